@@ -1,0 +1,28 @@
+# Helpers that keep each folder's CMakeLists short: a folder's sources and tests are
+# found by pattern, so adding a file pair needs no edit here.
+
+# quor_folder_library(<target> <folder> [DEPS <targets...>])
+# One object library per source folder; it links only the folders below it.
+function(quor_folder_library target folder)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+    add_library(${target} OBJECT ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/imagelib)
+    if(ARG_DEPS)
+        target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    endif()
+endfunction()
+
+# quor_test_folder(<name> <folder> [LIBS <targets...>])
+# One GoogleTest program per test folder, every *_test.cpp in it, registered with ctest.
+function(quor_test_folder name folder)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${folder}/*_test.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,19 @@
+#pragma once
+// The exported interface of the image library Quor105. Programs include this header only.
+
+// Image core
+#include "core/base_image.h"
+#include "core/color_values.h"
+#include "core/colormap.h"
+#include "core/colormap_exports.h"
+#include "core/cpu_features.h"
+#include "core/dib_types.h"
+#include "core/fixed_colormaps.h"
+#include "core/geometry.h"
+#include "core/image.h"
+#include "core/image_exports.h"
+#include "core/lookup_tables.h"
+#include "core/monitor.h"
+#include "core/ordered_colormaps.h"
+#include "core/status.h"
+#include "core/xstring.h"
