@@ -2,15 +2,21 @@
 # found by pattern, so adding a file pair needs no edit here.
 
 # quor_folder_library(<target> <folder> [DEPS <targets...>])
-# One object library per source folder; it links only the folders below it.
+# One object library per source folder; it links only the folders below it. A folder
+# without sources yet makes no target.
 function(quor_folder_library target folder)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+    if(NOT sources)
+        return()
+    endif()
     add_library(${target} OBJECT ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/imagelib)
-    if(ARG_DEPS)
-        target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-    endif()
+    foreach(dep ${ARG_DEPS})
+        if(TARGET ${dep})
+            target_link_libraries(${target} PUBLIC ${dep})
+        endif()
+    endforeach()
 endfunction()
 
 # quor_test_folder(<name> <folder> [LIBS <targets...>])

@@ -17,3 +17,9 @@
 #include "core/ordered_colormaps.h"
 #include "core/status.h"
 #include "core/xstring.h"
+
+// Compositing and geometry
+
+// File formats
+
+// Effects and edge analysis
