@@ -19,6 +19,8 @@
 #include "core/xstring.h"
 
 // Compositing and geometry
+#include "compose/mirror_image.h"
+#include "compose/quarter_turn.h"
 
 // File formats
 
