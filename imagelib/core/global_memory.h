@@ -1,0 +1,34 @@
+#pragma once
+// Win32-style global memory blocks: the HGLOBAL kind through which packed bitmaps and
+// clipboard data travel, with a lock count as the callers of GlobalLock expect.
+
+#include <cstddef>
+#include <cstdint>
+
+/// The record behind an HGLOBAL.
+struct dGlobalBlock {
+    size_t size = 0;
+    int lock_count = 0;
+    unsigned char* data = nullptr;
+};
+
+using HGLOBAL = dGlobalBlock*;
+
+/// Flags of GlobalAlloc; GMEM_MOVEABLE is accepted and has no effect here.
+constexpr uint32_t GMEM_FIXED = 0x0000;
+constexpr uint32_t GMEM_MOVEABLE = 0x0002;
+constexpr uint32_t GMEM_ZEROINIT = 0x0040;
+constexpr uint32_t GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
+
+/// A block of bytes (zeroed with GMEM_ZEROINIT); null when memory runs out. A block of 0
+/// bytes exists but has no data, so it cannot be locked.
+HGLOBAL GlobalAlloc(uint32_t flags, size_t bytes);
+/// The block's data, counting one more lock; null for a null block or one without data.
+void* GlobalLock(HGLOBAL block);
+/// Counts one lock less: non-zero while the block stays locked, 0 once it is unlocked or
+/// when it was not locked.
+int GlobalUnlock(HGLOBAL block);
+/// The block's size in bytes; 0 for a null block.
+size_t GlobalSize(HGLOBAL block);
+/// Releases the block and its data, locked or not; answers null.
+HGLOBAL GlobalFree(HGLOBAL block);
