@@ -1,0 +1,34 @@
+#pragma once
+// A private folder for one test, removed with everything in it at the end.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+struct TempDir {
+    std::filesystem::path path;
+
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quor-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+
+    std::string file(const std::string& name) const { return (path / name).string(); }
+
+    std::string write(const std::string& name, const std::vector<unsigned char>& bytes) const {
+        std::ofstream(file(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return file(name);
+    }
+
+    static std::vector<unsigned char> read(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
