@@ -30,8 +30,10 @@
 #include "core/xstring.h"
 
 // Compositing and geometry
+#include "compose/interpolation.h"
 #include "compose/mirror_image.h"
 #include "compose/quarter_turn.h"
+#include "compose/resize_image.h"
 
 // File formats
 
