@@ -1,0 +1,272 @@
+#include "platform/registry_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kMagic = "tramlight-settings 1";
+
+const char* type_word(RegistryType type) {
+    switch (type) {
+    case RegistryType::Dword:
+        return "dword";
+    case RegistryType::ExpandString:
+        return "expand_sz";
+    case RegistryType::String:
+        break;
+    }
+    return "sz";
+}
+
+void append_quoted(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (unsigned char c : text) {
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += char(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    out += '"';
+}
+
+void format_node(std::string& out, const RegistryNode& node,
+                 std::vector<const std::string*>& path) {
+    if (!path.empty() || !node.values().empty()) {
+        out += "key";
+        for (auto* part : path) {
+            out += ' ';
+            append_quoted(out, *part);
+        }
+        out += '\n';
+    }
+    for (auto& v : node.values()) {
+        out += "value ";
+        append_quoted(out, v.name);
+        out += ' ';
+        out += type_word(v.value.type);
+        out += ' ';
+        if (v.value.type == RegistryType::Dword)
+            out += std::to_string(v.value.number);
+        else
+            append_quoted(out, v.value.text);
+        out += '\n';
+    }
+    for (auto& c : node.children()) {
+        path.push_back(&c->name());
+        format_node(out, *c, path);
+        path.pop_back();
+    }
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+/// Splits one line into bare words and quoted strings separated by single spaces.
+class LineTokens {
+  public:
+    explicit LineTokens(std::string_view line) : line_(line) {}
+
+    bool at_end() const { return pos_ == line_.size(); }
+
+    std::optional<std::string_view> word() {
+        if (!separator()) return std::nullopt;
+        size_t start = pos_;
+        while (pos_ < line_.size() && line_[pos_] != ' ' && line_[pos_] != '"')
+            ++pos_;
+        if (pos_ == start) return std::nullopt;
+        return line_.substr(start, pos_ - start);
+    }
+
+    std::optional<std::string> quoted(size_t max_length) {
+        if (!separator() || pos_ == line_.size() || line_[pos_] != '"') return std::nullopt;
+        ++pos_;
+        std::string out;
+        while (pos_ < line_.size() && line_[pos_] != '"') {
+            char c = line_[pos_++];
+            if (c == '\\') {
+                if (pos_ == line_.size()) return std::nullopt;
+                char e = line_[pos_++];
+                if (e == 'n')
+                    c = '\n';
+                else if (e == 'r')
+                    c = '\r';
+                else if (e == 't')
+                    c = '\t';
+                else if (e == '\\' || e == '"')
+                    c = e;
+                else if (e == 'x' && pos_ + 2 <= line_.size() && hex_digit(line_[pos_]) >= 0 &&
+                         hex_digit(line_[pos_ + 1]) >= 0) {
+                    c = char(hex_digit(line_[pos_]) * 16 + hex_digit(line_[pos_ + 1]));
+                    pos_ += 2;
+                } else {
+                    return std::nullopt;
+                }
+            }
+            if (out.size() == max_length) return std::nullopt;
+            out += c;
+        }
+        if (pos_ == line_.size()) return std::nullopt;
+        ++pos_;
+        return out;
+    }
+
+  private:
+    /// Every token but the first is preceded by exactly one space.
+    bool separator() {
+        if (pos_ == 0) return true;
+        if (pos_ >= line_.size() || line_[pos_] != ' ') return false;
+        ++pos_;
+        return true;
+    }
+
+    std::string_view line_;
+    size_t pos_ = 0;
+};
+
+std::optional<RegistryValue> parse_value_data(LineTokens& tokens) {
+    auto type = tokens.word();
+    if (!type) return std::nullopt;
+    if (*type == "dword") {
+        auto digits = tokens.word();
+        uint32_t n = 0;
+        if (!digits) return std::nullopt;
+        auto [end, ec] = std::from_chars(digits->data(), digits->data() + digits->size(), n);
+        if (ec != std::errc() || end != digits->data() + digits->size()) return std::nullopt;
+        return RegistryValue::dword(n);
+    }
+    RegistryType kind;
+    if (*type == "sz")
+        kind = RegistryType::String;
+    else if (*type == "expand_sz")
+        kind = RegistryType::ExpandString;
+    else
+        return std::nullopt;
+    auto text = tokens.quoted(kMaxStringLength);
+    if (!text) return std::nullopt;
+    return RegistryValue{kind, 0, std::move(*text)};
+}
+
+bool parse_line(std::string_view line, RegistryNode& root, RegistryNode*& current) {
+    LineTokens tokens(line);
+    auto keyword = tokens.word();
+    if (keyword == "key") {
+        RegistryNode* node = &root;
+        size_t depth = 0;
+        while (!tokens.at_end()) {
+            auto name = tokens.quoted(kMaxKeyNameLength);
+            if (!name || name->empty() || name->find('\\') != std::string::npos ||
+                ++depth > kMaxKeyDepth)
+                return false;
+            node = &node->child(*name);
+        }
+        current = node;
+        return true;
+    }
+    if (keyword == "value" && current) {
+        auto name = tokens.quoted(kMaxValueNameLength);
+        if (!name) return false;
+        auto value = parse_value_data(tokens);
+        if (!value || !tokens.at_end()) return false;
+        current->set_value(*name, std::move(*value));
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string FormatRegistryFile(const RegistryNode& root) {
+    std::string out(kMagic);
+    out += '\n';
+    std::vector<const std::string*> path;
+    format_node(out, root, path);
+    return out;
+}
+
+bool ParseRegistryFile(std::string_view text, RegistryNode& root) {
+    if (text.size() > kMaxRegistryFileSize) return false;
+    size_t end = text.find('\n');
+    if (end == std::string_view::npos || text.substr(0, end) != kMagic) return false;
+    RegistryNode* current = nullptr;
+    size_t pos = end + 1;
+    while (pos < text.size()) {
+        end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        if (!line.empty() && !parse_line(line, root, current)) {
+            root = RegistryNode();
+            return false;
+        }
+        pos = end + 1;
+    }
+    return true;
+}
+
+void LoadRegistryFile(const std::filesystem::path& file, RegistryNode& root) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    std::string text;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              uint64_t(st.st_size) <= kMaxRegistryFileSize;
+    if (ok) {
+        text.resize(size_t(st.st_size));
+        size_t done = 0;
+        while (done < text.size()) {
+            ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        ok = done == text.size();
+    }
+    ::close(fd);
+    if (ok) ParseRegistryFile(text, root);
+}
+
+bool SaveRegistryFile(const std::filesystem::path& file, const RegistryNode& root) {
+    const std::string text = FormatRegistryFile(root);
+    std::string temp = file.string() + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    bool ok = done == text.size() && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), file.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+} // namespace platform
