@@ -5,6 +5,7 @@
 #include "core/base_image.h"
 #include "core/byte_order.h"
 #include "core/color_values.h"
+#include "core/color_space.h"
 #include "core/colormap.h"
 #include "core/colormap_exports.h"
 #include "core/cpu_features.h"
@@ -34,6 +35,8 @@
 #include "compose/mirror_image.h"
 #include "compose/quarter_turn.h"
 #include "compose/resize_image.h"
+#include "compose/tone_adjust.h"
+#include "compose/tone_maps.h"
 
 // File formats
 
