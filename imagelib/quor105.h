@@ -4,8 +4,8 @@
 // Image core
 #include "core/base_image.h"
 #include "core/byte_order.h"
-#include "core/color_values.h"
 #include "core/color_space.h"
+#include "core/color_values.h"
 #include "core/colormap.h"
 #include "core/colormap_exports.h"
 #include "core/cpu_features.h"
