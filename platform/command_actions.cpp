@@ -1,0 +1,68 @@
+#include "platform/command_actions.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QMenu>
+#include <QThread>
+
+namespace platform {
+
+namespace {
+
+const char* const kCommandIdProperty = "commandId";
+
+uint32_t command_id(const QAction* action) {
+    return action->property(kCommandIdProperty).toUInt();
+}
+
+} // namespace
+
+void ActionCmdUI::Enable(bool on) {
+    CCmdUI::Enable(on);
+    action_->setEnabled(on);
+}
+
+void ActionCmdUI::SetCheck(int state) {
+    action_->setCheckable(true);
+    action_->setChecked(state != 0);
+}
+
+void ActionCmdUI::SetText(const std::string& text) {
+    action_->setText(QString::fromStdString(text));
+}
+
+CommandActions::CommandActions(CommandRouter& router, QObject* parent)
+    : QObject(parent), router_(router) {
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                &CommandActions::update_all);
+}
+
+void CommandActions::bind(QAction* action, uint32_t id) {
+    action->setProperty(kCommandIdProperty, id);
+    actions_.append(action);
+    connect(action, &QAction::triggered, this, [this, id] { router_.Execute(id); });
+}
+
+void CommandActions::watch_menu(QMenu* menu) {
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { update_menu(menu); });
+}
+
+void CommandActions::update_all() {
+    actions_.removeAll(nullptr);
+    const auto actions = actions_; // a handler may bind or destroy actions
+    for (const auto& action : actions)
+        if (action) update_action(action);
+}
+
+void CommandActions::update_menu(const QMenu* menu) {
+    for (QAction* action : menu->actions())
+        if (actions_.contains(action)) update_action(action);
+}
+
+void CommandActions::update_action(QAction* action) {
+    ActionCmdUI ui(action, command_id(action));
+    ui.DoUpdate(router_, true);
+}
+
+} // namespace platform

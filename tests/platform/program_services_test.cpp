@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/help_service.h"
+#include "platform/process_start.h"
+#include "platform/registry.h"
+#include "support/settings_sandbox.h"
+
+using namespace platform;
+
+TEST(HelpService, RemembersEachRequestAndOpensOnlyInstalledPages) {
+    HelpService& help = HelpService::instance();
+    EXPECT_EQ(help.page(0x20080), std::filesystem::path(InstallPrefix()) / "help" / "20080.html");
+
+    SettingsSandbox scratch; // a private temporary folder
+    help.set_folder(scratch.folder());
+    std::ofstream(scratch.folder() / "2008d.html") << "<p>New Canvas</p>";
+    std::ofstream(scratch.folder() / "index.html") << "<p>Contents</p>";
+    std::vector<std::filesystem::path> opened;
+    help.set_opener([&](const std::filesystem::path& page) {
+        opened.push_back(page);
+        return true;
+    });
+
+    EXPECT_EQ(help.last_request(), (HelpRequest{0, 0}));
+    EXPECT_TRUE(help.WinHelp(0x2008D));
+    EXPECT_EQ(help.last_request(), (HelpRequest{HELP_CONTEXT, 0x2008D}));
+    EXPECT_FALSE(help.WinHelp(0x20080, HELP_CONTEXT)); // no page installed for it
+    EXPECT_EQ(help.last_request(), (HelpRequest{HELP_CONTEXT, 0x20080}));
+    EXPECT_TRUE(help.WinHelp(0, HELP_FINDER));
+    EXPECT_FALSE(help.WinHelp(0, HELP_QUIT));
+    EXPECT_EQ(help.last_request(), (HelpRequest{HELP_QUIT, 0}));
+    EXPECT_EQ(opened, (std::vector<std::filesystem::path>{scratch.folder() / "2008d.html",
+                                                          scratch.folder() / "index.html"}));
+}
+
+TEST(StartProgram, ArgumentsArriveUntouched) {
+    SettingsSandbox scratch; // a private temporary folder
+    const auto out = scratch.folder() / "args.txt";
+    const auto marker = scratch.folder() / "pwned";
+    const std::vector<std::string> args = {
+        "a path with spaces/x.gif", "$(touch " + marker.string() + ")", "c;d|e", "\"quoted\""};
+    // The shell here is the started program itself, given a fixed script: it writes each
+    // argument on its own line, so the test sees exactly what arrived.
+    std::vector<std::string> argv = {
+        "-c", "printf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0\"", out.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ASSERT_TRUE(StartProgram("/bin/sh", argv));
+
+    for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(out);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    EXPECT_EQ(lines, args);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+
+    EXPECT_FALSE(StartProgram((scratch.folder() / "no-such-program").string()));
+}
