@@ -9,6 +9,7 @@
 #include "core/colormap.h"
 #include "core/colormap_exports.h"
 #include "core/cpu_features.h"
+#include "core/crt_random.h"
 #include "core/dib_types.h"
 #include "core/file_handle.h"
 #include "core/file_primitives.h"
@@ -31,7 +32,11 @@
 #include "core/xstring.h"
 
 // Compositing and geometry
+#include "compose/blend_bg_image.h"
+#include "compose/composite_image.h"
+#include "compose/div255.h"
 #include "compose/interpolation.h"
+#include "compose/j_composite_image.h"
 #include "compose/mirror_image.h"
 #include "compose/quarter_turn.h"
 #include "compose/resize_image.h"

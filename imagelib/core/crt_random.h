@@ -1,0 +1,20 @@
+#pragma once
+// The classic C run-time random generator, reproduced so that effects which depend on its
+// sequence (dissolve) give the same pixels on every platform.
+
+#include <cstdint>
+
+/// Seeds the generator of the calling thread.
+void dSrand(uint32_t seed);
+
+/// The next number of the calling thread's generator, 0 .. 32767:
+/// state = state x 214013 + 2531011 (mod 2^32), result = bits 16 to 30 of the new state.
+int dRand();
+
+/// Seeds the calling thread's generator with the current calendar time in seconds, as the
+/// operations that reseed before use do.
+void dSrandTime();
+
+/// Makes dSrandTime seed with a fixed value instead of the clock (tests that replay a
+/// sequence); a negative value restores the clock.
+void dFixTimeSeed(long long seed);
