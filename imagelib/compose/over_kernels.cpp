@@ -7,11 +7,13 @@
 
 #ifdef QUOR_VECTOR_OVER
 
-// Eight pixels at a time, one per 32-bit lane. The products of two bytes fit 16 bits, so
-// 16-bit multiplies serve; the division by A' runs in single precision, which is exact here:
-// for |n| <= 65025 and 1 <= A' <= 255, trunc((n + sign(n) / 2) x fl(1 / A')) equals
-// trunc(n / A') because the biased quotient stays more than 0.5 / A' away from every
-// integer while the rounding error stays below 0.02 / A'.
+// Eight pixels at a time, one per 32-bit lane for the weights and one per 16-bit lane for the
+// channels. With f = ceil(65536 k / A') + (0 or 1) (below 65536 whenever k < A'),
+// floor(|s - d| f / 65536) equals floor(|s - d| k / A'): the excess stays below
+// 255 / 65536, less than the distance 1 / A' >= 1 / 255 from a non-integer quotient to the
+// next integer. The quotient 65536 k / A' is computed in single precision, whose rounding
+// cannot carry it across an integer, so trunc of it plus 1 is such an f. Lanes with
+// k = A' (f = 1) take the source colour, which is the exact result there.
 #define QUOR_AVX2 __attribute__((target("avx2")))
 
 namespace {
@@ -27,27 +29,43 @@ template <bool Mmx> QUOR_AVX2 inline __m256i div255_lanes(__m256i p) {
     }
 }
 
-// dOverPixel for eight lanes; lanes with k = 0 give garbage that the caller replaces.
-template <bool Mmx> QUOR_AVX2 inline __m256i over_lanes(__m256i d, __m256i a, __m256i s, __m256i k) {
-    const __m256i byte = _mm256_set1_epi32(0xFF);
-    const __m256i product = _mm256_mullo_epi16(_mm256_sub_epi32(byte, a), k);
-    const __m256i new_alpha = _mm256_add_epi32(a, div255_lanes<Mmx>(product));
-    const __m256 reciprocal = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(new_alpha));
-    const __m256 sign = _mm256_set1_ps(-0.0f), half = _mm256_set1_ps(0.5f);
-    __m256i out = _mm256_slli_epi32(new_alpha, 24);
-    for (int shift = 0; shift < 24; shift += 8) {
-        const __m256i dc = _mm256_and_si256(_mm256_srli_epi32(d, shift), byte);
-        const __m256i sc = _mm256_and_si256(_mm256_srli_epi32(s, shift), byte);
-        const __m256 n = _mm256_cvtepi32_ps(_mm256_madd_epi16(_mm256_sub_epi32(sc, dc), k));
-        const __m256 biased = _mm256_add_ps(n, _mm256_or_ps(_mm256_and_ps(n, sign), half));
-        const __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(biased, reciprocal));
-        out = _mm256_or_si256(out, _mm256_slli_epi32(_mm256_add_epi32(dc, q), shift));
-    }
-    return out;
+// The weights of eight source pixels: alpha x opacity / 255, which is the alpha itself at
+// full opacity in both roundings.
+template <bool Mmx, bool FullOpacity>
+QUOR_AVX2 inline __m256i weight_lanes(__m256i s, __m256i opacity) {
+    const __m256i alpha = _mm256_srli_epi32(s, 24);
+    if constexpr (FullOpacity) return alpha;
+    return div255_lanes<Mmx>(_mm256_mullo_epi16(alpha, opacity));
 }
 
+// d + trunc((s - d) f / 65536) for sixteen 16-bit channels.
+QUOR_AVX2 inline __m256i step_channels(__m256i d16, __m256i s16, __m256i f16) {
+    const __m256i diff = _mm256_sub_epi16(s16, d16);
+    const __m256i q = _mm256_mulhi_epu16(_mm256_abs_epi16(diff), f16);
+    return _mm256_add_epi16(d16, _mm256_sign_epi16(q, diff));
+}
 
-template <bool Mmx>
+// dOverPixel for eight lanes; lanes with k = 0 give garbage that the caller replaces.
+template <bool Mmx> QUOR_AVX2 inline __m256i over_lanes(__m256i d, __m256i a, __m256i s, __m256i k) {
+    const __m256i product = _mm256_mullo_epi16(_mm256_sub_epi32(_mm256_set1_epi32(255), a), k);
+    const __m256i new_alpha = _mm256_add_epi32(a, div255_lanes<Mmx>(product));
+    const __m256 quotient =
+        _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_slli_epi32(k, 16)), _mm256_cvtepi32_ps(new_alpha));
+    const __m256i f = _mm256_add_epi32(_mm256_cvttps_epi32(quotient), _mm256_set1_epi32(1));
+    const __m256i f_pairs = _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
+    // Unpacking to 16 bits takes pixels 0, 1 | 4, 5 and 2, 3 | 6, 7; the factors follow.
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low = step_channels(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero),
+                                      _mm256_unpacklo_epi32(f_pairs, f_pairs));
+    const __m256i high = step_channels(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero),
+                                       _mm256_unpackhi_epi32(f_pairs, f_pairs));
+    __m256i out = _mm256_packus_epi16(low, high);
+    out = _mm256_blendv_epi8(out, s, _mm256_cmpeq_epi32(k, new_alpha));
+    return _mm256_or_si256(_mm256_and_si256(out, _mm256_set1_epi32(0x00FFFFFF)),
+                           _mm256_slli_epi32(new_alpha, 24));
+}
+
+template <bool Mmx, bool FullOpacity>
 QUOR_AVX2 int32_t over_row(uint32_t* dst, const uint32_t* src, int32_t count, int opacity,
                            int sub_type) {
     const __m256i op = _mm256_set1_epi32(opacity), zero = _mm256_setzero_si256();
@@ -57,8 +75,7 @@ QUOR_AVX2 int32_t over_row(uint32_t* dst, const uint32_t* src, int32_t count, in
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
         const __m256i a = _mm256_srli_epi32(d, 24);
-        const __m256i product = _mm256_mullo_epi16(_mm256_srli_epi32(s, 24), op);
-        const __m256i k = div255_lanes<Mmx>(product);
+        const __m256i k = weight_lanes<Mmx, FullOpacity>(s, op);
         __m256i out = over_lanes<Mmx>(d, a, s, k);
         out = _mm256_blendv_epi8(out, s, _mm256_cmpeq_epi32(k, full));
         out = _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(k, zero));
@@ -67,7 +84,7 @@ QUOR_AVX2 int32_t over_row(uint32_t* dst, const uint32_t* src, int32_t count, in
             out = _mm256_blendv_epi8(out, d, transparent);
         } else if (sub_type == 2) {
             // The copy onto a transparent pixel always takes the plain weight.
-            const __m256i kp = Mmx ? div255_lanes<false>(product) : k;
+            const __m256i kp = Mmx ? weight_lanes<false, FullOpacity>(s, op) : k;
             __m256i copy = _mm256_or_si256(_mm256_and_si256(s, colour), _mm256_slli_epi32(kp, 24));
             copy = _mm256_blendv_epi8(copy, s, _mm256_cmpeq_epi32(kp, full));
             copy = _mm256_blendv_epi8(copy, d, _mm256_cmpeq_epi32(kp, zero));
@@ -78,7 +95,7 @@ QUOR_AVX2 int32_t over_row(uint32_t* dst, const uint32_t* src, int32_t count, in
     return i;
 }
 
-template <bool Mmx>
+template <bool Mmx, bool FullOpacity>
 QUOR_AVX2 int32_t blend_row(uint32_t* pixels, int32_t count, uint32_t background, int opacity) {
     const __m256i op = _mm256_set1_epi32(opacity), zero = _mm256_setzero_si256();
     const __m256i full = _mm256_set1_epi32(255);
@@ -87,7 +104,7 @@ QUOR_AVX2 int32_t blend_row(uint32_t* pixels, int32_t count, uint32_t background
     int32_t i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i));
-        const __m256i k = div255_lanes<Mmx>(_mm256_mullo_epi16(_mm256_srli_epi32(p, 24), op));
+        const __m256i k = weight_lanes<Mmx, FullOpacity>(p, op);
         __m256i out = over_lanes<Mmx>(bg, bg_alpha, p, k);
         out = _mm256_blendv_epi8(out, p, _mm256_cmpeq_epi32(k, full));
         out = _mm256_blendv_epi8(out, bg, _mm256_cmpeq_epi32(k, zero));
@@ -105,14 +122,20 @@ bool dHaveVectorOver() {
 
 int32_t dOverRowVector(uint32_t* dst, const uint32_t* src, int32_t count, int opacity,
                        int sub_type, bool mmx) {
-    return mmx ? over_row<true>(dst, src, count, opacity, sub_type)
-               : over_row<false>(dst, src, count, opacity, sub_type);
+    if (opacity == 255)
+        return mmx ? over_row<true, true>(dst, src, count, opacity, sub_type)
+                   : over_row<false, true>(dst, src, count, opacity, sub_type);
+    return mmx ? over_row<true, false>(dst, src, count, opacity, sub_type)
+               : over_row<false, false>(dst, src, count, opacity, sub_type);
 }
 
 int32_t dBlendBackgroundRowVector(uint32_t* pixels, int32_t count, uint32_t background,
                                   int opacity, bool mmx) {
-    return mmx ? blend_row<true>(pixels, count, background, opacity)
-               : blend_row<false>(pixels, count, background, opacity);
+    if (opacity == 255)
+        return mmx ? blend_row<true, true>(pixels, count, background, opacity)
+                   : blend_row<false, true>(pixels, count, background, opacity);
+    return mmx ? blend_row<true, false>(pixels, count, background, opacity)
+               : blend_row<false, false>(pixels, count, background, opacity);
 }
 
 #else
