@@ -210,14 +210,14 @@ std::string FormatRegistryFile(const RegistryNode& root) {
 }
 
 bool ParseRegistryFile(std::string_view text, RegistryNode& root) {
-    if (text.size() > kMaxRegistryFileSize) return false;
+    // Every line ends in a newline, so a file cut inside a line is refused whole.
+    if (text.size() > kMaxRegistryFileSize || text.empty() || text.back() != '\n') return false;
     size_t end = text.find('\n');
     if (end == std::string_view::npos || text.substr(0, end) != kMagic) return false;
     RegistryNode* current = nullptr;
     size_t pos = end + 1;
     while (pos < text.size()) {
         end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(pos, end - pos);
         if (!line.empty() && !parse_line(line, root, current)) {
             root = RegistryNode();

@@ -26,7 +26,7 @@ inline constexpr size_t kMaxRegistryFileSize = 16u << 20;
 std::string FormatRegistryFile(const RegistryNode& root);
 
 /// Parses a whole file into `root`, which must be empty; false (and `root` left empty) on
-/// any fault of syntax or limits.
+/// any fault of syntax or limits, or when the last line lacks its newline.
 bool ParseRegistryFile(std::string_view text, RegistryNode& root);
 
 /// Reads the file into `root`; a missing, unreadable, oversized or corrupt file gives an

@@ -90,6 +90,23 @@ TEST(RegistryFile, MalformedFilesReadAsEmpty) {
     }
 }
 
+TEST(RegistryFile, EveryTruncationParsesWholeOrNotAtAll) {
+    RegistryNode root;
+    RegistryNode& key = root.child("Window").child("Bar State");
+    key.set_value("Name \"x\"", RegistryValue::string("a\\b\x01"));
+    key.set_value("Count", RegistryValue::dword(123456));
+    const std::string text = FormatRegistryFile(root);
+    for (size_t length = 0; length < text.size(); ++length) {
+        RegistryNode back;
+        // Only a cut after a whole line can parse (a shorter file); any other cut is refused.
+        const bool parsed = ParseRegistryFile(std::string_view(text).substr(0, length), back);
+        EXPECT_EQ(parsed, length > 0 && text[length - 1] == '\n') << length;
+        if (!parsed) {
+            EXPECT_TRUE(back.children().empty()) << length;
+        }
+    }
+}
+
 TEST(RegistryFile, DepthIsBounded) {
     std::string text = "tramlight-settings 1\nkey";
     for (size_t i = 0; i <= kMaxKeyDepth; ++i)
