@@ -1,4 +1,4 @@
-#include "settings_store.h"
+#include "composer/shell/settings_store.h"
 
 #include <cstdlib>
 #include <thread>
