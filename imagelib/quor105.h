@@ -40,9 +40,13 @@
 #include "compose/mirror_image.h"
 #include "compose/quarter_turn.h"
 #include "compose/resize_image.h"
+#include "compose/scale_rotate_image.h"
 #include "compose/tone_adjust.h"
 #include "compose/tone_maps.h"
+#include "compose/warp_image.h"
+#include "compose/warp_points.h"
 
 // File formats
 
 // Effects and edge analysis
+#include "effects/linear_eqi.h"

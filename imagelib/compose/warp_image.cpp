@@ -1,0 +1,246 @@
+#include "compose/warp_image.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <type_traits>
+
+#include "compose/colormap_carry.h"
+#include "compose/matrix3.h"
+#include "core/operation_frame.h"
+#include "core/progress.h"
+
+namespace {
+
+// The unit square onto a quadrilateral taken relative to its first point, and the inverse
+// of that map, scaled so that its last entry is 1.
+struct SquareMap {
+    dMatrix3 forward, inverse;
+};
+
+SquareMap square_map(const dPoint q[4]) {
+    float x[4], y[4];
+    for (int i = 0; i < 4; ++i) x[i] = float(q[i].x - q[0].x), y[i] = float(q[i].y - q[0].y);
+    const auto cross = [&](int i, int j) { return x[i] * y[j] - y[i] * x[j]; };
+    const float D = cross(2, 1) + cross(3, 2) + cross(1, 3) + 1e-8f;
+    const float d = cross(3, 2) / D, e = cross(2, 1) / D;
+    SquareMap s;
+    s.forward.m[0][0] = d * x[1], s.forward.m[0][1] = e * x[3];
+    s.forward.m[1][0] = d * y[1], s.forward.m[1][1] = e * y[3];
+    s.forward.m[2][0] = d - 1, s.forward.m[2][1] = e - 1, s.forward.m[2][2] = 1;
+    const float F = 1 / (cross(1, 3) * d * e + 1e-8f);
+    s.inverse.m[0][0] = e * F * y[3], s.inverse.m[0][1] = -e * F * x[3];
+    s.inverse.m[1][0] = -d * F * y[1], s.inverse.m[1][1] = d * F * x[1];
+    s.inverse.m[2][0] = F * (d * y[1] * (e - 1) - e * y[3] * (d - 1));
+    s.inverse.m[2][1] = F * (e * x[3] * (d - 1) - d * x[1] * (e - 1));
+    s.inverse.m[2][2] = 1;
+    return s;
+}
+
+// Destination point to source point: T(src q0) S(src) S(dst)^-1 T(-dst q0).
+dMatrix3 warp_matrix(const dPoint dst[4], const dPoint src[4]) {
+    dMatrix3 to_dst, to_src, m;
+    to_dst.set_translate(-float(dst[0].x), -float(dst[0].y));
+    to_src.set_translate(float(src[0].x), float(src[0].y));
+    dMatrix3::product(m, square_map(dst).inverse, to_dst);
+    dMatrix3::product(m, square_map(src).forward, m);
+    dMatrix3::product(m, to_src, m);
+    return m;
+}
+
+dRectangle frame_of(const dPoint p[4]) {
+    dRectangle r;
+    dGetTrans424ImageSize(&r, p);
+    return r;
+}
+
+// The least and greatest x at which the quadrilateral's edges meet row y; false when none
+// does.
+bool span_of(const dPoint p[4], int y, long& left, long& right) {
+    left = LONG_MAX, right = LONG_MIN;
+    for (int k = 0; k < 4; ++k) {
+        const dPoint& a = p[k];
+        const dPoint& b = p[(k + 1) % 4];
+        if (y < std::min(a.y, b.y) || y > std::max(a.y, b.y)) continue;
+        if (a.y == b.y) {
+            left = std::min<long>({left, a.x, b.x}), right = std::max<long>({right, a.x, b.x});
+            continue;
+        }
+        const float x = float(a.x) + float(int64_t(b.x) - a.x) / float(int64_t(b.y) - a.y) *
+                                        float(int64_t(y) - a.y);
+        const long xi = std::lround(x);
+        left = std::min(left, xi), right = std::max(right, xi);
+    }
+    return left <= right;
+}
+
+// A float that is a whole pixel index inside 0..size - 1 (NaN and infinities are not).
+bool inside(float v, int size) { return v >= 0 && v < float(size); }
+
+uint32_t finish_pixel(const float sum[4]) {
+    uint32_t p = 0;
+    for (int c = 0; c < 4; ++c) p |= uint32_t(dFinishChannel(sum[c])) << (8 * c);
+    return p;
+}
+
+uint32_t sample_bilinear(const dDirectImage* src, float u, float v) {
+    const int w = src->width(), h = src->height();
+    const int i = int(u), j = int(v);
+    const float fx = u - float(i), fy = v - float(j);
+    const int i1 = std::min(i + 1, w - 1), j1 = std::min(j + 1, h - 1);
+    const uint32_t p[4] = {src->pixels(j)[i], src->pixels(j)[i1], src->pixels(j1)[i],
+                           src->pixels(j1)[i1]};
+    const float wt[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+    float sum[4] = {};
+    for (int t = 0; t < 4; ++t)
+        for (int c = 0; c < 4; ++c) sum[c] += wt[t] * float(p[t] >> (8 * c) & 0xFF);
+    return finish_pixel(sum);
+}
+
+uint32_t sample_cubic(const dDirectImage* src, float u, float v, double B, double C) {
+    const int w = src->width(), h = src->height();
+    const int i = int(u), j = int(v);
+    const float fx = u - float(i), fy = v - float(j);
+    float wx[4], wy[4];
+    for (int t = 0; t < 4; ++t) {
+        wx[t] = float(dCubicKernel(fx + 1 - t, B, C));
+        wy[t] = float(dCubicKernel(fy + 1 - t, B, C));
+    }
+    float sum[4] = {};
+    for (int r = 0; r < 4; ++r) {
+        const uint32_t* row = src->pixels(std::clamp(j - 1 + r, 0, h - 1));
+        for (int t = 0; t < 4; ++t) {
+            const uint32_t p = row[std::clamp(i - 1 + t, 0, w - 1)];
+            const float weight = wy[r] * wx[t];
+            for (int c = 0; c < 4; ++c) sum[c] += weight * float(p >> (8 * c) & 0xFF);
+        }
+    }
+    return finish_pixel(sum);
+}
+
+// The pixel nearest to (u, v), halves away from zero; false outside the source.
+template <class Image> bool nearest(const Image* src, float u, float v, int& i, int& j) {
+    const float ru = std::round(u), rv = std::round(v);
+    if (!inside(ru, src->width()) || !inside(rv, src->height())) return false;
+    i = int(ru), j = int(rv);
+    return true;
+}
+
+template <class Pixel, class Image, class Sample>
+int warp(Image* dst, const Image* src, const dPoint dst_points[4], const dPoint src_points[4],
+         Pixel background, Sample sample) {
+    if (int rc = dBeginInPlace(dst, src, dErrNoImage)) return rc;
+    if (!dst_points || !src_points) return src->set_error(dErrInvalidArg);
+    const dRectangle frame = frame_of(dst_points);
+    dProgress progress(dTrans424ProgressId, int(std::min<int64_t>(frame.h + int64_t(1), INT_MAX)),
+                       src->monitor_arg());
+    progress.begin();
+    if (dst->width() != frame.w || dst->height() != frame.h) return src->set_error(dErrBadSize);
+    for (int y = 0; y < frame.h; ++y) std::fill_n(dst->template row<Pixel>(y), frame.w, background);
+
+    const dMatrix3 m = warp_matrix(dst_points, src_points);
+    dVector3 step;
+    m.column(0, step);
+    for (int j = 0; j < frame.h; ++j) {
+        const int y = frame.y + j;
+        long left, right;
+        if (span_of(dst_points, y, left, right)) {
+            left = std::max<long>(left, frame.x);
+            right = std::min<long>(right, long(frame.x) + frame.w - 1);
+            Pixel* out = dst->template row<Pixel>(j);
+            dVector3 at;
+            dTransformVector3(at, m, {float(left), float(y), 1});
+            for (long x = left; x <= right; ++x, at.add(step, at)) {
+                const float u = at.x / at.z, v = at.y / at.z;
+                sample(out[x - frame.x], u, v);
+            }
+        }
+        if (!progress.step()) return src->set_error(dErrCancelled);
+    }
+    progress.finish();
+    return dOk;
+}
+
+template <class Image, class InPlace>
+Image* create_warp(const Image* src, const dPoint dst_points[4], InPlace in_place) {
+    if (!src) return nullptr;
+    if (!dst_points) {
+        src->set_error(dErrInvalidArg);
+        return nullptr;
+    }
+    const dRectangle frame = frame_of(dst_points);
+    return dCreateByInPlace<Image>(src, frame.w, frame.h, dErrNoImage, [&](Image* dst) {
+        if constexpr (std::is_same_v<Image, dPseudoImage>)
+            if (int rc = dCarryColormap(dst, src)) return rc;
+        return in_place(dst);
+    });
+}
+
+} // namespace
+
+int dGetTrans424ImageSize(dRectangle* rect, const dPoint dst[4]) {
+    if (!rect || !dst) return dErrInvalidArg;
+    int64_t x0 = dst[0].x, x1 = dst[0].x, y0 = dst[0].y, y1 = dst[0].y;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min<int64_t>(x0, dst[i].x), x1 = std::max<int64_t>(x1, dst[i].x);
+        y0 = std::min<int64_t>(y0, dst[i].y), y1 = std::max<int64_t>(y1, dst[i].y);
+    }
+    // A frame wider than an int can hold is given as the widest one, which no image has.
+    rect->set_value(int32_t(x0), int32_t(y0), int32_t(std::min<int64_t>(x1 - x0 + 1, INT32_MAX)),
+                    int32_t(std::min<int64_t>(y1 - y0 + 1, INT32_MAX)));
+    return dOk;
+}
+
+int dTrans424Image(dDirectImage* dst, const dDirectImage* src, const dPoint dst_points[4],
+                   const dPoint src_points[4], const ARGB& background, dInterType type) {
+    const auto nearest_sample = [&](uint32_t& out, float u, float v) {
+        int i, j;
+        if (nearest(src, u, v, i, j)) out = src->pixels(j)[i];
+    };
+    const auto in_source = [&](float u, float v) {
+        return inside(u, src->width()) && inside(v, src->height());
+    };
+    const uint32_t fill = background.get_xxxx();
+    switch (type) {
+    case dInterBilinear:
+        return warp(dst, src, dst_points, src_points, fill, [&](uint32_t& out, float u, float v) {
+            if (in_source(u, v)) out = sample_bilinear(src, u, v);
+        });
+    case dInterCubic:
+    case dInterMitchell: {
+        const double bc = type == dInterMitchell ? 1.0 / 3 : 0;
+        const double c = type == dInterMitchell ? 1.0 / 3 : 1;
+        return warp(dst, src, dst_points, src_points, fill, [&](uint32_t& out, float u, float v) {
+            if (in_source(u, v)) out = sample_cubic(src, u, v, bc, c);
+        });
+    }
+    default: return warp(dst, src, dst_points, src_points, fill, nearest_sample);
+    }
+}
+
+dDirectImage* dTrans424Image(const dDirectImage* src, const dPoint dst_points[4],
+                             const dPoint src_points[4], const ARGB& background,
+                             dInterType type) {
+    return create_warp(src, dst_points, [&](dDirectImage* dst) {
+        return dTrans424Image(dst, src, dst_points, src_points, background, type);
+    });
+}
+
+int dTrans424Image(dPseudoImage* dst, const dPseudoImage* src, const dPoint dst_points[4],
+                   const dPoint src_points[4], unsigned char background_index,
+                   unsigned char background_alpha) {
+    const auto fill = uint16_t(background_alpha << 8 | background_index);
+    return warp(dst, src, dst_points, src_points, fill, [&](uint16_t& out, float u, float v) {
+        int i, j;
+        if (nearest(src, u, v, i, j)) out = src->pixels(j)[i];
+    });
+}
+
+dPseudoImage* dTrans424Image(const dPseudoImage* src, const dPoint dst_points[4],
+                             const dPoint src_points[4], unsigned char background_index,
+                             unsigned char background_alpha) {
+    return create_warp(src, dst_points, [&](dPseudoImage* dst) {
+        return dTrans424Image(dst, src, dst_points, src_points, background_index,
+                              background_alpha);
+    });
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The four-corner warp: maps an image so that four source points land on four destination
+// points, by the perspective transform the two quadrilaterals define. Destination pixels
+// outside the destination quadrilateral, or whose source position falls outside the source,
+// show the background.
+
+#include "compose/interpolation.h"
+#include "core/color_values.h"
+#include "core/geometry.h"
+#include "core/image.h"
+
+/// Progress id of the warps.
+constexpr int dTrans424ProgressId = 14006;
+
+/// The destination frame of a warp: the bounding box of the four points. -1100 for a null
+/// rectangle or point array.
+int dGetTrans424ImageSize(dRectangle* rect, const dPoint dst[4]);
+
+/// Warps src into dst, which must have the size of the destination frame (else -1120).
+/// Destination pixel (i, j) stands for the point (frame x + i, frame y + j). Types: 0 nearest,
+/// 1 bilinear, 2 Keys cubic, 3 Mitchell cubic; other values work as nearest.
+int dTrans424Image(dDirectImage* dst, const dDirectImage* src, const dPoint dst_points[4],
+                   const dPoint src_points[4], const ARGB& background, dInterType type);
+/// A new image of the destination frame's size holding the warp; null on failure with the
+/// code in src's status.
+dDirectImage* dTrans424Image(const dDirectImage* src, const dPoint dst_points[4],
+                             const dPoint src_points[4], const ARGB& background,
+                             dInterType type);
+
+/// The palette warp always takes the nearest pixel; the background pixel is
+/// (background_alpha << 8) | background_index.
+int dTrans424Image(dPseudoImage* dst, const dPseudoImage* src, const dPoint dst_points[4],
+                   const dPoint src_points[4], unsigned char background_index,
+                   unsigned char background_alpha);
+dPseudoImage* dTrans424Image(const dPseudoImage* src, const dPoint dst_points[4],
+                             const dPoint src_points[4], unsigned char background_index,
+                             unsigned char background_alpha);

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "compose/matrix3.h"
+#include "compose/quarter_turn.h"
+#include "compose/scale_rotate_image.h"
+#include "compose/warp_image.h"
+#include "compose/warp_points.h"
+#include "core/fixed_colormaps.h"
+#include "imagelib/compose/image_fixtures.h"
+#include "imagelib/core/progress_recorder.h"
+
+namespace {
+
+using Quad = std::array<dPoint, 4>;
+
+Quad corners(int w, int h) { return {dPoint(0, 0), dPoint(w - 1, 0), dPoint(w - 1, h - 1), dPoint(0, h - 1)}; }
+
+Quad shifted(Quad q, int dx, int dy) {
+    for (auto& p : q) p.offset(dx, dy);
+    return q;
+}
+
+const ARGB kBackground(0x12, 0x34, 0x56, 0x78); // a, r, g, b
+
+} // namespace
+
+TEST(Matrix3, ProductsAndTransforms) {
+    dMatrix3 s, t, m;
+    s.set_scale(2, 3);
+    t.set_translate(5, -1);
+    dMatrix3::product(m, t, s); // scale first, then move
+    dVector3 v;
+    dTransformVector3(v, m, {1, 1, 1});
+    EXPECT_FLOAT_EQ(v.x, 7);
+    EXPECT_FLOAT_EQ(v.y, 2);
+    EXPECT_FLOAT_EQ(v.z, 1);
+    dVector3 col;
+    m.column(2, col);
+    EXPECT_FLOAT_EQ(col.x, 5);
+    dVector3 sum;
+    v.add(col, sum);
+    EXPECT_FLOAT_EQ(sum.x, 12);
+    EXPECT_FLOAT_EQ(v.x, 12);
+    dMatrix3 r;
+    r.set_rotate(1.5707964f);
+    dTransformVector3(v, r, {1, 0, 1});
+    EXPECT_NEAR(v.x, 0, 1e-6);
+    EXPECT_FLOAT_EQ(v.y, 1);
+}
+
+TEST(Warp, SamePointsCopyTheImageWithEveryType) {
+    const auto src = noise_direct(7, 5);
+    const Quad q = shifted(corners(7, 5), 3, -2);
+    const Quad from = corners(7, 5);
+    // The Mitchell kernel smooths even at whole pixels, so it is left out here.
+    for (int type = 0; type <= 2; ++type) {
+        DirectPtr out(dTrans424Image(src.get(), q.data(), from.data(), kBackground, dInterType(type)));
+        ASSERT_TRUE(out) << type;
+        EXPECT_EQ(pixels_of(*out), pixels_of(*src)) << type;
+    }
+}
+
+TEST(Warp, QuarterRotationMatchesTheQuarterTurn) {
+    const auto src = noise_direct(5, 3);
+    DirectPtr turned(dRotateImage(src.get(), dPoint(0, 0), 90, kBackground, dInterNearest));
+    DirectPtr quarter(dRotate90Image(src.get(), dRotate90Clockwise));
+    ASSERT_TRUE(turned);
+    EXPECT_EQ(pixels_of(*turned), pixels_of(*quarter));
+
+    DirectPtr still(dRotateImage(src.get(), dPoint(17, -4), 0, kBackground, dInterBilinear));
+    EXPECT_EQ(pixels_of(*still), pixels_of(*src));
+}
+
+TEST(Warp, ScalingKeepsTheCornersAndFillsBetween) {
+    const auto src = noise_direct(3, 3);
+    DirectPtr out(dScaleImage(src.get(), 2, 2, dInterNearest));
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->width(), 5);
+    ASSERT_EQ(out->height(), 5);
+    EXPECT_EQ(out->pixels(0)[0], src->pixels(0)[0]);
+    EXPECT_EQ(out->pixels(0)[4], src->pixels(0)[2]);
+    EXPECT_EQ(out->pixels(4)[4], src->pixels(2)[2]);
+    EXPECT_EQ(out->pixels(4)[0], src->pixels(2)[0]);
+    EXPECT_EQ(out->pixels(2)[2], src->pixels(1)[1]);
+
+    // Between two pixels the bilinear warp averages them, alpha included.
+    const auto pair = make_direct(2, 2, [](int x, int) { return x ? 0xC8C8C8C8u : 0x00000000u; });
+    DirectPtr wide(dScaleImage(pair.get(), 2, 1, dInterBilinear));
+    ASSERT_EQ(wide->width(), 3);
+    EXPECT_EQ(wide->pixels(1)[1], 0x64646464u);
+    EXPECT_EQ(wide->pixels(1)[2], 0xC8C8C8C8u);
+
+    auto palette = make_pseudo(3, 3, [](int x, int y) { return 0x8000 | (3 * y + x); });
+    palette->set_colormap(dGreyscaleColormap());
+    PseudoPtr bigger(dScaleImage(palette.get(), 2, 2));
+    ASSERT_TRUE(bigger);
+    ASSERT_TRUE(bigger->colormap());
+    EXPECT_EQ(bigger->pixels(4)[4], 0x8008);
+}
+
+TEST(Warp, OutsideTheSourceOrTheQuadrilateralShowsTheBackground) {
+    const auto src = noise_direct(4, 4);
+    // Destination pixels 0..1 map onto source pixels 2..3; 2..3 fall beyond the source.
+    const Quad to = corners(4, 4), from = shifted(corners(4, 4), 2, 2);
+    for (int type = 0; type <= 2; ++type) {
+        DirectPtr out(dTrans424Image(src.get(), to.data(), from.data(), kBackground, dInterType(type)));
+        EXPECT_EQ(out->pixels(1)[1], src->pixels(3)[3]) << type;
+        EXPECT_EQ(out->pixels(2)[2], kBackground.get_xxxx()) << type;
+        EXPECT_EQ(out->pixels(0)[3], kBackground.get_xxxx()) << type;
+    }
+
+    // A triangle-like quadrilateral: outside its edges the background stays.
+    const Quad wedge = {dPoint(0, 0), dPoint(6, 0), dPoint(0, 6), dPoint(0, 6)};
+    const auto white = make_direct(7, 7, [](int, int) { return 0xFFFFFFFFu; });
+    const Quad all = corners(7, 7);
+    DirectPtr cut(dTrans424Image(white.get(), wedge.data(), all.data(), kBackground, dInterNearest));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->pixels(1)[4], 0xFFFFFFFFu);
+    EXPECT_EQ(cut->pixels(5)[5], kBackground.get_xxxx());
+}
+
+TEST(Warp, BowTieFillsBetweenTheOutermostCrossings) {
+    const auto white = make_direct(5, 5, [](int, int) { return 0xFFFFFFFFu; });
+    const Quad from = corners(5, 5);
+    const Quad bow = {dPoint(0, 0), dPoint(10, 10), dPoint(10, 0), dPoint(0, 10)};
+    auto dst = make_direct(11, 11, [](int, int) { return 0u; });
+    ProgressRecorder rec;
+    dMonitorArg arg = rec.arg();
+    white->set_monitor_arg(&arg);
+    ASSERT_EQ(dTrans424Image(dst.get(), white.get(), bow.data(), from.data(), kBackground,
+                             dInterNearest), 0);
+    // Every row spans 0..10 between the two upright edges; nothing is left unwritten.
+    for (int y = 0; y <= 10; ++y)
+        for (int x = 0; x <= 10; ++x) EXPECT_NE(dst->pixels(y)[x], 0u) << x << "," << y;
+    EXPECT_EQ(dst->pixels(0)[0], 0xFFFFFFFFu);
+    EXPECT_EQ(rec.calls[0].id, dTrans424ProgressId);
+    EXPECT_EQ(rec.calls[0].total, 12);
+    EXPECT_EQ(rec.calls.back().current, 12);
+}
+
+TEST(Warp, DegenerateQuadrilateralsGiveResultsNotFaults) {
+    const auto src = noise_direct(4, 4);
+    const Quad from = corners(4, 4);
+    const Quad cases[] = {
+        {dPoint(2, 2), dPoint(2, 2), dPoint(2, 2), dPoint(2, 2)},
+        {dPoint(0, 0), dPoint(3, 3), dPoint(6, 6), dPoint(9, 9)},
+        {dPoint(0, 5), dPoint(9, 5), dPoint(4, 5), dPoint(1, 5)},
+    };
+    for (const Quad& q : cases)
+        for (int type = 0; type <= 3; ++type) {
+            DirectPtr out(dTrans424Image(src.get(), q.data(), from.data(), kBackground, dInterType(type)));
+            EXPECT_TRUE(out);
+            DirectPtr back(dTrans424Image(src.get(), from.data(), q.data(), kBackground, dInterType(type)));
+            EXPECT_TRUE(back);
+        }
+}
+
+TEST(Warp, CodesAndFrames) {
+    const auto src = noise_direct(4, 4);
+    const Quad q = corners(4, 4);
+    dRectangle frame;
+    const Quad odd = {dPoint(-3, 2), dPoint(5, -1), dPoint(4, 9), dPoint(0, 3)};
+    ASSERT_EQ(dGetTrans424ImageSize(&frame, odd.data()), 0);
+    EXPECT_EQ(frame.x, -3);
+    EXPECT_EQ(frame.y, -1);
+    EXPECT_EQ(frame.w, 9);
+    EXPECT_EQ(frame.h, 11);
+    EXPECT_EQ(dGetTrans424ImageSize(nullptr, odd.data()), -1100);
+
+    auto dst = noise_direct(3, 4);
+    EXPECT_EQ(dTrans424Image(dst.get(), nullptr, q.data(), q.data(), kBackground, dInterNearest), -1110);
+    EXPECT_EQ(dTrans424Image(static_cast<dDirectImage*>(nullptr), src.get(), q.data(), q.data(),
+                             kBackground, dInterNearest), -1110);
+    EXPECT_EQ(src->error(), -1110);
+    EXPECT_EQ(dTrans424Image(dst.get(), src.get(), q.data(), q.data(), kBackground, dInterNearest), -1120);
+    EXPECT_EQ(src->error(), -1120);
+    DirectPtr empty(dCreateDirectImage());
+    EXPECT_EQ(dTrans424Image(empty.get(), q.data(), q.data(), kBackground, dInterNearest), nullptr);
+    EXPECT_EQ(empty->error(), -1110);
+
+    EXPECT_EQ(dScaleImage(static_cast<dDirectImage*>(nullptr), src.get(), 2, 2, dInterNearest), -1);
+    EXPECT_EQ(dRotateImage(nullptr, src.get(), dPoint(0, 0), 5, kBackground, dInterNearest), -1);
+    EXPECT_EQ(dScaleImage(static_cast<const dDirectImage*>(nullptr), 2, 2, dInterNearest), nullptr);
+
+    ProgressRecorder cancel;
+    cancel.cancel_at = 2;
+    dMonitorArg arg = cancel.arg();
+    src->set_monitor_arg(&arg);
+    auto same = noise_direct(4, 4);
+    EXPECT_EQ(dTrans424Image(same.get(), src.get(), q.data(), q.data(), kBackground, dInterNearest), -3000);
+    EXPECT_EQ(src->error(), -3000);
+    EXPECT_EQ(same->pixels(0)[0], src->pixels(0)[0]);   // rows done stay
+    EXPECT_EQ(same->pixels(3)[0], kBackground.get_xxxx()); // the rest shows the background
+}
+
+TEST(Warp, PaletteWarpCopiesIndexAndAlphaOverItsBackground) {
+    auto src = make_pseudo(3, 3, [](int x, int y) { return 0x4000 | (3 * y + x); });
+    src->set_colormap(dGreyscaleColormap());
+    const Quad to = corners(3, 3), from = shifted(corners(3, 3), 1, 0);
+    PseudoPtr out(dTrans424Image(src.get(), to.data(), from.data(), 9, 0x80));
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(out->colormap());
+    EXPECT_EQ(out->pixels(1)[0], 0x4004);
+    EXPECT_EQ(out->pixels(1)[2], 0x8009);
+}
+
+TEST(WarpPoints, ScaleAndRotatePoints) {
+    const Quad in = {dPoint(0, 0), dPoint(3, 0), dPoint(3, 5), dPoint(-3, 5)};
+    Quad out;
+    ASSERT_EQ(dScale4Points(out.data(), in.data(), 1.5f, 0.5f), 0);
+    EXPECT_EQ(out[1].x, 4);
+    EXPECT_EQ(out[2].y, 2);
+    EXPECT_EQ(out[3].x, -4); // truncated toward zero
+    // (x, y) - centre turns to (-dy, dx): clockwise on screen.
+    ASSERT_EQ(dRotate4Points(out.data(), in.data(), dPoint(1, 5), 90), 0);
+    EXPECT_EQ(out[1].x, 6);
+    EXPECT_EQ(out[1].y, 7);
+    // Single-precision cos(90 degrees) lies just below 0, and the results are truncated:
+    // (2, 4) from the centre lands at (-4, 1.9999998), that is (-4, 1).
+    ASSERT_EQ(dRotate4Points(out.data(), in.data(), dPoint(1, 1), 90), 0);
+    EXPECT_EQ(out[2].x, -3);
+    EXPECT_EQ(out[2].y, 2);
+}
+
+TEST(WarpPoints, IsQuadrangle) {
+    struct Case {
+        Quad q;
+        int want;
+    };
+    const Case cases[] = {
+        {{dPoint(0, 0), dPoint(10, 0), dPoint(10, 10), dPoint(0, 10)}, 1},
+        {{dPoint(0, 0), dPoint(12, 2), dPoint(10, 10), dPoint(2, 12)}, 1},
+        {{dPoint(0, 0), dPoint(10, 10), dPoint(12, 2), dPoint(2, 12)}, 0},
+        {{dPoint(5, 0), dPoint(10, 5), dPoint(5, 10), dPoint(0, 5)}, 1},   // axis-parallel diagonals
+        {{dPoint(5, 0), dPoint(0, 5), dPoint(5, 10), dPoint(10, 5)}, 1},   // the other way round
+        {{dPoint(5, 0), dPoint(5, 10), dPoint(10, 5), dPoint(0, 5)}, 0},
+        {{dPoint(0, 0), dPoint(4, 0), dPoint(8, 0), dPoint(12, 0)}, 0},    // parallel diagonals
+        // Slopes whose difference is -1 in fixed point: the crossing has no divisor.
+        {{dPoint(0, 0), dPoint(10, 0), dPoint(2, 1), dPoint(16394, 8193)}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dIsQuadrangle(c.q.data()), c.want) << c.q[1].x << "," << c.q[1].y;
+}
