@@ -19,13 +19,20 @@ const dDirectImage& source() {
 void in_place(benchmark::State& state, int w, int h, dInterType type) {
     dDirectImage dst;
     make_destination(dst, w, h);
-    for (auto _ : state) benchmark::DoNotOptimize(dResizeImage(&dst, &source(), w, h, type));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dResizeImage(&dst, &source(), w, h, type));
     state.SetItemsProcessed(state.iterations() * int64_t(w) * h);
 }
 
-void BM_ResizeCubicDown(benchmark::State& state) { in_place(state, 1000, 750, dInterCubic); }
-void BM_ResizeNearestDown(benchmark::State& state) { in_place(state, 1000, 750, dInterNearest); }
-void BM_ResizeBilinearUp(benchmark::State& state) { in_place(state, 8000, 6000, dInterBilinear); }
+void BM_ResizeCubicDown(benchmark::State& state) {
+    in_place(state, 1000, 750, dInterCubic);
+}
+void BM_ResizeNearestDown(benchmark::State& state) {
+    in_place(state, 1000, 750, dInterNearest);
+}
+void BM_ResizeBilinearUp(benchmark::State& state) {
+    in_place(state, 8000, 6000, dInterBilinear);
+}
 
 void BM_ResizeAreaDown(benchmark::State& state) {
     for (auto _ : state) {

@@ -30,7 +30,8 @@ cv::Mat as_mat(const dDirectImage& image) {
 void ours_in_place(benchmark::State& state, int w, int h, dInterType type) {
     dDirectImage dst;
     make_destination(dst, w, h);
-    for (auto _ : state) benchmark::DoNotOptimize(dResizeImage(&dst, &source(), w, h, type));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dResizeImage(&dst, &source(), w, h, type));
 }
 
 void opencv(benchmark::State& state, int w, int h, int interpolation) {
@@ -43,8 +44,12 @@ void opencv(benchmark::State& state, int w, int h, int interpolation) {
     }
 }
 
-void BM_Ours_CubicDown(benchmark::State& s) { ours_in_place(s, 1000, 750, dInterCubic); }
-void BM_OpenCV_CubicDown(benchmark::State& s) { opencv(s, 1000, 750, cv::INTER_CUBIC); }
+void BM_Ours_CubicDown(benchmark::State& s) {
+    ours_in_place(s, 1000, 750, dInterCubic);
+}
+void BM_OpenCV_CubicDown(benchmark::State& s) {
+    opencv(s, 1000, 750, cv::INTER_CUBIC);
+}
 
 // Our area averaging lives in the creating form; its 3 MB result comes back warm from the
 // allocator on every iteration after the first.
@@ -55,10 +60,16 @@ void BM_Ours_AreaDown(benchmark::State& state) {
         dDestroyDirectImage(out);
     }
 }
-void BM_OpenCV_AreaDown(benchmark::State& s) { opencv(s, 1000, 750, cv::INTER_AREA); }
+void BM_OpenCV_AreaDown(benchmark::State& s) {
+    opencv(s, 1000, 750, cv::INTER_AREA);
+}
 
-void BM_Ours_BilinearUp(benchmark::State& s) { ours_in_place(s, 8000, 6000, dInterBilinear); }
-void BM_OpenCV_BilinearUp(benchmark::State& s) { opencv(s, 8000, 6000, cv::INTER_LINEAR); }
+void BM_Ours_BilinearUp(benchmark::State& s) {
+    ours_in_place(s, 8000, 6000, dInterBilinear);
+}
+void BM_OpenCV_BilinearUp(benchmark::State& s) {
+    opencv(s, 8000, 6000, cv::INTER_LINEAR);
+}
 
 BENCHMARK(BM_Ours_CubicDown)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_CubicDown)->Unit(benchmark::kMillisecond);
@@ -69,7 +80,7 @@ BENCHMARK(BM_OpenCV_BilinearUp)->Unit(benchmark::kMillisecond);
 
 // Keeps each run's time per iteration, in milliseconds, by benchmark name.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
@@ -88,7 +99,7 @@ public:
         }
     }
 
-private:
+  private:
     std::map<std::string, double> times_;
 };
 

@@ -20,8 +20,8 @@ template <class Image> int check_mirror(const Image* dst, const Image* src) {
 template <class Pixel, class Image> int mirror_h(Image* dst, const Image* src) {
     if (int rc = check_mirror(dst, src)) return rc;
     const int32_t w = src->width();
-    return dForEachRow(src, src->monitor_arg(), dMirrorHProgressId, src->height(), 0,
-                       src->height(), [&](int y) {
+    return dForEachRow(src, src->monitor_arg(), dMirrorHProgressId, src->height(), 0, src->height(),
+                       [&](int y) {
                            const Pixel* in = src->template row<Pixel>(y);
                            std::reverse_copy(in, in + w, dst->template row<Pixel>(y));
                        });
@@ -53,14 +53,12 @@ int dMirrorHImage(dPseudoImage* dst, const dPseudoImage* src) {
     return mirror_h<uint16_t>(dst, src);
 }
 dDirectImage* dMirrorHImage(const dDirectImage* src) {
-    return create_mirror(src, [](dDirectImage* d, const dDirectImage* s) {
-        return dMirrorHImage(d, s);
-    });
+    return create_mirror(
+        src, [](dDirectImage* d, const dDirectImage* s) { return dMirrorHImage(d, s); });
 }
 dPseudoImage* dMirrorHImage(const dPseudoImage* src) {
-    return create_mirror(src, [](dPseudoImage* d, const dPseudoImage* s) {
-        return dMirrorHImage(d, s);
-    });
+    return create_mirror(
+        src, [](dPseudoImage* d, const dPseudoImage* s) { return dMirrorHImage(d, s); });
 }
 
 int dMirrorVImage(dDirectImage* dst, const dDirectImage* src) {
@@ -70,12 +68,10 @@ int dMirrorVImage(dPseudoImage* dst, const dPseudoImage* src) {
     return mirror_v<uint16_t>(dst, src);
 }
 dDirectImage* dMirrorVImage(const dDirectImage* src) {
-    return create_mirror(src, [](dDirectImage* d, const dDirectImage* s) {
-        return dMirrorVImage(d, s);
-    });
+    return create_mirror(
+        src, [](dDirectImage* d, const dDirectImage* s) { return dMirrorVImage(d, s); });
 }
 dPseudoImage* dMirrorVImage(const dPseudoImage* src) {
-    return create_mirror(src, [](dPseudoImage* d, const dPseudoImage* s) {
-        return dMirrorVImage(d, s);
-    });
+    return create_mirror(
+        src, [](dPseudoImage* d, const dPseudoImage* s) { return dMirrorVImage(d, s); });
 }

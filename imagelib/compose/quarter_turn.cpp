@@ -8,7 +8,9 @@
 
 namespace {
 
-bool swaps_sides(int type) { return type == dRotate90Clockwise || type == dRotate90CounterClockwise; }
+bool swaps_sides(int type) {
+    return type == dRotate90Clockwise || type == dRotate90CounterClockwise;
+}
 
 // One pass over the destination; source rows are read down a column for the quarter turns.
 template <class Pixel, class Image> int turn(Image* dst, const Image* src, int type) {
@@ -29,7 +31,8 @@ template <class Pixel, class Image> int turn(Image* dst, const Image* src, int t
             break;
         }
         case dRotate90CounterClockwise:
-            for (int32_t x = 0; x < out_w; ++x) out[x] = src->template row<Pixel>(x)[out_h - 1 - y];
+            for (int32_t x = 0; x < out_w; ++x)
+                out[x] = src->template row<Pixel>(x)[out_h - 1 - y];
             break;
         default:
             std::copy_n(src->template row<Pixel>(y), out_w, out);

@@ -35,10 +35,14 @@ struct Axis {
     float* weight_of(int i) { return weight.data() + size_t(i) * taps; }
 };
 
-int32_t clamp_index(long v, int size) { return int32_t(std::clamp<long>(v, 0, size - 1)); }
+int32_t clamp_index(long v, int size) {
+    return int32_t(std::clamp<long>(v, 0, size - 1));
+}
 
 // The source position of destination index i for the interpolating kernels.
-float centre(int i, float s) { return float((i + 0.5) * s - 0.5); }
+float centre(int i, float s) {
+    return float((i + 0.5) * s - 0.5);
+}
 
 int32_t nearest_index(int i, float s, int size) {
     return clamp_index(long(std::trunc(s * (i + 0.5))), size);
@@ -84,7 +88,8 @@ std::vector<std::pair<int32_t, float>> box_taps(int i, int size, float s) {
     float last_weight = (b - float(last)) / s;
     if (last >= size) last = size - 1, last_weight = 1 / s;
     std::vector<std::pair<int32_t, float>> taps{{first, (1 - (a - float(first))) / s}};
-    for (int32_t k = first + 1; k < last; ++k) taps.push_back({k, 1 / s});
+    for (int32_t k = first + 1; k < last; ++k)
+        taps.push_back({k, 1 / s});
     // A right edge that rounds onto the first pixel must not count it twice; a last pixel
     // without weight adds nothing and is left out.
     if (last > first && last_weight != 0) taps.push_back({last, last_weight});
@@ -93,7 +98,8 @@ std::vector<std::pair<int32_t, float>> box_taps(int i, int size, float s) {
 
 Axis box_axis(int size, int out, float s) {
     size_t taps = 1;
-    for (int i = 0; i < out; ++i) taps = std::max(taps, box_taps(i, size, s).size());
+    for (int i = 0; i < out; ++i)
+        taps = std::max(taps, box_taps(i, size, s).size());
     Axis a;
     a.reserve(out, int(taps));
     for (int i = 0; i < out; ++i) {
@@ -111,11 +117,16 @@ Axis area_axis(int size, int out, float s) {
 
 Axis axis_for(dResampleMode mode, int size, int out, float s) {
     switch (mode) {
-    case dResampleMode::bilinear: return bilinear_axis(size, out, s);
-    case dResampleMode::keys: return cubic_axis(size, out, s, 0, 1, false);
-    case dResampleMode::keys_plain: return cubic_axis(size, out, s, 0, 1, true);
-    case dResampleMode::mitchell: return cubic_axis(size, out, s, 1.0 / 3, 1.0 / 3, false);
-    default: return area_axis(size, out, s);
+    case dResampleMode::bilinear:
+        return bilinear_axis(size, out, s);
+    case dResampleMode::keys:
+        return cubic_axis(size, out, s, 0, 1, false);
+    case dResampleMode::keys_plain:
+        return cubic_axis(size, out, s, 0, 1, true);
+    case dResampleMode::mitchell:
+        return cubic_axis(size, out, s, 1.0 / 3, 1.0 / 3, false);
+    default:
+        return area_axis(size, out, s);
     }
 }
 
@@ -126,7 +137,8 @@ v4f to_floats(uint32_t pixel) {
 }
 
 void to_floats(v4f* out, const uint32_t* in, int width) {
-    for (int x = 0; x < width; ++x) out[x] = to_floats(in[x]);
+    for (int x = 0; x < width; ++x)
+        out[x] = to_floats(in[x]);
 }
 
 // The hot loops below are built twice, for AVX2 and for the baseline, and chosen when the
@@ -145,15 +157,16 @@ QUOR_HOT void filter_row2(v4f* out, const v4f* in, const int32_t* index, const f
 QUOR_HOT void filter_row4(v4f* out, const v4f* in, const int32_t* index, const float* weight,
                           int width) {
     for (int x = 0; x < width; ++x, index += 4, weight += 4)
-        out[x] = weight[0] * in[index[0]] + weight[1] * in[index[1]] +
-                 weight[2] * in[index[2]] + weight[3] * in[index[3]];
+        out[x] = weight[0] * in[index[0]] + weight[1] * in[index[1]] + weight[2] * in[index[2]] +
+                 weight[3] * in[index[3]];
 }
 
 QUOR_HOT void filter_row_n(v4f* out, const v4f* in, const int32_t* index, const float* weight,
                            int taps, int width) {
     for (int x = 0; x < width; ++x, index += taps, weight += taps) {
         v4f sum = weight[0] * in[index[0]];
-        for (int k = 1; k < taps; ++k) sum += weight[k] * in[index[k]];
+        for (int k = 1; k < taps; ++k)
+            sum += weight[k] * in[index[k]];
         out[x] = sum;
     }
 }
@@ -162,9 +175,12 @@ void filter_row(v4f* out, const v4f* in, const Axis& x_axis, int width) {
     const int32_t* index = x_axis.index.data();
     const float* weight = x_axis.weight.data();
     switch (x_axis.taps) {
-    case 2: return filter_row2(out, in, index, weight, width);
-    case 4: return filter_row4(out, in, index, weight, width);
-    default: return filter_row_n(out, in, index, weight, x_axis.taps, width);
+    case 2:
+        return filter_row2(out, in, index, weight, width);
+    case 4:
+        return filter_row4(out, in, index, weight, width);
+    default:
+        return filter_row_n(out, in, index, weight, x_axis.taps, width);
     }
 }
 
@@ -188,8 +204,8 @@ void pack4(uint32_t* out, v4i p0, v4i p1, v4i p2, v4i p3) {
 
 // The weighted sum of the filtered rows, finished as bytes. Sums two pixels (eight floats)
 // at a time and packs four.
-QUOR_HOT void combine_rows(uint32_t* out, const v4f* const* rows, const float* weight,
-                           int taps, int width) {
+QUOR_HOT void combine_rows(uint32_t* out, const v4f* const* rows, const float* weight, int taps,
+                           int width) {
     using v8f = float __attribute__((vector_size(32)));
     using v8i = int32_t __attribute__((vector_size(32)));
     int x = 0;
@@ -213,7 +229,8 @@ QUOR_HOT void combine_rows(uint32_t* out, const v4f* const* rows, const float* w
     }
     for (; x < width; ++x) {
         v4f sum = weight[0] * rows[0][x];
-        for (int k = 1; k < taps; ++k) sum += weight[k] * rows[k][x];
+        for (int k = 1; k < taps; ++k)
+            sum += weight[k] * rows[k][x];
         uint32_t four[4];
         const v4i v = __builtin_convertvector(sum + 0.5f, v4i);
         pack4(four, v, v, v, v);
@@ -248,8 +265,8 @@ int resample_separable(dDirectImage* dst, const dDirectImage* src, dResampleMode
             }
             rows[k] = slot;
         }
-        combine_rows(dst->pixels(y), rows.data(), y_axis.weight.data() + size_t(y) * slots,
-                     slots, out_w);
+        combine_rows(dst->pixels(y), rows.data(), y_axis.weight.data() + size_t(y) * slots, slots,
+                     out_w);
         if (!progress.step()) return dErrCancelled;
     }
     return dOk;
@@ -261,11 +278,13 @@ int resample_nearest(Image* dst, const Image* src, dProgress& progress) {
     const int out_w = dst->width(), out_h = dst->height();
     const float sx = float(in_w) / float(out_w), sy = float(in_h) / float(out_h);
     std::vector<int32_t> column(out_w);
-    for (int x = 0; x < out_w; ++x) column[x] = nearest_index(x, sx, in_w);
+    for (int x = 0; x < out_w; ++x)
+        column[x] = nearest_index(x, sx, in_w);
     for (int y = 0; y < out_h; ++y) {
         const Pixel* in = src->template row<Pixel>(nearest_index(y, sy, in_h));
         Pixel* out = dst->template row<Pixel>(y);
-        for (int x = 0; x < out_w; ++x) out[x] = in[column[x]];
+        for (int x = 0; x < out_w; ++x)
+            out[x] = in[column[x]];
         if (!progress.step()) return dErrCancelled;
     }
     return dOk;
@@ -278,8 +297,7 @@ int dResampleDirect(dDirectImage* dst, const dDirectImage* src, dResampleMode mo
     // An empty source has no pixel to read: the destination is left as it is.
     if (src->width() < 1 || src->height() < 1) return dOk;
     try {
-        if (mode == dResampleMode::nearest)
-            return resample_nearest<uint32_t>(dst, src, progress);
+        if (mode == dResampleMode::nearest) return resample_nearest<uint32_t>(dst, src, progress);
         return resample_separable(dst, src, mode, progress);
     } catch (const std::bad_alloc&) {
         return dErrNoMemory;

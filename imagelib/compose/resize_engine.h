@@ -10,10 +10,10 @@
 enum class dResampleMode {
     nearest,
     bilinear,
-    keys,          ///< Keys cubic, fourth weight 1 minus the other three
-    keys_plain,    ///< Keys cubic, fourth weight from the kernel
-    mitchell,      ///< Mitchell cubic, fourth weight 1 minus the other three
-    area,          ///< box weights on shrinking axes, bilinear on the others
+    keys,       ///< Keys cubic, fourth weight 1 minus the other three
+    keys_plain, ///< Keys cubic, fourth weight from the kernel
+    mitchell,   ///< Mitchell cubic, fourth weight 1 minus the other three
+    area,       ///< box weights on shrinking axes, bilinear on the others
 };
 
 int dResampleDirect(dDirectImage* dst, const dDirectImage* src, dResampleMode mode,

@@ -20,18 +20,25 @@ dResampleMode full_mode(const dDirectImage* src, int32_t w, int32_t h, int type)
     const bool interpolating = type >= dInterBilinear && type <= dInterMitchell;
     if (interpolating && (sx >= 1 || sy >= 1)) return dResampleMode::area;
     switch (type) {
-    case dInterBilinear: return dResampleMode::bilinear;
-    case dInterCubic: return dResampleMode::keys;
-    case dInterMitchell: return dResampleMode::mitchell;
-    default: return dResampleMode::nearest;
+    case dInterBilinear:
+        return dResampleMode::bilinear;
+    case dInterCubic:
+        return dResampleMode::keys;
+    case dInterMitchell:
+        return dResampleMode::mitchell;
+    default:
+        return dResampleMode::nearest;
     }
 }
 
 dResampleMode plain_mode(int type) {
     switch (type) {
-    case dInterBilinear: return dResampleMode::bilinear;
-    case dInterCubic: return dResampleMode::keys_plain;
-    default: return dResampleMode::nearest;
+    case dInterBilinear:
+        return dResampleMode::bilinear;
+    case dInterCubic:
+        return dResampleMode::keys_plain;
+    default:
+        return dResampleMode::nearest;
     }
 }
 
@@ -69,9 +76,8 @@ dDirectImage* dResizeImage(const dDirectImage* src, long w, long h, dInterType t
     // An empty source writes no pixel: hand back a cleared image, not stale memory.
     if (src->width() < 1 || src->height() < 1) std::memset(dst->buffer(), 0, dst->size());
     const dResampleMode mode = full_mode(src, out_w, out_h, type);
-    const int rc = with_progress(src, out_h, [&](dProgress& progress) {
-        return dResampleDirect(dst, src, mode, progress);
-    });
+    const int rc = with_progress(
+        src, out_h, [&](dProgress& progress) { return dResampleDirect(dst, src, mode, progress); });
     if (rc) {
         src->set_error(rc);
         delete dst;

@@ -61,7 +61,7 @@ struct Direction {
 Direction hue_direction(int hue) {
     const double p = 0.299 / (0.586 + 0.114), q = 0.114 / (0.299 + 0.586),
                  r = 0.586 / (0.299 + 0.114);
-    const Direction keys[6] = {{1, -p, -p}, {q, q, -1}, {-r, 1, -r},
+    const Direction keys[6] = {{1, -p, -p}, {q, q, -1},  {-r, 1, -r},
                                {-1, p, p},  {-q, -q, 1}, {r, -1, r}};
     const int sector = hue / 60;
     const double f = (hue - sector * 60) / 60.0;
@@ -117,8 +117,8 @@ int dNormalizeImage(dDirectImage* image, double percent, int nonlinear) {
     const int i = low_end(hist, d), n = high_end(hist, d);
     if (i == n || (i == 0 && n == 255)) return dOk;
     ToneMap map;
-    const int rc = nonlinear ? dCreateNonlinearmap(map, i, n, 0, 255)
-                             : dCreateLinearmap(map, i, n, 0, 255);
+    const int rc =
+        nonlinear ? dCreateNonlinearmap(map, i, n, 0, 255) : dCreateLinearmap(map, i, n, 0, 255);
     if (rc) return image->set_error(rc);
     return dContrastImage(image, map, map, map);
 }

@@ -22,7 +22,9 @@ bool take_ranges(Ranges& r) {
     return r.in_high - r.in_low >= 1 && r.out_high - r.out_low >= 1;
 }
 
-unsigned char to_entry(double v) { return (unsigned char)std::clamp(std::trunc(v + 0.5), 0.0, 255.0); }
+unsigned char to_entry(double v) {
+    return (unsigned char)std::clamp(std::trunc(v + 0.5), 0.0, 255.0);
+}
 
 // The identity bent toward (sign +1) or away from (sign -1) the S curve of a half sine.
 void s_curve_map(unsigned char* map, double s) {
@@ -90,7 +92,8 @@ int dCreateNSplinemap(unsigned char* map, const dPoint* points, int n) {
     }
     const auto x = [&](int j) { return float(points[j].x); };
     const auto y = [&](int j) { return float(points[j].y); };
-    for (int j = 0; j + 1 < n; ++j) h[j] = x(j + 1) - x(j);
+    for (int j = 0; j + 1 < n; ++j)
+        h[j] = x(j + 1) - x(j);
     // The tridiagonal system of the inner second derivatives; M[0] = M[n - 1] = 0.
     for (int j = 1; j + 1 < n; ++j) {
         diag[j] = 2 * (h[j - 1] + h[j]);
@@ -101,12 +104,14 @@ int dCreateNSplinemap(unsigned char* map, const dPoint* points, int n) {
         diag[j] -= m * h[j - 1];
         rhs[j] -= m * rhs[j - 1];
     }
-    for (int j = n - 2; j >= 1; --j) M[j] = (rhs[j] - h[j] * M[j + 1]) / diag[j];
+    for (int j = n - 2; j >= 1; --j)
+        M[j] = (rhs[j] - h[j] * M[j + 1]) / diag[j];
 
     for (int j = 0; j + 1 < n; ++j) {
         const bool last = j + 2 == n;
         const long first = std::max<long>(points[j].x, 0);
-        const long end = std::min<long>(last ? long(points[j + 1].x) : long(points[j + 1].x) - 1, 255);
+        const long end =
+            std::min<long>(last ? long(points[j + 1].x) : long(points[j + 1].x) - 1, 255);
         for (long k = first; k <= end; ++k) {
             const float t = float(k) - x(j), u = x(j + 1) - float(k), hj = h[j];
             const float value = (t * t * t * M[j + 1] + u * u * u * M[j]) / (6 * hj) +
@@ -122,9 +127,11 @@ int dCreateEqualizemap(unsigned char* map, const int histogram[256]) {
     if (!map || !histogram) return dErrInvalidArg;
     uint32_t c[256];
     uint32_t sum = 0;
-    for (int i = 0; i < 256; ++i) c[i] = sum += uint32_t(histogram[i]);
+    for (int i = 0; i < 256; ++i)
+        c[i] = sum += uint32_t(histogram[i]);
     const uint64_t divisor = c[255] - c[0] ? c[255] - c[0] : 1;
-    for (int i = 0; i < 256; ++i) map[i] = (unsigned char)(uint64_t(c[i] - c[0]) * 255 / divisor);
+    for (int i = 0; i < 256; ++i)
+        map[i] = (unsigned char)(uint64_t(c[i] - c[0]) * 255 / divisor);
     return dOk;
 }
 
@@ -144,7 +151,8 @@ int dCreateSolarizemap(unsigned char* map, double threshold) {
     if (!map) return dErrInvalidArg;
     // Clamped before the conversion so that any threshold converts safely.
     const int a = int(std::trunc(std::clamp(threshold * 2.56, -1.0, 256.0)));
-    for (int i = 0; i < 256; ++i) map[i] = (unsigned char)(i <= a ? i : 255 - i);
+    for (int i = 0; i < 256; ++i)
+        map[i] = (unsigned char)(i <= a ? i : 255 - i);
     return dOk;
 }
 
@@ -155,7 +163,8 @@ int dCreateNonlinearmap(unsigned char* map, int in_low, int in_high, int out_low
     const bool in_full = r.in_low == 0 && r.in_high == 255;
     float p1x, p1y, p2x, p2y;
     if (!out_full && !in_full) {
-        p1x = float(r.in_low), p1y = float(r.out_low), p2x = float(r.in_high), p2y = float(r.out_high);
+        p1x = float(r.in_low), p1y = float(r.out_low), p2x = float(r.in_high),
+        p2y = float(r.out_high);
     } else if (!out_full) {
         const int m = (r.out_low + r.out_high) >> 1;
         p1x = 0, p1y = float(std::min(r.out_low + (r.out_low >> 1), m));
@@ -175,16 +184,16 @@ int dCreateNonlinearmap(unsigned char* map, int in_low, int in_high, int out_low
     int g = 0;
     for (int j = 0; j < 256; ++j) {
         const float fj = float(j);
-        while (g + 1 < 256 && X[g + 1] <= fj) ++g;
+        while (g + 1 < 256 && X[g + 1] <= fj)
+            ++g;
         if (g == 0 || X[g] > fj) {
             map[j] = 0;
         } else if (g == 255 && X[g] < fj) {
             map[j] = 255;
         } else {
             const int k = X[g] == fj ? g : g + 1;
-            const float value = X[k] == X[g] ? Y[k]
-                                             : (Y[g] * (X[k] - fj) + Y[k] * (fj - X[g])) /
-                                                   (X[k] - X[g]);
+            const float value =
+                X[k] == X[g] ? Y[k] : (Y[g] * (X[k] - fj) + Y[k] * (fj - X[g])) / (X[k] - X[g]);
             map[j] = to_entry(value);
         }
     }

@@ -20,7 +20,8 @@ struct SquareMap {
 
 SquareMap square_map(const dPoint q[4]) {
     float x[4], y[4];
-    for (int i = 0; i < 4; ++i) x[i] = float(q[i].x - q[0].x), y[i] = float(q[i].y - q[0].y);
+    for (int i = 0; i < 4; ++i)
+        x[i] = float(q[i].x - q[0].x), y[i] = float(q[i].y - q[0].y);
     const auto cross = [&](int i, int j) { return x[i] * y[j] - y[i] * x[j]; };
     const float D = cross(2, 1) + cross(3, 2) + cross(1, 3) + 1e-8f;
     const float d = cross(3, 2) / D, e = cross(2, 1) / D;
@@ -67,7 +68,7 @@ bool span_of(const dPoint p[4], int y, long& left, long& right) {
             continue;
         }
         const float x = float(a.x) + float(int64_t(b.x) - a.x) / float(int64_t(b.y) - a.y) *
-                                        float(int64_t(y) - a.y);
+                                         float(int64_t(y) - a.y);
         const long xi = std::lround(x);
         left = std::min(left, xi), right = std::max(right, xi);
     }
@@ -75,11 +76,14 @@ bool span_of(const dPoint p[4], int y, long& left, long& right) {
 }
 
 // A float that is a whole pixel index inside 0..size - 1 (NaN and infinities are not).
-bool inside(float v, int size) { return v >= 0 && v < float(size); }
+bool inside(float v, int size) {
+    return v >= 0 && v < float(size);
+}
 
 uint32_t finish_pixel(const float sum[4]) {
     uint32_t p = 0;
-    for (int c = 0; c < 4; ++c) p |= uint32_t(dFinishChannel(sum[c])) << (8 * c);
+    for (int c = 0; c < 4; ++c)
+        p |= uint32_t(dFinishChannel(sum[c])) << (8 * c);
     return p;
 }
 
@@ -93,7 +97,8 @@ uint32_t sample_bilinear(const dDirectImage* src, float u, float v) {
     const float wt[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
     float sum[4] = {};
     for (int t = 0; t < 4; ++t)
-        for (int c = 0; c < 4; ++c) sum[c] += wt[t] * float(p[t] >> (8 * c) & 0xFF);
+        for (int c = 0; c < 4; ++c)
+            sum[c] += wt[t] * float(p[t] >> (8 * c) & 0xFF);
     return finish_pixel(sum);
 }
 
@@ -112,7 +117,8 @@ uint32_t sample_cubic(const dDirectImage* src, float u, float v, double B, doubl
         for (int t = 0; t < 4; ++t) {
             const uint32_t p = row[std::clamp(i - 1 + t, 0, w - 1)];
             const float weight = wy[r] * wx[t];
-            for (int c = 0; c < 4; ++c) sum[c] += weight * float(p >> (8 * c) & 0xFF);
+            for (int c = 0; c < 4; ++c)
+                sum[c] += weight * float(p >> (8 * c) & 0xFF);
         }
     }
     return finish_pixel(sum);
@@ -136,7 +142,8 @@ int warp(Image* dst, const Image* src, const dPoint dst_points[4], const dPoint 
                        src->monitor_arg());
     progress.begin();
     if (dst->width() != frame.w || dst->height() != frame.h) return src->set_error(dErrBadSize);
-    for (int y = 0; y < frame.h; ++y) std::fill_n(dst->template row<Pixel>(y), frame.w, background);
+    for (int y = 0; y < frame.h; ++y)
+        std::fill_n(dst->template row<Pixel>(y), frame.w, background);
 
     const dMatrix3 m = warp_matrix(dst_points, src_points);
     dVector3 step;
@@ -214,13 +221,13 @@ int dTrans424Image(dDirectImage* dst, const dDirectImage* src, const dPoint dst_
             if (in_source(u, v)) out = sample_cubic(src, u, v, bc, c);
         });
     }
-    default: return warp(dst, src, dst_points, src_points, fill, nearest_sample);
+    default:
+        return warp(dst, src, dst_points, src_points, fill, nearest_sample);
     }
 }
 
 dDirectImage* dTrans424Image(const dDirectImage* src, const dPoint dst_points[4],
-                             const dPoint src_points[4], const ARGB& background,
-                             dInterType type) {
+                             const dPoint src_points[4], const ARGB& background, dInterType type) {
     return create_warp(src, dst_points, [&](dDirectImage* dst) {
         return dTrans424Image(dst, src, dst_points, src_points, background, type);
     });
@@ -240,7 +247,6 @@ dPseudoImage* dTrans424Image(const dPseudoImage* src, const dPoint dst_points[4]
                              const dPoint src_points[4], unsigned char background_index,
                              unsigned char background_alpha) {
     return create_warp(src, dst_points, [&](dPseudoImage* dst) {
-        return dTrans424Image(dst, src, dst_points, src_points, background_index,
-                              background_alpha);
+        return dTrans424Image(dst, src, dst_points, src_points, background_index, background_alpha);
     });
 }

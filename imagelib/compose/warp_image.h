@@ -24,8 +24,7 @@ int dTrans424Image(dDirectImage* dst, const dDirectImage* src, const dPoint dst_
 /// A new image of the destination frame's size holding the warp; null on failure with the
 /// code in src's status.
 dDirectImage* dTrans424Image(const dDirectImage* src, const dPoint dst_points[4],
-                             const dPoint src_points[4], const ARGB& background,
-                             dInterType type);
+                             const dPoint src_points[4], const ARGB& background, dInterType type);
 
 /// The palette warp always takes the nearest pixel; the background pixel is
 /// (background_alpha << 8) | background_index.

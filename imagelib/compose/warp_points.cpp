@@ -17,7 +17,9 @@ int32_t to_int(float v) {
     return int32_t(v);
 }
 
-bool opposite(float ax, float ay, float bx, float by) { return ax * bx + ay * by < 0; }
+bool opposite(float ax, float ay, float bx, float by) {
+    return ax * bx + ay * by < 0;
+}
 
 // Where the diagonals 0-2 and 1-3 cross, by the fixed-point slopes and intercepts of the
 // two lines.
@@ -43,7 +45,9 @@ bool exact_crossing(const dPoint p[4], double& cx, double& cy) {
     return true;
 }
 
-bool along_an_axis(const dPoint& p, const dPoint& q) { return p.x == q.x || p.y == q.y; }
+bool along_an_axis(const dPoint& p, const dPoint& q) {
+    return p.x == q.x || p.y == q.y;
+}
 
 } // namespace
 
@@ -62,7 +66,8 @@ int dRotate4Points(dPoint out[4], const dPoint in[4], const dPoint& centre, floa
     const float r = float(degrees * 0.017453292519943295);
     const float c = std::cos(r), s = std::sin(r);
     for (int i = 0; i < 4; ++i) {
-        const float dx = float(int64_t(in[i].x) - centre.x), dy = float(int64_t(in[i].y) - centre.y);
+        const float dx = float(int64_t(in[i].x) - centre.x),
+                    dy = float(int64_t(in[i].y) - centre.y);
         out[i] = {int32_t(int64_t(to_int(c * dx - s * dy)) + centre.x),
                   int32_t(int64_t(to_int(s * dx + c * dy)) + centre.y)};
     }
@@ -77,6 +82,8 @@ int dIsQuadrangle(const dPoint points[4]) {
                               : fixed_point_crossing(points, cx, cy);
     if (!crossing) return 0;
     float v[4][2];
-    for (int i = 0; i < 4; ++i) v[i][0] = float(points[i].x - cx), v[i][1] = float(points[i].y - cy);
-    return opposite(v[0][0], v[0][1], v[2][0], v[2][1]) && opposite(v[1][0], v[1][1], v[3][0], v[3][1]);
+    for (int i = 0; i < 4; ++i)
+        v[i][0] = float(points[i].x - cx), v[i][1] = float(points[i].y - cy);
+    return opposite(v[0][0], v[0][1], v[2][0], v[2][1]) &&
+           opposite(v[1][0], v[1][1], v[3][0], v[3][1]);
 }

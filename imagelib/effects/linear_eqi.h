@@ -8,7 +8,7 @@
 #include "core/geometry.h"
 
 class dLinearEqi {
-public:
+  public:
     /// Leaves the fields unset.
     dLinearEqi() = default;
     dLinearEqi(const dPoint& p1, const dPoint& p2) { create(p1, p2); }
@@ -40,7 +40,7 @@ public:
     int y(int x) const { return round(wrap(int64_t(x) * raw_a_ + raw_b_)); }
     int x(int y) const { return round(wrap(int64_t(y) * raw_c_ + raw_d_)); }
 
-private:
+  private:
     static int32_t wrap(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
     static int32_t round(int32_t raw) { return wrap(int64_t(raw) + 8192) >> 14; }
 

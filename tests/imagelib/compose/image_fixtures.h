@@ -19,7 +19,8 @@ template <class F> DirectPtr make_direct(int w, int h, F f) {
     DirectPtr image(dCreateDirectImage());
     image->set_dimension(w, h, nullptr);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image->pixels(y)[x] = uint32_t(f(x, y));
+        for (int x = 0; x < w; ++x)
+            image->pixels(y)[x] = uint32_t(f(x, y));
     return image;
 }
 
@@ -38,7 +39,8 @@ template <class F> PseudoPtr make_pseudo(int w, int h, F f) {
     PseudoPtr image(dCreatePseudoImage());
     image->set_dimension(w, h, nullptr);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image->pixels(y)[x] = uint16_t(f(x, y));
+        for (int x = 0; x < w; ++x)
+            image->pixels(y)[x] = uint16_t(f(x, y));
     return image;
 }
 

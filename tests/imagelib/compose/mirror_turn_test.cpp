@@ -9,7 +9,9 @@
 namespace {
 
 // Pixel values that name their own position: 0x0100 * y + x.
-uint32_t at(int x, int y) { return 0xFF000000u | uint32_t(y << 8 | x); }
+uint32_t at(int x, int y) {
+    return 0xFF000000u | uint32_t(y << 8 | x);
+}
 
 } // namespace
 
@@ -19,8 +21,8 @@ TEST(QuarterTurn, ThreeByTwoClockwiseReadsLeftColumnBottomUp) {
     ASSERT_TRUE(out);
     ASSERT_EQ(out->width(), 2);
     ASSERT_EQ(out->height(), 3);
-    EXPECT_EQ(pixels_of(*out), (std::vector<uint32_t>{at(0, 1), at(0, 0), at(1, 1), at(1, 0),
-                                                       at(2, 1), at(2, 0)}));
+    EXPECT_EQ(pixels_of(*out),
+              (std::vector<uint32_t>{at(0, 1), at(0, 0), at(1, 1), at(1, 0), at(2, 1), at(2, 0)}));
     DirectPtr back(dRotate90Image(out.get(), dRotate90CounterClockwise));
     EXPECT_EQ(pixels_of(*back), pixels_of(*src));
 }
@@ -28,7 +30,8 @@ TEST(QuarterTurn, ThreeByTwoClockwiseReadsLeftColumnBottomUp) {
 TEST(QuarterTurn, FourTurnsAndTwoMirrorsAreIdentities) {
     auto src = noise_direct(7, 4);
     DirectPtr a(dRotate90Image(src.get(), dRotate90Clockwise));
-    for (int i = 0; i < 3; ++i) a.reset(dRotate90Image(a.get(), dRotate90Clockwise));
+    for (int i = 0; i < 3; ++i)
+        a.reset(dRotate90Image(a.get(), dRotate90Clockwise));
     EXPECT_EQ(pixels_of(*a), pixels_of(*src));
 
     DirectPtr h(dMirrorHImage(src.get())), hh(dMirrorHImage(h.get()));

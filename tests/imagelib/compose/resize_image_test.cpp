@@ -18,14 +18,19 @@ using Taps = std::vector<std::pair<int, double>>;
 
 double kernel(double t, double B, double C) {
     t = std::fabs(t);
-    if (t < 1) return ((12 - 9 * B - 6 * C) * t * t * t + (-18 + 12 * B + 6 * C) * t * t +
-                       (6 - 2 * B)) / 6;
-    if (t < 2) return ((-B - 6 * C) * t * t * t + (6 * B + 30 * C) * t * t +
-                       (-12 * B - 48 * C) * t + (8 * B + 24 * C)) / 6;
+    if (t < 1)
+        return ((12 - 9 * B - 6 * C) * t * t * t + (-18 + 12 * B + 6 * C) * t * t + (6 - 2 * B)) /
+               6;
+    if (t < 2)
+        return ((-B - 6 * C) * t * t * t + (6 * B + 30 * C) * t * t + (-12 * B - 48 * C) * t +
+                (8 * B + 24 * C)) /
+               6;
     return 0;
 }
 
-int clampi(long v, int size) { return v < 0 ? 0 : v >= size ? size - 1 : int(v); }
+int clampi(long v, int size) {
+    return v < 0 ? 0 : v >= size ? size - 1 : int(v);
+}
 
 Taps ref_taps(Ref kind, int i, int size, int out) {
     const float s = float(size) / float(out);
@@ -33,15 +38,20 @@ Taps ref_taps(Ref kind, int i, int size, int out) {
     const long x0 = long(std::floor(u));
     const double d = double(u) - double(x0);
     switch (kind) {
-    case Ref::nearest: return {{clampi(long(std::trunc(s * (i + 0.5))), size), 1.0}};
-    case Ref::bilinear: return {{clampi(x0, size), 1 - d}, {clampi(x0 + 1, size), d}};
+    case Ref::nearest:
+        return {{clampi(long(std::trunc(s * (i + 0.5))), size), 1.0}};
+    case Ref::bilinear:
+        return {{clampi(x0, size), 1 - d}, {clampi(x0 + 1, size), d}};
     case Ref::keys:
     case Ref::keys_plain:
     case Ref::mitchell: {
-        const double B = kind == Ref::mitchell ? 1.0 / 3 : 0, C = kind == Ref::mitchell ? 1.0 / 3 : 1;
+        const double B = kind == Ref::mitchell ? 1.0 / 3 : 0,
+                     C = kind == Ref::mitchell ? 1.0 / 3 : 1;
         const double w0 = kernel(d + 1, B, C), w1 = kernel(d, B, C), w2 = kernel(1 - d, B, C);
         const double w3 = kind == Ref::keys_plain ? kernel(2 - d, B, C) : 1 - w0 - w1 - w2;
-        return {{clampi(x0 - 1, size), w0}, {clampi(x0, size), w1}, {clampi(x0 + 1, size), w2},
+        return {{clampi(x0 - 1, size), w0},
+                {clampi(x0, size), w1},
+                {clampi(x0 + 1, size), w2},
                 {clampi(x0 + 2, size), w3}};
     }
     case Ref::area: {
@@ -51,7 +61,8 @@ Taps ref_taps(Ref kind, int i, int size, int out) {
         double wq = (b - q) / s;
         if (q >= size) q = size - 1, wq = 1 / s;
         Taps taps{{int(p), (1 - (a - p)) / s}};
-        for (long k = p + 1; k < q; ++k) taps.push_back({int(k), 1 / s});
+        for (long k = p + 1; k < q; ++k)
+            taps.push_back({int(k), 1 / s});
         taps.push_back({int(q), wq});
         return taps;
     }
@@ -73,7 +84,8 @@ Reference reference(const dDirectImage& src, int w, int h, Ref kind) {
             for (int c = 0; c < 32; c += 8) {
                 double sum = 0;
                 for (auto [r, wr] : rows)
-                    for (auto [col, wc] : cols) sum += wr * wc * ((src.pixels(r)[col] >> c) & 0xFF);
+                    for (auto [col, wc] : cols)
+                        sum += wr * wc * ((src.pixels(r)[col] >> c) & 0xFF);
                 ref.sums.push_back(sum);
             }
         }
@@ -110,11 +122,16 @@ TEST(ResizeImage, CreatingFormAgainstThePlainReference) {
         Ref kind;
     };
     const Case cases[] = {
-        {29, 20, dInterBilinear, Ref::bilinear}, {29, 20, dInterCubic, Ref::keys},
-        {29, 20, dInterMitchell, Ref::mitchell}, {29, 20, dInterNearest, Ref::nearest},
-        {29, 20, 9, Ref::nearest},               {5, 4, dInterCubic, Ref::area},
-        {4, 3, dInterBilinear, Ref::area},       {6, 9, dInterMitchell, Ref::area},
-        {5, 31, dInterBilinear, Ref::area},      {30, 2, dInterCubic, Ref::area},
+        {29, 20, dInterBilinear, Ref::bilinear},
+        {29, 20, dInterCubic, Ref::keys},
+        {29, 20, dInterMitchell, Ref::mitchell},
+        {29, 20, dInterNearest, Ref::nearest},
+        {29, 20, 9, Ref::nearest},
+        {5, 4, dInterCubic, Ref::area},
+        {4, 3, dInterBilinear, Ref::area},
+        {6, 9, dInterMitchell, Ref::area},
+        {5, 31, dInterBilinear, Ref::area},
+        {30, 2, dInterCubic, Ref::area},
         {5, 4, dInterNearest, Ref::nearest},
     };
     for (const Case& c : cases) {
@@ -162,7 +179,8 @@ TEST(ResizeImage, HalvingAveragesBlocksRoundingHalfUp) {
 }
 
 TEST(ResizeImage, CubicOvershootAtASharpEdgeIsClamped) {
-    const auto src = make_direct(6, 2, [](int x, int) { return x < 3 ? 0xFF000000u : 0xFFFFFFFFu; });
+    const auto src =
+        make_direct(6, 2, [](int x, int) { return x < 3 ? 0xFF000000u : 0xFFFFFFFFu; });
     const Reference ref = reference(*src, 12, 4, Ref::keys);
     EXPECT_LT(*std::min_element(ref.sums.begin(), ref.sums.end()), -0.5);
     EXPECT_GT(*std::max_element(ref.sums.begin(), ref.sums.end()), 255.5);
@@ -190,8 +208,9 @@ TEST(ResizeImage, CodesAndStatus) {
     const auto src = noise_direct(5, 4);
     auto dst = make_direct(3, 3, [](int, int) { return 0; });
     EXPECT_EQ(dResizeImage(nullptr, 3, 3, dInterBilinear), nullptr);
-    EXPECT_EQ(dResizeImage(dst.get(), static_cast<const dDirectImage*>(nullptr), 3, 3,
-                           dInterBilinear), -1110);
+    EXPECT_EQ(
+        dResizeImage(dst.get(), static_cast<const dDirectImage*>(nullptr), 3, 3, dInterBilinear),
+        -1110);
     EXPECT_EQ(dResizeImage(static_cast<dDirectImage*>(nullptr), src.get(), 3, 3, dInterBilinear),
               -1110);
     EXPECT_EQ(src->error(), -1110);
@@ -240,7 +259,7 @@ TEST(ResizeImage, PaletteImagesKeepColormapAndAlpha) {
     EXPECT_EQ(out->colormap()->size(), src->colormap()->size());
     // Row trunc(2 * 0.5) = 1, columns trunc(0.5 * (x + 0.5)).
     EXPECT_EQ(pixels_of(*out), (std::vector<uint16_t>{0x4004, 0x4004, 0x4105, 0x4105, 0x4206,
-                                                       0x4206, 0x4307, 0x4307}));
+                                                      0x4206, 0x4307, 0x4307}));
     auto dst = make_pseudo(8, 1, [](int, int) { return 0; });
     EXPECT_EQ(dResizeImage(dst.get(), src.get(), 8, 2), -1100);
     EXPECT_EQ(dResizeImage(dst.get(), src.get(), 8, 1), 0);

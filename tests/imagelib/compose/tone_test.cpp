@@ -26,7 +26,9 @@ Map filled(unsigned char v) {
     return m;
 }
 
-uint32_t rgb(int r, int g, int b, int a = 255) { return uint32_t(a << 24 | r << 16 | g << 8 | b); }
+uint32_t rgb(int r, int g, int b, int a = 255) {
+    return uint32_t(a << 24 | r << 16 | g << 8 | b);
+}
 
 } // namespace
 
@@ -107,14 +109,16 @@ TEST(ToneMaps, SCurvesAndBezier) {
 
     Map m;
     ASSERT_EQ(dCreateNonlinearmap(m.data(), 0, 255, 0, 255), 0);
-    for (int i = 0; i < 256; ++i) EXPECT_NEAR(m[i], i, 1) << i;
+    for (int i = 0; i < 256; ++i)
+        EXPECT_NEAR(m[i], i, 1) << i;
 
     // Bent ranges: rising from 0 to 255 all the same.
     for (auto r : {std::array{40, 200, 0, 255}, {0, 255, 30, 220}, {40, 200, 30, 220}}) {
         ASSERT_EQ(dCreateNonlinearmap(m.data(), r[0], r[1], r[2], r[3]), 0);
         EXPECT_EQ(m[0], 0);
         EXPECT_EQ(m[255], 255);
-        for (int i = 1; i < 256; ++i) EXPECT_GE(m[i], m[i - 1]) << i;
+        for (int i = 1; i < 256; ++i)
+            EXPECT_GE(m[i], m[i - 1]) << i;
     }
 }
 
@@ -122,7 +126,8 @@ TEST(ToneMaps, SplineThroughPoints) {
     Map m = filled(7);
     const dPoint line[] = {{10, 10}, {100, 100}, {200, 200}};
     ASSERT_EQ(dCreateNSplinemap(m.data(), line, 3), 0);
-    for (int i = 10; i <= 200; ++i) EXPECT_EQ(m[i], i) << i;
+    for (int i = 10; i <= 200; ++i)
+        EXPECT_EQ(m[i], i) << i;
     EXPECT_EQ(m[9], 7);
     EXPECT_EQ(m[201], 7);
 
@@ -214,7 +219,8 @@ TEST(ToneImages, HistogramSkipsTransparentPixels) {
 }
 
 TEST(ToneImages, ModifyContrastBendsTowardTheSCurve) {
-    auto image = make_direct(2, 1, [](int x, int) { return x ? rgb(191, 191, 191) : rgb(64, 64, 64); });
+    auto image =
+        make_direct(2, 1, [](int x, int) { return x ? rgb(191, 191, 191) : rgb(64, 64, 64); });
     ProgressRecorder rec;
     dMonitorArg arg = rec.arg();
     image->set_monitor_arg(&arg);
@@ -247,12 +253,13 @@ TEST(ToneImages, BrightnessAndHueShift) {
     auto other = make_direct(1, 1, [](int, int) { return rgb(100, 100, 100); });
     ASSERT_EQ(dAdjustBrightChrom(other.get(), 270, 100, 0), 0);
     const uint32_t p = other->pixels(0)[0];
-    EXPECT_GT(p & 0xFF, 100u);       // blue up
-    EXPECT_LT(p >> 8 & 0xFF, 100u);  // green down
+    EXPECT_GT(p & 0xFF, 100u);      // blue up
+    EXPECT_LT(p >> 8 & 0xFF, 100u); // green down
 }
 
 TEST(ToneImages, ChromIntensity) {
-    auto image = make_direct(2, 2, [](int x, int y) { return x + y ? rgb(200, 100, 50, 7) : rgb(255, 0, 0, 7); });
+    auto image = make_direct(
+        2, 2, [](int x, int y) { return x + y ? rgb(200, 100, 50, 7) : rgb(255, 0, 0, 7); });
     ProgressRecorder rec;
     dMonitorArg arg = rec.arg();
     image->set_monitor_arg(&arg);

@@ -15,10 +15,13 @@ namespace {
 
 using Quad = std::array<dPoint, 4>;
 
-Quad corners(int w, int h) { return {dPoint(0, 0), dPoint(w - 1, 0), dPoint(w - 1, h - 1), dPoint(0, h - 1)}; }
+Quad corners(int w, int h) {
+    return {dPoint(0, 0), dPoint(w - 1, 0), dPoint(w - 1, h - 1), dPoint(0, h - 1)};
+}
 
 Quad shifted(Quad q, int dx, int dy) {
-    for (auto& p : q) p.offset(dx, dy);
+    for (auto& p : q)
+        p.offset(dx, dy);
     return q;
 }
 
@@ -56,7 +59,8 @@ TEST(Warp, SamePointsCopyTheImageWithEveryType) {
     const Quad from = corners(7, 5);
     // The Mitchell kernel smooths even at whole pixels, so it is left out here.
     for (int type = 0; type <= 2; ++type) {
-        DirectPtr out(dTrans424Image(src.get(), q.data(), from.data(), kBackground, dInterType(type)));
+        DirectPtr out(
+            dTrans424Image(src.get(), q.data(), from.data(), kBackground, dInterType(type)));
         ASSERT_TRUE(out) << type;
         EXPECT_EQ(pixels_of(*out), pixels_of(*src)) << type;
     }
@@ -105,7 +109,8 @@ TEST(Warp, OutsideTheSourceOrTheQuadrilateralShowsTheBackground) {
     // Destination pixels 0..1 map onto source pixels 2..3; 2..3 fall beyond the source.
     const Quad to = corners(4, 4), from = shifted(corners(4, 4), 2, 2);
     for (int type = 0; type <= 2; ++type) {
-        DirectPtr out(dTrans424Image(src.get(), to.data(), from.data(), kBackground, dInterType(type)));
+        DirectPtr out(
+            dTrans424Image(src.get(), to.data(), from.data(), kBackground, dInterType(type)));
         EXPECT_EQ(out->pixels(1)[1], src->pixels(3)[3]) << type;
         EXPECT_EQ(out->pixels(2)[2], kBackground.get_xxxx()) << type;
         EXPECT_EQ(out->pixels(0)[3], kBackground.get_xxxx()) << type;
@@ -115,7 +120,8 @@ TEST(Warp, OutsideTheSourceOrTheQuadrilateralShowsTheBackground) {
     const Quad wedge = {dPoint(0, 0), dPoint(6, 0), dPoint(0, 6), dPoint(0, 6)};
     const auto white = make_direct(7, 7, [](int, int) { return 0xFFFFFFFFu; });
     const Quad all = corners(7, 7);
-    DirectPtr cut(dTrans424Image(white.get(), wedge.data(), all.data(), kBackground, dInterNearest));
+    DirectPtr cut(
+        dTrans424Image(white.get(), wedge.data(), all.data(), kBackground, dInterNearest));
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->pixels(1)[4], 0xFFFFFFFFu);
     EXPECT_EQ(cut->pixels(5)[5], kBackground.get_xxxx());
@@ -129,11 +135,13 @@ TEST(Warp, BowTieFillsBetweenTheOutermostCrossings) {
     ProgressRecorder rec;
     dMonitorArg arg = rec.arg();
     white->set_monitor_arg(&arg);
-    ASSERT_EQ(dTrans424Image(dst.get(), white.get(), bow.data(), from.data(), kBackground,
-                             dInterNearest), 0);
+    ASSERT_EQ(
+        dTrans424Image(dst.get(), white.get(), bow.data(), from.data(), kBackground, dInterNearest),
+        0);
     // Every row spans 0..10 between the two upright edges; nothing is left unwritten.
     for (int y = 0; y <= 10; ++y)
-        for (int x = 0; x <= 10; ++x) EXPECT_NE(dst->pixels(y)[x], 0u) << x << "," << y;
+        for (int x = 0; x <= 10; ++x)
+            EXPECT_NE(dst->pixels(y)[x], 0u) << x << "," << y;
     EXPECT_EQ(dst->pixels(0)[0], 0xFFFFFFFFu);
     EXPECT_EQ(rec.calls[0].id, dTrans424ProgressId);
     EXPECT_EQ(rec.calls[0].total, 12);
@@ -150,9 +158,11 @@ TEST(Warp, DegenerateQuadrilateralsGiveResultsNotFaults) {
     };
     for (const Quad& q : cases)
         for (int type = 0; type <= 3; ++type) {
-            DirectPtr out(dTrans424Image(src.get(), q.data(), from.data(), kBackground, dInterType(type)));
+            DirectPtr out(
+                dTrans424Image(src.get(), q.data(), from.data(), kBackground, dInterType(type)));
             EXPECT_TRUE(out);
-            DirectPtr back(dTrans424Image(src.get(), from.data(), q.data(), kBackground, dInterType(type)));
+            DirectPtr back(
+                dTrans424Image(src.get(), from.data(), q.data(), kBackground, dInterType(type)));
             EXPECT_TRUE(back);
         }
 }
@@ -170,11 +180,14 @@ TEST(Warp, CodesAndFrames) {
     EXPECT_EQ(dGetTrans424ImageSize(nullptr, odd.data()), -1100);
 
     auto dst = noise_direct(3, 4);
-    EXPECT_EQ(dTrans424Image(dst.get(), nullptr, q.data(), q.data(), kBackground, dInterNearest), -1110);
+    EXPECT_EQ(dTrans424Image(dst.get(), nullptr, q.data(), q.data(), kBackground, dInterNearest),
+              -1110);
     EXPECT_EQ(dTrans424Image(static_cast<dDirectImage*>(nullptr), src.get(), q.data(), q.data(),
-                             kBackground, dInterNearest), -1110);
+                             kBackground, dInterNearest),
+              -1110);
     EXPECT_EQ(src->error(), -1110);
-    EXPECT_EQ(dTrans424Image(dst.get(), src.get(), q.data(), q.data(), kBackground, dInterNearest), -1120);
+    EXPECT_EQ(dTrans424Image(dst.get(), src.get(), q.data(), q.data(), kBackground, dInterNearest),
+              -1120);
     EXPECT_EQ(src->error(), -1120);
     DirectPtr empty(dCreateDirectImage());
     EXPECT_EQ(dTrans424Image(empty.get(), q.data(), q.data(), kBackground, dInterNearest), nullptr);
@@ -189,9 +202,10 @@ TEST(Warp, CodesAndFrames) {
     dMonitorArg arg = cancel.arg();
     src->set_monitor_arg(&arg);
     auto same = noise_direct(4, 4);
-    EXPECT_EQ(dTrans424Image(same.get(), src.get(), q.data(), q.data(), kBackground, dInterNearest), -3000);
+    EXPECT_EQ(dTrans424Image(same.get(), src.get(), q.data(), q.data(), kBackground, dInterNearest),
+              -3000);
     EXPECT_EQ(src->error(), -3000);
-    EXPECT_EQ(same->pixels(0)[0], src->pixels(0)[0]);   // rows done stay
+    EXPECT_EQ(same->pixels(0)[0], src->pixels(0)[0]);      // rows done stay
     EXPECT_EQ(same->pixels(3)[0], kBackground.get_xxxx()); // the rest shows the background
 }
 
@@ -233,12 +247,13 @@ TEST(WarpPoints, IsQuadrangle) {
         {{dPoint(0, 0), dPoint(10, 0), dPoint(10, 10), dPoint(0, 10)}, 1},
         {{dPoint(0, 0), dPoint(12, 2), dPoint(10, 10), dPoint(2, 12)}, 1},
         {{dPoint(0, 0), dPoint(10, 10), dPoint(12, 2), dPoint(2, 12)}, 0},
-        {{dPoint(5, 0), dPoint(10, 5), dPoint(5, 10), dPoint(0, 5)}, 1},   // axis-parallel diagonals
-        {{dPoint(5, 0), dPoint(0, 5), dPoint(5, 10), dPoint(10, 5)}, 1},   // the other way round
+        {{dPoint(5, 0), dPoint(10, 5), dPoint(5, 10), dPoint(0, 5)}, 1}, // axis-parallel diagonals
+        {{dPoint(5, 0), dPoint(0, 5), dPoint(5, 10), dPoint(10, 5)}, 1}, // the other way round
         {{dPoint(5, 0), dPoint(5, 10), dPoint(10, 5), dPoint(0, 5)}, 0},
-        {{dPoint(0, 0), dPoint(4, 0), dPoint(8, 0), dPoint(12, 0)}, 0},    // parallel diagonals
+        {{dPoint(0, 0), dPoint(4, 0), dPoint(8, 0), dPoint(12, 0)}, 0}, // parallel diagonals
         // Slopes whose difference is -1 in fixed point: the crossing has no divisor.
         {{dPoint(0, 0), dPoint(10, 0), dPoint(2, 1), dPoint(16394, 8193)}, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(dIsQuadrangle(c.q.data()), c.want) << c.q[1].x << "," << c.q[1].y;
+    for (const Case& c : cases)
+        EXPECT_EQ(dIsQuadrangle(c.q.data()), c.want) << c.q[1].x << "," << c.q[1].y;
 }

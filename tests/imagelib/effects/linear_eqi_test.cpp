@@ -26,12 +26,14 @@ TEST(LinearEqi, AxisParallelLinesUseStandInSlopes) {
     const dLinearEqi flat(dPoint(0, 5), dPoint(10, 5));
     EXPECT_EQ(flat.raw_a(), 1);
     EXPECT_EQ(flat.raw_c(), 0x40000000);
-    for (int x : {-8192, -1, 0, 500, 8191}) EXPECT_EQ(flat.y(x), 5) << x;
+    for (int x : {-8192, -1, 0, 500, 8191})
+        EXPECT_EQ(flat.y(x), 5) << x;
 
     const dLinearEqi upright(dPoint(7, 0), dPoint(7, 9));
     EXPECT_EQ(upright.raw_a(), 0x40000000);
     EXPECT_EQ(upright.raw_c(), 1);
-    for (int y : {-8192, 3, 8191}) EXPECT_EQ(upright.x(y), 7) << y;
+    for (int y : {-8192, 3, 8191})
+        EXPECT_EQ(upright.x(y), 7) << y;
 
     // Equal points count as vertical.
     const dLinearEqi point(dPoint(4, 4), dPoint(4, 4));
