@@ -136,9 +136,22 @@ v4f to_floats(uint32_t pixel) {
     return __builtin_convertvector(bytes, v4f);
 }
 
+// A row of pixels as four floats each. The SSE2 path widens four pixels at a time, which
+// compilers do not find on their own.
 void to_floats(v4f* out, const uint32_t* in, int width) {
-    for (int x = 0; x < width; ++x)
-        out[x] = to_floats(in[x]);
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 4 <= width; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        const __m128i low = _mm_unpacklo_epi8(p, zero), high = _mm_unpackhi_epi8(p, zero);
+        out[x] = v4f(_mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero)));
+        out[x + 1] = v4f(_mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)));
+        out[x + 2] = v4f(_mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)));
+        out[x + 3] = v4f(_mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)));
+    }
+#endif
+    for (; x < width; ++x) out[x] = to_floats(in[x]);
 }
 
 // The hot loops below are built twice, for AVX2 and for the baseline, and chosen when the
