@@ -151,7 +151,8 @@ void to_floats(v4f* out, const uint32_t* in, int width) {
         out[x + 3] = v4f(_mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)));
     }
 #endif
-    for (; x < width; ++x) out[x] = to_floats(in[x]);
+    for (; x < width; ++x)
+        out[x] = to_floats(in[x]);
 }
 
 // The hot loops below are built twice, for AVX2 and for the baseline, and chosen when the
@@ -251,15 +252,25 @@ QUOR_HOT void combine_rows(uint32_t* out, const v4f* const* rows, const float* w
     }
 }
 
-// Separable resampling: each source row is converted and filtered across once, into a ring
-// of filtered rows that holds every row one destination row needs; the destination row is
-// then the weighted sum of those rows.
-int resample_separable(dDirectImage* dst, const dDirectImage* src, dResampleMode mode,
-                       dProgress& progress) {
-    const int in_w = src->width(), in_h = src->height();
-    const int out_w = dst->width(), out_h = dst->height();
-    const Axis x_axis = axis_for(mode, in_w, out_w, float(in_w) / float(out_w));
-    const Axis y_axis = axis_for(mode, in_h, out_h, float(in_h) / float(out_h));
+// A shrink by a large factor needs many source rows per destination row; past this many,
+// rows are summed as they come instead of being held in the ring.
+constexpr int kMaxRingRows = 16;
+
+// sum = w0 row0, then sum += wk rowk: the order and operations of combine_rows.
+QUOR_HOT void accumulate(v4f* sum, const v4f* row, float weight, bool first, int width) {
+    if (first)
+        for (int x = 0; x < width; ++x)
+            sum[x] = weight * row[x];
+    else
+        for (int x = 0; x < width; ++x)
+            sum[x] += weight * row[x];
+}
+
+// Each source row is filtered across once into a ring of filtered rows that holds every row
+// one destination row needs; the destination row is the weighted sum of those rows.
+int resample_with_ring(dDirectImage* dst, const dDirectImage* src, const Axis& x_axis,
+                       const Axis& y_axis, dProgress& progress) {
+    const int in_w = src->width(), out_w = dst->width(), out_h = dst->height();
     const int slots = y_axis.taps;
     std::vector<v4f> source(in_w), ring(size_t(slots) * out_w);
     std::vector<int32_t> held(slots, -1);
@@ -283,6 +294,39 @@ int resample_separable(dDirectImage* dst, const dDirectImage* src, dResampleMode
         if (!progress.step()) return dErrCancelled;
     }
     return dOk;
+}
+
+// The same sums with one running row: a source row on the border of two destination rows is
+// filtered twice, but memory stays at three rows however far the image shrinks.
+int resample_streaming(dDirectImage* dst, const dDirectImage* src, const Axis& x_axis,
+                       const Axis& y_axis, dProgress& progress) {
+    const int in_w = src->width(), out_w = dst->width(), out_h = dst->height();
+    std::vector<v4f> source(in_w), filtered(out_w), sum(out_w);
+    const v4f* sum_row = sum.data();
+    const float one = 1;
+    for (int y = 0; y < out_h; ++y) {
+        const int32_t* index = y_axis.index.data() + size_t(y) * y_axis.taps;
+        const float* weight = y_axis.weight.data() + size_t(y) * y_axis.taps;
+        for (int k = 0; k < y_axis.taps; ++k) {
+            if (k > 0 && weight[k] == 0) continue; // padding adds nothing
+            to_floats(source.data(), src->pixels(index[k]), in_w);
+            filter_row(filtered.data(), source.data(), x_axis, out_w);
+            accumulate(sum.data(), filtered.data(), weight[k], k == 0, out_w);
+        }
+        combine_rows(dst->pixels(y), &sum_row, &one, 1, out_w);
+        if (!progress.step()) return dErrCancelled;
+    }
+    return dOk;
+}
+
+int resample_separable(dDirectImage* dst, const dDirectImage* src, dResampleMode mode,
+                       dProgress& progress) {
+    const int in_w = src->width(), in_h = src->height();
+    const int out_w = dst->width(), out_h = dst->height();
+    const Axis x_axis = axis_for(mode, in_w, out_w, float(in_w) / float(out_w));
+    const Axis y_axis = axis_for(mode, in_h, out_h, float(in_h) / float(out_h));
+    if (y_axis.taps > kMaxRingRows) return resample_streaming(dst, src, x_axis, y_axis, progress);
+    return resample_with_ring(dst, src, x_axis, y_axis, progress);
 }
 
 template <class Pixel, class Image>

@@ -142,6 +142,16 @@ TEST(ResizeImage, CreatingFormAgainstThePlainReference) {
     }
 }
 
+TEST(ResizeImage, FarShrinkAgainstThePlainReference) {
+    // Twenty source rows and more per destination row: summed row by row as they come.
+    const auto tall = noise_direct(9, 45, 5);
+    for (auto [w, h] : {std::pair{3, 2}, {2, 1}, {9, 2}}) {
+        DirectPtr out(dResizeImage(tall.get(), w, h, dInterCubic));
+        ASSERT_TRUE(out);
+        expect_matches(*out, reference(*tall, w, h, Ref::area));
+    }
+}
+
 TEST(ResizeImage, InPlaceFormAgainstThePlainReference) {
     const auto src = noise_direct(11, 8, 3);
     struct Case {
