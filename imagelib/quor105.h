@@ -56,4 +56,5 @@
 // File formats
 
 // Effects and edge analysis
+#include "effects/halftone_colormap.h"
 #include "effects/linear_eqi.h"
