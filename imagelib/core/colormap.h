@@ -3,7 +3,11 @@
 
 #include <cstdint>
 
+#include "core/file_handle.h"
 #include "core/status.h"
+
+class InputData;
+class OutputData;
 
 /// One colormap entry. A new entry is black, usable (flag 255) and unassigned (id -1).
 struct dColorPacket {
@@ -56,7 +60,24 @@ public:
     /// is not settable.
     int set_color(int index, int r, int g, int b, int flag);
 
+    /// Reads a palette from the native image stream (only into a plain colormap: other
+    /// kinds answer -1210). The bytes consumed or a negative code (also in the status); a
+    /// path that cannot be opened gives -2010 and leaves the status alone.
+    int read(const unsigned char* buffer, int length);
+    int read(const char* path);
+    int read(int descriptor);
+    int read(HANDLE handle);
+    /// Writes the colormap as a native palette stream. The bytes written or a negative
+    /// code; a file that cannot be created gives -2010 and leaves the status alone.
+    int write(unsigned char* buffer, int capacity) const;
+    int write(const char* path) const;
+    int write(int descriptor) const;
+    int write(HANDLE handle) const;
+
 protected:
+    int read(InputData* stream);
+    int write(OutputData* stream) const;
+
     /// Replaces the entries with n new ones (none when n < 1); false when memory runs out.
     bool allocate(int n);
     /// Writes the 20 system colours at their ids, keeping each entry's flag.

@@ -4,6 +4,10 @@
 
 #include "core/base_image.h"
 #include "core/colormap.h"
+#include "core/file_handle.h"
+
+class InputData;
+class OutputData;
 
 enum dColorClass : int {
     dImageClass = 0,
@@ -23,12 +27,31 @@ public:
     dColormap* colormap() const { return colormap_; }
     int greyscale() const { return greyscale_; }
 
+    /// Reads the native image stream into this image: the stream's kind must match the
+    /// image's class; the image takes the stream's colormap and size. The bytes consumed,
+    /// or a negative code (also in the status); a path that cannot be opened gives -2010.
+    int read(const unsigned char* buffer, int length);
+    int read(const char* path);
+    int read(int descriptor);
+    int read(HANDLE handle);
+    /// Writes the image as a native image stream with raw rows. The bytes written, or a
+    /// negative code (also in the status); a file that cannot be created gives -2010.
+    int write(unsigned char* buffer, int capacity) const;
+    int write(const char* path) const;
+    int write(int descriptor) const;
+    int write(HANDLE handle) const;
+
 protected:
     dImage() = default;
     dImage(const dImage& other);
     dImage& operator=(const dImage& other);
 
+    int read(InputData* stream);
+    int write(OutputData* stream) const;
+
 private:
+    friend class dImageFile;
+
     void copy_colormap_from(const dImage& other);
 
     dColormap* colormap_ = nullptr;

@@ -105,6 +105,69 @@ bool dImageFile::remove_image_ownership(bool keep) {
     return true;
 }
 
+int dImageFile::read(InputData* stream) {
+    reset_error();
+    release_image();
+    const long start = stream->tell();
+    // A palette image is tried first; a stream of the other kind answers -2100 at once,
+    // before anything of it is taken, and is then read again as a true-colour image.
+    auto* pseudo = new (std::nothrow) dPseudoImage;
+    if (!pseudo) return set_error(dErrNoMemory);
+    int result = pseudo->read(stream);
+    if (pseudo->error() == dOk) {
+        adopt_image(pseudo);
+        return result;
+    }
+    delete pseudo;
+    stream->seek(start, 0);
+    auto* direct = new (std::nothrow) dDirectImage;
+    if (!direct) return set_error(dErrNoMemory);
+    result = direct->read(stream);
+    if (direct->error() == dOk) {
+        adopt_image(direct);
+        return result;
+    }
+    delete direct;
+    return set_error(dErrFailure);
+}
+
+int dImageFile::write(OutputData* stream) const {
+    if (!image_) return set_error(dErrNoSource);
+    return image_->write(stream);
+}
+
+int dImageFile::read(const unsigned char* buffer, int length) {
+    return dReadFrom(buffer, length, [this](InputData* in) { return read(in); });
+}
+
+int dImageFile::read(const char* path) {
+    return dReadFrom(path, [this](InputData* in) { return read(in); }, this);
+}
+
+int dImageFile::read(int descriptor) {
+    return dReadFrom(descriptor, [this](InputData* in) { return read(in); });
+}
+
+int dImageFile::read(HANDLE handle) {
+    return dReadFrom(handle, [this](InputData* in) { return read(in); });
+}
+
+int dImageFile::write(unsigned char* buffer, int capacity) const {
+    return dWriteTo(buffer, capacity, [this](OutputData* out) { return write(out); });
+}
+
+int dImageFile::write(const char* path) const {
+    return dWriteTo(path, [this](OutputData* out) { return write(out); }, this);
+}
+
+int dImageFile::write(int descriptor) const {
+    return dWriteTo(descriptor, [this](OutputData* out) { return write(out); });
+}
+
+int dImageFile::write(HANDLE handle) const {
+    return dWriteTo(handle, [this](OutputData* out) { return write(out); });
+}
+
 int dImageFile::read_filetype(InputData* stream) {
     long start = stream->tell();
     if (start == -1) return dErrRead;

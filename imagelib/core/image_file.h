@@ -59,6 +59,22 @@ public:
         return 0;
     }
 
+    /// Reads the native image stream into a new owned image (a dPseudoImage, or when the
+    /// stream holds none a dDirectImage). The bytes consumed, or a negative code (also in
+    /// the status): -1 when neither kind can be read, -2010 for a path that cannot be
+    /// opened.
+    int read(const unsigned char* buffer, int length);
+    int read(const char* path);
+    int read(int descriptor);
+    int read(HANDLE handle);
+    /// Writes the held image as a native image stream. The bytes written, or a negative
+    /// code: -1200 (in the status) without an image, -2010 (in the status) for a file that
+    /// cannot be created, else the image's own code (kept in its status).
+    int write(unsigned char* buffer, int capacity) const;
+    int write(const char* path) const;
+    int write(int descriptor) const;
+    int write(HANDLE handle) const;
+
     /// The dFileType of a source from its first 30 bytes (-1 when not recognised), or
     /// -2020 when 30 bytes cannot be read; a path that cannot be opened gives -2010. The
     /// source is left where it was.
@@ -76,6 +92,8 @@ public:
     static int read_imageinfo(dImageInfo& info, HANDLE handle);
 
 protected:
+    int read(InputData* stream);
+    int write(OutputData* stream) const;
     static int read_filetype(InputData* stream);
     static int read_imageinfo(dImageInfo& info, InputData* stream);
 

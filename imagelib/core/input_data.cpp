@@ -40,6 +40,9 @@ BufferedInputData<File>::BufferedInputData(File file)
 }
 
 template <class File> BufferedInputData<File>::~BufferedInputData() {
+    // Bytes read ahead but not handed out are given back, so that the caller's file is
+    // left just after what was consumed and the next reader starts there.
+    if (length_ > position_) dLseekFile(file_, -long(length_ - position_), 1);
     std::free(block());
 }
 

@@ -39,7 +39,8 @@ protected:
 /// A read stream over a file that reads ahead in blocks of 4096 bytes; requests larger than
 /// the block go straight to the file. File is an int descriptor, a HANDLE, a FILE* or a
 /// dVFile (kept as a copy). A caller's file stays open and is read from its current
-/// position on.
+/// position on; when the stream ends, the file is moved back over the bytes read ahead,
+/// so it is left just after the last byte handed out.
 template <class File> class BufferedInputData : public InputData {
 public:
     explicit BufferedInputData(File file);

@@ -242,6 +242,10 @@ TEST_P(FileStreams, BufferedInputStartsAtTheFilesCurrentPosition) {
     std::vector<unsigned char> got(4096 + 10);
     EXPECT_EQ(in->read(got.data(), 4096 + 10), 4096 + 10);
     EXPECT_EQ(std::memcmp(got.data(), bytes.data() + 7, got.size()), 0);
+    EXPECT_EQ(in->read(got.data(), 3), 3);
+    // The bytes read ahead go back to the file when the stream ends.
+    in.reset();
+    EXPECT_EQ(file.file_offset(), 7 + 4096 + 10 + 3);
 }
 
 TEST_P(FileStreams, BufferedOutputFlushesOnTellSeekAndEnd) {
