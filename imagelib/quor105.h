@@ -4,6 +4,9 @@
 // Image core
 #include "core/base_image.h"
 #include "core/block_copy.h"
+#include "core/bmp_base.h"
+#include "core/bmp_image.h"
+#include "core/bmp_image_exports.h"
 #include "core/byte_order.h"
 #include "core/color_space.h"
 #include "core/color_values.h"
@@ -14,6 +17,7 @@
 #include "core/crt_random.h"
 #include "core/cutoff_image.h"
 #include "core/dib_types.h"
+#include "core/draw_surface.h"
 #include "core/file_handle.h"
 #include "core/file_primitives.h"
 #include "core/fill_image.h"

@@ -20,3 +20,35 @@ struct RGBQUAD {
     uint8_t rgbRed;
     uint8_t rgbReserved;
 };
+
+/// The information header of a device-independent bitmap, as Windows lays it out.
+struct BITMAPINFOHEADER {
+    uint32_t biSize;
+    int32_t biWidth;
+    int32_t biHeight; ///< negative for rows stored top row first
+    uint16_t biPlanes;
+    uint16_t biBitCount;
+    uint32_t biCompression;
+    uint32_t biSizeImage;
+    int32_t biXPelsPerMeter;
+    int32_t biYPelsPerMeter;
+    uint32_t biClrUsed;
+    uint32_t biClrImportant;
+};
+
+/// Compression kinds of BITMAPINFOHEADER::biCompression.
+constexpr uint32_t BI_RGB = 0;
+constexpr uint32_t BI_RLE8 = 1;
+constexpr uint32_t BI_RLE4 = 2;
+constexpr uint32_t BI_BITFIELDS = 3;
+
+/// A rectangle with inclusive or exclusive corners, as its user states.
+struct RECT {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+
+/// The raster operation that copies the source unchanged.
+constexpr uint32_t SRCCOPY = 0x00CC0020;

@@ -1,5 +1,7 @@
 #include "core/progress.h"
 
+#include "core/input_data.h"
+
 dProgress::dProgress(int id, int total, const dMonitorArg* monitor) {
     record_.id = id;
     record_.total = total;
@@ -32,6 +34,17 @@ int dProgress::set_position(int n) {
 int dProgress::finish() {
     if (!callback_) return 1;
     record_.current = record_.total;
+    return report();
+}
+
+dStreamProgress::dStreamProgress(int id, int total, InputData* stream, long start,
+                                 const dMonitorArg* monitor)
+    : dProgress(id, total, monitor), stream_(stream), start_(start) {}
+
+int dStreamProgress::step() {
+    long position = stream_->tell();
+    if (!callback_) return 1;
+    record_.current = int(position - start_);
     return report();
 }
 

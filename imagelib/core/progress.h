@@ -5,6 +5,8 @@
 
 #include "core/monitor.h"
 
+class InputData;
+
 class dProgress {
 public:
     dProgress(int id, int total, const dMonitorArg* monitor = nullptr);
@@ -25,6 +27,22 @@ protected:
     dMonitorCallback callback_ = nullptr;
     void* user_ = nullptr;
     dMonitorCallData record_;
+};
+
+/// Progress that follows the bytes a reader has consumed: step reports the stream's
+/// position minus the position where reading started.
+class dStreamProgress : public dProgress {
+public:
+    dStreamProgress(int id, int total, InputData* stream, long start,
+                    const dMonitorArg* monitor = nullptr);
+
+    /// Asks the stream for its position (always), then reports it as current.
+    int step() override;
+    void set_total(int total) { record_.total = total; }
+
+private:
+    InputData* stream_;
+    long start_;
 };
 
 /// The user record of dSubRangeMonitor: maps a stage's progress into a slice of its
