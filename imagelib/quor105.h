@@ -7,6 +7,8 @@
 #include "core/bmp_base.h"
 #include "core/bmp_image.h"
 #include "core/bmp_image_exports.h"
+#include "core/bmp_image_file.h"
+#include "core/bmp_image_file_exports.h"
 #include "core/byte_order.h"
 #include "core/color_space.h"
 #include "core/color_values.h"

@@ -164,7 +164,11 @@ long dMeasureStream(InputData* in, long start) {
 int dBMPInfoHeaderBytes(int os2) { return os2 ? dBMPCoreHeaderSize : dBMPInfoHeaderSize; }
 
 int dBMPPaletteBytes(const BMP_Info& info, int os2) {
-    if (int colors = dBMPPaletteColors(info.header)) return colors * (os2 ? 3 : 4);
+    if (int colors = dBMPPaletteColors(info.header)) {
+        // The core header keeps no colour count: readers expect the full palette.
+        if (os2) colors = 1 << info.header.biBitCount;
+        return colors * (os2 ? 3 : 4);
+    }
     return info.header.biCompression == BI_BITFIELDS ? 12 : 0;
 }
 

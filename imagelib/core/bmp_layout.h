@@ -48,7 +48,8 @@ int dReadBMPHeaders(InputData* in, bool dib, long stream_length, dBMPHeaders& ou
 /// The stream is put back where it was.
 long dMeasureStream(InputData* in, long start);
 
-/// Bytes of the information header and of the palette or masks as written.
+/// Bytes of the information header and of the palette or masks as written. An OS/2 file
+/// gets the full palette of its depth, as its header has no colour count.
 int dBMPInfoHeaderBytes(int os2);
 int dBMPPaletteBytes(const BMP_Info& info, int os2);
 
