@@ -6,6 +6,7 @@
 #include "compose/composite_frame.h"
 #include "compose/composite_image.h"
 #include "compose/div255.h"
+#include "compose/j_mode_kernels.h"
 #include "compose/over_kernels.h"
 #include "core/cpu_features.h"
 #include "core/crt_random.h"
@@ -131,7 +132,12 @@ template <int Mode, bool Mmx> uint32_t colour_pixel(uint32_t d, uint32_t s, int 
     }
 }
 
+struct RowArgs;
+using RowKernel = void (*)(const RowArgs&, int32_t first);
+
 struct RowArgs {
+    RowKernel scalar;   ///< the mode's scalar kernel
+    dJVectorRow vector; ///< its vector kernel, when the images allow one
     uint32_t* dst;
     uint32_t* dst_alpha;
     const uint32_t* src;
@@ -140,8 +146,6 @@ struct RowArgs {
     int opacity;
     int sub_type;
 };
-
-using RowKernel = void (*)(const RowArgs&, int32_t first);
 
 template <bool Mmx> int weight(int product) {
     return int(Mmx ? div255_mmx(product) : div255(product));
@@ -180,12 +184,12 @@ template <int Mode, bool Mmx> void row_kernel(const RowArgs& r, int32_t first) {
     }
 }
 
-// Normal mode over a destination and source that carry their own alpha: the canvas's
-// repaint. The vector kernel takes the bulk of each row.
-template <bool Mmx> void vector_normal_row(const RowArgs& r, int32_t first) {
-    const int32_t done = dOverRowVector(r.dst + first, r.src + first, r.width - first, r.opacity,
-                                        r.sub_type, Mmx);
-    row_kernel<dJNormal, Mmx>(r, first + done);
+// The bulk of a row in the vector kernel, the rest in the scalar one: the canvas's repaint,
+// where destination and source carry their own alpha.
+void vector_row(const RowArgs& r, int32_t first) {
+    const int32_t done =
+        r.vector(r.dst + first, r.src + first, r.width - first, r.opacity, r.sub_type);
+    r.scalar(r, first + done);
 }
 
 template <bool Mmx> RowKernel kernel_for(int mode) {
@@ -212,15 +216,14 @@ template <bool Mmx> RowKernel kernel_for(int mode) {
     }
 }
 
-RowKernel pick_kernel(int mode, const CompositeBlock& block) {
+// Picks the kernels once per call. The vector kernel reads eight pixels before it writes
+// them, so it runs only where no image is read after another one is written.
+void pick_kernels(int mode, const CompositeBlock& block, RowArgs& args) {
     const bool mmx = dMMXEnabled();
-    // The vector kernel reads eight pixels before it writes them, so it runs only where no
-    // image is read after another one is written.
+    args.scalar = mmx ? kernel_for<true>(mode) : kernel_for<false>(mode);
     const bool own_alpha = block.dst_alpha == block.dst && block.src_alpha == block.src &&
                            static_cast<const dDirectImage*>(block.dst) != block.src;
-    if (mode == dJNormal && own_alpha && dHaveVectorOver())
-        return mmx ? vector_normal_row<true> : vector_normal_row<false>;
-    return mmx ? kernel_for<true>(mode) : kernel_for<false>(mode);
+    args.vector = own_alpha ? dJModeVectorRow(mode, mmx) : nullptr;
 }
 
 } // namespace
@@ -233,13 +236,14 @@ int dJCompositeImage(dDirectImage* dst, dDirectImage* dst_alpha, int x, int y, i
         return rc;
     if (mode == dJDissolve) dSrandTime();
 
-    const RowKernel kernel = pick_kernel(mode, block);
-    if (!kernel) {
+    RowArgs args{};
+    pick_kernels(mode, block, args);
+    if (!args.scalar) {
         // An unknown mode is found after the operation has reported its start.
         dProgress(dCompositeProgressId, block.h, src->monitor_arg()).begin();
         return dCompositeFail(src, src_alpha, dErrFailure);
     }
-    RowArgs args{};
+    const RowKernel kernel = args.vector ? vector_row : args.scalar;
     args.width = block.w;
     args.opacity = opacity;
     args.sub_type = sub_type;

@@ -1,11 +1,8 @@
 #include "compose/over_kernels.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define QUOR_VECTOR_OVER 1
-#endif
+#include "compose/vector_lanes.h"
 
-#ifdef QUOR_VECTOR_OVER
+#ifdef QUOR_VECTOR_LANES
 
 // Eight pixels at a time, one per 32-bit lane for the weights and one per 16-bit lane for the
 // channels. With f = ceil(65536 k / A') + (0 or 1) (below 65536 whenever k < A'),
@@ -14,29 +11,11 @@
 // next integer. The quotient 65536 k / A' is computed in single precision, whose rounding
 // cannot carry it across an integer, so trunc of it plus 1 is such an f. Lanes with
 // k = A' (f = 1) take the source colour, which is the exact result there.
-#define QUOR_AVX2 __attribute__((target("avx2")))
-
 namespace {
 
-template <bool Mmx> QUOR_AVX2 inline __m256i div255_lanes(__m256i p) {
-    if constexpr (Mmx) {
-        const __m256i q = _mm256_srli_epi32(_mm256_add_epi32(p, _mm256_set1_epi32(127)), 1);
-        return _mm256_srli_epi32(_mm256_add_epi32(_mm256_slli_epi32(q, 9), _mm256_slli_epi32(q, 1)),
-                                 16);
-    } else {
-        const __m256i q = _mm256_add_epi32(_mm256_slli_epi32(p, 8), p);
-        return _mm256_srli_epi32(_mm256_add_epi32(q, _mm256_set1_epi32(32639)), 16);
-    }
-}
-
-// The weights of eight source pixels: alpha x opacity / 255, which is the alpha itself at
-// full opacity in both roundings.
-template <bool Mmx, bool FullOpacity>
-QUOR_AVX2 inline __m256i weight_lanes(__m256i s, __m256i opacity) {
-    const __m256i alpha = _mm256_srli_epi32(s, 24);
-    if constexpr (FullOpacity) return alpha;
-    return div255_lanes<Mmx>(_mm256_mullo_epi16(alpha, opacity));
-}
+using vector_lanes::load;
+using vector_lanes::store;
+using vector_lanes::weight;
 
 // d + trunc((s - d) f / 65536) for sixteen 16-bit channels.
 QUOR_AVX2 inline __m256i step_channels(__m256i d16, __m256i s16, __m256i f16) {
@@ -47,8 +26,7 @@ QUOR_AVX2 inline __m256i step_channels(__m256i d16, __m256i s16, __m256i f16) {
 
 // dOverPixel for eight lanes; lanes with k = 0 give garbage that the caller replaces.
 template <bool Mmx> QUOR_AVX2 inline __m256i over_lanes(__m256i d, __m256i a, __m256i s, __m256i k) {
-    const __m256i product = _mm256_mullo_epi16(_mm256_sub_epi32(_mm256_set1_epi32(255), a), k);
-    const __m256i new_alpha = _mm256_add_epi32(a, div255_lanes<Mmx>(product));
+    const __m256i new_alpha = vector_lanes::new_alpha<Mmx>(a, k);
     const __m256 quotient =
         _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_slli_epi32(k, 16)), _mm256_cvtepi32_ps(new_alpha));
     const __m256i f = _mm256_add_epi32(_mm256_cvttps_epi32(quotient), _mm256_set1_epi32(1));
@@ -69,28 +47,18 @@ template <bool Mmx, bool FullOpacity>
 QUOR_AVX2 int32_t over_row(uint32_t* dst, const uint32_t* src, int32_t count, int opacity,
                            int sub_type) {
     const __m256i op = _mm256_set1_epi32(opacity), zero = _mm256_setzero_si256();
-    const __m256i full = _mm256_set1_epi32(255), colour = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i full = _mm256_set1_epi32(255);
     int32_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i s = load(src + i), d = load(dst + i);
         const __m256i a = _mm256_srli_epi32(d, 24);
-        const __m256i k = weight_lanes<Mmx, FullOpacity>(s, op);
+        const __m256i k = weight<Mmx, FullOpacity>(s, op);
         __m256i out = over_lanes<Mmx>(d, a, s, k);
         out = _mm256_blendv_epi8(out, s, _mm256_cmpeq_epi32(k, full));
         out = _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(k, zero));
-        const __m256i transparent = _mm256_cmpeq_epi32(a, zero);
-        if (sub_type == 1) {
-            out = _mm256_blendv_epi8(out, d, transparent);
-        } else if (sub_type == 2) {
-            // The copy onto a transparent pixel always takes the plain weight.
-            const __m256i kp = Mmx ? weight_lanes<false, FullOpacity>(s, op) : k;
-            __m256i copy = _mm256_or_si256(_mm256_and_si256(s, colour), _mm256_slli_epi32(kp, 24));
-            copy = _mm256_blendv_epi8(copy, s, _mm256_cmpeq_epi32(kp, full));
-            copy = _mm256_blendv_epi8(copy, d, _mm256_cmpeq_epi32(kp, zero));
-            out = _mm256_blendv_epi8(out, copy, transparent);
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+        // The copy onto a transparent pixel always takes the plain weight.
+        const __m256i kp = Mmx && sub_type == 2 ? weight<false, FullOpacity>(s, op) : k;
+        store(dst + i, vector_lanes::apply_sub_type(out, d, s, a, kp, sub_type));
     }
     return i;
 }
@@ -103,12 +71,12 @@ QUOR_AVX2 int32_t blend_row(uint32_t* pixels, int32_t count, uint32_t background
     const __m256i bg_alpha = _mm256_set1_epi32(int(background >> 24));
     int32_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i));
-        const __m256i k = weight_lanes<Mmx, FullOpacity>(p, op);
+        const __m256i p = load(pixels + i);
+        const __m256i k = weight<Mmx, FullOpacity>(p, op);
         __m256i out = over_lanes<Mmx>(bg, bg_alpha, p, k);
         out = _mm256_blendv_epi8(out, p, _mm256_cmpeq_epi32(k, full));
         out = _mm256_blendv_epi8(out, bg, _mm256_cmpeq_epi32(k, zero));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i), out);
+        store(pixels + i, out);
     }
     return i;
 }

@@ -1,0 +1,165 @@
+#include "compose/j_mode_kernels.h"
+
+#include "compose/j_composite_image.h"
+#include "compose/over_kernels.h"
+#include "compose/vector_lanes.h"
+
+#ifdef QUOR_VECTOR_LANES
+
+// Each colour channel in its own pass of 32-bit lanes. Every mode divides a numerator N by
+// A' with trunc; k <= A' keeps |N / A'| <= 65025, where the single-precision quotient of the
+// two exact integers cannot be rounded across an integer (its error stays below 2^-9 while a
+// non-integer quotient lies at least 1 / A' >= 1 / 255 from one), so trunc of it is exact.
+
+namespace {
+
+using namespace vector_lanes;
+
+QUOR_AVX2 inline __m256i set(int v) { return _mm256_set1_epi32(v); }
+
+QUOR_AVX2 inline __m256i trunc_div(__m256i n, __m256 divisor) {
+    return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), divisor));
+}
+
+// Products of two lanes: mul16 for operands and product below 65536, madd for a signed
+// operand in 16 bits times a non-negative one, mul32 for the rest.
+QUOR_AVX2 inline __m256i mul16(__m256i a, __m256i b) { return _mm256_mullo_epi16(a, b); }
+QUOR_AVX2 inline __m256i madd(__m256i a, __m256i b) { return _mm256_madd_epi16(a, b); }
+QUOR_AVX2 inline __m256i mul32(__m256i a, __m256i b) { return _mm256_mullo_epi32(a, b); }
+
+QUOR_AVX2 inline __m256i clamp_byte(__m256i v) {
+    return _mm256_max_epi32(_mm256_min_epi32(v, set(255)), _mm256_setzero_si256());
+}
+
+// select(mask, a, b): a where mask is set, else b.
+QUOR_AVX2 inline __m256i select(__m256i mask, __m256i a, __m256i b) {
+    return _mm256_blendv_epi8(b, a, mask);
+}
+
+struct Lanes {
+    __m256i k;
+    __m256 new_alpha;
+    __m256i inv; ///< 65536 / A' in 16.16 fixed point (packed overlay, soft and hard light)
+};
+
+template <int Mode> QUOR_AVX2 inline __m256i plain_step(__m256i d, __m256i s, const Lanes& l) {
+    const __m256i k = l.k;
+    if constexpr (Mode == dJMultiply) {
+        const __m256i n = mul32(mul16(_mm256_sub_epi32(set(255), s), d), k);
+        return _mm256_sub_epi32(d, div255<false>(trunc_div(n, l.new_alpha)));
+    } else if constexpr (Mode == dJLighten || Mode == dJDarken) {
+        const __m256i m = Mode == dJLighten ? _mm256_max_epi32(d, s) : _mm256_min_epi32(d, s);
+        return _mm256_add_epi32(d, trunc_div(madd(_mm256_sub_epi32(m, d), k), l.new_alpha));
+    } else if constexpr (Mode == dJDifference) {
+        return _mm256_abs_epi32(_mm256_sub_epi32(d, trunc_div(mul16(s, k), l.new_alpha)));
+    } else if constexpr (Mode == dJScreen) {
+        const __m256i n = mul32(mul16(_mm256_sub_epi32(set(255), d), s), k);
+        return _mm256_add_epi32(d, div255<false>(trunc_div(n, l.new_alpha)));
+    } else {
+        static_assert(Mode == dJOverlay || Mode == dJHardLight);
+        const __m256i low = _mm256_cmpgt_epi32(set(128), Mode == dJOverlay ? d : s);
+        const __m256i t = select(low, d, _mm256_sub_epi32(set(255), d));
+        const __m256i p = div255<false>(madd(_mm256_sub_epi32(_mm256_add_epi32(s, s), set(255)), t));
+        return _mm256_add_epi32(d, trunc_div(madd(p, k), l.new_alpha));
+    }
+}
+
+template <int Mode> QUOR_AVX2 inline __m256i packed_step(__m256i d, __m256i s, const Lanes& l) {
+    const __m256i k = l.k;
+    if constexpr (Mode == dJMultiply) {
+        const __m256i n = mul16(div255<true>(mul16(d, _mm256_sub_epi32(set(255), s))), k);
+        return _mm256_max_epi32(_mm256_sub_epi32(d, trunc_div(n, l.new_alpha)), _mm256_setzero_si256());
+    } else if constexpr (Mode == dJLighten || Mode == dJDarken) {
+        const __m256i m = Mode == dJLighten ? _mm256_max_epi32(d, s) : _mm256_min_epi32(d, s);
+        return clamp_byte(_mm256_add_epi32(d, trunc_div(madd(_mm256_sub_epi32(m, d), k), l.new_alpha)));
+    } else if constexpr (Mode == dJDifference) {
+        return _mm256_abs_epi32(_mm256_sub_epi32(d, trunc_div(mul16(s, k), l.new_alpha)));
+    } else if constexpr (Mode == dJScreen) {
+        const __m256i n = mul16(div255<true>(mul16(_mm256_sub_epi32(set(255), d), s)), k);
+        return _mm256_min_epi32(_mm256_add_epi32(d, trunc_div(n, l.new_alpha)), set(255));
+    } else {
+        const __m256i twice = _mm256_sub_epi32(_mm256_add_epi32(s, s), set(255));
+        __m256i q;
+        if constexpr (Mode == dJSoftLight) {
+            q = div255<false>(madd(twice, div255<false>(mul16(_mm256_sub_epi32(set(255), d), d))));
+        } else {
+            static_assert(Mode == dJOverlay || Mode == dJHardLight);
+            const __m256i high = _mm256_cmpgt_epi32(Mode == dJOverlay ? d : s, set(128));
+            q = div255<true>(madd(twice, select(high, _mm256_sub_epi32(set(255), d), d)));
+        }
+        const __m256i shifted = _mm256_srai_epi32(mul32(madd(q, k), l.inv), 16);
+        return clamp_byte(_mm256_add_epi32(d, shifted));
+    }
+}
+
+template <int Mode, bool Mmx>
+QUOR_AVX2 int32_t mode_row(uint32_t* dst, const uint32_t* src, int32_t count, int opacity,
+                           int sub_type) {
+    constexpr bool uses_inverse = Mmx && (Mode == dJOverlay || Mode == dJSoftLight || Mode == dJHardLight);
+    const __m256i op = set(opacity), byte = set(0xFF);
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i s = load(src + i), d = load(dst + i);
+        const __m256i a = _mm256_srli_epi32(d, 24);
+        Lanes l;
+        l.k = weight<Mmx, false>(s, op);
+        const __m256i alpha = new_alpha<Mmx>(a, l.k);
+        l.new_alpha = _mm256_cvtepi32_ps(alpha);
+        if constexpr (uses_inverse)
+            l.inv = trunc_div(_mm256_add_epi32(_mm256_srli_epi32(alpha, 1), set(65536)), l.new_alpha);
+        __m256i out = _mm256_slli_epi32(alpha, 24);
+        for (int shift = 0; shift < 24; shift += 8) {
+            const __m256i dc = _mm256_and_si256(_mm256_srli_epi32(d, shift), byte);
+            const __m256i sc = _mm256_and_si256(_mm256_srli_epi32(s, shift), byte);
+            __m256i r;
+            if constexpr (Mmx)
+                r = packed_step<Mode>(dc, sc, l);
+            else
+                r = plain_step<Mode>(dc, sc, l);
+            out = _mm256_or_si256(out, _mm256_slli_epi32(_mm256_and_si256(r, byte), shift));
+        }
+        out = _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(l.k, _mm256_setzero_si256()));
+        // The copy onto a transparent pixel always takes the plain weight.
+        const __m256i kp = Mmx && sub_type == 2 ? weight<false, false>(s, op) : l.k;
+        store(dst + i, apply_sub_type(out, d, s, a, kp, sub_type));
+    }
+    return i;
+}
+
+template <bool Mmx>
+int32_t normal_row(uint32_t* dst, const uint32_t* src, int32_t count, int opacity, int sub_type) {
+    return dOverRowVector(dst, src, count, opacity, sub_type, Mmx);
+}
+
+template <bool Mmx> dJVectorRow row_for(int mode) {
+    switch (mode) {
+    case dJNormal: return normal_row<Mmx>;
+    case dJMultiply: return mode_row<dJMultiply, Mmx>;
+    case dJLighten: return mode_row<dJLighten, Mmx>;
+    case dJDarken: return mode_row<dJDarken, Mmx>;
+    case dJDifference: return mode_row<dJDifference, Mmx>;
+    case dJScreen: return mode_row<dJScreen, Mmx>;
+    case dJOverlay: return mode_row<dJOverlay, Mmx>;
+    case dJHardLight: return mode_row<dJHardLight, Mmx>;
+    case dJSoftLight:
+        // The plain soft light's numerator exceeds what single precision holds exactly.
+        if constexpr (Mmx)
+            return mode_row<dJSoftLight, true>;
+        else
+            return nullptr;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+dJVectorRow dJModeVectorRow(int mode, bool mmx) {
+    if (!dHaveVectorOver()) return nullptr;
+    return mmx ? row_for<true>(mode) : row_for<false>(mode);
+}
+
+#else
+
+dJVectorRow dJModeVectorRow(int, bool) { return nullptr; }
+
+#endif
