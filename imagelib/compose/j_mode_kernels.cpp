@@ -126,6 +126,81 @@ QUOR_AVX2 int32_t mode_row(uint32_t* dst, const uint32_t* src, int32_t count, in
     return i;
 }
 
+// Colour (mode 10) and luminosity (11) in double precision, four pixels per vector, with the
+// operations of the scalar code in the same order (no fused multiply-add: the avx2 target
+// alone does not enable it), so the bytes are the same.
+struct Ycc {
+    __m256d y, cr, cb;
+};
+
+QUOR_AVX2 inline __m256d mul(double f, __m256d v) { return _mm256_mul_pd(_mm256_set1_pd(f), v); }
+QUOR_AVX2 inline __m128i lo(__m256i v) { return _mm256_castsi256_si128(v); }
+QUOR_AVX2 inline __m128i hi(__m256i v) { return _mm256_extracti128_si256(v, 1); }
+
+QUOR_AVX2 inline __m256d channel_pd(__m128i pixels, int shift) {
+    const __m128i c = _mm_and_si128(_mm_srli_epi32(pixels, shift), _mm_set1_epi32(0xFF));
+    return _mm256_mul_pd(_mm256_set1_pd(16.0), _mm256_cvtepi32_pd(c));
+}
+
+QUOR_AVX2 inline Ycc to_ycc(__m128i pixels) {
+    const __m256d b = channel_pd(pixels, 0), g = channel_pd(pixels, 8), r = channel_pd(pixels, 16);
+    Ycc c;
+    c.y = _mm256_add_pd(_mm256_add_pd(mul(0.587, g), mul(0.299, r)), mul(0.114, b));
+    c.cr = _mm256_sub_pd(_mm256_sub_pd(mul(0.5, r), mul(0.41869, g)), mul(0.08131, b));
+    c.cb = _mm256_sub_pd(mul(0.5, b), _mm256_add_pd(mul(0.16874, r), mul(0.33126, g)));
+    return c;
+}
+
+// v + (target - v) x k / A'.
+QUOR_AVX2 inline __m256d toward(__m256d v, __m256d target, __m256d k, __m256d new_alpha) {
+    return _mm256_add_pd(v, _mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(target, v), k), new_alpha));
+}
+
+// 0 below 0, 255 above 4080, else v / 16 truncated: the same as truncating the clamped
+// value, since 4080 / 16 is 255.
+QUOR_AVX2 inline __m128i scaled_byte(__m256d v) {
+    const __m256d clamped = _mm256_min_pd(_mm256_max_pd(v, _mm256_setzero_pd()), _mm256_set1_pd(4080.0));
+    return _mm256_cvttpd_epi32(_mm256_mul_pd(clamped, _mm256_set1_pd(0.0625)));
+}
+
+template <bool Colour>
+QUOR_AVX2 __m128i luma_chroma_half(__m128i d, __m128i s, __m128i k, __m128i new_alpha) {
+    Ycc c = to_ycc(d);
+    const Ycc src = to_ycc(s);
+    const __m256d kd = _mm256_cvtepi32_pd(k), ad = _mm256_cvtepi32_pd(new_alpha);
+    if constexpr (Colour) {
+        c.cr = toward(c.cr, src.cr, kd, ad);
+        c.cb = toward(c.cb, src.cb, kd, ad);
+    } else {
+        c.y = toward(c.y, src.y, kd, ad);
+    }
+    const __m256d r = _mm256_add_pd(c.y, mul(1.402, c.cr));
+    const __m256d g = _mm256_sub_pd(_mm256_sub_pd(c.y, mul(0.34414, c.cb)), mul(0.71414, c.cr));
+    const __m256d b = _mm256_add_pd(c.y, mul(1.772, c.cb));
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(scaled_byte(r), 16), _mm_slli_epi32(scaled_byte(g), 8)),
+                        scaled_byte(b));
+}
+
+template <bool Colour>
+QUOR_AVX2 int32_t luma_chroma_row(uint32_t* dst, const uint32_t* src, int32_t count, int opacity,
+                                  int sub_type) {
+    const __m256i op = set(opacity);
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i s = load(src + i), d = load(dst + i);
+        const __m256i a = _mm256_srli_epi32(d, 24);
+        const __m256i k = weight<false, false>(s, op);
+        const __m256i alpha = new_alpha<false>(a, k);
+        const __m256i colour =
+            _mm256_set_m128i(luma_chroma_half<Colour>(hi(d), hi(s), hi(k), hi(alpha)),
+                             luma_chroma_half<Colour>(lo(d), lo(s), lo(k), lo(alpha)));
+        __m256i out = _mm256_or_si256(colour, _mm256_slli_epi32(alpha, 24));
+        out = _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(k, _mm256_setzero_si256()));
+        store(dst + i, apply_sub_type(out, d, s, a, k, sub_type));
+    }
+    return i;
+}
+
 template <bool Mmx>
 int32_t normal_row(uint32_t* dst, const uint32_t* src, int32_t count, int opacity, int sub_type) {
     return dOverRowVector(dst, src, count, opacity, sub_type, Mmx);
@@ -141,6 +216,8 @@ template <bool Mmx> dJVectorRow row_for(int mode) {
     case dJScreen: return mode_row<dJScreen, Mmx>;
     case dJOverlay: return mode_row<dJOverlay, Mmx>;
     case dJHardLight: return mode_row<dJHardLight, Mmx>;
+    case dJColor: return luma_chroma_row<true>;
+    case dJLuminosity: return luma_chroma_row<false>;
     case dJSoftLight:
         // The plain soft light's numerator exceeds what single precision holds exactly.
         if constexpr (Mmx)
