@@ -1,0 +1,186 @@
+#include "compose/octree.h"
+
+#include <new>
+
+#include "core/progress.h"
+
+namespace {
+
+// Child slot of a colour at a level: the level decides the colour bit of weight 2^(7-level).
+int child_slot(int r, int g, int b, int level) {
+    const int shift = 7 - level;
+    return ((r >> shift) & 1) << 2 | ((g >> shift) & 1) << 1 | ((b >> shift) & 1);
+}
+
+void count(dOctreeNode* node, int r, int g, int b) {
+    ++node->pixels;
+    node->red += r, node->green += g, node->blue += b;
+}
+
+uint8_t average(int64_t sum, int pixels) {
+    if (pixels == 0) return 0;
+    if (pixels == 1) return uint8_t(sum);
+    return uint8_t(sum / pixels);
+}
+
+} // namespace
+
+dOctree::dOctree(int depth) : depth_(depth < 2 ? 2 : depth > 8 ? 8 : depth) {}
+
+dOctree::~dOctree() {
+    free_subtree(root_);
+    delete[] leaves_;
+}
+
+void dOctree::free_subtree(dOctreeNode* node) {
+    if (!node) return;
+    for (auto* c : node->child) free_subtree(c);
+    delete node;
+}
+
+dOctreeNode* dOctree::make_node(int level, dOctreeNode* parent) {
+    auto* node = new (std::nothrow) dOctreeNode;
+    if (!node) return nullptr;
+    node->level = uint8_t(level);
+    node->parent = parent;
+    if (parent) ++parent->children;
+    if (level == depth_) {
+        node->leaf = 1;
+        ++leaf_count_;
+    } else {
+        node->next = reducible_[level];
+        if (node->next) node->next->prev = node;
+        reducible_[level] = node;
+    }
+    return node;
+}
+
+void dOctree::add_color(int r, int g, int b) {
+    dOctreeNode** slot = &root_;
+    dOctreeNode* parent = nullptr;
+    int level = 0;
+    for (;;) {
+        if (!*slot && !(*slot = make_node(level, parent))) return;
+        if ((*slot)->leaf) break;
+        parent = *slot;
+        slot = &parent->child[child_slot(r, g, b, level)];
+        ++level;
+    }
+    dOctreeNode* leaf = *slot;
+    count(leaf, r, g, b);
+    if (leaf->parent) count(leaf->parent, r, g, b);
+    while (leaf_count_ > kMaxLeaves && merge_one()) {
+    }
+}
+
+void dOctree::unlink(dOctreeNode* node) {
+    if (node->prev)
+        node->prev->next = node->next;
+    else
+        reducible_[node->level] = node->next;
+    if (node->next) node->next->prev = node->prev;
+    node->next = node->prev = nullptr;
+}
+
+dOctreeNode* dOctree::choose_reducible() const {
+    // The deepest non-empty list; never the root's, so the root's children always remain.
+    for (int level = depth_; level >= 1; --level) {
+        dOctreeNode* best = nullptr;
+        for (dOctreeNode* n = reducible_[level]; n; n = n->next) {
+            if (n->pixels <= 1) return n;
+            if (!best || n->pixels < best->pixels) best = n;
+        }
+        if (best) return best;
+    }
+    return nullptr;
+}
+
+bool dOctree::merge_one() {
+    dOctreeNode* node = choose_reducible();
+    if (!node) return false;
+    unlink(node);
+    int k = 0;
+    for (auto*& c : node->child) {
+        if (!c) continue;
+        free_subtree(c);
+        c = nullptr;
+        ++k;
+    }
+    node->children = 0;
+    node->leaf = 1;
+    leaf_count_ += 1 - k;
+    if (dOctreeNode* p = node->parent) {
+        p->pixels += node->pixels;
+        p->red += node->red, p->green += node->green, p->blue += node->blue;
+    }
+    // The leaf array may point at the freed children.
+    drop_numbering();
+    return true;
+}
+
+void dOctree::reduce_to(int n) {
+    if (!root_ || n < 1) return;
+    while (leaf_count_ > n && merge_one()) {
+    }
+}
+
+void dOctree::drop_numbering() {
+    delete[] leaves_;
+    leaves_ = nullptr;
+    numbered_ = 0;
+}
+
+void dOctree::number_subtree(dOctreeNode* node, int first_index, int& k) {
+    if (node->leaf) {
+        node->index = first_index + k;
+        leaves_[k++] = node;
+        return;
+    }
+    for (auto* c : node->child)
+        if (c) number_subtree(c, first_index, k);
+}
+
+int dOctree::number_leaves(int first_index) {
+    if (!root_) return -1;
+    drop_numbering();
+    leaves_ = new (std::nothrow) dOctreeNode*[leaf_count_ > 0 ? leaf_count_ : 1];
+    if (!leaves_) return dErrNoMemory;
+    numbered_ = leaf_count_;
+    int k = 0;
+    number_subtree(root_, first_index, k);
+    return numbered_;
+}
+
+int dOctree::find_index(int r, int g, int b) const {
+    if (!leaves_) return -1;
+    const dOctreeNode* node = root_;
+    for (int level = 0; node && !node->leaf; ++level) node = node->child[child_slot(r, g, b, level)];
+    return node ? node->index : -1;
+}
+
+int dOctree::fill_colormap(dColormap* map) const {
+    if (!leaves_) return -1;
+    for (int k = 0; k < numbered_; ++k) {
+        const dOctreeNode* leaf = leaves_[k];
+        if (leaf->index < 0) return -1;
+        if (!map->settable(leaf->index)) continue;
+        map->set_color(leaf->index, average(leaf->red, leaf->pixels),
+                       average(leaf->green, leaf->pixels), average(leaf->blue, leaf->pixels), 255);
+    }
+    return numbered_;
+}
+
+int dOctreeAddImage(dOctree* octree, const dDirectImage* src, int width, int height, int colors,
+                    dProgress* progress) {
+    if (!octree) return dErrInvalidArg;
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = src->pixels(y);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = row[x];
+            octree->add_color(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
+        }
+        octree->reduce_to(colors);
+        if (progress && !progress->step()) return dErrCancelled;
+    }
+    return dOk;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The octree colour quantizer: collects the colours of an image in a tree of up to eight
+// levels, merges the least-populated branches until no more than a requested number of
+// leaves remain, and numbers the leaves as palette indices.
+
+#include <cstdint>
+
+#include "core/colormap.h"
+#include "core/image.h"
+
+class dProgress;
+
+/// One node of a dOctree. A leaf was created at the tree's depth or has been merged.
+struct dOctreeNode {
+    uint8_t level = 0;
+    uint8_t leaf = 0;
+    uint8_t children = 0;  ///< number of child nodes
+    int pixels = 0;
+    int index = -1;        ///< palette index, -1 until numbered
+    int64_t red = 0;       ///< colour sums; 64 bits so that no image can overflow them
+    int64_t green = 0;
+    int64_t blue = 0;
+    dOctreeNode* child[8] = {};
+    dOctreeNode* parent = nullptr;
+    dOctreeNode* next = nullptr; ///< neighbours in the reducible list of the node's level
+    dOctreeNode* prev = nullptr;
+};
+
+class dOctree {
+public:
+    /// Leaf count above which adding merges at once, so that memory stays bounded.
+    static constexpr int kMaxLeaves = 65536;
+
+    /// depth (levels below the root) is clamped to 2..8; the tree starts empty.
+    explicit dOctree(int depth);
+    dOctree(const dOctree&) = delete;
+    dOctree& operator=(const dOctree&) = delete;
+    ~dOctree();
+
+    /// Adds one pixel. When a node cannot be allocated the pixel is not counted.
+    void add_color(int r, int g, int b);
+    /// Merges until at most n leaves remain, or until only the root's children are left
+    /// (so fewer than eight colours may not be reached). Nothing happens for n < 1.
+    void reduce_to(int n);
+    /// Merges the least-populated deepest branch into one leaf; false when nothing below
+    /// the root can be merged.
+    bool merge_one();
+    /// Numbers the leaves depth first from first_index: the leaf count, -1 for an empty
+    /// tree, -1000 when memory runs out.
+    int number_leaves(int first_index);
+    /// Palette index of the leaf holding the colour; -1 when the leaves are not numbered or
+    /// the colour's path ends at a missing child.
+    int find_index(int r, int g, int b) const;
+    /// Writes each numbered leaf's average colour at its index (when the colormap may set
+    /// it): the leaf count, or -1 when the leaves are not numbered.
+    int fill_colormap(dColormap* map) const;
+
+    int depth() const { return depth_; }
+    int leaf_count() const { return leaf_count_; }
+    const dOctreeNode* root() const { return root_; }
+
+private:
+    dOctreeNode* make_node(int level, dOctreeNode* parent);
+    void free_subtree(dOctreeNode* node);
+    void unlink(dOctreeNode* node);
+    dOctreeNode* choose_reducible() const;
+    void number_subtree(dOctreeNode* node, int first_index, int& k);
+    void drop_numbering();
+
+    int depth_;
+    int leaf_count_ = 0;
+    dOctreeNode* root_ = nullptr;
+    dOctreeNode* reducible_[9] = {};
+    int numbered_ = 0;
+    dOctreeNode** leaves_ = nullptr;
+};
+
+/// Adds every pixel of src (width x height from row 0; alpha ignored) to the octree and
+/// reduces it to colors leaves after each row, stepping the progress once per row. 0,
+/// -1100 for a null octree, -3000 when the progress callback cancels.
+int dOctreeAddImage(dOctree* octree, const dDirectImage* src, int width, int height, int colors,
+                    dProgress* progress);

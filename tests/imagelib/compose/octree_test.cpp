@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <memory>
+
+#include "compose/color_reduction.h"
+#include "compose/octree.h"
+#include "compose/octree_colormap.h"
+#include "core/colormap_exports.h"
+#include "imagelib/compose/image_fixtures.h"
+#include "imagelib/core/progress_recorder.h"
+
+namespace {
+
+struct ColormapDeleter {
+    void operator()(dColormap* map) const { dDestroyColormap(map); }
+};
+using ColormapPtr = std::unique_ptr<dColormap, ColormapDeleter>;
+
+uint32_t rgb(int r, int g, int b) { return 0xFF000000u | uint32_t(r << 16 | g << 8 | b); }
+
+} // namespace
+
+TEST(Octree, OneColourIsOneLeafAtFullDepth) {
+    dOctree tree(6);
+    for (int i = 0; i < 10; ++i) tree.add_color(200, 100, 50);
+    EXPECT_EQ(tree.leaf_count(), 1);
+    EXPECT_EQ(tree.find_index(200, 100, 50), -1); // not numbered yet
+    ASSERT_EQ(tree.number_leaves(0), 1);
+    EXPECT_EQ(tree.find_index(200, 100, 50), 0);
+    EXPECT_EQ(tree.find_index(0, 100, 50), -1); // its path ends at a missing child
+
+    const auto image = make_direct(7, 5, [](int, int) { return rgb(200, 100, 50); });
+    ColormapPtr map(dCreateOctreeColormap(image.get(), 255, 6, 0));
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->type(), dPlainColormapType);
+    ASSERT_EQ(map->size(), 1);
+    EXPECT_EQ((*map)[0].r, 200);
+    EXPECT_EQ((*map)[0].g, 100);
+    EXPECT_EQ((*map)[0].b, 50);
+    EXPECT_EQ((*map)[0].id, 0);
+}
+
+TEST(Octree, MergingKeepsExactSumsPerFirstLevelBranch) {
+    dOctree tree(8);
+    std::map<int, std::array<long long, 4>> branch; // first-level slot -> sums and count
+    uint32_t seed = 7;
+    for (int i = 0; i < 5000; ++i) {
+        seed = seed * 214013u + 2531011u;
+        const int r = seed >> 8 & 0xFF, g = seed >> 16 & 0xFF, b = seed >> 24 & 0xFF;
+        tree.add_color(r, g, b);
+        auto& s = branch[(r >> 7) << 2 | (g >> 7) << 1 | (b >> 7)];
+        s[0] += r, s[1] += g, s[2] += b, s[3] += 1;
+    }
+    tree.reduce_to(8);
+    ASSERT_EQ(tree.leaf_count(), 8);
+    ASSERT_EQ(tree.number_leaves(0), 8);
+    dColormap map(8);
+    ASSERT_EQ(tree.fill_colormap(&map), 8);
+    // Leaves are numbered depth first, so entry k belongs to first-level slot k.
+    for (const auto& [slot, s] : branch) {
+        EXPECT_EQ(map[slot].r, s[0] / s[3]) << slot;
+        EXPECT_EQ(map[slot].g, s[1] / s[3]) << slot;
+        EXPECT_EQ(map[slot].b, s[2] / s[3]) << slot;
+    }
+}
+
+TEST(Octree, MergeChoosesTheNewestOfEqualCountsAndSinglePixelsFirst) {
+    dOctree tree(2);
+    // Two level-1 nodes with two pixels each: under slot 0, then under slot 4.
+    for (int r : {0, 64, 128, 192}) tree.add_color(r, 0, 0);
+    ASSERT_EQ(tree.leaf_count(), 4);
+    ASSERT_TRUE(tree.merge_one());
+    EXPECT_TRUE(tree.root()->child[4]->leaf);
+    EXPECT_FALSE(tree.root()->child[0]->leaf);
+    EXPECT_EQ(tree.leaf_count(), 3);
+
+    // A node holding one pixel goes before a newer one holding more.
+    dOctree other(2);
+    other.add_color(0, 0, 0);
+    for (int r : {128, 192, 192}) other.add_color(r, 0, 0);
+    ASSERT_TRUE(other.merge_one());
+    EXPECT_TRUE(other.root()->child[0]->leaf);
+    EXPECT_EQ(other.root()->child[0]->pixels, 1);
+}
+
+TEST(Octree, ReductionBelowTheRootsChildrenStopsThere) {
+    dOctree tree(8);
+    for (int slot = 0; slot < 8; ++slot)
+        for (int k = 0; k < 3; ++k)
+            tree.add_color((slot >> 2) * 128 + k, (slot >> 1 & 1) * 128 + k, (slot & 1) * 128 + k);
+    tree.reduce_to(1); // cannot be reached: must end with one leaf per root child
+    EXPECT_EQ(tree.leaf_count(), 8);
+    EXPECT_FALSE(tree.merge_one());
+    tree.reduce_to(0); // ignored
+    EXPECT_EQ(tree.leaf_count(), 8);
+
+    const auto image = noise_direct(32, 32);
+    ColormapPtr map(dCreateOctreeColormap(image.get(), 1, 6, 0));
+    ASSERT_TRUE(map);
+    EXPECT_LE(map->size(), 8);
+}
+
+TEST(Octree, LeafCountStaysCappedWhileAdding) {
+    dOctree tree(8);
+    for (int i = 0; i < dOctree::kMaxLeaves + 5000; ++i)
+        tree.add_color(i & 0xFF, i >> 8 & 0xFF, (i * 37) >> 4 & 0xFF);
+    EXPECT_LE(tree.leaf_count(), dOctree::kMaxLeaves);
+    EXPECT_GT(tree.leaf_count(), 0);
+}
+
+TEST(OctreeColormap, SystemColoursStayAndOwnColoursStartAtTen) {
+    const auto image = noise_direct(64, 64, 3);
+    ColormapPtr map(dCreateOctreeColormap(image.get(), 255, 6, 1));
+    ASSERT_TRUE(map);
+    ASSERT_EQ(map->size(), 256);
+    EXPECT_EQ(map->wsc(), 1);
+    EXPECT_EQ(dFindWSColorID((*map)[9].r, (*map)[9].g, (*map)[9].b), 9);
+    EXPECT_EQ(dFindWSColorID((*map)[246].r, (*map)[246].g, (*map)[246].b), 246);
+    int own = 0;
+    for (int i = 10; i < 246; ++i) own += (*map)[i].id == i;
+    EXPECT_GT(own, 200);
+    EXPECT_LE(own, 236);
+
+    // The octree answers colours from its leaves first.
+    dOctreeColormap octree(6, 0);
+    octree.octree()->add_color(10, 20, 30);
+    octree.octree()->add_color(250, 20, 30);
+    ASSERT_EQ(octree.make_palette(), 2);
+    EXPECT_EQ(octree.closest_color(250, 20, 30), 1);
+    EXPECT_EQ(octree.closest_color(11, 20, 30), 0); // same leaf path at depth 6
+    EXPECT_EQ(octree.closest_color(0, 200, 30), 0); // no leaf: plain search
+    dOctreeColormap empty(6, 0);
+    EXPECT_EQ(empty.make_palette(), -1);
+    EXPECT_EQ(empty.error(), -1);
+}
+
+TEST(OctreeColormap, CreationChecksAndProgress) {
+    EXPECT_EQ(dCreateOctreeColormap(nullptr, 10, 6, 0), nullptr);
+    const auto empty = DirectPtr(dCreateDirectImage());
+    EXPECT_EQ(dCreateOctreeColormap(empty.get(), 10, 6, 0), nullptr);
+    EXPECT_EQ(empty->error(), -1120);
+
+    const auto image = noise_direct(8, 3);
+    ProgressRecorder rec;
+    const dMonitorArg arg = rec.arg();
+    image->set_monitor_arg(&arg);
+    ColormapPtr map(dCreateOctreeColormap(image.get(), 16, 5, 0));
+    ASSERT_TRUE(map);
+    EXPECT_EQ(rec.currents(), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(rec.calls[0].id, 12001);
+    EXPECT_EQ(rec.calls[0].total, 4);
+
+    ProgressRecorder cancel;
+    cancel.cancel_at = 2;
+    const dMonitorArg carg = cancel.arg();
+    image->set_monitor_arg(&carg);
+    EXPECT_EQ(dCreateOctreeColormap(image.get(), 16, 5, 0), nullptr);
+    EXPECT_EQ(image->error(), -3000);
+}
