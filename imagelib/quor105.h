@@ -46,11 +46,14 @@
 
 // Compositing and geometry
 #include "compose/blend_bg_image.h"
+#include "compose/color_reduction.h"
 #include "compose/composite_image.h"
 #include "compose/div255.h"
 #include "compose/interpolation.h"
 #include "compose/j_composite_image.h"
 #include "compose/mirror_image.h"
+#include "compose/octree.h"
+#include "compose/octree_colormap.h"
 #include "compose/quarter_turn.h"
 #include "compose/resize_image.h"
 #include "compose/scale_rotate_image.h"
