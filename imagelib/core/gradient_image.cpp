@@ -9,24 +9,28 @@
 
 namespace {
 
-int clamp_t(long long t) { return int(std::clamp<long long>(t, 0, 255)); }
+// Positions are computed in 128 bits: coordinates far outside the image (any 32-bit value)
+// must clamp, not wrap.
+using Wide = __int128;
 
-long long square(long long v) { return v * v; }
+int clamp_t(Wide t) { return t < 0 ? 0 : t > 255 ? 255 : int(t); }
+
+Wide square(Wide v) { return v * v; }
 
 struct Line {
     dPoint p1;
-    long long dx, dy, length2;
+    Wide dx, dy, length2;
     int operator()(int x, int y) const {
         if (length2 == 0) return 0;
-        return clamp_t(((x - p1.x) * dx + (y - p1.y) * dy) * 255 / length2);
+        return clamp_t((Wide(x - (long long)p1.x) * dx + Wide(y - (long long)p1.y) * dy) * 255 / length2);
     }
 };
 
 struct Circle {
     dPoint p1;
-    long long radius2;
+    Wide radius2;
     int operator()(int x, int y) const {
-        const long long d2 = square(x - p1.x) + square(y - p1.y);
+        const Wide d2 = square(x - (long long)p1.x) + square(y - (long long)p1.y);
         if (radius2 == 0) return d2 == 0 ? 0 : 255;
         return clamp_t(d2 * 255 / radius2);
     }
@@ -48,7 +52,7 @@ struct Square {
             u = std::fabs(2.0 * double(dy) / double(h));
             v = std::pow(u, 2.718281828 - std::fabs(2.0 * double(dx) / (double(w) * u)));
         }
-        return v < 1.0 ? clamp_t((long long)(255.0 * v)) : 255;
+        return v < 1.0 ? clamp_t(Wide(255.0 * v)) : 255;
     }
 };
 
@@ -68,7 +72,7 @@ struct Frame {
         else if (in_y) t = h;
         else if (in_x) t = v;
         else t = std::max(h, v);
-        return clamp_t(std::min<long long>(t, 255));
+        return clamp_t(t);
     }
 };
 
@@ -107,13 +111,13 @@ int run_gradient(dDirectImage* image, const ARGB& c1, const ARGB& c2, int mode,
 
 int dCreateColor2GradLine(dDirectImage* image, const dPoint& p1, const ARGB& c1, const dPoint& p2,
                           const ARGB& c2, int mode) {
-    const long long dx = (long long)p2.x - p1.x, dy = (long long)p2.y - p1.y;
+    const Wide dx = (long long)p2.x - p1.x, dy = (long long)p2.y - p1.y;
     return run_gradient(image, c1, c2, mode, Line{p1, dx, dy, dx * dx + dy * dy});
 }
 
 int dCreateColor2GradCircle(dDirectImage* image, const dPoint& p1, const ARGB& c1,
                             const dPoint& p2, const ARGB& c2, int mode) {
-    const long long r2 = square((long long)p2.x - p1.x) + square((long long)p2.y - p1.y);
+    const Wide r2 = square((long long)p2.x - p1.x) + square((long long)p2.y - p1.y);
     return run_gradient(image, c1, c2, mode, Circle{p1, r2});
 }
 

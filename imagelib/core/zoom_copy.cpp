@@ -186,6 +186,13 @@ int run_interpolating(dDirectImage* dst, const dDirectImage* src, const ZoomJob&
     });
 }
 
+// A zoom of 1 x 1 is the plain copy, clipped in integers: the zoomed clip's single-precision
+// arithmetic could leave a row one pixel too long on sources wider than 2^24.
+int unit_zoom(dDirectImage* dst, const dRectangle& rect, const dDirectImage* src,
+              const dPoint& origin) {
+    return quor_bitblt::copy(dst, rect, src, origin);
+}
+
 int run_area(dDirectImage* dst, const dDirectImage* src, const ZoomJob& job) {
     return run_interpolating<AxisTaps>(dst, src, job, axis_taps, sample_taps);
 }
@@ -212,7 +219,7 @@ int quor_bitblt::zoom_copy_nearest(dDirectImage* dst, const dRectangle& rect,
     bool nothing = false;
     if (int rc = begin_zoom(dst, rect, src, origin, zoom_x, zoom_y, job, nothing)) return rc;
     if (nothing) return dOk;
-    if (job.identity()) return copy_rows(dst, job.rect, src, job.origin);
+    if (job.identity()) return unit_zoom(dst, rect, src, origin);
     const dRectangle& r = job.rect;
     WorkBuffer<int> columns(r.w);
     if (!columns.data) return dErrNoMemory;
@@ -235,7 +242,7 @@ int quor_bitblt::zoom_copy_bilinear(dDirectImage* dst, const dRectangle& rect,
     bool nothing = false;
     if (int rc = begin_zoom(dst, rect, src, origin, zoom_x, zoom_y, job, nothing)) return rc;
     if (nothing) return dOk;
-    if (job.identity()) return copy_rows(dst, job.rect, src, job.origin);
+    if (job.identity()) return unit_zoom(dst, rect, src, origin);
     if (job.magnifying())
         return run_interpolating<AxisTaps>(dst, src, job, linear_taps, sample_taps);
     return run_area(dst, src, job);
@@ -248,7 +255,7 @@ int quor_bitblt::zoom_copy_bicubic(dDirectImage* dst, const dRectangle& rect,
     bool nothing = false;
     if (int rc = begin_zoom(dst, rect, src, origin, zoom_x, zoom_y, job, nothing)) return rc;
     if (nothing) return dOk;
-    if (job.identity()) return copy_rows(dst, job.rect, src, job.origin);
+    if (job.identity()) return unit_zoom(dst, rect, src, origin);
     if (!job.magnifying()) return run_area(dst, src, job);
     return run_interpolating<CubicTaps>(
         dst, src, job,

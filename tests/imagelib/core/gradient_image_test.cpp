@@ -82,6 +82,9 @@ TEST(GradientImage, DegenerateGeometryGivesSoundValues) {
     EXPECT_EQ(flat[0][2], 255);
     auto corner = positions(dCreateColor2GradFrame, 6, 4, dPoint(0, 0), dPoint(6, 4));
     EXPECT_EQ(corner[0], (std::vector<int>{0, 0, 0, 0, 0, 0}));
+    // Points at the ends of the 32-bit range: the products exceed 64 bits, the position not.
+    auto wide = positions(dCreateColor2GradLine, 2, 1, dPoint(INT32_MIN, 0), dPoint(INT32_MAX, 0));
+    EXPECT_EQ(wide[0], (std::vector<int>{127, 127}));
 }
 
 TEST(GradientImage, ModesFadeAlphaOrColour) {
