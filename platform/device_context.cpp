@@ -1,0 +1,159 @@
+#include "platform/device_context.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/image.h"
+#include "platform/screen_depth.h"
+
+namespace platform {
+
+namespace {
+
+// The first table entry nearest (squared distance) to a 0xAARRGGBB colour.
+int nearest_table_index(const DibSection& dib, uint32_t colour) {
+    int r = colour >> 16 & 0xFF, g = colour >> 8 & 0xFF, b = colour & 0xFF;
+    int best = 0;
+    long best_distance = -1;
+    for (int i = 0; i < dib.color_count(); ++i) {
+        const RGBQUAD& q = dib.color_table()[i];
+        long dr = q.rgbRed - r, dg = q.rgbGreen - g, db = q.rgbBlue - b;
+        long distance = dr * dr + dg * dg + db * db;
+        if (best_distance < 0 || distance < best_distance) best = i, best_distance = distance;
+    }
+    return best;
+}
+
+} // namespace
+
+Surface SurfaceOf(dDirectImage* image) {
+    if (!image || !image->buffer()) return {};
+    return {image->pixels(0), image->width(), image->height(), image->line_size()};
+}
+
+DibSection* DeviceContext::SelectObject(DibSection* bitmap) {
+    if (surface_.pixels) return nullptr;
+    DibSection* previous = bitmap_;
+    bitmap_ = bitmap;
+    return previous;
+}
+
+int DeviceContext::GetDeviceCaps(int index) const {
+    return index == BITSPIXEL ? ScreenBitsPerPixel() : 0;
+}
+
+int DeviceContext::SetStretchBltMode(int mode) {
+    int previous = stretch_mode_;
+    stretch_mode_ = mode;
+    return previous;
+}
+
+Palette* DeviceContext::SelectPalette(Palette* palette, bool) {
+    Palette* previous = palette_;
+    palette_ = palette;
+    ++palette_selections_;
+    return previous;
+}
+
+int DeviceContext::RealizePalette() {
+    if (!palette_ || ScreenBitsPerPixel() > 8) return 0;
+    return palette_->GetEntryCount();
+}
+
+int32_t DeviceContext::width() const {
+    return surface_.pixels ? surface_.width : bitmap_ ? bitmap_->width() : 0;
+}
+
+int32_t DeviceContext::height() const {
+    return surface_.pixels ? surface_.height : bitmap_ ? bitmap_->height() : 0;
+}
+
+bool DeviceContext::inside(int32_t x, int32_t y) const {
+    return x >= 0 && y >= 0 && x < width() && y < height();
+}
+
+uint32_t DeviceContext::GetPixel(int32_t x, int32_t y) const {
+    if (!inside(x, y)) return 0;
+    if (surface_.pixels)
+        return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(surface_.pixels) +
+                                                 int64_t(y) * surface_.stride)[x];
+    return bitmap_->color_at(x, y);
+}
+
+bool DeviceContext::tables_match(const DeviceContext& src) const {
+    if (surface_.pixels || !bitmap_ || !bitmap_->indexed() || src.surface_.pixels ||
+        !src.bitmap_ || !src.bitmap_->indexed() ||
+        src.bitmap_->color_count() > bitmap_->color_count())
+        return false;
+    return std::memcmp(src.bitmap_->color_table(), bitmap_->color_table(),
+                       sizeof(RGBQUAD) * size_t(src.bitmap_->color_count())) == 0;
+}
+
+// Writes one source pixel. Between indexed bitmaps with the same colours the index itself
+// travels; into any other indexed bitmap the nearest table colour is chosen.
+void DeviceContext::put(int32_t x, int32_t y, const DeviceContext& src, int32_t sx, int32_t sy,
+                        bool same_table) {
+    if (same_table) {
+        bitmap_->set_index(x, y, src.bitmap_->index_at(sx, sy));
+        return;
+    }
+    uint32_t colour = src.GetPixel(sx, sy);
+    if (surface_.pixels) {
+        reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(surface_.pixels) +
+                                    int64_t(y) * surface_.stride)[x] = colour;
+    } else if (bitmap_->bit_count() == 32) {
+        reinterpret_cast<uint32_t*>(bitmap_->row(y))[x] = colour;
+    } else if (bitmap_->bit_count() == 24) {
+        uint8_t* p = bitmap_->row(y) + x * 3;
+        p[0] = uint8_t(colour), p[1] = uint8_t(colour >> 8), p[2] = uint8_t(colour >> 16);
+    } else {
+        bitmap_->set_index(x, y, nearest_table_index(*bitmap_, colour));
+    }
+}
+
+bool DeviceContext::BitBlt(int32_t x, int32_t y, int32_t w, int32_t h, const DeviceContext* src,
+                           int32_t sx, int32_t sy, uint32_t rop) {
+    if (!src || w <= 0 || h <= 0 || rop != kSrcCopy) return false;
+    // Clip once against both sides, so that the rows below touch only valid pixels.
+    int32_t x0 = std::max({0, -x, -sx}), y0 = std::max({0, -y, -sy});
+    int32_t x1 = std::min({w, width() - x, src->width() - sx});
+    int32_t y1 = std::min({h, height() - y, src->height() - sy});
+    if (x0 >= x1 || y0 >= y1) return true;
+    bool same_table = tables_match(*src);
+    bool words = (surface_.pixels || (bitmap_ && bitmap_->bit_count() == 32)) &&
+                 (src->surface_.pixels || (src->bitmap_ && src->bitmap_->bit_count() == 32));
+    for (int32_t j = y0; j < y1; ++j) {
+        if (words) {
+            auto row = [](const DeviceContext& dc, int32_t yy) {
+                return dc.surface_.pixels
+                           ? reinterpret_cast<uint8_t*>(dc.surface_.pixels) +
+                                 int64_t(yy) * dc.surface_.stride
+                           : dc.bitmap_->row(yy);
+            };
+            std::memmove(row(*this, y + j) + int64_t(x + x0) * 4,
+                         row(*src, sy + j) + int64_t(sx + x0) * 4, size_t(x1 - x0) * 4);
+            continue;
+        }
+        for (int32_t i = x0; i < x1; ++i) put(x + i, y + j, *src, sx + i, sy + j, same_table);
+    }
+    return true;
+}
+
+bool DeviceContext::StretchBlt(int32_t x, int32_t y, int32_t w, int32_t h,
+                               const DeviceContext* src, int32_t sx, int32_t sy, int32_t sw,
+                               int32_t sh, uint32_t rop) {
+    if (!src || w <= 0 || h <= 0 || sw <= 0 || sh <= 0 || rop != kSrcCopy) return false;
+    bool same_table = tables_match(*src);
+    for (int32_t j = 0; j < h; ++j) {
+        int64_t syy = sy + ((2 * int64_t(j) + 1) * sh) / (2 * int64_t(h));
+        if (y + j < 0 || y + j >= height() || syy < 0 || syy >= src->height()) continue;
+        for (int32_t i = 0; i < w; ++i) {
+            int64_t sxx = sx + ((2 * int64_t(i) + 1) * sw) / (2 * int64_t(w));
+            if (x + i < 0 || x + i >= width() || sxx < 0 || sxx >= src->width()) continue;
+            put(x + i, y + j, *src, int32_t(sxx), int32_t(syy), same_table);
+        }
+    }
+    return true;
+}
+
+} // namespace platform
