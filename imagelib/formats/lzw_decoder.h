@@ -60,6 +60,8 @@ private:
     };
 
     bool grow(int64_t needed, int64_t step);
+    /// Room for length more bytes at the output count; false when the buffer cannot grow.
+    bool make_room(uint32_t length);
     void write_string(uint16_t code, uint32_t length);
 
     Entry table_[4096];

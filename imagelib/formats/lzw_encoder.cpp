@@ -71,12 +71,38 @@ private:
     int count_ = 0;
 };
 
-// The string table as a trie: the children of a code are found from its first child along
-// the chain of next siblings. 0 means none: no child code is ever below clear + 2.
-struct TrieEntry {
-    uint16_t first_child;
-    uint16_t next_sibling;
-    uint8_t suffix;
+// The string table: the code of each string is found from its prefix's code and its last
+// byte. An open-addressing hash of those pairs finds a child in about one probe, where a
+// trie's sibling chains run long under the literals of photographic data; it holds the
+// same strings, so the codes written are the same.
+class StringTable {
+public:
+    void clear() { std::memset(slots_, 0xFF, sizeof slots_); }
+
+    /// The code of prefix + byte, or 0 when the table holds no such string (no string code
+    /// is ever below clear + 2).
+    uint32_t find(uint32_t prefix, uint8_t byte, uint32_t* slot) const {
+        const uint32_t key = prefix << 8 | byte;
+        uint32_t at = (key * 0x9E3779B1u) >> (32 - hash_bits);
+        for (;; at = (at + 1) & (slot_count - 1)) {
+            const uint32_t entry = slots_[at];
+            if (entry == empty) break;
+            if (entry >> 12 == key) return entry & 0xFFF;
+        }
+        *slot = at;
+        return 0;
+    }
+
+    /// Adds the string at the empty slot that find reported for it.
+    void add(uint32_t slot, uint32_t prefix, uint8_t byte, uint32_t code) {
+        slots_[slot] = (prefix << 8 | byte) << 12 | code;
+    }
+
+private:
+    static constexpr int hash_bits = 14;
+    static constexpr uint32_t slot_count = 1u << hash_bits; // a full table is a quarter used
+    static constexpr uint32_t empty = 0xFFFFFFFFu;
+    uint32_t slots_[slot_count];
 };
 
 } // namespace
@@ -101,15 +127,14 @@ unsigned char* dLzwEncode(int minimum_code_size, const unsigned char* pixels, in
         return writer.finish(out_length);
     }
 
-    static_assert(sizeof(TrieEntry) == 6);
-    auto* trie = static_cast<TrieEntry*>(std::calloc(table_size, sizeof(TrieEntry)));
-    if (!trie) return nullptr;
+    auto* table = static_cast<StringTable*>(std::malloc(sizeof(StringTable)));
+    if (!table) return nullptr;
     uint32_t mask = 0;
     uint32_t next_code = 0;
     auto reset = [&] {
         code_width = initial_width;
         mask = (1u << code_width) - 1;
-        for (uint32_t i = 0; i < clear; ++i) trie[i].first_child = 0;
+        table->clear();
         next_code = clear + 2;
     };
     reset();
@@ -151,13 +176,8 @@ unsigned char* dLzwEncode(int minimum_code_size, const unsigned char* pixels, in
                 break;
             }
             const uint8_t byte = row_start[column];
-            uint32_t child = trie[prefix].first_child;
-            uint32_t last = 0;
-            while (child && trie[child].suffix != byte) {
-                last = child;
-                child = trie[child].next_sibling;
-            }
-            if (child) {
+            uint32_t slot = 0;
+            if (uint32_t child = table->find(prefix, byte, &slot)) {
                 prefix = child;
                 if (!consume()) {
                     ok = false;
@@ -165,17 +185,13 @@ unsigned char* dLzwEncode(int minimum_code_size, const unsigned char* pixels, in
                 }
                 continue;
             }
-            trie[next_code] = {0, 0, byte};
-            if (last)
-                trie[last].next_sibling = uint16_t(next_code);
-            else
-                trie[prefix].first_child = uint16_t(next_code);
+            table->add(slot, prefix, byte, next_code);
             ++next_code;
             ok = writer.emit(prefix, code_width, unconsumed());
             break;
         }
     }
-    std::free(trie);
+    std::free(table);
     if (!ok) return nullptr;
     return writer.finish(out_length);
 }
