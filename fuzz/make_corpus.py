@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Writes the small seed inputs of the fuzz targets into corpus/<reader>/.
+
+Run from anywhere: python3 fuzz/make_corpus.py. The seeds are committed; rerun this only
+to change them. The LZW encoder here is a plain dictionary coder written apart from the
+library's, with the same code-width rule, so the seeds do not depend on the code under test.
+"""
+
+import pathlib
+import struct
+
+HERE = pathlib.Path(__file__).resolve().parent
+
+
+def lzw_codes(data, m):
+    """The GIF-style code stream of data: (code, width) pairs."""
+    clear, end = 1 << m, (1 << m) + 1
+    width, next_code, table = m + 1, clear + 2, {bytes([i]): i for i in range(clear)}
+    codes = [(clear, width)]
+    at = 0
+    while at < len(data):
+        # Each step widens once the code 2 ** width is taken, and clears a full table.
+        if next_code > (1 << width):
+            width += 1
+        if next_code == 4096:
+            codes.append((clear, width))
+            width, next_code, table = m + 1, clear + 2, {bytes([i]): i for i in range(clear)}
+        prefix = data[at:at + 1]
+        at += 1
+        while at < len(data) and prefix + data[at:at + 1] in table:
+            prefix += data[at:at + 1]
+            at += 1
+        if at < len(data):
+            table[prefix + data[at:at + 1]] = next_code
+            next_code += 1
+        codes.append((table[prefix], width))
+    codes.append((end, width))
+    return codes
+
+
+def sub_blocks(codes):
+    """Packs codes least significant bit first into 254-byte sub-blocks and a terminator."""
+    bits = count = 0
+    packed = bytearray()
+    for code, width in codes:
+        bits |= code << count
+        count += width
+        while count >= 8:
+            packed.append(bits & 0xFF)
+            bits >>= 8
+            count -= 8
+    if count:
+        packed.append(bits & 0xFF)
+    out = bytearray()
+    for at in range(0, len(packed), 254):
+        block = packed[at:at + 254]
+        out += bytes([len(block)]) + block
+    return bytes(out + b"\0")
+
+
+def native(kind, width, height, bits, colormap=None, pixels=b"", coded=False):
+    header = b"wox\0" + struct.pack("<IHHHH", 0, 1, 1, kind, 0)
+    entries = len(colormap) if colormap else 0
+    info = struct.pack("<iiHHB", width, height, bits, entries, 1 if coded else 0) + bytes(35)
+    body = b""
+    if colormap:
+        body = struct.pack("<I", 4 * len(colormap)) + b"".join(
+            bytes([b, g, r, 0]) for r, g, b in colormap)
+    if coded:
+        block = b""
+        for k in range(4):
+            plane = sub_blocks(lzw_codes(pixels[k::4], 8))
+            block += struct.pack("<I", len(plane)) + plane
+    else:
+        block = struct.pack("<I", len(pixels)) + pixels
+    return header + info + body + block
+
+
+def photo(width, height, channels):
+    return bytes(((x * 3 + y * 5) // 4 + (x * y) % 7 + c * 40) & 0xFF
+                 for y in range(height) for x in range(width) for c in range(channels))
+
+
+def write(reader, name, data):
+    folder = HERE / "corpus" / reader
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / name).write_bytes(data)
+
+
+def main():
+    raster = photo(40, 12, 1)
+    write("lzw_decoder", "m8_photo", bytes([8]) + sub_blocks(lzw_codes(raster, 8)))
+    write("lzw_decoder", "m2_pattern",
+          bytes([2]) + sub_blocks(lzw_codes(bytes(i % 3 for i in range(700)), 2)))
+    write("lzw_decoder", "m8_long_run", bytes([8]) + sub_blocks(lzw_codes(bytes(5000), 8)))
+    write("lzw_decoder", "m12_refused", bytes([12]) + bytes([3, 0xFF, 0x0F, 0x00, 0]))
+
+    direct = photo(7, 5, 4)
+    write("native_stream", "direct_raw", native(0, 7, 5, 32, pixels=direct))
+    write("native_stream", "direct_coded", native(0, 7, 5, 32, pixels=direct, coded=True))
+    pseudo = bytes(v for i in range(8 * 3) for v in (i % 3, 0xFF))
+    write("native_stream", "pseudo_colormap",
+          native(1, 6, 3, 16, [(10, 20, 30), (40, 50, 60), (70, 80, 90)], pseudo))
+    write("native_stream", "colormap",
+          native(2, 0, 0, 0, [(255, 0, 0), (0, 255, 0)]))
+
+
+if __name__ == "__main__":
+    main()
