@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
     libopencv-dev
+    libgif-dev
 )
 
 missing=()
