@@ -1,0 +1,189 @@
+#pragma once
+// The pixel loops of dithering and palette quantizing, written over pixel cursors so that
+// one loop serves palette images and 8-bit BMP rasters. Each walks a true-colour source
+// with a dDirectPixelCursor, writes (alpha, index) through the destination cursor, steps
+// the progress once per row and returns 0, or -3000 when the callback cancels.
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/colormap.h"
+#include "core/pixel_cursor.h"
+#include "core/progress.h"
+#include "core/status.h"
+#include "effects/heap_block.h"
+
+/// The inverse-colour cache: for each 4 x 4 x 4 cell of colours the index found for the
+/// first colour met in it, -1 while none was.
+class dInverseColorCache {
+public:
+    static constexpr int kEntries = 64 * 64 * 64;
+
+    /// Allocates the table with every entry -1; false when memory runs out.
+    bool allocate() {
+        if (!block_.allocate(sizeof(int) * kEntries)) return false;
+        std::memset(block_.get(), 0xFF, sizeof(int) * kEntries);
+        return true;
+    }
+    int* table() const { return block_.as<int>(); }
+
+private:
+    dHeapBlock block_;
+};
+
+/// The colormap index of a colour through the cache (when there is one); a negative answer
+/// of the colormap becomes 0 and is not cached.
+inline int dLookupColor(const dColormap& map, int* cache, int r, int g, int b) {
+    if (!cache) {
+        const int i = map.closest_color(r, g, b);
+        return i < 0 ? 0 : i;
+    }
+    int& cell = cache[(r >> 2) << 12 | (g >> 2) << 6 | (b >> 2)];
+    if (cell >= 0) return cell;
+    const int i = map.closest_color(r, g, b);
+    if (i < 0) return 0;
+    cell = i;
+    return i;
+}
+
+/// Nearest colour: every pixel to the colormap's closest entry.
+template <class Dst>
+int dMapNearestColor(Dst& dst, dDirectPixelCursor& src, int32_t width, int32_t height,
+                     const dColormap& map, int* cache, dProgress& progress) {
+    for (int32_t y = 0; y < height; ++y) {
+        src.move_to(y, 0);
+        dst.move_to(y, 0);
+        for (int32_t x = 0; x < width; ++x, src.next_column(), dst.next_column()) {
+            uint8_t a, r, g, b;
+            src.get_argb(a, r, g, b);
+            dst.set_index(a, uint8_t(dLookupColor(map, cache, r, g, b)));
+        }
+        if (!progress.step()) return dErrCancelled;
+    }
+    return dOk;
+}
+
+/// The colour of entry index, for the error of a diffusion; an index outside the colormap
+/// (only an empty colormap answers one) leaves no error.
+inline void dEntryColor(const dColormap& map, int index, const int v[3], int e[3]) {
+    if (index >= map.size()) {
+        e[0] = e[1] = e[2] = 0;
+        return;
+    }
+    const dColorPacket& c = map[index];
+    e[0] = v[0] - c.r, e[1] = v[1] - c.g, e[2] = v[2] - c.b;
+}
+
+inline int dClampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+
+/// Floyd-Steinberg error diffusion in serpentine order: even rows left to right, odd rows
+/// right to left; errors in sixteenths, 7 ahead, 3, 5 and 1 on the next row.
+template <class Dst>
+int dErrorDiffuseImage(Dst& dst, dDirectPixelCursor& src, int32_t width, int32_t height,
+                       const dColormap& map, int* cache, dProgress& progress) {
+    // Two rows of width + 2 entries of (r, g, b); entry x + 1 belongs to column x and the
+    // ends take the errors that fall off the row.
+    dHeapBlock rows;
+    const size_t row_ints = size_t(width + 2) * 3;
+    if (!rows.allocate(2 * row_ints * sizeof(int))) return dErrNoMemory;
+    std::memset(rows.get(), 0, 2 * row_ints * sizeof(int));
+    int* even = rows.as<int>();
+    int* odd = even + row_ints;
+    for (int32_t y = 0; y < height; ++y) {
+        const bool forward = (y & 1) == 0;
+        int* cur = forward ? even : odd;
+        int* next = forward ? odd : even;
+        const int d = forward ? 1 : -1;
+        int32_t x = forward ? 0 : width - 1;
+        src.move_to(y, x);
+        dst.move_to(y, x);
+        for (int32_t n = 0; n < width; ++n, x += d) {
+            uint8_t a, r, g, b;
+            src.get_argb(a, r, g, b);
+            int* here = cur + 3 * (x + 1);
+            const int v[3] = {dClampByte(r + ((here[0] + 8) >> 4)),
+                              dClampByte(g + ((here[1] + 8) >> 4)),
+                              dClampByte(b + ((here[2] + 8) >> 4))};
+            const int index = dLookupColor(map, cache, v[0], v[1], v[2]);
+            dst.set_index(a, uint8_t(index));
+            if (forward) {
+                src.next_column(), dst.next_column();
+            } else {
+                src.prev_column(), dst.prev_column();
+            }
+            int e[3];
+            dEntryColor(map, index, v, e);
+            int* ahead = cur + 3 * (x + 1 + d);
+            int* below = next + 3 * (x + 1);
+            for (int c = 0; c < 3; ++c) {
+                here[c] = 0;
+                ahead[c] += 7 * e[c];
+                below[c - 3 * d] += 3 * e[c];
+                below[c] += 5 * e[c];
+                below[c + 3 * d] += e[c];
+            }
+        }
+        if (!progress.step()) return dErrCancelled;
+    }
+    return dOk;
+}
+
+/// Error carry: each pixel takes 7/16 of the error left by the pixel above plus the one
+/// before it on its row, in the serpentine order of Floyd-Steinberg.
+template <class Dst>
+int dCarryDiffuseImage(Dst& dst, dDirectPixelCursor& src, int32_t width, int32_t height,
+                       const dColormap& map, int* cache, dProgress& progress) {
+    dHeapBlock above_block;
+    if (!above_block.allocate(size_t(width) * 3 * sizeof(int))) return dErrNoMemory;
+    std::memset(above_block.get(), 0, size_t(width) * 3 * sizeof(int));
+    int* above = above_block.as<int>();
+    for (int32_t y = 0; y < height; ++y) {
+        const bool forward = (y & 1) == 0;
+        const int d = forward ? 1 : -1;
+        int32_t x = forward ? 0 : width - 1;
+        src.move_to(y, x);
+        dst.move_to(y, x);
+        int run[3] = {0, 0, 0};
+        for (int32_t n = 0; n < width; ++n, x += d) {
+            uint8_t a, r, g, b;
+            src.get_argb(a, r, g, b);
+            int* up = above + 3 * x;
+            const int s[3] = {r, g, b};
+            int u[3], v[3];
+            for (int c = 0; c < 3; ++c) {
+                // 7/16 of the carried error, truncated toward zero.
+                u[c] = s[c] + 7 * (up[c] + run[c]) / 16;
+                v[c] = dClampByte(u[c]);
+            }
+            const int index = dLookupColor(map, cache, v[0], v[1], v[2]);
+            dst.set_index(a, uint8_t(index));
+            if (forward) {
+                src.next_column(), dst.next_column();
+            } else {
+                src.prev_column(), dst.prev_column();
+            }
+            int e[3];
+            dEntryColor(map, index, u, e);
+            for (int c = 0; c < 3; ++c) up[c] = run[c] = e[c];
+        }
+        if (!progress.step()) return dErrCancelled;
+    }
+    return dOk;
+}
+
+/// The colormap's own position-dependent dither for every pixel.
+template <class Dst>
+int dApplyColormapDither(Dst& dst, dDirectPixelCursor& src, int32_t width, int32_t height,
+                         const dColormap& map, dProgress& progress) {
+    for (int32_t y = 0; y < height; ++y) {
+        src.move_to(y, 0);
+        dst.move_to(y, 0);
+        for (int32_t x = 0; x < width; ++x, src.next_column(), dst.next_column()) {
+            uint8_t a, r, g, b;
+            src.get_argb(a, r, g, b);
+            dst.set_index(a, uint8_t(map.dither(x, y, r, g, b)));
+        }
+        if (!progress.step()) return dErrCancelled;
+    }
+    return dOk;
+}
