@@ -106,6 +106,9 @@ void DeviceContext::put(int32_t x, int32_t y, const DeviceContext& src, int32_t 
     } else if (bitmap_->bit_count() == 24) {
         uint8_t* p = bitmap_->row(y) + x * 3;
         p[0] = uint8_t(colour), p[1] = uint8_t(colour >> 8), p[2] = uint8_t(colour >> 16);
+    } else if (bitmap_->bit_count() == 16) {
+        reinterpret_cast<uint16_t*>(bitmap_->row(y))[x] =
+            uint16_t((colour >> 19 & 31) << 10 | (colour >> 11 & 31) << 5 | (colour >> 3 & 31));
     } else {
         bitmap_->set_index(x, y, nearest_table_index(*bitmap_, colour));
     }
@@ -113,7 +116,7 @@ void DeviceContext::put(int32_t x, int32_t y, const DeviceContext& src, int32_t 
 
 bool DeviceContext::BitBlt(int32_t x, int32_t y, int32_t w, int32_t h, const DeviceContext* src,
                            int32_t sx, int32_t sy, uint32_t rop) {
-    if (!src || w <= 0 || h <= 0 || rop != kSrcCopy) return false;
+    if (!src || w <= 0 || h <= 0 || rop != SRCCOPY) return false;
     // Clip once against both sides, so that the rows below touch only valid pixels.
     int32_t x0 = std::max({0, -x, -sx}), y0 = std::max({0, -y, -sy});
     int32_t x1 = std::min({w, width() - x, src->width() - sx});
@@ -142,7 +145,7 @@ bool DeviceContext::BitBlt(int32_t x, int32_t y, int32_t w, int32_t h, const Dev
 bool DeviceContext::StretchBlt(int32_t x, int32_t y, int32_t w, int32_t h,
                                const DeviceContext* src, int32_t sx, int32_t sy, int32_t sw,
                                int32_t sh, uint32_t rop) {
-    if (!src || w <= 0 || h <= 0 || sw <= 0 || sh <= 0 || rop != kSrcCopy) return false;
+    if (!src || w <= 0 || h <= 0 || sw <= 0 || sh <= 0 || rop != SRCCOPY) return false;
     bool same_table = tables_match(*src);
     for (int32_t j = 0; j < h; ++j) {
         int64_t syy = sy + ((2 * int64_t(j) + 1) * sh) / (2 * int64_t(h));

@@ -3,7 +3,7 @@
 // (a window's or the screen's buffer, or an image) or, as a memory context, into the DIB
 // section selected into it. Only the block transfers the programs use exist: BitBlt and
 // StretchBlt with the copying raster operation, the latter always by nearest pixel (the
-// COLORONCOLOR stretch mode).
+// COLORONCOLOR stretch mode), and only with SRCCOPY, the raster operation that copies.
 
 #include <cstdint>
 

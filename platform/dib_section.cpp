@@ -10,7 +10,7 @@ namespace platform {
 namespace {
 
 bool supported_depth(int bits) {
-    return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
+    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
 } // namespace
@@ -88,6 +88,13 @@ uint32_t DibSection::color_at(int32_t x, int32_t y) const {
     if (bits_ == 24) {
         const uint8_t* p = r + x * 3;
         return 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    }
+    if (bits_ == 16) {
+        // 5-5-5 fields, each widened to 8 bits by repeating its top bits.
+        unsigned v = reinterpret_cast<const uint16_t*>(r)[x];
+        unsigned red = v >> 10 & 31, green = v >> 5 & 31, blue = v & 31;
+        return 0xFF000000u | (red << 3 | red >> 2) << 16 | (green << 3 | green >> 2) << 8 |
+               (blue << 3 | blue >> 2);
     }
     int index = index_at(x, y);
     const RGBQUAD& q = table_[index < color_count() ? index : 0];

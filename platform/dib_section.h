@@ -1,5 +1,5 @@
 #pragma once
-// DIB sections: a block of pixel rows in a device-independent layout (1, 4, 8, 24 or 32
+// DIB sections: a block of pixel rows in a device-independent layout (1, 4, 8, 16, 24 or 32
 // bits per pixel, rows padded to 4 bytes, bottom-up or top-down) with the colour table of
 // an indexed bitmap. Device contexts draw from and into them.
 
@@ -15,7 +15,8 @@ class DibSection {
   public:
     /// A new zero-filled section of width × |height| pixels; a negative height stores the
     /// top row first. Indexed depths (1, 4, 8) take `colours` table entries (1 up to
-    /// 2^bits) copied from `table` when given, zero otherwise; other depths (24, 32) take
+    /// 2^bits) copied from `table` when given, zero otherwise; other depths (16 as 5-5-5,
+    /// 24, 32) take
     /// none. Null for an empty size, another depth, a bad colour count or more pixel bytes
     /// than an int holds.
     static std::unique_ptr<DibSection> Create(int32_t width, int32_t height, int bits,
@@ -45,7 +46,7 @@ class DibSection {
     /// The colour index of pixel (x, y) of an indexed section (y from the top).
     int index_at(int32_t x, int32_t y) const;
     void set_index(int32_t x, int32_t y, int index);
-    /// The colour of pixel (x, y) as 0xAARRGGBB: a 32-bit pixel whole, a 24-bit pixel and a
+    /// The colour of pixel (x, y) as 0xAARRGGBB: a 32-bit pixel whole, a 16- or 24-bit pixel and a
     /// table entry (an index beyond the table reads entry 0) with alpha 255.
     uint32_t color_at(int32_t x, int32_t y) const;
 

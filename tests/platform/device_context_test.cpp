@@ -73,7 +73,7 @@ TEST(DeviceContext, BitBltCopiesClippedBlocksAndTablesTurnOpaque) {
 
     Canvas canvas(3, 3, 0x11223344);
     DeviceContext screen(canvas.surface);
-    ASSERT_TRUE(screen.BitBlt(1, -1, 2, 2, &memory, 0, 0, kSrcCopy));
+    ASSERT_TRUE(screen.BitBlt(1, -1, 2, 2, &memory, 0, 0, SRCCOPY));
     EXPECT_EQ(canvas.at(1, 0), 0xFF0A141Eu); // source row 1, entry 0
     EXPECT_EQ(canvas.at(2, 0), 0xFF0A141Eu);
     EXPECT_EQ(canvas.at(0, 0), 0x11223344u);
@@ -83,7 +83,7 @@ TEST(DeviceContext, BitBltCopiesClippedBlocksAndTablesTurnOpaque) {
     auto view = DibSection::Create(3, -3, 32, 0, nullptr);
     memory.SelectObject(view.get());
     canvas.pixels[4] = 0x80FF0000;
-    ASSERT_TRUE(memory.BitBlt(0, 0, 3, 3, &screen, 0, 0, kSrcCopy));
+    ASSERT_TRUE(memory.BitBlt(0, 0, 3, 3, &screen, 0, 0, SRCCOPY));
     EXPECT_EQ(memory.GetPixel(1, 1), 0x80FF0000u);
     EXPECT_FALSE(memory.BitBlt(0, 0, 3, 3, &screen, 0, 0, 0x00EE0086));
 }
@@ -96,15 +96,15 @@ TEST(DeviceContext, StretchBltTakesThePixelUnderEachCentre) {
     Canvas halved(2, 1, 0);
     DeviceContext to_half(halved.surface);
     to_half.SetStretchBltMode(COLORONCOLOR);
-    ASSERT_TRUE(to_half.StretchBlt(0, 0, 2, 1, &from, 0, 0, 4, 1, kSrcCopy));
+    ASSERT_TRUE(to_half.StretchBlt(0, 0, 2, 1, &from, 0, 0, 4, 1, SRCCOPY));
     EXPECT_EQ(halved.at(0, 0), 0xFF000001u);
     EXPECT_EQ(halved.at(1, 0), 0xFF000003u);
 
     Canvas doubled(8, 2, 0);
     DeviceContext to_double(doubled.surface);
-    ASSERT_TRUE(to_double.StretchBlt(0, 0, 8, 2, &from, 0, 0, 4, 1, kSrcCopy));
+    ASSERT_TRUE(to_double.StretchBlt(0, 0, 8, 2, &from, 0, 0, 4, 1, SRCCOPY));
     for (int x = 0; x < 8; ++x) EXPECT_EQ(doubled.at(x, 1), 0xFF000000u + x / 2) << x;
-    EXPECT_FALSE(to_double.StretchBlt(0, 0, 8, 2, &from, 0, 0, 0, 1, kSrcCopy));
+    EXPECT_FALSE(to_double.StretchBlt(0, 0, 8, 2, &from, 0, 0, 0, 1, SRCCOPY));
 }
 
 TEST(DeviceContext, IndexedTargetsKeepOrMatchIndices) {
@@ -119,10 +119,10 @@ TEST(DeviceContext, IndexedTargetsKeepOrMatchIndices) {
     dst_same.SelectObject(same.get());
     dst_other.SelectObject(other.get());
 
-    ASSERT_TRUE(dst_same.StretchBlt(0, 0, 3, 1, &src, 0, 0, 3, 1, kSrcCopy));
+    ASSERT_TRUE(dst_same.StretchBlt(0, 0, 3, 1, &src, 0, 0, 3, 1, SRCCOPY));
     EXPECT_EQ(same->row(0)[0], 2);
     EXPECT_EQ(same->row(0)[1], 1);
-    ASSERT_TRUE(dst_other.BitBlt(0, 0, 3, 1, &src, 0, 0, kSrcCopy));
+    ASSERT_TRUE(dst_other.BitBlt(0, 0, 3, 1, &src, 0, 0, SRCCOPY));
     EXPECT_EQ(other->row(0)[0], 0); // red matches the reddish entry
     EXPECT_EQ(other->row(0)[2], 1); // black
 }

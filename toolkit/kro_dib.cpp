@@ -1,0 +1,228 @@
+#include "toolkit/kro_dib.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "core/image.h"
+
+namespace {
+
+/// The table size for a bit count and a requested colour count; -1 when refused.
+int table_size(int bits, int colours) {
+    if (colours < 0 || bits <= 0) return -1;
+    switch (bits) {
+    case 1:
+        return 2;
+    case 4:
+        return colours >= 1 && colours <= 15 ? colours : 16;
+    case 8:
+        return colours >= 1 && colours <= 255 ? colours : 256;
+    default:
+        return bits > 8 ? 0 : -1;
+    }
+}
+
+} // namespace
+
+bool kroDib::create(int width, int height, int bits, int colours, const RGBQUAD* table,
+                    bool top_down, const void* pixels) {
+    release();
+    int count = table_size(bits, colours);
+    if (width <= 0 || height <= 0 || count < 0) return false;
+
+    size_t bytes = sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD) * size_t(count);
+    auto* header = static_cast<BITMAPINFOHEADER*>(std::calloc(1, bytes));
+    if (!header) return false;
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = width;
+    header->biHeight = top_down ? -height : height;
+    header->biPlanes = 1;
+    header->biBitCount = uint16_t(bits);
+    header->biCompression = BI_RGB;
+    header->biClrUsed = header->biClrImportant = uint32_t(count);
+    auto* entries = reinterpret_cast<RGBQUAD*>(header + 1);
+    if (table && count > 0) std::memcpy(entries, table, sizeof(RGBQUAD) * size_t(count));
+
+    auto section = platform::DibSection::Create(width, header->biHeight, bits,
+                                                count, count > 0 ? entries : nullptr);
+    if (!section) {
+        std::free(header);
+        return false;
+    }
+    if (pixels)
+        std::memcpy(section->bits(), pixels, size_t(section->stride()) * size_t(height));
+    header_ = header;
+    bitmap_ = std::move(section);
+    return true;
+}
+
+void kroDib::release() {
+    std::free(header_);
+    header_ = nullptr;
+    bitmap_.reset();
+}
+
+int kroDib::colour_count() const {
+    if (!header_) return 0;
+    if (header_->biClrUsed != 0) return int(header_->biClrUsed);
+    return header_->biBitCount <= 8 ? 1 << header_->biBitCount : 0;
+}
+
+uint8_t* kroDib::pixel_address(int x, int y) const {
+    if (!bitmap_) return nullptr;
+    return bitmap_->row(y) + (int64_t(x) * bit_count()) / 8;
+}
+
+RGBQUAD* kroDib::colour_table() const {
+    return header_ ? reinterpret_cast<RGBQUAD*>(header_ + 1) : nullptr;
+}
+
+void kroDib::table_changed() const {
+    if (bitmap_ && colour_count() > 0)
+        bitmap_->SetDIBColorTable(0, colour_count(), colour_table());
+}
+
+bool kroIndexDib::set_entry_alpha(int n, uint8_t value) {
+    if (!valid(n)) return false;
+    colour_table()[n].rgbReserved = value;
+    return true;
+}
+
+int kroIndexDib::make_opaque() {
+    int count = header() ? colour_count() : 0;
+    for (int i = 0; i < count; ++i) colour_table()[i].rgbReserved = 255;
+    return count;
+}
+
+bool kroIndexDib::set_transparent(int n) {
+    if (!valid(n)) return false;
+    make_opaque();
+    colour_table()[n].rgbReserved = 0;
+    return true;
+}
+
+bool kroIndexDib::set_entry_color(int n, uint32_t value) {
+    if (!valid(n)) return false;
+    RGBQUAD& entry = colour_table()[n];
+    entry.rgbRed = uint8_t(value >> 16), entry.rgbGreen = uint8_t(value >> 8);
+    entry.rgbBlue = uint8_t(value);
+    table_changed();
+    return true;
+}
+
+int kroIndexDib::transparency_kind() const {
+    int kind = 1;
+    int count = header() ? colour_count() : 0;
+    for (int i = 0; i < count; ++i) {
+        uint8_t alpha = colour_table()[i].rgbReserved;
+        if (alpha == 0)
+            kind = 2;
+        else if (alpha != 255)
+            return 3;
+    }
+    return kind;
+}
+
+int kroIndexDib::first_transparent() const {
+    int count = header() ? colour_count() : 0;
+    for (int i = 0; i < count; ++i)
+        if (colour_table()[i].rgbReserved == 0) return i;
+    return -1;
+}
+
+int kroIndexDib::transparent_count() const {
+    int count = header() ? colour_count() : 0, n = 0;
+    for (int i = 0; i < count; ++i) n += colour_table()[i].rgbReserved == 0;
+    return n;
+}
+
+bool kroIndex8bDib::create(int width, int height, int colours, const RGBQUAD* table) {
+    return kroDib::create(width, height, 8, colours, table, false, nullptr);
+}
+
+bool kroIndex8bDib::mirror_horizontal() {
+    int rows = height() < 0 ? -height() : height();
+    for (int y = 0; y < rows; ++y) {
+        uint8_t* row = pixel_address(0, y);
+        for (int a = 0, b = width() - 1; a < b; ++a, --b) std::swap(row[a], row[b]);
+    }
+    return true;
+}
+
+bool kroIndex8bDib::fill_from_image(const dPseudoImage* image, int mode, bool use_flags) {
+    if (!image || !image->buffer()) return false;
+    const dColormap* map = image->colormap();
+    int count = map ? map->size() : 0;
+    int transparent = -1, colours = count;
+    if (mode != 1) {
+        if (use_flags && count > 0)
+            for (int i = 0; i < count && transparent < 0; ++i)
+                if ((*map)[i].flag == 0) transparent = i;
+        if (transparent < 0 && count < 256) colours = count + 1, transparent = count;
+    }
+    if (colours < 1 || colours > 256) return false;
+
+    RGBQUAD table[256] = {};
+    for (int i = 0; i < count; ++i) {
+        const dColorPacket& c = (*map)[i];
+        table[i] = {c.b, c.g, c.r, use_flags ? c.flag : uint8_t(255)};
+    }
+    if (colours > count) table[count] = {255, 0, 0, 0};
+    if (!create(image->width(), image->height(), colours, table)) return false;
+
+    for (int y = 0; y < image->height(); ++y) {
+        const uint16_t* src = image->pixels(y);
+        uint8_t* dst = pixel_address(0, y);
+        for (int x = 0; x < image->width(); ++x) {
+            bool keep = mode == 1 || (src[x] >> 8) != 0;
+            dst[x] = keep ? uint8_t(src[x]) : uint8_t(transparent);
+        }
+    }
+    return true;
+}
+
+bool kroIndex1bDib::create(int width, int height, int colours, const RGBQUAD* table) {
+    return kroDib::create(width, height, 1, colours, table, false, nullptr);
+}
+
+bool kroIndex1bDib::mirror_horizontal() {
+    int rows = height() < 0 ? -height() : height();
+    std::vector<uint8_t> copy(static_cast<size_t>(stride()));
+    for (int y = 0; y < rows; ++y) {
+        uint8_t* row = pixel_address(0, y);
+        std::memcpy(copy.data(), row, copy.size());
+        std::memset(row, 0, copy.size());
+        for (int x = 0, w = width(); x < w; ++x) {
+            int from = w - 1 - x;
+            if (copy[size_t(from / 8)] >> (7 - from % 8) & 1)
+                row[x / 8] |= uint8_t(0x80 >> (x % 8));
+        }
+    }
+    return true;
+}
+
+kroIndex1bDib* NewIndex1bDib(int width, int height, int colours, const RGBQUAD* table) {
+    auto* dib = new (std::nothrow) kroIndex1bDib;
+    if (dib && !dib->create(width, height, colours, table)) {
+        delete dib;
+        return nullptr;
+    }
+    return dib;
+}
+
+kroIndex8bDib* CreateIndexDib(const dPseudoImage* image, int mode, bool use_flags) {
+    auto* dib = new (std::nothrow) kroIndex8bDib;
+    if (dib && !dib->fill_from_image(image, mode, use_flags)) {
+        delete dib;
+        return nullptr;
+    }
+    return dib;
+}
+
+kroIndex8bDib* CreateIndexDibTransparent(const dPseudoImage* image, int n) {
+    kroIndex8bDib* dib = CreateIndexDib(image, 1, false);
+    if (dib && n >= 0) dib->set_transparent(n);
+    return dib;
+}
