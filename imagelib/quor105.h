@@ -9,6 +9,7 @@
 #include "core/bmp_image_exports.h"
 #include "core/bmp_image_file.h"
 #include "core/bmp_image_file_exports.h"
+#include "core/bmp_transform.h"
 #include "core/byte_order.h"
 #include "core/color_space.h"
 #include "core/color_values.h"
