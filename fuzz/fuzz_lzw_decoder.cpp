@@ -28,6 +28,7 @@ void decode_blocks(int code_size, const uint8_t* data, size_t size) {
 }
 
 void round_trip(int code_size, const uint8_t* data, size_t size) {
+    if (size == 0) return;
     const int width = 1 + int(data[0] % 61);
     const int rows = int(size / size_t(width));
     const unsigned mask = (1u << code_size) - 1;

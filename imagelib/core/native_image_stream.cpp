@@ -157,8 +157,10 @@ int dImage::read(InputData* stream) {
         uint32_t count = 0;
         if (!read_count(stream, &count)) return set_error(dErrRead);
         total += 4;
-        const int wanted = int(std::min<long long>(count, image_size));
-        if (wanted <= 0) return set_error(dErrRead);
+        // The stream must carry every row: a shorter block would leave pixels that no byte
+        // of the stream sets, and a size that its data cannot justify.
+        if (count < image_size) return set_error(dErrRead);
+        const int wanted = int(image_size);
         const long left = remaining_bytes(stream);
         if (left >= 0) {
             if (left < wanted) return set_error(dErrRead);
@@ -173,8 +175,6 @@ int dImage::read(InputData* stream) {
             std::free(block);
             if (code) return set_error(code);
         }
-        // A count below the image's size leaves rows that the stream does not carry.
-        if (wanted < size()) std::memset(buffer() + wanted, 0, size_t(size() - wanted));
         total += wanted;
         return total > INT_MAX ? set_error(dErrRead) : int(total);
     }

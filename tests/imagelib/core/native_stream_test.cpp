@@ -207,6 +207,7 @@ TEST(NativeStream, MalformedStreamsAreRefused) {
         {"pseudo stream with 32 bits", StreamBuilder().header(1).info(1, 1, 32, 0).u32(4).raw(pixels(4)).bytes, true, dErrMalformed},
         {"colormap stream into an image", StreamBuilder().header(2).info(0, 0, 0, 1).u32(4).u32(0).bytes, false, dErrMalformed},
         {"raw count 0", StreamBuilder().header(0).info(1, 1, 32, 0).u32(0).bytes, false, dErrRead},
+        {"raw count below the image size", StreamBuilder().header(0).info(16777209, 5, 32, 0).u32(5).raw(pixels(5)).bytes, false, dErrRead},
         {"raw block cut short", StreamBuilder().header(0).info(2, 2, 32, 0).u32(16).raw(pixels(9)).bytes, false, dErrRead},
         {"colormap body of 65536 bytes", StreamBuilder().header(1).info(1, 1, 16, 1).u32(65536).bytes, true, dErrMalformed},
         {"colormap body cut short", StreamBuilder().header(1).info(1, 1, 16, 1).u32(8).u32(0).bytes, true, dErrRead},
