@@ -67,6 +67,10 @@
 #include "compose/warp_points.h"
 
 // File formats
+#include "formats/png_chunk_exports.h"
+#include "formats/png_chunks.h"
+#include "formats/png_image_info.h"
+#include "formats/png_private_chunk.h"
 
 // Effects and edge analysis
 #include "effects/halftone_colormap.h"
