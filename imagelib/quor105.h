@@ -69,6 +69,7 @@
 // File formats
 #include "formats/png_chunk_exports.h"
 #include "formats/png_chunks.h"
+#include "formats/png_image_file.h"
 #include "formats/png_image_info.h"
 #include "formats/png_private_chunk.h"
 
