@@ -85,8 +85,14 @@ bool DeviceContext::tables_match(const DeviceContext& src) const {
         !src.bitmap_ || !src.bitmap_->indexed() ||
         src.bitmap_->color_count() > bitmap_->color_count())
         return false;
-    return std::memcmp(src.bitmap_->color_table(), bitmap_->color_table(),
-                       sizeof(RGBQUAD) * size_t(src.bitmap_->color_count())) == 0;
+    // Colours decide; the reserved bytes are not part of them.
+    for (int i = 0; i < src.bitmap_->color_count(); ++i) {
+        const RGBQUAD& a = src.bitmap_->color_table()[i];
+        const RGBQUAD& b = bitmap_->color_table()[i];
+        if (a.rgbRed != b.rgbRed || a.rgbGreen != b.rgbGreen || a.rgbBlue != b.rgbBlue)
+            return false;
+    }
+    return true;
 }
 
 // Writes one source pixel. Between indexed bitmaps with the same colours the index itself

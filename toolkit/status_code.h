@@ -1,0 +1,6 @@
+#pragma once
+// The toolkit's status codes, derived from the image library's.
+
+/// 0 success, 1 cancelled, -9 malformed data, -3 file access, -5 invalid argument or
+/// image, -1 out of memory, -100 anything else.
+int vStatusToCode(int library_code);
