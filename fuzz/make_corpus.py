@@ -87,6 +87,15 @@ def write(reader, name, data):
     (folder / name).write_bytes(data)
 
 
+def mimg(chunks, count=None):
+    """An MIMG container of (type, data) chunks; the header's count defaults to theirs."""
+    count = len(chunks) if count is None else count
+    out = b"MIMG\r\n\x1a\x00" + struct.pack(">I", 4) + b"MHDR" + struct.pack(">I", count)
+    for kind, data in chunks:
+        out += struct.pack(">I", len(data)) + kind + data
+    return out + struct.pack(">I", 0) + b"MEND"
+
+
 def main():
     raster = photo(40, 12, 1)
     write("lzw_decoder", "m8_photo", bytes([8]) + sub_blocks(lzw_codes(raster, 8)))
@@ -103,6 +112,12 @@ def main():
           native(1, 6, 3, 16, [(10, 20, 30), (40, 50, 60), (70, 80, 90)], pseudo))
     write("native_stream", "colormap",
           native(2, 0, 0, 0, [(255, 0, 0), (0, 255, 0)]))
+
+    png = b"\x89PNG\r\n\x1a\n" + bytes(range(40))
+    write("mimg", "empty", mimg([]))
+    write("mimg", "two_images", mimg([(b"IPNG", png), (b"IPNG", png[:20])]))
+    write("mimg", "private_chunk_first", mimg([(b"glDA", b"key\0value"), (b"IPNG", png)], 7))
+    write("mimg", "length_past_end", mimg([(b"IPNG", png)])[:-20])
 
 
 if __name__ == "__main__":
