@@ -86,6 +86,15 @@ void kroViewDib::convert_image_rows(int x0, int y0, int x1, int y1, int origin_x
         copy_spans(x0, y0, x1, y1, origin_x, origin_y, direct, scale_y);
         return;
     }
+    if (kind == vDrawBinary) {
+        // A select rather than a branch: keyed images mix clear and opaque pixels freely.
+        walk(x0, y0, x1, y1, origin_x, origin_y, w, h, scale_x, scale_y, *this,
+             [&](uint32_t& d, int sx, int sy) {
+                 uint32_t s = direct->pixels(sy)[sx];
+                 d = (s >> 24) != 0 ? s : d;
+             });
+        return;
+    }
     walk(x0, y0, x1, y1, origin_x, origin_y, w, h, scale_x, scale_y, *this,
          [&](uint32_t& d, int sx, int sy) {
              uint32_t s = direct->pixels(sy)[sx];
