@@ -96,6 +96,50 @@ def mimg(chunks, count=None):
     return out + struct.pack(">I", 0) + b"MEND"
 
 
+def bmp(width, height, bits, pixels, palette=b"", compression=0, colors=0, info_size=40,
+        array=False, masks=b""):
+    """A BMP file: file header, Windows (or, below 40 bytes, OS/2 core) header, palette or
+    masks, pixels; with array an OS/2 bitmap-array header in front."""
+    if info_size < 40:
+        info = struct.pack("<IHHHH", info_size, width, height, 1, bits) + bytes(info_size - 12)
+    else:
+        info = struct.pack("<IiiHHIIiiII", info_size, width, height, 1, bits, compression,
+                           len(pixels), 2834, 2834, colors, 0)
+        info += masks if info_size >= 52 else b""
+        info += bytes(info_size - len(info))
+        masks = b"" if info_size >= 52 else masks
+    lead = 14 if array else 0
+    offset = lead + 14 + len(info) + len(palette) + len(masks)
+    head = b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset)
+    front = b"BA" + bytes(12) if array else b""
+    return front + head + info + palette + masks + pixels
+
+
+def quads(colors, size=4):
+    return b"".join(bytes([b, g, r, 0][:size]) for r, g, b in colors)
+
+
+def bmp_seeds():
+    ramp = [(i * 16, 255 - i * 16, i * 8) for i in range(16)]
+    rows8 = bytes((x * 7 + y) % 16 for y in range(5) for x in range(8))
+    write("bmp", "pal8", bmp(8, 5, 8, rows8, quads(ramp), colors=16))
+    rle4 = bytes([3, 0x12, 0, 3, 0x34, 0x50, 0, 0, 2, 0x77, 0, 2, 2, 1, 2, 0xAB, 0, 1])
+    write("bmp", "rle4", bmp(6, 3, 4, rle4, quads(ramp), compression=2, colors=16))
+    rle8 = bytes([3, 9, 0, 3, 1, 2, 3, 0, 0, 0, 6, 4, 0, 1])
+    write("bmp", "rle8", bmp(6, 2, 8, rle8, quads(ramp), compression=1, colors=16))
+    rgb = photo(5, 3, 3)
+    rows24 = b"".join(rgb[y * 15:(y + 1) * 15] + bytes(1) for y in range(3))
+    write("bmp", "rgb24_topdown", bmp(5, -3, 24, rows24))
+    m565 = struct.pack("<III", 0xF800, 0x7E0, 0x1F)
+    write("bmp", "fields16", bmp(3, 2, 16, photo(4, 2, 2), compression=3, masks=m565))
+    m888 = struct.pack("<III", 0xFF0000, 0xFF00, 0xFF)
+    write("bmp", "fields32_v5", bmp(2, 2, 32, photo(2, 2, 4), compression=3, masks=m888,
+                                    info_size=124))
+    write("bmp", "os2_mono_array", bmp(9, 2, 1, bytes([0xA5, 0x80, 0, 0, 0x5A, 0, 0, 0]),
+                                       quads([(0, 0, 0), (255, 255, 255)], 3), info_size=12,
+                                       array=True))
+
+
 def main():
     raster = photo(40, 12, 1)
     write("lzw_decoder", "m8_photo", bytes([8]) + sub_blocks(lzw_codes(raster, 8)))
@@ -118,6 +162,8 @@ def main():
     write("mimg", "two_images", mimg([(b"IPNG", png), (b"IPNG", png[:20])]))
     write("mimg", "private_chunk_first", mimg([(b"glDA", b"key\0value"), (b"IPNG", png)], 7))
     write("mimg", "length_past_end", mimg([(b"IPNG", png)])[:-20])
+
+    bmp_seeds()
 
 
 if __name__ == "__main__":

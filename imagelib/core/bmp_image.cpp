@@ -141,6 +141,7 @@ int dBMPImage::write(OutputData* out) const {
         return set_error(dErrUnsupported);
     if (!buffer()) return set_error(dErrNoSource);
     if (!raster_matches_header()) return set_error(dErrBadSize);
+    if (dBMPWrittenColors(h, os2()) < 0) return set_error(dErrBadSize);
 
     const int file_header = dib() ? 0 : dBMPFileHeaderSize;
     const int headers = file_header + dBMPInfoHeaderBytes(os2()) + dBMPPaletteBytes(info(), os2());

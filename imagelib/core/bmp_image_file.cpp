@@ -365,6 +365,7 @@ int dBMPImageFile::write(OutputData* out) const {
         return set_error(dErrBadSize);
     const long long line = dBMPLineSize(h);
     if (line <= 0 || line * rows > INT32_MAX) return set_error(dErrBadSize);
+    if (dBMPWrittenColors(h, os2()) < 0) return set_error(dErrBadSize);
 
     const long start = out->tell();
     dProgress progress(dBMPWriteProgressId, held->height() + 1, monitor_arg());

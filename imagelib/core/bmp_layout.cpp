@@ -12,7 +12,7 @@ namespace {
 constexpr int max_info_header = 256;
 // An RLE stream may describe blank areas with a few bytes (deltas, an early end), so its
 // raster is bounded by its bytes only beyond this many pixels.
-constexpr long long rle_free_pixels = 1 << 24;
+constexpr long long rle_free_pixels = 1 << 20;
 // Pixels an RLE byte may stand for beyond that bound; a run of 255 in 2 bytes is 128.
 constexpr long long rle_pixels_per_byte = 256;
 // Headers from 52 bytes on (the V2 to V5 kinds) carry the bit masks themselves.
@@ -163,13 +163,20 @@ long dMeasureStream(InputData* in, long start) {
 
 int dBMPInfoHeaderBytes(int os2) { return os2 ? dBMPCoreHeaderSize : dBMPInfoHeaderSize; }
 
-int dBMPPaletteBytes(const BMP_Info& info, int os2) {
-    if (int colors = dBMPPaletteColors(info.header)) {
+int dBMPWrittenColors(const BITMAPINFOHEADER& header, int os2) {
+    if (os2) {
         // The core header keeps no colour count: readers expect the full palette.
-        if (os2) colors = 1 << info.header.biBitCount;
-        return colors * (os2 ? 3 : 4);
+        const int bits = header.biBitCount;
+        return bits == 1 || bits == 4 || bits == 8 ? 1 << bits : 0;
     }
-    return info.header.biCompression == BI_BITFIELDS ? 12 : 0;
+    const uint32_t colors = dBMPDeclaredColors(header);
+    return colors > uint32_t(dBMPMaxColors) ? -1 : int(colors);
+}
+
+int dBMPPaletteBytes(const BMP_Info& info, int os2) {
+    const int colors = std::max(0, dBMPWrittenColors(info.header, os2));
+    const bool masks = info.header.biCompression == BI_BITFIELDS;
+    return colors * (os2 ? 3 : 4) + (masks ? 12 : 0);
 }
 
 int dWriteBMPInfoHeader(OutputData* out, const BMP_Info& info, int os2) {
@@ -189,20 +196,20 @@ int dWriteBMPInfoHeader(OutputData* out, const BMP_Info& info, int os2) {
 }
 
 int dWriteBMPPalette(OutputData* out, const BMP_Info& info, int os2) {
-    unsigned char b[dBMPMaxColors * 4];
-    const int n = dBMPPaletteBytes(info, os2);
-    if (dBMPPaletteColors(info.header)) {
-        const int entry = os2 ? 3 : 4;
-        for (int i = 0; i * entry < n; ++i) {
-            const RGBQUAD& c = info.palette[i];
-            unsigned char* e = b + i * entry;
-            e[0] = c.rgbBlue, e[1] = c.rgbGreen, e[2] = c.rgbRed;
-            if (!os2) e[3] = 0;
-        }
-    } else {
-        Packer p(b, sizeof b);
-        for (int i = 0; i * 4 < n; ++i) p.u32(dBMPMask(info, i));
+    unsigned char b[dBMPMaxColors * 4 + 12];
+    const int colors = std::max(0, dBMPWrittenColors(info.header, os2));
+    const int entry = os2 ? 3 : 4;
+    for (int i = 0; i < colors; ++i) {
+        const RGBQUAD& c = info.palette[i];
+        unsigned char* e = b + i * entry;
+        e[0] = c.rgbBlue, e[1] = c.rgbGreen, e[2] = c.rgbRed;
+        if (!os2) e[3] = 0;
     }
+    if (info.header.biCompression == BI_BITFIELDS) {
+        Packer p(b + colors * entry, 12);
+        for (int i = 0; i < 3; ++i) p.u32(dBMPMask(info, i));
+    }
+    const int n = dBMPPaletteBytes(info, os2);
     return write_exactly(out, b, n) ? dOk : dErrFailure;
 }
 

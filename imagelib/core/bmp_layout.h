@@ -48,15 +48,18 @@ int dReadBMPHeaders(InputData* in, bool dib, long stream_length, dBMPHeaders& ou
 /// The stream is put back where it was.
 long dMeasureStream(InputData* in, long start);
 
-/// Bytes of the information header and of the palette or masks as written. An OS/2 file
-/// gets the full palette of its depth, as its header has no colour count.
+/// Palette entries written for a header: as many as a reader of the file expects, the
+/// declared count (the full palette of 1, 4 and 8 bits in an OS/2 file, whose header keeps
+/// no count); -1 when more than 256 are declared, which cannot be written.
+int dBMPWrittenColors(const BITMAPINFOHEADER& header, int os2);
+/// Bytes of the information header, and of the palette and masks as written.
 int dBMPInfoHeaderBytes(int os2);
 int dBMPPaletteBytes(const BMP_Info& info, int os2);
 
 /// Writes the information header: 12 bytes for OS/2, else 40. -2030 on a short write.
 int dWriteBMPInfoHeader(OutputData* out, const BMP_Info& info, int os2);
-/// Writes the palette entries (1, 4, 8 bits) or the three masks (compression 3). -1 on a
-/// short write.
+/// Writes the palette entries and, with compression 3, the three masks. -1 on a short
+/// write.
 int dWriteBMPPalette(OutputData* out, const BMP_Info& info, int os2);
 /// Writes {"BM", file size, 0, 0, pixel offset}. -1 on a short write.
 int dWriteBMPFileHeader(OutputData* out, uint32_t file_size, uint32_t pixel_offset);

@@ -35,7 +35,7 @@ dBMPRowDecoder::dBMPRowDecoder(const BMP_Info& info) {
     switch (bits_) {
     case 1:
     case 4:
-    case 8: kind_ = Kind::indexed; break;
+    case 8: kind_ = fields ? Kind::unsupported : Kind::indexed; break; // masks, no palette
     case 16: kind_ = fields ? Kind::fields16 : Kind::rgb555; break;
     case 24: kind_ = fields ? Kind::unsupported : Kind::rgb24; break;
     case 32: kind_ = fields ? Kind::fields32 : Kind::rgb32; break;

@@ -30,7 +30,7 @@ class dBMPRowDecoder {
 public:
     explicit dBMPRowDecoder(const BMP_Info& info);
 
-    /// True for 1, 4, 8, 16 and 32 bits, and 24 bits without bit fields.
+    /// True for 1, 4, 8 and 24 bits without bit fields, and for 16 and 32 bits.
     bool supported() const { return kind_ != Kind::unsupported; }
     /// True for 1, 4 and 8 bits.
     bool indexed() const { return kind_ == Kind::indexed; }

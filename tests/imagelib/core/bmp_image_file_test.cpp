@@ -323,6 +323,10 @@ TEST(BMPImageFile, FailuresLeaveNoImageAndWriteNothingUnwritable) {
     s.compression = BI_RGB, s.bits = 2, s.palette.clear();
     bytes = bmp_file(s);
     EXPECT_EQ(file.read(bytes.data(), int(bytes.size())), dErrFailure);
+    // Bit fields at a palette depth leave no palette to look indices up in.
+    s.compression = BI_BITFIELDS, s.bits = 8, s.palette = std::vector<unsigned char>(12, 0xFF);
+    bytes = bmp_file(s);
+    EXPECT_EQ(file.read(bytes.data(), int(bytes.size())), dErrFailure);
 
     // Writing: RLE kept from a read file is refused before a byte is written; a short
     // write is an error.
@@ -339,6 +343,10 @@ TEST(BMPImageFile, FailuresLeaveNoImageAndWriteNothingUnwritable) {
     ASSERT_GT(n, 0);
     EXPECT_EQ(read->write(out.data(), n - 1), dErrWrite);
     EXPECT_EQ(read->write(out.data(), 30), dErrWrite);
+    // More colours than a palette holds cannot be written as the header declares them.
+    read->set_clr_used(300);
+    EXPECT_EQ(read->write(out.data(), int(out.size())), dErrBadSize);
+    read->set_clr_used(2);
     EXPECT_EQ(dWriteBMPImageFile(nullptr, out.data(), 10), dErrNoSource);
     dBMPImageFile none;
     EXPECT_EQ(none.write(out.data(), 10), dErrNoSource);

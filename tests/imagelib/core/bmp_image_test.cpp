@@ -220,7 +220,10 @@ TEST(BMPImage, WritesEveryHeaderKindBackAsRead) {
     rgb.width = 1, rgb.height = 2, rgb.bits = 24, rgb.pixels = {1, 2, 3, 0, 4, 5, 6, 0};
     BmpSpec core = small_8bit();
     core.info_size = 12, core.clr_used = 0, core.palette = ramp_palette(256, 3);
-    for (const BmpSpec& s : {masks, one, rgb, core, small_8bit()}) {
+    // A true-colour file may carry a palette: it is written back as its header declares.
+    BmpSpec rgb_palette = rgb;
+    rgb_palette.clr_used = 2, rgb_palette.palette = ramp_palette(2);
+    for (const BmpSpec& s : {masks, one, rgb, core, small_8bit(), rgb_palette}) {
         SCOPED_TRACE(s.bits);
         const auto bytes = bmp_file(s);
         dBMPImage image;
