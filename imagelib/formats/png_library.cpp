@@ -1,6 +1,7 @@
 #include "formats/png_library.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "formats/png_image_file.h"
@@ -23,6 +24,20 @@ int private_chunk_arrived(png_structp png, png_unknown_chunkp chunk) {
 }
 
 } // namespace
+
+size_t dPNGReadAllocationLimit(long available) {
+    constexpr size_t margin = size_t(16) << 20;
+    constexpr size_t unknown = size_t(256) << 20;
+    return available < 0 ? unknown : size_t(available) + margin;
+}
+
+png_voidp dPNGAllocate(png_structp png, png_alloc_size_t size) {
+    const auto* context = static_cast<const dPNGLibraryContext*>(png_get_mem_ptr(png));
+    if (context && size > context->allocation_limit) return nullptr;
+    return std::malloc(size);
+}
+
+void dPNGFree(png_structp, png_voidp block) { std::free(block); }
 
 void dPNGErrorHandler(png_structp png, png_const_charp message) {
     if (dPNGLibraryContext* context = context_of(png)) context->file->set_error_message(message);

@@ -9,6 +9,9 @@
 
 #include <png.h>
 
+#include <cstddef>
+#include <cstdint>
+
 #include "core/input_data.h"
 #include "core/output_data.h"
 #include "formats/png_private_chunk.h"
@@ -24,7 +27,18 @@ struct dPNGLibraryContext {
     const dPNGImageFile* file = nullptr;
     bool crc_failed = false;  ///< the chunk just read failed its checksum
     char crc_chunk[4] = {};   ///< the type of that chunk
+    size_t allocation_limit = SIZE_MAX; ///< the largest block libpng may have (reading)
 };
+
+/// The largest block libpng may allocate while reading a stream of `available` bytes
+/// (-1 when unknown): no chunk is longer than the stream, and libpng's own row buffers
+/// stay far below the margin. It only warns about an over-long chunk and then allocates
+/// it, so this is what keeps a few bytes from claiming gigabytes.
+size_t dPNGReadAllocationLimit(long available);
+/// libpng's allocator for reading (context: the dPNGLibraryContext given as its memory
+/// pointer): null, which libpng turns into its out-of-memory error, above the limit.
+png_voidp dPNGAllocate(png_structp png, png_alloc_size_t size);
+void dPNGFree(png_structp png, png_voidp block);
 
 /// Error handler: keeps the message in the file object and jumps back.
 void dPNGErrorHandler(png_structp png, png_const_charp message);

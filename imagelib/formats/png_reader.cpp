@@ -247,8 +247,9 @@ int dPNGImageFile::read(InputData* stream) {
     s.context.file = this;
     s.in = stream;
     s.available = bytes_available(stream);
-    s.png = png_create_read_struct(dPNGLibraryVersion, &s.context,
-                                   dPNGErrorHandler, dPNGWarningHandler);
+    s.context.allocation_limit = dPNGReadAllocationLimit(s.available);
+    s.png = png_create_read_struct_2(dPNGLibraryVersion, &s.context, dPNGErrorHandler,
+                                     dPNGWarningHandler, &s.context, dPNGAllocate, dPNGFree);
     if (s.png) {
         s.info = png_create_info_struct(s.png);
         s.end_info = png_create_info_struct(s.png);

@@ -179,6 +179,9 @@ TEST(PNGReader, DamagedFilesFailCleanly) {
     bad_idat[bad_idat.size() - 13] ^= 1; // the IDAT checksum's last byte
     Bytes bad_ihdr = ihdr(4, 1, 2, 0);
     bad_ihdr.back() ^= 1;
+    Bytes huge_text;
+    put32(huge_text, 0x6F720011);
+    huge_text.insert(huge_text.end(), {'t', 'E', 'X', 't', 'S', 'o'});
     Bytes bad_signature = grey2({});
     bad_signature[1] = 'Q';
     const Case cases[] = {
@@ -192,6 +195,7 @@ TEST(PNGReader, DamagedFilesFailCleanly) {
         {"width beyond the library's limit", file({ihdr(2000000, 1, 8, 0), idat({{}})}), -2020},
         {"huge image in a few bytes", file({ihdr(20000, 20000, 8, 0), idat({{0}})}), -2020},
         {"palette file without PLTE", file({ihdr(1, 1, 8, 3), idat({{0}})}), -2020},
+        {"text chunk that claims 1.8 GB", file({ihdr(1, 1, 8, 0), huge_text}), -2020},
     };
     for (const Case& c : cases) {
         dPNGImageFile file;
