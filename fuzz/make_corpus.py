@@ -8,6 +8,7 @@ library's, with the same code-width rule, so the seeds do not depend on the code
 
 import pathlib
 import struct
+import zlib
 
 HERE = pathlib.Path(__file__).resolve().parent
 
@@ -81,6 +82,19 @@ def photo(width, height, channels):
                  for y in range(height) for x in range(width) for c in range(channels))
 
 
+def png_chunk(kind, data=b""):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(
+        ">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def png_file(width, height, depth, color_type, rows, before=(), after=()):
+    """A PNG file of unfiltered rows with extra chunks before and after the image data."""
+    header = struct.pack(">IIBBBBB", width, height, depth, color_type, 0, 0, 0)
+    raw = b"".join(b"\0" + row for row in rows)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + b"".join(before) +
+            png_chunk(b"IDAT", zlib.compress(raw)) + b"".join(after) + png_chunk(b"IEND"))
+
+
 def write(reader, name, data):
     folder = HERE / "corpus" / reader
     folder.mkdir(parents=True, exist_ok=True)
@@ -140,6 +154,26 @@ def bmp_seeds():
                                        array=True))
 
 
+def png_seeds():
+    rgba = photo(9, 6, 4)
+    write("png", "rgba8_private",
+          png_file(9, 6, 8, 6, [rgba[y * 36:(y + 1) * 36] for y in range(6)],
+                   before=[png_chunk(b"glDA", b"keyword\0value"), png_chunk(b"glDA"),
+                           png_chunk(b"tEXt", b"Software\0Composer")],
+                   after=[png_chunk(b"glDA", b"late")]))
+    write("png", "grey2_trns",
+          png_file(4, 1, 2, 0, [bytes([0x1B])], before=[png_chunk(b"tRNS", b"\0\2")]))
+    write("png", "palette4_alpha",
+          png_file(5, 2, 4, 3, [bytes([0x01, 0x23, 0x40]), bytes([0x32, 0x10, 0x00])],
+                   before=[png_chunk(b"PLTE", bytes(range(12))), png_chunk(b"tRNS", b"\0\x4d"),
+                           png_chunk(b"pHYs", struct.pack(">IIB", 2835, 2835, 1))]))
+    rgb16 = photo(3, 4, 6)
+    write("png", "rgb16_times",
+          png_file(3, 4, 16, 2, [rgb16[y * 18:(y + 1) * 18] for y in range(4)],
+                   before=[png_chunk(b"gAMA", struct.pack(">I", 45455)),
+                           png_chunk(b"tIME", bytes([7, 234, 12, 14, 9, 30, 0]))]))
+
+
 def main():
     raster = photo(40, 12, 1)
     write("lzw_decoder", "m8_photo", bytes([8]) + sub_blocks(lzw_codes(raster, 8)))
@@ -164,6 +198,7 @@ def main():
     write("mimg", "length_past_end", mimg([(b"IPNG", png)])[:-20])
 
     bmp_seeds()
+    png_seeds()
 
 
 if __name__ == "__main__":
