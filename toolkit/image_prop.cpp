@@ -68,13 +68,3 @@ bool vBmpProp::copy_from(const vImageProp* other) {
     if (other->kind() == vPropBmp) os2 = static_cast<const vBmpProp*>(other)->os2;
     return true;
 }
-
-void PackPropertyInt(int32_t value, uint8_t out[4]) {
-    uint32_t v = uint32_t(value);
-    out[0] = uint8_t(v >> 24), out[1] = uint8_t(v >> 16), out[2] = uint8_t(v >> 8);
-    out[3] = uint8_t(v);
-}
-
-int32_t UnpackPropertyInt(const uint8_t in[4]) {
-    return int32_t(uint32_t(in[0]) << 24 | uint32_t(in[1]) << 16 | uint32_t(in[2]) << 8 | in[3]);
-}

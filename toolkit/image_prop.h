@@ -89,8 +89,3 @@ class vWmfProp : public vImageProp {
   public:
     int kind() const override { return vPropWmf; }
 };
-
-/// The 4 bytes of an integer property value, most significant first.
-void PackPropertyInt(int32_t value, uint8_t out[4]);
-/// The integer of 4 value bytes, most significant first.
-int32_t UnpackPropertyInt(const uint8_t in[4]);

@@ -108,13 +108,8 @@ TEST(PngProp, TakesTextsAndPrivateChunksFromTheFile) {
 
 TEST(PngProp, PrivateChunkPayloadsAndLookup) {
     vPngProp prop;
-    uint8_t packed[4];
-    PackPropertyInt(300, packed);
-    EXPECT_EQ(std::memcmp(packed, "\x00\x00\x01\x2C", 4), 0);
-    ASSERT_TRUE(prop.add_private_chunk("glDA", "image position1 x", packed, 4));
-    PackPropertyInt(-1, packed);
-    EXPECT_EQ(std::memcmp(packed, "\xFF\xFF\xFF\xFF", 4), 0);
-    EXPECT_EQ(UnpackPropertyInt(packed), -1);
+    const uint8_t three_hundred[4] = {0x00, 0x00, 0x01, 0x2C}; // integers: most significant first
+    ASSERT_TRUE(prop.add_private_chunk("glDA", "image position1 x", three_hundred, 4));
     ASSERT_TRUE(prop.add_private_chunk("glDA", "empty", nullptr, 0));
     EXPECT_FALSE(prop.add_private_chunk("glDA", "bad", "x", -1));
     EXPECT_FALSE(prop.add_private_chunk("glDA", "bad", nullptr, 2));
@@ -126,10 +121,10 @@ TEST(PngProp, PrivateChunkPayloadsAndLookup) {
 
     vBlob value;
     ASSERT_TRUE(prop.find_private_chunk("glDA", "image position1 x", &value));
-    EXPECT_EQ(UnpackPropertyInt(value.data()), 300);
+    EXPECT_EQ(blob_text(value), std::string("\x00\x00\x01\x2C", 4));
     EXPECT_FALSE(prop.find_private_chunk("glDB", "image position1 x", &value));
     EXPECT_TRUE(prop.find_private_chunk("glDA", "empty", &value)); // found, value untouched
-    EXPECT_EQ(UnpackPropertyInt(value.data()), 300);
+    EXPECT_EQ(value.size(), 4);
 }
 
 TEST(PngProp, KeysMatchExactlyAndTheFirstChunkWins) {
