@@ -174,6 +174,11 @@ def png_seeds():
                            png_chunk(b"tIME", bytes([7, 234, 12, 14, 9, 30, 0]))]))
 
 
+def archive_class(name, schema=0):
+    """A new-class record of the object archive: tag 0xFFFF, schema, name length, name."""
+    return struct.pack("<HHH", 0xFFFF, schema, len(name)) + name
+
+
 def main():
     raster = photo(40, 12, 1)
     write("lzw_decoder", "m8_photo", bytes([8]) + sub_blocks(lzw_codes(raster, 8)))
@@ -199,6 +204,13 @@ def main():
 
     bmp_seeds()
     png_seeds()
+
+    sized = archive_class(b"CSizedDImg") + struct.pack("<ii", 6, 4)
+    alpha = archive_class(b"CComAlpha") + struct.pack("<I", 0x7F000000)
+    write("archive", "holders", sized + alpha + struct.pack("<H", 0x8001) +
+          struct.pack("<ii", -1, -1) + struct.pack("<H", 0))
+    write("archive", "plain_holder", archive_class(b"CDImg") + struct.pack("<H", 0x8001))
+    write("archive", "unknown_class", archive_class(b"CWnd") + bytes(8))
 
 
 if __name__ == "__main__":
