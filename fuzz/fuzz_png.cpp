@@ -7,6 +7,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#include <zlib.h>
+
+#include <vector>
+
 #include "core/image_file.h"
 #include "formats/png_image_file.h"
 
@@ -21,6 +25,22 @@ bool same_private_chunks(const dPNGImageFile& a, const dPNGImageFile& b) {
         if (x->length > 0 && std::memcmp(x->data, y->data, size_t(x->length)) != 0) return false;
     }
     return true;
+}
+
+// Makes every chunk's checksum right, so that mutations reach past libpng's checks.
+void fix_checksums(std::vector<uint8_t>& bytes) {
+    auto be32 = [&bytes](size_t at) {
+        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+               uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    };
+    size_t at = 8;
+    while (at + 12 <= bytes.size()) {
+        const uint32_t length = be32(at);
+        if (length > bytes.size() - at - 12) break;
+        const uint32_t crc = uint32_t(crc32(0, &bytes[at + 4], uInt(length) + 4));
+        for (int i = 0; i < 4; ++i) bytes[at + 8 + length + i] = uint8_t(crc >> (24 - 8 * i));
+        at += 12 + length;
+    }
 }
 
 // The pixel count an input's IHDR declares (0 when it has none where a PNG keeps it).
@@ -40,6 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Deflate lets a few kilobytes stand for a truly huge image; such images decode as
     // they should, but only slowly, so the fuzzer leaves them alone.
     if (declared_pixels(data, size) > (uint64_t(16) << 20)) return 0;
+    // Inputs ending in an odd byte get right checksums; the others keep theirs, so
+    // checksum failures stay covered too.
+    std::vector<uint8_t> input(data, data + size);
+    if (size > 0 && (data[size - 1] & 1)) fix_checksums(input);
+    data = input.data();
     const int length = int(size);
 
     dPNGImageInfo info;
