@@ -1,7 +1,7 @@
 // Writing and reading a 2000 x 2000 RGBA image through dPNGImageFile beside the same work
 // done with direct libpng calls on the same pixels, in one run. Both sides use the file
 // class's defaults: unfiltered rows and zlib's default level. After the runs the program
-// prints each pair's times and our overhead over libpng.
+// prints each pair's median times and our overhead over libpng.
 //
 // Freed blocks stay in the heap (see main), so the images and rows both sides allocate on
 // every run are memory already touched, as on a hot path.
@@ -151,7 +151,7 @@ void libpng_write_rgba(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kWidth) * kHeight * 4);
 }
-BENCHMARK(libpng_write_rgba)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(libpng_write_rgba)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 
 void libpng_read_rgba(benchmark::State& state) {
     for (auto _ : state) {
@@ -162,7 +162,7 @@ void libpng_read_rgba(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kWidth) * kHeight * 4);
 }
-BENCHMARK(libpng_read_rgba)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(libpng_read_rgba)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 
 // --- ours --------------------------------------------------------------------------------
 
@@ -173,7 +173,7 @@ void ours_write_rgba(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(file.write(out.data(), kCapacity));
     state.SetBytesProcessed(state.iterations() * int64_t(kWidth) * kHeight * 4);
 }
-BENCHMARK(ours_write_rgba)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(ours_write_rgba)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 
 void ours_read_rgba(benchmark::State& state) {
     for (auto _ : state) {
@@ -182,19 +182,21 @@ void ours_read_rgba(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kWidth) * kHeight * 4);
 }
-BENCHMARK(ours_read_rgba)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(ours_read_rgba)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 
 // Collects each run's time and prints our overhead over libpng at the end.
 class OverheadReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        // The median of the repetitions: the machine may be busy with other work.
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                ms_[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                ms_[run.run_name.function_name] = {run.GetAdjustedRealTime(),
+                                                   run.GetAdjustedCPUTime()};
     }
     void print_overheads() const {
-        std::printf("\nPNG, %d x %d RGBA, ms per image, ours / libpng (real, then CPU)\n",
+        std::printf("\nPNG, %d x %d RGBA, median ms per image, ours / libpng (real, then CPU)\n",
                     kWidth, kHeight);
         for (const char* what : {"write", "read"}) {
             const std::string ours = std::string("ours_") + what + "_rgba";
