@@ -134,6 +134,23 @@ TEST(PNGReader, GreyPseudoImageWithTransparentLevel) {
     EXPECT_EQ(map[3].flag, 255);
 }
 
+TEST(PNGReader, SixteenBitKeysCompareTheBytesTheRowsKeep) {
+    // Rows keep the high byte of each 16-bit sample, so the key is compared by its high
+    // byte too: samples 0x12xx are transparent, 0x34xx (the key's low byte) are not.
+    Bytes key = {0x12, 0x34};
+    const Bytes png = file({ihdr(3, 1, 16, 0), chunk("tRNS", key),
+                            idat({{0x12, 0x34, 0x12, 0x00, 0x34, 0x12}})});
+    dPNGImageFile file;
+    ASSERT_GT(file.read(png.data(), int(png.size())), 0);
+    auto* image = dynamic_cast<dPseudoImage*>(file.image());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(file.bit_depth(), 16);
+    EXPECT_EQ(image->pixels(0)[0], 0x0012);
+    EXPECT_EQ(image->pixels(0)[1], 0x0012);
+    EXPECT_EQ(image->pixels(0)[2], 0xFF34);
+    EXPECT_EQ((*image->colormap())[0x12].flag, 0);
+}
+
 TEST(PNGReader, PaletteAlphasAndClampedIndices) {
     Bytes plte;
     for (int i = 0; i < 4; ++i) plte.insert(plte.end(), {uint8_t(i * 10), 0, 0});
