@@ -67,6 +67,9 @@
 #include "compose/warp_points.h"
 
 // File formats
+#include "formats/gif_functions.h"
+#include "formats/gif_image.h"
+#include "formats/gif_image_file.h"
 #include "formats/png_chunk_exports.h"
 #include "formats/png_chunks.h"
 #include "formats/png_image_file.h"
