@@ -32,10 +32,18 @@ void write(benchmark::State& state, const Case& c) {
     delete gif;
 }
 
-void BM_GifReadAnimation(benchmark::State& s) { read(s, kAnimation); }
-void BM_GifWriteAnimation(benchmark::State& s) { write(s, kAnimation); }
-void BM_GifReadStill(benchmark::State& s) { read(s, kStill); }
-void BM_GifWriteStill(benchmark::State& s) { write(s, kStill); }
+void BM_GifReadAnimation(benchmark::State& s) {
+    read(s, kAnimation);
+}
+void BM_GifWriteAnimation(benchmark::State& s) {
+    write(s, kAnimation);
+}
+void BM_GifReadStill(benchmark::State& s) {
+    read(s, kStill);
+}
+void BM_GifWriteStill(benchmark::State& s) {
+    write(s, kStill);
+}
 
 BENCHMARK(BM_GifReadAnimation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GifWriteAnimation)->Unit(benchmark::kMillisecond);

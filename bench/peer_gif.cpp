@@ -54,7 +54,8 @@ struct PeerFrames {
     ColorMapObject* map = nullptr;
 
     explicit PeerFrames(const Case& c) {
-        for (int f = 0; f < c.frames; ++f) frames.push_back(frame_indices(c, f));
+        for (int f = 0; f < c.frames; ++f)
+            frames.push_back(frame_indices(c, f));
         GifColorType colours[256];
         for (int i = 0; i < 256; ++i)
             palette_entry(i, colours[i].Red, colours[i].Green, colours[i].Blue);
@@ -125,14 +126,30 @@ void giflib_write(benchmark::State& state, const Case& c) {
         }
 }
 
-void BM_Ours_ReadAnimation(benchmark::State& s) { ours_read(s, kAnimation); }
-void BM_Giflib_ReadAnimation(benchmark::State& s) { giflib_read(s, kAnimation); }
-void BM_Ours_WriteAnimation(benchmark::State& s) { ours_write(s, kAnimation); }
-void BM_Giflib_WriteAnimation(benchmark::State& s) { giflib_write(s, kAnimation); }
-void BM_Ours_ReadStill(benchmark::State& s) { ours_read(s, kStill); }
-void BM_Giflib_ReadStill(benchmark::State& s) { giflib_read(s, kStill); }
-void BM_Ours_WriteStill(benchmark::State& s) { ours_write(s, kStill); }
-void BM_Giflib_WriteStill(benchmark::State& s) { giflib_write(s, kStill); }
+void BM_Ours_ReadAnimation(benchmark::State& s) {
+    ours_read(s, kAnimation);
+}
+void BM_Giflib_ReadAnimation(benchmark::State& s) {
+    giflib_read(s, kAnimation);
+}
+void BM_Ours_WriteAnimation(benchmark::State& s) {
+    ours_write(s, kAnimation);
+}
+void BM_Giflib_WriteAnimation(benchmark::State& s) {
+    giflib_write(s, kAnimation);
+}
+void BM_Ours_ReadStill(benchmark::State& s) {
+    ours_read(s, kStill);
+}
+void BM_Giflib_ReadStill(benchmark::State& s) {
+    giflib_read(s, kStill);
+}
+void BM_Ours_WriteStill(benchmark::State& s) {
+    ours_write(s, kStill);
+}
+void BM_Giflib_WriteStill(benchmark::State& s) {
+    giflib_write(s, kStill);
+}
 
 BENCHMARK(BM_Ours_ReadAnimation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Giflib_ReadAnimation)->Unit(benchmark::kMillisecond);

@@ -18,8 +18,7 @@ template <class Source> dGifImage* read_container(const Source& read) {
     return gif;
 }
 
-template <class Source>
-dGifImageFile* read_file(const dMonitorArg* monitor, const Source& read) {
+template <class Source> dGifImageFile* read_file(const dMonitorArg* monitor, const Source& read) {
     auto* file = new (std::nothrow) dGifImageFile;
     if (!file) return nullptr;
     file->set_monitor_arg(monitor);
@@ -31,7 +30,9 @@ dGifImageFile* read_file(const dMonitorArg* monitor, const Source& read) {
     return file;
 }
 
-template <class T> T* create_default() { return new (std::nothrow) T; }
+template <class T> T* create_default() {
+    return new (std::nothrow) T;
+}
 
 // A copy of src, or a default object for null. Objects that carry a status are dropped
 // when their copy failed.
@@ -114,10 +115,18 @@ int dWriteGifImageFile(const dGifImageFile* file, HANDLE handle) {
     return file ? file->write(handle) : dErrNoImage;
 }
 
-dGifImage* dCreateGifImage() { return create_default<dGifImage>(); }
-dGifImage* dCreateGifImage(const dGifImage* src) { return create_copy(src); }
-dGifImageData* dCreateGifImageData() { return create_default<dGifImageData>(); }
-dGifImageData* dCreateGifImageData(const dGifImageData* src) { return create_copy(src); }
+dGifImage* dCreateGifImage() {
+    return create_default<dGifImage>();
+}
+dGifImage* dCreateGifImage(const dGifImage* src) {
+    return create_copy(src);
+}
+dGifImageData* dCreateGifImageData() {
+    return create_default<dGifImageData>();
+}
+dGifImageData* dCreateGifImageData(const dGifImageData* src) {
+    return create_copy(src);
+}
 dGifPlainTextExtension* dCreateGifPlainTextExtension() {
     return create_default<dGifPlainTextExtension>();
 }
@@ -136,16 +145,34 @@ dGifCommentExtension* dCreateGifCommentExtension() {
 dGifCommentExtension* dCreateGifCommentExtension(const dGifCommentExtension* src) {
     return create_copy(src);
 }
-dGifImageFile* dCreateGifImageFile() { return create_default<dGifImageFile>(); }
-dGifImageFile* dCreateGifImageFile(const dGifImageFile* src) { return create_copy(src); }
+dGifImageFile* dCreateGifImageFile() {
+    return create_default<dGifImageFile>();
+}
+dGifImageFile* dCreateGifImageFile(const dGifImageFile* src) {
+    return create_copy(src);
+}
 
-void dDestroyGifImage(dGifImage* gif) { delete gif; }
-void dDestroyGifPage(dGifPage* page) { delete page; }
-void dDestroyGifImageData(dGifImageData* page) { dDestroyGifPage(page); }
-void dDestroyGifPlainTextExtension(dGifPlainTextExtension* page) { dDestroyGifPage(page); }
-void dDestroyGifApplicationExtension(dGifApplicationExtension* page) { dDestroyGifPage(page); }
-void dDestroyGifCommentExtension(dGifCommentExtension* page) { dDestroyGifPage(page); }
-void dDestroyGifImageFile(dGifImageFile* file) { delete file; }
+void dDestroyGifImage(dGifImage* gif) {
+    delete gif;
+}
+void dDestroyGifPage(dGifPage* page) {
+    delete page;
+}
+void dDestroyGifImageData(dGifImageData* page) {
+    dDestroyGifPage(page);
+}
+void dDestroyGifPlainTextExtension(dGifPlainTextExtension* page) {
+    dDestroyGifPage(page);
+}
+void dDestroyGifApplicationExtension(dGifApplicationExtension* page) {
+    dDestroyGifPage(page);
+}
+void dDestroyGifCommentExtension(dGifCommentExtension* page) {
+    dDestroyGifPage(page);
+}
+void dDestroyGifImageFile(dGifImageFile* file) {
+    delete file;
+}
 
 // Conversions ----------------------------------------------------------------------------
 
@@ -158,14 +185,15 @@ int dGifTransformImage(dImage* dst, dGifImageData* src) {
     if (!src->buffer()) return src->set_error(dErrCorrupt);
 
     uint8_t alpha[256];
-    for (auto& a : alpha) a = 255;
+    for (auto& a : alpha)
+        a = 255;
     const auto& gc = src->graphic_control;
     if (gc.transparent_color_flag) alpha[gc.transparent_color_index] = 0;
     const int32_t width = src->width();
 
     if (auto* pseudo = dynamic_cast<dPseudoImage*>(dst)) {
-        return dForEachRow(src, src->monitor_arg(), dGifTransformProgressId,
-                           src->height() + 1, 0, src->height(), [&](int32_t y) {
+        return dForEachRow(src, src->monitor_arg(), dGifTransformProgressId, src->height() + 1, 0,
+                           src->height(), [&](int32_t y) {
                                const unsigned char* in = src->row<unsigned char>(y);
                                uint16_t* out = pseudo->pixels(y);
                                for (int32_t x = 0; x < width; ++x)
@@ -174,8 +202,8 @@ int dGifTransformImage(dImage* dst, dGifImageData* src) {
     }
     auto* direct = dynamic_cast<dDirectImage*>(dst);
     const dGifImage* parent = src->get_parent();
-    const dColormap* map = src->colormap() ? src->colormap()
-                                           : (parent ? parent->colormap() : nullptr);
+    const dColormap* map =
+        src->colormap() ? src->colormap() : (parent ? parent->colormap() : nullptr);
     if (!direct || !map) return src->set_error(dErrNoSource);
 
     // Every index is looked up in a table of all 256: one beyond the colormap is black.
@@ -192,7 +220,8 @@ int dGifTransformImage(dImage* dst, dGifImageData* src) {
                        src->height(), [&](int32_t y) {
                            const unsigned char* in = src->row<unsigned char>(y);
                            uint32_t* out = direct->pixels(y);
-                           for (int32_t x = 0; x < width; ++x) out[x] = color[in[x]];
+                           for (int32_t x = 0; x < width; ++x)
+                               out[x] = color[in[x]];
                        });
 }
 

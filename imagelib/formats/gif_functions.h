@@ -25,8 +25,7 @@ int dWriteGifImage(const dGifImage* gif, int descriptor);
 int dWriteGifImage(const dGifImage* gif, HANDLE handle);
 
 /// A file object that read the source's first image with the monitor installed, or null.
-dGifImageFile* dReadGifImageFile(const unsigned char* data, int length,
-                                 const dMonitorArg* monitor);
+dGifImageFile* dReadGifImageFile(const unsigned char* data, int length, const dMonitorArg* monitor);
 dGifImageFile* dReadGifImageFile(const char* path, const dMonitorArg* monitor);
 dGifImageFile* dReadGifImageFile(int descriptor, const dMonitorArg* monitor);
 dGifImageFile* dReadGifImageFile(HANDLE handle, const dMonitorArg* monitor);

@@ -44,7 +44,8 @@ dGifPage* clone_page(const dGifPage& page) {
 
 int dGifColorTableBits(int n) {
     int bits = 1;
-    while (bits < 8 && n > (1 << bits)) ++bits;
+    while (bits < 8 && n > (1 << bits))
+        ++bits;
     return bits;
 }
 
@@ -65,8 +66,7 @@ void dGifPage::set_next(dGifPage* p) {
     if (p) p->previous_ = this;
 }
 
-dGifImageData::dGifImageData(const dGifImageData& other)
-    : dGifPage(other), dBaseImage(other) {
+dGifImageData::dGifImageData(const dGifImageData& other) : dGifPage(other), dBaseImage(other) {
     copy_fields_from(other);
 }
 
@@ -78,7 +78,9 @@ dGifImageData& dGifImageData::operator=(const dGifImageData& other) {
     return *this;
 }
 
-dGifImageData::~dGifImageData() { delete colormap_; }
+dGifImageData::~dGifImageData() {
+    delete colormap_;
+}
 
 void dGifImageData::copy_fields_from(const dGifImageData& other) {
     has_graphic_control = other.has_graphic_control;
@@ -128,7 +130,9 @@ dGifImage& dGifImage::operator=(const dGifImage& other) {
     return *this;
 }
 
-dGifImage::~dGifImage() { delete_contents(); }
+dGifImage::~dGifImage() {
+    delete_contents();
+}
 
 void dGifImage::delete_contents() {
     // The chain is walked iteratively: a hostile file can hold hundreds of thousands of
@@ -183,7 +187,8 @@ int dGifImage::set_colormap(const dColormap& map) {
 void dGifImage::add_page(dGifPage* page) {
     if (!page) return;
     dGifPage* last = last_page_ ? last_page_ : first_page_;
-    while (last && last->get_next()) last = last->get_next();
+    while (last && last->get_next())
+        last = last->get_next();
     page->set_parent(this);
     page->set_next(nullptr);
     if (last)
@@ -200,6 +205,7 @@ void dGifImage::add_page(dGifPage* page) {
 dGifPage* dGifImage::get_page(int n) const {
     if (n < 0) return nullptr;
     dGifPage* page = first_page_;
-    for (; page && n > 0; --n) page = page->get_next();
+    for (; page && n > 0; --n)
+        page = page->get_next();
     return page;
 }

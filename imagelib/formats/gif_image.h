@@ -80,7 +80,7 @@ enum dGifPageType : int {
 /// A link of the container's page chain. The container owns its pages and deletes them
 /// through this virtual destructor; the links never own what they point to.
 class dGifPage {
-public:
+  public:
     dGifPage() = default;
     /// Copies the links as they are; dGifImage::add_page sets them for the copy.
     dGifPage(const dGifPage&) = default;
@@ -98,7 +98,7 @@ public:
     dGifPage* get_previous() const { return previous_; }
     dGifPage* get_next() const { return next_; }
 
-private:
+  private:
     dGifImage* parent_ = nullptr;
     dGifPage* previous_ = nullptr;
     dGifPage* next_ = nullptr;
@@ -107,7 +107,7 @@ private:
 /// An image frame: its raster holds the colour indices, 8 bits per pixel, rows top first,
 /// each padded to 4 bytes.
 class dGifImageData : public dGifPage, public dBaseImage {
-public:
+  public:
     dGifImageData() = default;
     /// Copies the links, the raster as dBaseImage copies it, the graphic control with its
     /// flag, the descriptor, the minimum code size and a deep copy of the local colormap; a
@@ -134,7 +134,7 @@ public:
     dGifImageDescriptor image_descriptor;
     uint8_t lzw_minimum_code_size = 0;
 
-private:
+  private:
     void copy_fields_from(const dGifImageData& other);
 
     dColormap* colormap_ = nullptr;
@@ -142,7 +142,7 @@ private:
 
 /// A plain-text block: a text grid drawn over the logical screen.
 class dGifPlainTextExtension : public dGifPage {
-public:
+  public:
     int page_type() const override { return dGifPlainTextPage; }
 
     uint8_t has_graphic_control = 0;
@@ -161,7 +161,7 @@ public:
 /// An application block. Only the looping block of the "NETSCAPE" identifier is
 /// understood; other application data is not kept.
 class dGifApplicationExtension : public dGifPage {
-public:
+  public:
     dGifApplicationExtension();
 
     int page_type() const override { return dGifApplicationPage; }
@@ -172,7 +172,7 @@ public:
 };
 
 class dGifCommentExtension : public dGifPage {
-public:
+  public:
     int page_type() const override { return dGifCommentPage; }
 
     xString text;
@@ -181,7 +181,7 @@ public:
 /// A whole GIF file in memory. The programs read and set the header, logical screen and
 /// loop count directly.
 class dGifImage : public dStatusBase, public dMonitorBase {
-public:
+  public:
     /// No pages, no global colormap, "GIF89a", a zeroed screen, read options 0, loop
     /// count -1.
     dGifImage() = default;
@@ -235,12 +235,12 @@ public:
     /// The count of the first "NETSCAPE" looping block read; -1 when none was read.
     int loop_count = -1;
 
-protected:
+  protected:
     friend class dGifImageFile;
     int read(InputData* in);
     int write(OutputData* out) const;
 
-private:
+  private:
     void copy_from(const dGifImage& other);
     void delete_contents();
 

@@ -208,7 +208,8 @@ int dGifImageFile::read(InputData* in) {
         return set_error(dErrBadSize);
 
     uint16_t pixel_of[256];
-    for (int i = 0; i < 256; ++i) pixel_of[i] = uint16_t(0xFF00 | i);
+    for (int i = 0; i < 256; ++i)
+        pixel_of[i] = uint16_t(0xFF00 | i);
     if (control_.transparent_color_flag)
         pixel_of[control_.transparent_color_index] = control_.transparent_color_index;
     const int32_t width = frame->width();
@@ -295,8 +296,8 @@ int dGifImageFile::write(OutputData* out) const {
                                unsigned char* indices = frame->row<unsigned char>(y);
                                for (int32_t x = 0; x < width; ++x) {
                                    const bool clear = keyed && (pixels[x] >> 8) == 0;
-                                   indices[x] = clear ? gc.transparent_color_index
-                                                      : uint8_t(pixels[x]);
+                                   indices[x] =
+                                       clear ? gc.transparent_color_index : uint8_t(pixels[x]);
                                }
                            });
     if (code) return code;
@@ -344,8 +345,7 @@ int dGifImageFile::read_imageinfo(dImageInfo& info, InputData* in) {
     const auto& d = frame->image_descriptor;
     // The read stops right after the descriptor; the minimum code size follows the local
     // colour table.
-    if (d.local_color_table_flag && in->seek(3L * d.local_color_table_size, 1) < 0)
-        return dErrRead;
+    if (d.local_color_table_flag && in->seek(3L * d.local_color_table_size, 1) < 0) return dErrRead;
     unsigned char minimum_code_size;
     if (in->read(&minimum_code_size, 1) != 1) return dErrRead;
 

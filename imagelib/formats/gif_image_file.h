@@ -13,7 +13,7 @@
 
 /// The GIF information record: a dImageInfo of type 2 with the GIF settings.
 class dGifImageInfo : public dImageInfo {
-public:
+  public:
     int type() const override { return dFileGIF; }
 
     uint8_t color_resolution = 0;
@@ -26,7 +26,7 @@ public:
 };
 
 class dGifImageFile : public dImageFile {
-public:
+  public:
     /// "GIF89a", zeroed screen, graphic control and descriptor, minimum code size 8.
     dGifImageFile() = default;
     dGifImageFile(const dGifImageFile& other) = default;
@@ -96,12 +96,12 @@ public:
     static int read_imageinfo(dImageInfo& info, int descriptor);
     static int read_imageinfo(dImageInfo& info, HANDLE handle);
 
-protected:
+  protected:
     int read(InputData* in);
     int write(OutputData* out) const;
     static int read_imageinfo(dImageInfo& info, InputData* in);
 
-private:
+  private:
     friend struct dGifImageFileRegistration;
 
     dGifHeader header_;

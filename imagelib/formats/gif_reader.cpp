@@ -29,9 +29,13 @@ constexpr int application_label = 0xFF;
 constexpr int64_t fill_per_decoded_byte = 16;
 constexpr int64_t fill_allowance = int64_t(1) << 24;
 
-uint16_t le16(const unsigned char* b) { return uint16_t(b[0] | (b[1] << 8)); }
+uint16_t le16(const unsigned char* b) {
+    return uint16_t(b[0] | (b[1] << 8));
+}
 
-bool read_exact(InputData* in, void* buffer, int n) { return in->read(buffer, n) == n; }
+bool read_exact(InputData* in, void* buffer, int n) {
+    return in->read(buffer, n) == n;
+}
 
 bool read_byte(InputData* in, int& value) {
     unsigned char b;
@@ -86,7 +90,8 @@ int read_color_table(InputData* in, int size, dColormap*& map) {
         map = nullptr;
         return code;
     }
-    for (int i = 0; i < size; ++i) map->set_color(i, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 255);
+    for (int i = 0; i < size; ++i)
+        map->set_color(i, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 255);
     return dOk;
 }
 
@@ -162,24 +167,26 @@ int build_raster(dGifImageData& frame, Decoded& decoded) {
         ++source_row;
     };
     if (!interlaced) {
-        for (int32_t y = 0; y < height; ++y) copy_row(y);
+        for (int32_t y = 0; y < height; ++y)
+            copy_row(y);
         return dOk;
     }
     static const int pass_start[4] = {0, 4, 2, 1};
     static const int pass_step[4] = {8, 8, 4, 2};
     for (int pass = 0; pass < 4; ++pass)
-        for (int32_t y = pass_start[pass]; y < height; y += pass_step[pass]) copy_row(y);
+        for (int32_t y = pass_start[pass]; y < height; y += pass_step[pass])
+            copy_row(y);
     return dOk;
 }
 
 // The reading of one stream; the state of the block loop lives here.
 class StreamReader {
-public:
+  public:
     StreamReader(dGifImage& gif, InputData* in) : gif_(gif), in_(in) {}
 
     int run();
 
-private:
+  private:
     int header_and_screen();
     int block_loop();
     int extension();
@@ -342,7 +349,8 @@ int StreamReader::application() {
     if (!read_sub_block(in_, b, length)) return dErrRead;
     if (length == 0) return dOk;
     std::memcpy(page->application_identifier, b, size_t(length < 8 ? length : 8));
-    if (length > 8) std::memcpy(page->authentication_code, b + 8, size_t(length < 11 ? length - 8 : 3));
+    if (length > 8)
+        std::memcpy(page->authentication_code, b + 8, size_t(length < 11 ? length - 8 : 3));
 
     if (!read_sub_block(in_, b, length)) return dErrRead;
     if (length == 0) return dOk;
@@ -428,7 +436,8 @@ int dGifImage::read(const unsigned char* data, int length) {
 }
 
 int dGifImage::read(const char* path) {
-    return dReadFrom(path, [this](InputData* in) { return read(in); }, this);
+    return dReadFrom(
+        path, [this](InputData* in) { return read(in); }, this);
 }
 
 int dGifImage::read(int descriptor) {

@@ -17,12 +17,12 @@ namespace {
 constexpr int text_block_size = 255;
 
 class StreamWriter {
-public:
+  public:
     StreamWriter(const dGifImage& gif, OutputData* out) : gif_(gif), out_(out) {}
 
     int run();
 
-private:
+  private:
     int put(const void* bytes, int n) { return out_->write(bytes, n) == n ? dOk : dErrWrite; }
     int put_byte(int value) {
         unsigned char b = uint8_t(value);
@@ -128,9 +128,9 @@ int StreamWriter::page(const dGifPage& p) {
 }
 
 int StreamWriter::graphic_control(const dGifGraphicControlExtension& gc) {
-    const unsigned char packed = uint8_t((gc.transparent_color_flag ? 0x01 : 0) |
-                                         (gc.user_input_flag ? 0x02 : 0) |
-                                         ((gc.disposal_method & 7) << 2));
+    const unsigned char packed =
+        uint8_t((gc.transparent_color_flag ? 0x01 : 0) | (gc.user_input_flag ? 0x02 : 0) |
+                ((gc.disposal_method & 7) << 2));
     const unsigned char block[8] = {0x21,
                                     0xF9,
                                     0x04,
@@ -218,8 +218,7 @@ int StreamWriter::plain_text(const dGifPlainTextExtension& t) {
     for (int v : {t.text_grid_left, t.text_grid_top, t.text_grid_width, t.text_grid_height})
         if (int code = put_le16(v)) return code;
     const unsigned char cells[4] = {t.character_cell_width, t.character_cell_height,
-                                    t.text_foreground_color_index,
-                                    t.text_background_color_index};
+                                    t.text_foreground_color_index, t.text_background_color_index};
     if (int code = put(cells, 4)) return code;
     return text_blocks(t.text);
 }
@@ -229,8 +228,7 @@ int StreamWriter::application(const dGifApplicationExtension& a) {
     if (int code = put(head, 3)) return code;
     if (int code = put(a.application_identifier, 8)) return code;
     if (int code = put(a.authentication_code, 3)) return code;
-    if (std::strncmp(a.application_identifier, "NETSCAPE", sizeof a.application_identifier) ==
-        0) {
+    if (std::strncmp(a.application_identifier, "NETSCAPE", sizeof a.application_identifier) == 0) {
         const unsigned char loop[4] = {0x03, 0x01, uint8_t(a.loop_count),
                                        uint8_t(a.loop_count >> 8)};
         if (int code = put(loop, 4)) return code;
@@ -266,7 +264,8 @@ int dGifImage::write(unsigned char* data, int length) const {
 }
 
 int dGifImage::write(const char* path) const {
-    return dWriteTo(path, [this](OutputData* out) { return write(out); }, this);
+    return dWriteTo(
+        path, [this](OutputData* out) { return write(out); }, this);
 }
 
 int dGifImage::write(int descriptor) const {

@@ -16,7 +16,8 @@ struct GifBytes {
     Bytes b;
 
     GifBytes& raw(std::initializer_list<int> values) {
-        for (int v : values) b.push_back(uint8_t(v));
+        for (int v : values)
+            b.push_back(uint8_t(v));
         return *this;
     }
     GifBytes& le16(int v) { return raw({v & 0xFF, (v >> 8) & 0xFF}); }
@@ -31,7 +32,8 @@ struct GifBytes {
         return table(table_bits);
     }
     GifBytes& table(int bits) {
-        for (int i = 0; bits && i < (1 << bits); ++i) raw({i * 10, i * 10 + 1, i * 10 + 2});
+        for (int i = 0; bits && i < (1 << bits); ++i)
+            raw({i * 10, i * 10 + 1, i * 10 + 2});
         return *this;
     }
     GifBytes& control(int disposal, bool transparent, int delay, int index) {
@@ -67,8 +69,8 @@ struct GifBytes {
     /// The minimum code size byte and the LZW sub-blocks of width x height indices.
     GifBytes& data(const Bytes& indices, int width, int height, int code_size = 2) {
         int length = 0;
-        unsigned char* coded = dLzwEncode(code_size, indices.data(), width, height, width,
-                                          &length, nullptr, nullptr, nullptr);
+        unsigned char* coded = dLzwEncode(code_size, indices.data(), width, height, width, &length,
+                                          nullptr, nullptr, nullptr);
         b.push_back(uint8_t(code_size));
         b.insert(b.end(), coded, coded + length);
         std::free(coded);
@@ -83,6 +85,7 @@ struct GifBytes {
 /// width x height indices counting up modulo m.
 inline Bytes ramp(int width, int height, int m) {
     Bytes v(size_t(width) * size_t(height));
-    for (size_t i = 0; i < v.size(); ++i) v[i] = uint8_t(i % size_t(m));
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = uint8_t(i % size_t(m));
     return v;
 }

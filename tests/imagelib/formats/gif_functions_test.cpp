@@ -10,7 +10,8 @@ namespace {
 
 dColormap map_of(int n, int base) {
     dColormap map(n);
-    for (int i = 0; i < n; ++i) map.set_color(i, base + i, 2 * i, 3 * i, 255);
+    for (int i = 0; i < n; ++i)
+        map.set_color(i, base + i, 2 * i, 3 * i, 255);
     return map;
 }
 
@@ -19,7 +20,8 @@ dGifImageData* frame_in(dGifImage& gif) {
     auto* frame = new dGifImageData;
     frame->set_dimension(3, 2, nullptr);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) frame->row<unsigned char>(y)[x] = uint8_t(y * 3 + x);
+        for (int x = 0; x < 3; ++x)
+            frame->row<unsigned char>(y)[x] = uint8_t(y * 3 + x);
     frame->graphic_control.transparent_color_flag = 1;
     frame->graphic_control.transparent_color_index = 1;
     gif.add_page(frame);
@@ -92,7 +94,8 @@ TEST(GifTransform, PseudoImageIntoFrame) {
     dPseudoImage source;
     source.set_dimension(3, 2, nullptr);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) source.pixels(y)[x] = uint16_t(0xFF00 | (7 - y * 3 - x));
+        for (int x = 0; x < 3; ++x)
+            source.pixels(y)[x] = uint16_t(0xFF00 | (7 - y * 3 - x));
     source.pixels(0)[2] = 0x0004; // alpha 0: the transparent index
     ASSERT_EQ(dTransformGifImage(frame, &source), 0);
     const unsigned char* row0 = frame->row<unsigned char>(0);

@@ -18,7 +18,8 @@ dPseudoImage pseudo_image(int width, int height, int colours) {
     dPseudoImage image;
     image.set_dimension(width, height, nullptr);
     dColormap map(colours);
-    for (int i = 0; i < colours; ++i) map.set_color(i, i, 255 - i, 7, 255);
+    for (int i = 0; i < colours; ++i)
+        map.set_color(i, i, 255 - i, 7, 255);
     image.set_colormap(map);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -54,9 +55,8 @@ TEST(GifImageFile, MinimumCodeSizeFollowsTheColormap) {
         int transparent_index;
         int expected;
     } cases[] = {
-        {16, 8, false, 0, 8},  {16, 2, false, 0, 4},  {16, 2, true, 20, 5},
-        {2, 2, false, 0, 2},   {2, 0, false, 0, 2},   {200, 3, false, 0, 8},
-        {16, 6, false, 0, 6},  {16, 9, false, 0, 8},
+        {16, 8, false, 0, 8}, {16, 2, false, 0, 4},  {16, 2, true, 20, 5}, {2, 2, false, 0, 2},
+        {2, 0, false, 0, 2},  {200, 3, false, 0, 8}, {16, 6, false, 0, 6}, {16, 9, false, 0, 8},
     };
     for (const auto& c : cases) {
         dPseudoImage image = pseudo_image(4, 2, c.colours);
@@ -116,8 +116,10 @@ TEST(GifImageFile, WriteThenReadKeepsPixelsTransparencyAndPosition) {
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) {
             uint16_t expected = image.pixels(y)[x];
-            if ((expected >> 8) == 0) expected = 0x0005;
-            else if ((expected & 0xFF) == 5) expected = 0x0005; // the transparent index
+            if ((expected >> 8) == 0)
+                expected = 0x0005;
+            else if ((expected & 0xFF) == 5)
+                expected = 0x0005; // the transparent index
             EXPECT_EQ(read->pixels(y)[x], expected) << x << "," << y;
         }
 }
@@ -156,7 +158,11 @@ TEST(GifImageFile, ReadingAnAnimationGivesItsFirstFrame) {
 
 TEST(GifImageFile, DescriptionWithoutDecoding) {
     GifBytes g;
-    g.start(10, 8, 1).comment("c").descriptor(1, 2, 3, 4, 0x80 | 2).table(3).data(ramp(3, 4, 2), 3, 4);
+    g.start(10, 8, 1)
+        .comment("c")
+        .descriptor(1, 2, 3, 4, 0x80 | 2)
+        .table(3)
+        .data(ramp(3, 4, 2), 3, 4);
     g.end();
     dImageInfo info;
     ASSERT_EQ(dImageFile::read_imageinfo(info, g.b.data(), int(g.b.size())), 0);

@@ -13,7 +13,8 @@ namespace {
 
 dColormap grey_map(int n) {
     dColormap map(n);
-    for (int i = 0; i < n; ++i) map.set_color(i, i, 2 * i, 3 * i, 255);
+    for (int i = 0; i < n; ++i)
+        map.set_color(i, i, 2 * i, 3 * i, 255);
     return map;
 }
 
@@ -239,15 +240,18 @@ TEST(GifImage, PagesAndTheirLinks) {
     EXPECT_EQ(frame.image_descriptor.local_color_table_size, 32);
     struct Case {
         int n, bits;
-    } cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 3}, {128, 7}, {129, 8}, {256, 8}, {999, 8}};
-    for (auto c : cases) EXPECT_EQ(dGifColorTableBits(c.n), c.bits) << c.n;
+    } cases[] = {{0, 1}, {1, 1},   {2, 1},   {3, 2},   {4, 2},
+                 {5, 3}, {128, 7}, {129, 8}, {256, 8}, {999, 8}};
+    for (auto c : cases)
+        EXPECT_EQ(dGifColorTableBits(c.n), c.bits) << c.n;
 }
 
 TEST(GifImage, HundredsOfThousandsOfPagesStayLinear) {
     // A hostile file can be little more than empty comments: three bytes each.
     GifBytes g;
     g.start(1, 1, 0);
-    for (int i = 0; i < 200000; ++i) g.raw({0x21, 0xFE, 0});
+    for (int i = 0; i < 200000; ++i)
+        g.raw({0x21, 0xFE, 0});
     g.end();
     dGifImage gif;
     EXPECT_EQ(gif.read(g.b.data(), int(g.b.size())), int(g.b.size()));

@@ -64,9 +64,9 @@ TEST(GifReader, ScreenTableAndFrame) {
 TEST(GifReader, GraphicControlGoesToTheNextImageOrPlainText) {
     GifBytes g;
     g.start(4, 4);
-    g.control(1, true, 10, 2).comment("x").image(1, 1, {0});         // dropped by the comment
+    g.control(1, true, 10, 2).comment("x").image(1, 1, {0});             // dropped by the comment
     g.control(1, false, 20, 0).control(2, true, 30, 3).image(1, 1, {0}); // the second applies
-    g.control(3, false, 40, 0).raw({0x21, 0x01, 12});                  // a plain-text block
+    g.control(3, false, 40, 0).raw({0x21, 0x01, 12});                    // a plain-text block
     g.le16(1).le16(2).le16(3).le16(4).raw({8, 9, 1, 0}).sub_blocks("hi");
     g.end();
     dGifImage gif;
@@ -145,8 +145,8 @@ TEST(GifReader, DescriptorsOnlyStopsRightAfterTheFirstDescriptor) {
 TEST(GifReader, ShortDataIsCompletedWithTheBackgroundAndLongDataCut) {
     GifBytes g;
     g.start(4, 4, 2, "89a", 3);
-    g.descriptor(0, 0, 4, 2).data({1, 1}, 2, 1);          // 2 of 8 pixels
-    g.descriptor(0, 0, 2, 1).data({2, 0, 1, 2}, 4, 1);    // 4 decoded, 2 kept
+    g.descriptor(0, 0, 4, 2).data({1, 1}, 2, 1);       // 2 of 8 pixels
+    g.descriptor(0, 0, 2, 1).data({2, 0, 1, 2}, 4, 1); // 4 decoded, 2 kept
     g.end();
     dGifImage gif;
     ASSERT_GT(read_into(gif, g.b), 0);
@@ -209,36 +209,43 @@ TEST(GifReader, MalformedStreamsFailWithTheirCode) {
         {"short screen", {'G', 'I', 'F', '8', '9', 'a', 1, 0}, -2020},
         {"short global table", with([](GifBytes& g) { g.start(1, 1).b.resize(20); }), -2020},
         {"no trailer", with([](GifBytes& g) { g.start(1, 1); }), -2020},
-        {"control not 4 bytes",
-         with([](GifBytes& g) { g.start(1, 1).raw({0x21, 0xF9, 3, 0, 0, 0, 0}).end(); }), -2020},
-        {"plain text not 12 bytes",
-         with([](GifBytes& g) { g.start(1, 1).raw({0x21, 0x01, 11}).end(); }), -2020},
-        {"comment without terminator",
-         with([](GifBytes& g) { g.start(1, 1).raw({0x21, 0xFE, 5, 'a'}); }), -2020},
-        {"short descriptor", with([](GifBytes& g) { g.start(1, 1).raw({0x2C, 0, 0}); }), -2020},
-        {"no colour table", with([](GifBytes& g) { g.start(1, 1, 0).image(1, 1, {0}).end(); }),
-         -1},
-        {"code size above 11",
-         with([](GifBytes& g) {
+        {"control not 4 bytes", with([](GifBytes& g) {
+             g.start(1, 1).raw({0x21, 0xF9, 3, 0, 0, 0, 0}).end();
+         }),
+         -2020},
+        {"plain text not 12 bytes", with([](GifBytes& g) {
+             g.start(1, 1).raw({0x21, 0x01, 11}).end();
+         }),
+         -2020},
+        {"comment without terminator", with([](GifBytes& g) {
+             g.start(1, 1).raw({0x21, 0xFE, 5, 'a'});
+         }),
+         -2020},
+        {"short descriptor", with([](GifBytes& g) {
+             g.start(1, 1).raw({0x2C, 0, 0});
+         }),
+         -2020},
+        {"no colour table", with([](GifBytes& g) { g.start(1, 1, 0).image(1, 1, {0}).end(); }), -1},
+        {"code size above 11", with([](GifBytes& g) {
              g.start(1, 1).descriptor(0, 0, 1, 1).raw({12, 2, 0xFF, 0xFF, 0}).end();
          }),
          -2130},
-        {"code used before it is defined",
-         with([](GifBytes& g) {
+        {"code used before it is defined", with([](GifBytes& g) {
              // Codes 4 (clear), 0, 7 and 5 (end) at 3 bits: 7 is used while the next
              // code is 6.
              g.start(1, 1).descriptor(0, 0, 2, 2).raw({2, 3, 0xC4, 0x0B, 0, 0}).end();
          }),
          -2130},
-        {"no pixel decoded",
-         with([](GifBytes& g) { g.start(1, 1).descriptor(0, 0, 1, 1).raw({2, 0}).end(); }),
+        {"no pixel decoded", with([](GifBytes& g) {
+             g.start(1, 1).descriptor(0, 0, 1, 1).raw({2, 0}).end();
+         }),
          -2130},
-        {"huge frame from a few bytes",
-         with([](GifBytes& g) {
+        {"huge frame from a few bytes", with([](GifBytes& g) {
              g.start(1, 1).descriptor(0, 0, 0xFFFF, 0xFFFF).data({1}, 1, 1).end();
          }),
          -2130},
-        {"empty frame", with([](GifBytes& g) { g.start(1, 1).descriptor(0, 0, 0, 5).data({1}, 1, 1).end(); }),
+        {"empty frame",
+         with([](GifBytes& g) { g.start(1, 1).descriptor(0, 0, 0, 5).data({1}, 1, 1).end(); }),
          -1120},
     };
     for (const auto& c : cases) {

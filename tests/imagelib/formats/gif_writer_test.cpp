@@ -36,7 +36,8 @@ dGifImageData* frame_of(int width, int height, const Bytes& indices, int code_si
 
 dColormap grey_map(int n) {
     dColormap map(n);
-    for (int i = 0; i < n; ++i) map.set_color(i, i * 10, i * 10 + 1, i * 10 + 2, 255);
+    for (int i = 0; i < n; ++i)
+        map.set_color(i, i * 10, i * 10 + 1, i * 10 + 2, 255);
     return map;
 }
 
@@ -144,10 +145,10 @@ TEST(GifWriter, OneFrameFileByteForByte) {
     frame->image_descriptor.left = 0x0105;
     gif.add_page(frame);
     EXPECT_EQ(written(gif),
-              (Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,   // screen
-                     0, 1, 2, 10, 11, 12,                                     // table
-                     0x21, 0xF9, 0x04, 0x0B, 0x03, 0x02, 0x01, 0x00,         // control
-                     0x2C, 0x05, 0x01, 0, 0, 1, 0, 1, 0, 0x00,               // descriptor
+              (Bytes{'G',  'I',  'F',  '8',  '9',  'a',  1,    0,    1, 0,    0x80, 0, 0, // screen
+                     0,    1,    2,    10,   11,   12,                                    // table
+                     0x21, 0xF9, 0x04, 0x0B, 0x03, 0x02, 0x01, 0x00,                      // control
+                     0x2C, 0x05, 0x01, 0,    0,    1,    0,    1,    0, 0x00, // descriptor
                      0x02, 0x02, 0x44, 0x01, 0x00,                            // data
                      0x3B}));
 }
@@ -181,8 +182,8 @@ TEST(GifWriter, CodeSizeEightUsesNineBitCodesForSmallPixels) {
     dGifImage gif;
     gif.add_page(frame_of(1, 1, {3}, 8));
     // clear 256, literal 3, end 257 at 9 bits: 0x100 | 3 << 9 | 0x101 << 18.
-    EXPECT_EQ(body(gif), (Bytes{0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0x08, 0x04, 0x00, 0x07, 0x04,
-                                0x04, 0x00}));
+    EXPECT_EQ(body(gif),
+              (Bytes{0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0x08, 0x04, 0x00, 0x07, 0x04, 0x04, 0x00}));
 }
 
 TEST(GifWriter, FramesThatCannotBeCodedAreRefused) {
