@@ -27,7 +27,7 @@ constexpr int application_label = 0xFF;
 // allowance. A few bytes declaring a 65535 x 65535 frame must not make the reader allocate
 // and fill four gigabytes.
 constexpr int64_t fill_per_decoded_byte = 16;
-constexpr int64_t fill_allowance = int64_t(1) << 24;
+constexpr int64_t fill_allowance = int64_t(1) << 20;
 
 uint16_t le16(const unsigned char* b) {
     return uint16_t(b[0] | (b[1] << 8));
