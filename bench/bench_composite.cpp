@@ -27,7 +27,8 @@ void fill_random(dDirectImage& image, uint32_t seed) {
     image.set_dimension(kWidth, kHeight, nullptr);
     std::mt19937 gen(seed);
     auto* p = reinterpret_cast<uint32_t*>(image.buffer());
-    for (int64_t i = 0; i < int64_t(kWidth) * kHeight; ++i) p[i] = gen();
+    for (int64_t i = 0; i < int64_t(kWidth) * kHeight; ++i)
+        p[i] = gen();
 }
 
 struct Images {
@@ -64,7 +65,8 @@ void BM_TwoReadsOneWrite(benchmark::State& state) {
     const auto* b = reinterpret_cast<const uint32_t*>(im.src.buffer());
     const int64_t n = int64_t(kWidth) * kHeight;
     for (auto _ : state) {
-        for (int64_t i = 0; i < n; ++i) a[i] += b[i];
+        for (int64_t i = 0; i < n; ++i)
+            a[i] += b[i];
         benchmark::ClobberMemory();
     }
     set_traffic(state, 3 * kImageBytes);
@@ -122,7 +124,7 @@ BENCHMARK(BM_AllocateAndTouch)->Unit(benchmark::kMillisecond);
 // Console output as usual, and the seconds per iteration and traffic of each run kept for
 // the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     struct Result {
         double seconds;
         double bytes;
@@ -139,7 +141,8 @@ public:
             if (traffic == run.counters.end()) continue;
             const std::string name = run.benchmark_name();
             if (!results.count(name)) order.push_back(name);
-            results[name] = {run.real_accumulated_time / double(run.iterations), traffic->second.value};
+            results[name] = {run.real_accumulated_time / double(run.iterations),
+                             traffic->second.value};
         }
     }
 
@@ -147,15 +150,16 @@ public:
         const auto copy = results.find("BM_Memcpy");
         const auto limit = results.find("BM_TwoReadsOneWrite");
         if (copy == results.end() || limit == results.end()) return;
-        std::printf("\n%-40s %9s %9s %12s %12s\n", "kernel (4000 x 3000)", "ms", "GB/s",
-                    "x memcpy", "x 2r1w loop");
+        std::printf("\n%-40s %9s %9s %12s %12s\n", "kernel (4000 x 3000)", "ms", "GB/s", "x memcpy",
+                    "x 2r1w loop");
         for (const std::string& name : order) {
             const Result& r = results.at(name);
             std::printf("%-40s %9.2f %9.2f %12.2f %12.2f\n", name.c_str(), r.seconds * 1e3,
                         r.bytes / r.seconds / 1e9, r.seconds / copy->second.seconds,
                         r.seconds / limit->second.seconds);
         }
-        std::printf("(ratios are times: 1.00 runs at the limit's speed; 3.00 takes three times as long)\n");
+        std::printf(
+            "(ratios are times: 1.00 runs at the limit's speed; 3.00 takes three times as long)\n");
     }
 };
 

@@ -58,8 +58,8 @@ int run_blend(Image* image, int x, int y, int32_t w, int32_t h, RowFn&& row) {
 
 } // namespace
 
-int dBlendBGImage(dDirectImage* image, int x, int y, int32_t w, int32_t h,
-                  const ARGB& background, unsigned char opacity) {
+int dBlendBGImage(dDirectImage* image, int x, int y, int32_t w, int32_t h, const ARGB& background,
+                  unsigned char opacity) {
     const uint32_t bg = background.get_xxxx();
     const bool mmx = dMMXEnabled();
     return run_blend(image, x, y, w, h,
@@ -70,6 +70,7 @@ int dBlendBGImage(dPseudoImage* image, int x, int y, int32_t w, int32_t h,
                   unsigned char background_index) {
     const uint16_t background = uint16_t(0xFF00 | background_index);
     return run_blend(image, x, y, w, h, [&](uint16_t* p, int32_t count) {
-        for (int32_t i = 0; i < count; ++i) p[i] = (p[i] >> 8) ? uint16_t(p[i] | 0xFF00) : background;
+        for (int32_t i = 0; i < count; ++i)
+            p[i] = (p[i] >> 8) ? uint16_t(p[i] | 0xFF00) : background;
     });
 }

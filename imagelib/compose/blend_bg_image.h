@@ -11,8 +11,8 @@
 /// background as destination: weight 0 gives the background, 255 keeps the pixel. The block
 /// is clipped to the image. Returns 0, -1200 (null image), -1120 (empty block) or -3000
 /// (cancelled; rows done stay changed), recorded in the image's status.
-int dBlendBGImage(dDirectImage* image, int x, int y, int32_t w, int32_t h,
-                  const ARGB& background, unsigned char opacity);
+int dBlendBGImage(dDirectImage* image, int x, int y, int32_t w, int32_t h, const ARGB& background,
+                  unsigned char opacity);
 
 /// Makes every pixel of the block opaque; fully transparent pixels take the background
 /// colormap index. Same codes as the direct form.

@@ -20,9 +20,9 @@ int dCompositeFail(const dDirectImage* src, const dDirectImage* src_alpha, int c
     return src->set_error(code);
 }
 
-int dBeginComposite(dDirectImage* dst, dDirectImage* dst_alpha, int x, int y, int32_t w,
-                    int32_t h, const dDirectImage* src, const dDirectImage* src_alpha, int sx,
-                    int sy, CompositeBlock& block) {
+int dBeginComposite(dDirectImage* dst, dDirectImage* dst_alpha, int x, int y, int32_t w, int32_t h,
+                    const dDirectImage* src, const dDirectImage* src_alpha, int sx, int sy,
+                    CompositeBlock& block) {
     if (!src) return dErrNoSource;
     if (!dst) return dCompositeFail(src, src_alpha, dErrNoSource);
     if (src_alpha && src_alpha != src) src_alpha->reset_error();

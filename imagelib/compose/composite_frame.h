@@ -30,6 +30,6 @@ int dCompositeFail(const dDirectImage* src, const dDirectImage* src_alpha, int c
 /// without pixels, is -1120: the kernels read and write the alpha images at the positions of
 /// the block. Returns 0 with the block filled in, or the code, already recorded in src (and
 /// src_alpha) where the status rules put it.
-int dBeginComposite(dDirectImage* dst, dDirectImage* dst_alpha, int x, int y, int32_t w,
-                    int32_t h, const dDirectImage* src, const dDirectImage* src_alpha, int sx,
-                    int sy, CompositeBlock& block);
+int dBeginComposite(dDirectImage* dst, dDirectImage* dst_alpha, int x, int y, int32_t w, int32_t h,
+                    const dDirectImage* src, const dDirectImage* src_alpha, int sx, int sy,
+                    CompositeBlock& block);

@@ -13,7 +13,9 @@ namespace {
 constexpr uint32_t kAlpha = 0xFF000000u;
 constexpr uint32_t kColour = 0x00FFFFFFu;
 
-int channel(uint32_t pixel, int shift) { return int((pixel >> shift) & 0xFF); }
+int channel(uint32_t pixel, int shift) {
+    return int((pixel >> shift) & 0xFF);
+}
 
 template <bool Mmx> int weight(uint32_t alpha_pixel, int opacity) {
     const int p = int(alpha_pixel >> 24) * opacity;
@@ -24,7 +26,8 @@ template <bool Mmx> int weight(uint32_t alpha_pixel, int opacity) {
 // first four modes only.
 template <int Mode, bool Mmx> int colour_step(int d, int s, int k) {
     if constexpr (Mode == dCompositeNormal) {
-        if constexpr (Mmx) return std::clamp(int(d + div255_mmx(s * k) - div255_mmx(d * k)), 0, 255);
+        if constexpr (Mmx)
+            return std::clamp(int(d + div255_mmx(s * k) - div255_mmx(d * k)), 0, 255);
         return int(d + div255((s - d) * k));
     } else if constexpr (Mode == dCompositeMultiply) {
         if constexpr (Mmx) return int(div255_mmx((255 - k) * d + k * div255_mmx(d * s)));
@@ -62,14 +65,22 @@ template <int Mode, bool Mmx> uint32_t composite_pixel(uint32_t d, uint32_t s, i
 
 template <bool Mmx> int mask_alpha(int op, int a, int k) {
     switch (op) {
-    case dMaskOver: return a + int(div255((255 - a) * k));
-    case dMaskMultiply: return int(div255(a * k));
-    case dMaskPaint: return a + int(Mmx ? div255_mmx((255 - a) * k) : div255((255 - a) * k));
-    case dMaskErase: return std::max(0, a - k);
-    case dMaskMax: return std::max(a, k);
-    case dMaskMin: return std::min(a, k);
-    case dMaskReplace: return k;
-    default: return a;
+    case dMaskOver:
+        return a + int(div255((255 - a) * k));
+    case dMaskMultiply:
+        return int(div255(a * k));
+    case dMaskPaint:
+        return a + int(Mmx ? div255_mmx((255 - a) * k) : div255((255 - a) * k));
+    case dMaskErase:
+        return std::max(0, a - k);
+    case dMaskMax:
+        return std::max(a, k);
+    case dMaskMin:
+        return std::min(a, k);
+    case dMaskReplace:
+        return k;
+    default:
+        return a;
     }
 }
 
@@ -89,7 +100,8 @@ using RowKernel = void (*)(const RowArgs&);
 // Without a destination-alpha image: the colour step only; the alpha byte stays.
 template <int Mode, bool Mmx> void colour_row(const RowArgs& a) {
     for (int32_t i = 0; i < a.width; ++i)
-        a.dst[i] = composite_pixel<Mode, Mmx>(a.dst[i], a.src[i], weight<Mmx>(a.src_alpha[i], a.opacity));
+        a.dst[i] =
+            composite_pixel<Mode, Mmx>(a.dst[i], a.src[i], weight<Mmx>(a.src_alpha[i], a.opacity));
 }
 
 // With a destination-alpha image: pixels it does not cover take the source colour, and the
@@ -114,24 +126,37 @@ template <int Mode, bool Mmx> void masked_row(const RowArgs& a) {
 
 template <template <int, bool> class Row> RowKernel plain_kernel(int mode) {
     switch (mode) {
-    case dCompositeNormal: return Row<dCompositeNormal, false>::run;
-    case dCompositeMultiply: return Row<dCompositeMultiply, false>::run;
-    case dCompositeLighten: return Row<dCompositeLighten, false>::run;
-    case dCompositeDarken: return Row<dCompositeDarken, false>::run;
-    case dCompositeDissolve: return Row<dCompositeDissolve, false>::run;
-    case dCompositeDifference: return Row<dCompositeDifference, false>::run;
-    case dCompositeScreen: return Row<dCompositeScreen, false>::run;
-    case dCompositeCopyColor: return Row<dCompositeCopyColor, false>::run;
-    default: return Row<0, false>::run;
+    case dCompositeNormal:
+        return Row<dCompositeNormal, false>::run;
+    case dCompositeMultiply:
+        return Row<dCompositeMultiply, false>::run;
+    case dCompositeLighten:
+        return Row<dCompositeLighten, false>::run;
+    case dCompositeDarken:
+        return Row<dCompositeDarken, false>::run;
+    case dCompositeDissolve:
+        return Row<dCompositeDissolve, false>::run;
+    case dCompositeDifference:
+        return Row<dCompositeDifference, false>::run;
+    case dCompositeScreen:
+        return Row<dCompositeScreen, false>::run;
+    case dCompositeCopyColor:
+        return Row<dCompositeCopyColor, false>::run;
+    default:
+        return Row<0, false>::run;
     }
 }
 
 template <template <int, bool> class Row> RowKernel packed_kernel(int mode) {
     switch (mode) {
-    case dCompositeNormal: return Row<dCompositeNormal, true>::run;
-    case dCompositeMultiply: return Row<dCompositeMultiply, true>::run;
-    case dCompositeLighten: return Row<dCompositeLighten, true>::run;
-    default: return Row<dCompositeDarken, true>::run;
+    case dCompositeNormal:
+        return Row<dCompositeNormal, true>::run;
+    case dCompositeMultiply:
+        return Row<dCompositeMultiply, true>::run;
+    case dCompositeLighten:
+        return Row<dCompositeLighten, true>::run;
+    default:
+        return Row<dCompositeDarken, true>::run;
     }
 }
 
@@ -165,9 +190,9 @@ RowKernel pick_kernel(bool masked, int mode, int mask_op) {
 
 } // namespace
 
-int dCompositeImage(dDirectImage* dst, dDirectImage* dst_alpha, int x, int y, int32_t w,
-                    int32_t h, const dDirectImage* src, const dDirectImage* src_alpha, int sx,
-                    int sy, unsigned char opacity, int mode, int mask_op, int only_where_alpha) {
+int dCompositeImage(dDirectImage* dst, dDirectImage* dst_alpha, int x, int y, int32_t w, int32_t h,
+                    const dDirectImage* src, const dDirectImage* src_alpha, int sx, int sy,
+                    unsigned char opacity, int mode, int mask_op, int only_where_alpha) {
     CompositeBlock block;
     if (int rc = dBeginComposite(dst, dst_alpha, x, y, w, h, src, src_alpha, sx, sy, block))
         return rc;
@@ -187,14 +212,14 @@ int dCompositeImage(dDirectImage* dst, dDirectImage* dst_alpha, int x, int y, in
     args.opacity = opacity;
     args.mask_op = mask_op;
     args.only_where_alpha = only_where_alpha && mask_op >= dMaskOver && mask_op <= dMaskReplace;
-    const int rc = dForEachRow(src, src->monitor_arg(), dCompositeProgressId, block.h, 0, block.h,
-                               [&](int j) {
-                                   args.dst = block.dst_row(j);
-                                   args.dst_alpha = block.dst_alpha_row(j);
-                                   args.src = block.src_row(j);
-                                   args.src_alpha = block.src_alpha_row(j);
-                                   kernel(args);
-                               });
+    const int rc =
+        dForEachRow(src, src->monitor_arg(), dCompositeProgressId, block.h, 0, block.h, [&](int j) {
+            args.dst = block.dst_row(j);
+            args.dst_alpha = block.dst_alpha_row(j);
+            args.src = block.src_row(j);
+            args.src_alpha = block.src_alpha_row(j);
+            kernel(args);
+        });
     return rc ? dCompositeFail(src, src_alpha, rc) : dOk;
 }
 
@@ -205,9 +230,9 @@ int dCompositeImage(dDirectImage* dst, dDirectImage* dst_alpha, const dRectangle
                            opacity, mode, mask_op, only_where_alpha);
 }
 
-int dCompositeImage(dDirectImage* dst, int x, int y, int32_t w, int32_t h,
-                    const dDirectImage* src, const dDirectImage* src_alpha, int sx, int sy,
-                    unsigned char opacity, int mode) {
+int dCompositeImage(dDirectImage* dst, int x, int y, int32_t w, int32_t h, const dDirectImage* src,
+                    const dDirectImage* src_alpha, int sx, int sy, unsigned char opacity,
+                    int mode) {
     return dCompositeImage(dst, nullptr, x, y, w, h, src, src_alpha, sx, sy, opacity, mode, 0, 0);
 }
 

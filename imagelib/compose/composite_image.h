@@ -41,9 +41,9 @@ enum dMaskOperation : int {
 /// image may be the image it stands beside. Returns 0, -1200 (missing image), -1120 (empty
 /// clip, an image without pixels or an alpha image smaller than its image) or -3000
 /// (cancelled); failures are recorded in src and src_alpha.
-int dCompositeImage(dDirectImage* dst, dDirectImage* dst_alpha, int x, int y, int32_t w,
-                    int32_t h, const dDirectImage* src, const dDirectImage* src_alpha, int sx,
-                    int sy, unsigned char opacity, int mode, int mask_op, int only_where_alpha);
+int dCompositeImage(dDirectImage* dst, dDirectImage* dst_alpha, int x, int y, int32_t w, int32_t h,
+                    const dDirectImage* src, const dDirectImage* src_alpha, int sx, int sy,
+                    unsigned char opacity, int mode, int mask_op, int only_where_alpha);
 
 /// The full form with the block as a rectangle and the source position as a point.
 int dCompositeImage(dDirectImage* dst, dDirectImage* dst_alpha, const dRectangle& r,
@@ -51,9 +51,8 @@ int dCompositeImage(dDirectImage* dst, dDirectImage* dst_alpha, const dRectangle
                     unsigned char opacity, int mode, int mask_op, int only_where_alpha);
 
 /// The short form: no destination-alpha image.
-int dCompositeImage(dDirectImage* dst, int x, int y, int32_t w, int32_t h,
-                    const dDirectImage* src, const dDirectImage* src_alpha, int sx, int sy,
-                    unsigned char opacity, int mode);
+int dCompositeImage(dDirectImage* dst, int x, int y, int32_t w, int32_t h, const dDirectImage* src,
+                    const dDirectImage* src_alpha, int sx, int sy, unsigned char opacity, int mode);
 
 /// The short form with the block as a rectangle and the source position as a point.
 int dCompositeImage(dDirectImage* dst, const dRectangle& r, const dDirectImage* src,

@@ -4,11 +4,12 @@
 
 namespace {
 
-// With m = ceil(2^32 / d) = (2^32 + e) / d and e < d, (n x m) >> 32 = floor(n / d + n e / (d 2^32)),
-// which is floor(n / d) while n e < 2^32: for every n up to 255^3 and d up to 255.
+// With m = ceil(2^32 / d) = (2^32 + e) / d and e < d, (n x m) >> 32 = floor(n / d + n e / (d
+// 2^32)), which is floor(n / d) while n e < 2^32: for every n up to 255^3 and d up to 255.
 constexpr auto make_reciprocals() {
     std::array<uint64_t, 256> t{};
-    for (uint64_t d = 1; d < 256; ++d) t[d] = ((uint64_t(1) << 32) + d - 1) / d;
+    for (uint64_t d = 1; d < 256; ++d)
+        t[d] = ((uint64_t(1) << 32) + d - 1) / d;
     return t;
 }
 

@@ -17,7 +17,9 @@ namespace {
 constexpr uint32_t kAlpha = 0xFF000000u;
 constexpr uint32_t kColour = 0x00FFFFFFu;
 
-int clamp_byte(int64_t v) { return int(std::clamp<int64_t>(v, 0, 255)); }
+int clamp_byte(int64_t v) {
+    return int(std::clamp<int64_t>(v, 0, 255));
+}
 
 // One colour channel of the plain arithmetic, for the modes blended channel by channel.
 // The numerators stay within 255^3, the range of dDivideByAlpha, except soft light's.
@@ -125,7 +127,8 @@ template <int Mode, bool Mmx> uint32_t colour_pixel(uint32_t d, uint32_t s, int 
         uint32_t out = d & kAlpha;
         for (int shift = 0; shift < 24; shift += 8) {
             const int dc = int((d >> shift) & 0xFF), sc = int((s >> shift) & 0xFF);
-            const int v = Mmx ? packed_step<Mode>(dc, sc, k, na, inv) : plain_step<Mode>(dc, sc, k, na);
+            const int v =
+                Mmx ? packed_step<Mode>(dc, sc, k, na, inv) : plain_step<Mode>(dc, sc, k, na);
             out |= (uint32_t(v) & 0xFF) << shift;
         }
         return out;
@@ -194,25 +197,41 @@ void vector_row(const RowArgs& r, int32_t first) {
 
 template <bool Mmx> RowKernel kernel_for(int mode) {
     switch (mode) {
-    case dJAlphaOnly: return row_kernel<dJAlphaOnly, Mmx>;
-    case dJNormal: return row_kernel<dJNormal, Mmx>;
-    case dJMultiply: return row_kernel<dJMultiply, Mmx>;
-    case dJLighten: return row_kernel<dJLighten, Mmx>;
-    case dJDarken: return row_kernel<dJDarken, Mmx>;
-    case dJDifference: return row_kernel<dJDifference, Mmx>;
-    case dJScreen: return row_kernel<dJScreen, Mmx>;
-    case dJOverlay: return row_kernel<dJOverlay, Mmx>;
-    case dJSoftLight: return row_kernel<dJSoftLight, Mmx>;
-    case dJHardLight: return row_kernel<dJHardLight, Mmx>;
-    default: break;
+    case dJAlphaOnly:
+        return row_kernel<dJAlphaOnly, Mmx>;
+    case dJNormal:
+        return row_kernel<dJNormal, Mmx>;
+    case dJMultiply:
+        return row_kernel<dJMultiply, Mmx>;
+    case dJLighten:
+        return row_kernel<dJLighten, Mmx>;
+    case dJDarken:
+        return row_kernel<dJDarken, Mmx>;
+    case dJDifference:
+        return row_kernel<dJDifference, Mmx>;
+    case dJScreen:
+        return row_kernel<dJScreen, Mmx>;
+    case dJOverlay:
+        return row_kernel<dJOverlay, Mmx>;
+    case dJSoftLight:
+        return row_kernel<dJSoftLight, Mmx>;
+    case dJHardLight:
+        return row_kernel<dJHardLight, Mmx>;
+    default:
+        break;
     }
     // Modes without a packed arithmetic.
     switch (mode) {
-    case dJDissolve: return row_kernel<dJDissolve, false>;
-    case dJReplace: return row_kernel<dJReplace, false>;
-    case dJColor: return row_kernel<dJColor, false>;
-    case dJLuminosity: return row_kernel<dJLuminosity, false>;
-    default: return nullptr;
+    case dJDissolve:
+        return row_kernel<dJDissolve, false>;
+    case dJReplace:
+        return row_kernel<dJReplace, false>;
+    case dJColor:
+        return row_kernel<dJColor, false>;
+    case dJLuminosity:
+        return row_kernel<dJLuminosity, false>;
+    default:
+        return nullptr;
     }
 }
 
@@ -228,9 +247,9 @@ void pick_kernels(int mode, const CompositeBlock& block, RowArgs& args) {
 
 } // namespace
 
-int dJCompositeImage(dDirectImage* dst, dDirectImage* dst_alpha, int x, int y, int32_t w,
-                     int32_t h, const dDirectImage* src, const dDirectImage* src_alpha, int sx,
-                     int sy, unsigned char opacity, int mode, int sub_type) {
+int dJCompositeImage(dDirectImage* dst, dDirectImage* dst_alpha, int x, int y, int32_t w, int32_t h,
+                     const dDirectImage* src, const dDirectImage* src_alpha, int sx, int sy,
+                     unsigned char opacity, int mode, int sub_type) {
     CompositeBlock block;
     if (int rc = dBeginComposite(dst, dst_alpha, x, y, w, h, src, src_alpha, sx, sy, block))
         return rc;
@@ -247,20 +266,20 @@ int dJCompositeImage(dDirectImage* dst, dDirectImage* dst_alpha, int x, int y, i
     args.width = block.w;
     args.opacity = opacity;
     args.sub_type = sub_type;
-    const int rc = dForEachRow(src, src->monitor_arg(), dCompositeProgressId, block.h, 0, block.h,
-                               [&](int j) {
-                                   args.dst = block.dst_row(j);
-                                   args.dst_alpha = block.dst_alpha_row(j);
-                                   args.src = block.src_row(j);
-                                   args.src_alpha = block.src_alpha_row(j);
-                                   kernel(args, 0);
-                               });
+    const int rc =
+        dForEachRow(src, src->monitor_arg(), dCompositeProgressId, block.h, 0, block.h, [&](int j) {
+            args.dst = block.dst_row(j);
+            args.dst_alpha = block.dst_alpha_row(j);
+            args.src = block.src_row(j);
+            args.src_alpha = block.src_alpha_row(j);
+            kernel(args, 0);
+        });
     return rc ? dCompositeFail(src, src_alpha, rc) : dOk;
 }
 
 int dJCompositeImage(dDirectImage* dst, dDirectImage* dst_alpha, const dRectangle& r,
                      const dDirectImage* src, const dDirectImage* src_alpha, dPoint origin,
                      unsigned char opacity, int mode, int sub_type) {
-    return dJCompositeImage(dst, dst_alpha, r.x, r.y, r.w, r.h, src, src_alpha, origin.x,
-                            origin.y, opacity, mode, sub_type);
+    return dJCompositeImage(dst, dst_alpha, r.x, r.y, r.w, r.h, src, src_alpha, origin.x, origin.y,
+                            opacity, mode, sub_type);
 }

@@ -29,7 +29,7 @@ enum dJCompositeMode : int {
 
 /// Which destination pixels take part: any other value means every pixel.
 enum dJCompositeSubType : int {
-    dJSkipTransparent = 1, ///< transparent destination pixels are left alone
+    dJSkipTransparent = 1,   ///< transparent destination pixels are left alone
     dJCopyOnTransparent = 2, ///< transparent destination pixels take the source pixel
 };
 
@@ -40,9 +40,9 @@ enum dJCompositeSubType : int {
 /// pixels, an alpha image smaller than its image), -1 (mode outside 0 to 13, no pixel
 /// touched) or -3000 (cancelled, finished rows stay); failures are recorded in src and
 /// src_alpha.
-int dJCompositeImage(dDirectImage* dst, dDirectImage* dst_alpha, int x, int y, int32_t w,
-                     int32_t h, const dDirectImage* src, const dDirectImage* src_alpha, int sx,
-                     int sy, unsigned char opacity, int mode, int sub_type);
+int dJCompositeImage(dDirectImage* dst, dDirectImage* dst_alpha, int x, int y, int32_t w, int32_t h,
+                     const dDirectImage* src, const dDirectImage* src_alpha, int sx, int sy,
+                     unsigned char opacity, int mode, int sub_type);
 
 /// The same with the block as a rectangle and the source position as a point.
 int dJCompositeImage(dDirectImage* dst, dDirectImage* dst_alpha, const dRectangle& r,

@@ -15,7 +15,9 @@ namespace {
 
 using namespace vector_lanes;
 
-QUOR_AVX2 inline __m256i set(int v) { return _mm256_set1_epi32(v); }
+QUOR_AVX2 inline __m256i set(int v) {
+    return _mm256_set1_epi32(v);
+}
 
 QUOR_AVX2 inline __m256i trunc_div(__m256i n, __m256 divisor) {
     return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), divisor));
@@ -23,9 +25,15 @@ QUOR_AVX2 inline __m256i trunc_div(__m256i n, __m256 divisor) {
 
 // Products of two lanes: mul16 for operands and product below 65536, madd for a signed
 // operand in 16 bits times a non-negative one, mul32 for the rest.
-QUOR_AVX2 inline __m256i mul16(__m256i a, __m256i b) { return _mm256_mullo_epi16(a, b); }
-QUOR_AVX2 inline __m256i madd(__m256i a, __m256i b) { return _mm256_madd_epi16(a, b); }
-QUOR_AVX2 inline __m256i mul32(__m256i a, __m256i b) { return _mm256_mullo_epi32(a, b); }
+QUOR_AVX2 inline __m256i mul16(__m256i a, __m256i b) {
+    return _mm256_mullo_epi16(a, b);
+}
+QUOR_AVX2 inline __m256i madd(__m256i a, __m256i b) {
+    return _mm256_madd_epi16(a, b);
+}
+QUOR_AVX2 inline __m256i mul32(__m256i a, __m256i b) {
+    return _mm256_mullo_epi32(a, b);
+}
 
 QUOR_AVX2 inline __m256i clamp_byte(__m256i v) {
     return _mm256_max_epi32(_mm256_min_epi32(v, set(255)), _mm256_setzero_si256());
@@ -59,7 +67,8 @@ template <int Mode> QUOR_AVX2 inline __m256i plain_step(__m256i d, __m256i s, co
         static_assert(Mode == dJOverlay || Mode == dJHardLight);
         const __m256i low = _mm256_cmpgt_epi32(set(128), Mode == dJOverlay ? d : s);
         const __m256i t = select(low, d, _mm256_sub_epi32(set(255), d));
-        const __m256i p = div255<false>(madd(_mm256_sub_epi32(_mm256_add_epi32(s, s), set(255)), t));
+        const __m256i p =
+            div255<false>(madd(_mm256_sub_epi32(_mm256_add_epi32(s, s), set(255)), t));
         return _mm256_add_epi32(d, trunc_div(madd(p, k), l.new_alpha));
     }
 }
@@ -68,10 +77,12 @@ template <int Mode> QUOR_AVX2 inline __m256i packed_step(__m256i d, __m256i s, c
     const __m256i k = l.k;
     if constexpr (Mode == dJMultiply) {
         const __m256i n = mul16(div255<true>(mul16(d, _mm256_sub_epi32(set(255), s))), k);
-        return _mm256_max_epi32(_mm256_sub_epi32(d, trunc_div(n, l.new_alpha)), _mm256_setzero_si256());
+        return _mm256_max_epi32(_mm256_sub_epi32(d, trunc_div(n, l.new_alpha)),
+                                _mm256_setzero_si256());
     } else if constexpr (Mode == dJLighten || Mode == dJDarken) {
         const __m256i m = Mode == dJLighten ? _mm256_max_epi32(d, s) : _mm256_min_epi32(d, s);
-        return clamp_byte(_mm256_add_epi32(d, trunc_div(madd(_mm256_sub_epi32(m, d), k), l.new_alpha)));
+        return clamp_byte(
+            _mm256_add_epi32(d, trunc_div(madd(_mm256_sub_epi32(m, d), k), l.new_alpha)));
     } else if constexpr (Mode == dJDifference) {
         return _mm256_abs_epi32(_mm256_sub_epi32(d, trunc_div(mul16(s, k), l.new_alpha)));
     } else if constexpr (Mode == dJScreen) {
@@ -95,7 +106,8 @@ template <int Mode> QUOR_AVX2 inline __m256i packed_step(__m256i d, __m256i s, c
 template <int Mode, bool Mmx>
 QUOR_AVX2 int32_t mode_row(uint32_t* dst, const uint32_t* src, int32_t count, int opacity,
                            int sub_type) {
-    constexpr bool uses_inverse = Mmx && (Mode == dJOverlay || Mode == dJSoftLight || Mode == dJHardLight);
+    constexpr bool uses_inverse =
+        Mmx && (Mode == dJOverlay || Mode == dJSoftLight || Mode == dJHardLight);
     const __m256i op = set(opacity), byte = set(0xFF);
     int32_t i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -106,7 +118,8 @@ QUOR_AVX2 int32_t mode_row(uint32_t* dst, const uint32_t* src, int32_t count, in
         const __m256i alpha = new_alpha<Mmx>(a, l.k);
         l.new_alpha = _mm256_cvtepi32_ps(alpha);
         if constexpr (uses_inverse)
-            l.inv = trunc_div(_mm256_add_epi32(_mm256_srli_epi32(alpha, 1), set(65536)), l.new_alpha);
+            l.inv =
+                trunc_div(_mm256_add_epi32(_mm256_srli_epi32(alpha, 1), set(65536)), l.new_alpha);
         __m256i out = _mm256_slli_epi32(alpha, 24);
         for (int shift = 0; shift < 24; shift += 8) {
             const __m256i dc = _mm256_and_si256(_mm256_srli_epi32(d, shift), byte);
@@ -133,9 +146,15 @@ struct Ycc {
     __m256d y, cr, cb;
 };
 
-QUOR_AVX2 inline __m256d mul(double f, __m256d v) { return _mm256_mul_pd(_mm256_set1_pd(f), v); }
-QUOR_AVX2 inline __m128i lo(__m256i v) { return _mm256_castsi256_si128(v); }
-QUOR_AVX2 inline __m128i hi(__m256i v) { return _mm256_extracti128_si256(v, 1); }
+QUOR_AVX2 inline __m256d mul(double f, __m256d v) {
+    return _mm256_mul_pd(_mm256_set1_pd(f), v);
+}
+QUOR_AVX2 inline __m128i lo(__m256i v) {
+    return _mm256_castsi256_si128(v);
+}
+QUOR_AVX2 inline __m128i hi(__m256i v) {
+    return _mm256_extracti128_si256(v, 1);
+}
 
 QUOR_AVX2 inline __m256d channel_pd(__m128i pixels, int shift) {
     const __m128i c = _mm_and_si128(_mm_srli_epi32(pixels, shift), _mm_set1_epi32(0xFF));
@@ -159,7 +178,8 @@ QUOR_AVX2 inline __m256d toward(__m256d v, __m256d target, __m256d k, __m256d ne
 // 0 below 0, 255 above 4080, else v / 16 truncated: the same as truncating the clamped
 // value, since 4080 / 16 is 255.
 QUOR_AVX2 inline __m128i scaled_byte(__m256d v) {
-    const __m256d clamped = _mm256_min_pd(_mm256_max_pd(v, _mm256_setzero_pd()), _mm256_set1_pd(4080.0));
+    const __m256d clamped =
+        _mm256_min_pd(_mm256_max_pd(v, _mm256_setzero_pd()), _mm256_set1_pd(4080.0));
     return _mm256_cvttpd_epi32(_mm256_mul_pd(clamped, _mm256_set1_pd(0.0625)));
 }
 
@@ -177,8 +197,9 @@ QUOR_AVX2 __m128i luma_chroma_half(__m128i d, __m128i s, __m128i k, __m128i new_
     const __m256d r = _mm256_add_pd(c.y, mul(1.402, c.cr));
     const __m256d g = _mm256_sub_pd(_mm256_sub_pd(c.y, mul(0.34414, c.cb)), mul(0.71414, c.cr));
     const __m256d b = _mm256_add_pd(c.y, mul(1.772, c.cb));
-    return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(scaled_byte(r), 16), _mm_slli_epi32(scaled_byte(g), 8)),
-                        scaled_byte(b));
+    return _mm_or_si128(
+        _mm_or_si128(_mm_slli_epi32(scaled_byte(r), 16), _mm_slli_epi32(scaled_byte(g), 8)),
+        scaled_byte(b));
 }
 
 template <bool Colour>
@@ -208,23 +229,34 @@ int32_t normal_row(uint32_t* dst, const uint32_t* src, int32_t count, int opacit
 
 template <bool Mmx> dJVectorRow row_for(int mode) {
     switch (mode) {
-    case dJNormal: return normal_row<Mmx>;
-    case dJMultiply: return mode_row<dJMultiply, Mmx>;
-    case dJLighten: return mode_row<dJLighten, Mmx>;
-    case dJDarken: return mode_row<dJDarken, Mmx>;
-    case dJDifference: return mode_row<dJDifference, Mmx>;
-    case dJScreen: return mode_row<dJScreen, Mmx>;
-    case dJOverlay: return mode_row<dJOverlay, Mmx>;
-    case dJHardLight: return mode_row<dJHardLight, Mmx>;
-    case dJColor: return luma_chroma_row<true>;
-    case dJLuminosity: return luma_chroma_row<false>;
+    case dJNormal:
+        return normal_row<Mmx>;
+    case dJMultiply:
+        return mode_row<dJMultiply, Mmx>;
+    case dJLighten:
+        return mode_row<dJLighten, Mmx>;
+    case dJDarken:
+        return mode_row<dJDarken, Mmx>;
+    case dJDifference:
+        return mode_row<dJDifference, Mmx>;
+    case dJScreen:
+        return mode_row<dJScreen, Mmx>;
+    case dJOverlay:
+        return mode_row<dJOverlay, Mmx>;
+    case dJHardLight:
+        return mode_row<dJHardLight, Mmx>;
+    case dJColor:
+        return luma_chroma_row<true>;
+    case dJLuminosity:
+        return luma_chroma_row<false>;
     case dJSoftLight:
         // The plain soft light's numerator exceeds what single precision holds exactly.
         if constexpr (Mmx)
             return mode_row<dJSoftLight, true>;
         else
             return nullptr;
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -237,6 +269,8 @@ dJVectorRow dJModeVectorRow(int mode, bool mmx) {
 
 #else
 
-dJVectorRow dJModeVectorRow(int, bool) { return nullptr; }
+dJVectorRow dJModeVectorRow(int, bool) {
+    return nullptr;
+}
 
 #endif

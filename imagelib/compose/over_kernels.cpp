@@ -25,7 +25,8 @@ QUOR_AVX2 inline __m256i step_channels(__m256i d16, __m256i s16, __m256i f16) {
 }
 
 // dOverPixel for eight lanes; lanes with k = 0 give garbage that the caller replaces.
-template <bool Mmx> QUOR_AVX2 inline __m256i over_lanes(__m256i d, __m256i a, __m256i s, __m256i k) {
+template <bool Mmx>
+QUOR_AVX2 inline __m256i over_lanes(__m256i d, __m256i a, __m256i s, __m256i k) {
     const __m256i new_alpha = vector_lanes::new_alpha<Mmx>(a, k);
     const __m256 quotient =
         _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_slli_epi32(k, 16)), _mm256_cvtepi32_ps(new_alpha));
@@ -88,8 +89,8 @@ bool dHaveVectorOver() {
     return available;
 }
 
-int32_t dOverRowVector(uint32_t* dst, const uint32_t* src, int32_t count, int opacity,
-                       int sub_type, bool mmx) {
+int32_t dOverRowVector(uint32_t* dst, const uint32_t* src, int32_t count, int opacity, int sub_type,
+                       bool mmx) {
     if (opacity == 255)
         return mmx ? over_row<true, true>(dst, src, count, opacity, sub_type)
                    : over_row<false, true>(dst, src, count, opacity, sub_type);
@@ -97,8 +98,8 @@ int32_t dOverRowVector(uint32_t* dst, const uint32_t* src, int32_t count, int op
                : over_row<false, false>(dst, src, count, opacity, sub_type);
 }
 
-int32_t dBlendBackgroundRowVector(uint32_t* pixels, int32_t count, uint32_t background,
-                                  int opacity, bool mmx) {
+int32_t dBlendBackgroundRowVector(uint32_t* pixels, int32_t count, uint32_t background, int opacity,
+                                  bool mmx) {
     if (opacity == 255)
         return mmx ? blend_row<true, true>(pixels, count, background, opacity)
                    : blend_row<false, true>(pixels, count, background, opacity);
@@ -108,8 +109,14 @@ int32_t dBlendBackgroundRowVector(uint32_t* pixels, int32_t count, uint32_t back
 
 #else
 
-bool dHaveVectorOver() { return false; }
-int32_t dOverRowVector(uint32_t*, const uint32_t*, int32_t, int, int, bool) { return 0; }
-int32_t dBlendBackgroundRowVector(uint32_t*, int32_t, uint32_t, int, bool) { return 0; }
+bool dHaveVectorOver() {
+    return false;
+}
+int32_t dOverRowVector(uint32_t*, const uint32_t*, int32_t, int, int, bool) {
+    return 0;
+}
+int32_t dBlendBackgroundRowVector(uint32_t*, int32_t, uint32_t, int, bool) {
+    return 0;
+}
 
 #endif

@@ -29,11 +29,11 @@ bool dHaveVectorOver();
 /// with the weight div255(alpha x opacity) (or div255_mmx with mmx) and the sub-type rule of
 /// transparent destination pixels. Processes a leading multiple of 8 pixels and returns how
 /// many; the caller finishes the row in scalar code. Only call when dHaveVectorOver().
-int32_t dOverRowVector(uint32_t* dst, const uint32_t* src, int32_t count, int opacity,
-                       int sub_type, bool mmx);
+int32_t dOverRowVector(uint32_t* dst, const uint32_t* src, int32_t count, int opacity, int sub_type,
+                       bool mmx);
 
 /// Flattens a row of pixels over the background colour (0xAARRGGBB) with weight alpha x
 /// opacity: weight 0 gives the background, 255 keeps the pixel, anything between the over
 /// step with the background as destination. Same contract as dOverRowVector.
-int32_t dBlendBackgroundRowVector(uint32_t* pixels, int32_t count, uint32_t background,
-                                  int opacity, bool mmx);
+int32_t dBlendBackgroundRowVector(uint32_t* pixels, int32_t count, uint32_t background, int opacity,
+                                  bool mmx);

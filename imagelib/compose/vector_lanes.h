@@ -34,7 +34,8 @@ template <bool Mmx, bool FullOpacity> QUOR_AVX2 inline __m256i weight(__m256i s,
 
 /// The new alpha A' = a + (255 - a) k / 255 in either rounding.
 template <bool Mmx> QUOR_AVX2 inline __m256i new_alpha(__m256i a, __m256i k) {
-    return _mm256_add_epi32(a, div255<Mmx>(_mm256_mullo_epi16(_mm256_sub_epi32(_mm256_set1_epi32(255), a), k)));
+    return _mm256_add_epi32(
+        a, div255<Mmx>(_mm256_mullo_epi16(_mm256_sub_epi32(_mm256_set1_epi32(255), a), k)));
 }
 
 /// The rule of the sub-types for lanes whose destination alpha a is 0: sub-type 1 leaves

@@ -24,7 +24,9 @@ void clip_destination(long long& start, long long& origin, long long& length, lo
     if (start + length > size) length = size - start;
 }
 
-int32_t saturate(long long v) { return int32_t(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
+int32_t saturate(long long v) {
+    return int32_t(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
 
 int check_images(const dDirectImage* dst, const dDirectImage* src) {
     if (!dst || !src) return dErrNoImage;

@@ -13,7 +13,7 @@ constexpr int dBlockCopyProgressId = 14005;
 /// every failure is returned. The copies report progress to the source's monitor (total =
 /// clipped height + 1, a step after each row).
 class quor_bitblt {
-public:
+  public:
     /// Reduces rect (a destination rectangle) and origin (the source pixel laid onto its
     /// top-left corner) to what both images can supply and take. Returns 1 when something is
     /// left, else 0.
@@ -34,9 +34,8 @@ public:
     /// Zoomed copy, nearest neighbour. Also -1100 for a zoom factor not above 0 (tested
     /// after the null images and before the empty ones) and -1000 without memory for the
     /// column table.
-    static int zoom_copy_nearest(dDirectImage* dst, const dRectangle& rect,
-                                 const dDirectImage* src, const dPoint& origin, float zoom_x,
-                                 float zoom_y);
+    static int zoom_copy_nearest(dDirectImage* dst, const dRectangle& rect, const dDirectImage* src,
+                                 const dPoint& origin, float zoom_x, float zoom_y);
 
     /// Zoomed copy: bilinear when magnifying both ways, area averaging otherwise.
     static int zoom_copy_bilinear(dDirectImage* dst, const dRectangle& rect,
@@ -45,7 +44,7 @@ public:
 
     /// Zoomed copy: the Mitchell-Netravali cubic with parameters b and c when magnifying both
     /// ways (b = c = 1/3 Mitchell, b = 0, c = 0.5 Catmull-Rom), area averaging otherwise.
-    static int zoom_copy_bicubic(dDirectImage* dst, const dRectangle& rect,
-                                 const dDirectImage* src, const dPoint& origin, float zoom_x,
-                                 float zoom_y, float b, float c);
+    static int zoom_copy_bicubic(dDirectImage* dst, const dRectangle& rect, const dDirectImage* src,
+                                 const dPoint& origin, float zoom_x, float zoom_y, float b,
+                                 float c);
 };

@@ -11,7 +11,9 @@ std::atomic<long long> fixed_seed{-1};
 
 } // namespace
 
-void dSrand(uint32_t seed) { state = seed; }
+void dSrand(uint32_t seed) {
+    state = seed;
+}
 
 int dRand() {
     state = state * 214013u + 2531011u;
@@ -23,4 +25,6 @@ void dSrandTime() {
     dSrand(seed >= 0 ? uint32_t(seed) : uint32_t(std::time(nullptr)));
 }
 
-void dFixTimeSeed(long long seed) { fixed_seed.store(seed < 0 ? -1 : seed); }
+void dFixTimeSeed(long long seed) {
+    fixed_seed.store(seed < 0 ? -1 : seed);
+}

@@ -22,7 +22,8 @@ int run_cutoff(Image* dst, int x, int y, int32_t w, int32_t h, const dImage* mas
     return dForEachRow(mask, mask->monitor_arg(), dPasteProgressId, ch, 0, ch, [&](int j) {
         Pixel* out = dst->template row<Pixel>(y + j) + x;
         const dMaskRow m(mask, my + j, mx);
-        for (int i = 0; i < cw; ++i) out[i] = cut(out[i], m[i]);
+        for (int i = 0; i < cw; ++i)
+            out[i] = cut(out[i], m[i]);
     });
 }
 

@@ -17,7 +17,8 @@ template <class Image> int begin_fill(Image* image) {
 int dCreateColor1Image(dDirectImage* image, const ARGB& colour) {
     if (int rc = begin_fill(image)) return rc;
     const uint32_t pixel = colour.get_xxxx();
-    for (int32_t y = 0; y < image->height(); ++y) std::fill_n(image->pixels(y), image->width(), pixel);
+    for (int32_t y = 0; y < image->height(); ++y)
+        std::fill_n(image->pixels(y), image->width(), pixel);
     return dOk;
 }
 

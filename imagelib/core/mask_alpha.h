@@ -7,14 +7,16 @@
 
 /// The alpha bytes of one row of a mask, whatever its kind.
 class dMaskRow {
-public:
+  public:
     dMaskRow(const dImage* mask, int32_t y, int32_t x)
         : direct_(mask->type() == dDirectImageType ? mask->row<uint32_t>(y) + x : nullptr),
           pseudo_(direct_ ? nullptr : mask->row<uint16_t>(y) + x) {}
 
-    int operator[](int32_t i) const { return direct_ ? int(direct_[i] >> 24) : int(pseudo_[i] >> 8); }
+    int operator[](int32_t i) const {
+        return direct_ ? int(direct_[i] >> 24) : int(pseudo_[i] >> 8);
+    }
 
-private:
+  private:
     const uint32_t* direct_;
     const uint16_t* pseudo_;
 };

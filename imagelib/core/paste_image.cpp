@@ -1,13 +1,13 @@
 #include "core/paste_image.h"
 
-#include "core/status_pair.h"
 #include "core/geometry.h"
 #include "core/mask_alpha.h"
 #include "core/operation_frame.h"
+#include "core/status_pair.h"
 
 int dPasteImage(dPseudoImage* dst, int x, int y, int32_t w, int32_t h, dPseudoImage* alpha_dst,
-                int ax, int ay, const dPseudoImage* src, int sx, int sy, const dImage* mask,
-                int mx, int my, int only_where_alpha) {
+                int ax, int ay, const dPseudoImage* src, int sx, int sy, const dImage* mask, int mx,
+                int my, int only_where_alpha) {
     if (!src) return dErrNoSource;
     const dStatusPair status(src, mask);
     status.reset();
@@ -28,19 +28,17 @@ int dPasteImage(dPseudoImage* dst, int x, int y, int32_t w, int32_t h, dPseudoIm
         !dMaskCovers(mask_image, mask_x, mask_y, cw, ch))
         return status.fail(dErrBadSize);
 
-    const int rc = dForEachRow(src, src->monitor_arg(), dPasteProgressId, ch, 0, ch,
-                               [&](int j) {
-                                   uint16_t* out = dst->pixels(y + j) + x;
-                                   uint16_t* a = alpha->pixels(alpha_y + j) + alpha_x;
-                                   const uint16_t* in = src->pixels(sy + j) + sx;
-                                   const dMaskRow m(mask_image, mask_y + j, mask_x);
-                                   for (int i = 0; i < cw; ++i) {
-                                       const int coverage = m[i];
-                                       if (coverage == 0 || (only_where_alpha && (a[i] >> 8) == 0))
-                                           continue;
-                                       a[i] = uint16_t((a[i] & 0xFF) | coverage << 8);
-                                       out[i] = uint16_t((out[i] & 0xFF00) | (in[i] & 0xFF));
-                                   }
-                               });
+    const int rc = dForEachRow(src, src->monitor_arg(), dPasteProgressId, ch, 0, ch, [&](int j) {
+        uint16_t* out = dst->pixels(y + j) + x;
+        uint16_t* a = alpha->pixels(alpha_y + j) + alpha_x;
+        const uint16_t* in = src->pixels(sy + j) + sx;
+        const dMaskRow m(mask_image, mask_y + j, mask_x);
+        for (int i = 0; i < cw; ++i) {
+            const int coverage = m[i];
+            if (coverage == 0 || (only_where_alpha && (a[i] >> 8) == 0)) continue;
+            a[i] = uint16_t((a[i] & 0xFF) | coverage << 8);
+            out[i] = uint16_t((out[i] & 0xFF00) | (in[i] & 0xFF));
+        }
+    });
     return rc ? status.fail(rc) : dOk;
 }

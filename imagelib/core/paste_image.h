@@ -17,5 +17,5 @@ constexpr int dPasteProgressId = 11000;
 /// -1120 (empty clip, or an alpha image or mask that does not cover the clipped block) or
 /// -3000 (cancelled).
 int dPasteImage(dPseudoImage* dst, int x, int y, int32_t w, int32_t h, dPseudoImage* alpha_dst,
-                int ax, int ay, const dPseudoImage* src, int sx, int sy, const dImage* mask,
-                int mx, int my, int only_where_alpha);
+                int ax, int ay, const dPseudoImage* src, int sx, int sy, const dImage* mask, int mx,
+                int my, int only_where_alpha);

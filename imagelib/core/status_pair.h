@@ -5,7 +5,7 @@
 
 /// The statuses of a primary object and, when it is another object, a second one.
 class dStatusPair {
-public:
+  public:
     dStatusPair(const dStatusBase* primary, const dStatusBase* second)
         : primary_(primary), second_(second != primary ? second : nullptr) {}
 
@@ -19,7 +19,7 @@ public:
         return primary_->set_error(code);
     }
 
-private:
+  private:
     const dStatusBase* primary_;
     const dStatusBase* second_;
 };

@@ -29,9 +29,13 @@ void clip_zoomed_source(long long& origin, long long& start, long long& length, 
     if (first + span > size) length -= trunc_bounded(float(first + span - size) * zoom);
 }
 
-bool valid_zoom(float zoom) { return zoom > 0 && std::isfinite(zoom); }
+bool valid_zoom(float zoom) {
+    return zoom > 0 && std::isfinite(zoom);
+}
 
-int clamp_index(long long p, int size) { return int(std::clamp<long long>(p, 0, size - 1)); }
+int clamp_index(long long p, int size) {
+    return int(std::clamp<long long>(p, 0, size - 1));
+}
 
 // Taps of one output column or row on its axis: first .. last, the two ends with their own
 // weights and every tap between them with weight 1, normalised by area. A single tap
@@ -45,7 +49,8 @@ struct AxisTaps {
 AxisTaps linear_taps(long long origin, int i, float inv, int size) {
     const float s = (float(origin + i) + 0.5f) * inv - 0.5f;
     const float p = std::floor(s), f = s - p;
-    return {clamp_index((long long)p, size), clamp_index((long long)p + 1, size), 1.0f - f, f, 1.0f};
+    return {clamp_index((long long)p, size), clamp_index((long long)p + 1, size), 1.0f - f, f,
+            1.0f};
 }
 
 // The footprint [s0, s0 + inv) of a shrinking axis, its last tap held inside the source.
@@ -72,7 +77,8 @@ template <class Fn> void for_each_tap(const AxisTaps& t, Fn&& fn) {
         return;
     }
     fn(t.first, t.w_first);
-    for (int p = t.first + 1; p < t.last; ++p) fn(p, 1.0f);
+    for (int p = t.first + 1; p < t.last; ++p)
+        fn(p, 1.0f);
     fn(t.last, t.w_last);
 }
 
@@ -83,12 +89,14 @@ uint32_t finish_channel(float v) {
 
 uint32_t finish_pixel(const float sum[4], float area) {
     uint32_t out = 0;
-    for (int c = 0; c < 4; ++c) out |= finish_channel(sum[c] / area) << (8 * c);
+    for (int c = 0; c < 4; ++c)
+        out |= finish_channel(sum[c] / area) << (8 * c);
     return out;
 }
 
 void accumulate(float sum[4], uint32_t pixel, float weight) {
-    for (int c = 0; c < 4; ++c) sum[c] += weight * float((pixel >> (8 * c)) & 0xFF);
+    for (int c = 0; c < 4; ++c)
+        sum[c] += weight * float((pixel >> (8 * c)) & 0xFF);
 }
 
 uint32_t sample_taps(const dDirectImage* src, const AxisTaps& row, const AxisTaps& column) {
@@ -104,7 +112,8 @@ uint32_t sample_taps(const dDirectImage* src, const AxisTaps& row, const AxisTap
 float cubic(float x, float b, float c) {
     x = std::fabs(x);
     if (x < 1.0f)
-        return (2.0f - 1.5f * b - c) * x * x * x + (2.0f * b + c - 3.0f) * x * x + (1.0f - b / 3.0f);
+        return (2.0f - 1.5f * b - c) * x * x * x + (2.0f * b + c - 3.0f) * x * x +
+               (1.0f - b / 3.0f);
     if (x < 2.0f)
         return -(b / 6.0f + c) * x * x * x + (b + 5.0f * c) * x * x - (8.0f * c + 2.0f * b) * x +
                (4.0f * c + 4.0f * b / 3.0f);
@@ -120,7 +129,8 @@ CubicTaps cubic_taps(long long origin, int i, float inv, int size, float b, floa
     const float s = (float(origin + i) + 0.5f) * inv - 0.5f;
     const float p = std::floor(s), f = s - p;
     CubicTaps t;
-    for (int k = 0; k < 4; ++k) t.p[k] = clamp_index((long long)p - 1 + k, size);
+    for (int k = 0; k < 4; ++k)
+        t.p[k] = clamp_index((long long)p - 1 + k, size);
     t.w[0] = cubic(f + 1.0f, b, c);
     t.w[1] = cubic(f, b, c);
     t.w[2] = cubic(1.0f - f, b, c);
@@ -132,7 +142,8 @@ uint32_t sample_cubic(const dDirectImage* src, const CubicTaps& row, const Cubic
     float sum[4] = {};
     for (int ty = 0; ty < 4; ++ty) {
         const uint32_t* line = src->pixels(row.p[ty]);
-        for (int tx = 0; tx < 4; ++tx) accumulate(sum, line[column.p[tx]], row.w[ty] * column.w[tx]);
+        for (int tx = 0; tx < 4; ++tx)
+            accumulate(sum, line[column.p[tx]], row.w[ty] * column.w[tx]);
     }
     return finish_pixel(sum, 1.0f);
 }
@@ -140,7 +151,8 @@ uint32_t sample_cubic(const dDirectImage* src, const CubicTaps& row, const Cubic
 // A work buffer of count entries, freed with the call.
 template <class T> struct WorkBuffer {
     T* data;
-    explicit WorkBuffer(int count) : data(static_cast<T*>(std::malloc(sizeof(T) * size_t(count)))) {}
+    explicit WorkBuffer(int count)
+        : data(static_cast<T*>(std::malloc(sizeof(T) * size_t(count)))) {}
     ~WorkBuffer() { std::free(data); }
     WorkBuffer(const WorkBuffer&) = delete;
     WorkBuffer& operator=(const WorkBuffer&) = delete;
@@ -165,9 +177,9 @@ int begin_zoom(dDirectImage* dst, const dRectangle& rect, const dDirectImage* sr
     job.origin = origin;
     job.inv_x = 1.0f / zoom_x;
     job.inv_y = 1.0f / zoom_y;
-    nothing = !quor_bitblt::clip_rect(dSize(dst->width(), dst->height()), job.rect,
-                                      dSize(src->width(), src->height()), job.origin, zoom_x,
-                                      zoom_y);
+    nothing =
+        !quor_bitblt::clip_rect(dSize(dst->width(), dst->height()), job.rect,
+                                dSize(src->width(), src->height()), job.origin, zoom_x, zoom_y);
     return dOk;
 }
 
@@ -178,11 +190,13 @@ int run_interpolating(dDirectImage* dst, const dDirectImage* src, const ZoomJob&
     const dRectangle& r = job.rect;
     WorkBuffer<Taps> columns(r.w);
     if (!columns.data) return dErrNoMemory;
-    for (int i = 0; i < r.w; ++i) columns.data[i] = make(job.origin.x, i, job.inv_x, src->width());
+    for (int i = 0; i < r.w; ++i)
+        columns.data[i] = make(job.origin.x, i, job.inv_x, src->width());
     return run_rows(src, r.h, [&](int j) {
         const Taps row = make(job.origin.y, j, job.inv_y, src->height());
         uint32_t* out = dst->pixels(r.y + j) + r.x;
-        for (int i = 0; i < r.w; ++i) out[i] = sample(src, row, columns.data[i]);
+        for (int i = 0; i < r.w; ++i)
+            out[i] = sample(src, row, columns.data[i]);
     });
 }
 
@@ -231,7 +245,8 @@ int quor_bitblt::zoom_copy_nearest(dDirectImage* dst, const dRectangle& rect,
     return run_rows(src, r.h, [&](int j) {
         const uint32_t* in = src->pixels(source_index(job.origin.y, j, job.inv_y, src->height()));
         uint32_t* out = dst->pixels(r.y + j) + r.x;
-        for (int i = 0; i < r.w; ++i) out[i] = in[columns.data[i]];
+        for (int i = 0; i < r.w; ++i)
+            out[i] = in[columns.data[i]];
     });
 }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "compose/blend_bg_image.h"
-#include "imagelib/compose/composite_reference.h"
 #include "core/cpu_features.h"
+#include "imagelib/compose/composite_reference.h"
 #include "imagelib/core/progress_recorder.h"
 
 namespace {
@@ -22,7 +22,8 @@ uint32_t blend_reference(uint32_t p, uint32_t bg, int opacity, bool mmx) {
     uint32_t out = uint32_t(na) << 24;
     for (int i = 0; i < 3; ++i) {
         const int b = ref::ch(bg, i), c = ref::ch(p, i);
-        out |= uint32_t(mmx ? ref::clampb(b + (c * k - b * k) / na) : b + (c - b) * k / na) << (8 * i);
+        out |= uint32_t(mmx ? ref::clampb(b + (c * k - b * k) / na) : b + (c - b) * k / na)
+               << (8 * i);
     }
     return out;
 }
@@ -48,7 +49,8 @@ TEST(BlendBGImage, DirectMatchesTheReference) {
                 ARGB colour;
                 colour.set_xxxx(bg);
                 ASSERT_EQ(dBlendBGImage(image.get(), 2, 1, 42, 3, colour, opacity), 0);
-                EXPECT_TRUE(same_pixels(image.get(), want.get())) << mmx << " " << bg << " " << opacity;
+                EXPECT_TRUE(same_pixels(image.get(), want.get()))
+                    << mmx << " " << bg << " " << opacity;
             }
     }
 }

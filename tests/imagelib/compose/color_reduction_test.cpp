@@ -7,16 +7,17 @@
 
 namespace {
 
-uint32_t argb(int a, int r, int g, int b) { return uint32_t(a) << 24 | uint32_t(r << 16 | g << 8 | b); }
+uint32_t argb(int a, int r, int g, int b) {
+    return uint32_t(a) << 24 | uint32_t(r << 16 | g << 8 | b);
+}
 
 } // namespace
 
 TEST(ColorReduction, BilevelThresholdsTheLuminance) {
     // Row 0: greys 0, 100, 254, 255; row 1 the same with other alphas.
     const int greys[4] = {0, 100, 254, 255};
-    const auto src = make_direct(4, 2, [&](int x, int y) {
-        return argb(y ? 17 * x : 255, greys[x], greys[x], greys[x]);
-    });
+    const auto src = make_direct(
+        4, 2, [&](int x, int y) { return argb(y ? 17 * x : 255, greys[x], greys[x], greys[x]); });
     struct Case {
         int threshold, wsc;
         std::array<int, 4> index;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "compose/composite_image.h"
-#include "imagelib/compose/composite_reference.h"
 #include "core/cpu_features.h"
 #include "core/crt_random.h"
+#include "imagelib/compose/composite_reference.h"
 #include "imagelib/core/progress_recorder.h"
 
 namespace {
@@ -56,25 +56,26 @@ TEST(CompositeImage, EveryModeAndMaskOperationMatchesTheReference) {
                     for (int only = 0; only <= 1; ++only)
                         for (int opacity : {255, 173}) {
                             if (alpha == Alpha::None && (mask_op || only)) continue;
-                            SCOPED_TRACE(testing::Message() << "mmx " << mmx << " mode " << mode
-                                                            << " alpha " << int(alpha) << " op "
-                                                            << mask_op << " only " << only
-                                                            << " opacity " << opacity);
+                            SCOPED_TRACE(testing::Message()
+                                         << "mmx " << mmx << " mode " << mode << " alpha "
+                                         << int(alpha) << " op " << mask_op << " only " << only
+                                         << " opacity " << opacity);
                             auto dst = random_image(w, h, gen), src = random_image(w, h, gen);
                             auto src_alpha = random_image(w, h, gen);
                             auto dst_alpha = random_image(w, h, gen);
-                            dDirectImage* da = alpha == Alpha::None ? nullptr
+                            dDirectImage* da = alpha == Alpha::None  ? nullptr
                                                : alpha == Alpha::Own ? dst.get()
                                                                      : dst_alpha.get();
-                            const dDirectImage* sa = alpha == Alpha::Separate ? src_alpha.get() : nullptr;
+                            const dDirectImage* sa =
+                                alpha == Alpha::Separate ? src_alpha.get() : nullptr;
                             auto want = copy_of(dst.get()), want_alpha = copy_of(dst_alpha.get());
-                            dDirectImage* want_da = alpha == Alpha::None ? nullptr
+                            dDirectImage* want_da = alpha == Alpha::None  ? nullptr
                                                     : alpha == Alpha::Own ? want.get()
                                                                           : want_alpha.get();
                             reference(want.get(), want_da, src.get(), sa, opacity, mode, mask_op,
                                       only, mmx);
-                            ASSERT_EQ(dCompositeImage(dst.get(), da, 0, 0, w, h, src.get(), sa, 0, 0,
-                                                      opacity, mode, mask_op, only),
+                            ASSERT_EQ(dCompositeImage(dst.get(), da, 0, 0, w, h, src.get(), sa, 0,
+                                                      0, opacity, mode, mask_op, only),
                                       0);
                             ASSERT_TRUE(same_pixels(dst.get(), want.get()));
                             ASSERT_TRUE(same_pixels(dst_alpha.get(), want_alpha.get()));
@@ -114,17 +115,18 @@ TEST(CompositeImage, MaskOperationsAndCoverage) {
                   0);
         return dst->pixels(0)[0];
     };
-    EXPECT_EQ(brush_target(0x0A000000, 0xC8000000, 0, 4, 0) >> 24, 0u); // 10 - 200 floors at 0
+    EXPECT_EQ(brush_target(0x0A000000, 0xC8000000, 0, 4, 0) >> 24, 0u);    // 10 - 200 floors at 0
     EXPECT_EQ(brush_target(0xFF000000, 0x37000000, 0, 2, 0) >> 24, 0x37u); // a = 255 gives k
     // Uncovered pixels take the source colour and, under operation 1 with k = 0, stay at 0.
     EXPECT_EQ(brush_target(0x00112233, 0x00445566, 1, 1, 0), 0x00445566u);
     // Only where covered: an uncovered pixel stays exactly as it was.
     EXPECT_EQ(brush_target(0x00112233, 0xFF445566, 1, 3, 1), 0x00112233u);
     // A separate alpha image takes the result; the destination's own alpha stays.
-    auto dst = filled(1, 1, 0x40102030), alpha = filled(1, 1, 0x80000000), src = filled(1, 1, 0xFF000000);
-    ASSERT_EQ(dCompositeImage(dst.get(), alpha.get(), 0, 0, 1, 1, src.get(), nullptr, 0, 0, 255, 1,
-                              7, 0),
-              0);
+    auto dst = filled(1, 1, 0x40102030), alpha = filled(1, 1, 0x80000000),
+         src = filled(1, 1, 0xFF000000);
+    ASSERT_EQ(
+        dCompositeImage(dst.get(), alpha.get(), 0, 0, 1, 1, src.get(), nullptr, 0, 0, 255, 1, 7, 0),
+        0);
     EXPECT_EQ(dst->pixels(0)[0], 0x40000000u);
     EXPECT_EQ(alpha->pixels(0)[0], 0xFF000000u);
 }
@@ -150,7 +152,8 @@ TEST(CompositeImage, ClipErrorsAndProgress) {
     EXPECT_EQ(src->error(), -1120);
     EXPECT_EQ(dCompositeImage(dst.get(), 0, 0, 5, 5, nullptr, nullptr, 0, 0, 255, 1), -1200);
     auto src_alpha = filled(10, 4, 0);
-    EXPECT_EQ(dCompositeImage(nullptr, 0, 0, 5, 5, src.get(), src_alpha.get(), 0, 0, 255, 1), -1200);
+    EXPECT_EQ(dCompositeImage(nullptr, 0, 0, 5, 5, src.get(), src_alpha.get(), 0, 0, 255, 1),
+              -1200);
     EXPECT_EQ(src_alpha->error(), -1200);
 
     // Alpha images smaller than their images would be read past their end: refused.
@@ -175,7 +178,8 @@ TEST(CompositeImage, ClipErrorsAndProgress) {
     EXPECT_EQ(rec.currents(), (std::vector<int>{0, 4}));
     rec.calls.clear();
     rec.cancel_at = 2;
-    EXPECT_EQ(dCompositeImage(dst.get(), 0, 0, 10, 4, src.get(), src_alpha.get(), 0, 0, 255, 1), -3000);
+    EXPECT_EQ(dCompositeImage(dst.get(), 0, 0, 10, 4, src.get(), src_alpha.get(), 0, 0, 255, 1),
+              -3000);
     EXPECT_EQ(src->error(), -3000);
     EXPECT_EQ(src_alpha->error(), -3000);
 }

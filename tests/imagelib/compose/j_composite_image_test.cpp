@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "imagelib/compose/composite_reference.h"
 #include "compose/j_composite_image.h"
 #include "core/cpu_features.h"
 #include "core/crt_random.h"
+#include "imagelib/compose/composite_reference.h"
 #include "imagelib/core/progress_recorder.h"
 
 namespace {
@@ -48,11 +48,12 @@ TEST(JCompositeImage, EveryModeMatchesTheReference) {
             for (int sub = 0; sub <= 3; ++sub)
                 for (bool separate : {false, true})
                     for (int opacity : {255, 200}) {
-                        SCOPED_TRACE(testing::Message() << "mmx " << mmx << " mode " << mode << " sub "
-                                                        << sub << " separate " << separate
-                                                        << " opacity " << opacity);
+                        SCOPED_TRACE(testing::Message()
+                                     << "mmx " << mmx << " mode " << mode << " sub " << sub
+                                     << " separate " << separate << " opacity " << opacity);
                         auto dst = random_image(w, h, gen), src = random_image(w, h, gen);
-                        auto dst_alpha = random_image(w, h, gen), src_alpha = random_image(w, h, gen);
+                        auto dst_alpha = random_image(w, h, gen),
+                             src_alpha = random_image(w, h, gen);
                         dDirectImage* da = separate ? dst_alpha.get() : nullptr;
                         const dDirectImage* sa = separate ? src_alpha.get() : nullptr;
                         auto want = copy_of(dst.get()), want_alpha = copy_of(dst_alpha.get());
@@ -102,7 +103,7 @@ TEST(JCompositeImage, ValuesOfThePart) {
         // Multiply over a transparent pixel: copied under sub-type 2, multiplied under 0.
         {0, 2, 2, 255, 0x00404040, 0x80808080, 0x80808080},
         {0, 2, 0, 255, 0x00404040, 0x80808080, 0x80202020},
-        {0, 1, 0, 0, 0xFF123456, 0xFF654321, 0xFF123456}, // opacity 0
+        {0, 1, 0, 0, 0xFF123456, 0xFF654321, 0xFF123456},    // opacity 0
         {0, 10, 0, 255, 0xFF808080, 0xFFFF0000, 0xFFFF3333}, // colour
         {0, 11, 0, 255, 0xFFFF0000, 0xFFFFFFFF, 0xFFFFB2B2}, // luminosity
         {0, 12, 0, 255, 0xFF808080, 0xFFFFFFFF, 0xFFBFBFBF}, // soft light up
@@ -132,15 +133,16 @@ TEST(JCompositeImage, DissolveAtFullWeightDrawsNothing) {
 TEST(JCompositeImage, SeparateDestinationAlphaKeepsTheDestinationAlpha) {
     auto dst = filled(1, 1, 0x33000000), alpha = filled(1, 1, 0x00000000);
     auto src = filled(1, 1, 0x80FFFFFF);
-    ASSERT_EQ(dJCompositeImage(dst.get(), alpha.get(), 0, 0, 1, 1, src.get(), nullptr, 0, 0, 255,
-                               1, 0),
-              0);
+    ASSERT_EQ(
+        dJCompositeImage(dst.get(), alpha.get(), 0, 0, 1, 1, src.get(), nullptr, 0, 0, 255, 1, 0),
+        0);
     EXPECT_EQ(dst->pixels(0)[0], 0x33FFFFFFu);
     EXPECT_EQ(alpha->pixels(0)[0], 0x80000000u);
 }
 
 TEST(JCompositeImage, ErrorsAndProgress) {
-    auto dst = filled(8, 5, 0xFF000000), src = filled(8, 5, 0x80FFFFFF), src_alpha = filled(8, 5, 0);
+    auto dst = filled(8, 5, 0xFF000000), src = filled(8, 5, 0x80FFFFFF),
+         src_alpha = filled(8, 5, 0);
     auto before = copy_of(dst.get());
     ProgressRecorder rec;
     dMonitorArg arg = rec.arg();
@@ -159,9 +161,9 @@ TEST(JCompositeImage, ErrorsAndProgress) {
     EXPECT_EQ(dJCompositeImage(dst.get(), nullptr, 0, 9, 8, 5, src.get(), nullptr, 0, 0, 255, 1, 0),
               -1120);
     auto small = filled(8, 4, 0);
-    EXPECT_EQ(dJCompositeImage(dst.get(), small.get(), 0, 0, 8, 5, src.get(), nullptr, 0, 0, 255, 1,
-                               0),
-              -1120);
+    EXPECT_EQ(
+        dJCompositeImage(dst.get(), small.get(), 0, 0, 8, 5, src.get(), nullptr, 0, 0, 255, 1, 0),
+        -1120);
     EXPECT_TRUE(same_pixels(dst.get(), before.get()));
 
     rec.calls.clear();

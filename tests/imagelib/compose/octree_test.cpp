@@ -18,13 +18,16 @@ struct ColormapDeleter {
 };
 using ColormapPtr = std::unique_ptr<dColormap, ColormapDeleter>;
 
-uint32_t rgb(int r, int g, int b) { return 0xFF000000u | uint32_t(r << 16 | g << 8 | b); }
+uint32_t rgb(int r, int g, int b) {
+    return 0xFF000000u | uint32_t(r << 16 | g << 8 | b);
+}
 
 } // namespace
 
 TEST(Octree, OneColourIsOneLeafAtFullDepth) {
     dOctree tree(6);
-    for (int i = 0; i < 10; ++i) tree.add_color(200, 100, 50);
+    for (int i = 0; i < 10; ++i)
+        tree.add_color(200, 100, 50);
     EXPECT_EQ(tree.leaf_count(), 1);
     EXPECT_EQ(tree.find_index(200, 100, 50), -1); // not numbered yet
     ASSERT_EQ(tree.number_leaves(0), 1);
@@ -69,7 +72,8 @@ TEST(Octree, MergingKeepsExactSumsPerFirstLevelBranch) {
 TEST(Octree, MergeChoosesTheNewestOfEqualCountsAndSinglePixelsFirst) {
     dOctree tree(2);
     // Two level-1 nodes with two pixels each: under slot 0, then under slot 4.
-    for (int r : {0, 64, 128, 192}) tree.add_color(r, 0, 0);
+    for (int r : {0, 64, 128, 192})
+        tree.add_color(r, 0, 0);
     ASSERT_EQ(tree.leaf_count(), 4);
     ASSERT_TRUE(tree.merge_one());
     EXPECT_TRUE(tree.root()->child[4]->leaf);
@@ -79,7 +83,8 @@ TEST(Octree, MergeChoosesTheNewestOfEqualCountsAndSinglePixelsFirst) {
     // A node holding one pixel goes before a newer one holding more.
     dOctree other(2);
     other.add_color(0, 0, 0);
-    for (int r : {128, 192, 192}) other.add_color(r, 0, 0);
+    for (int r : {128, 192, 192})
+        other.add_color(r, 0, 0);
     ASSERT_TRUE(other.merge_one());
     EXPECT_TRUE(other.root()->child[0]->leaf);
     EXPECT_EQ(other.root()->child[0]->pixels, 1);
@@ -119,7 +124,8 @@ TEST(OctreeColormap, SystemColoursStayAndOwnColoursStartAtTen) {
     EXPECT_EQ(dFindWSColorID((*map)[9].r, (*map)[9].g, (*map)[9].b), 9);
     EXPECT_EQ(dFindWSColorID((*map)[246].r, (*map)[246].g, (*map)[246].b), 246);
     int own = 0;
-    for (int i = 10; i < 246; ++i) own += (*map)[i].id == i;
+    for (int i = 10; i < 246; ++i)
+        own += (*map)[i].id == i;
     EXPECT_GT(own, 200);
     EXPECT_LE(own, 236);
 

@@ -21,7 +21,8 @@ DirectPtr image_of(int w, int h, const std::vector<uint32_t>& pixels) {
     DirectPtr image(dCreateDirectImage());
     image->set_dimension(w, h, nullptr);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image->pixels(y)[x] = pixels[size_t(y * w + x)];
+        for (int x = 0; x < w; ++x)
+            image->pixels(y)[x] = pixels[size_t(y * w + x)];
     return image;
 }
 
@@ -32,7 +33,8 @@ DirectPtr filled(int w, int h, uint32_t pixel) {
 DirectPtr random_image(int w, int h, unsigned seed) {
     std::mt19937 gen(seed);
     std::vector<uint32_t> pixels(size_t(w * h));
-    for (auto& p : pixels) p = gen();
+    for (auto& p : pixels)
+        p = gen();
     return image_of(w, h, pixels);
 }
 
@@ -108,7 +110,8 @@ TEST(BlockCopy, NearestRepeatsPixels) {
                                              dPoint(0, 0), 2.0f, 2.0f),
               0);
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 8; ++x) ASSERT_EQ(dst->pixels(y)[x], src->pixels(y / 2)[x / 2]);
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(dst->pixels(y)[x], src->pixels(y / 2)[x / 2]);
 }
 
 TEST(BlockCopy, InterpolationValues) {
@@ -125,7 +128,8 @@ TEST(BlockCopy, InterpolationValues) {
     auto flat = filled(5, 4, 0x80402010);
     for (ZoomFn zoom : kZooms) {
         auto big = filled(10, 8, 0);
-        ASSERT_EQ(zoom(big.get(), dRectangle(0, 0, 10, 8), flat.get(), dPoint(0, 0), 2.0f, 2.0f), 0);
+        ASSERT_EQ(zoom(big.get(), dRectangle(0, 0, 10, 8), flat.get(), dPoint(0, 0), 2.0f, 2.0f),
+                  0);
         EXPECT_TRUE(same_pixels(big.get(), filled(10, 8, 0x80402010).get()));
     }
 
@@ -133,7 +137,8 @@ TEST(BlockCopy, InterpolationValues) {
     auto block = image_of(2, 2, {0, 0, 0xFFFFFFFF, 0xFFFFFFFF});
     for (ZoomFn zoom : {kZooms[1], kZooms[2]}) {
         auto one = filled(1, 1, 0);
-        ASSERT_EQ(zoom(one.get(), dRectangle(0, 0, 1, 1), block.get(), dPoint(0, 0), 0.5f, 0.5f), 0);
+        ASSERT_EQ(zoom(one.get(), dRectangle(0, 0, 1, 1), block.get(), dPoint(0, 0), 0.5f, 0.5f),
+                  0);
         EXPECT_EQ(one->pixels(0)[0], 0x80808080u);
     }
     // A shrink on one axis only takes the area path there and bilinear taps on the other.
@@ -164,8 +169,10 @@ TEST(BlockCopy, ErrorsAndProgress) {
     dDirectImage empty;
     for (ZoomFn zoom : kZooms) {
         EXPECT_EQ(zoom(dst.get(), dRectangle(0, 0, 4, 4), &empty, dPoint(0, 0), 0.0f, 1.0f), -1100);
-        EXPECT_EQ(zoom(dst.get(), dRectangle(0, 0, 4, 4), src.get(), dPoint(0, 0), 1.0f, -2.0f), -1100);
-        EXPECT_EQ(zoom(nullptr, dRectangle(0, 0, 4, 4), src.get(), dPoint(0, 0), 0.0f, 1.0f), -1110);
+        EXPECT_EQ(zoom(dst.get(), dRectangle(0, 0, 4, 4), src.get(), dPoint(0, 0), 1.0f, -2.0f),
+                  -1100);
+        EXPECT_EQ(zoom(nullptr, dRectangle(0, 0, 4, 4), src.get(), dPoint(0, 0), 0.0f, 1.0f),
+                  -1110);
         EXPECT_EQ(zoom(dst.get(), dRectangle(0, 0, 4, 4), &empty, dPoint(0, 0), 2.0f, 1.0f), -1110);
         EXPECT_EQ(zoom(dst.get(), dRectangle(9, 0, 4, 4), src.get(), dPoint(0, 0), 2.0f, 1.0f), 0);
     }

@@ -43,7 +43,8 @@ TEST(FillImage, DirectAndPseudo) {
     ASSERT_EQ(dCreateColor1Image(&pseudo, 7, 200), 0);
     // The padding of each row is filled too.
     const auto* words = reinterpret_cast<const uint16_t*>(pseudo.buffer());
-    for (int i = 0; i < pseudo.size() / 2; ++i) EXPECT_EQ(words[i], 0xC807);
+    for (int i = 0; i < pseudo.size() / 2; ++i)
+        EXPECT_EQ(words[i], 0xC807);
 
     dDirectImage empty;
     EXPECT_EQ(dCreateColor1Image(&empty, ARGB()), -1110);
@@ -77,7 +78,8 @@ TEST(CropImage, InPlaceAndCreating) {
 
 TEST(PasteImage, MaskAndAlphaImage) {
     dPseudoImage dst, src, alpha;
-    for (dPseudoImage* image : {&dst, &src, &alpha}) ASSERT_EQ(image->set_dimension(4, 1, nullptr), 0);
+    for (dPseudoImage* image : {&dst, &src, &alpha})
+        ASSERT_EQ(image->set_dimension(4, 1, nullptr), 0);
     set_row(dst, 0, {0x1101, 0x1102, 0x1103, 0x1104});
     set_row(src, 0, {0x0009, 0x8008, 0xFF07, 0x4006});
     set_row(alpha, 0, {0x0000, 0x0000, 0x3300, 0x3300});
@@ -110,7 +112,8 @@ TEST(PasteImage, ClipsAndRefusesUncoveredMasks) {
     EXPECT_EQ(src.error(), -1120);
     EXPECT_EQ(mask->error(), -1120);
     EXPECT_EQ(dPasteImage(&dst, 9, 0, 4, 2, nullptr, 0, 0, &src, 0, 0, nullptr, 0, 0, 0), -1120);
-    EXPECT_EQ(dPasteImage(nullptr, 0, 0, 4, 2, nullptr, 0, 0, &src, 0, 0, mask.get(), 0, 0, 0), -1200);
+    EXPECT_EQ(dPasteImage(nullptr, 0, 0, 4, 2, nullptr, 0, 0, &src, 0, 0, mask.get(), 0, 0, 0),
+              -1200);
     EXPECT_EQ(mask->error(), -1200);
     EXPECT_EQ(dPasteImage(&dst, 0, 0, 4, 2, nullptr, 0, 0, nullptr, 0, 0, nullptr, 0, 0, 0), -1200);
 
@@ -147,7 +150,9 @@ TEST(CutoffImage, LowersAlphaAndFills) {
 
     EXPECT_EQ(dCutoffImage(image.get(), 5, 0, 1, 1, mask.get(), 0, 0, nullptr), -1120);
     EXPECT_EQ(mask->error(), -1120);
-    EXPECT_EQ(dCutoffImage(static_cast<dDirectImage*>(nullptr), 0, 0, 1, 1, mask.get(), 0, 0, nullptr), -1200);
+    EXPECT_EQ(
+        dCutoffImage(static_cast<dDirectImage*>(nullptr), 0, 0, 1, 1, mask.get(), 0, 0, nullptr),
+        -1200);
     EXPECT_EQ(mask->error(), -1200);
     EXPECT_EQ(dCutoffImage(image.get(), 0, 0, 1, 1, nullptr, 0, 0, nullptr), -1200);
 }

@@ -17,11 +17,13 @@ using DirectPtr = std::unique_ptr<dDirectImage, ImageDeleter>;
 DirectPtr filled(int w, int h, uint32_t pixel) {
     DirectPtr image(dCreateDirectImage());
     image->set_dimension(w, h, nullptr);
-    for (int y = 0; y < h; ++y) std::fill_n(image->pixels(y), w, pixel);
+    for (int y = 0; y < h; ++y)
+        std::fill_n(image->pixels(y), w, pixel);
     return image;
 }
 
-using Gradient = int (*)(dDirectImage*, const dPoint&, const ARGB&, const dPoint&, const ARGB&, int);
+using Gradient = int (*)(dDirectImage*, const dPoint&, const ARGB&, const dPoint&, const ARGB&,
+                         int);
 
 // The position t of every pixel: a black-to-white gradient writes t into each channel.
 std::vector<std::vector<int>> positions(Gradient gradient, int w, int h, dPoint p1, dPoint p2) {
@@ -29,7 +31,8 @@ std::vector<std::vector<int>> positions(Gradient gradient, int w, int h, dPoint 
     EXPECT_EQ(gradient(image.get(), p1, ARGB(0, 0, 0), p2, ARGB(255, 255, 255), 0), 0);
     std::vector<std::vector<int>> t(size_t(h), std::vector<int>(size_t(w), 0));
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) t[size_t(y)][size_t(x)] = int(image->pixels(y)[x] & 0xFF);
+        for (int x = 0; x < w; ++x)
+            t[size_t(y)][size_t(x)] = int(image->pixels(y)[x] & 0xFF);
     return t;
 }
 
@@ -37,7 +40,8 @@ std::vector<std::vector<int>> positions(Gradient gradient, int w, int h, dPoint 
 
 TEST(GradientImage, LineAndCircle) {
     auto line = positions(dCreateColor2GradLine, 8, 4, dPoint(1, 1), dPoint(6, 1));
-    for (const auto& row : line) EXPECT_EQ(row, (std::vector<int>{0, 0, 51, 102, 153, 204, 255, 255}));
+    for (const auto& row : line)
+        EXPECT_EQ(row, (std::vector<int>{0, 0, 51, 102, 153, 204, 255, 255}));
 
     auto circle = positions(dCreateColor2GradCircle, 9, 5, dPoint(2, 2), dPoint(6, 2));
     EXPECT_EQ(circle[2][2], 0);
@@ -67,7 +71,8 @@ TEST(GradientImage, Frame) {
     EXPECT_EQ(t[4], (std::vector<int>{255, 191, 127, 63, 0, 0, 0, 0, 51, 102, 153, 204}));
     EXPECT_EQ(t[1][1], 191);
     for (int y = 3; y <= 5; ++y)
-        for (int x = 4; x <= 7; ++x) EXPECT_EQ(t[size_t(y)][size_t(x)], 0);
+        for (int x = 4; x <= 7; ++x)
+            EXPECT_EQ(t[size_t(y)][size_t(x)], 0);
 }
 
 TEST(GradientImage, DegenerateGeometryGivesSoundValues) {
@@ -93,8 +98,8 @@ TEST(GradientImage, ModesFadeAlphaOrColour) {
         uint32_t want;
     };
     // t = 255 everywhere beyond a circle of radius 1; the pixel starts at 0x80402010.
-    const Case cases[] = {{3, 0x00402010}, {4, 0x80402010}, {5, 0x80000000}, {6, 0x80402010},
-                          {0, 0xFF0000FF}};
+    const Case cases[] = {
+        {3, 0x00402010}, {4, 0x80402010}, {5, 0x80000000}, {6, 0x80402010}, {0, 0xFF0000FF}};
     for (const Case& c : cases) {
         auto image = filled(4, 1, 0x80402010);
         ASSERT_EQ(dCreateColor2GradCircle(image.get(), dPoint(0, 0), ARGB(255, 0, 0), dPoint(1, 0),
@@ -122,5 +127,6 @@ TEST(GradientImage, ProgressCancelAndStatus) {
     rec.cancel_at = 2;
     EXPECT_EQ(dCreateColor2Image(image.get(), dPoint(0, 0), ARGB(), dPoint(2, 0), ARGB(), 1, 0), 0);
     EXPECT_EQ(image->error(), -3000);
-    EXPECT_EQ(dCreateColor2GradFrame(nullptr, dPoint(0, 0), ARGB(), dPoint(2, 0), ARGB(), 0), -1110);
+    EXPECT_EQ(dCreateColor2GradFrame(nullptr, dPoint(0, 0), ARGB(), dPoint(2, 0), ARGB(), 0),
+              -1110);
 }
