@@ -179,6 +179,37 @@ def archive_class(name, schema=0):
     return struct.pack("<HHH", 0xFFFF, schema, len(name)) + name
 
 
+def gif_screen(width, height, table_bits, version=b"89a", background=0):
+    """Header, logical screen and a global table of 2 ** table_bits entries (none for 0)."""
+    packed = 0x80 | (table_bits - 1) if table_bits else 0
+    return (b"GIF" + version + struct.pack("<HHBBB", width, height, packed, background, 0)
+            + gif_table(table_bits))
+
+
+def gif_table(bits):
+    return b"".join(bytes([i * 10 & 0xFF, i * 10 + 1 & 0xFF, i * 10 + 2 & 0xFF])
+                    for i in range(1 << bits)) if bits else b""
+
+
+def gif_frame(left, top, width, height, pixels, m=2, packed=0, table_bits=0):
+    """An image descriptor, its local table and its LZW data of code size m."""
+    return (b"\x2c" + struct.pack("<HHHHB", left, top, width, height, packed)
+            + gif_table(table_bits) + bytes([m]) + sub_blocks(lzw_codes(pixels, m)))
+
+
+def gif_control(disposal, transparent, delay, index):
+    return b"\x21\xf9\x04" + struct.pack("<BHB", disposal << 2 | transparent, delay, index) + b"\0"
+
+
+def gif_text_blocks(text):
+    return b"".join(bytes([len(text[at:at + 255])]) + text[at:at + 255]
+                    for at in range(0, len(text), 255)) + b"\0"
+
+
+def gif_netscape(loops):
+    return b"\x21\xff\x0bNETSCAPE2.0\x03\x01" + struct.pack("<H", loops) + b"\0"
+
+
 def main():
     raster = photo(40, 12, 1)
     write("lzw_decoder", "m8_photo", bytes([8]) + sub_blocks(lzw_codes(raster, 8)))
@@ -211,6 +242,23 @@ def main():
           struct.pack("<ii", -1, -1) + struct.pack("<H", 0))
     write("archive", "plain_holder", archive_class(b"CDImg") + struct.pack("<H", 0x8001))
     write("archive", "unknown_class", archive_class(b"CWnd") + bytes(8))
+
+    ramp = bytes(i % 4 for i in range(8 * 6))
+    write("gif", "single_pixel", gif_screen(1, 1, 1) + gif_frame(0, 0, 1, 1, b"\0") + b"\x3b")
+    animation = (gif_screen(8, 6, 2, background=1) + gif_netscape(0)
+                 + b"\x21\xfe" + gif_text_blocks(b"seed " * 60)
+                 + gif_control(2, 1, 10, 3) + gif_frame(1, 1, 5, 3, ramp[:15])
+                 + gif_control(1, 0, 20, 0) + gif_frame(0, 0, 8, 6, ramp)
+                 + b"\x21\x01\x0c" + struct.pack("<HHHHBBBB", 0, 0, 8, 6, 4, 6, 1, 0)
+                 + gif_text_blocks(b"text") + b"\x3b")
+    write("gif", "animation", animation)
+    write("gif", "cut_off", animation[:len(animation) // 2])
+    write("gif", "interlaced_local_table",
+          gif_screen(9, 9, 0, b"87a")
+          + gif_frame(0, 0, 9, 9, bytes(i % 8 for i in range(81)), 3, 0x80 | 0x40 | 2, 3)
+          + b"\x3b")
+    write("gif", "huge_declared_frame",
+          gif_screen(2, 2, 1) + gif_frame(0, 0, 0xFFFF, 0xFFFF, b"\1") + b"\x3b")
 
 
 if __name__ == "__main__":
