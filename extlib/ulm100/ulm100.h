@@ -1,0 +1,142 @@
+#pragma once
+// Ulm100, the image alias library: the interfaces its callers implement (progress,
+// image buffers, colormaps), the image objects an alias holds, and the two objects callers
+// build in their own memory (the alias and the edit object). Callers reach the calls only
+// through the ordinal table of ulm100_ordinals.h.
+
+#include <cstdint>
+#include <vector>
+
+class eImageEdit;
+
+/// Progress of a load, implemented by the caller: nonzero to go on, 0 to cancel.
+class eIMonitor {
+  public:
+    virtual ~eIMonitor() = default;
+    virtual int progress(int current, int total, int frame, int frames) = 0;
+};
+
+/// A pixel buffer the library renders into, implemented by the caller.
+class eIImageBuffer {
+  public:
+    virtual ~eIImageBuffer() = default;
+    virtual bool is_valid() const = 0;
+    /// The first byte of pixel (column, row), rows counted from the top; null without pixels.
+    virtual uint8_t* pixel_address(int row, int column) const = 0;
+    /// (width, height) into out; out returned.
+    virtual int* size(int out[2]) const = 0;
+    /// 2 for 24 bits per pixel (blue, green, red), 1 for 32 (blue, green, red, alpha),
+    /// 0 for anything the library cannot draw into.
+    virtual int pixel_format() const = 0;
+};
+
+/// A colormap of 32-bit entries: flag byte << 24 | red << 16 | green << 8 | blue, where the
+/// flag is 0 for a transparent entry and 255 for an opaque one.
+class eIColormap {
+  public:
+    virtual ~eIColormap() = default;
+    virtual void clear() = 0;
+    virtual bool valid_index(int i) const = 0;
+    virtual int count() const = 0;
+    virtual uint32_t* entries() = 0;
+    /// Entry i into out; out returned.
+    virtual uint32_t* entry(uint32_t* out, int i) const = 0;
+    /// The entry nearest to a colour 0x00RRGGBB by squared distance; -1 when empty.
+    virtual int nearest(uint32_t rgb) const;
+    /// The first entry whose colour is exactly 0x00RRGGBB; -1 when none.
+    virtual int find(uint32_t rgb) const;
+};
+
+/// The library's own colormap, held by its index images.
+class eUlmColormap : public eIColormap {
+  public:
+    void clear() override { values_.clear(); }
+    bool valid_index(int i) const override { return i >= 0 && i < count(); }
+    int count() const override { return int(values_.size()); }
+    uint32_t* entries() override { return values_.data(); }
+    uint32_t* entry(uint32_t* out, int i) const override;
+    void assign(std::vector<uint32_t> values) { values_ = std::move(values); }
+
+  private:
+    std::vector<uint32_t> values_;
+};
+
+/// A drawable image: draws itself into an edit object's buffer.
+class eILeaf {
+  public:
+    virtual ~eILeaf() = default;
+    /// 5 true colour, 6 palette.
+    virtual int kind() const = 0;
+    /// Draws with its top-left pixel at (x, y) of the buffer, scaled; 0 or a negative code.
+    virtual int draw(eImageEdit* edit, int x, int y, float scale_x, float scale_y) const = 0;
+    virtual int frame_count() const = 0;
+    /// (width, height) into out; out returned.
+    virtual int* size(int out[2]) const = 0;
+};
+
+/// A palette image: rows of 8-bit indices into its colormap.
+class eIIndexImage {
+  public:
+    virtual ~eIIndexImage() = default;
+    virtual int index_kind() const { return 6; }
+    /// Row y's index bytes (y from the top); null outside.
+    virtual const uint8_t* row(int y) const = 0;
+    /// (width, height) into out; out returned.
+    virtual int* index_size(int out[2]) const = 0;
+    virtual int transparent_index() const = 0;
+    virtual eIColormap* colormap() = 0;
+};
+
+/// The image of one GIF frame placed in its logical screen: what an alias holds.
+class eIndexLeaf : public eILeaf, public eIIndexImage {
+  public:
+    /// Takes width × height indices (rows top first, no padding) and the colormap; the
+    /// entry whose flag is 0 is the transparent one.
+    eIndexLeaf(int width, int height, int x, int y, std::vector<uint8_t> indices,
+               std::vector<uint32_t> colormap, int frames);
+
+    int kind() const override { return 6; }
+    int draw(eImageEdit* edit, int x, int y, float scale_x, float scale_y) const override;
+    int frame_count() const override { return frames_; }
+    int* size(int out[2]) const override;
+
+    const uint8_t* row(int y) const override;
+    int* index_size(int out[2]) const override { return size(out); }
+    int transparent_index() const override;
+    eIColormap* colormap() override { return &colormap_; }
+
+    int x() const { return x_; }
+    int y() const { return y_; }
+    /// Index at (x, y) of the image; -1 outside.
+    int index_at(int x, int y) const;
+    /// Sets entry i's colour, keeping its flag; false outside the colormap.
+    bool set_color(int i, uint32_t rgb);
+    /// Makes entry i the one transparent entry; false outside the colormap.
+    bool set_transparent(int i);
+    /// Renders the band (x, y, w, h) of the buffer from the scaled image, `source` being the
+    /// point of the scaled image at the band's top-left. Transparent pixels leave the buffer
+    /// as it is. 0, or -5 for a buffer the library cannot draw into.
+    int render(eImageEdit* edit, const int band[4], const int source[2], float scale_x,
+               float scale_y) const;
+
+  private:
+    int width_, height_, x_, y_, frames_;
+    std::vector<uint8_t> indices_;
+    eUlmColormap colormap_;
+};
+
+/// The alias: one pointer to the image it holds (null while empty), built in the
+/// caller's memory.
+class eImageAlias {
+  public:
+    eIndexLeaf* image = nullptr;
+};
+static_assert(sizeof(eImageAlias) == 8, "callers reserve 8 bytes for an alias");
+
+/// The edit object: the buffer the next render goes into, built in the caller's memory.
+class eImageEdit {
+  public:
+    eIImageBuffer* target = nullptr;
+    /// The wrapper made for a plain pixel block, freed with the edit object.
+    eIImageBuffer* owned = nullptr;
+};

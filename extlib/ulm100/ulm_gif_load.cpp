@@ -1,0 +1,70 @@
+#include "ulm100/ulm_gif_load.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <vector>
+
+#include "formats/gif_image.h"
+
+namespace {
+
+/// Hands the reader's progress (stream bytes) to the caller's monitor as frame 0 of 1.
+int forward_progress(const dMonitorCallData* data, void* user) {
+    auto* monitor = static_cast<eIMonitor*>(user);
+    return monitor->progress(data->current, data->total, 0, 1);
+}
+
+/// The first image page of the container, or null.
+const dGifImageData* first_image(const dGifImage& gif) {
+    for (int i = 0; i < gif.number_pages(); ++i) {
+        const dGifPage* page = gif.get_page(i);
+        if (page && page->page_type() == dGifImagePage)
+            return static_cast<const dGifImageData*>(page);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int UlmLoadGif(const char* path, eIMonitor* monitor, eIndexLeaf** out) {
+    *out = nullptr;
+    dGifImage gif;
+    if (monitor) {
+        dMonitorArg arg(forward_progress, monitor);
+        gif.set_monitor_arg(&arg);
+    }
+    int read = gif.read(path);
+    if (read < 0) return read;
+    const dGifImageData* frame = first_image(gif);
+    if (!frame || frame->width() <= 0 || frame->height() <= 0) return -2100;
+    const dColormap* map = frame->colormap() ? frame->colormap() : gif.colormap();
+    if (!map || map->size() <= 0) return -2100;
+
+    const int width = frame->width(), height = frame->height();
+    std::vector<uint8_t> indices;
+    std::vector<uint32_t> colours;
+    try {
+        indices.resize(size_t(width) * size_t(height));
+        colours.resize(size_t(map->size()));
+    } catch (const std::bad_alloc&) {
+        return -1000;
+    }
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = frame->row<uint8_t>(y);
+        std::copy(row, row + width, indices.begin() + std::ptrdiff_t(y) * width);
+    }
+    const bool keyed = frame->has_graphic_control && frame->graphic_control.transparent_color_flag;
+    const int key = keyed ? frame->graphic_control.transparent_color_index : -1;
+    for (int i = 0; i < map->size(); ++i) {
+        const dColorPacket& c = (*map)[i];
+        uint32_t flag = i == key ? 0u : 0xFF000000u;
+        colours[size_t(i)] = flag | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+    }
+    auto* leaf = new (std::nothrow)
+        eIndexLeaf(width, height, frame->image_descriptor.left, frame->image_descriptor.top,
+                   std::move(indices), std::move(colours), gif.number_images());
+    if (!leaf) return -1000;
+    *out = leaf;
+    return 0;
+}

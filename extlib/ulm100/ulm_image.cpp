@@ -1,0 +1,135 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "ulm100/ulm100.h"
+
+namespace {
+
+uint32_t rgb_of(uint32_t value) {
+    return value & 0x00FFFFFFu;
+}
+
+} // namespace
+
+int eIColormap::nearest(uint32_t rgb) const {
+    int best = -1;
+    int64_t best_distance = INT64_MAX;
+    for (int i = 0; i < count(); ++i) {
+        uint32_t value = 0;
+        entry(&value, i);
+        int dr = int((value >> 16) & 0xFF) - int((rgb >> 16) & 0xFF);
+        int dg = int((value >> 8) & 0xFF) - int((rgb >> 8) & 0xFF);
+        int db = int(value & 0xFF) - int(rgb & 0xFF);
+        int64_t distance = int64_t(dr) * dr + int64_t(dg) * dg + int64_t(db) * db;
+        if (distance < best_distance) best = i, best_distance = distance;
+    }
+    return best;
+}
+
+int eIColormap::find(uint32_t rgb) const {
+    for (int i = 0; i < count(); ++i) {
+        uint32_t value = 0;
+        entry(&value, i);
+        if (rgb_of(value) == rgb_of(rgb)) return i;
+    }
+    return -1;
+}
+
+uint32_t* eUlmColormap::entry(uint32_t* out, int i) const {
+    *out = valid_index(i) ? values_[size_t(i)] : 0;
+    return out;
+}
+
+eIndexLeaf::eIndexLeaf(int width, int height, int x, int y, std::vector<uint8_t> indices,
+                       std::vector<uint32_t> colormap, int frames)
+    : width_(width), height_(height), x_(x), y_(y), frames_(frames), indices_(std::move(indices)) {
+    colormap_.assign(std::move(colormap));
+}
+
+int* eIndexLeaf::size(int out[2]) const {
+    out[0] = width_, out[1] = height_;
+    return out;
+}
+
+const uint8_t* eIndexLeaf::row(int y) const {
+    if (y < 0 || y >= height_) return nullptr;
+    return indices_.data() + size_t(y) * size_t(width_);
+}
+
+int eIndexLeaf::transparent_index() const {
+    for (int i = 0; i < colormap_.count(); ++i) {
+        uint32_t value = 0;
+        if ((*colormap_.entry(&value, i) >> 24) == 0) return i;
+    }
+    return -1;
+}
+
+int eIndexLeaf::index_at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
+    return row(y)[x];
+}
+
+bool eIndexLeaf::set_color(int i, uint32_t rgb) {
+    if (!colormap_.valid_index(i)) return false;
+    uint32_t& value = colormap_.entries()[i];
+    value = (value & 0xFF000000u) | rgb_of(rgb);
+    return true;
+}
+
+bool eIndexLeaf::set_transparent(int i) {
+    if (!colormap_.valid_index(i)) return false;
+    uint32_t* values = colormap_.entries();
+    for (int n = 0; n < colormap_.count(); ++n)
+        values[n] |= 0xFF000000u;
+    values[i] &= 0x00FFFFFFu;
+    return true;
+}
+
+int eIndexLeaf::draw(eImageEdit* edit, int x, int y, float scale_x, float scale_y) const {
+    if (!edit || !edit->target) return -5;
+    int buffer[2] = {0, 0};
+    edit->target->size(buffer);
+    const int band[4] = {0, 0, buffer[0], buffer[1]};
+    const int source[2] = {-x, -y};
+    return render(edit, band, source, scale_x, scale_y);
+}
+
+int eIndexLeaf::render(eImageEdit* edit, const int band[4], const int source[2], float scale_x,
+                       float scale_y) const {
+    if (!edit || !edit->target || !edit->target->is_valid()) return -5;
+    const eIImageBuffer& buffer = *edit->target;
+    const int format = buffer.pixel_format();
+    if (format != 1 && format != 2) return -5;
+    if (!(scale_x > 0) || !(scale_y > 0)) return -5;
+    int size[2] = {0, 0};
+    buffer.size(size);
+    const int bytes = format == 1 ? 4 : 3;
+
+    const int x0 = std::max(band[0], 0), x1 = std::min(band[0] + band[2], size[0]);
+    const int y0 = std::max(band[1], 0), y1 = std::min(band[1] + band[3], size[1]);
+    for (int by = y0; by < y1; ++by) {
+        // Each buffer pixel takes the image pixel under its centre.
+        double v = double(source[1]) + (by - band[1]) + 0.5;
+        if (v < 0) continue;
+        int64_t iy = int64_t(std::floor(v / scale_y));
+        if (iy >= height_) continue;
+        const uint8_t* indices = row(int(iy));
+        uint8_t* out = buffer.pixel_address(by, x0);
+        if (!out) return -5;
+        for (int bx = x0; bx < x1; ++bx, out += bytes) {
+            double u = double(source[0]) + (bx - band[0]) + 0.5;
+            if (u < 0) continue;
+            int64_t ix = int64_t(std::floor(u / scale_x));
+            if (ix >= width_) continue;
+            uint32_t value = 0;
+            colormap_.entry(&value, indices[ix]);
+            // Indices past the colormap and the transparent entry show what is below.
+            if (!colormap_.valid_index(indices[ix]) || (value >> 24) == 0) continue;
+            out[0] = uint8_t(value), out[1] = uint8_t(value >> 8), out[2] = uint8_t(value >> 16);
+            if (bytes == 4) out[3] = 255;
+        }
+    }
+    return 0;
+}
