@@ -7,13 +7,11 @@
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
-#include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 #include <vector>
 
 #include "gif_cases.h"
+#include "peer_ratio_reporter.h"
 
 namespace {
 
@@ -160,39 +158,9 @@ BENCHMARK(BM_Giflib_ReadStill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_WriteStill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Giflib_WriteStill)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration, in milliseconds, by benchmark name.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-
-    void print_ratios() const {
-        std::printf("\n%-16s %10s %10s %8s\n", "case", "ours ms", "giflib ms", "ratio");
-        for (const char* name : {"ReadAnimation", "WriteAnimation", "ReadStill", "WriteStill"}) {
-            const auto ours = times_.find(std::string("BM_Ours_") + name);
-            const auto peer = times_.find(std::string("BM_Giflib_") + name);
-            if (ours == times_.end() || peer == times_.end()) continue;
-            std::printf("%-16s %10.3f %10.3f %8.2f\n", name, ours->second, peer->second,
-                        ours->second / peer->second);
-        }
-    }
-
-  private:
-    std::map<std::string, double> times_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratios();
-    benchmark::Shutdown();
-    return 0;
+    return RunWithPeerRatios(argc, argv, "Giflib",
+                             {"ReadAnimation", "WriteAnimation", "ReadStill", "WriteStill"});
 }

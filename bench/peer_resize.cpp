@@ -7,10 +7,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <cstdio>
-#include <map>
-#include <string>
 
+#include "peer_ratio_reporter.h"
 #include "resize_cases.h"
 
 namespace {
@@ -78,39 +76,8 @@ BENCHMARK(BM_OpenCV_AreaDown)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_BilinearUp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_BilinearUp)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration, in milliseconds, by benchmark name.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-
-    void print_ratios() const {
-        std::printf("\n%-14s %10s %10s %8s\n", "case", "ours ms", "OpenCV ms", "ratio");
-        for (const char* name : {"CubicDown", "AreaDown", "BilinearUp"}) {
-            const auto ours = times_.find(std::string("BM_Ours_") + name);
-            const auto peer = times_.find(std::string("BM_OpenCV_") + name);
-            if (ours == times_.end() || peer == times_.end()) continue;
-            std::printf("%-14s %10.2f %10.2f %8.2f\n", name, ours->second, peer->second,
-                        ours->second / peer->second);
-        }
-    }
-
-  private:
-    std::map<std::string, double> times_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratios();
-    benchmark::Shutdown();
-    return 0;
+    return RunWithPeerRatios(argc, argv, "OpenCV", {"CubicDown", "AreaDown", "BilinearUp"});
 }
