@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "core/bmp_image_file.h"
+#include "core/image.h"
+#include "formats/png_image_file.h"
+#include "imagelib/formats/gif_bytes.h"
+#include "platform/cfile.h"
+#include "toolkit/mimg_container.h"
+#include "toolkit/v_generic.h"
+#include "toolkit/vimage.h"
+#include "toolkit_fixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class VGeneric : public testing::Test {
+  protected:
+    void TearDown() override {
+        for (const std::string& p : paths_)
+            fs::remove(p);
+    }
+    /// A file of the test's own with these bytes.
+    std::string file(const std::string& name, const Bytes& bytes) {
+        std::string path =
+            fs::temp_directory_path() / ("generic_" + std::to_string(::getpid()) + "_" + name);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        paths_.push_back(path);
+        return path;
+    }
+    static Bytes read_all(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string png_file(const std::string& name) {
+        auto image = make_direct(5, 4, 0xFF336699);
+        dPNGImageFile png;
+        png.set_image(image.get(), false);
+        std::string path = file(name, {});
+        EXPECT_GT(png.write(path.c_str()), 0);
+        return path;
+    }
+
+    vGeneric loader;
+    std::vector<std::string> paths_;
+};
+
+Bytes two_frames() {
+    GifBytes g;
+    g.start(4, 3, 2).control(0, true, 10, 0).image(3, 2, {0, 1, 2, 3, 0, 1}, 1, 1);
+    g.control(0, false, 10, 0).image(4, 3, ramp(4, 3, 4)).end();
+    return g.b;
+}
+
+const char kXbm[] = "#define a_width 8\n#define a_height 2\nstatic char a_bits[] = {\n"
+                    "0x01, 0x80 };\n";
+
+} // namespace
+
+TEST_F(VGeneric, ReadsBmpAndPngWithTheirProperties) {
+    auto image = make_direct(6, 3, 0xFF102030);
+    dBMPImageFile bmp;
+    bmp.set_image(image.get(), false);
+    std::string bmp_path = file("a.bmp", {});
+    ASSERT_GT(bmp.write(bmp_path.c_str()), 0);
+
+    ASSERT_TRUE(loader.read_file(bmp_path.c_str()));
+    EXPECT_EQ(loader.file_kind(), 4);
+    EXPECT_FALSE(loader.is_alias_held());
+    int w, h;
+    loader.size(w, h);
+    EXPECT_EQ(w, 6);
+    EXPECT_EQ(h, 3);
+    ASSERT_NE(loader.properties(), nullptr);
+    EXPECT_EQ(loader.properties()->kind(), vPropBmp);
+    EXPECT_EQ(loader.transparency_kind(), 1);
+
+    Bytes bytes = read_all(png_file("b.png"));
+    ASSERT_TRUE(loader.read_memory(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())));
+    EXPECT_EQ(loader.file_kind(), 3);
+    EXPECT_EQ(loader.properties()->kind(), vPropPng);
+    loader.size(w, h);
+    EXPECT_EQ(w, 5);
+}
+
+TEST_F(VGeneric, GifByPathKeepsEveryFrameInTheAlias) {
+    std::string path = file("anim.gif", two_frames());
+    struct Calls {
+        int count = 0;
+        int operation = -1;
+    } calls;
+    dMonitorArg monitor(
+        [](const dMonitorCallData* d, void* user) {
+            auto* c = static_cast<Calls*>(user);
+            ++c->count, c->operation = d->id;
+            return 1;
+        },
+        &calls);
+    loader.set_monitor(&monitor);
+    ASSERT_TRUE(loader.read_file(path.c_str()));
+    EXPECT_GT(calls.count, 0);
+    EXPECT_EQ(calls.operation, 0);
+    EXPECT_TRUE(loader.is_alias_held());
+    EXPECT_TRUE(loader.is_animated());
+    EXPECT_EQ(loader.file_kind(), 1);
+    EXPECT_EQ(loader.transparent_index(), 0);
+    EXPECT_EQ(loader.pixel_index(2, 0), 2);
+    int x, y;
+    loader.offset(x, y);
+    EXPECT_EQ(x, 1);
+    EXPECT_EQ(y, 1);
+
+    // Colour reduction needs pixels of its own; a resize converts first.
+    EXPECT_FALSE(loader.reduce_colors(16, true, 0, 1, 0, nullptr));
+    ASSERT_TRUE(loader.resize(8, 6));
+    EXPECT_FALSE(loader.is_alias_held());
+    EXPECT_FALSE(loader.is_animated());
+    EXPECT_TRUE(loader.is_valid());
+    EXPECT_TRUE(loader.image()->is_palette());
+
+    // Without a reader bound for GIF data in memory, a buffer is not read.
+    Bytes bytes = two_frames();
+    EXPECT_FALSE(
+        loader.read_memory(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())));
+    EXPECT_FALSE(loader.is_valid());
+}
+
+TEST_F(VGeneric, ConvertsAnAliasToAPaletteToolkitImage) {
+    std::string path = file("still.gif", two_frames());
+    ASSERT_TRUE(loader.read_file(path.c_str()));
+    ASSERT_TRUE(loader.to_toolkit_image());
+    int x, y, w, h;
+    loader.offset(x, y);
+    loader.size(w, h);
+    EXPECT_EQ(x, 1);
+    EXPECT_EQ(y, 1);
+    EXPECT_GE(w, 3);
+    EXPECT_EQ(loader.transparent_index(), 0);
+    EXPECT_EQ(loader.transparency_kind(), 2);
+}
+
+TEST_F(VGeneric, FallsBackToMimgAndXBitmaps) {
+    Bytes png = read_all(png_file("page.png"));
+    std::string container = file("doc.bin", {});
+    {
+        platform::CFile out;
+        ASSERT_TRUE(out.Open(container, platform::CFile::modeReadWrite));
+        ASSERT_EQ(MimgAppendChunk(out, png.data(), int(png.size())), 1);
+    }
+    ASSERT_TRUE(loader.read_file(container.c_str()));
+    EXPECT_EQ(loader.file_kind(), 3);
+
+    std::string xbm = file("icon.xbm", Bytes(kXbm, kXbm + sizeof kXbm - 1));
+    ASSERT_TRUE(loader.read_file(xbm.c_str()));
+    EXPECT_EQ(loader.file_kind(), 9);
+    EXPECT_EQ(loader.properties(), nullptr);
+    EXPECT_TRUE(loader.image()->is_palette());
+    EXPECT_EQ(loader.pixel_index(0, 0), 0x80); // the stored byte of a 1-bit row
+
+    ASSERT_TRUE(loader.read_memory(kXbm, int(sizeof kXbm - 1)));
+    EXPECT_EQ(loader.file_kind(), 9);
+}
+
+TEST_F(VGeneric, FailedReadsLeaveTheLoaderEmpty) {
+    ASSERT_TRUE(loader.read_memory(kXbm, int(sizeof kXbm - 1)));
+    EXPECT_FALSE(loader.read_file("/nonexistent/picture.png"));
+    EXPECT_FALSE(loader.is_valid());
+    int w = 1, h = 1;
+    loader.size(w, h);
+    EXPECT_EQ(w + h, 0);
+
+    std::string junk = file("junk.dat", Bytes(64, 0x5A));
+    EXPECT_FALSE(loader.read_file(junk.c_str()));
+    EXPECT_FALSE(loader.read_memory("GIF89a", 6));
+    GifBytes no_frames;
+    no_frames.start(2, 2, 1).end();
+    std::string empty_gif = file("empty.gif", no_frames.b);
+    EXPECT_FALSE(loader.read_file(empty_gif.c_str()));
+    EXPECT_FALSE(loader.is_valid());
+    EXPECT_EQ(loader.detach_image(), nullptr);
+}
+
+TEST_F(VGeneric, FormatsBoundLaterAreReadThroughTheTable) {
+    static int calls = 0;
+    vPathReader reader = [](vGeneric& l, const char*) {
+        ++calls;
+        auto* image = new vImage;
+        image->set_image(make_direct(2, 2, 0xFF000000).release(), 1, 0, 0, 2, 2);
+        return l.take(image, nullptr, vFileJPEG);
+    };
+    ASSERT_TRUE(vRegisterLoaderReader(vLoaderJPEG, reader, nullptr));
+    std::string jpeg = file("photo.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F',  0,
+                                          1,    1,    0,    0,    1, 0,  1,   0,   0,   0xFF, 0xD9,
+                                          0,    0,    0,    0,    0, 0,  0,   0,   0,   0});
+    EXPECT_TRUE(loader.read_file(jpeg.c_str()));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(loader.file_kind(), 2);
+    vRegisterLoaderReader(vLoaderJPEG, nullptr, nullptr);
+    EXPECT_FALSE(loader.read_file(jpeg.c_str()));
+    EXPECT_FALSE(vRegisterLoaderReader(vLoaderFormatCount, reader, nullptr));
+}
+
+TEST_F(VGeneric, DetachHandsOverATrueColourImage) {
+    std::string path = file("d.gif", two_frames());
+    ASSERT_TRUE(loader.read_file(path.c_str()));
+    std::unique_ptr<dImage> image(loader.detach_image());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->type(), dDirectImageType);
+    EXPECT_EQ(image->width(), 3);
+    EXPECT_FALSE(loader.is_valid());
+    EXPECT_EQ(loader.detach_image(), nullptr);
+}

@@ -1,0 +1,405 @@
+#include "toolkit/v_generic.h"
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <string>
+
+#include "core/bmp_image_file.h"
+#include "core/image.h"
+#include "core/image_exports.h"
+#include "core/image_file.h"
+#include "formats/gif_image_file.h"
+#include "formats/png_image_file.h"
+#include "formats/png_image_info.h"
+#include "platform/cfile.h"
+#include "toolkit/kro_dib.h"
+#include "toolkit/memory_file.h"
+#include "toolkit/mimg_container.h"
+#include "toolkit/png_prop.h"
+#include "toolkit/ulm_interface.h"
+#include "toolkit/v_alias.h"
+#include "toolkit/vimage.h"
+#include "toolkit/w_xbitmap.h"
+
+namespace {
+
+struct FormatReaders {
+    vPathReader path = nullptr;
+    vMemoryReader memory = nullptr;
+};
+
+FormatReaders& readers(int format) {
+    static FormatReaders table[vLoaderFormatCount];
+    return table[format];
+}
+
+/// Hands the alias library's progress (per frame) to the loader's monitor as one range.
+class MyMonitor : public eIMonitor {
+  public:
+    explicit MyMonitor(const dMonitorArg* monitor) : monitor_(monitor) {}
+    int progress(int current, int total, int frame, int frames) override {
+        if (!monitor_ || !monitor_->callback) return 1;
+        dMonitorCallData data{0, total * frames, current + total * frame};
+        return monitor_->callback(&data, monitor_->user) ? 1 : 0;
+    }
+
+  private:
+    const dMonitorArg* monitor_;
+};
+
+/// FlashPix files are read only under these exact endings.
+bool flashpix_name(const char* path) {
+    const size_t n = std::strlen(path);
+    if (n < 5) return false;
+    const char* end = path + n - 4;
+    return !std::strcmp(end, ".FPX") || !std::strcmp(end, ".FPx") || !std::strcmp(end, ".Fpx") ||
+           !std::strcmp(end, ".fpx");
+}
+
+/// A new toolkit image holding what a file object read: a true-colour image taken over
+/// from the file (transparency hint `hint`), or a palette copy of its pseudo image.
+vImage* take_from_file(dImageFile& file, int hint, bool use_flags) {
+    dImage* image = file.image();
+    if (!image) return nullptr;
+    auto* held = new (std::nothrow) vImage;
+    if (!held) return nullptr;
+    const int w = image->width(), h = image->height();
+    bool ok = false;
+    if (image->type() == dPseudoImageType) {
+        ok = held->set_image(static_cast<const dPseudoImage*>(image), hint, use_flags, 0, 0, w, h);
+    } else if (image->type() == dDirectImageType && file.remove_image_ownership(false)) {
+        ok = held->set_image(static_cast<dDirectImage*>(image), hint, 0, 0, w, h);
+        if (!ok) dDestroyImage(image);
+    }
+    if (!ok) {
+        delete held;
+        return nullptr;
+    }
+    return held;
+}
+
+} // namespace
+
+bool vRegisterLoaderReader(int format, vPathReader path, vMemoryReader memory) {
+    if (format < 0 || format >= vLoaderFormatCount) return false;
+    readers(format) = {path, memory};
+    return true;
+}
+
+void vGeneric::release() {
+    if (alias_) {
+        alias_->destroy();
+        delete alias_;
+        alias_ = nullptr;
+    }
+    alias_held_ = false;
+    delete image_;
+    image_ = nullptr;
+    delete properties_;
+    properties_ = nullptr;
+}
+
+bool vGeneric::take(vImage* image, vImageProp* properties, int kind) {
+    release();
+    if (!image || !image->loaded()) {
+        delete image;
+        delete properties;
+        return false;
+    }
+    image_ = image;
+    properties_ = properties;
+    kind_ = kind;
+    return true;
+}
+
+bool vGeneric::set_image(dImage* image, int transparency, int x, int y, int screen_width,
+                         int screen_height) {
+    release();
+    if (!image || image->type() != dDirectImageType) return false;
+    auto* held = new (std::nothrow) vImage;
+    if (!held) return false;
+    if (!held->set_image(static_cast<dDirectImage*>(image), transparency, x, y, screen_width,
+                         screen_height)) {
+        delete held;
+        return false;
+    }
+    image_ = held;
+    return true;
+}
+
+bool vGeneric::set_file_size(int bytes) {
+    return properties_ && properties_->set_file_size(bytes);
+}
+
+bool vGeneric::is_valid() const {
+    if (alias_held_) return alias_ && Ulm().alias_valid(alias_->alias());
+    return image_ && image_->loaded();
+}
+
+bool vGeneric::read_file(const char* path) {
+    release();
+    if (!path) return false;
+    switch (dImageFile::read_filetype(path)) {
+    case -2010:
+        return false;
+    case dFileWOX:
+    case dFileTIFF:
+        return read_registered(vLoaderTIFF, path, nullptr, 0);
+    case dFileBMP:
+        return read_bmp(path, nullptr, 0);
+    case dFileGIF:
+        return read_gif_file(path);
+    case dFileJPEG:
+        return read_registered(vLoaderJPEG, path, nullptr, 0);
+    case dFilePNG:
+        return read_png(path, nullptr, 0);
+    default:
+        return read_mimg_file(path, 0) ||
+               (flashpix_name(path) && read_registered(vLoaderFlashPix, path, nullptr, 0)) ||
+               read_registered(vLoaderMetafile, path, nullptr, 0) ||
+               read_registered(vLoaderPhotoCD, path, nullptr, 0) || read_xbitmap(path, nullptr, 0);
+    }
+}
+
+bool vGeneric::read_memory(const char* data, int size) {
+    release();
+    if (!data || size <= 0) return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    switch (dImageFile::read_filetype(bytes, size)) {
+    case dFileWOX:
+    case dFileTIFF:
+        return read_registered(vLoaderTIFF, nullptr, bytes, size);
+    case dFileBMP:
+        return read_bmp(nullptr, bytes, size);
+    case dFileGIF:
+        return read_registered(vLoaderGifMemory, nullptr, bytes, size);
+    case dFileJPEG:
+        return read_registered(vLoaderJPEG, nullptr, bytes, size);
+    case dFilePNG:
+        return read_png(nullptr, bytes, size);
+    default:
+        return read_xbitmap(nullptr, bytes, size) ||
+               read_registered(vLoaderMetafile, nullptr, bytes, size);
+    }
+}
+
+bool vGeneric::read_registered(int format, const char* path, const unsigned char* data, int size) {
+    const FormatReaders& r = readers(format);
+    bool ok = path ? r.path && r.path(*this, path) : r.memory && r.memory(*this, data, size);
+    if (!ok) release();
+    return ok;
+}
+
+bool vGeneric::read_mimg(platform::CFile* file, int index) {
+    release();
+    if (!file) return false;
+    vMemoryFile buffer;
+    // A short or missing image shows as a PNG that does not decode.
+    MimgReadImage(&buffer, *file, index);
+    return buffer.size() > 0 && read_png(nullptr, buffer.data(), buffer.size());
+}
+
+bool vGeneric::read_mimg_file(const char* path, int index) {
+    release();
+    platform::CFile file;
+    if (!file.Open(path, platform::CFile::modeRead)) return false;
+    return read_mimg(&file, index);
+}
+
+bool vGeneric::read_gif_file(const char* path) {
+    // Files the library cannot decode are refused before the alias library sees them.
+    dGifImageFile check;
+    if (check.read(path) <= 0) return false;
+    alias_ = vAlias::create();
+    if (!alias_) return false;
+    MyMonitor adaptor(monitor_);
+    if (Ulm().alias_load(alias_->alias(), path, monitor_ ? &adaptor : nullptr) != 0) return false;
+    alias_held_ = true;
+    kind_ = vFileGIF;
+    return true;
+}
+
+bool vGeneric::read_bmp(const char* path, const unsigned char* data, int size) {
+    dBMPImageFile file;
+    file.set_monitor_arg(monitor_);
+    if ((path ? file.read(path) : file.read(data, size)) <= 0) return false;
+    dBMPImageInfo info;
+    auto* props = new (std::nothrow) vBmpProp;
+    if (!props || file.get_imageinfo(info) != 0 || !props->init_from_info(&info)) {
+        delete props;
+        return false;
+    }
+    return take(take_from_file(file, 1, false), props, vFileBMP);
+}
+
+bool vGeneric::read_png(const char* path, const unsigned char* data, int size) {
+    dPNGImageFile file;
+    file.set_monitor_arg(monitor_);
+    if ((path ? file.read(path) : file.read(data, size)) <= 0) return false;
+    dPNGImageInfo info;
+    auto* props = new (std::nothrow) vPngProp;
+    if (!props || file.get_imageinfo(info) != 0 || !props->init_from_info(&info)) {
+        delete props;
+        return false;
+    }
+    return take(take_from_file(file, 0, true), props, vFilePNG);
+}
+
+bool vGeneric::read_xbitmap(const char* path, const unsigned char* data, int size) {
+    wXbitmap bitmap;
+    if (path) {
+        std::ifstream in(path, std::ios::in | std::ios::binary);
+        if (!in || !bitmap.parse(in)) return false;
+    } else {
+        std::istringstream in(std::string(reinterpret_cast<const char*>(data), size_t(size)));
+        if (!bitmap.parse(in)) return false;
+    }
+    kroIndex1bDib* dib = NewXbitmapDib(bitmap);
+    if (!dib) return false;
+    auto* held = new (std::nothrow) vImage;
+    if (!held || !held->set_image(dib, 0, 0, bitmap.width(), bitmap.height())) {
+        delete held;
+        delete dib;
+        return false;
+    }
+    return take(held, nullptr, vFileXBitmap);
+}
+
+bool vGeneric::to_toolkit_image() {
+    if (!alias_held_) return true;
+    eImageAlias* a = alias_->alias();
+    int size[2], at[2];
+    const int kind = Ulm().alias_kind(a);
+    Ulm().alias_size(a, size);
+    Ulm().alias_position(a, at);
+    auto* held = new (std::nothrow) vImage;
+    if (!held) return false;
+    bool ok = false;
+    if (kind == 5) {
+        dDirectImage* direct = alias_->to_direct();
+        ok = direct && held->set_image(direct, 0, at[0], at[1], size[0], size[1]);
+        if (direct && !ok) dDestroyDirectImage(direct);
+    } else if (kind == 6) {
+        dPseudoImage* pseudo = alias_->to_pseudo();
+        int t = Ulm().alias_transparency(a);
+        if (t < 1 || t > 3) t = 0;
+        ok = pseudo && held->set_image(pseudo, t, true, at[0], at[1], size[0], size[1]);
+        if (pseudo) dDestroyPseudoImage(pseudo);
+    }
+    if (!ok) {
+        delete held;
+        return false;
+    }
+    alias_->destroy();
+    delete alias_;
+    alias_ = nullptr;
+    alias_held_ = false;
+    image_ = held;
+    return true;
+}
+
+void vGeneric::size(int& width, int& height) const {
+    width = height = 0;
+    if (!is_valid()) return;
+    if (alias_held_) {
+        int s[2];
+        Ulm().alias_size(alias_->alias(), s);
+        width = s[0], height = s[1];
+    } else {
+        image_->size(width, height);
+    }
+}
+
+void vGeneric::offset(int& x, int& y) const {
+    x = y = 0;
+    if (!is_valid()) return;
+    if (alias_held_) {
+        int at[2];
+        Ulm().alias_position(alias_->alias(), at);
+        x = at[0], y = at[1];
+    } else {
+        image_->offset(x, y);
+    }
+}
+
+int vGeneric::transparency_kind() const {
+    if (!is_valid()) return 0;
+    if (!alias_held_) return image_->transparency_kind();
+    int t = Ulm().alias_transparency(alias_->alias());
+    return t >= 1 && t <= 3 ? t : 0;
+}
+
+int vGeneric::transparent_index() const {
+    if (!is_valid()) return -1;
+    return alias_held_ ? Ulm().alias_transparent_index(alias_->alias())
+                       : image_->transparent_index();
+}
+
+int vGeneric::pixel_index(int x, int y) const {
+    if (!is_valid()) return -1;
+    return alias_held_ ? Ulm().alias_index_at(alias_->alias(), x, y) : image_->pixel_index(x, y);
+}
+
+bool vGeneric::is_animated() const {
+    return is_valid() && alias_held_ && Ulm().alias_animated(alias_->alias());
+}
+
+bool vGeneric::set_transparent_index(int index) {
+    if (!is_valid()) return false;
+    return alias_held_ ? Ulm().alias_set_transparent(alias_->alias(), index)
+                       : image_->set_transparent_index(index);
+}
+
+bool vGeneric::set_transparent_color(int colour) {
+    if (!is_valid()) return false;
+    if (!alias_held_) return image_->set_transparent_color(colour);
+    const int index = Ulm().alias_transparent_index(alias_->alias());
+    return index >= 0 && Ulm().alias_set_color(alias_->alias(), index, uint32_t(colour));
+}
+
+bool vGeneric::reduce_colors(int colours, bool keep_transparency, int dither, int palette,
+                             int count, const unsigned char* entries) {
+    if (!is_valid() || alias_held_) return false;
+    return image_->reduce_colors(colours, keep_transparency, dither, palette, count, entries,
+                                 nullptr);
+}
+
+bool vGeneric::resize(int width, int height) {
+    if (!is_valid() || !to_toolkit_image()) return false;
+    return image_->resize(width, height, true);
+}
+
+dImage* vGeneric::detach_image() {
+    if (!is_valid()) return nullptr;
+    dImage* out = alias_held_ ? alias_->to_direct() : image_->detach();
+    if (!out) return nullptr;
+    // The kind stays; the loader keeps nothing else.
+    const int kind = kind_;
+    release();
+    kind_ = kind;
+    return out;
+}
+
+void vGeneric::draw(platform::DeviceContext* dc, int left, int top, int right, int bottom, int x,
+                    int y, bool centre, int fit, bool opaque, platform::Palette* palette) {
+    if (!is_valid()) return;
+    if (alias_held_)
+        alias_->draw_fit(dc, vRect(left, top, right - left, bottom - top), fit, vPoint(-x, -y),
+                         opaque, centre);
+    else
+        image_->draw_fit(dc, left, top, right, bottom, x, y, centre, fit, opaque, palette);
+}
+
+void vGeneric::draw_scaled(platform::DeviceContext* dc, int left, int top, int right, int bottom,
+                           int x, int y, bool opaque, float scale_x, float scale_y,
+                           platform::Palette* palette) {
+    if (!is_valid()) return;
+    if (alias_held_)
+        alias_->draw_scaled(dc, vRect(left, top, right - left, bottom - top), vPoint(x, y), scale_x,
+                            scale_y, opaque);
+    else
+        image_->draw(dc, left, top, right, bottom, x, y, opaque, scale_x, scale_y, palette);
+}

@@ -1,0 +1,125 @@
+#pragma once
+// The loader behind an image handle: recognises a file by its first bytes, reads it with
+// the matching reader and holds exactly one decoded image with the property object of the
+// file. A GIF read by path is held by the alias library, so that an animated GIF keeps all
+// its frames; every other image is a toolkit image.
+
+#include "core/monitor.h"
+#include "toolkit/file_kind.h"
+#include "toolkit/image_prop.h"
+
+class dImage;
+class vAlias;
+class vImage;
+class vGeneric;
+struct vPoint;
+struct vRect;
+namespace platform {
+class CFile;
+class DeviceContext;
+class Palette;
+} // namespace platform
+
+/// Readers of formats that bind themselves to the loader from their own source file (the
+/// formats whose file classes are built apart from the loader). A reader fills the loader
+/// through vGeneric::take and answers true on success.
+enum vLoaderFormat : int {
+    vLoaderTIFF = 0,
+    vLoaderJPEG = 1,
+    vLoaderFlashPix = 2,
+    vLoaderPhotoCD = 3,
+    vLoaderMetafile = 4,
+    vLoaderGifMemory = 5,
+    vLoaderFormatCount = 6,
+};
+using vPathReader = bool (*)(vGeneric& loader, const char* path);
+using vMemoryReader = bool (*)(vGeneric& loader, const unsigned char* data, int size);
+
+/// Binds a format's readers (either may be null), replacing earlier ones; false for an
+/// unknown format.
+bool vRegisterLoaderReader(int format, vPathReader path, vMemoryReader memory);
+
+/// Binds readers when a static object of this type is constructed.
+struct vLoaderReaderRegistration {
+    vLoaderReaderRegistration(int format, vPathReader path, vMemoryReader memory) {
+        vRegisterLoaderReader(format, path, memory);
+    }
+};
+
+class vGeneric {
+  public:
+    vGeneric() = default;
+    virtual ~vGeneric() { release(); }
+    vGeneric(const vGeneric&) = delete;
+    vGeneric& operator=(const vGeneric&) = delete;
+
+    virtual int tag() const { return 1; }
+    /// Reads an image from memory by its first bytes; false, and the loader empty, on
+    /// failure.
+    virtual bool read_memory(const char* data, int size);
+    /// Reads an image file by its first bytes, trying the fallback readers for files the
+    /// library does not recognise; false, and the loader empty, on failure.
+    virtual bool read_file(const char* path);
+    /// The kind recorded by the last successful read.
+    virtual int file_kind() const { return kind_; }
+
+    /// Reads image `index` of an MIMG container as a PNG (kind 3).
+    bool read_mimg(platform::CFile* file, int index);
+    bool read_mimg_file(const char* path, int index);
+
+    /// Destroys the alias, the toolkit image and the property object; the kind stays.
+    void release();
+    /// Adopts a true-colour image (release first).
+    bool set_image(dImage* image, int transparency, int x, int y, int screen_width,
+                   int screen_height);
+    /// Takes what a reader decoded: the toolkit image and the property object (either
+    /// may be null) become the loader's, and the kind is recorded. False, with both
+    /// destroyed, for a missing or unloaded image.
+    bool take(vImage* image, vImageProp* properties, int kind);
+
+    void set_monitor(const dMonitorArg* monitor) { monitor_ = monitor; }
+    const dMonitorArg* monitor() const { return monitor_; }
+    vImageProp* properties() const { return properties_; }
+    bool set_file_size(int bytes);
+
+    bool is_valid() const;
+    bool is_alias_held() const { return alias_held_; }
+    vImage* image() const { return image_; }
+    /// Turns an alias-held image into a toolkit image; true at once when not alias-held.
+    bool to_toolkit_image();
+
+    /// Size: the alias's, or the toolkit image's logical screen; (0, 0) when not valid.
+    void size(int& width, int& height) const;
+    void offset(int& x, int& y) const;
+    int transparency_kind() const;
+    int transparent_index() const;
+    int pixel_index(int x, int y) const;
+    bool is_animated() const;
+    bool set_transparent_index(int index);
+    bool set_transparent_color(int colour);
+    bool reduce_colors(int colours, bool keep_transparency, int dither, int palette, int count,
+                       const unsigned char* entries);
+    bool resize(int width, int height);
+    /// Hands the image over as a new true-colour image and empties the loader (image and
+    /// property object); null, nothing changed, when there is none.
+    dImage* detach_image();
+
+    void draw(platform::DeviceContext* dc, int left, int top, int right, int bottom, int x, int y,
+              bool centre, int fit, bool opaque, platform::Palette* palette);
+    void draw_scaled(platform::DeviceContext* dc, int left, int top, int right, int bottom, int x,
+                     int y, bool opaque, float scale_x, float scale_y, platform::Palette* palette);
+
+  private:
+    bool read_gif_file(const char* path);
+    bool read_bmp(const char* path, const unsigned char* data, int size);
+    bool read_png(const char* path, const unsigned char* data, int size);
+    bool read_xbitmap(const char* path, const unsigned char* data, int size);
+    bool read_registered(int format, const char* path, const unsigned char* data, int size);
+
+    bool alias_held_ = false;
+    vAlias* alias_ = nullptr;
+    vImage* image_ = nullptr;
+    const dMonitorArg* monitor_ = nullptr;
+    int kind_ = vFileNone;
+    vImageProp* properties_ = nullptr;
+};
