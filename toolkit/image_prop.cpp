@@ -6,6 +6,7 @@
 
 #include "core/bmp_image_file.h"
 #include "core/image_info.h"
+#include "formats/gif_image_file.h"
 
 bool vBlob::assign(const void* data, int size) {
     if (!data || size <= 0) return false;
@@ -55,6 +56,26 @@ bool vImageProp::set_blob(const void* data, int size) {
 void vImageProp::free_blob() {
     delete blob_;
     blob_ = nullptr;
+}
+
+bool vGifProp::init_from_info(const dImageInfo* info) {
+    if (!vImageProp::init_from_info(info)) return false;
+    if (info->type() == dFileGIF) {
+        const auto* gif = static_cast<const dGifImageInfo*>(info);
+        interlace = gif->interlace != 0;
+        transparent = gif->transparent != 0;
+    }
+    return true;
+}
+
+bool vGifProp::copy_from(const vImageProp* other) {
+    if (!vImageProp::copy_from(other)) return false;
+    if (other->kind() == vPropGif) {
+        const auto* gif = static_cast<const vGifProp*>(other);
+        interlace = gif->interlace;
+        transparent = gif->transparent;
+    }
+    return true;
 }
 
 bool vBmpProp::init_from_info(const dImageInfo* info) {

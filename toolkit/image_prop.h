@@ -74,6 +74,18 @@ class vImageProp {
     int file_size_ = 0;
 };
 
+/// GIF: interlace and transparency; animated is set by the loader.
+class vGifProp : public vImageProp {
+  public:
+    int kind() const override { return vPropGif; }
+    bool init_from_info(const dImageInfo* info) override;
+    bool copy_from(const vImageProp* other) override;
+
+    bool interlace = false;
+    bool transparent = true;
+    bool animated = false;
+};
+
 /// BMP: the OS/2 header flag.
 class vBmpProp : public vImageProp {
   public:

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/bmp_image_file.h"
+#include "formats/gif_image_file.h"
 #include "formats/png_image_info.h"
 #include "toolkit/png_prop.h"
 
@@ -69,6 +70,33 @@ TEST(ImageProp, KindsTakeOnlyTheirOwnFields) {
     EXPECT_STREQ(png_prop.get_text("Software"), "kept");
     EXPECT_EQ(png_prop.kind(), 4);
     EXPECT_EQ(vWmfProp().kind(), 8);
+}
+
+TEST(ImageProp, GifPropertiesComeFromGifRecordsAndObjects) {
+    dGifImageInfo info;
+    info.interlace = 1;
+    info.transparent = 0;
+    vGifProp gif;
+    EXPECT_TRUE(gif.transparent); // the default
+    ASSERT_TRUE(gif.init_from_info(&info));
+    EXPECT_TRUE(gif.interlace);
+    EXPECT_FALSE(gif.transparent);
+    gif.animated = true;
+    gif.set_blob("c", 1);
+    gif.y_resolution = 10.0f;
+
+    vGifProp copy;
+    ASSERT_TRUE(copy.copy_from(&gif));
+    EXPECT_TRUE(copy.interlace);
+    EXPECT_FALSE(copy.transparent);
+    EXPECT_FALSE(copy.animated); // the loader's business
+
+    vBmpProp other_kind;
+    other_kind.os2 = true;
+    ASSERT_TRUE(other_kind.copy_from(&gif));
+    EXPECT_TRUE(other_kind.os2);
+    EXPECT_EQ(other_kind.y_resolution, 10.0f);
+    EXPECT_EQ(blob_text(*other_kind.blob()), "c");
 }
 
 TEST(PngProp, TakesTextsAndPrivateChunksFromTheFile) {
