@@ -9,7 +9,10 @@
 #include "toolkit/image_prop.h"
 
 class dImage;
+class dImageFile;
 class vAlias;
+class vMemoryFile;
+class vPngProp;
 class vImage;
 class vGeneric;
 struct vPoint;
@@ -109,7 +112,29 @@ class vGeneric {
     void draw_scaled(platform::DeviceContext* dc, int left, int top, int right, int bottom, int x,
                      int y, bool opaque, float scale_x, float scale_y, platform::Palette* palette);
 
+    /// Saving: each answers the file class's write result (a positive byte count on
+    /// success, 0 or a negative code on failure), or 0 when the preparation fails. The
+    /// options are the format's defaults, then the loader's property object's, then the
+    /// caller's. An alias-held image becomes a toolkit image first; after a PNG or BMP save
+    /// the merged property object replaces the loader's.
+    int save_png(const char* path, const vPngProp* prop);
+    int save_png(platform::CFile* file, const vPngProp* prop);
+    int save_bmp(const char* path, const vImageProp* prop);
+    /// The PNG stream into a caller's memory buffer.
+    int encode_png(vMemoryFile* buffer, const vPngProp* prop);
+    /// Appends the image as one PNG chunk to an MIMG container (made first when the file is
+    /// empty); the new image count, or 0 (nothing written) on failure or for a kind other
+    /// than 3.
+    int append_to_mimg(platform::CFile* file, const vPngProp* prop, int kind);
+
   private:
+    enum class Target { Path, File, Memory };
+    int save_png_to(Target target, const void* where, const vPngProp* prop);
+    bool ready_to_save();
+    /// The image to write: a new pseudo image of a palette image (*made true), or the held
+    /// true-colour image; null on failure.
+    const dImage* save_source(bool* made);
+    void replace_properties(vImageProp* merged);
     bool read_gif_file(const char* path);
     bool read_bmp(const char* path, const unsigned char* data, int size);
     bool read_png(const char* path, const unsigned char* data, int size);

@@ -12,7 +12,9 @@
 #include "formats/png_image_file.h"
 #include "imagelib/formats/gif_bytes.h"
 #include "platform/cfile.h"
+#include "toolkit/memory_file.h"
 #include "toolkit/mimg_container.h"
+#include "toolkit/png_prop.h"
 #include "toolkit/v_generic.h"
 #include "toolkit/vimage.h"
 #include "toolkit_fixtures.h"
@@ -217,4 +219,91 @@ TEST_F(VGeneric, DetachHandsOverATrueColourImage) {
     EXPECT_EQ(image->width(), 3);
     EXPECT_FALSE(loader.is_valid());
     EXPECT_EQ(loader.detach_image(), nullptr);
+}
+
+namespace {
+
+/// A loader holding a palette toolkit image of `colours` entries; entry 1 transparent when
+/// asked.
+void hold_palette(vGeneric& loader, int colours, bool transparent) {
+    auto pseudo = make_pseudo(4, 2, colours);
+    pseudo->pixels(0)[1] = transparent ? 0x0001 : 0xFF01;
+    if (transparent) (*pseudo->colormap())[1].flag = 0;
+    auto* image = new vImage;
+    image->set_image(pseudo.get(), transparent ? 2 : 1, true, 0, 0, 4, 2);
+    ASSERT_TRUE(loader.take(image, nullptr, vFilePNG));
+}
+
+} // namespace
+
+TEST_F(VGeneric, PngDepthAndTransparencyFollowThePalette) {
+    struct Case {
+        int colours;
+        bool transparent;
+        int depth;
+    } cases[] = {{2, false, 1}, {16, false, 4}, {17, true, 8}, {3, true, 4}};
+    for (const Case& c : cases) {
+        hold_palette(loader, c.colours, c.transparent);
+        vMemoryFile memory;
+        ASSERT_GT(loader.encode_png(&memory, nullptr), 0) << c.colours;
+        dPNGImageFile back;
+        ASSERT_GT(back.read(memory.data(), memory.size()), 0);
+        EXPECT_EQ(back.bit_depth(), c.depth) << c.colours;
+        EXPECT_EQ(back.valid_tRNS(), c.transparent) << c.colours;
+        if (c.transparent) {
+            EXPECT_EQ(back.num_trans(), c.colours);
+            EXPECT_EQ(back.trans()[1], 0);
+            EXPECT_EQ(back.trans()[2], 255);
+        }
+    }
+}
+
+TEST_F(VGeneric, SavesToPathsFilesAndContainers) {
+    std::string gif = file("s.gif", two_frames());
+    ASSERT_TRUE(loader.read_file(gif.c_str()));
+    vPngProp interlaced;
+    interlaced.interlace = true;
+    interlaced.x_resolution = 150.0f;
+    std::string png = file("s.png", {});
+    ASSERT_GT(loader.save_png(png.c_str(), &interlaced), 0);
+    EXPECT_FALSE(loader.is_alias_held()); // saving needs the pixels
+    ASSERT_EQ(loader.properties()->kind(), vPropPng);
+    EXPECT_TRUE(static_cast<vPngProp*>(loader.properties())->interlace);
+
+    vGeneric again;
+    ASSERT_TRUE(again.read_file(png.c_str()));
+    EXPECT_EQ(again.file_kind(), 3);
+    EXPECT_TRUE(static_cast<vPngProp*>(again.properties())->interlace);
+    EXPECT_EQ(again.transparent_index(), 0);
+
+    std::string bmp = file("s.bmp", {});
+    ASSERT_GT(loader.save_bmp(bmp.c_str(), nullptr), 0);
+    ASSERT_TRUE(again.read_file(bmp.c_str()));
+    EXPECT_EQ(again.file_kind(), 4);
+    EXPECT_EQ(loader.properties()->kind(), vPropBmp);
+
+    // A save that cannot be written leaves the file that was there.
+    Bytes before = read_all(bmp);
+    std::string blocked = file("dir_not_file", {});
+    EXPECT_LE(loader.save_bmp((blocked + "/x.bmp").c_str(), nullptr), 0);
+    EXPECT_EQ(read_all(bmp), before);
+
+    std::string container = file("c.mimg", {});
+    platform::CFile out;
+    ASSERT_TRUE(out.Open(container, platform::CFile::modeReadWrite));
+    EXPECT_EQ(loader.append_to_mimg(&out, nullptr, 4), 0);
+    EXPECT_EQ(loader.append_to_mimg(&out, nullptr, 3), 1);
+    EXPECT_EQ(loader.append_to_mimg(&out, nullptr, 3), 2);
+    ASSERT_TRUE(again.read_mimg(&out, 1));
+    EXPECT_EQ(again.file_kind(), 3);
+
+    std::string through_file = file("f.png", {});
+    platform::CFile open_file;
+    ASSERT_TRUE(open_file.Open(through_file, platform::CFile::modeReadWrite));
+    EXPECT_GT(loader.save_png(&open_file, nullptr), 0);
+    open_file.Close();
+    EXPECT_TRUE(again.read_file(through_file.c_str()));
+
+    vGeneric empty;
+    EXPECT_EQ(empty.save_png(png.c_str(), nullptr), 0);
 }

@@ -1,0 +1,163 @@
+// The writing side of the loader: PNG and BMP files to a path, an open file or memory,
+// and the MIMG append.
+
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "core/bmp_image_file.h"
+#include "core/image.h"
+#include "core/image_exports.h"
+#include "formats/png_image_file.h"
+#include "platform/cfile.h"
+#include "toolkit/memory_file.h"
+#include "toolkit/mimg_container.h"
+#include "toolkit/png_prop.h"
+#include "toolkit/v_generic.h"
+#include "toolkit/vimage.h"
+
+namespace {
+
+int cfile_seek(void* handle, int offset, int whence) {
+    return int(static_cast<platform::CFile*>(handle)->Seek(
+        offset, static_cast<platform::CFile::SeekPosition>(whence)));
+}
+
+int cfile_read(void* handle, void* buffer, int length) {
+    return static_cast<platform::CFile*>(handle)->Read(buffer, length);
+}
+
+int cfile_write(void* handle, const void* buffer, int length) {
+    return static_cast<platform::CFile*>(handle)->Write(buffer, length) ? length : 0;
+}
+
+/// 1, 4 or 8 bits for a colormap of that many entries.
+int palette_bits(int entries) {
+    return entries <= 2 ? 1 : entries <= 16 ? 4 : 8;
+}
+
+} // namespace
+
+bool vGeneric::ready_to_save() {
+    return is_valid() && to_toolkit_image() && image_ && image_->loaded();
+}
+
+const dImage* vGeneric::save_source(bool* made) {
+    *made = false;
+    if (!image_->is_palette()) return image_->direct();
+    *made = true;
+    return image_->to_pseudo();
+}
+
+void vGeneric::replace_properties(vImageProp* merged) {
+    delete properties_;
+    properties_ = merged;
+}
+
+int vGeneric::save_png(const char* path, const vPngProp* prop) {
+    return save_png_to(Target::Path, path, prop);
+}
+
+int vGeneric::save_png(platform::CFile* file, const vPngProp* prop) {
+    return file ? save_png_to(Target::File, file, prop) : 0;
+}
+
+int vGeneric::encode_png(vMemoryFile* buffer, const vPngProp* prop) {
+    return buffer ? save_png_to(Target::Memory, buffer, prop) : 0;
+}
+
+int vGeneric::save_png_to(Target target, const void* where, const vPngProp* prop) {
+    if (!ready_to_save()) return 0;
+    auto* merged = new (std::nothrow) vPngProp;
+    if (!merged) return 0;
+    if ((properties_ && !merged->copy_from(properties_)) || (prop && !merged->copy_from(prop))) {
+        delete merged;
+        return 0;
+    }
+    bool made = false;
+    const dImage* source = save_source(&made);
+    if (!source) {
+        delete merged;
+        return 0;
+    }
+
+    dPNGImageFile file;
+    file.set_monitor_arg(monitor_);
+    int result = file.set_image(source, made) == 0 ? 1 : 0;
+    if (result && made) {
+        const dColormap* map = source->colormap();
+        const int entries = map ? map->size() : 0;
+        file.set_bit_depth(palette_bits(entries));
+        if (image_->transparency_kind() != 1 && entries > 0) {
+            std::vector<unsigned char> alpha(static_cast<size_t>(entries));
+            for (int i = 0; i < entries; ++i)
+                alpha[static_cast<size_t>(i)] = (*map)[i].flag;
+            file.set_trans(alpha.data(), entries, nullptr);
+        }
+    }
+    if (made) dDestroyImage(const_cast<dImage*>(source));
+    if (result) {
+        file.set_interlace_type(merged->interlace ? 1 : 0);
+        file.set_x_fresolution(merged->x_resolution);
+        file.set_y_fresolution(merged->y_resolution);
+        const dPNGtextChunk* text = merged->text();
+        if (text && text->num_text() > 0 && file.set_text(text->text(), text->num_text()) != 0)
+            result = 0;
+        if (result && file.set_pchunks(merged->private_chunks()) != 0) result = 0;
+    }
+    if (!result) {
+        delete merged;
+        return 0;
+    }
+    replace_properties(merged);
+    switch (target) {
+    case Target::Path:
+        return file.write(static_cast<const char*>(where));
+    case Target::File: {
+        dVFile out(const_cast<void*>(where), &cfile_seek, &cfile_read, &cfile_write);
+        return file.write(&out);
+    }
+    case Target::Memory: {
+        dVFile out = static_cast<vMemoryFile*>(const_cast<void*>(where))->vfile();
+        return file.write(&out);
+    }
+    }
+    return 0;
+}
+
+int vGeneric::save_bmp(const char* path, const vImageProp* prop) {
+    if (!path || !ready_to_save()) return 0;
+    auto* merged = new (std::nothrow) vBmpProp;
+    if (!merged) return 0;
+    if (properties_) merged->copy_from(properties_);
+    if (prop) merged->copy_from(prop);
+    bool made = false;
+    const dImage* source = save_source(&made);
+    if (!source) {
+        delete merged;
+        return 0;
+    }
+    dBMPImageFile file;
+    file.set_monitor_arg(monitor_);
+    file.set_image(source, false);
+    dBMPImageInfo info;
+    const dColormap* map = made ? source->colormap() : nullptr;
+    info.bit_count = short(made ? palette_bits(map ? map->size() : 256) : 24);
+    info.x_resolution = merged->x_resolution;
+    info.y_resolution = merged->y_resolution;
+    info.os2 = merged->os2 ? 1 : 0;
+    file.set_imageinfo(info);
+    replace_properties(merged);
+    const int written = file.write(path);
+    if (made) dDestroyImage(const_cast<dImage*>(source));
+    return written;
+}
+
+int vGeneric::append_to_mimg(platform::CFile* file, const vPngProp* prop, int kind) {
+    if (!file || kind != vFilePNG) return 0;
+    vMemoryFile buffer;
+    if (encode_png(&buffer, prop) <= 0) return 0;
+    // The container function makes an empty file a container and puts a failed append
+    // back as it was.
+    return MimgAppendChunk(*file, buffer.data(), buffer.size());
+}
