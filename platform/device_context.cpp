@@ -120,6 +120,26 @@ void DeviceContext::put(int32_t x, int32_t y, const DeviceContext& src, int32_t 
     }
 }
 
+uint32_t* DeviceContext::word_row(int32_t y) const {
+    if (surface_.pixels)
+        return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(surface_.pixels) +
+                                           int64_t(y) * surface_.stride);
+    return bitmap_ && bitmap_->bit_count() == 32 ? reinterpret_cast<uint32_t*>(bitmap_->row(y))
+                                                 : nullptr;
+}
+
+bool DeviceContext::indexed8_source() const {
+    return !surface_.pixels && bitmap_ && bitmap_->bit_count() == 8;
+}
+
+// The colours of an 8-bit source's indices as color_at gives them, for whole-row lookups.
+void DeviceContext::colour_lookup(uint32_t table[256]) const {
+    for (int i = 0; i < 256; ++i) {
+        const RGBQUAD& q = bitmap_->color_table()[i < bitmap_->color_count() ? i : 0];
+        table[i] = 0xFF000000u | uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue;
+    }
+}
+
 bool DeviceContext::BitBlt(int32_t x, int32_t y, int32_t w, int32_t h, const DeviceContext* src,
                            int32_t sx, int32_t sy, uint32_t rop) {
     if (!src || w <= 0 || h <= 0 || rop != SRCCOPY) return false;
@@ -129,21 +149,21 @@ bool DeviceContext::BitBlt(int32_t x, int32_t y, int32_t w, int32_t h, const Dev
     int32_t y1 = std::min({h, height() - y, src->height() - sy});
     if (x0 >= x1 || y0 >= y1) return true;
     bool same_table = tables_match(*src);
-    bool words = (surface_.pixels || (bitmap_ && bitmap_->bit_count() == 32)) &&
-                 (src->surface_.pixels || (src->bitmap_ && src->bitmap_->bit_count() == 32));
+    bool words = word_row(0) && src->word_row(0);
+    bool lookup = word_row(0) && src->indexed8_source();
+    uint32_t table[256];
+    if (lookup) src->colour_lookup(table);
     for (int32_t j = y0; j < y1; ++j) {
         if (words) {
-            auto row = [](const DeviceContext& dc, int32_t yy) {
-                return dc.surface_.pixels
-                           ? reinterpret_cast<uint8_t*>(dc.surface_.pixels) +
-                                 int64_t(yy) * dc.surface_.stride
-                           : dc.bitmap_->row(yy);
-            };
-            std::memmove(row(*this, y + j) + int64_t(x + x0) * 4,
-                         row(*src, sy + j) + int64_t(sx + x0) * 4, size_t(x1 - x0) * 4);
-            continue;
+            std::memmove(word_row(y + j) + x + x0, src->word_row(sy + j) + sx + x0,
+                         size_t(x1 - x0) * 4);
+        } else if (lookup) {
+            uint32_t* out = word_row(y + j) + x;
+            const uint8_t* in = src->bitmap_->row(sy + j) + sx;
+            for (int32_t i = x0; i < x1; ++i) out[i] = table[in[i]];
+        } else {
+            for (int32_t i = x0; i < x1; ++i) put(x + i, y + j, *src, sx + i, sy + j, same_table);
         }
-        for (int32_t i = x0; i < x1; ++i) put(x + i, y + j, *src, sx + i, sy + j, same_table);
     }
     return true;
 }
@@ -153,13 +173,19 @@ bool DeviceContext::StretchBlt(int32_t x, int32_t y, int32_t w, int32_t h,
                                int32_t sh, uint32_t rop) {
     if (!src || w <= 0 || h <= 0 || sw <= 0 || sh <= 0 || rop != SRCCOPY) return false;
     bool same_table = tables_match(*src);
+    bool lookup = word_row(0) && src->indexed8_source();
+    uint32_t table[256];
+    if (lookup) src->colour_lookup(table);
     for (int32_t j = 0; j < h; ++j) {
         int64_t syy = sy + ((2 * int64_t(j) + 1) * sh) / (2 * int64_t(h));
         if (y + j < 0 || y + j >= height() || syy < 0 || syy >= src->height()) continue;
         for (int32_t i = 0; i < w; ++i) {
             int64_t sxx = sx + ((2 * int64_t(i) + 1) * sw) / (2 * int64_t(w));
             if (x + i < 0 || x + i >= width() || sxx < 0 || sxx >= src->width()) continue;
-            put(x + i, y + j, *src, int32_t(sxx), int32_t(syy), same_table);
+            if (lookup)
+                word_row(y + j)[x + i] = table[src->bitmap_->row(int32_t(syy))[sxx]];
+            else
+                put(x + i, y + j, *src, int32_t(sxx), int32_t(syy), same_table);
         }
     }
     return true;

@@ -84,6 +84,10 @@ class DeviceContext {
     void put(int32_t x, int32_t y, const DeviceContext& src, int32_t sx, int32_t sy,
              bool same_table);
     bool tables_match(const DeviceContext& src) const;
+    /// Row y of a 32-bit target (a surface or a 32-bit section); null for other targets.
+    uint32_t* word_row(int32_t y) const;
+    bool indexed8_source() const;
+    void colour_lookup(uint32_t table[256]) const;
 
     Surface surface_;
     DibSection* bitmap_ = nullptr;
