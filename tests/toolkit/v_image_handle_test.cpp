@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "core/image.h"
+#include "imagelib/formats/gif_bytes.h"
+#include "platform/device_context.h"
+#include "platform/screen_depth.h"
+#include "toolkit/image_prop.h"
+#include "toolkit/v_image_handle.h"
+#include "toolkit_fixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class VImageHandle : public testing::Test {
+  protected:
+    void TearDown() override { fs::remove(path_); }
+    const char* write(const Bytes& bytes) {
+        path_ = fs::temp_directory_path() /
+                ("handle_" + std::to_string(::getpid()) + "_" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::ofstream(path_, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path_.c_str();
+    }
+    Bytes animated() {
+        GifBytes g;
+        g.start(4, 3, 2).image(4, 3, ramp(4, 3, 4)).image(4, 3, ramp(4, 3, 3)).end();
+        return g.b;
+    }
+
+    vImageHandle handle;
+    std::string path_;
+};
+
+} // namespace
+
+TEST_F(VImageHandle, LoadsAFileAndRecordsItsLength) {
+    Bytes bytes = animated();
+    ASSERT_TRUE(handle.load_file(write(bytes)));
+    EXPECT_EQ(handle.width(), 4);
+    EXPECT_EQ(handle.height(), 3);
+    EXPECT_EQ(handle.file_kind(), 1);
+    EXPECT_TRUE(handle.is_animated());
+
+    // The animated GIF keeps its frames in the alias: no colour reduction there, but a
+    // resize turns it into one toolkit image first.
+    EXPECT_FALSE(handle.reduce_colors(16, true, 0, 1, 0, nullptr));
+    EXPECT_TRUE(handle.resize(8, 6));
+    EXPECT_FALSE(handle.is_animated());
+    EXPECT_EQ(handle.width(), 8);
+
+    EXPECT_FALSE(handle.load_file("/nonexistent/a.gif"));
+    EXPECT_FALSE(handle.is_valid());
+    EXPECT_EQ(handle.width(), 0);
+    EXPECT_EQ(handle.file_kind(), 0);
+}
+
+TEST_F(VImageHandle, ReduceDetachAndTheEmptyHandle) {
+    auto image = make_direct(4, 4, 0xFF204080);
+    image->pixels(0)[0] = 0xFF000000;
+    ASSERT_TRUE(handle.set_image(image.release(), 0, 0, 0, 4, 4));
+    EXPECT_EQ(handle.transparency_kind(), 1);
+    EXPECT_EQ(handle.pixel_index(0, 0), -1);
+    for (int colours : {1, 257}) {
+        EXPECT_FALSE(handle.reduce_colors(colours, true, 0, 1, 0, nullptr)) << colours;
+        EXPECT_EQ(handle.pixel_index(0, 0), -1); // still true colour
+    }
+    ASSERT_TRUE(handle.reduce_colors(16, true, 0, 1, 0, nullptr));
+    EXPECT_GE(handle.pixel_index(0, 0), 0);
+
+    std::unique_ptr<dImage> detached(handle.detach_image());
+    ASSERT_NE(detached, nullptr);
+    EXPECT_EQ(detached->type(), dDirectImageType);
+    EXPECT_EQ(handle.width() + handle.height(), 0);
+    EXPECT_EQ(handle.detach_image(), nullptr);
+
+    vImageHandle empty;
+    EXPECT_EQ(empty.save_png("/tmp/never.png", nullptr), 0);
+    EXPECT_EQ(empty.properties(), nullptr);
+    EXPECT_EQ(empty.transparent_index(), -1);
+    EXPECT_FALSE(empty.resize(2, 2));
+}
+
+TEST_F(VImageHandle, DrawsOnTrueColourAndPaletteDisplays) {
+    Bytes bytes = animated();
+    ASSERT_TRUE(handle.load_file(write(bytes)));
+    for (int depth : {32, 8}) {
+        platform::ScopedScreenDepth screen(depth);
+        auto target = make_direct(8, 8, 0xFF123456);
+        platform::DeviceContext dc(platform::SurfaceOf(target.get()));
+        handle.draw(&dc, 2, 2, 6, 5, 0, 0, false, 0, true, nullptr);
+        // Entry i of the grey table is (10i, 10i + 1, 10i + 2): pixel (1, 0) has index 1.
+        uint32_t shown = target->pixels(2)[3] & 0xFFFFFF;
+        EXPECT_NE(shown, 0x123456u) << depth;
+        EXPECT_EQ(target->pixels(0)[0], 0xFF123456u) << depth;
+        EXPECT_EQ(target->pixels(5)[2], 0xFF123456u) << depth;
+    }
+}
+
+TEST_F(VImageHandle, SavesAndReloadsWithTheFileSize) {
+    auto image = make_direct(3, 2, 0xFF00FF00);
+    ASSERT_TRUE(handle.set_image(image.release(), 1, 0, 0, 3, 2));
+    const char* path = write({});
+    const int written = handle.save_png(path, nullptr);
+    ASSERT_GT(written, 0);
+    vImageHandle again;
+    ASSERT_TRUE(again.load_file(path));
+    EXPECT_EQ(again.file_kind(), 3);
+    ASSERT_NE(again.properties(), nullptr);
+    EXPECT_EQ(again.properties()->file_size(), written);
+}

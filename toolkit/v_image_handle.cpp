@@ -1,0 +1,158 @@
+#include "toolkit/v_image_handle.h"
+
+#include <new>
+#include <sys/stat.h>
+
+#include "toolkit/v_generic.h"
+
+vGeneric* vImageHandle::new_loader(const dMonitorArg* monitor) {
+    release();
+    loader_ = new (std::nothrow) vGeneric;
+    if (loader_) loader_->set_monitor(monitor);
+    return loader_;
+}
+
+void vImageHandle::release() {
+    delete loader_;
+    loader_ = nullptr;
+}
+
+bool vImageHandle::load_file(const char* path) {
+    vGeneric* loader = new_loader(monitor_);
+    if (!loader || !loader->read_file(path)) return false;
+    struct stat info {};
+    loader->set_file_size(::stat(path, &info) == 0 ? int(info.st_size) : 0);
+    return true;
+}
+
+bool vImageHandle::load_memory(const char* data, int size) {
+    vGeneric* loader = new_loader(monitor_);
+    return loader && loader->read_memory(data, size);
+}
+
+bool vImageHandle::load_from_mimg(platform::CFile* file, int index) {
+    vGeneric* loader = new_loader(monitor_);
+    return loader && loader->read_mimg(file, index);
+}
+
+bool vImageHandle::set_image(dImage* image, int transparency, int x, int y, int screen_width,
+                             int screen_height) {
+    vGeneric* loader = new_loader(nullptr);
+    return loader && loader->set_image(image, transparency, x, y, screen_width, screen_height);
+}
+
+bool vImageHandle::is_valid() const {
+    return loader_ && loader_->is_valid();
+}
+
+void vImageHandle::get_size(int& width, int& height) const {
+    width = height = 0;
+    if (loader_) loader_->size(width, height);
+}
+
+int vImageHandle::width() const {
+    int w, h;
+    get_size(w, h);
+    return w;
+}
+
+int vImageHandle::height() const {
+    int w, h;
+    get_size(w, h);
+    return h;
+}
+
+void vImageHandle::get_offset(int& x, int& y) const {
+    x = y = 0;
+    if (loader_) loader_->offset(x, y);
+}
+
+int vImageHandle::transparency_kind() const {
+    return loader_ ? loader_->transparency_kind() : 0;
+}
+
+vImageProp* vImageHandle::properties() const {
+    return is_valid() ? loader_->properties() : nullptr;
+}
+
+int vImageHandle::pixel_index(int x, int y) const {
+    return loader_ ? loader_->pixel_index(x, y) : -1;
+}
+
+int vImageHandle::transparent_index() const {
+    return loader_ ? loader_->transparent_index() : -1;
+}
+
+int vImageHandle::file_kind() const {
+    return is_valid() ? loader_->file_kind() : 0;
+}
+
+bool vImageHandle::is_animated() const {
+    return loader_ && loader_->is_animated();
+}
+
+void vImageHandle::set_monitor(const dMonitorArg* monitor) {
+    monitor_ = monitor;
+    if (loader_) loader_->set_monitor(monitor);
+}
+
+bool vImageHandle::set_transparent_index(int index) {
+    return loader_ && loader_->set_transparent_index(index);
+}
+
+bool vImageHandle::set_transparent_color(int colour) {
+    return loader_ && loader_->set_transparent_color(colour);
+}
+
+bool vImageHandle::reduce_colors(int colours, bool keep_transparency, int dither, int palette,
+                                 int count, const unsigned char* entries) {
+    if (!loader_) return false;
+    loader_->set_monitor(monitor_);
+    if (colours < 2 || colours > 256) return false;
+    return loader_->reduce_colors(colours, keep_transparency, dither, palette, count, entries);
+}
+
+bool vImageHandle::resize(int width, int height) {
+    return loader_ && loader_->resize(width, height);
+}
+
+dImage* vImageHandle::detach_image() {
+    return loader_ ? loader_->detach_image() : nullptr;
+}
+
+void vImageHandle::draw(platform::DeviceContext* dc, int left, int top, int right, int bottom,
+                        int x, int y, bool centre, int fit, bool opaque,
+                        platform::Palette* palette) {
+    if (loader_) loader_->draw(dc, left, top, right, bottom, x, y, centre, fit, opaque, palette);
+}
+
+void vImageHandle::draw_scaled(platform::DeviceContext* dc, int left, int top, int right,
+                               int bottom, int x, int y, bool opaque, float scale_x, float scale_y,
+                               platform::Palette* palette) {
+    if (loader_)
+        loader_->draw_scaled(dc, left, top, right, bottom, x, y, opaque, scale_x, scale_y, palette);
+}
+
+int vImageHandle::save_png(const char* path, const vPngProp* prop) {
+    if (!loader_) return 0;
+    loader_->set_monitor(monitor_);
+    return loader_->save_png(path, prop);
+}
+
+int vImageHandle::save_png(platform::CFile* file, const vPngProp* prop) {
+    if (!loader_) return 0;
+    loader_->set_monitor(monitor_);
+    return loader_->save_png(file, prop);
+}
+
+int vImageHandle::save_bmp(const char* path, const vImageProp* prop) {
+    if (!loader_) return 0;
+    loader_->set_monitor(monitor_);
+    return loader_->save_bmp(path, prop);
+}
+
+int vImageHandle::append_to_mimg(platform::CFile* file, const vPngProp* prop, int kind) {
+    if (!loader_) return 0;
+    loader_->set_monitor(monitor_);
+    return loader_->append_to_mimg(file, prop, kind);
+}
