@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/replace_file.h"
+
 namespace platform {
 
 namespace {
@@ -252,21 +254,8 @@ void LoadRegistryFile(const std::filesystem::path& file, RegistryNode& root) {
 
 bool SaveRegistryFile(const std::filesystem::path& file, const RegistryNode& root) {
     const std::string text = FormatRegistryFile(root);
-    std::string temp = file.string() + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    bool ok = done == text.size() && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), file.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    return ReplaceFileContents(
+        file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 } // namespace platform
