@@ -1,0 +1,54 @@
+#include "animator/shell/anm_strings.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr std::pair<uint32_t, const char*> kStrings[] = {
+    {IDS_ANM_APP_TITLE, "Reelwright"},
+    {IDS_ANM_SECTION_PREFERENCE, "Preference"},
+    {IDS_ANM_SECTION_WINDOW, "Window\\%dx%d"},
+    {IDS_ANM_SECTION_DIRECTORIES, "Preference"},
+    {IDS_ANM_KEY_INTERLACE, "Interlace"},
+    {IDS_ANM_KEY_DELAY, "Delay"},
+    {IDS_ANM_KEY_DISPOSAL_METHOD, "Disposal Method"},
+    {IDS_ANM_KEY_PLACEMENT, "Placement"},
+    {IDS_ANM_KEY_PALETTE, "Palette"},
+    {IDS_ANM_KEY_DITHER, "Dither"},
+    {IDS_ANM_KEY_TRANSFORM_AXIS, "Transform Axis"},
+    {IDS_ANM_KEY_SHOW_ACTIVE_ONLY, "Show Active Only"},
+    {IDS_ANM_KEY_LAST_PAGE, "Preference Dialog Last Page"},
+    {IDS_ANM_KEY_ADD_IMAGE_DIRECTORY, "AddImage Default Directory"},
+    {IDS_ANM_KEY_PALETTE_DIRECTORY, "Palette Default Directory"},
+    {IDS_ANM_KEY_FILE_OPEN_DIRECTORY, "FileOpen Default Directory"},
+    {IDS_ANM_KEY_TRANSITION_TYPE, "Transition Type"},
+    {IDS_ANM_KEY_TRANSITION_TIME, "Transition Time"},
+    {IDS_ANM_KEY_TRANSITION_FRAME, "Transition Frame"},
+    {IDS_ANM_KEY_DIALOG_PREVIEW, "Dialog Preview"},
+    {IDS_ANM_BAR_STATE, "Bar State"},
+    {IDS_ANM_KEY_MAIN_WINDOW_PLACEMENT, "Main Window Placement"},
+    {IDS_ANM_KEY_GLOBAL_PALETTE_TYPE, "Global Palette Type"},
+    {IDS_ANM_KEY_PRESET_PALETTE_TYPE, "Preset Palette Type"},
+    {IDS_ANM_KEY_CUSTOM_PALETTE_FILENAME, "Custom Palette Filename"},
+    {IDS_ANM_KEY_AUTOSIZE, "Autosize"},
+    {IDS_ANM_KEY_WIDTH, "Width"},
+    {IDS_ANM_KEY_HEIGHT, "Height"},
+    {IDS_ANM_KEY_INFINITE_LOOP, "Infinite Loop"},
+    {IDS_ANM_KEY_LOOP_COUNT, "Loop Count"},
+    {IDS_ANM_KEY_GRID_WIDTH, "Grid Width"},
+    {IDS_ANM_KEY_SHOW_GRID, "Show Grid"},
+    {IDS_ANM_KEY_SNAP_GRID, "Snap Grid"},
+    {IDS_ANM_KEY_GRID_COLOR, "Grid Color"},
+    {IDS_ANM_KEY_MAX_HISTORY, "Max History"},
+    {IDS_ANM_KEY_SHOW_STARTUP_DIALOG, "Show Startup Dialog"},
+};
+
+} // namespace
+
+std::string LoadAnmString(uint32_t id) {
+    const auto* end = std::end(kStrings);
+    const auto* it = std::find_if(std::begin(kStrings), end,
+                                  [id](const auto& entry) { return entry.first == id; });
+    return it == end ? std::string() : std::string(it->second);
+}

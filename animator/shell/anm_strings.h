@@ -1,0 +1,50 @@
+#pragma once
+// The animator's string table. Texts that the program looks up by number (settings key
+// names, section names, its title) are kept here under their fixed numbers, and every user
+// loads the text by number each time it needs it.
+
+#include <cstdint>
+#include <string>
+
+/// The numbers of the animator's strings.
+enum AnmStringId : uint32_t {
+    IDS_ANM_APP_TITLE = 57344,
+    IDS_ANM_SECTION_PREFERENCE = 60112,
+    IDS_ANM_SECTION_WINDOW = 60113,
+    IDS_ANM_SECTION_DIRECTORIES = 60115,
+    IDS_ANM_KEY_INTERLACE = 60128,
+    IDS_ANM_KEY_DELAY = 60129,
+    IDS_ANM_KEY_DISPOSAL_METHOD = 60130,
+    IDS_ANM_KEY_PLACEMENT = 60131,
+    IDS_ANM_KEY_PALETTE = 60132,
+    IDS_ANM_KEY_DITHER = 60133,
+    IDS_ANM_KEY_TRANSFORM_AXIS = 60134,
+    IDS_ANM_KEY_SHOW_ACTIVE_ONLY = 60135,
+    IDS_ANM_KEY_LAST_PAGE = 60144,
+    IDS_ANM_KEY_ADD_IMAGE_DIRECTORY = 60145,
+    IDS_ANM_KEY_PALETTE_DIRECTORY = 60146,
+    IDS_ANM_KEY_FILE_OPEN_DIRECTORY = 60147,
+    IDS_ANM_KEY_TRANSITION_TYPE = 60152,
+    IDS_ANM_KEY_TRANSITION_TIME = 60153,
+    IDS_ANM_KEY_TRANSITION_FRAME = 60154,
+    IDS_ANM_KEY_DIALOG_PREVIEW = 60155,
+    IDS_ANM_BAR_STATE = 60160,
+    IDS_ANM_KEY_MAIN_WINDOW_PLACEMENT = 60161,
+    IDS_ANM_KEY_GLOBAL_PALETTE_TYPE = 60176,
+    IDS_ANM_KEY_PRESET_PALETTE_TYPE = 60177,
+    IDS_ANM_KEY_CUSTOM_PALETTE_FILENAME = 60178,
+    IDS_ANM_KEY_AUTOSIZE = 60179,
+    IDS_ANM_KEY_WIDTH = 60180,
+    IDS_ANM_KEY_HEIGHT = 60181,
+    IDS_ANM_KEY_INFINITE_LOOP = 60182,
+    IDS_ANM_KEY_LOOP_COUNT = 60183,
+    IDS_ANM_KEY_GRID_WIDTH = 60192,
+    IDS_ANM_KEY_SHOW_GRID = 60193,
+    IDS_ANM_KEY_SNAP_GRID = 60194,
+    IDS_ANM_KEY_GRID_COLOR = 60195,
+    IDS_ANM_KEY_MAX_HISTORY = 60196,
+    IDS_ANM_KEY_SHOW_STARTUP_DIALOG = 60197,
+};
+
+/// The text of string `id`; empty when the table has no such string.
+std::string LoadAnmString(uint32_t id);
