@@ -15,6 +15,7 @@
 #include "formats/png_image_file.h"
 #include "formats/png_image_info.h"
 #include "platform/cfile.h"
+#include "toolkit/gif_page_reader.h"
 #include "toolkit/kro_dib.h"
 #include "toolkit/memory_file.h"
 #include "toolkit/mimg_container.h"
@@ -175,7 +176,7 @@ bool vGeneric::read_memory(const char* data, int size) {
     case dFileBMP:
         return read_bmp(nullptr, bytes, size);
     case dFileGIF:
-        return read_registered(vLoaderGifMemory, nullptr, bytes, size);
+        return read_gif_memory(bytes, size);
     case dFileJPEG:
         return read_registered(vLoaderJPEG, nullptr, bytes, size);
     case dFilePNG:
@@ -211,15 +212,53 @@ bool vGeneric::read_mimg_file(const char* path, int index) {
 
 bool vGeneric::read_gif_file(const char* path) {
     // Files the library cannot decode are refused before the alias library sees them.
-    dGifImageFile check;
+    vGifImageFile check;
+    check.set_monitor_arg(monitor_);
     if (check.read(path) <= 0) return false;
+    auto* props = new (std::nothrow) vGifProp;
+    if (!props) return false;
     alias_ = vAlias::create();
-    if (!alias_) return false;
     MyMonitor adaptor(monitor_);
-    if (Ulm().alias_load(alias_->alias(), path, monitor_ ? &adaptor : nullptr) != 0) return false;
+    if (!alias_ || Ulm().alias_load(alias_->alias(), path, monitor_ ? &adaptor : nullptr) != 0) {
+        delete props;
+        return false;
+    }
+    props->interlace = false;
+    props->transparent = Ulm().alias_transparent_index(alias_->alias()) >= 0;
+    props->animated = Ulm().alias_animated(alias_->alias());
     alias_held_ = true;
+    properties_ = props;
     kind_ = vFileGIF;
     return true;
+}
+
+bool vGeneric::read_gif_memory(const unsigned char* data, int size) {
+    vGifImageFile file;
+    file.set_monitor_arg(monitor_);
+    if (file.read(reinterpret_cast<const char*>(data), size) <= 0) return false;
+    const dImage* image = file.image();
+    dGifImageInfo info;
+    auto* props = new (std::nothrow) vGifProp;
+    if (!image || image->type() != dPseudoImageType || !props || !file.get_info(info) ||
+        !props->init_from_info(&info)) {
+        delete props;
+        return false;
+    }
+    props->animated = file.page_count > 1;
+    const int key = file.graphic_control.transparent_color_flag
+                        ? file.graphic_control.transparent_color_index
+                        : -1;
+    kroIndex8bDib* dib = CreateIndexDibTransparent(static_cast<const dPseudoImage*>(image), key);
+    auto* held = dib ? new (std::nothrow) vImage : nullptr;
+    if (!held || !held->set_image(dib, file.image_descriptor.left, file.image_descriptor.top,
+                                  file.logical_screen.logical_screen_width,
+                                  file.logical_screen.logical_screen_height)) {
+        delete held;
+        delete dib;
+        delete props;
+        return false;
+    }
+    return take(held, props, vFileGIF);
 }
 
 bool vGeneric::read_bmp(const char* path, const unsigned char* data, int size) {

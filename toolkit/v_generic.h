@@ -12,6 +12,7 @@ class dImage;
 class dImageFile;
 class vAlias;
 class vMemoryFile;
+class vGifProp;
 class vPngProp;
 class vImage;
 class vGeneric;
@@ -32,8 +33,7 @@ enum vLoaderFormat : int {
     vLoaderFlashPix = 2,
     vLoaderPhotoCD = 3,
     vLoaderMetafile = 4,
-    vLoaderGifMemory = 5,
-    vLoaderFormatCount = 6,
+    vLoaderFormatCount = 5,
 };
 using vPathReader = bool (*)(vGeneric& loader, const char* path);
 using vMemoryReader = bool (*)(vGeneric& loader, const unsigned char* data, int size);
@@ -117,6 +117,10 @@ class vGeneric {
     /// options are the format's defaults, then the loader's property object's, then the
     /// caller's. An alias-held image becomes a toolkit image first; after a PNG or BMP save
     /// the merged property object replaces the loader's.
+    /// A true-colour image is first reduced in place to 256 colours (octree palette,
+    /// transparency kept), so the loader then holds the palette image.
+    int save_gif(const char* path, const vGifProp* prop);
+    int save_gif(platform::CFile* file, const vGifProp* prop);
     int save_png(const char* path, const vPngProp* prop);
     int save_png(platform::CFile* file, const vPngProp* prop);
     int save_bmp(const char* path, const vImageProp* prop);
@@ -130,12 +134,14 @@ class vGeneric {
   private:
     enum class Target { Path, File, Memory };
     int save_png_to(Target target, const void* where, const vPngProp* prop);
+    int save_gif_to(Target target, const void* where, const vGifProp* prop);
     bool ready_to_save();
     /// The image to write: a new pseudo image of a palette image (*made true), or the held
     /// true-colour image; null on failure.
     const dImage* save_source(bool* made);
     void replace_properties(vImageProp* merged);
     bool read_gif_file(const char* path);
+    bool read_gif_memory(const unsigned char* data, int size);
     bool read_bmp(const char* path, const unsigned char* data, int size);
     bool read_png(const char* path, const unsigned char* data, int size);
     bool read_xbitmap(const char* path, const unsigned char* data, int size);

@@ -1,4 +1,4 @@
-// The writing side of the loader: PNG and BMP files to a path, an open file or memory,
+// The writing side of the loader: GIF, PNG and BMP files to a path, an open file or memory,
 // and the MIMG append.
 
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include "core/bmp_image_file.h"
 #include "core/image.h"
 #include "core/image_exports.h"
+#include "formats/gif_image_file.h"
 #include "formats/png_image_file.h"
 #include "platform/cfile.h"
 #include "toolkit/memory_file.h"
@@ -52,6 +53,54 @@ const dImage* vGeneric::save_source(bool* made) {
 void vGeneric::replace_properties(vImageProp* merged) {
     delete properties_;
     properties_ = merged;
+}
+
+int vGeneric::save_gif(const char* path, const vGifProp* prop) {
+    return path ? save_gif_to(Target::Path, path, prop) : 0;
+}
+
+int vGeneric::save_gif(platform::CFile* file, const vGifProp* prop) {
+    return file ? save_gif_to(Target::File, file, prop) : 0;
+}
+
+int vGeneric::save_gif_to(Target target, const void* where, const vGifProp* prop) {
+    if (!ready_to_save()) return 0;
+    if (!image_->is_palette() && !image_->reduce_colors(256, true, 0, 1, 0, nullptr, nullptr))
+        return 0;
+    vGifProp merged;
+    if ((properties_ && !merged.copy_from(properties_)) || (prop && !merged.copy_from(prop)))
+        return 0;
+    dPseudoImage* pseudo = image_->to_pseudo();
+    if (!pseudo) return 0;
+
+    dGifImageFile file;
+    file.set_monitor_arg(monitor_);
+    int written = 0;
+    if (file.set_image(pseudo, false) == 0) {
+        int screen_width, screen_height, x, y;
+        image_->size(screen_width, screen_height);
+        image_->offset(x, y);
+        file.set_logical_screen_width(screen_width);
+        file.set_logical_screen_height(screen_height);
+        file.set_x(x);
+        file.set_y(y);
+        file.set_interlace(merged.interlace ? 1 : 0);
+        const dColormap* map = pseudo->colormap();
+        for (int i = 0; merged.transparent && map && i < map->size(); ++i) {
+            if ((*map)[i].flag != 0) continue;
+            file.set_transparent(1);
+            file.set_transparent_color_index(uint8_t(i));
+            break;
+        }
+        if (target == Target::Path) {
+            written = file.write(static_cast<const char*>(where));
+        } else {
+            dVFile out(const_cast<void*>(where), &cfile_seek, &cfile_read, &cfile_write);
+            written = file.write(&out);
+        }
+    }
+    dDestroyPseudoImage(pseudo);
+    return written;
 }
 
 int vGeneric::save_png(const char* path, const vPngProp* prop) {

@@ -128,11 +128,42 @@ TEST_F(VGeneric, GifByPathKeepsEveryFrameInTheAlias) {
     EXPECT_TRUE(loader.is_valid());
     EXPECT_TRUE(loader.image()->is_palette());
 
-    // Without a reader bound for GIF data in memory, a buffer is not read.
+    // From memory only the first image page is kept, placed in its logical screen.
     Bytes bytes = two_frames();
-    EXPECT_FALSE(
-        loader.read_memory(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())));
-    EXPECT_FALSE(loader.is_valid());
+    ASSERT_TRUE(loader.read_memory(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())));
+    EXPECT_FALSE(loader.is_alias_held());
+    EXPECT_FALSE(loader.is_animated());
+    EXPECT_EQ(loader.file_kind(), 1);
+    ASSERT_EQ(loader.properties()->kind(), vPropGif);
+    EXPECT_TRUE(static_cast<vGifProp*>(loader.properties())->animated);
+    EXPECT_EQ(loader.transparent_index(), 0);
+    int w, h;
+    loader.size(w, h);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 3);
+    loader.offset(x, y);
+    EXPECT_EQ(x, 1);
+}
+
+TEST_F(VGeneric, TrueColourGifSavesReduceOnceAndRepeat) {
+    auto image = make_direct(8, 8, 0xFF000000);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            image->pixels(y)[x] = 0xFF000000u | uint32_t(x * 30) << 16 | uint32_t(y * 30);
+    ASSERT_TRUE(loader.set_image(image.release(), 1, 0, 0, 8, 8));
+    std::string first = file("first.gif", {}), second = file("second.gif", {});
+    ASSERT_GT(loader.save_gif(first.c_str(), nullptr), 0);
+    EXPECT_TRUE(loader.image()->is_palette());
+    ASSERT_GT(loader.save_gif(second.c_str(), nullptr), 0);
+    EXPECT_EQ(read_all(first), read_all(second));
+
+    vGeneric again;
+    ASSERT_TRUE(again.read_file(first.c_str()));
+    EXPECT_TRUE(again.is_alias_held());
+    EXPECT_FALSE(again.is_animated());
+    int w, h;
+    again.size(w, h);
+    EXPECT_EQ(w, 8);
 }
 
 TEST_F(VGeneric, ConvertsAnAliasToAPaletteToolkitImage) {
