@@ -133,6 +133,18 @@ void vImageHandle::draw_scaled(platform::DeviceContext* dc, int left, int top, i
         loader_->draw_scaled(dc, left, top, right, bottom, x, y, opaque, scale_x, scale_y, palette);
 }
 
+int vImageHandle::save_gif(const char* path, const vGifProp* prop) {
+    if (!loader_) return 0;
+    loader_->set_monitor(monitor_);
+    return loader_->save_gif(path, prop);
+}
+
+int vImageHandle::save_gif(platform::CFile* file, const vGifProp* prop) {
+    if (!loader_) return 0;
+    loader_->set_monitor(monitor_);
+    return loader_->save_gif(file, prop);
+}
+
 int vImageHandle::save_png(const char* path, const vPngProp* prop) {
     if (!loader_) return 0;
     loader_->set_monitor(monitor_);

@@ -9,6 +9,7 @@
 class dImage;
 class vGeneric;
 class vImageProp;
+class vGifProp;
 class vPngProp;
 namespace platform {
 class CFile;
@@ -66,6 +67,8 @@ class vImageHandle {
                      int y, bool opaque, float scale_x, float scale_y, platform::Palette* palette);
 
     /// The loader's write result (a positive byte count on success); 0 without a loader.
+    int save_gif(const char* path, const vGifProp* prop);
+    int save_gif(platform::CFile* file, const vGifProp* prop);
     int save_png(const char* path, const vPngProp* prop);
     int save_png(platform::CFile* file, const vPngProp* prop);
     int save_bmp(const char* path, const vImageProp* prop);

@@ -104,6 +104,19 @@ TEST_F(VImageHandle, DrawsOnTrueColourAndPaletteDisplays) {
     }
 }
 
+TEST_F(VImageHandle, GifSaveLeavesThePaletteVersion) {
+    auto image = make_direct(3, 2, 0xFF00FF00);
+    image->pixels(1)[2] = 0xFF0000FF;
+    ASSERT_TRUE(handle.set_image(image.release(), 1, 0, 0, 3, 2));
+    EXPECT_EQ(handle.pixel_index(0, 0), -1);
+    ASSERT_GT(handle.save_gif(write({}), nullptr), 0);
+    EXPECT_GE(handle.pixel_index(0, 0), 0);
+    vImageHandle again;
+    ASSERT_TRUE(again.load_file(path_.c_str()));
+    EXPECT_EQ(again.file_kind(), 1);
+    EXPECT_EQ(again.width(), 3);
+}
+
 TEST_F(VImageHandle, SavesAndReloadsWithTheFileSize) {
     auto image = make_direct(3, 2, 0xFF00FF00);
     ASSERT_TRUE(handle.set_image(image.release(), 1, 0, 0, 3, 2));
