@@ -239,6 +239,13 @@ TEST_F(VGeneric, FormatsBoundLaterAreReadThroughTheTable) {
     vRegisterLoaderReader(vLoaderJPEG, nullptr, nullptr);
     EXPECT_FALSE(loader.read_file(jpeg.c_str()));
     EXPECT_FALSE(vRegisterLoaderReader(vLoaderFormatCount, reader, nullptr));
+
+    // FlashPix is reached only through the fallbacks, and only under its exact endings.
+    ASSERT_TRUE(vRegisterLoaderReader(vLoaderFlashPix, reader, nullptr));
+    Bytes unknown(40, 0x11);
+    EXPECT_FALSE(loader.read_file(file("photo.FpX", unknown).c_str()));
+    EXPECT_TRUE(loader.read_file(file("photo.Fpx", unknown).c_str()));
+    vRegisterLoaderReader(vLoaderFlashPix, nullptr, nullptr);
 }
 
 TEST_F(VGeneric, DetachHandsOverATrueColourImage) {
