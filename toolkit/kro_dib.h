@@ -26,8 +26,8 @@ class kroDib {
     /// when given, fills the rows as stored. Releases what was held first; false (and
     /// nothing held) for an empty size, a negative colour count, another bit count or no
     /// memory.
-    bool create(int width, int height, int bits, int colours, const RGBQUAD* table,
-                bool top_down, const void* pixels);
+    bool create(int width, int height, int bits, int colours, const RGBQUAD* table, bool top_down,
+                const void* pixels);
     /// Frees the header and the DIB section.
     void release();
 
@@ -77,6 +77,10 @@ class kroIndexDib : public kroDib {
     int transparent_count() const;
     /// Reverses every row left to right in place.
     virtual bool mirror_horizontal() = 0;
+    /// Swaps the rows top to bottom in place; false when the row buffer cannot be had.
+    bool flip_vertical();
+    /// The index of pixel (x, y), y from the top, for 1 or 8 bits per pixel.
+    int index_at(int x, int y) const;
 
   private:
     bool valid(int n) const { return header() && n >= 0 && n < colour_count(); }
@@ -92,6 +96,12 @@ class kroIndex8bDib : public kroIndexDib {
     /// usable flag is 0, else (when the colormap has fewer than 256 entries) one added pure
     /// blue entry of alpha 0. With use_flags the entries' alpha is their usable flag.
     bool fill_from_image(const dPseudoImage* image, int mode, bool use_flags);
+    /// Becomes a copy of a 1- or 8-bit DIB with its size and colour table, 1-bit rows
+    /// expanded to a byte per pixel; false for another depth.
+    bool copy_from(const kroIndexDib& source);
+    /// Fills this DIB with `source` turned clockwise by 0, 90, 180 or 270 degrees; pixels
+    /// that fall outside either DIB are left out. False for any other angle.
+    bool copy_rotated(const kroIndexDib& source, int angle);
 };
 
 class kroIndex1bDib : public kroIndexDib {
@@ -99,6 +109,9 @@ class kroIndex1bDib : public kroIndexDib {
     /// A 1-bit bottom-up DIB without pixels.
     bool create(int width, int height, int colours, const RGBQUAD* table);
     bool mirror_horizontal() override;
+    /// Becomes a copy of a 1- or 8-bit DIB with its size and colour table; 8-bit indices
+    /// keep their lowest bit. False for another depth.
+    bool copy_from(const kroIndexDib& source);
 };
 
 /// A new 1-bit DIB, or null.
