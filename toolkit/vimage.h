@@ -80,6 +80,16 @@ class vImage {
     /// flag). False, and the image unchanged, on failure.
     bool reduce_colors(int colours, bool keep_transparency, int dither, int palette, int count,
                        const unsigned char* entries, const dMonitorArg* monitor);
+    /// Turns the image clockwise by 0, 90, 180 or 270 degrees together with its logical
+    /// screen (a pixel (x, y) of a quarter turn lands at (screen height - 1 - y, x)). False,
+    /// and the image unchanged, for another angle, nothing loaded or a failure.
+    bool rotate(int angle);
+    /// Mirrors the image left to right within its screen: the left edge becomes
+    /// screen width - width - left. False, and the image unchanged, on failure.
+    bool mirror_horizontal();
+    /// Mirrors the image top to bottom within its screen likewise.
+    bool mirror_vertical();
+
     /// Scales image and logical screen so that the screen becomes about width × height.
     /// False, and the image unchanged, on failure.
     bool resize(int width, int height, bool whole_screen);
@@ -87,8 +97,8 @@ class vImage {
     /// Draws the logical screen with its origin at (left + x, top + y), scaled, clipped to
     /// the rectangle (left, top)-(right, bottom), with the given palette (or the display
     /// cube's) selected while drawing. False when nothing was drawn.
-    bool draw(platform::DeviceContext* dc, int left, int top, int right, int bottom, int x,
-              int y, bool opaque, float scale_x, float scale_y, platform::Palette* palette);
+    bool draw(platform::DeviceContext* dc, int left, int top, int right, int bottom, int x, int y,
+              bool opaque, float scale_x, float scale_y, platform::Palette* palette);
     /// draw with a scale that fits the rectangle: fit 0 none, 1 shrink only, 2 shrink or
     /// enlarge keeping the aspect, any other both axes apart; centred when asked.
     bool draw_fit(platform::DeviceContext* dc, int left, int top, int right, int bottom, int x,
@@ -118,7 +128,7 @@ class vImage {
     int transparency_ = 0;
 };
 
-/// Draws an 8-bit palette DIB (others draw nothing) through the view buffer in bands, keyed or blended by its
-/// table's alpha unless opaque.
+/// Draws an 8-bit palette DIB (others draw nothing) through the view buffer in bands, keyed or
+/// blended by its table's alpha unless opaque.
 bool DrawIndexDibBlended(platform::DeviceContext* dc, const RECT& clip, int ix, int iy,
                          const kroIndexDib* dib, float scale_x, float scale_y, bool opaque);

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/image_exports.h"
+#include "toolkit/kro_dib.h"
+#include "toolkit/vimage.h"
+#include "toolkit_fixtures.h"
+
+namespace {
+
+/// A w × h palette image at (x, y) on a screen of sw × sh; pixel (i, j) holds i + 10 j.
+void load_palette(vImage& v, int w, int h, int x, int y, int sw, int sh) {
+    const RGBQUAD table[2] = {{0, 0, 0, 255}, {255, 255, 255, 255}};
+    auto* dib = new kroIndex8bDib;
+    ASSERT_TRUE(dib->create(w, h, 2, table));
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            *dib->pixel_address(i, j) = uint8_t(i + 10 * j);
+    ASSERT_TRUE(v.set_image(dib, x, y, sw, sh));
+}
+
+/// The same picture in true colour: pixel (i, j) holds 0xFF000000 | i + 10 j.
+void load_direct(vImage& v, int w, int h, int x, int y, int sw, int sh) {
+    auto image = make_direct(w, h, 0);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            image->pixels(j)[i] = 0xFF000000u | uint32_t(i + 10 * j);
+    ASSERT_TRUE(v.set_image(dCreateDirectImage(image.get()), 1, x, y, sw, sh));
+}
+
+/// Pixel (i, j) of the image, whichever kind it holds.
+uint32_t at(const vImage& v, int i, int j) {
+    if (v.is_palette()) return uint32_t(v.pixel_index(i, j));
+    return v.direct()->pixels(j)[i] & 0xFFFFFF;
+}
+
+struct Geometry {
+    int sw, sh, w, h, x, y;
+};
+
+Geometry geometry(const vImage& v) {
+    Geometry g;
+    v.size(g.sw, g.sh);
+    v.image_size(g.w, g.h);
+    v.offset(g.x, g.y);
+    return g;
+}
+
+class VImageTransform : public testing::TestWithParam<bool> {
+  protected:
+    void load(int w, int h, int x, int y, int sw, int sh) {
+        if (GetParam())
+            load_palette(v, w, h, x, y, sw, sh);
+        else
+            load_direct(v, w, h, x, y, sw, sh);
+    }
+    vImage v;
+};
+
+TEST_P(VImageTransform, QuarterTurnsMoveImageAndScreenTogether) {
+    struct Case {
+        int angle;
+        Geometry after;
+    };
+    const Case cases[] = {
+        {0, {100, 50, 20, 10, 5, 2}},
+        {90, {50, 100, 10, 20, 38, 5}},
+        {180, {100, 50, 20, 10, 75, 38}},
+        {270, {50, 100, 10, 20, 2, 75}},
+    };
+    for (const Case& c : cases) {
+        load(20, 10, 5, 2, 100, 50);
+        ASSERT_TRUE(v.rotate(c.angle)) << c.angle;
+        const Geometry g = geometry(v);
+        EXPECT_EQ(g.sw, c.after.sw) << c.angle;
+        EXPECT_EQ(g.sh, c.after.sh) << c.angle;
+        EXPECT_EQ(g.w, c.after.w) << c.angle;
+        EXPECT_EQ(g.h, c.after.h) << c.angle;
+        EXPECT_EQ(g.x, c.after.x) << c.angle;
+        EXPECT_EQ(g.y, c.after.y) << c.angle;
+        EXPECT_EQ(v.is_palette(), GetParam());
+    }
+    // Clockwise: the top-left pixel of a quarter turn ends at the top right.
+    load(20, 10, 5, 2, 100, 50);
+    ASSERT_TRUE(v.rotate(90));
+    EXPECT_EQ(at(v, 9, 0), 0u);
+    EXPECT_EQ(at(v, 0, 0), 90u);
+}
+
+TEST_P(VImageTransform, OtherAnglesAndEmptyImagesAreRefusedUnchanged) {
+    EXPECT_FALSE(v.rotate(90));
+    EXPECT_FALSE(v.mirror_horizontal());
+    EXPECT_FALSE(v.mirror_vertical());
+    load(20, 10, 5, 2, 100, 50);
+    for (int angle : {45, -90, 360})
+        EXPECT_FALSE(v.rotate(angle)) << angle;
+    const Geometry g = geometry(v);
+    EXPECT_EQ(g.sw, 100);
+    EXPECT_EQ(g.x, 5);
+    EXPECT_EQ(at(v, 3, 1), 13u);
+}
+
+TEST_P(VImageTransform, MirrorsInsideTheScreen) {
+    load(20, 10, 5, 2, 100, 50);
+    ASSERT_TRUE(v.mirror_horizontal());
+    EXPECT_EQ(geometry(v).x, 75);
+    EXPECT_EQ(geometry(v).y, 2);
+    EXPECT_EQ(at(v, 0, 0), 19u);
+    ASSERT_TRUE(v.mirror_vertical());
+    EXPECT_EQ(geometry(v).x, 75);
+    EXPECT_EQ(geometry(v).y, 38);
+    EXPECT_EQ(at(v, 0, 0), 109u);
+
+    // An image that fills its screen stays at the origin.
+    load(6, 4, 0, 0, 6, 4);
+    ASSERT_TRUE(v.mirror_horizontal());
+    ASSERT_TRUE(v.mirror_vertical());
+    EXPECT_EQ(geometry(v).x, 0);
+    EXPECT_EQ(geometry(v).y, 0);
+    EXPECT_EQ(at(v, 0, 0), 35u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, VImageTransform, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Palette" : "TrueColour"; });
+
+} // namespace
