@@ -89,6 +89,11 @@ class vImage {
     bool mirror_horizontal();
     /// Mirrors the image top to bottom within its screen likewise.
     bool mirror_vertical();
+    /// Cuts the logical screen down to the rectangle (left, top)-(right, bottom) of screen
+    /// coordinates, clipped to the screen, and keeps the part of the image inside it. False,
+    /// and the image unchanged, when the rectangle misses the screen or the image or the new
+    /// pixels cannot be made: an image is never left half cut.
+    bool crop(int left, int top, int right, int bottom);
 
     /// Scales image and logical screen so that the screen becomes about width × height.
     /// False, and the image unchanged, on failure.

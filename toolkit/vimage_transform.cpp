@@ -1,10 +1,14 @@
 // Quarter turns and mirrors of a toolkit image inside its logical screen. New pixels are
 // made before anything is replaced, so a failure leaves the image as it was.
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <new>
 
 #include "compose/mirror_image.h"
 #include "compose/quarter_turn.h"
+#include "core/crop_image.h"
 #include "core/image_exports.h"
 #include "toolkit/index_dib_copies.h"
 #include "toolkit/vimage.h"
@@ -22,6 +26,29 @@ dRotate90Type turn_of(int angle) {
     default:
         return dRotate90Type(0);
     }
+}
+
+struct Box {
+    int left, top, right, bottom;
+    bool empty() const { return right <= left || bottom <= top; }
+};
+
+Box intersect(const Box& a, const Box& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+/// An 8-bit DIB of the part `part` (image coordinates) of `source`, with its colour table.
+kroIndex8bDib* crop_dib(const kroIndexDib& source, const Box& part) {
+    auto dib = std::unique_ptr<kroIndex8bDib>(new (std::nothrow) kroIndex8bDib);
+    const int w = part.right - part.left, h = part.bottom - part.top;
+    if (!dib || !dib->create(w, h, source.colour_count(), source.colour_table())) return nullptr;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = dib->pixel_address(0, y);
+        for (int x = 0; x < w; ++x)
+            row[x] = uint8_t(source.index_at(part.left + x, part.top + y));
+    }
+    return dib.release();
 }
 
 } // namespace
@@ -76,4 +103,29 @@ bool vImage::mirror_vertical() {
     dDirectImage* mirrored = dMirrorVImage(direct_);
     if (!mirrored) return false;
     return set_image(mirrored, transparency_, x_, top, screen_width_, screen_height_);
+}
+
+bool vImage::crop(int left, int top, int right, int bottom) {
+    if (!loaded_) return false;
+    const Box screen = intersect({left, top, right, bottom}, {0, 0, screen_width_, screen_height_});
+    const Box kept = intersect({x_, y_, x_ + width_, y_ + height_}, screen);
+    // Nothing of the image inside the rectangle: refused, so that the screen and the
+    // pixels never disagree.
+    if (screen.empty() || kept.empty()) return false;
+    const Box part = intersect({kept.left - x_, kept.top - y_, kept.right - x_, kept.bottom - y_},
+                               {0, 0, width_, height_});
+    const int new_left = kept.left - screen.left, new_top = kept.top - screen.top;
+    const int new_width = screen.right - screen.left, new_height = screen.bottom - screen.top;
+
+    if (is_palette_) {
+        kroIndex8bDib* cut = dib_ ? crop_dib(*dib_, part) : nullptr;
+        if (!cut) return false;
+        return set_image(cut, new_left, new_top, new_width, new_height);
+    }
+    if (!direct_) return false;
+    const int transparency = transparency_;
+    dDirectImage* cut =
+        dCropImage(direct_, part.left, part.top, part.right - part.left, part.bottom - part.top);
+    if (!cut) return false;
+    return set_image(cut, transparency, new_left, new_top, new_width, new_height);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 #include "core/image_exports.h"
@@ -119,6 +120,49 @@ TEST_P(VImageTransform, MirrorsInsideTheScreen) {
     EXPECT_EQ(geometry(v).x, 0);
     EXPECT_EQ(geometry(v).y, 0);
     EXPECT_EQ(at(v, 0, 0), 35u);
+}
+
+TEST_P(VImageTransform, CropKeepsThePartInsideTheRectangle) {
+    struct Case {
+        int left, top, right, bottom;
+        Geometry after;
+        uint32_t first; // pixel (0, 0) afterwards
+    };
+    const Case cases[] = {
+        // The whole screen and more: pixels kept, the screen stays the screen.
+        {-10, -10, 200, 200, {100, 50, 20, 10, 5, 2}, 0},
+        // Starting right of the image's left edge: left 0, the columns before it gone.
+        {8, 0, 100, 50, {92, 50, 17, 10, 0, 2}, 3},
+        // Cutting into the image from below and the right.
+        {0, 0, 10, 5, {10, 5, 5, 3, 5, 2}, 0},
+        {7, 4, 60, 30, {53, 26, 18, 8, 0, 0}, 22},
+    };
+    for (const Case& c : cases) {
+        load(20, 10, 5, 2, 100, 50);
+        ASSERT_TRUE(v.crop(c.left, c.top, c.right, c.bottom)) << c.left << "," << c.top;
+        const Geometry g = geometry(v);
+        EXPECT_EQ(g.sw, c.after.sw) << c.left << "," << c.top;
+        EXPECT_EQ(g.sh, c.after.sh) << c.left << "," << c.top;
+        EXPECT_EQ(g.w, c.after.w) << c.left << "," << c.top;
+        EXPECT_EQ(g.h, c.after.h) << c.left << "," << c.top;
+        EXPECT_EQ(g.x, c.after.x) << c.left << "," << c.top;
+        EXPECT_EQ(g.y, c.after.y) << c.left << "," << c.top;
+        EXPECT_EQ(at(v, 0, 0), c.first) << c.left << "," << c.top;
+    }
+}
+
+TEST_P(VImageTransform, CropMissingTheImageOrTheScreenIsRefusedUnchanged) {
+    for (const auto& r :
+         {std::array{30, 0, 100, 50}, std::array{200, 0, 300, 50}, std::array{10, 10, 10, 40}}) {
+        load(20, 10, 5, 2, 100, 50);
+        EXPECT_FALSE(v.crop(r[0], r[1], r[2], r[3])) << r[0];
+        const Geometry g = geometry(v);
+        EXPECT_EQ(g.sw, 100);
+        EXPECT_EQ(g.sh, 50);
+        EXPECT_EQ(g.w, 20);
+        EXPECT_EQ(g.x, 5);
+        EXPECT_EQ(at(v, 3, 1), 13u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, VImageTransform, testing::Bool(),
