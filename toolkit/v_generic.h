@@ -24,6 +24,9 @@ class DeviceContext;
 class Palette;
 } // namespace platform
 
+/// The handle's image kind of an alias kind: 0 none, 6 (palette) 2, any other 1.
+int UlmKindToImageKind(int alias_kind);
+
 /// Readers of formats that bind themselves to the loader from their own source file (the
 /// formats whose file classes are built apart from the loader). A reader fills the loader
 /// through vGeneric::take and answers true on success.
@@ -103,6 +106,14 @@ class vGeneric {
     bool reduce_colors(int colours, bool keep_transparency, int dither, int palette, int count,
                        const unsigned char* entries);
     bool resize(int width, int height);
+    /// 0 nothing loaded, 1 true colour, 2 palette.
+    int image_kind() const;
+    /// Pixel changes inside the logical screen (see vImage); an alias-held image becomes a
+    /// toolkit image first. False, and the image unchanged, on failure.
+    bool rotate(int angle);
+    bool mirror_horizontal();
+    bool mirror_vertical();
+    bool crop(int left, int top, int right, int bottom);
     /// Hands the image over as a new true-colour image and empties the loader (image and
     /// property object); null, nothing changed, when there is none.
     dImage* detach_image();

@@ -116,6 +116,26 @@ bool vImageHandle::resize(int width, int height) {
     return loader_ && loader_->resize(width, height);
 }
 
+int vImageHandle::image_kind() const {
+    return loader_ ? loader_->image_kind() : 0;
+}
+
+bool vImageHandle::rotate(int angle) {
+    return loader_ && loader_->rotate(angle);
+}
+
+bool vImageHandle::mirror_horizontal() {
+    return loader_ && loader_->mirror_horizontal();
+}
+
+bool vImageHandle::mirror_vertical() {
+    return loader_ && loader_->mirror_vertical();
+}
+
+bool vImageHandle::crop(int left, int top, int right, int bottom) {
+    return loader_ && loader_->crop(left, top, right, bottom);
+}
+
 dImage* vImageHandle::detach_image() {
     return loader_ ? loader_->detach_image() : nullptr;
 }

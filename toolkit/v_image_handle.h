@@ -56,6 +56,15 @@ class vImageHandle {
     bool reduce_colors(int colours, bool keep_transparency, int dither, int palette, int count,
                        const unsigned char* entries);
     bool resize(int width, int height);
+    /// 0 empty, 1 true colour, 2 palette.
+    int image_kind() const;
+    /// Turns the image clockwise by 0, 90, 180 or 270 degrees with its logical screen.
+    bool rotate(int angle);
+    /// Mirror the image inside its logical screen.
+    bool mirror_horizontal();
+    bool mirror_vertical();
+    /// Cuts the logical screen down to a rectangle of screen coordinates.
+    bool crop(int left, int top, int right, int bottom);
     /// The image as a new true-colour image; the loader is emptied when one is returned.
     dImage* detach_image();
 

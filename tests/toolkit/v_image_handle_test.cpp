@@ -11,6 +11,7 @@
 #include "platform/device_context.h"
 #include "platform/screen_depth.h"
 #include "toolkit/image_prop.h"
+#include "toolkit/v_generic.h"
 #include "toolkit/v_image_handle.h"
 #include "toolkit_fixtures.h"
 
@@ -128,4 +129,41 @@ TEST_F(VImageHandle, SavesAndReloadsWithTheFileSize) {
     EXPECT_EQ(again.file_kind(), 3);
     ASSERT_NE(again.properties(), nullptr);
     EXPECT_EQ(again.properties()->file_size(), written);
+}
+
+TEST_F(VImageHandle, TurnsMirrorsAndCropsAnAliasHeldPaletteImage) {
+    EXPECT_EQ(handle.image_kind(), 0);
+    EXPECT_FALSE(handle.rotate(90));
+    EXPECT_FALSE(handle.mirror_horizontal());
+    EXPECT_FALSE(handle.crop(0, 0, 1, 1));
+
+    ASSERT_TRUE(handle.load_file(write(animated())));
+    EXPECT_EQ(handle.image_kind(), 2);
+    int before[3][4];
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            before[y][x] = handle.pixel_index(x, y);
+
+    EXPECT_FALSE(handle.rotate(45));
+    ASSERT_TRUE(handle.rotate(90));
+    EXPECT_EQ(handle.image_kind(), 2);
+    EXPECT_EQ(handle.width(), 3);
+    EXPECT_EQ(handle.height(), 4);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(handle.pixel_index(2 - y, x), before[y][x]);
+
+    ASSERT_TRUE(handle.mirror_vertical());
+    EXPECT_EQ(handle.pixel_index(2, 3), before[0][0]);
+    ASSERT_TRUE(handle.crop(1, 1, 3, 4));
+    EXPECT_EQ(handle.width(), 2);
+    EXPECT_EQ(handle.height(), 3);
+    EXPECT_EQ(handle.pixel_index(1, 2), before[0][0]);
+}
+
+TEST(UlmKindToImageKind, MapsNoneAndPaletteAndTreatsTheRestAsTrueColour) {
+    EXPECT_EQ(UlmKindToImageKind(0), 0);
+    EXPECT_EQ(UlmKindToImageKind(6), 2);
+    for (int kind : {1, 2, 5, 7, -1})
+        EXPECT_EQ(UlmKindToImageKind(kind), 1) << kind;
 }

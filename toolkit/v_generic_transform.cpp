@@ -1,0 +1,39 @@
+// The loader's image kind and its pixel changes inside the logical screen. Pixels change
+// only on a toolkit image, so an alias-held image is converted first and stays converted.
+
+#include "toolkit/ulm_interface.h"
+#include "toolkit/v_alias.h"
+#include "toolkit/v_generic.h"
+#include "toolkit/vimage.h"
+
+namespace {
+constexpr int kAliasKindNone = 0;
+constexpr int kAliasKindPalette = 6;
+} // namespace
+
+int UlmKindToImageKind(int alias_kind) {
+    if (alias_kind == kAliasKindNone) return 0;
+    return alias_kind == kAliasKindPalette ? 2 : 1;
+}
+
+int vGeneric::image_kind() const {
+    if (!is_valid()) return 0;
+    if (alias_held_) return UlmKindToImageKind(Ulm().alias_kind(alias_->alias()));
+    return image_->is_palette() ? 2 : 1;
+}
+
+bool vGeneric::rotate(int angle) {
+    return is_valid() && to_toolkit_image() && image_->rotate(angle);
+}
+
+bool vGeneric::mirror_horizontal() {
+    return is_valid() && to_toolkit_image() && image_->mirror_horizontal();
+}
+
+bool vGeneric::mirror_vertical() {
+    return is_valid() && to_toolkit_image() && image_->mirror_vertical();
+}
+
+bool vGeneric::crop(int left, int top, int right, int bottom) {
+    return is_valid() && to_toolkit_image() && image_->crop(left, top, right, bottom);
+}
