@@ -1,5 +1,6 @@
 #include "composer/document/document_classes.h"
 
+#include "composer/document/com_dib.h"
 #include "composer/document/image_holders.h"
 
 const platform::ClassRegistry& DocumentClasses() {
@@ -7,6 +8,7 @@ const platform::ClassRegistry& DocumentClasses() {
         &CDImg::runtimeClass,
         &CSizedDImg::runtimeClass,
         &CComAlpha::runtimeClass,
+        &CComDib::runtimeClass,
     };
     return classes;
 }

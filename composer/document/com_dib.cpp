@@ -1,0 +1,287 @@
+#include "composer/document/com_dib.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "compose/j_composite_image.h"
+#include "compose/warp_image.h"
+#include "core/image_exports.h"
+#include "platform/archive.h"
+
+using platform::CArchive;
+using platform::CArchiveException;
+using platform::CreateSerialObject;
+using platform::CRuntimeClass;
+
+const CRuntimeClass CComDib::runtimeClass{"CComDib", 0, &CreateSerialObject<CComDib>,
+                                          &platform::CObject::runtimeClass};
+
+namespace {
+
+/// Quad coordinates an archive may give: the 16-bit range of canvas coordinates, so that a
+/// damaged stream cannot ask for a display image of billions of pixels.
+constexpr int32_t kMaxStoredCoordinate = 32767;
+
+bool stored_coordinate(int32_t v) {
+    return v >= -kMaxStoredCoordinate && v <= kMaxStoredCoordinate;
+}
+
+/// The interpolation of the final rendering (the "Object Interpolation" default, cubic).
+constexpr dInterType kFinalInterpolation = dInterCubic;
+
+/// A deep copy of `image`, null when there is none or the copy fails.
+dDirectImage* copy_of(const dDirectImage* image) {
+    if (!image) return nullptr;
+    dDirectImage* copy = dCreateDirectImage(image);
+    if (copy && image->buffer() && !copy->buffer()) {
+        dDestroyDirectImage(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+bool same_shape(const dDirectImage* a, const dDirectImage* b) {
+    return a && b && a->bit_count() == b->bit_count() && a->width() == b->width() &&
+           a->height() == b->height();
+}
+
+/// Makes `mine` hold the other's pixels: in place when the shapes match, else a new copy.
+void copy_image_into(dDirectImage*& mine, const dDirectImage* theirs) {
+    constexpr int all = dChannelAlpha | dChannelRed | dChannelGreen | dChannelBlue;
+    if (same_shape(mine, theirs) && dCopyImage(mine, theirs, all) == 0) return;
+    dDestroyDirectImage(mine);
+    mine = copy_of(theirs);
+}
+
+} // namespace
+
+CComDib::~CComDib() {
+    DestroyImages();
+}
+
+void CComDib::DestroyImages() {
+    dDestroyDirectImage(display_);
+    dDestroyDirectImage(source_);
+    display_ = nullptr;
+    source_ = nullptr;
+}
+
+void CComDib::Reset() {
+    DestroyImages();
+    quad_.SetEmpty();
+    alpha_ = 255;
+}
+
+bool CComDib::CreateImage(int32_t width, int32_t height, unsigned char* buffer) {
+    if (width <= 0 || height <= 0) return false;
+    dDestroyDirectImage(source_);
+    source_ = dCreateDirectImage();
+    if (!source_ || source_->set_dimension(width, height, buffer) != 0) return false;
+    const dPoint at = GetPosition();
+    quad_ = CComQuad(at.x, at.y, width, height);
+    return true;
+}
+
+void CComDib::SetImage(dDirectImage* image) {
+    const dPoint at = GetPosition();
+    DestroyImages();
+    source_ = image;
+    if (image) quad_ = CComQuad(at.x, at.y, image->width(), image->height());
+}
+
+dDirectImage* CComDib::GetImage(int kind) const {
+    if (kind == kSourceImage) return source_;
+    if (kind == kShownImage) return display_ ? display_ : source_;
+    return display_;
+}
+
+dDirectImage* CComDib::DetachImage() {
+    dDirectImage* shown = GetImage(kShownImage);
+    if (shown == display_) display_ = nullptr;
+    else source_ = nullptr;
+    DestroyImages();
+    return shown;
+}
+
+dPoint CComDib::GetPosition(bool centre) const {
+    return centre ? quad_.GetCenter() : quad_.GetTopLeft();
+}
+
+void CComDib::MoveTo(int32_t x, int32_t y, bool centre) {
+    const dPoint now = GetPosition(centre);
+    quad_.Offset(x - now.x, y - now.y);
+}
+
+dSize CComDib::GetSize() const {
+    const RECT r = quad_.GetBoundRect();
+    return dSize(r.right - r.left, r.bottom - r.top);
+}
+
+void CComDib::GetBoundRect(RECT& rect) const {
+    quad_.GetBoundRect(rect);
+}
+
+int CComDib::GetImageSize() const {
+    const dDirectImage* shown = GetImage(kShownImage);
+    return shown && shown->buffer() ? shown->size() : 0;
+}
+
+int CComDib::GetRowBytes() const {
+    const dDirectImage* shown = GetImage(kShownImage);
+    return shown && shown->buffer() ? shown->line_size() : 0;
+}
+
+uint8_t* CComDib::GetPixelAddress(int32_t x, int32_t y) const {
+    const dDirectImage* shown = GetImage(kShownImage);
+    if (!shown || !shown->buffer()) return nullptr;
+    if (x < 0 || y < 0 || x >= shown->width() || y >= shown->height()) return nullptr;
+    return reinterpret_cast<uint8_t*>(shown->pixels(y) + x);
+}
+
+bool CComDib::HitTest(int32_t x, int32_t y) const {
+    const uint8_t* pixel = GetPixelAddress(x, y);
+    return pixel && pixel[3] != 0;
+}
+
+void CComDib::CompositeOnto(CComDib& target, int32_t dx, int32_t dy, int32_t w, int32_t h,
+                            int32_t sx, int32_t sy) const {
+    if (w <= 0 || h <= 0) return;
+    dDirectImage* dst = target.GetImage(kShownImage);
+    const dDirectImage* src = GetImage(kShownImage);
+    if (!dst || !src) return;
+    dJCompositeImage(dst, dst, dx, dy, w, h, src, src, sx, sy, alpha_, 1, 0);
+}
+
+CComDib* CComDib::Clone() const {
+    if (!source_) return nullptr;
+    std::unique_ptr<platform::CObject> made(GetRuntimeClass()->CreateObject());
+    auto* clone = dynamic_cast<CComDib*>(made.get());
+    if (!clone) return nullptr;
+    clone->source_ = copy_of(source_);
+    if (!clone->source_) return nullptr;
+    if (display_) {
+        clone->display_ = copy_of(display_);
+        if (!clone->display_) return nullptr;
+    }
+    clone->alpha_ = alpha_;
+    clone->quad_ = quad_;
+    made.release();
+    return clone;
+}
+
+CComDib& CComDib::Copy(const CComDib& other) {
+    if (&other == this) return *this;
+    copy_image_into(source_, other.source_);
+    copy_image_into(display_, other.display_);
+    alpha_ = other.alpha_;
+    quad_ = other.quad_;
+    return *this;
+}
+
+bool CComDib::FlipRotate(int kind) {
+    CComQuad quad = quad_;
+    switch (kind) {
+    case 0: quad.FlipHorizontal(); break;
+    case 1: quad.FlipVertical(); break;
+    case 2: quad.Rotate90Right(); break;
+    case 3: quad.Rotate180(); break;
+    case 4: quad.Rotate90Left(); break;
+    default: return false;
+    }
+    SetQuadEx(quad, 1);
+    return true;
+}
+
+void CComDib::SetQuadEx(const CComQuad& quad, int32_t quality) {
+    quality_ = quality;
+    if (quality == 1) SetQuad(quad);
+    else CComDib::SetQuad(quad);
+}
+
+bool CComDib::SetQuad(const CComQuad& quad) {
+    const RECT bound = quad.GetBoundRect();
+    if (bound.right <= bound.left || bound.bottom <= bound.top) return false;
+    quad_ = quad;
+    dDestroyDirectImage(display_);
+    display_ = nullptr;
+    if (source_ &&
+        quad != CComQuad(bound.left, bound.top, source_->width(), source_->height()))
+        BuildDisplayImage();
+    return true;
+}
+
+void CComDib::BuildDisplayImage() {
+    const dPoint at = quad_.GetTopLeft();
+    CComQuad moved = quad_;
+    moved.OffsetBack(at.x, at.y);
+    const CComQuad whole(0, 0, source_->width(), source_->height());
+    const ARGB transparent(0, 0, 0, 0);
+    const dInterType type = quality_ == 1 ? kFinalInterpolation : dInterNearest;
+    display_ = dTrans424Image(source_, moved, whole, transparent, type);
+}
+
+void CComDib::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        const int32_t width = source_ ? source_->width() : 0;
+        const int32_t height = source_ ? source_->height() : 0;
+        ar << width << height;
+        if (source_ && source_->buffer()) ar.Write(source_->buffer(), source_->size());
+        for (const dPoint& p : quad_.corner) ar << p.x << p.y;
+        ar << static_cast<int32_t>(alpha_);
+        return;
+    }
+    int32_t width = 0;
+    int32_t height = 0;
+    ar >> width >> height;
+    if (width < 0 || height < 0 || (width == 0) != (height == 0))
+        throw CArchiveException(CArchiveException::genericException);
+    dDirectImage* image = nullptr;
+    if (width > 0) {
+        ar.EnsureAvailable(static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4);
+        image = dCreateDirectImage();
+        if (!image || image->set_dimension(width, height, nullptr) != 0) {
+            dDestroyDirectImage(image);
+            throw CArchiveException(CArchiveException::genericException);
+        }
+        // Rows of 32-bit pixels carry no padding, so the stored bytes fill the buffer.
+        ar.Read(image->buffer(), image->size());
+    }
+    CComQuad quad;
+    int32_t alpha = 255;
+    try {
+        for (dPoint& p : quad.corner) ar >> p.x >> p.y;
+        ar >> alpha;
+    } catch (...) {
+        dDestroyDirectImage(image);
+        throw;
+    }
+    for (const dPoint& p : quad.corner)
+        if (!stored_coordinate(p.x) || !stored_coordinate(p.y)) {
+            dDestroyDirectImage(image);
+            throw CArchiveException(CArchiveException::genericException);
+        }
+    Reset();
+    if (image) {
+        SetImage(image);
+        SetQuadEx(quad, 1);
+    }
+    alpha_ = static_cast<uint8_t>(alpha & 0xff);
+}
+
+void FillObjectImage(CComDib& object, uint32_t value, const RECT* rect) {
+    dDirectImage* shown = object.GetImage(kShownImage);
+    if (!shown || !shown->buffer()) return;
+    RECT area{0, 0, shown->width(), shown->height()};
+    if (rect) {
+        area.left = std::max(area.left, rect->left);
+        area.top = std::max(area.top, rect->top);
+        area.right = std::min(area.right, rect->right);
+        area.bottom = std::min(area.bottom, rect->bottom);
+        if (area.right <= area.left || area.bottom <= area.top) return;
+    }
+    // 0xAABBGGRR to the pixel value 0xAARRGGBB: swap red and blue.
+    const uint32_t pixel = (value & 0xff00ff00u) | ((value & 0xffu) << 16) | ((value >> 16) & 0xffu);
+    for (int32_t y = area.top; y < area.bottom; ++y)
+        std::fill(shown->pixels(y) + area.left, shown->pixels(y) + area.right, pixel);
+}

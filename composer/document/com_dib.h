@@ -1,0 +1,109 @@
+#pragma once
+// The base of every object on the composer's canvas: a source image placed by a `CComQuad`,
+// with an opacity. The source image is never changed by transforms; the display image is
+// the source warped onto the quad and is what the canvas shows. It is absent while the quad
+// is the source rectangle at its own bounding top-left (the source then shows unchanged).
+
+#include <cstdint>
+
+#include "composer/document/com_quad.h"
+#include "core/image.h"
+#include "platform/serial_object.h"
+
+class CComTexture;
+
+/// Which image `CComDib::GetImage` hands out.
+enum ComImageKind : int {
+    kSourceImage = 0,
+    kDisplayImage = 1,
+    /// The display image when there is one, else the source image.
+    kShownImage = 2,
+};
+
+class CComDib : public platform::CObject {
+  public:
+    static const platform::CRuntimeClass runtimeClass;
+
+    /// No images, the quad all zero, alpha 255, quality 0.
+    CComDib() = default;
+    CComDib(const CComDib&) = delete;
+    CComDib& operator=(const CComDib&) = delete;
+    ~CComDib() override;
+
+    const platform::CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
+    /// Source size and pixels, the quad's eight coordinates and the alpha (int32). Loading
+    /// checks the pixel bytes are present before allocating and rebuilds the display image.
+    void Serialize(platform::CArchive& ar) override;
+
+    /// Width and height of the quad's bounding rectangle.
+    virtual dSize GetSize() const;
+    /// The quad's bounding rectangle (right and bottom exclusive).
+    virtual void GetBoundRect(RECT& rect) const;
+    /// The base object has no texture.
+    virtual CComTexture* GetTexture() const { return nullptr; }
+    virtual int SetTexture(const CComTexture*) { return 0; }
+    /// Byte size and row size of the shown image; 0 without one.
+    virtual int GetImageSize() const;
+    virtual int GetRowBytes() const;
+    /// Pixel (x, y) of the shown image; null outside it or without one.
+    virtual uint8_t* GetPixelAddress(int32_t x, int32_t y) const;
+    /// True when pixel (x, y) of the shown image exists and is not fully transparent.
+    virtual bool HitTest(int32_t x, int32_t y) const;
+    /// Composites the w x h block of the shown image from (sx, sy) onto the target's shown
+    /// image at (dx, dy), with this object's alpha as opacity, normal mode, everywhere.
+    virtual void CompositeOnto(CComDib& target, int32_t dx, int32_t dy, int32_t w, int32_t h,
+                               int32_t sx, int32_t sy) const;
+    /// A new object of the same class with deep copies of both images, the quad and the
+    /// alpha (quality 0); null when a copy fails or there is no source image.
+    virtual CComDib* Clone() const;
+    /// 0 flip horizontally, 1 vertically, 2 rotate right, 3 half turn, 4 rotate left, then
+    /// the full-quality placement; false for any other kind.
+    virtual bool FlipRotate(int kind);
+    /// Takes the other's images (in place when sizes match), alpha and quad.
+    virtual CComDib& Copy(const CComDib& other);
+    /// Places the object on the quad and rebuilds the display image; false, with nothing
+    /// changed, when the quad's bounding rectangle is empty.
+    virtual bool SetQuad(const CComQuad& quad);
+
+    /// Destroys both images, zeroes the quad and sets the alpha to 255.
+    void Reset();
+    void DestroyImages();
+    /// A new source image of width x height: uncleared pixels, or the caller's buffer used
+    /// in place and never freed. False for a size <= 0 or when it cannot be had.
+    bool CreateImage(int32_t width, int32_t height, unsigned char* buffer = nullptr);
+    /// Adopts `image` as the source (owned from now on), placed at the current position.
+    void SetImage(dDirectImage* image);
+    /// The image of that kind (not owned by the caller); kinds other than 0 and 2 give the
+    /// display image.
+    dDirectImage* GetImage(int kind) const;
+    /// Hands the shown image to the caller and leaves the object without images.
+    dDirectImage* DetachImage();
+    void GetQuad(CComQuad& quad) const { quad = quad_; }
+    /// The bounding top-left, or with `centre` the bounding rectangle's middle.
+    dPoint GetPosition(bool centre = false) const;
+    /// Translates the quad so that `GetPosition(centre)` becomes (x, y); images are kept.
+    void MoveTo(int32_t x, int32_t y, bool centre = false);
+    /// Stores the quality and places the object: quality 1 through the `SetQuad` of the
+    /// object's class, quality 0 through the fast base warp.
+    void SetQuadEx(const CComQuad& quad, int32_t quality);
+
+    uint8_t GetAlpha() const { return alpha_; }
+    void SetAlpha(uint8_t alpha) { alpha_ = alpha; }
+    int32_t GetQuality() const { return quality_; }
+
+  protected:
+    /// Warps the source image onto the quad into a new display image (none on failure).
+    void BuildDisplayImage();
+
+  private:
+    dDirectImage* display_ = nullptr;
+    dDirectImage* source_ = nullptr;
+    CComQuad quad_;
+    uint8_t alpha_ = 255;
+    int32_t quality_ = 0;
+};
+
+/// Fills the object's shown image, or its part inside `rect`, with the colour 0xAABBGGRR
+/// (red in the low byte, alpha in the top byte). Nothing happens without a shown image or
+/// when the rectangle misses it.
+void FillObjectImage(CComDib& object, uint32_t value, const RECT* rect = nullptr);

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <vector>
+
+#include "composer/document/com_dib.h"
+#include "composer/document/document_classes.h"
+#include "core/image_exports.h"
+#include "platform/archive.h"
+
+namespace {
+
+/// An object with a w x h source image at (x, y), pixel (i, j) = 0xFF00jjii | base.
+std::unique_ptr<CComDib> numbered(int32_t w, int32_t h, int32_t x = 0, int32_t y = 0,
+                                  uint32_t base = 0xFF000000u) {
+    auto object = std::make_unique<CComDib>();
+    object->MoveTo(x, y);
+    EXPECT_TRUE(object->CreateImage(w, h));
+    dDirectImage* image = object->GetImage(kSourceImage);
+    for (int32_t j = 0; j < h; ++j)
+        for (int32_t i = 0; i < w; ++i) image->pixels(j)[i] = base | (j << 8) | i;
+    return object;
+}
+
+uint32_t pixel(const CComDib& object, int32_t x, int32_t y) {
+    return object.GetImage(kShownImage)->pixels(y)[x];
+}
+
+std::vector<int32_t> coords(const CComDib& object) {
+    CComQuad q;
+    object.GetQuad(q);
+    std::vector<int32_t> v;
+    for (const dPoint& p : q.corner) v.insert(v.end(), {p.x, p.y});
+    return v;
+}
+
+} // namespace
+
+TEST(ComDib, NewObjectAndCreateImage) {
+    CComDib object;
+    EXPECT_EQ(object.GetImage(kShownImage), nullptr);
+    EXPECT_EQ(object.GetAlpha(), 255);
+    EXPECT_EQ(object.GetImageSize(), 0);
+    EXPECT_EQ(object.GetPixelAddress(0, 0), nullptr);
+    EXPECT_FALSE(object.HitTest(0, 0));
+    EXPECT_EQ(object.Clone(), nullptr); // nothing to copy
+    EXPECT_FALSE(object.CreateImage(0, 4));
+    EXPECT_FALSE(object.CreateImage(4, -1));
+
+    object.MoveTo(10, 20);
+    ASSERT_TRUE(object.CreateImage(4, 3));
+    EXPECT_EQ(coords(object), (std::vector<int32_t>{10, 20, 13, 20, 13, 22, 10, 22}));
+    EXPECT_EQ(object.GetSize().w, 4);
+    EXPECT_EQ(object.GetSize().h, 3);
+    EXPECT_EQ(object.GetImageSize(), 4 * 3 * 4);
+    EXPECT_EQ(object.GetRowBytes(), 16);
+    EXPECT_EQ(object.GetPosition(true).x, 12); // (10 + 14) / 2
+    EXPECT_EQ(object.GetPosition(true).y, 21);
+}
+
+TEST(ComDib, PlainQuadLeavesNoDisplayImage) {
+    auto object = numbered(4, 3, 5, 6);
+    EXPECT_EQ(object->GetImage(kDisplayImage), nullptr);
+    object->MoveTo(0, 0); // translations keep the images
+    EXPECT_EQ(object->GetImage(kDisplayImage), nullptr);
+    EXPECT_EQ(coords(*object), (std::vector<int32_t>{0, 0, 3, 0, 3, 2, 0, 2}));
+
+    ASSERT_TRUE(object->FlipRotate(0));
+    ASSERT_NE(object->GetImage(kDisplayImage), nullptr);
+    EXPECT_EQ(object->GetImage(kShownImage), object->GetImage(kDisplayImage));
+    EXPECT_EQ(pixel(*object, 0, 0), 0xFF000003u); // mirrored
+    EXPECT_EQ(pixel(*object, 3, 2), 0xFF000200u);
+    EXPECT_EQ(object->GetImage(kSourceImage)->pixels(0)[0], 0xFF000000u); // source untouched
+
+    object->SetQuadEx(CComQuad(0, 0, 4, 3), 0); // the plain rectangle again
+    EXPECT_EQ(object->GetImage(kDisplayImage), nullptr);
+    EXPECT_EQ(object->GetQuality(), 0);
+
+    const std::vector<int32_t> before = coords(*object);
+    EXPECT_FALSE(object->FlipRotate(5));
+    EXPECT_EQ(coords(*object), before);
+}
+
+TEST(ComDib, WarpedDisplayImageCoversTheBoundingRectangle) {
+    auto object = numbered(4, 2, 10, 10);
+    ASSERT_TRUE(object->FlipRotate(2)); // a quarter turn: 2 wide, 4 high
+    const dDirectImage* shown = object->GetImage(kShownImage);
+    ASSERT_NE(shown, nullptr);
+    RECT bound;
+    object->GetBoundRect(bound);
+    EXPECT_EQ(shown->width(), bound.right - bound.left);
+    EXPECT_EQ(shown->height(), bound.bottom - bound.top);
+    EXPECT_EQ(shown->width(), 2);
+    EXPECT_EQ(shown->height(), 4);
+    EXPECT_EQ(object->GetQuality(), 1);
+
+    // Scaling to twice the size at nearest quality doubles each pixel.
+    auto scaled = numbered(2, 2, 0, 0);
+    CComQuad twice(0, 0, 4, 4);
+    scaled->SetQuadEx(twice, 0);
+    ASSERT_NE(scaled->GetImage(kDisplayImage), nullptr);
+    EXPECT_EQ(pixel(*scaled, 0, 0), 0xFF000000u);
+    EXPECT_EQ(pixel(*scaled, 3, 3), 0xFF000101u);
+    EXPECT_EQ(scaled->GetImage(kSourceImage)->width(), 2);
+}
+
+TEST(ComDib, HitTestFollowsAlpha) {
+    auto object = numbered(3, 1, 50, 50);
+    object->GetImage(kSourceImage)->pixels(0)[1] = 0x00FFFFFFu; // transparent white
+    EXPECT_TRUE(object->HitTest(0, 0));
+    EXPECT_FALSE(object->HitTest(1, 0));
+    EXPECT_FALSE(object->HitTest(3, 0));
+    EXPECT_FALSE(object->HitTest(-1, 0));
+    EXPECT_FALSE(object->HitTest(0, 1));
+}
+
+TEST(ComDib, CompositeOntoUsesTheObjectAlpha) {
+    struct Case {
+        uint8_t alpha;
+        uint32_t expected;
+    };
+    for (const Case& c : {Case{255, 0xFF000000u}, Case{128, 0xFF7F7F7Fu}, Case{0, 0xFFFFFFFFu}}) {
+        CComDib target;
+        ASSERT_TRUE(target.CreateImage(2, 2));
+        FillObjectImage(target, 0xFFFFFFFFu);
+        CComDib black;
+        ASSERT_TRUE(black.CreateImage(1, 1));
+        FillObjectImage(black, 0xFF000000u);
+        black.SetAlpha(c.alpha);
+        black.CompositeOnto(target, 1, 1, 1, 1, 0, 0);
+        const uint32_t got = pixel(target, 1, 1);
+        EXPECT_NEAR(static_cast<int>(got & 0xFF), static_cast<int>(c.expected & 0xFF), 1)
+            << int(c.alpha);
+        EXPECT_EQ(got >> 24, 0xFFu);
+        EXPECT_EQ(pixel(target, 0, 0), 0xFFFFFFFFu); // outside the block
+        black.CompositeOnto(target, 0, 0, 0, 1, 0, 0); // empty: nothing
+        EXPECT_EQ(pixel(target, 0, 0), 0xFFFFFFFFu);
+    }
+}
+
+TEST(ComDib, FillObjectImage) {
+    CComDib object;
+    ASSERT_TRUE(object.CreateImage(3, 2));
+    FillObjectImage(object, 0);
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(pixel(object, x, y), 0u);
+    const RECT right{1, 1, 10, 10};
+    FillObjectImage(object, 0xFF0000FFu, &right); // opaque red
+    const uint8_t* red = object.GetPixelAddress(2, 1);
+    EXPECT_EQ(std::vector<uint8_t>(red, red + 4), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(object, 0, 1), 0u);
+    EXPECT_EQ(pixel(object, 2, 0), 0u);
+    const RECT miss{5, 5, 8, 8};
+    FillObjectImage(object, 0xFFFFFFFFu, &miss);
+    EXPECT_EQ(pixel(object, 2, 1), 0xFFFF0000u);
+}
+
+TEST(ComDib, CloneCopyAndDetach) {
+    auto object = numbered(3, 2, 4, 4);
+    object->SetAlpha(77);
+    object->FlipRotate(1);
+    std::unique_ptr<CComDib> clone(object->Clone());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->GetRuntimeClass(), &CComDib::runtimeClass);
+    EXPECT_EQ(clone->GetAlpha(), 77);
+    EXPECT_EQ(clone->GetQuality(), 0);
+    EXPECT_EQ(coords(*clone), coords(*object));
+    ASSERT_NE(clone->GetImage(kDisplayImage), nullptr);
+    EXPECT_NE(clone->GetImage(kDisplayImage), object->GetImage(kDisplayImage));
+    EXPECT_EQ(pixel(*clone, 0, 0), pixel(*object, 0, 0));
+
+    // Copy of an object of the same size copies in place; a plain one drops the display.
+    auto plain = numbered(3, 2, 0, 0, 0xFF550000u);
+    const dDirectImage* kept = clone->GetImage(kSourceImage);
+    clone->Copy(*plain);
+    EXPECT_EQ(clone->GetImage(kSourceImage), kept);
+    EXPECT_EQ(clone->GetImage(kDisplayImage), nullptr);
+    EXPECT_EQ(pixel(*clone, 1, 1), 0xFF550101u);
+    EXPECT_EQ(clone->GetAlpha(), 255);
+    EXPECT_EQ(coords(*clone), coords(*plain));
+
+    dDirectImage* shown = object->DetachImage();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->width(), 3);
+    EXPECT_EQ(object->GetImage(kSourceImage), nullptr);
+    EXPECT_EQ(object->GetImage(kDisplayImage), nullptr);
+    dDestroyDirectImage(shown);
+}
+
+TEST(ComDib, ArchiveRoundTripRebuildsTheDisplayImage) {
+    auto object = numbered(3, 2, 7, 8);
+    object->SetAlpha(200);
+    object->FlipRotate(3);
+    platform::CArchive out;
+    out.WriteObject(object.get());
+    const std::vector<uint8_t>& data = out.GetBuffer();
+
+    platform::CArchive in(data, DocumentClasses());
+    auto back = in.ReadObjectOf<CComDib>();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetAlpha(), 200);
+    EXPECT_EQ(coords(*back), coords(*object));
+    EXPECT_EQ(back->GetImage(kSourceImage)->pixels(1)[2], 0xFF000102u);
+    ASSERT_NE(back->GetImage(kDisplayImage), nullptr);
+    EXPECT_EQ(pixel(*back, 0, 0), pixel(*object, 0, 0));
+}
+
+TEST(ComDib, DamagedArchivesFailWithTheArchiveError) {
+    auto object = numbered(2, 2);
+    platform::CArchive out;
+    out.WriteObject(object.get());
+    const std::vector<uint8_t> good = out.GetBuffer();
+    const size_t fields = good.size() - (8 + 16 + 32 + 4); // where the class record ends
+
+    auto patched = [&](size_t at, int32_t value) {
+        std::vector<uint8_t> bad = good;
+        for (int i = 0; i < 4; ++i) bad[fields + at + i] = static_cast<uint8_t>(value >> (8 * i));
+        return bad;
+    };
+    std::vector<uint8_t> truncated(good.begin(), good.end() - 5);
+    const std::vector<std::vector<uint8_t>> cases{
+        patched(0, 0x7FFFFFFF),   // a width far beyond the bytes present
+        patched(4, -3),           // a negative height
+        patched(24, 100000),      // a corner beyond any canvas
+        patched(28, INT32_MIN),   // and one far below
+        truncated,                // the stream ends in the quad
+    };
+    for (const std::vector<uint8_t>& bad : cases) {
+        platform::CArchive in(bad, DocumentClasses());
+        EXPECT_THROW(in.ReadObjectOf<CComDib>(), platform::CArchiveException);
+    }
+}
