@@ -9,6 +9,7 @@
 #include "toolkit/image_prop.h"
 
 class dImage;
+class dPseudoImage;
 class dImageFile;
 class vAlias;
 class vMemoryFile;
@@ -114,6 +115,12 @@ class vGeneric {
     bool mirror_horizontal();
     bool mirror_vertical();
     bool crop(int left, int top, int right, int bottom);
+    /// A new palette image of the image (entry flags as colormap flags and pixel alpha),
+    /// the caller's; null for a true-colour image or nothing loaded.
+    dPseudoImage* copy_palette_image() const;
+    /// copy_palette_image, after which an alias-held image is released and a toolkit image
+    /// cleared; nothing changes when no image was produced.
+    dPseudoImage* detach_palette_image();
     /// Hands the image over as a new true-colour image and empties the loader (image and
     /// property object); null, nothing changed, when there is none.
     dImage* detach_image();

@@ -1,5 +1,6 @@
-// The loader's image kind and its pixel changes inside the logical screen. Pixels change
-// only on a toolkit image, so an alias-held image is converted first and stays converted.
+// The loader's image kind, its palette image handed out, and its pixel changes inside the
+// logical screen. Pixels change only on a toolkit image, so an alias-held image is
+// converted first and stays converted.
 
 #include "toolkit/ulm_interface.h"
 #include "toolkit/v_alias.h"
@@ -36,4 +37,22 @@ bool vGeneric::mirror_vertical() {
 
 bool vGeneric::crop(int left, int top, int right, int bottom) {
     return is_valid() && to_toolkit_image() && image_->crop(left, top, right, bottom);
+}
+
+dPseudoImage* vGeneric::copy_palette_image() const {
+    if (!is_valid()) return nullptr;
+    return alias_held_ ? alias_->to_pseudo() : image_->to_pseudo();
+}
+
+dPseudoImage* vGeneric::detach_palette_image() {
+    dPseudoImage* out = copy_palette_image();
+    if (!out) return nullptr;
+    if (alias_held_) {
+        const int kind = kind_;
+        release();
+        kind_ = kind;
+    } else {
+        image_->clear();
+    }
+    return out;
 }

@@ -136,6 +136,14 @@ bool vImageHandle::crop(int left, int top, int right, int bottom) {
     return loader_ && loader_->crop(left, top, right, bottom);
 }
 
+dPseudoImage* vImageHandle::copy_palette_image() const {
+    return loader_ ? loader_->copy_palette_image() : nullptr;
+}
+
+dPseudoImage* vImageHandle::detach_palette_image() {
+    return loader_ ? loader_->detach_palette_image() : nullptr;
+}
+
 dImage* vImageHandle::detach_image() {
     return loader_ ? loader_->detach_image() : nullptr;
 }

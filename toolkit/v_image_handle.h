@@ -7,6 +7,7 @@
 #include "core/monitor.h"
 
 class dImage;
+class dPseudoImage;
 class vGeneric;
 class vImageProp;
 class vGifProp;
@@ -65,6 +66,11 @@ class vImageHandle {
     bool mirror_vertical();
     /// Cuts the logical screen down to a rectangle of screen coordinates.
     bool crop(int left, int top, int right, int bottom);
+    /// A new palette image of the handle's image, the caller's (destroyed through the
+    /// library); null for a true-colour image or an empty handle.
+    dPseudoImage* copy_palette_image() const;
+    /// copy_palette_image, after which the handle lets go of its image.
+    dPseudoImage* detach_palette_image();
     /// The image as a new true-colour image; the loader is emptied when one is returned.
     dImage* detach_image();
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/image.h"
+#include "core/image_exports.h"
 #include "imagelib/formats/gif_bytes.h"
 #include "platform/device_context.h"
 #include "platform/screen_depth.h"
@@ -166,4 +167,29 @@ TEST(UlmKindToImageKind, MapsNoneAndPaletteAndTreatsTheRestAsTrueColour) {
     EXPECT_EQ(UlmKindToImageKind(6), 2);
     for (int kind : {1, 2, 5, 7, -1})
         EXPECT_EQ(UlmKindToImageKind(kind), 1) << kind;
+}
+
+TEST_F(VImageHandle, HandsOutItsPaletteImageAsACopyOrForGood) {
+    using Owned = std::unique_ptr<dPseudoImage, void (*)(dImage*)>;
+    EXPECT_EQ(handle.copy_palette_image(), nullptr);
+    EXPECT_EQ(handle.detach_palette_image(), nullptr);
+
+    ASSERT_TRUE(handle.load_file(write(animated())));
+    const int corner = handle.pixel_index(3, 0);
+    {
+        Owned copy(handle.copy_palette_image(), dDestroyImage);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->width(), 4);
+        EXPECT_EQ(copy->height(), 3);
+        EXPECT_EQ(copy->pixels(0)[3] & 0xFF, corner);
+        EXPECT_TRUE(handle.is_valid());
+    }
+    // After a pixel change the image is a toolkit image; it is handed out the same way.
+    ASSERT_TRUE(handle.rotate(90));
+    Owned detached(handle.detach_palette_image(), dDestroyImage);
+    ASSERT_TRUE(detached);
+    EXPECT_EQ(detached->width(), 3);
+    EXPECT_EQ(detached->pixels(3)[2] & 0xFF, corner);
+    EXPECT_FALSE(handle.is_valid());
+    EXPECT_EQ(handle.copy_palette_image(), nullptr);
 }
