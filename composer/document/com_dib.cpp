@@ -7,7 +7,10 @@
 #include "compose/j_composite_image.h"
 #include "compose/warp_image.h"
 #include "core/image_exports.h"
+#include "composer/document/property_values.h"
 #include "platform/archive.h"
+#include "toolkit/png_prop.h"
+#include "toolkit/v_image_handle.h"
 
 using platform::CArchive;
 using platform::CArchiveException;
@@ -26,6 +29,12 @@ constexpr int32_t kMaxStoredCoordinate = 32767;
 bool stored_coordinate(int32_t v) {
     return v >= -kMaxStoredCoordinate && v <= kMaxStoredCoordinate;
 }
+
+/// The document keys of the corners, x then y for corners 0 to 3.
+constexpr const char* kCornerKeys[8] = {
+    "image position1 x", "image position1 y", "image position2 x", "image position2 y",
+    "image position3 x", "image position3 y", "image position4 x", "image position4 y"};
+constexpr const char* kAlphaKey = "image alpha";
 
 /// The interpolation of the final rendering (the "Object Interpolation" default, cubic).
 constexpr dInterType kFinalInterpolation = dInterCubic;
@@ -267,6 +276,40 @@ void CComDib::Serialize(CArchive& ar) {
         SetQuadEx(quad, 1);
     }
     alpha_ = static_cast<uint8_t>(alpha & 0xff);
+}
+
+int CComDib::ReadProperties(vImageHandle& handle, const vPngProp& properties) {
+    Reset();
+    dImage* image = handle.detach_image();
+    auto* direct = dynamic_cast<dDirectImage*>(image);
+    if (!direct) {
+        dDestroyImage(image);
+        return -1;
+    }
+    SetImage(direct);
+    CComQuad quad;
+    for (int i = 0; i < 8; ++i) {
+        // Corners beyond any canvas are refused like missing ones: they would ask the
+        // placement that follows for a display image of billions of pixels.
+        const std::optional<int32_t> v = ReadPropertyInt32(properties, kCornerKeys[i]);
+        if (!v || !stored_coordinate(*v)) return -3;
+        (i % 2 ? quad.corner[i / 2].y : quad.corner[i / 2].x) = *v;
+    }
+    quad_ = quad;
+    const std::optional<int32_t> alpha = ReadPropertyInt32(properties, kAlphaKey);
+    if (!alpha) return -3;
+    alpha_ = static_cast<uint32_t>(*alpha) <= 255 ? static_cast<uint8_t>(*alpha) : 255;
+    return 1;
+}
+
+int CComDib::WriteProperties(vImageHandle& handle, vPngProp& properties) const {
+    dDirectImage* copy = copy_of(source_);
+    if (!copy || !handle.set_image(copy, 0, 0, 0, copy->width(), copy->height())) return -3;
+    for (int i = 0; i < 8; ++i) {
+        const dPoint& p = quad_.corner[i / 2];
+        if (!WritePropertyInt32(properties, kCornerKeys[i], i % 2 ? p.y : p.x)) return -3;
+    }
+    return WritePropertyInt32(properties, kAlphaKey, alpha_) ? 1 : -3;
 }
 
 void FillObjectImage(CComDib& object, uint32_t value, const RECT* rect) {

@@ -11,6 +11,8 @@
 #include "platform/serial_object.h"
 
 class CComTexture;
+class vImageHandle;
+class vPngProp;
 
 /// Which image `CComDib::GetImage` hands out.
 enum ComImageKind : int {
@@ -49,6 +51,13 @@ class CComDib : public platform::CObject {
     virtual uint8_t* GetPixelAddress(int32_t x, int32_t y) const;
     /// True when pixel (x, y) of the shown image exists and is not fully transparent.
     virtual bool HitTest(int32_t x, int32_t y) const;
+    /// Takes the handle's image as the source (placed at (0, 0)), then the corners and the
+    /// alpha from the document properties: 1, -1 without an image, -3 at the first missing
+    /// or unusable entry (what was read so far stays). An alpha outside 0..255 gives 255.
+    virtual int ReadProperties(vImageHandle& handle, const vPngProp& properties);
+    /// Puts a copy of the source image into the handle and writes the corners and the alpha:
+    /// 1, or -3 as soon as the copy or an entry fails.
+    virtual int WriteProperties(vImageHandle& handle, vPngProp& properties) const;
     /// Composites the w x h block of the shown image from (sx, sy) onto the target's shown
     /// image at (dx, dy), with this object's alpha as opacity, normal mode, everywhere.
     virtual void CompositeOnto(CComDib& target, int32_t dx, int32_t dy, int32_t w, int32_t h,

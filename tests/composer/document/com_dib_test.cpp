@@ -2,12 +2,16 @@
 
 #include <climits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "composer/document/com_dib.h"
 #include "composer/document/document_classes.h"
 #include "core/image_exports.h"
+#include "composer/document/property_values.h"
 #include "platform/archive.h"
+#include "toolkit/png_prop.h"
+#include "toolkit/v_image_handle.h"
 
 namespace {
 
@@ -230,4 +234,60 @@ TEST(ComDib, DamagedArchivesFailWithTheArchiveError) {
         platform::CArchive in(bad, DocumentClasses());
         EXPECT_THROW(in.ReadObjectOf<CComDib>(), platform::CArchiveException);
     }
+}
+
+TEST(ComDib, PropertiesRoundTripAndBadValues) {
+    auto object = numbered(3, 2, 7, 8);
+    object->SetAlpha(90);
+    object->FlipRotate(2);
+    vImageHandle handle;
+    vPngProp props;
+    ASSERT_EQ(object->WriteProperties(handle, props), 1);
+    EXPECT_EQ(ReadPropertyInt32(props, "image position2 x"), coords(*object)[2]);
+    EXPECT_EQ(ReadPropertyInt32(props, "image alpha"), 90);
+
+    CComDib back;
+    ASSERT_EQ(back.ReadProperties(handle, props), 1);
+    EXPECT_EQ(coords(back), coords(*object));
+    EXPECT_EQ(back.GetAlpha(), 90);
+    EXPECT_EQ(back.GetImage(kSourceImage)->pixels(1)[2], 0xFF000102u);
+    EXPECT_EQ(back.GetImage(kDisplayImage), nullptr); // the reader places it afterwards
+
+    EXPECT_EQ(back.ReadProperties(handle, props), -1); // the handle's image was taken
+
+    struct Case {
+        const char* key;
+        int32_t value;
+        int result;
+        uint8_t alpha;
+    };
+    for (const Case& c : {Case{"image alpha", 300, 1, 255}, Case{"image alpha", -1, 1, 255},
+                          Case{"image alpha", 0, 1, 0},
+                          Case{"image position3 y", 1 << 30, -3, 255}}) {
+        auto source = numbered(3, 2);
+        vImageHandle h;
+        vPngProp p;
+        ASSERT_EQ(source->WriteProperties(h, p), 1);
+        vPngProp changed;
+        for (const char* key :
+             {"image position1 x", "image position1 y", "image position2 x", "image position2 y",
+              "image position3 x", "image position3 y", "image position4 x", "image position4 y",
+              "image alpha"})
+            WritePropertyInt32(changed, key,
+                               std::string(key) == c.key ? c.value : *ReadPropertyInt32(p, key));
+        CComDib read;
+        EXPECT_EQ(read.ReadProperties(h, changed), c.result) << c.key << " " << c.value;
+        EXPECT_EQ(read.GetAlpha(), c.alpha);
+        EXPECT_NE(read.GetImage(kSourceImage), nullptr);
+    }
+
+    auto source = numbered(3, 2);
+    vImageHandle h;
+    vPngProp p;
+    ASSERT_EQ(source->WriteProperties(h, p), 1);
+    vPngProp missing;
+    WritePropertyInt32(missing, "image position1 x", 4);
+    CComDib read;
+    EXPECT_EQ(read.ReadProperties(h, missing), -3);
+    EXPECT_EQ(coords(read), (std::vector<int32_t>{0, 0, 2, 0, 2, 1, 0, 1})); // the image's own
 }
