@@ -92,6 +92,19 @@ bool CComDib::CreateImage(int32_t width, int32_t height, unsigned char* buffer) 
     return true;
 }
 
+bool CComDib::LoadImageFile(const char* path) {
+    vImageHandle handle;
+    if (!handle.load_file(path)) return false;
+    dImage* image = handle.detach_image();
+    auto* direct = dynamic_cast<dDirectImage*>(image);
+    if (!direct || !direct->buffer()) {
+        dDestroyImage(image);
+        return false;
+    }
+    SetImage(direct);
+    return true;
+}
+
 void CComDib::SetImage(dDirectImage* image) {
     const dPoint at = GetPosition();
     DestroyImages();
@@ -327,4 +340,34 @@ void FillObjectImage(CComDib& object, uint32_t value, const RECT* rect) {
     const uint32_t pixel = (value & 0xff00ff00u) | ((value & 0xffu) << 16) | ((value >> 16) & 0xffu);
     for (int32_t y = area.top; y < area.bottom; ++y)
         std::fill(shown->pixels(y) + area.left, shown->pixels(y) + area.right, pixel);
+}
+
+void TileObjectImage(const CComDib& source, CComDib& destination, const RECT* clip,
+                     int32_t origin_x, int32_t origin_y) {
+    const dDirectImage* tile = source.GetImage(kShownImage);
+    dDirectImage* dst = destination.GetImage(kShownImage);
+    const dSize tile_size = source.GetSize();
+    const dSize dst_size = destination.GetSize();
+    if (!tile || !dst || tile_size.w <= 0 || tile_size.h <= 0) return;
+    RECT area{origin_x, origin_y, dst_size.w, dst_size.h};
+    if (clip) {
+        area.left = std::max(area.left, clip->left);
+        area.top = std::max(area.top, clip->top);
+        area.right = std::min(area.right, clip->right);
+        area.bottom = std::min(area.bottom, clip->bottom);
+    }
+    if (area.right <= area.left || area.bottom <= area.top) return;
+    constexpr int all = dChannelAlpha | dChannelRed | dChannelGreen | dChannelBlue;
+    // Start at the tile that holds the area's top-left, so that a far origin costs nothing.
+    const int32_t first_x = origin_x + (area.left - origin_x) / tile_size.w * tile_size.w;
+    const int32_t first_y = origin_y + (area.top - origin_y) / tile_size.h * tile_size.h;
+    for (int32_t ty = first_y; ty < area.bottom; ty += tile_size.h)
+        for (int32_t tx = first_x; tx < area.right; tx += tile_size.w) {
+            const int32_t left = std::max(tx, area.left);
+            const int32_t top = std::max(ty, area.top);
+            const int32_t right = std::min(tx + tile_size.w, area.right);
+            const int32_t bottom = std::min(ty + tile_size.h, area.bottom);
+            dCopyImage(dst, left, top, right - left, bottom - top, tile, left - tx, top - ty,
+                       all);
+        }
 }

@@ -77,6 +77,9 @@ class CComDib : public platform::CObject {
     /// Destroys both images, zeroes the quad and sets the alpha to 255.
     void Reset();
     void DestroyImages();
+    /// Loads an image file of any format the image handle reads as the source image, placed
+    /// at the current position; false, with nothing changed, when there is no image.
+    bool LoadImageFile(const char* path);
     /// A new source image of width x height: uncleared pixels, or the caller's buffer used
     /// in place and never freed. False for a size <= 0 or when it cannot be had.
     bool CreateImage(int32_t width, int32_t height, unsigned char* buffer = nullptr);
@@ -116,3 +119,9 @@ class CComDib : public platform::CObject {
 /// (red in the low byte, alpha in the top byte). Nothing happens without a shown image or
 /// when the rectangle misses it.
 void FillObjectImage(CComDib& object, uint32_t value, const RECT* rect = nullptr);
+
+/// Covers the destination's shown image from (origin_x, origin_y) to its size with copies of
+/// the source's shown image laid edge to edge (all channels, no blending), clipped to `clip`
+/// when one is given.
+void TileObjectImage(const CComDib& source, CComDib& destination, const RECT* clip,
+                     int32_t origin_x, int32_t origin_y);

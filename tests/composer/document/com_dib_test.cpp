@@ -291,3 +291,28 @@ TEST(ComDib, PropertiesRoundTripAndBadValues) {
     EXPECT_EQ(read.ReadProperties(h, missing), -3);
     EXPECT_EQ(coords(read), (std::vector<int32_t>{0, 0, 2, 0, 2, 1, 0, 1})); // the image's own
 }
+
+TEST(ComDib, TileObjectImageRepeatsFromTheOrigin) {
+    auto tile = numbered(2, 2);
+    CComDib canvas;
+    ASSERT_TRUE(canvas.CreateImage(5, 4));
+    FillObjectImage(canvas, 0);
+    const RECT clip{0, 0, 4, 4};
+    TileObjectImage(*tile, canvas, &clip, 1, 1);
+    EXPECT_EQ(pixel(canvas, 0, 0), 0u);             // before the origin
+    EXPECT_EQ(pixel(canvas, 1, 1), 0xFF000000u);    // tile (0, 0)
+    EXPECT_EQ(pixel(canvas, 3, 2), 0xFF000100u);    // second tile across, row 1 of it
+    EXPECT_EQ(pixel(canvas, 2, 3), 0xFF000001u);    // second tile down
+    EXPECT_EQ(pixel(canvas, 4, 1), 0u);             // clipped away
+
+    TileObjectImage(*tile, canvas, nullptr, -3, -3); // origin left of and above the image
+    EXPECT_EQ(pixel(canvas, 0, 0), 0xFF000101u);
+    EXPECT_EQ(pixel(canvas, 4, 3), 0xFF000001u); // tiles start at -3, -1, 1, 3
+}
+
+TEST(ComDib, LoadImageFileFailsWithoutChange) {
+    auto object = numbered(2, 2, 3, 3);
+    EXPECT_FALSE(object->LoadImageFile("/nonexistent/picture.png"));
+    EXPECT_EQ(object->GetImage(kSourceImage)->width(), 2);
+    EXPECT_EQ(coords(*object), (std::vector<int32_t>{3, 3, 4, 3, 4, 4, 3, 4}));
+}
