@@ -4,11 +4,15 @@
 #include <cstring>
 #include <memory>
 
+#include "compose/blend_bg_image.h"
 #include "compose/j_composite_image.h"
 #include "compose/warp_image.h"
+#include "core/fill_image.h"
 #include "core/image_exports.h"
 #include "composer/document/property_values.h"
 #include "platform/archive.h"
+#include "toolkit/file_kind.h"
+#include "toolkit/image_prop.h"
 #include "toolkit/png_prop.h"
 #include "toolkit/v_image_handle.h"
 
@@ -103,6 +107,53 @@ bool CComDib::LoadImageFile(const char* path) {
     }
     SetImage(direct);
     return true;
+}
+
+namespace {
+
+/// Prepares the copy of a transparent image for a file of `kind`; false when it cannot.
+bool prepare_transparent(vImageHandle& handle, dDirectImage* copy, const dDirectImage* shown,
+                         vFileKind kind, vGifProp& gif) {
+    const ARGB white(255, 255, 255, 255);
+    const int32_t w = copy->width();
+    const int32_t h = copy->height();
+    if (kind == vFilePNG) {
+        // Transparent white under the image: fully transparent pixels store white.
+        return dCreateColor1Image(copy, ARGB(0, 255, 255, 255)) == 0 &&
+               dJCompositeImage(copy, copy, 0, 0, w, h, shown, shown, 0, 0, 255, 1,
+                                dJCopyOnTransparent) == 0;
+    }
+    if (dBlendBGImage(copy, 0, 0, w, h, white, 255) != 0) return false;
+    if (kind != vFileGIF) return true;
+    if (dCopyImage(copy, shown, dChannelAlpha) != 0) return false;
+    if (!handle.reduce_colors(255, true, 3, 1, 0, nullptr)) return false;
+    if (handle.transparent_index() >= 0) {
+        handle.set_transparent_color(0xFFFFFF);
+        gif.transparent = true;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CComDib::ExportFile(const char* path) const {
+    const vFileKind kind = FileTypeFromExtension(path);
+    if (kind != vFileGIF && kind != vFilePNG && kind != vFileBMP) return false;
+    const dDirectImage* shown = GetImage(kShownImage);
+    dDirectImage* copy = copy_of(shown);
+    if (!copy) return false;
+    vImageHandle handle;
+    // The handle owns the copy from here on.
+    if (!handle.set_image(copy, 0, 0, 0, copy->width(), copy->height())) return false;
+    vGifProp gif;
+    gif.transparent = false;
+    if (handle.transparency_kind() != 1 && !prepare_transparent(handle, copy, shown, kind, gif))
+        return false;
+    int written = 0;
+    if (kind == vFileGIF) written = handle.save_gif(path, &gif);
+    else if (kind == vFilePNG) written = handle.save_png(path, nullptr);
+    else written = handle.save_bmp(path, nullptr);
+    return written > 0;
 }
 
 void CComDib::SetImage(dDirectImage* image) {

@@ -80,6 +80,11 @@ class CComDib : public platform::CObject {
     /// Loads an image file of any format the image handle reads as the source image, placed
     /// at the current position; false, with nothing changed, when there is no image.
     bool LoadImageFile(const char* path);
+    /// Writes the shown image to a GIF, PNG or BMP file chosen by the path's ending. A
+    /// transparent image is flattened onto white for GIF (keeping its fully transparent
+    /// pixels as the transparent entry) and BMP; PNG keeps the alpha over transparent white.
+    /// False for any other ending or when a step fails.
+    bool ExportFile(const char* path) const;
     /// A new source image of width x height: uncleared pixels, or the caller's buffer used
     /// in place and never freed. False for a size <= 0 or when it cannot be had.
     bool CreateImage(int32_t width, int32_t height, unsigned char* buffer = nullptr);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -315,4 +317,59 @@ TEST(ComDib, LoadImageFileFailsWithoutChange) {
     EXPECT_FALSE(object->LoadImageFile("/nonexistent/picture.png"));
     EXPECT_EQ(object->GetImage(kSourceImage)->width(), 2);
     EXPECT_EQ(coords(*object), (std::vector<int32_t>{3, 3, 4, 3, 4, 4, 3, 4}));
+}
+
+namespace {
+
+/// The true-colour image of a file, read back through the image handle.
+std::unique_ptr<CComDib> read_back(const std::string& path) {
+    auto object = std::make_unique<CComDib>();
+    if (!object->LoadImageFile(path.c_str())) return nullptr;
+    return object;
+}
+
+} // namespace
+
+TEST(ComDib, ExportFileByEnding) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("com_dib_export_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    auto opaque = numbered(3, 2);
+    auto clear = numbered(3, 2);
+    clear->GetImage(kSourceImage)->pixels(0)[0] = 0x00123456u;  // fully transparent
+    clear->GetImage(kSourceImage)->pixels(1)[2] = 0x80000000u;  // half-transparent black
+
+    const std::string tif = (dir / "a.tif").string();
+    EXPECT_FALSE(opaque->ExportFile(tif.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(tif));
+
+    for (const char* name : {"a.png", "a.bmp"}) { // GIF quantises in its writer
+        const std::string path = (dir / name).string();
+        ASSERT_TRUE(opaque->ExportFile(path.c_str())) << name;
+        auto back = read_back(path);
+        ASSERT_NE(back, nullptr) << name;
+        EXPECT_EQ(pixel(*back, 2, 1), 0xFF000102u) << name; // written unchanged
+    }
+
+    const std::string png = (dir / "b.png").string();
+    ASSERT_TRUE(clear->ExportFile(png.c_str()));
+    auto png_back = read_back(png);
+    ASSERT_NE(png_back, nullptr);
+    EXPECT_EQ(pixel(*png_back, 0, 0) >> 24, 0u);
+    EXPECT_EQ(pixel(*png_back, 2, 1), 0x80000000u);
+
+    const std::string bmp = (dir / "b.bmp").string();
+    ASSERT_TRUE(clear->ExportFile(bmp.c_str()));
+    auto bmp_back = read_back(bmp);
+    ASSERT_NE(bmp_back, nullptr);
+    EXPECT_EQ(pixel(*bmp_back, 0, 0) & 0xFFFFFFu, 0xFFFFFFu); // flattened onto white
+    EXPECT_NEAR(int(pixel(*bmp_back, 2, 1) & 0xFF), 127, 1);
+
+    const std::string gif = (dir / "b.gif").string();
+    ASSERT_TRUE(clear->ExportFile(gif.c_str()));
+    auto gif_back = read_back(gif);
+    ASSERT_NE(gif_back, nullptr);
+    EXPECT_EQ(pixel(*gif_back, 0, 0) >> 24, 0u); // the transparent entry
+    EXPECT_EQ(pixel(*gif_back, 1, 0) >> 24, 0xFFu);
+    std::filesystem::remove_all(dir);
 }
