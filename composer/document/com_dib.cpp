@@ -9,7 +9,9 @@
 #include "compose/warp_image.h"
 #include "core/fill_image.h"
 #include "core/image_exports.h"
+#include "composer/document/com_progress.h"
 #include "composer/document/property_values.h"
+#include "composer/gallery/report_progress.h"
 #include "platform/archive.h"
 #include "toolkit/file_kind.h"
 #include "toolkit/image_prop.h"
@@ -42,6 +44,21 @@ constexpr const char* kAlphaKey = "image alpha";
 
 /// The interpolation of the final rendering (the "Object Interpolation" default, cubic).
 constexpr dInterType kFinalInterpolation = dInterCubic;
+
+/// The monitor of long object operations (load, export, display rebuild): the composer's
+/// standard progress callback over the program-wide cancel flag, which is cleared when the
+/// operation starts. The main window hears the end when it goes out of scope.
+class ObjectProgress {
+  public:
+    ObjectProgress() { ProgressCancelFlag = 0; }
+    ObjectProgress(const ObjectProgress&) = delete;
+    ObjectProgress& operator=(const ObjectProgress&) = delete;
+    ~ObjectProgress() { EndProgress(); }
+    const dMonitorArg* monitor() const { return &monitor_; }
+
+  private:
+    dMonitorArg monitor_{&ReportProgress, &ProgressCancelFlag};
+};
 
 /// A deep copy of `image`, null when there is none or the copy fails.
 dDirectImage* copy_of(const dDirectImage* image) {
@@ -97,9 +114,12 @@ bool CComDib::CreateImage(int32_t width, int32_t height, unsigned char* buffer) 
 }
 
 bool CComDib::LoadImageFile(const char* path) {
+    ObjectProgress progress;
     vImageHandle handle;
+    handle.set_monitor(progress.monitor());
     if (!handle.load_file(path)) return false;
     dImage* image = handle.detach_image();
+    if (image) image->set_monitor_arg(nullptr);
     auto* direct = dynamic_cast<dDirectImage*>(image);
     if (!direct || !direct->buffer()) {
         dDestroyImage(image);
@@ -142,6 +162,7 @@ bool CComDib::ExportFile(const char* path) const {
     const dDirectImage* shown = GetImage(kShownImage);
     dDirectImage* copy = copy_of(shown);
     if (!copy) return false;
+    ObjectProgress progress;
     vImageHandle handle;
     // The handle owns the copy from here on.
     if (!handle.set_image(copy, 0, 0, 0, copy->width(), copy->height())) return false;
@@ -149,6 +170,7 @@ bool CComDib::ExportFile(const char* path) const {
     gif.transparent = false;
     if (handle.transparency_kind() != 1 && !prepare_transparent(handle, copy, shown, kind, gif))
         return false;
+    handle.set_monitor(progress.monitor());
     int written = 0;
     if (kind == vFileGIF) written = handle.save_gif(path, &gif);
     else if (kind == vFilePNG) written = handle.save_png(path, nullptr);
@@ -290,8 +312,15 @@ void CComDib::BuildDisplayImage() {
     moved.OffsetBack(at.x, at.y);
     const CComQuad whole(0, 0, source_->width(), source_->height());
     const ARGB transparent(0, 0, 0, 0);
-    const dInterType type = quality_ == 1 ? kFinalInterpolation : dInterNearest;
-    display_ = dTrans424Image(source_, moved, whole, transparent, type);
+    if (quality_ != 1) {
+        display_ = dTrans424Image(source_, moved, whole, transparent, dInterNearest);
+        return;
+    }
+    ObjectProgress progress;
+    source_->set_monitor_arg(progress.monitor());
+    display_ = dTrans424Image(source_, moved, whole, transparent, kFinalInterpolation);
+    source_->set_monitor_arg(nullptr);
+    if (display_) display_->set_monitor_arg(nullptr);
 }
 
 void CComDib::Serialize(CArchive& ar) {

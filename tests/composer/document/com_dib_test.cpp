@@ -11,7 +11,9 @@
 #include "composer/document/document_classes.h"
 #include "core/image_exports.h"
 #include "composer/document/property_values.h"
+#include "composer/gallery/report_progress.h"
 #include "platform/archive.h"
+#include "support/progress_window.h"
 #include "toolkit/png_prop.h"
 #include "toolkit/v_image_handle.h"
 
@@ -372,4 +374,16 @@ TEST(ComDib, ExportFileByEnding) {
     EXPECT_EQ(pixel(*gif_back, 0, 0) >> 24, 0u); // the transparent entry
     EXPECT_EQ(pixel(*gif_back, 1, 0) >> 24, 0xFFu);
     std::filesystem::remove_all(dir);
+}
+
+TEST(ComDib, FullQualityRebuildReportsProgressAndItsEnd) {
+    ProgressWindow window;
+    auto object = numbered(64, 64);
+    ProgressCancelFlag = 1; // left over from an earlier cancel
+    object->SetQuadEx(CComQuad(0, 0, 100, 80), 0);
+    EXPECT_TRUE(window.messages.empty()); // the fast warp is silent
+    object->SetQuadEx(CComQuad(0, 0, 100, 80), 1);
+    ASSERT_FALSE(window.messages.empty());
+    EXPECT_EQ(window.messages.back(), (ProgressWindow::Message{kProgressDone, 0, 0}));
+    EXPECT_NE(object->GetImage(kDisplayImage), nullptr); // the stale flag did not cancel it
 }
