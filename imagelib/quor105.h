@@ -40,6 +40,7 @@
 #include "core/monitor.h"
 #include "core/ordered_colormaps.h"
 #include "core/output_data.h"
+#include "core/packed_bitmap.h"
 #include "core/paste_image.h"
 #include "core/status.h"
 #include "core/vfile.h"

@@ -36,6 +36,13 @@ struct BITMAPINFOHEADER {
     uint32_t biClrImportant;
 };
 
+/// The start of a packed device-independent bitmap: the header, then its colour table
+/// (declared with one entry, as Windows does; the table runs on past it).
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+};
+
 /// Compression kinds of BITMAPINFOHEADER::biCompression.
 constexpr uint32_t BI_RGB = 0;
 constexpr uint32_t BI_RLE8 = 1;
