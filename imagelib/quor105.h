@@ -49,6 +49,7 @@
 // Compositing and geometry
 #include "compose/blend_bg_image.h"
 #include "compose/color_reduction.h"
+#include "compose/colormap_compaction.h"
 #include "compose/composite_image.h"
 #include "compose/dither_arg.h"
 #include "compose/dither_image.h"

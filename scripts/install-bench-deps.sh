@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     libopencv-dev
     libgif-dev
+    libimagequant-dev
+    libmagick++-dev
 )
 
 missing=()
