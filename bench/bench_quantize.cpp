@@ -16,17 +16,6 @@ namespace {
 
 using namespace quantize_bench;
 
-const dDirectImage& source() {
-    static dDirectImage image;
-    if (!image.buffer()) fill_photo(image);
-    return image;
-}
-
-std::map<std::string, Error>& errors() {
-    static std::map<std::string, Error> e;
-    return e;
-}
-
 void dither(benchmark::State& state, const char* name, const dDitherArg& arg) {
     dPseudoImage dst;
     dst.set_dimension(kSize, kSize, nullptr);

@@ -26,17 +26,6 @@ namespace {
 
 using namespace quantize_bench;
 
-const dDirectImage& source() {
-    static dDirectImage image;
-    if (!image.buffer()) fill_photo(image);
-    return image;
-}
-
-std::map<std::string, Error>& errors() {
-    static std::map<std::string, Error> e;
-    return e;
-}
-
 void BM_Ours(benchmark::State& state) {
     dDitherArg arg;
     arg.max_colors = 256;

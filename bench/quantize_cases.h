@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include "quor105.h"
 
@@ -71,6 +73,19 @@ inline Error measure_palette(const dDirectImage& original, const dPseudoImage& r
         const auto& e = map[reduced.pixels(y)[x] & 0xFF];
         return uint32_t(e.r) << 16 | uint32_t(e.g) << 8 | e.b;
     });
+}
+
+/// The picture every quantizing case reduces, made once.
+inline const dDirectImage& source() {
+    static dDirectImage image;
+    if (!image.buffer()) fill_photo(image);
+    return image;
+}
+
+/// Each case's error against the original, by case name, printed after the runs.
+inline std::map<std::string, Error>& errors() {
+    static std::map<std::string, Error> e;
+    return e;
 }
 
 } // namespace quantize_bench
