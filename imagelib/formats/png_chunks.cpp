@@ -96,14 +96,14 @@ int dPNGhISTChunk::set_value(const uint16_t* hist, int n) {
     return 0;
 }
 
-int dPNGpHYsChunk::reset() {
+int dPNGUnitPairChunk::reset() {
     unit_ = 2;
     x_ = y_ = 0;
     valid_ = 0;
     return 0;
 }
 
-int dPNGpHYsChunk::set_value(int unit, uint32_t x, uint32_t y) {
+int dPNGUnitPairChunk::set_value(int unit, uint32_t x, uint32_t y) {
     if (unit != 0 && unit != 1) return reset();
     unit_ = unit;
     x_ = x;
@@ -219,22 +219,6 @@ int dPNGtextChunk::add_value(const dPNGText* entry) {
     destroy();
     texts_ = grown;
     count_ = count;
-    valid_ = 1;
-    return 0;
-}
-
-int dPNGoFFsChunk::reset() {
-    unit_ = 2;
-    x_ = y_ = 0;
-    valid_ = 0;
-    return 0;
-}
-
-int dPNGoFFsChunk::set_value(int unit, uint32_t x, uint32_t y) {
-    if (unit != 0 && unit != 1) return reset();
-    unit_ = unit;
-    x_ = x;
-    y_ = y;
     valid_ = 1;
     return 0;
 }

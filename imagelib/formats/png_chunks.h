@@ -140,20 +140,25 @@ private:
     int num_ = 0;
 };
 
-/// pHYs: pixels per unit (unit 0 aspect ratio only, 1 per metre; 2 when unset).
-class dPNGpHYsChunk final : public dPNGAncillaryChunk {
+/// The shape shared by pHYs and oFFs: a unit (0 or 1; 2 when unset) and two values.
+class dPNGUnitPairChunk : public dPNGAncillaryChunk {
 public:
     int reset() override;
     /// Unit 0 or 1 stores all three and sets the flag; any other unit unsets.
     int set_value(int unit, uint32_t x, uint32_t y);
     int unit_type() const { return unit_; }
-    uint32_t res_x() const { return x_; }
-    uint32_t res_y() const { return y_; }
 
-private:
+protected:
     int unit_ = 2;
     uint32_t x_ = 0;
     uint32_t y_ = 0;
+};
+
+/// pHYs: pixels per unit (unit 0 aspect ratio only, 1 per metre; 2 when unset).
+class dPNGpHYsChunk final : public dPNGUnitPairChunk {
+public:
+    uint32_t res_x() const { return x_; }
+    uint32_t res_y() const { return y_; }
 };
 
 /// sBIT: significant bits with the colour type they were given for (-1 when unset).
@@ -240,19 +245,10 @@ private:
 };
 
 /// oFFs: the image position (unit 0 pixels, 1 micrometres; 2 when unset).
-class dPNGoFFsChunk final : public dPNGAncillaryChunk {
+class dPNGoFFsChunk final : public dPNGUnitPairChunk {
 public:
-    int reset() override;
-    /// Unit 0 or 1 stores all three and sets the flag; any other unit unsets.
-    int set_value(int unit, uint32_t x, uint32_t y);
-    int unit_type() const { return unit_; }
     uint32_t offset_x() const { return x_; }
     uint32_t offset_y() const { return y_; }
-
-private:
-    int unit_ = 2;
-    uint32_t x_ = 0;
-    uint32_t y_ = 0;
 };
 
 /// pCAL is neither read nor written; the record never becomes valid.
