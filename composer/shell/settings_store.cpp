@@ -276,3 +276,5 @@ std::string ReadMachineSetting(const std::string& section, const std::string& na
     }
     return default_text;
 }
+
+std::string GetTopFolder() { return ReadMachineSetting("", "Top", ""); }

@@ -100,3 +100,5 @@ void DeleteAppRegistryValue(const std::string& section, const std::string& name)
 /// any failure. Nothing stored for "Top" directly under the root reads as the install prefix.
 std::string ReadMachineSetting(const std::string& section, const std::string& name,
                                const std::string& default_text);
+/// The installation's top folder: the machine setting "Top", empty when nothing can be read.
+std::string GetTopFolder();

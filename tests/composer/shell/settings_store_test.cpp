@@ -152,6 +152,7 @@ TEST_F(Settings, DeletionRemovesWholeSubtrees) {
 
 TEST_F(Settings, MachineSettingsAndTheInstallFolder) {
     EXPECT_EQ(ReadMachineSetting("", "Top", ""), platform::InstallPrefix());
+    EXPECT_EQ(GetTopFolder(), platform::InstallPrefix());
     EXPECT_EQ(ReadMachineSetting("", "Other", "dflt"), "dflt");
 
     store(RegistryRoot::LocalMachine, kMachineSuiteRoot, "Top", RegistryValue::string("/srv/t4"));
@@ -159,6 +160,7 @@ TEST_F(Settings, MachineSettingsAndTheInstallFolder) {
     store(RegistryRoot::LocalMachine, std::string(kMachineSuiteRoot) + "\\Paths", "Gallery",
           RegistryValue::string("/srv/gallery"));
     EXPECT_EQ(ReadMachineSetting("", "Top", ""), "/srv/t4");
+    EXPECT_EQ(GetTopFolder(), "/srv/t4");
     EXPECT_EQ(ReadMachineSetting("", "Count", "dflt"), "dflt");
     EXPECT_EQ(ReadMachineSetting("Paths", "Gallery", ""), "/srv/gallery");
     EXPECT_EQ(ReadMachineSetting("Absent", "Gallery", "dflt"), "dflt");
