@@ -60,17 +60,6 @@ class ObjectProgress {
     dMonitorArg monitor_{&ReportProgress, &ProgressCancelFlag};
 };
 
-/// A deep copy of `image`, null when there is none or the copy fails.
-dDirectImage* copy_of(const dDirectImage* image) {
-    if (!image) return nullptr;
-    dDirectImage* copy = dCreateDirectImage(image);
-    if (copy && image->buffer() && !copy->buffer()) {
-        dDestroyDirectImage(copy);
-        return nullptr;
-    }
-    return copy;
-}
-
 bool same_shape(const dDirectImage* a, const dDirectImage* b) {
     return a && b && a->bit_count() == b->bit_count() && a->width() == b->width() &&
            a->height() == b->height();
@@ -81,10 +70,20 @@ void copy_image_into(dDirectImage*& mine, const dDirectImage* theirs) {
     constexpr int all = dChannelAlpha | dChannelRed | dChannelGreen | dChannelBlue;
     if (same_shape(mine, theirs) && dCopyImage(mine, theirs, all) == 0) return;
     dDestroyDirectImage(mine);
-    mine = copy_of(theirs);
+    mine = CopyDirectImage(theirs);
 }
 
 } // namespace
+
+dDirectImage* CopyDirectImage(const dDirectImage* image) {
+    if (!image) return nullptr;
+    dDirectImage* copy = dCreateDirectImage(image);
+    if (copy && image->buffer() && !copy->buffer()) {
+        dDestroyDirectImage(copy);
+        return nullptr;
+    }
+    return copy;
+}
 
 CComDib::~CComDib() {
     DestroyImages();
@@ -160,7 +159,7 @@ bool CComDib::ExportFile(const char* path) const {
     const vFileKind kind = FileTypeFromExtension(path);
     if (kind != vFileGIF && kind != vFilePNG && kind != vFileBMP) return false;
     const dDirectImage* shown = GetImage(kShownImage);
-    dDirectImage* copy = copy_of(shown);
+    dDirectImage* copy = CopyDirectImage(shown);
     if (!copy) return false;
     ObjectProgress progress;
     vImageHandle handle;
@@ -253,10 +252,10 @@ CComDib* CComDib::Clone() const {
     std::unique_ptr<platform::CObject> made(GetRuntimeClass()->CreateObject());
     auto* clone = dynamic_cast<CComDib*>(made.get());
     if (!clone) return nullptr;
-    clone->source_ = copy_of(source_);
+    clone->source_ = CopyDirectImage(source_);
     if (!clone->source_) return nullptr;
     if (display_) {
-        clone->display_ = copy_of(display_);
+        clone->display_ = CopyDirectImage(display_);
         if (!clone->display_) return nullptr;
     }
     clone->alpha_ = alpha_;
@@ -306,7 +305,14 @@ bool CComDib::SetQuad(const CComQuad& quad) {
     return true;
 }
 
+void CComDib::ReplaceDisplayImage(dDirectImage* image) {
+    if (image == display_) return;
+    dDestroyDirectImage(display_);
+    display_ = image;
+}
+
 void CComDib::BuildDisplayImage() {
+    if (!source_) return;
     const dPoint at = quad_.GetTopLeft();
     CComQuad moved = quad_;
     moved.OffsetBack(at.x, at.y);
@@ -396,7 +402,7 @@ int CComDib::ReadProperties(vImageHandle& handle, const vPngProp& properties) {
 }
 
 int CComDib::WriteProperties(vImageHandle& handle, vPngProp& properties) const {
-    dDirectImage* copy = copy_of(source_);
+    dDirectImage* copy = CopyDirectImage(source_);
     if (!copy || !handle.set_image(copy, 0, 0, 0, copy->width(), copy->height())) return -3;
     for (int i = 0; i < 8; ++i) {
         const dPoint& p = quad_.corner[i / 2];

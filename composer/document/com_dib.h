@@ -109,8 +109,11 @@ class CComDib : public platform::CObject {
     int32_t GetQuality() const { return quality_; }
 
   protected:
-    /// Warps the source image onto the quad into a new display image (none on failure).
+    /// Warps the source image onto the quad into a new display image (none on failure or
+    /// without a source image). The old display image must be gone.
     void BuildDisplayImage();
+    /// Destroys the display image and adopts `image` (may be null) in its place.
+    void ReplaceDisplayImage(dDirectImage* image);
 
   private:
     dDirectImage* display_ = nullptr;
@@ -119,6 +122,10 @@ class CComDib : public platform::CObject {
     uint8_t alpha_ = 255;
     int32_t quality_ = 0;
 };
+
+/// A deep copy of `image` (destroyed through the library); null when there is none or the
+/// copy fails.
+dDirectImage* CopyDirectImage(const dDirectImage* image);
 
 /// Fills the object's shown image, or its part inside `rect`, with the colour 0xAABBGGRR
 /// (red in the low byte, alpha in the top byte). Nothing happens without a shown image or

@@ -1,6 +1,7 @@
 #include "composer/document/document_classes.h"
 
 #include "composer/document/com_dib.h"
+#include "composer/document/com_image.h"
 #include "composer/document/image_holders.h"
 
 const platform::ClassRegistry& DocumentClasses() {
@@ -9,6 +10,7 @@ const platform::ClassRegistry& DocumentClasses() {
         &CSizedDImg::runtimeClass,
         &CComAlpha::runtimeClass,
         &CComDib::runtimeClass,
+        &CComImage::runtimeClass,
     };
     return classes;
 }
