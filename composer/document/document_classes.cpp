@@ -2,6 +2,9 @@
 
 #include "composer/document/com_dib.h"
 #include "composer/document/com_image.h"
+#include "composer/document/com_tex_color.h"
+#include "composer/document/com_tex_grad.h"
+#include "composer/document/com_tex_image.h"
 #include "composer/document/image_holders.h"
 
 const platform::ClassRegistry& DocumentClasses() {
@@ -11,6 +14,16 @@ const platform::ClassRegistry& DocumentClasses() {
         &CComAlpha::runtimeClass,
         &CComDib::runtimeClass,
         &CComImage::runtimeClass,
+        &CComTexture::runtimeClass,
+        &CComTexColor::runtimeClass,
+        &CComTexGrad::runtimeClass,
+        &CComTexGradLinear::runtimeClass,
+        &CComTexSpectrumLinear::runtimeClass,
+        &CComTexGradRadiate::runtimeClass,
+        &CComTexGradWave::runtimeClass,
+        &CComTexGradCircle::runtimeClass,
+        &CComTexGradSquare::runtimeClass,
+        &CComTexImage::runtimeClass,
     };
     return classes;
 }
