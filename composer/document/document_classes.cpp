@@ -1,6 +1,8 @@
 #include "composer/document/document_classes.h"
 
+#include "composer/document/com_button.h"
 #include "composer/document/com_dib.h"
+#include "composer/document/com_dib_tex.h"
 #include "composer/document/com_image.h"
 #include "composer/document/com_tex_color.h"
 #include "composer/document/com_tex_grad.h"
@@ -14,6 +16,9 @@ const platform::ClassRegistry& DocumentClasses() {
         &CComAlpha::runtimeClass,
         &CComDib::runtimeClass,
         &CComImage::runtimeClass,
+        &CComDibTex::runtimeClass,
+        &CComButton::runtimeClass,
+        &CComFrame::runtimeClass,
         &CComTexture::runtimeClass,
         &CComTexColor::runtimeClass,
         &CComTexGrad::runtimeClass,
