@@ -1,0 +1,27 @@
+#include "animator/document/comment_frame.h"
+
+#include <cstring>
+
+#include "formats/gif_image.h"
+
+int CommentFrame::ClipRecordSize() const {
+    return int(m_text.size()) + 1;
+}
+
+std::unique_ptr<uint8_t[]> CommentFrame::ClipRecord() const {
+    auto record = std::make_unique<uint8_t[]>(m_text.size() + 1);
+    std::memcpy(record.get(), m_text.c_str(), m_text.size() + 1);
+    return record;
+}
+
+bool CommentFrame::SetText(const std::string& text) {
+    if (int64_t(text.size()) > kMaxLength) return false;
+    m_text = text;
+    return true;
+}
+
+dGifCommentExtension* CommentFrame::ToCommentExtension() const {
+    auto* extension = new dGifCommentExtension;
+    extension->text = xString(m_text.c_str(), int(m_text.size()));
+    return extension;
+}
