@@ -12,6 +12,7 @@
 #include "composer/document/com_progress.h"
 #include "composer/document/property_values.h"
 #include "composer/gallery/report_progress.h"
+#include "composer/shell/com_preferences.h"
 #include "platform/archive.h"
 #include "toolkit/file_kind.h"
 #include "toolkit/image_prop.h"
@@ -42,8 +43,11 @@ constexpr const char* kCornerKeys[8] = {
     "image position3 x", "image position3 y", "image position4 x", "image position4 y"};
 constexpr const char* kAlphaKey = "image alpha";
 
-/// The interpolation of the final rendering (the "Object Interpolation" default, cubic).
-constexpr dInterType kFinalInterpolation = dInterCubic;
+/// The interpolation of the final rendering: the "Object Interpolation" preference (0
+/// nearest, 1 bilinear, 2 cubic), held to that range whoever set it.
+dInterType final_interpolation() {
+    return static_cast<dInterType>(std::clamp(ThePreferences().object_interpolation, 0, 2));
+}
 
 /// The monitor of long object operations (load, export, display rebuild): the composer's
 /// standard progress callback over the program-wide cancel flag, which is cleared when the
@@ -324,7 +328,7 @@ void CComDib::BuildDisplayImage() {
     }
     ObjectProgress progress;
     source_->set_monitor_arg(progress.monitor());
-    display_ = dTrans424Image(source_, moved, whole, transparent, kFinalInterpolation);
+    display_ = dTrans424Image(source_, moved, whole, transparent, final_interpolation());
     source_->set_monitor_arg(nullptr);
     if (display_) display_->set_monitor_arg(nullptr);
 }

@@ -12,6 +12,7 @@
 #include "core/image_exports.h"
 #include "composer/document/property_values.h"
 #include "composer/gallery/report_progress.h"
+#include "composer/shell/com_preferences.h"
 #include "platform/archive.h"
 #include "support/progress_window.h"
 #include "toolkit/png_prop.h"
@@ -386,4 +387,29 @@ TEST(ComDib, FullQualityRebuildReportsProgressAndItsEnd) {
     ASSERT_FALSE(window.messages.empty());
     EXPECT_EQ(window.messages.back(), (ProgressWindow::Message{kProgressDone, 0, 0}));
     EXPECT_NE(object->GetImage(kDisplayImage), nullptr); // the stale flag did not cancel it
+}
+
+TEST(ComDib, FullQualityUsesTheInterpolationPreference) {
+    const int saved = ThePreferences().object_interpolation;
+    struct Case {
+        int preference;
+        bool smooth; // whether the doubled image has in-between values
+    };
+    for (const Case& c : {Case{0, false}, Case{2, true}, Case{7, true}, Case{-3, false}}) {
+        ThePreferences().object_interpolation = c.preference;
+        auto object = numbered(2, 2, 0, 0, 0xFF0000C8u); // blue 200 then 201 across
+        object->GetImage(kSourceImage)->pixels(0)[0] = 0xFF000000u;
+        object->GetImage(kSourceImage)->pixels(1)[0] = 0xFF000000u;
+        object->SetQuadEx(CComQuad(0, 0, 8, 8), 1);
+        ASSERT_NE(object->GetImage(kDisplayImage), nullptr);
+        bool between = false; // values strictly between the two columns' blues
+        for (int32_t x = 0; x < 8; ++x) {
+            const uint32_t v = pixel(*object, x, 3) & 0xFF;
+            between = between || (v > 10 && v < 190);
+        }
+        EXPECT_EQ(between, c.smooth) << c.preference;
+        object->SetQuadEx(CComQuad(0, 0, 8, 8), 0); // dragging stays nearest
+        EXPECT_GE(pixel(*object, 6, 3) & 0xFF, 200u);
+    }
+    ThePreferences().object_interpolation = saved;
 }
