@@ -4,6 +4,7 @@
 #include "composer/document/com_dib.h"
 #include "composer/document/com_dib_tex.h"
 #include "composer/document/com_image.h"
+#include "composer/document/com_object_list.h"
 #include "composer/document/com_tex_color.h"
 #include "composer/document/com_tex_grad.h"
 #include "composer/document/com_tex_image.h"
@@ -29,6 +30,7 @@ const platform::ClassRegistry& DocumentClasses() {
         &CComTexGradCircle::runtimeClass,
         &CComTexGradSquare::runtimeClass,
         &CComTexImage::runtimeClass,
+        &CComObList::runtimeClass,
     };
     return classes;
 }

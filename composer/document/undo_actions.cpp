@@ -1,0 +1,173 @@
+#include "composer/document/undo_actions.h"
+
+#include "composer/document/com_dib.h"
+#include "composer/document/com_rect.h"
+#include "composer/document/composer_doc.h"
+#include "core/crop_image.h"
+#include "core/image_exports.h"
+
+namespace {
+
+constexpr int kAllChannels = dChannelAlpha | dChannelRed | dChannelGreen | dChannelBlue;
+
+} // namespace
+
+CComUndoStack::CComUndoStack(CComposerDoc& document) : document_(&document) {
+    before_.Copy(document.GetObjectStack());
+}
+
+CComUndoStack::CComUndoStack(CComposerDoc& document, CComDib* object)
+    : object_(object), document_(&document) {
+    before_.Copy(document.GetObjectStack());
+}
+
+void CComUndoStack::Undo() {
+    if (m_state == 0) {
+        after_.Copy(document_->GetObjectStack());
+        m_state = 1;
+    }
+    document_->GetObjectStack().Copy(before_);
+}
+
+void CComUndoStack::Redo() {
+    document_->GetObjectStack().Copy(after_);
+}
+
+bool CComUndoStack::document_holds_object() const {
+    return document_->GetObjectStack().Contains(object_);
+}
+
+void CComUndoRemove::Undo() {
+    CComUndoStack::Undo();
+    if (object_) document().SelectObject(object_, nullptr, false);
+}
+
+void CComUndoRemove::Redo() {
+    CComUndoStack::Redo();
+    if (object_) document().GetSelection().Remove(object_);
+}
+
+void CComUndoRemove::ForgetDone() {
+    if (!document_holds_object()) delete object_;
+    object_ = nullptr;
+}
+
+void CComUndoInsert::Undo() {
+    CComUndoStack::Undo();
+    if (object_) document().GetSelection().Remove(object_);
+}
+
+void CComUndoInsert::Redo() {
+    CComUndoStack::Redo();
+    if (object_) document().SelectObject(object_, nullptr, false);
+}
+
+void CComUndoInsert::ForgetUndone() {
+    // A pending insert that is discarded leaves its object in the stack: it stays the
+    // document's. Only an object that is out of the document is the action's to free.
+    if (!document_holds_object()) delete object_;
+    object_ = nullptr;
+}
+
+CComUndoObject::CComUndoObject(CComDib* object)
+    : object_(object), before_(object ? object->Clone() : nullptr) {}
+
+CComUndoObject::~CComUndoObject() {
+    delete before_;
+    delete after_;
+}
+
+void CComUndoObject::Undo() {
+    if (!before_) return;
+    if (m_state == 0) {
+        after_ = object_->Clone();
+        m_state = 1;
+    }
+    object_->Copy(*before_);
+}
+
+void CComUndoObject::Redo() {
+    if (after_) object_->Copy(*after_);
+}
+
+CComUndoTransform::CComUndoTransform(CComDib* object)
+    : CComUndoObject(object, NoClone{}), alpha_before_(object->GetAlpha()) {
+    object->GetQuad(quad_before_);
+}
+
+void CComUndoTransform::Undo() {
+    if (m_state == 0) {
+        object_->GetQuad(quad_after_);
+        alpha_after_ = object_->GetAlpha();
+        m_state = 1;
+    }
+    apply(quad_after_, quad_before_, alpha_before_);
+}
+
+void CComUndoTransform::Redo() {
+    apply(quad_before_, quad_after_, alpha_after_);
+}
+
+void CComUndoTransform::apply(const CComQuad& from, const CComQuad& to, uint8_t alpha) {
+    if (from != to) {
+        const dPoint target = to.GetTopLeft();
+        CComQuad moved = from;
+        moved.MoveTo(target.x, target.y);
+        if (moved == to)
+            object_->MoveTo(target.x, target.y);
+        else
+            object_->SetQuadEx(to, 1);
+    }
+    object_->SetAlpha(alpha);
+}
+
+CComUndoImageRect::CComUndoImageRect(CComDib* object, const RECT* rect)
+    : CComUndoObject(object, NoClone{}) {
+    const dDirectImage* shown = object->GetImage(kShownImage);
+    if (!shown || !shown->buffer()) return;
+    image_rect_ = RECT{0, 0, shown->width(), shown->height()};
+    rect_ = rect ? IntersectRect(image_rect_, *rect) : image_rect_;
+    if (!IsRectEmpty(rect_)) before_pixels_ = capture();
+}
+
+CComUndoImageRect::~CComUndoImageRect() {
+    dDestroyDirectImage(before_pixels_);
+    dDestroyDirectImage(after_pixels_);
+}
+
+dDirectImage* CComUndoImageRect::capture() const {
+    const dDirectImage* shown = object_->GetImage(kShownImage);
+    if (!shown || !shown->buffer()) return nullptr;
+    if (rect_ == image_rect_ && shown->width() == image_rect_.right &&
+        shown->height() == image_rect_.bottom) {
+        dDirectImage* copy = dCreateDirectImage(shown);
+        if (copy && !copy->buffer()) {
+            dDestroyDirectImage(copy);
+            return nullptr;
+        }
+        return copy;
+    }
+    return dCropImage(shown, rect_.left, rect_.top, rect_.right - rect_.left,
+                      rect_.bottom - rect_.top);
+}
+
+void CComUndoImageRect::restore(const dDirectImage* pixels) const {
+    dDirectImage* shown = object_->GetImage(kShownImage);
+    if (!shown || !pixels) return;
+    dCopyImage(shown, rect_.left, rect_.top, pixels->width(), pixels->height(), pixels, 0, 0,
+               kAllChannels);
+}
+
+void CComUndoImageRect::Undo() {
+    if (IsRectEmpty(rect_) || !before_pixels_) return;
+    if (m_state == 0) {
+        after_pixels_ = capture();
+        m_state = 1;
+    }
+    restore(before_pixels_);
+}
+
+void CComUndoImageRect::Redo() {
+    if (IsRectEmpty(rect_) || !after_pixels_) return;
+    restore(after_pixels_);
+}
