@@ -137,9 +137,9 @@ dDirectImage* vAlias::to_direct() {
 
 dPseudoImage* vAlias::to_pseudo() {
     auto* index = dynamic_cast<eIIndexImage*>(Ulm().alias_leaf(alias()));
-    if (!index) return nullptr;
+    if (!index || !index->is_valid() || index->pixel_format() != eUlmFormatIndex8) return nullptr;
     int size[2];
-    index->index_size(size);
+    index->size(size);
     eIColormap* entries = index->colormap();
     const int n = entries ? entries->count() : 0;
     dPseudoImage* image = dCreatePseudoImage();
@@ -158,7 +158,7 @@ dPseudoImage* vAlias::to_pseudo() {
         map[j].id = int16_t(j);
     }
     for (int y = 0; y < size[1]; ++y) {
-        const uint8_t* in = index->row(y);
+        const uint8_t* in = index->pixel_address(y, 0);
         uint16_t* out = image->row<uint16_t>(y);
         for (int x = 0; x < size[0]; ++x)
             out[x] = uint16_t(in[x] | flags[in[x]] << 8);

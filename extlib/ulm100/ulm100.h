@@ -16,7 +16,17 @@ class eIMonitor {
     virtual int progress(int current, int total, int frame, int frames) = 0;
 };
 
-/// A pixel buffer the library renders into, implemented by the caller.
+/// Pixel formats of image buffers.
+enum eUlmPixelFormat : int {
+    eUlmFormatNone = 0,
+    eUlmFormatBGRA32 = 1,   ///< blue, green, red, alpha: the library draws into it
+    eUlmFormatBGR24 = 2,    ///< blue, green, red: the library draws into it
+    eUlmFormatIndex8 = 20,  ///< one palette index byte per pixel
+    eUlmFormatIndex16 = 21, ///< 16-bit cells: low byte the palette index, high byte the mask
+};
+
+/// A pixel buffer: the target the library renders into (formats 1 and 2), or the pixels
+/// of an index image (formats 20 and 21).
 class eIImageBuffer {
   public:
     virtual ~eIImageBuffer() = default;
@@ -25,8 +35,7 @@ class eIImageBuffer {
     virtual uint8_t* pixel_address(int row, int column) const = 0;
     /// (width, height) into out; out returned.
     virtual int* size(int out[2]) const = 0;
-    /// 2 for 24 bits per pixel (blue, green, red), 1 for 32 (blue, green, red, alpha),
-    /// 0 for anything the library cannot draw into.
+    /// One of eUlmPixelFormat.
     virtual int pixel_format() const = 0;
 };
 
@@ -43,8 +52,10 @@ class eIColormap {
     virtual uint32_t* entry(uint32_t* out, int i) const = 0;
     /// The entry nearest to a colour 0x00RRGGBB by squared distance; -1 when empty.
     virtual int nearest(uint32_t rgb) const;
-    /// The first entry whose colour is exactly 0x00RRGGBB; -1 when none.
-    virtual int find(uint32_t rgb) const;
+    /// The transparent entry (ordinal 140): the first entry whose flag byte is 0; -1 when
+    /// none. One rule for every colormap, so an alias built from a caller's colormap marks
+    /// the same entry transparent that the caller's adapter reported.
+    virtual int transparent_entry() const;
 };
 
 /// The library's own colormap, held by its index images.
@@ -74,17 +85,19 @@ class eILeaf {
     virtual int* size(int out[2]) const = 0;
 };
 
-/// A palette image: rows of 8-bit indices into its colormap.
-class eIIndexImage {
+/// A palette image: a buffer of index pixels (eUlmFormatIndex8 or eUlmFormatIndex16) with
+/// its colormap.
+class eIIndexImage : public eIImageBuffer {
   public:
-    virtual ~eIIndexImage() = default;
-    virtual int index_kind() const { return 6; }
-    /// Row y's index bytes (y from the top); null outside.
-    virtual const uint8_t* row(int y) const = 0;
-    /// (width, height) into out; out returned.
-    virtual int* index_size(int out[2]) const = 0;
-    virtual int transparent_index() const = 0;
     virtual eIColormap* colormap() = 0;
+};
+
+/// The transparency of a palette image handed to the library.
+class eIIndexColor {
+  public:
+    virtual ~eIIndexColor() = default;
+    /// The transparent palette index; negative when there is none.
+    virtual int transparent_index() const = 0;
 };
 
 /// The image of one GIF frame placed in its logical screen: what an alias holds.
@@ -98,21 +111,34 @@ class eIndexLeaf : public eILeaf, public eIIndexImage {
     int kind() const override { return 6; }
     int draw(eImageEdit* edit, int x, int y, float scale_x, float scale_y) const override;
     int frame_count() const override { return frames_; }
+    /// The image's own size (also the buffer size of its index pixels).
     int* size(int out[2]) const override;
 
-    const uint8_t* row(int y) const override;
-    int* index_size(int out[2]) const override { return size(out); }
-    int transparent_index() const override;
+    bool is_valid() const override { return width_ > 0 && height_ > 0; }
+    /// The index byte of pixel (column, row).
+    uint8_t* pixel_address(int row, int column) const override;
+    int pixel_format() const override { return eUlmFormatIndex8; }
     eIColormap* colormap() override { return &colormap_; }
 
+    /// Row y's index bytes (y from the top); null outside.
+    const uint8_t* row(int y) const;
+    int transparent_index() const { return colormap_.transparent_entry(); }
     int x() const { return x_; }
     int y() const { return y_; }
+    void set_position(int x, int y) { x_ = x, y_ = y; }
+    /// The logical screen as set; (0, 0) until one is set.
+    int* screen(int out[2]) const;
+    void set_screen(int width, int height) { screen_width_ = width, screen_height_ = height; }
     /// Index at (x, y) of the image; -1 outside.
     int index_at(int x, int y) const;
     /// Sets entry i's colour, keeping its flag; false outside the colormap.
     bool set_color(int i, uint32_t rgb);
     /// Makes entry i the one transparent entry; false outside the colormap.
     bool set_transparent(int i);
+    /// Makes entry i transparent too, the others as they were; false outside the colormap.
+    bool add_transparent(int i);
+    /// Every entry opaque.
+    void make_opaque();
     /// Renders the band (x, y, w, h) of the buffer from the scaled image, `source` being the
     /// point of the scaled image at the band's top-left. Transparent pixels leave the buffer
     /// as it is. 0, or -5 for a buffer the library cannot draw into.
@@ -121,6 +147,7 @@ class eIndexLeaf : public eILeaf, public eIIndexImage {
 
   private:
     int width_, height_, x_, y_, frames_;
+    int screen_width_ = 0, screen_height_ = 0;
     std::vector<uint8_t> indices_;
     eUlmColormap colormap_;
 };

@@ -28,11 +28,10 @@ int eIColormap::nearest(uint32_t rgb) const {
     return best;
 }
 
-int eIColormap::find(uint32_t rgb) const {
+int eIColormap::transparent_entry() const {
     for (int i = 0; i < count(); ++i) {
         uint32_t value = 0;
-        entry(&value, i);
-        if (rgb_of(value) == rgb_of(rgb)) return i;
+        if ((*entry(&value, i) >> 24) == 0) return i;
     }
     return -1;
 }
@@ -58,12 +57,16 @@ const uint8_t* eIndexLeaf::row(int y) const {
     return indices_.data() + size_t(y) * size_t(width_);
 }
 
-int eIndexLeaf::transparent_index() const {
-    for (int i = 0; i < colormap_.count(); ++i) {
-        uint32_t value = 0;
-        if ((*colormap_.entry(&value, i) >> 24) == 0) return i;
-    }
-    return -1;
+uint8_t* eIndexLeaf::pixel_address(int row_index, int column) const {
+    const uint8_t* r = row(row_index);
+    if (!r || column < 0 || column >= width_) return nullptr;
+    // The library's interface hands out writable pixels; the leaf's own calls only read.
+    return const_cast<uint8_t*>(r + column);
+}
+
+int* eIndexLeaf::screen(int out[2]) const {
+    out[0] = screen_width_, out[1] = screen_height_;
+    return out;
 }
 
 int eIndexLeaf::index_at(int x, int y) const {
@@ -85,6 +88,18 @@ bool eIndexLeaf::set_transparent(int i) {
         values[n] |= 0xFF000000u;
     values[i] &= 0x00FFFFFFu;
     return true;
+}
+
+bool eIndexLeaf::add_transparent(int i) {
+    if (!colormap_.valid_index(i)) return false;
+    colormap_.entries()[i] &= 0x00FFFFFFu;
+    return true;
+}
+
+void eIndexLeaf::make_opaque() {
+    uint32_t* values = colormap_.entries();
+    for (int n = 0; n < colormap_.count(); ++n)
+        values[n] |= 0xFF000000u;
 }
 
 int eIndexLeaf::draw(eImageEdit* edit, int x, int y, float scale_x, float scale_y) const {

@@ -1,7 +1,10 @@
 #include "ulm100/ulm100_ordinals.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "ulm100/ulm100.h"
 #include "ulm100/ulm_gif_load.h"
@@ -38,6 +41,64 @@ void alias_destroy(eImageAlias* alias) {
     alias->~eImageAlias();
 }
 
+/// Replaces the alias's image by a copy of the source's; the copy shares nothing with it.
+int alias_copy(eImageAlias* alias, const eImageAlias* source) {
+    if (!source || !source->image) return -5;
+    auto* copy = new (std::nothrow) eIndexLeaf(*source->image);
+    if (!copy) return -1000;
+    delete alias->image;
+    alias->image = copy;
+    return 0;
+}
+
+/// The index byte of each cell of an index image, rows top first without padding; false
+/// for a format other than 8-bit indices or 16-bit index-and-mask cells.
+bool read_indices(const eIIndexImage& source, int width, int height, std::vector<uint8_t>& out) {
+    const int format = source.pixel_format();
+    if (format != eUlmFormatIndex8 && format != eUlmFormatIndex16) return false;
+    const int step = format == eUlmFormatIndex8 ? 1 : 2;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* cell = source.pixel_address(y, 0);
+        if (!cell) return false;
+        for (int x = 0; x < width; ++x, cell += step) {
+            uint16_t value = *cell;
+            if (step == 2) std::memcpy(&value, cell, 2); // the index is the cell's low byte
+            out[size_t(y) * size_t(width) + size_t(x)] = uint8_t(value);
+        }
+    }
+    return true;
+}
+
+/// Builds the alias's image from a caller's index image: its size, index bytes and
+/// colormap (1..256 entries, the entry of flag 0 transparent) are copied, at position
+/// (0, 0), with no logical screen set. 0, -5 for an image the library cannot take,
+/// -1000 without memory.
+int alias_from_index(eImageAlias* alias, eIIndexImage* source) {
+    if (!source || !source->is_valid()) return -5;
+    int size[2] = {0, 0};
+    source->size(size);
+    eIColormap* map = source->colormap();
+    const int colours = map ? map->count() : 0;
+    if (size[0] <= 0 || size[1] <= 0 || colours < 1 || colours > 256) return -5;
+    std::vector<uint8_t> indices;
+    std::vector<uint32_t> values;
+    try {
+        indices.resize(size_t(size[0]) * size_t(size[1]));
+        values.resize(size_t(colours));
+    } catch (const std::bad_alloc&) {
+        return -1000;
+    }
+    if (!read_indices(*source, size[0], size[1], indices)) return -5;
+    for (int i = 0; i < colours; ++i)
+        map->entry(&values[size_t(i)], i);
+    auto* leaf = new (std::nothrow)
+        eIndexLeaf(size[0], size[1], 0, 0, std::move(indices), std::move(values), 1);
+    if (!leaf) return -1000;
+    delete alias->image;
+    alias->image = leaf;
+    return 0;
+}
+
 int alias_load(eImageAlias* alias, const char* path, eIMonitor* monitor) {
     delete alias->image;
     alias->image = nullptr;
@@ -63,6 +124,31 @@ int* alias_position(const eImageAlias* alias, int out[2]) {
     out[0] = alias->image ? alias->image->x() : 0;
     out[1] = alias->image ? alias->image->y() : 0;
     return out;
+}
+
+eIColormap* alias_colormap(eImageAlias* alias) {
+    return alias->image ? alias->image->colormap() : nullptr;
+}
+
+void alias_set_screen(eImageAlias* alias, int width, int height) {
+    if (alias->image) alias->image->set_screen(width, height);
+}
+
+void alias_set_position(eImageAlias* alias, int x, int y) {
+    if (alias->image) alias->image->set_position(x, y);
+}
+
+int* alias_screen(const eImageAlias* alias, int out[2]) {
+    out[0] = out[1] = 0;
+    return alias->image ? alias->image->screen(out) : out;
+}
+
+void alias_make_opaque(eImageAlias* alias) {
+    if (alias->image) alias->image->make_opaque();
+}
+
+bool alias_add_transparent(eImageAlias* alias, int index) {
+    return alias->image && alias->image->add_transparent(index);
 }
 
 int alias_index_at(const eImageAlias* alias, int x, int y) {
@@ -128,8 +214,8 @@ int edit_attach_pixels(eImageEdit* edit, void* pixels, int width, int height, in
     return 0;
 }
 
-int colormap_find(const eIColormap* map, uint32_t rgb) {
-    return map->eIColormap::find(rgb);
+int colormap_transparent_entry(const eIColormap* map) {
+    return map->eIColormap::transparent_entry();
 }
 
 int colormap_nearest(const eIColormap* map, uint32_t rgb) {
@@ -155,24 +241,32 @@ template <class F> void* address_of(F* function) {
 const Export kExports[] = {
     {1, address_of(alias_construct)},
     {2, address_of(alias_destroy)},
+    {3, address_of(alias_copy)},
+    {5, address_of(alias_from_index)},
     {10, address_of(alias_load)},
     {20, address_of(alias_valid)},
     {21, address_of(alias_size)},
     {22, address_of(alias_transparency)},
     {23, address_of(alias_position)},
+    {24, address_of(alias_colormap)},
     {25, address_of(alias_index_at)},
     {26, address_of(alias_transparent_index)},
     {27, address_of(alias_animated)},
     {29, address_of(alias_leaf)},
     {30, address_of(alias_kind)},
+    {40, address_of(alias_set_screen)},
+    {41, address_of(alias_set_position)},
+    {42, address_of(alias_screen)},
     {45, address_of(alias_set_color)},
+    {46, address_of(alias_make_opaque)},
+    {47, address_of(alias_add_transparent)},
     {48, address_of(alias_set_transparent)},
     {60, address_of(alias_render)},
     {100, address_of(edit_construct)},
     {101, address_of(edit_destroy)},
     {110, address_of(edit_attach_buffer)},
     {111, address_of(edit_attach_pixels)},
-    {140, address_of(colormap_find)},
+    {140, address_of(colormap_transparent_entry)},
     {141, address_of(colormap_nearest)},
     {150, address_of(colormap_store)},
 };
