@@ -310,22 +310,25 @@ bool vGeneric::read_xbitmap(const char* path, const unsigned char* data, int siz
 bool vGeneric::to_toolkit_image() {
     if (!alias_held_) return true;
     eImageAlias* a = alias_->alias();
-    int size[2], at[2];
+    int size[2], at[2], screen[2];
     const int kind = Ulm().alias_kind(a);
     Ulm().alias_size(a, size);
     Ulm().alias_position(a, at);
+    // The logical screen set on the alias, else one as large as the image.
+    Ulm().alias_screen(a, screen);
+    if (screen[0] <= 0 || screen[1] <= 0) screen[0] = size[0], screen[1] = size[1];
     auto* held = new (std::nothrow) vImage;
     if (!held) return false;
     bool ok = false;
     if (kind == 5) {
         dDirectImage* direct = alias_->to_direct();
-        ok = direct && held->set_image(direct, 0, at[0], at[1], size[0], size[1]);
+        ok = direct && held->set_image(direct, 0, at[0], at[1], screen[0], screen[1]);
         if (direct && !ok) dDestroyDirectImage(direct);
     } else if (kind == 6) {
         dPseudoImage* pseudo = alias_->to_pseudo();
         int t = Ulm().alias_transparency(a);
         if (t < 1 || t > 3) t = 0;
-        ok = pseudo && held->set_image(pseudo, t, true, at[0], at[1], size[0], size[1]);
+        ok = pseudo && held->set_image(pseudo, t, true, at[0], at[1], screen[0], screen[1]);
         if (pseudo) dDestroyPseudoImage(pseudo);
     }
     if (!ok) {

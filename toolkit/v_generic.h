@@ -4,6 +4,8 @@
 // file. A GIF read by path is held by the alias library, so that an animated GIF keeps all
 // its frames; every other image is a toolkit image.
 
+#include <cstdint>
+
 #include "core/monitor.h"
 #include "toolkit/file_kind.h"
 #include "toolkit/image_prop.h"
@@ -90,6 +92,8 @@ class vGeneric {
     bool set_file_size(int bytes);
 
     bool is_valid() const;
+    /// The same as is_valid: a loaded image is held.
+    bool is_loaded() const { return is_valid(); }
     bool is_alias_held() const { return alias_held_; }
     vImage* image() const { return image_; }
     /// Turns an alias-held image into a toolkit image; true at once when not alias-held.
@@ -102,13 +106,40 @@ class vGeneric {
     int transparent_index() const;
     int pixel_index(int x, int y) const;
     bool is_animated() const;
+    /// Makes `index` the one transparent palette entry.
     bool set_transparent_index(int index);
+    /// Makes `index` transparent as well, the other entries as they were; false outside
+    /// the palette or for a true-colour image.
+    bool add_transparent_index(int index);
+    /// Every palette entry opaque.
+    void clear_transparent_index();
     bool set_transparent_color(int colour);
     bool reduce_colors(int colours, bool keep_transparency, int dither, int palette, int count,
                        const unsigned char* entries);
     bool resize(int width, int height);
     /// 0 nothing loaded, 1 true colour, 2 palette.
     int image_kind() const;
+
+    /// Becomes a copy of the other loader's image (an alias copied in the alias library, a
+    /// toolkit image copied), its property object and its file kind. False, and empty,
+    /// when the other holds nothing or the copy fails.
+    bool assign(const vGeneric& other);
+    /// Replaces the contents by an alias built from the palette image, at (left, top) of a
+    /// logical screen of the given size (kept only when both are positive). Modes other
+    /// than 1 ready a transparent entry and write its index into every cell of mask 0 of
+    /// the image, which otherwise stays the caller's. The new alias is made before the old
+    /// contents go: false, and the loader unchanged, on failure.
+    bool set_palette_image(dPseudoImage* image, int mode, int left, int top, int screen_width,
+                           int screen_height);
+    /// The palette's entry count; 0 for none.
+    int palette_size() const;
+    /// The palette as four-byte entries blue, green, red and flag or alpha (valid while the
+    /// image is unchanged); null for none.
+    const uint8_t* palette_entries() const;
+    /// Moves the image inside its logical screen; nothing when nothing is loaded.
+    void set_offset(int left, int top);
+    /// Sets the logical screen as given; nothing when nothing is loaded.
+    void set_screen_size(int width, int height);
     /// Pixel changes inside the logical screen (see vImage); an alias-held image becomes a
     /// toolkit image first. False, and the image unchanged, on failure.
     bool rotate(int angle);

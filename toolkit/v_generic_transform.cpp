@@ -41,7 +41,7 @@ bool vGeneric::crop(int left, int top, int right, int bottom) {
 
 dPseudoImage* vGeneric::copy_palette_image() const {
     if (!is_valid()) return nullptr;
-    return alias_held_ ? alias_->to_pseudo() : image_->to_pseudo();
+    return alias_held_ ? alias_->to_pseudo() : image_->copy_palette_image();
 }
 
 dPseudoImage* vGeneric::detach_palette_image() {

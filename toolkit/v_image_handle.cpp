@@ -3,6 +3,8 @@
 #include <new>
 #include <sys/stat.h>
 
+#include "core/colormap.h"
+#include "core/image.h"
 #include "toolkit/v_generic.h"
 
 vGeneric* vImageHandle::new_loader(const dMonitorArg* monitor) {
@@ -39,6 +41,54 @@ bool vImageHandle::set_image(dImage* image, int transparency, int x, int y, int 
                              int screen_height) {
     vGeneric* loader = new_loader(nullptr);
     return loader && loader->set_image(image, transparency, x, y, screen_width, screen_height);
+}
+
+vImageHandle::vImageHandle(const vImageHandle& other) {
+    assign(other);
+    spare_ = other.spare_;
+}
+
+bool vImageHandle::assign(const vImageHandle& other) {
+    if (&other == this) return is_loaded();
+    release();
+    if (!other.is_loaded()) return false;
+    vGeneric* loader = new_loader(other.monitor_);
+    if (!loader || !loader->assign(*other.loader_)) {
+        release();
+        return false;
+    }
+    return true;
+}
+
+bool vImageHandle::ready_transparent_entry(dPseudoImage* image) const {
+    const dColormap* map = image->colormap();
+    const int count = map ? map->size() : 0;
+    for (int i = 0; i < count; ++i)
+        if ((*map)[i].flag == 0) return true;
+    if (count >= 256) return true;
+    dColormap grown(count + 1);
+    if (grown.size() != count + 1) return false;
+    for (int i = 0; i < count; ++i)
+        grown[i] = (*map)[i];
+    const uint32_t c = uint32_t(added_entry_colour_);
+    grown[count] = {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 0, int16_t(count)};
+    return image->set_colormap(grown) == 0;
+}
+
+bool vImageHandle::set_palette_image(dPseudoImage* image, int mode, int left, int top,
+                                     int screen_width, int screen_height) {
+    if (!image || (mode != 1 && !ready_transparent_entry(image))) return false;
+    // The new loader is complete before the old one goes, so a failure keeps the old image.
+    auto* loader = new (std::nothrow) vGeneric;
+    if (!loader) return false;
+    loader->set_monitor(monitor_);
+    if (!loader->set_palette_image(image, mode, left, top, screen_width, screen_height)) {
+        delete loader;
+        return false;
+    }
+    release();
+    loader_ = loader;
+    return true;
 }
 
 bool vImageHandle::is_valid() const {
@@ -100,8 +150,33 @@ bool vImageHandle::set_transparent_index(int index) {
     return loader_ && loader_->set_transparent_index(index);
 }
 
+bool vImageHandle::add_transparent_index(int index) {
+    return loader_ && loader_->add_transparent_index(index);
+}
+
+void vImageHandle::clear_transparent_index() {
+    if (loader_) loader_->clear_transparent_index();
+}
+
 bool vImageHandle::set_transparent_color(int colour) {
+    added_entry_colour_ = colour & 0x00FFFFFF;
     return loader_ && loader_->set_transparent_color(colour);
+}
+
+int vImageHandle::palette_size() const {
+    return loader_ ? loader_->palette_size() : 0;
+}
+
+const uint8_t* vImageHandle::palette_entries() const {
+    return loader_ ? loader_->palette_entries() : nullptr;
+}
+
+void vImageHandle::set_offset(int left, int top) {
+    if (loader_) loader_->set_offset(left, top);
+}
+
+void vImageHandle::set_screen_size(int width, int height) {
+    if (loader_) loader_->set_screen_size(width, height);
 }
 
 bool vImageHandle::reduce_colors(int colours, bool keep_transparency, int dither, int palette,

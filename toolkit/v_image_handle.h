@@ -22,8 +22,14 @@ class vImageHandle {
   public:
     vImageHandle() = default;
     ~vImageHandle() { release(); }
-    vImageHandle(const vImageHandle&) = delete;
+    /// A handle with no monitor, the default added-entry colour, a copy of the other's
+    /// image (assign) and the other's spare value.
+    vImageHandle(const vImageHandle& other);
     vImageHandle& operator=(const vImageHandle&) = delete;
+
+    /// Releases the own image, then copies the other's into a new loader that has the
+    /// other's monitor; false, and empty, when the other holds no loaded image.
+    bool assign(const vImageHandle& other);
 
     /// Each load replaces the loader with a new one that has the handle's monitor; a
     /// failed load leaves that loader empty. A file read records its length in the
@@ -34,9 +40,19 @@ class vImageHandle {
     /// A new loader adopts the true-colour image (the handle frees it from then on).
     bool set_image(dImage* image, int transparency, int x, int y, int screen_width,
                    int screen_height);
+    /// Installs a palette image, which stays the caller's, at (left, top) of a logical
+    /// screen (kept when both sides are positive). Mode 1 is opaque; in the other modes a
+    /// colormap without a transparent entry (usable flag 0) and with room for one gets one
+    /// added in the handle's added-entry colour (the caller's image gets the new colormap),
+    /// the transparent entry turns white and every pixel of mask 0 takes its index. The
+    /// old image is replaced only once the new one is made: false, and the handle as it
+    /// was, on failure.
+    bool set_palette_image(dPseudoImage* image, int mode, int left, int top, int screen_width,
+                           int screen_height);
     void release();
 
     bool is_valid() const;
+    bool is_loaded() const { return is_valid(); }
     void get_size(int& width, int& height) const;
     int width() const;
     int height() const;
@@ -51,8 +67,29 @@ class vImageHandle {
 
     /// Stores the monitor and gives it to the current loader.
     void set_monitor(const dMonitorArg* monitor);
+    /// Makes `index` the one transparent palette entry.
     bool set_transparent_index(int index);
+    /// Makes `index` transparent as well, the other entries as they were (callers that
+    /// want a single transparent entry clear first); false outside the palette.
+    bool add_transparent_index(int index);
+    /// Every palette entry opaque.
+    void clear_transparent_index();
+    /// Stores the colour (0x00RRGGBB) that set_palette_image gives an added transparent
+    /// entry, and recolours the transparent entry of a held palette image; false when no
+    /// image was recoloured.
     bool set_transparent_color(int colour);
+    /// The palette's entry count; 0 without a palette.
+    int palette_size() const;
+    /// The palette as four-byte entries blue, green, red and flag (not owned; valid while
+    /// the image is unchanged); null without a palette.
+    const uint8_t* palette_entries() const;
+    /// Moves the image inside its logical screen.
+    void set_offset(int left, int top);
+    /// Sets the logical screen's size as given.
+    void set_screen_size(int width, int height);
+    /// A value the handle keeps for its owner and never reads.
+    int spare() const { return spare_; }
+    void set_spare(int value) { spare_ = value; }
     /// A palette image of 2..256 colours; false for an alias-held image or another count.
     bool reduce_colors(int colours, bool keep_transparency, int dither, int palette, int count,
                        const unsigned char* entries);
@@ -93,10 +130,13 @@ class vImageHandle {
   private:
     vGeneric* new_loader(const dMonitorArg* monitor);
 
+    /// In modes other than 1, gives a colormap without a transparent entry one more entry
+    /// of the added-entry colour, flag 0, when it has room; false when that fails.
+    bool ready_transparent_entry(dPseudoImage* image) const;
+
     vGeneric* loader_ = nullptr;
     const dMonitorArg* monitor_ = nullptr;
-    // Kept for the animator's additions (red, green, blue, alpha, and a spare value);
-    // nothing here reads them.
-    uint8_t colour_[4] = {255, 0, 0, 0};
+    /// The colour of an added transparent entry, 0x00RRGGBB: pure blue until set.
+    int added_entry_colour_ = 0x0000FF;
     int spare_ = 0;
 };

@@ -44,7 +44,8 @@ bool expandable(const kroIndexDib* dib) {
 int cube_levels(int colours) {
     int n = 6;
     if (colours <= 215)
-        while (n > 0 && colours < n * n * n) --n;
+        while (n > 0 && colours < n * n * n)
+            --n;
     return n;
 }
 
@@ -68,6 +69,8 @@ void vImage::clear() {
     screen_width_ = screen_height_ = width_ = height_ = x_ = y_ = 0;
     loaded_ = false;
     transparency_ = 0;
+    has_crop_ = false;
+    crop_[0] = crop_[1] = crop_[2] = crop_[3] = 0;
 }
 
 void vImage::place(int width, int height, int x, int y, int screen_width, int screen_height) {
@@ -156,7 +159,15 @@ bool vImage::set_transparent_color(int colour) {
 
 dPseudoImage* vImage::to_pseudo() const {
     if (!is_palette_ || !expandable(dib_)) return nullptr;
-    int w = dib_->width(), h = std::abs(dib_->height()), bits = dib_->bit_count();
+    return pseudo_of(0, 0, dib_->width(), std::abs(dib_->height()));
+}
+
+dPseudoImage* vImage::pseudo_of(int left, int top, int right, int bottom) const {
+    if (!is_palette_ || !expandable(dib_)) return nullptr;
+    int w = right - left, h = bottom - top, bits = dib_->bit_count();
+    if (left < 0 || top < 0 || w <= 0 || h <= 0 || right > dib_->width() ||
+        bottom > std::abs(dib_->height()))
+        return nullptr;
     PseudoPtr image(dCreatePseudoImage());
     if (!image || image->set_dimension(w, h, nullptr) != 0) return nullptr;
     dColormap map(dib_->colour_count());
@@ -167,10 +178,10 @@ dPseudoImage* vImage::to_pseudo() const {
     }
     if (image->set_colormap(map) != 0) return nullptr;
     for (int y = 0; y < h; ++y) {
-        const uint8_t* row = dib_->pixel_address(0, y);
+        const uint8_t* row = dib_->pixel_address(0, top + y);
         uint16_t* out = image->pixels(y);
         for (int x = 0; x < w; ++x) {
-            int index = row_index(row, x, bits);
+            int index = row_index(row, left + x, bits);
             out[x] = uint16_t(index | table_entry(*dib_, index).rgbReserved << 8);
         }
     }
@@ -213,8 +224,8 @@ dImage* vImage::detach() {
     return image;
 }
 
-bool vImage::reduce_colors(int colours, bool keep_transparency, int dither, int palette,
-                           int count, const unsigned char* entries, const dMonitorArg* monitor) {
+bool vImage::reduce_colors(int colours, bool keep_transparency, int dither, int palette, int count,
+                           const unsigned char* entries, const dMonitorArg* monitor) {
     if (!loaded_ || colours < 2 || colours > 256) return false;
     dDitherArg arg;
     arg.max_colors = colours;

@@ -44,6 +44,17 @@ class vImage {
     bool set_image(const dPseudoImage* image, int transparency, bool use_flags, int x, int y,
                    int screen_width, int screen_height);
 
+    /// Becomes a copy of another image: its pixels (a palette DIB cloned, a true-colour
+    /// image duplicated), offset, logical screen, crop rectangle and transparency. False,
+    /// and empty, when the other holds nothing or the copy cannot be made.
+    bool assign(const vImage& other);
+
+    /// The crop rectangle (left, top, right, bottom in screen coordinates) that turns,
+    /// mirrors and copies carry along; an empty rectangle clears it.
+    void set_crop_rect(int left, int top, int right, int bottom);
+    /// The crop rectangle into out; false (out untouched) when none is set.
+    bool crop_rect(int out[4]) const;
+
     bool loaded() const { return loaded_; }
     bool is_palette() const { return is_palette_; }
     const dDirectImage* direct() const { return direct_; }
@@ -52,6 +63,16 @@ class vImage {
     void size(int& width, int& height) const { width = screen_width_, height = screen_height_; }
     void image_size(int& width, int& height) const { width = width_, height = height_; }
     void offset(int& x, int& y) const { x = x_, y = y_; }
+    /// Moves the image inside its screen; the screen is not checked against it.
+    void set_offset(int x, int y) { x_ = x, y_ = y; }
+    /// Sets the logical screen as given, not checked against the image.
+    void set_screen_size(int width, int height) { screen_width_ = width, screen_height_ = height; }
+
+    /// The palette's entry count (the DIB's colour count); 0 for a true-colour image.
+    int palette_size() const;
+    /// The DIB's colour table as four-byte entries blue, green, red, alpha (valid while the
+    /// image is unchanged); null for a true-colour image.
+    const uint8_t* palette_entries() const;
 
     /// The cached kind, computed on first request (0 without an image).
     int transparency_kind();
@@ -60,12 +81,20 @@ class vImage {
     /// The first fully transparent table entry of a palette image, else -1.
     int transparent_index() const;
     bool set_transparent_index(int index);
+    /// Makes entry `index` transparent as well, the other entries as they were; false for
+    /// a true-colour image or an index outside the table.
+    bool add_transparent_index(int index);
+    /// Every palette entry opaque; nothing for a true-colour image.
+    void clear_transparent_index();
     /// Recolours the transparent entry of a palette image (0x00RRGGBB).
     bool set_transparent_color(int colour);
 
     /// A new palette image of a palette image (the entries' alpha as colormap flags and
     /// pixel alpha); null otherwise.
     dPseudoImage* to_pseudo() const;
+    /// to_pseudo of the part inside the crop rectangle when one is set (null when that
+    /// part is empty), of the whole image otherwise.
+    dPseudoImage* copy_palette_image() const;
     /// A new true-colour image: the palette image expanded, or a copy.
     dDirectImage* to_direct() const;
     /// to_pseudo for a palette image, to_direct for a true-colour one.
@@ -119,6 +148,8 @@ class vImage {
     bool draw_indexed_blended(platform::DeviceContext* dc, const RECT& clip, int ix, int iy,
                               bool opaque, float scale_x, float scale_y);
     void place(int width, int height, int x, int y, int screen_width, int screen_height);
+    /// A new palette image of the DIB pixels (left, top)-(right, bottom), image coordinates.
+    dPseudoImage* pseudo_of(int left, int top, int right, int bottom) const;
 
     bool is_palette_ = false;
     dDirectImage* direct_ = nullptr;
@@ -131,6 +162,8 @@ class vImage {
     int y_ = 0;
     bool loaded_ = false;
     int transparency_ = 0;
+    int crop_[4] = {0, 0, 0, 0};
+    bool has_crop_ = false;
 };
 
 /// Draws an 8-bit palette DIB (others draw nothing) through the view buffer in bands, keyed or

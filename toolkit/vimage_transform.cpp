@@ -64,45 +64,66 @@ bool vImage::rotate(int angle) {
     if (angle == 180) left = sw - w - x, top = sh - h - y;
     if (angle == 270) left = y, top = sw - w - x;
     const int new_sw = swap ? sh : sw, new_sh = swap ? sw : sh;
+    const bool had_crop = has_crop_;
+    const int L = crop_[0], T = crop_[1], R = crop_[2], B = crop_[3];
 
+    bool ok = false;
     if (is_palette_) {
         kroIndexDib* turned = dib_ ? RotateIndexDib(*dib_, angle) : nullptr;
         if (!turned) return false;
-        return set_image(turned, left, top, new_sw, new_sh);
+        ok = set_image(turned, left, top, new_sw, new_sh);
+    } else {
+        if (!direct_) return false;
+        const int transparency = transparency_;
+        dDirectImage* turned = dRotate90Image(direct_, turn_of(angle));
+        if (!turned) return false;
+        ok = set_image(turned, transparency, left, top, new_sw, new_sh);
     }
-    if (!direct_) return false;
-    const int transparency = transparency_;
-    dDirectImage* turned = dRotate90Image(direct_, turn_of(angle));
-    if (!turned) return false;
-    return set_image(turned, transparency, left, top, new_sw, new_sh);
+    // The crop rectangle turns with the screen, once the new pixels are in.
+    if (!ok || !had_crop) return ok;
+    if (angle == 0) set_crop_rect(L, T, R, B);
+    if (angle == 90) set_crop_rect(sh - B, L, sh - T, R);
+    if (angle == 180) set_crop_rect(sw - R, sh - B, sw - L, sh - T);
+    if (angle == 270) set_crop_rect(T, sw - R, B, sw - L);
+    return true;
 }
 
 bool vImage::mirror_horizontal() {
     if (!loaded_) return false;
     const int left = screen_width_ - width_ - x_;
+    const bool had_crop = has_crop_;
+    const int L = crop_[0], T = crop_[1], R = crop_[2], B = crop_[3], W = screen_width_;
     if (is_palette_) {
         if (!dib_ || !dib_->mirror_horizontal()) return false;
         x_ = left;
-        return true;
+    } else {
+        if (!direct_) return false;
+        dDirectImage* mirrored = dMirrorHImage(direct_);
+        if (!mirrored ||
+            !set_image(mirrored, transparency_, left, y_, screen_width_, screen_height_))
+            return false;
     }
-    if (!direct_) return false;
-    dDirectImage* mirrored = dMirrorHImage(direct_);
-    if (!mirrored) return false;
-    return set_image(mirrored, transparency_, left, y_, screen_width_, screen_height_);
+    if (had_crop) set_crop_rect(W - R, T, W - L, B);
+    return true;
 }
 
 bool vImage::mirror_vertical() {
     if (!loaded_) return false;
     const int top = screen_height_ - height_ - y_;
+    const bool had_crop = has_crop_;
+    const int L = crop_[0], T = crop_[1], R = crop_[2], B = crop_[3], H = screen_height_;
     if (is_palette_) {
         if (!dib_ || !dib_->flip_vertical()) return false;
         y_ = top;
-        return true;
+    } else {
+        if (!direct_) return false;
+        dDirectImage* mirrored = dMirrorVImage(direct_);
+        if (!mirrored ||
+            !set_image(mirrored, transparency_, x_, top, screen_width_, screen_height_))
+            return false;
     }
-    if (!direct_) return false;
-    dDirectImage* mirrored = dMirrorVImage(direct_);
-    if (!mirrored) return false;
-    return set_image(mirrored, transparency_, x_, top, screen_width_, screen_height_);
+    if (had_crop) set_crop_rect(L, H - B, R, H - T);
+    return true;
 }
 
 bool vImage::crop(int left, int top, int right, int bottom) {

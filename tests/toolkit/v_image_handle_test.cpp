@@ -193,3 +193,16 @@ TEST_F(VImageHandle, HandsOutItsPaletteImageAsACopyOrForGood) {
     EXPECT_FALSE(handle.is_valid());
     EXPECT_EQ(handle.copy_palette_image(), nullptr);
 }
+
+TEST_F(VImageHandle, ACopyKeepsTheFileKindAndProperties) {
+    ASSERT_TRUE(handle.load_file(write(animated())));
+    vImageHandle copy(handle);
+    ASSERT_TRUE(copy.is_loaded());
+    EXPECT_EQ(copy.file_kind(), handle.file_kind());
+    ASSERT_NE(copy.properties(), nullptr);
+    EXPECT_NE(copy.properties(), handle.properties());
+    EXPECT_EQ(copy.properties()->kind(), vPropGif);
+    EXPECT_TRUE(copy.is_animated());
+    handle.release();
+    EXPECT_EQ(copy.pixel_index(2, 0), 2); // the copy lives on its own
+}

@@ -165,6 +165,60 @@ TEST_P(VImageTransform, CropMissingTheImageOrTheScreenIsRefusedUnchanged) {
     }
 }
 
+// A 20 × 10 image at (5, 2) of a 100 × 50 screen with the crop rectangle (10, 4)-(30, 12).
+TEST_P(VImageTransform, TheCropRectangleFollowsTurnsAndMirrors) {
+    struct Case {
+        const char* name;
+        bool (*op)(vImage&);
+        std::array<int, 4> crop;
+    };
+    const Case cases[] = {
+        {"0", [](vImage& i) { return i.rotate(0); }, {10, 4, 30, 12}},
+        {"90", [](vImage& i) { return i.rotate(90); }, {38, 10, 46, 30}},
+        {"180", [](vImage& i) { return i.rotate(180); }, {70, 38, 90, 46}},
+        {"270", [](vImage& i) { return i.rotate(270); }, {4, 70, 12, 90}},
+        {"left-right", [](vImage& i) { return i.mirror_horizontal(); }, {70, 4, 90, 12}},
+        {"top-bottom", [](vImage& i) { return i.mirror_vertical(); }, {10, 38, 30, 46}},
+    };
+    for (const Case& c : cases) {
+        load(20, 10, 5, 2, 100, 50);
+        v.set_crop_rect(10, 4, 30, 12);
+        // The crop rectangle picks the same pixels before and after: the image's part
+        // inside it, 15 × 8 from pixel (5, 2).
+        ASSERT_TRUE(c.op(v)) << c.name;
+        std::array<int, 4> crop{};
+        ASSERT_TRUE(v.crop_rect(crop.data())) << c.name;
+        EXPECT_EQ(crop, c.crop) << c.name;
+        if (!GetParam()) continue;
+        std::unique_ptr<dPseudoImage, void (*)(dImage*)> part(v.copy_palette_image(),
+                                                              dDestroyImage);
+        ASSERT_TRUE(part) << c.name;
+        EXPECT_EQ(part->width() * part->height(), 15 * 8) << c.name;
+    }
+
+    // A crop consumes the rectangle; a copy carries it.
+    vImage copy;
+    load(20, 10, 5, 2, 100, 50);
+    v.set_crop_rect(10, 4, 30, 12);
+    ASSERT_TRUE(copy.assign(v));
+    std::array<int, 4> crop{};
+    ASSERT_TRUE(copy.crop_rect(crop.data()));
+    EXPECT_EQ(crop, (std::array{10, 4, 30, 12}));
+    EXPECT_EQ(geometry(copy).sw, 100);
+    EXPECT_EQ(geometry(copy).x, 5);
+    EXPECT_EQ(at(copy, 3, 1), 13u);
+    ASSERT_TRUE(v.crop(0, 0, 50, 50));
+    EXPECT_FALSE(v.crop_rect(crop.data()));
+    if (GetParam()) {
+        std::unique_ptr<dPseudoImage, void (*)(dImage*)> part(copy.copy_palette_image(),
+                                                              dDestroyImage);
+        ASSERT_TRUE(part);
+        EXPECT_EQ(part->width(), 15);
+        EXPECT_EQ(part->height(), 8);
+        EXPECT_EQ(part->pixels(0)[0] & 0xFF, 25); // pixel (5, 2) of the image
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, VImageTransform, testing::Bool(),
                          [](const auto& info) { return info.param ? "Palette" : "TrueColour"; });
 
