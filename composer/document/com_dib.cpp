@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "compose/blend_bg_image.h"
 #include "compose/j_composite_image.h"
@@ -301,11 +302,14 @@ bool CComDib::SetQuad(const CComQuad& quad) {
     const RECT bound = quad.GetBoundRect();
     if (bound.right <= bound.left || bound.bottom <= bound.top) return false;
     quad_ = quad;
-    dDestroyDirectImage(display_);
+    // The old display image is only a buffer from here on: a new one of the same size is
+    // warped into it, which spares a large allocation per frame while the user drags.
+    dDirectImage* old = display_;
     display_ = nullptr;
     if (source_ &&
         quad != CComQuad(bound.left, bound.top, source_->width(), source_->height()))
-        BuildDisplayImage();
+        BuildDisplayImage(old);
+    if (old != display_) dDestroyDirectImage(old);
     return true;
 }
 
@@ -315,20 +319,28 @@ void CComDib::ReplaceDisplayImage(dDirectImage* image) {
     display_ = image;
 }
 
-void CComDib::BuildDisplayImage() {
+void CComDib::BuildDisplayImage(dDirectImage* reuse) {
     if (!source_) return;
     const dPoint at = quad_.GetTopLeft();
     CComQuad moved = quad_;
     moved.OffsetBack(at.x, at.y);
     const CComQuad whole(0, 0, source_->width(), source_->height());
-    const ARGB transparent(0, 0, 0, 0);
-    if (quality_ != 1) {
-        display_ = dTrans424Image(source_, moved, whole, transparent, dInterNearest);
-        return;
+    const dSize size = GetSize();
+    if (reuse && (reuse->width() != size.w || reuse->height() != size.h || !reuse->buffer()))
+        reuse = nullptr;
+    const bool final = quality_ == 1;
+    const dInterType type = final ? final_interpolation() : dInterNearest;
+    std::optional<ObjectProgress> progress;
+    if (final) {
+        progress.emplace();
+        source_->set_monitor_arg(progress->monitor());
     }
-    ObjectProgress progress;
-    source_->set_monitor_arg(progress.monitor());
-    display_ = dTrans424Image(source_, moved, whole, transparent, final_interpolation());
+    const ARGB transparent(0, 0, 0, 0);
+    if (reuse)
+        display_ = dTrans424Image(reuse, source_, moved, whole, transparent, type) == 0 ? reuse
+                                                                                        : nullptr;
+    else
+        display_ = dTrans424Image(source_, moved, whole, transparent, type);
     source_->set_monitor_arg(nullptr);
     if (display_) display_->set_monitor_arg(nullptr);
 }

@@ -109,9 +109,11 @@ class CComDib : public platform::CObject {
     int32_t GetQuality() const { return quality_; }
 
   protected:
-    /// Warps the source image onto the quad into a new display image (none on failure or
-    /// without a source image). The old display image must be gone.
-    void BuildDisplayImage();
+    /// Warps the source image onto the quad into the display image (none on failure or
+    /// without a source image): into `reuse` when that image has the quad's bounding size,
+    /// else into a new one. The display image must be gone; `reuse` stays the caller's
+    /// unless it became the display image.
+    void BuildDisplayImage(dDirectImage* reuse = nullptr);
     /// Destroys the display image and adopts `image` (may be null) in its place.
     void ReplaceDisplayImage(dDirectImage* image);
 

@@ -413,3 +413,14 @@ TEST(ComDib, FullQualityUsesTheInterpolationPreference) {
     }
     ThePreferences().object_interpolation = saved;
 }
+
+TEST(ComDib, ANewPlacementOfTheSameSizeIsWarpedAfresh) {
+    auto object = numbered(4, 3);
+    ASSERT_TRUE(object->FlipRotate(0));
+    ASSERT_TRUE(object->FlipRotate(1)); // same bounding size: the half turn
+    EXPECT_EQ(pixel(*object, 0, 0), 0xFF000203u);
+    EXPECT_EQ(pixel(*object, 3, 2), 0xFF000000u);
+    object->SetQuadEx(CComQuad(0, 0, 3, 0, 3, 2, 1, 2), 0); // a skew inside the same box
+    EXPECT_EQ(pixel(*object, 0, 2), 0u);                     // left of the skewed edge: empty
+    EXPECT_EQ(pixel(*object, 3, 2), 0xFF000203u);
+}
