@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "composer/document/com_image.h"
 #include "composer/document/com_rect.h"
 #include "platform/archive.h"
 
@@ -142,6 +143,25 @@ int CComObList::MoveTo(const RECT& target, RECT* old_union) {
     }
     if (old_union) *old_union = from;
     return 1;
+}
+
+CComImage* CComObList::Flatten(bool trim) const {
+    const RECT all = GetBoundRect();
+    if (IsRectEmpty(all)) return nullptr;
+    auto image = std::make_unique<CComImage>();
+    if (!image->CreateImage(all.right - all.left, all.bottom - all.top)) return nullptr;
+    FillObjectImage(*image, 0);
+    for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
+        RECT b;
+        (*it)->GetBoundRect(b);
+        (*it)->CompositeOnto(*image, b.left - all.left, b.top - all.top, b.right - b.left,
+                             b.bottom - b.top, 0, 0);
+    }
+    image->MoveTo(all.left, all.top);
+    dPoint offset(0, 0);
+    if (trim && image->TrimToOpaque(&offset))
+        image->MoveTo(all.left + offset.x, all.top + offset.y);
+    return image.release();
 }
 
 bool CComObList::Align(int mode) {

@@ -15,6 +15,8 @@
 #include "core/dib_types.h"
 #include "platform/serial_object.h"
 
+class CComImage;
+
 class CComObList : public platform::CObject {
   public:
     static const platform::CRuntimeClass runtimeClass;
@@ -81,6 +83,10 @@ class CComObList : public platform::CObject {
     /// top-left (its size is not used): 0, with nothing moved, when the union is empty or
     /// equals the target; otherwise 1, with the old union in `old_union` when given.
     int MoveTo(const RECT& target, RECT* old_union = nullptr);
+    /// A new picture object showing every object of the list as drawn, over transparent
+    /// black, placed where they lie; with `trim` cut to its non-transparent pixels, which
+    /// stay in place. Null for an empty list or when the image cannot be made.
+    CComImage* Flatten(bool trim) const;
     /// Aligns every object to the bottom-most one: 0 top left, 1 top, 2 top right, 3 left,
     /// 4 centre, 5 right, 6 bottom left, 7 bottom, 8 bottom right. True when any object
     /// moved; other modes move nothing.

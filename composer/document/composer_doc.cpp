@@ -1,9 +1,18 @@
 #include "composer/document/composer_doc.h"
 
+#include "composer/document/active_document.h"
 #include "composer/document/com_dib.h"
+#include "composer/document/com_image.h"
 #include "composer/document/com_rect.h"
+#include "composer/document/com_tex_color.h"
+#include "composer/document/com_tex_grad.h"
+#include "composer/document/com_tex_image.h"
 #include "composer/document/document_classes.h"
 #include "composer/document/undo_actions.h"
+#include "composer/shell/com_preferences.h"
+#include "core/image_exports.h"
+#include "core/packed_bitmap.h"
+#include "toolkit/file_kind.h"
 
 using platform::CreateSerialObject;
 using platform::CRuntimeClass;
@@ -13,11 +22,25 @@ const CRuntimeClass CComposerDoc::runtimeClass{"CComposerDoc", 0,
                                                &CreateSerialObject<CComposerDoc>,
                                                &platform::CObject::runtimeClass};
 
+namespace {
+
+/// The canvas size of a new document when the preferences hold none.
+constexpr int32_t kDefaultCanvasWidth = 640;
+constexpr int32_t kDefaultCanvasHeight = 480;
+
+/// White as a COLORREF.
+constexpr uint32_t kWhite = 0x00FFFFFFu;
+
+} // namespace
+
+CComposerDoc::CComposerDoc() : CComposerDoc(ThePreferences().max_undo_count) {}
+
 CComposerDoc::CComposerDoc(int max_undo_count)
-    : canvas_width_(640), canvas_height_(480),
+    : canvas_width_(kDefaultCanvasWidth), canvas_height_(kDefaultCanvasHeight),
       undo_(std::make_unique<CQarUndoManager>(this, max_undo_count)) {}
 
 CComposerDoc::~CComposerDoc() {
+    if (GetActiveDocument() == this) SetActiveDocument(nullptr);
     // The history goes first: its actions look at the stack to tell what they own.
     undo_.reset();
     stack_.DeleteAll();
@@ -31,18 +54,27 @@ const platform::ClassRegistry& CComposerDoc::GetSerialClasses() const {
 void CComposerDoc::DeleteContents() {
     stack_.DeleteAll();
     selection_.RemoveAll();
+    auto white = std::make_unique<CComTexColor>();
+    white->SetColor1(kWhite);
+    SetBackground(white.release(), false);
     UpdateAllViews(nullptr, kHintDocumentEmptied, nullptr);
     CDocument::DeleteContents();
     emptied_ = true;
 }
 
 bool CComposerDoc::OnNewDocument() {
+    const CComposerPreferences& preferences = ThePreferences();
+    if (preferences.new_canvas_width > 0 && preferences.new_canvas_height > 0)
+        SetCanvasSize(preferences.new_canvas_width, preferences.new_canvas_height);
     if (!CDocument::OnNewDocument()) return false;
     undo_->Clear();
     return true;
 }
 
 bool CComposerDoc::OnOpenDocument(const std::filesystem::path& path) {
+    const CComposerPreferences& preferences = ThePreferences();
+    if (preferences.canvas_width > 0 && preferences.canvas_height > 0)
+        SetCanvasSize(preferences.canvas_width, preferences.canvas_height);
     emptied_ = false;
     const bool ok = CDocument::OnOpenDocument(path);
     if (ok || emptied_) undo_->Clear();
@@ -67,6 +99,7 @@ void CComposerDoc::DrawCanvas(CComDib& target, int32_t dx, int32_t dy, const REC
     if (IsRectEmpty(destination)) return;
     // The part of the canvas that lands on the target, in document pixels.
     const RECT area = OffsetRect(destination, rect.left - dx, rect.top - dy);
+    draw_background(target, destination, area, dx - rect.left, dy - rect.top);
     for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
         RECT bound;
         (*it)->GetBoundRect(bound);
@@ -78,9 +111,42 @@ void CComposerDoc::DrawCanvas(CComDib& target, int32_t dx, int32_t dy, const REC
     }
 }
 
+void CComposerDoc::draw_background(CComDib& target, const RECT& destination, const RECT& area,
+                                   int32_t origin_x, int32_t origin_y) const {
+    const CComTexture* background = background_.get();
+    if (!background) return;
+    const platform::CRuntimeClass* kind = background->GetRuntimeClass();
+    if (kind == &CComTexColor::runtimeClass) {
+        FillObjectImage(target, background->GetColor1() | 0xFF000000u, &destination);
+    } else if (background->IsKindOf(&CComTexGrad::runtimeClass)) {
+        // Gradients are laid out over the whole canvas, whatever part is drawn.
+        background->FillRect(target.GetImage(kShownImage), destination.left, destination.top,
+                             area, true);
+    } else if (kind == &CComTexImage::runtimeClass) {
+        // Tiles line up with the canvas origin, whatever part is drawn.
+        if (const CComDib* picture = background->GetImageObject())
+            TileObjectImage(*picture, target, &destination, origin_x, origin_y);
+    }
+}
+
 void CComposerDoc::SetCanvasSize(int32_t width, int32_t height) {
     canvas_width_ = width;
     canvas_height_ = height;
+    if (background_) background_->SetSize(width, height);
+}
+
+void CComposerDoc::SetBackground(CComTexture* texture, bool undo) {
+    if (undo) {
+        AddUndoAction(std::make_unique<CComUndoBackground>(*this, background_.get(), texture));
+        CommitUndo();
+        background_.release();
+    }
+    background_.reset(texture);
+    if (background_) background_->SetSize(canvas_width_, canvas_height_);
+}
+
+void CComposerDoc::show_message(int id, const std::string& text) const {
+    if (message_handler_) message_handler_(id, text);
 }
 
 void CComposerDoc::SelectObject(CComDib* object, CView* view, bool notify) {
@@ -114,6 +180,16 @@ void CComposerDoc::ExtendSelection(CComDib* object, CView* view, bool notify) {
         if (i == a) break;
     }
     if (notify) UpdateAllViews(view, kHintSelection, nullptr);
+}
+
+CComImage* CComposerDoc::GetSelectedImage() const {
+    if (selection_.GetCount() != 1) return nullptr;
+    CComDib* object = selection_.GetHead();
+    return object->IsKindOf(&CComImage::runtimeClass) ? static_cast<CComImage*>(object) : nullptr;
+}
+
+bool CComposerDoc::CanPaint() const {
+    return selection_.IsEmpty() || GetSelectedImage() != nullptr;
 }
 
 void CComposerDoc::CopySelection(CComObList& list, bool clone) const {
@@ -201,6 +277,56 @@ void CComposerDoc::ArrangeObject(CComDib* object, unsigned type) {
     const bool turns = type >= 6;
     if (turns) UpdateAllViews(nullptr, kHintObjectMoving, object);
     if (object->FlipRotate(int(type) - 4)) UpdateAllViews(nullptr, kHintObjectChanged, object);
+}
+
+CComImage* CComposerDoc::NewImageObject(int32_t width, int32_t height, int32_t x, int32_t y,
+                                        bool notify) {
+    auto image = std::make_unique<CComImage>();
+    if (!image->CreateImage(width, height)) return nullptr;
+    FillObjectImage(*image, 0);
+    image->MoveTo(x, y);
+    CComImage* object = image.release();
+    AddObject(object, notify);
+    CommitUndo();
+    return object;
+}
+
+void CComposerDoc::AddImageFromDib(HGLOBAL dib) {
+    dImage* read = dCreateImage(dib);
+    if (!read) return;
+    dDirectImage* direct = dynamic_cast<dDirectImage*>(read);
+    if (!direct) {
+        direct = dPromoteImage(static_cast<dPseudoImage*>(read));
+        dDestroyImage(read);
+        if (!direct) return;
+    }
+    auto image = std::make_unique<CComImage>();
+    image->SetImage(direct);
+    CComImage* object = image.release();
+    AddObject(object, true);
+    SelectObject(object, nullptr, true);
+    CommitUndo();
+}
+
+CComDib* CComposerDoc::InsertFile(const std::filesystem::path& path, int32_t x, int32_t y,
+                                  bool centred, const char* /*logo_text*/) {
+    auto image = std::make_unique<CComImage>();
+    if (!image->LoadImageFile(path.c_str())) {
+        show_message(kFailReadFileMessage, kFailReadFileText);
+        return nullptr;
+    }
+    image->MoveTo(x, y, centred);
+    return AddObject(image.release(), true);
+}
+
+CComImage* CComposerDoc::RasterizeObject(CComDib* object, bool trim) {
+    if (!stack_.Contains(object)) return nullptr;
+    std::unique_ptr<CComImage> copy(CopyObjectAsImage(*object, trim));
+    if (!copy) return nullptr;
+    copy->FillBackground(0xFFFFFFFFu, true);
+    CComImage* raster = copy.release();
+    ReplaceObject(object, raster, trim);
+    return raster;
 }
 
 void CComposerDoc::MoveInStack(int from, int to) {

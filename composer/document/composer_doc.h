@@ -9,35 +9,46 @@
 // the undo manager before it asks whether to save.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "composer/document/com_object_list.h"
 #include "composer/document/view_hints.h"
 #include "core/dib_types.h"
 #include "core/geometry.h"
+#include "core/global_memory.h"
 #include "platform/document.h"
 #include "toolkit/undo_manager.h"
 
 class CComDib;
+class CComImage;
+class CComTexture;
 
 class CComposerDoc : public platform::CDocument {
   public:
     static const platform::CRuntimeClass runtimeClass;
 
+    /// An empty document whose undo history keeps the "Max Undo Count" preference's number
+    /// of steps.
+    CComposerDoc();
     /// An empty document whose undo history keeps at most `max_undo_count` steps.
-    explicit CComposerDoc(int max_undo_count = 8);
+    explicit CComposerDoc(int max_undo_count);
     /// Clears the undo history and deletes the objects and the background.
     ~CComposerDoc() override;
 
     const platform::CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
 
-    /// Deletes every object, empties the selection, tells the views (hint 2) and runs the
-    /// base's clean-up. The undo history is cleared by New and Open afterwards.
+    /// Deletes every object, empties the selection, installs a white background without
+    /// undo, tells the views (hint 2) and runs the base's clean-up. The undo history is
+    /// cleared by New and Open afterwards.
     void DeleteContents() override;
-    /// A new document, then an empty undo history.
+    /// A new document of the new-canvas size the New commands set, then an empty undo
+    /// history.
     bool OnNewDocument() override;
-    /// Opens the file, then an empty undo history; also after a failed open that emptied the
-    /// document, whose history would otherwise name objects that are gone.
+    /// Opens the file on a canvas of the preference size (a file that stores its canvas
+    /// size replaces it), then an empty undo history; also after a failed open that emptied
+    /// the document, whose history would otherwise name objects that are gone.
     bool OnOpenDocument(const std::filesystem::path& path) override;
     /// Saves; on success the current state becomes the undo history's save point.
     bool OnSaveDocument(const std::filesystem::path& path) override;
@@ -55,6 +66,14 @@ class CComposerDoc : public platform::CDocument {
     /// Stores the canvas size (the background takes it as its wanted size).
     void SetCanvasSize(int32_t width, int32_t height);
     dSize GetCanvasSize() const { return dSize(canvas_width_, canvas_height_); }
+    /// The background texture (the document's); null only before the first emptying.
+    CComTexture* GetBackground() const { return background_.get(); }
+    /// Makes `texture` the background (owned from now on) at the canvas size. With `undo`
+    /// the replacement is one committed undo step; without, the old texture is deleted.
+    /// Sends no hint: the callers repaint everything.
+    void SetBackground(CComTexture* texture, bool undo);
+    /// Hands the background to the caller and leaves none (the undo actions swap it).
+    CComTexture* ReleaseBackground() { return background_.release(); }
 
     /// Selection. Each takes the view that caused the change (not told), and with `notify`
     /// sends hint 10.
@@ -65,6 +84,11 @@ class CComposerDoc : public platform::CDocument {
     /// Selects every object between the anchor (the oldest selected object) and `object`,
     /// both included, with `object` at the selection's head.
     void ExtendSelection(CComDib* object, platform::CView* view = nullptr, bool notify = true);
+    /// The selected object when exactly one is selected and it is a picture; else null.
+    CComImage* GetSelectedImage() const;
+    /// True when nothing is selected or the one selected object is a picture: the paint
+    /// tool may work.
+    bool CanPaint() const;
     /// Adds the selected objects to the list's head from the bottom of the stack up, so an
     /// empty list ends in stack order; with `clone`, clones (a failed clone is skipped).
     void CopySelection(CComObList& list, bool clone) const;
@@ -96,6 +120,26 @@ class CComposerDoc : public platform::CDocument {
     /// 0 to top, 1 to bottom, 2 one up, 3 one down, 4 flip horizontally, 5 vertically,
     /// 6 rotate right, 7 half turn, 8 rotate left. Records no undo action (callers do).
     void ArrangeObject(CComDib* object, unsigned type);
+    /// A new transparent w x h picture with its top-left at (x, y) on top, committed as one
+    /// step; hint 3 (with the object only when `notify`). Null, with nothing changed, when
+    /// the image cannot be made.
+    CComImage* NewImageObject(int32_t width, int32_t height, int32_t x, int32_t y, bool notify);
+    /// A picture from a packed bitmap in global memory (palette bitmaps become true colour)
+    /// at (0, 0) on top, selected and committed as one step. Nothing for a bitmap that
+    /// cannot be read.
+    void AddImageFromDib(HGLOBAL dib);
+    /// Inserts the contents of a file with its top-left (or with `centred` its centre) at
+    /// (x, y): the objects of a document file as a group that keeps its layout, else a
+    /// picture of any image format. The result is the inserted (top-most) object; null,
+    /// with the message "Fail to read the file." and nothing changed, when nothing can be
+    /// read. A non-empty `logo_text` becomes the text of every logo read from a document.
+    /// The pending step is not committed.
+    CComDib* InsertFile(const std::filesystem::path& path, int32_t x, int32_t y, bool centred,
+                        const char* logo_text);
+    /// Replaces the object by a picture of itself composited over transparent white (with
+    /// `trim` cut to its visible pixels); the step is not committed. Null, with nothing
+    /// changed, when the picture cannot be made.
+    CComImage* RasterizeObject(CComDib* object, bool trim);
     /// Moves the object at position `from` (from the bottom) next to the one at `to`, as
     /// one committed step: moving down ends at `to`, moving up just under the object that
     /// was at `to`, and `to` at or beyond the count puts it on top.
@@ -106,18 +150,34 @@ class CComposerDoc : public platform::CDocument {
     CComObList& GetSelection() { return selection_; }
     const CComObList& GetSelection() const { return selection_; }
 
+    /// How the document shows a message to the user (string id and text); the program
+    /// answers with a message box. Without one, messages are dropped.
+    void SetMessageHandler(std::function<void(int id, const std::string& text)> handler) {
+        message_handler_ = std::move(handler);
+    }
+
     /// While false, the program disables every document command and paste (the canvas is
     /// picking a point); the document's own operations do not check it.
     bool GetCommandsEnabled() const { return commands_enabled_; }
     void SetCommandsEnabled(bool enabled) { commands_enabled_ = enabled; }
 
   private:
+    void draw_background(CComDib& target, const RECT& destination, const RECT& area,
+                         int32_t origin_x, int32_t origin_y) const;
+    void show_message(int id, const std::string& text) const;
+
     bool commands_enabled_ = true;
     CComObList stack_;
     CComObList selection_;
+    std::unique_ptr<CComTexture> background_;
     int32_t canvas_width_ = 0;
     int32_t canvas_height_ = 0;
     std::unique_ptr<CQarUndoManager> undo_;
     /// Set by `DeleteContents`, so that an open can tell whether it emptied the document.
     bool emptied_ = false;
+    std::function<void(int, const std::string&)> message_handler_;
 };
+
+/// String id and text of the message shown when a file cannot be inserted.
+inline constexpr int kFailReadFileMessage = 9050;
+inline constexpr const char* kFailReadFileText = "Fail to read the file.";

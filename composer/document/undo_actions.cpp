@@ -2,6 +2,7 @@
 
 #include "composer/document/com_dib.h"
 #include "composer/document/com_rect.h"
+#include "composer/document/com_texture.h"
 #include "composer/document/composer_doc.h"
 #include "core/crop_image.h"
 #include "core/image_exports.h"
@@ -170,4 +171,32 @@ void CComUndoImageRect::Undo() {
 void CComUndoImageRect::Redo() {
     if (IsRectEmpty(rect_) || !after_pixels_) return;
     restore(after_pixels_);
+}
+
+void CComUndoBackground::swap_in(CComTexture* texture) {
+    CComTexture* current = document_->GetBackground();
+    if (!current || !texture || current == texture) return;
+    const dSize size = current->GetSize();
+    // The texture that leaves stays alive: the action keeps both.
+    document_->ReleaseBackground();
+    document_->SetBackground(texture, false);
+    texture->SetSize(size.w, size.h);
+}
+
+void CComUndoBackground::Undo() {
+    swap_in(old_);
+}
+
+void CComUndoBackground::Redo() {
+    swap_in(new_);
+}
+
+void CComUndoBackground::ForgetDone() {
+    if (old_ != document_->GetBackground()) delete old_;
+    old_ = nullptr;
+}
+
+void CComUndoBackground::ForgetUndone() {
+    if (new_ != document_->GetBackground()) delete new_;
+    new_ = nullptr;
 }

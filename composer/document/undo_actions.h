@@ -18,6 +18,7 @@
 
 class CComDib;
 class CComposerDoc;
+class CComTexture;
 class dDirectImage;
 
 /// A change of the stack's order: the whole stack before and after.
@@ -140,4 +141,28 @@ class CComUndoImageRect : public CComUndoObject {
     RECT image_rect_{0, 0, 0, 0};
     dDirectImage* before_pixels_ = nullptr;
     dDirectImage* after_pixels_ = nullptr;
+};
+
+/// The background replaced by another texture. Both textures stay alive while the history
+/// can reach them; the one that is out of the document when the action leaves is deleted.
+class CComUndoBackground : public CQarUndoAction {
+  public:
+    CComUndoBackground(CComposerDoc& document, CComTexture* old_texture,
+                       CComTexture* new_texture)
+        : document_(&document), old_(old_texture), new_(new_texture) {}
+
+    /// The old texture comes back at the current background's size.
+    void Undo() override;
+    void Redo() override;
+    /// The replacement is for good: the old texture is deleted.
+    void ForgetDone() override;
+    /// The replacement is undone for good: the new texture is deleted.
+    void ForgetUndone() override;
+
+  private:
+    void swap_in(CComTexture* texture);
+
+    CComposerDoc* document_;
+    CComTexture* old_;
+    CComTexture* new_;
 };
