@@ -210,6 +210,36 @@ def gif_netscape(loops):
     return b"\x21\xff\x0bNETSCAPE2.0\x03\x01" + struct.pack("<H", loops) + b"\0"
 
 
+def archive_string(text):
+    return bytes([len(text)]) + text
+
+
+def archive_object_seeds():
+    """Canvas objects and textures as the composer stores them."""
+    def base_object(w, h):
+        # Source size and pixels, the quad of the plain rectangle at (3, 4), the alpha.
+        quad = (3, 4, 3 + w - 1, 4, 3 + w - 1, 4 + h - 1, 3, 4 + h - 1)
+        return (struct.pack("<ii", w, h) + photo(w, h, 4) + struct.pack("<8i", *quad)
+                + struct.pack("<i", 200))
+
+    def texture_part(path=b""):
+        return struct.pack("<ii", 0, 0) + archive_string(path)
+
+    colour = archive_class(b"CComTexColor") + texture_part() + struct.pack("<I", 0x00336699)
+    wave = (archive_class(b"CComTexGradWave") + bytes(64 * 64 * 4)
+            + texture_part(b"/g/wave.mif") + struct.pack("<IIii", 0xFF, 0xFFFFFF, 0, 25))
+    picture = (archive_class(b"CComTexImage") + texture_part(b"/g/tile.png")
+               + struct.pack("<ii", 3, 2) + photo(3, 2, 4))
+    write("archive", "image_object", archive_class(b"CComImage") + base_object(5, 3))
+    write("archive", "textures", colour + wave + picture)
+    write("archive", "button_and_frame",
+          archive_class(b"CComButton") + struct.pack("<i", 8) + archive_string(b"/g/b.png")
+          + colour + base_object(4, 4)
+          + archive_class(b"CComFrame") + struct.pack("<i", 9) + archive_string(b"")
+          + picture + base_object(3, 3))
+    write("archive", "texture_carrier", archive_class(b"CComDibTex") + wave)
+
+
 def main():
     raster = photo(40, 12, 1)
     write("lzw_decoder", "m8_photo", bytes([8]) + sub_blocks(lzw_codes(raster, 8)))
@@ -242,6 +272,7 @@ def main():
           struct.pack("<ii", -1, -1) + struct.pack("<H", 0))
     write("archive", "plain_holder", archive_class(b"CDImg") + struct.pack("<H", 0x8001))
     write("archive", "unknown_class", archive_class(b"CWnd") + bytes(8))
+    archive_object_seeds()
 
     ramp = bytes(i % 4 for i in range(8 * 6))
     write("gif", "single_pixel", gif_screen(1, 1, 1) + gif_frame(0, 0, 1, 1, b"\0") + b"\x3b")

@@ -59,7 +59,9 @@ void CComButton::ApplyTexture() {
         ReplaceDisplayImage(copy);
     }
     dDirectImage* display = GetImage(kDisplayImage);
-    const dSize size = GetSize();
+    // The display image has the quad's bounding size, unless its warp failed and it is the
+    // source's copy; its own size is the one to fill either way.
+    const dSize size(display->width(), display->height());
     if (!texture_->Render(size.w, size.h, true) || !texture_->has_pixels()) return;
     const dDirectImage* fill = texture_->image();
     dDirectImage* alpha = dCreateDirectImage();
