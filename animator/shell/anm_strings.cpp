@@ -42,6 +42,16 @@ constexpr std::pair<uint32_t, const char*> kStrings[] = {
     {IDS_ANM_KEY_GRID_COLOR, "Grid Color"},
     {IDS_ANM_KEY_MAX_HISTORY, "Max History"},
     {IDS_ANM_KEY_SHOW_STARTUP_DIALOG, "Show Startup Dialog"},
+    {IDS_ANM_PRESET_16_COLORS, "16-colors"},
+    {IDS_ANM_PRESET_27_COLORS, "27-colors - R: 3 grade G: 3 grade B: 3 grade"},
+    {IDS_ANM_PRESET_64_COLORS, "64-colors - R: 4 grade G: 4 grade B: 4 grade"},
+    {IDS_ANM_PRESET_125_COLORS, "125-colors - R: 5 grade G: 5 grade B: 5 grade"},
+    {IDS_ANM_PRESET_216_COLORS, "216-colors - web safe"},
+    {IDS_ANM_PRESET_252_COLORS, "252-colors - R: 6 grade G: 7 grade B: 6 grade"},
+    {IDS_ANM_PRESET_256_COLORS, "256-colors - R: 8 grade G: 8 grade B: 4 grade"},
+    {IDS_ANM_PRESET_128_GRAYS, "128-colors - gray scale"},
+    {IDS_ANM_PRESET_256_GRAYS, "256-colors - gray scale"},
+    {IDS_ANM_FIRST_FRAME_FILE_NAME, "frame000.gif"},
 };
 
 } // namespace
