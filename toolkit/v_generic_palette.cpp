@@ -1,6 +1,7 @@
 // The loader's palette images: installing one as an alias, copying a loader, the palette
 // and its transparent entries, and the image's place in its logical screen.
 
+#include <bit>
 #include <memory>
 #include <new>
 
@@ -97,6 +98,7 @@ const uint8_t* vGeneric::palette_entries() const {
     if (!alias_held_) return image_->palette_entries();
     eIColormap* map = Ulm().alias_colormap(alias_->alias());
     // flag << 24 | red << 16 | green << 8 | blue lies in memory as blue, green, red, flag.
+    static_assert(std::endian::native == std::endian::little);
     return map && map->count() > 0 ? reinterpret_cast<const uint8_t*>(map->entries()) : nullptr;
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+// Drawing and compositing the picture of an image frame at the frame's place on the
+// logical screen. A frame's palette picture may differ in size from the frame's width
+// and height; it is stretched to them.
+
+#include "core/geometry.h"
+
+class dDirectImage;
+class vImageHandle;
+namespace platform {
+class DeviceContext;
+}
+
+/// Draws the picture stretched into (left, top)-(left + w, top + h) of the place, each
+/// coordinate multiplied by the zoom in double precision and truncated toward zero.
+void DrawFramePicture(vImageHandle& picture, const dRectangle& place, platform::DeviceContext* dc,
+                      double zoom);
+
+/// Composites the palette picture onto the true-colour canvas in place, its transparent
+/// pixels (mask 0) left out, stretched to the place by nearest pixel. True on success and
+/// when the place lies wholly outside the canvas (nothing to draw); false, the canvas as it
+/// was, when the picture holds no palette image or a library step fails.
+bool CompositeFramePicture(const vImageHandle& picture, const dRectangle& place,
+                           dDirectImage* canvas);
