@@ -404,7 +404,9 @@ bool vGeneric::set_transparent_color(int colour) {
 
 bool vGeneric::reduce_colors(int colours, bool keep_transparency, int dither, int palette,
                              int count, const unsigned char* entries) {
-    if (!is_valid() || alias_held_) return false;
+    // An animated alias keeps its frames, so it is not reduced; a single image held as an
+    // alias (an installed palette image) turns into a toolkit image first.
+    if (!is_valid() || (alias_held_ && is_animated()) || !to_toolkit_image()) return false;
     return image_->reduce_colors(colours, keep_transparency, dither, palette, count, entries,
                                  nullptr);
 }

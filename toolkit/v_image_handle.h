@@ -90,7 +90,7 @@ class vImageHandle {
     /// A value the handle keeps for its owner and never reads.
     int spare() const { return spare_; }
     void set_spare(int value) { spare_ = value; }
-    /// A palette image of 2..256 colours; false for an alias-held image or another count.
+    /// A palette image of 2..256 colours; false for an animated image or another count.
     bool reduce_colors(int colours, bool keep_transparency, int dither, int palette, int count,
                        const unsigned char* entries);
     bool resize(int width, int height);
