@@ -14,6 +14,13 @@ std::unique_ptr<uint8_t[]> CommentFrame::ClipRecord() const {
     return record;
 }
 
+bool CommentFrame::FromClipRecord(std::span<const uint8_t> record) {
+    const auto* text = reinterpret_cast<const char*>(record.data());
+    const void* nul = std::memchr(text, 0, record.size());
+    const size_t length = nul ? size_t(static_cast<const char*>(nul) - text) : record.size();
+    return SetText(std::string(text, length));
+}
+
 bool CommentFrame::SetText(const std::string& text) {
     if (int64_t(text.size()) > kMaxLength) return false;
     m_text = text;

@@ -2,6 +2,7 @@
 // One GIF comment of an animation. A GIF comment is a chain of 255-byte blocks of any
 // length, so the frame keeps texts of any length that its clip record can measure.
 
+#include <span>
 #include <string>
 
 #include "animator/document/anm_frame.h"
@@ -25,6 +26,9 @@ class CommentFrame : public AnmFrame {
     std::string GetText() const { return m_text; }
     /// Refused (false, text unchanged) for a text longer than kMaxLength.
     bool SetText(const std::string& text);
+
+    /// Takes the text of a clip record: up to its NUL, or its whole length without one.
+    bool FromClipRecord(std::span<const uint8_t> record);
 
     /// A new comment extension carrying the text, the caller's.
     dGifCommentExtension* ToCommentExtension() const;

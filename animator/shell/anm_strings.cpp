@@ -7,6 +7,8 @@ namespace {
 
 constexpr std::pair<uint32_t, const char*> kStrings[] = {
     {IDS_ANM_APP_TITLE, "Reelwright"},
+    {IDS_ANM_IMAGE_NAME, "Image"},
+    {IDS_ANM_TRANSITION_NAME, "Transition"},
     {IDS_ANM_SECTION_PREFERENCE, "Preference"},
     {IDS_ANM_SECTION_WINDOW, "Window\\%dx%d"},
     {IDS_ANM_SECTION_DIRECTORIES, "Preference"},
@@ -52,6 +54,19 @@ constexpr std::pair<uint32_t, const char*> kStrings[] = {
     {IDS_ANM_PRESET_128_GRAYS, "128-colors - gray scale"},
     {IDS_ANM_PRESET_256_GRAYS, "256-colors - gray scale"},
     {IDS_ANM_FIRST_FRAME_FILE_NAME, "frame000.gif"},
+    {IDS_ANM_MSG_SELECT_GLOBAL_PALETTE, "Select the global palette settings in all frames."},
+    {IDS_ANM_MSG_DISABLE_LOCAL_PALETTES,
+     "The frames that have the same palette as the global palette already exist.\nDisable the "
+     "local palettes settings of those frames."},
+    {IDS_ANM_MSG_MOVE_COMMENTS,
+     "It isn't recommend to insert comments into the middle of the animation.\nDo you want to "
+     "move the comments to the end of the animation?"},
+    {IDS_ANM_MSG_CUSTOM_PALETTE_FAILED,
+     "Failed to load the custom palette. Confirm the options of [File] -> [Preferences] from "
+     "the menu."},
+    {IDS_ANM_MSG_SAVED_BYTES, "Save %d byte data."},
+    {IDS_ANM_FRAME_FORMAT, "Vesk Animator Frame Format"},
+    {IDS_ANM_DIMAGE_FORMAT, "WOX JAF DIMAGE FORMAT"},
 };
 
 } // namespace
