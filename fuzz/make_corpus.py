@@ -240,6 +240,47 @@ def archive_object_seeds():
     write("archive", "texture_carrier", archive_class(b"CComDibTex") + wave)
 
 
+def mif_page(width, height, texts=(), props=()):
+    """One page of a composer document: an RGBA PNG with text entries and glDA chunks.
+    Integer values are packed big-endian, texts given as bytes stay as they are."""
+    rows = [photo(width, 1, 4) for _ in range(height)]
+    text = [png_chunk(b"tEXt", key + b"\0" + value) for key, value in texts]
+    private = [png_chunk(b"glDA", key + b"\0" + (value if isinstance(value, bytes)
+                                                   else struct.pack(">i", value)))
+               for key, value in props]
+    return png_file(width, height, 8, 6, rows, before=text + private)
+
+
+def mif_place(width, height, x=0, y=0):
+    """The corner and alpha keys of an object placed unwarped at (x, y)."""
+    corners = [(x, y), (x + width - 1, y), (x + width - 1, y + height - 1), (x, y + height - 1)]
+    keys = []
+    for n, (cx, cy) in enumerate(corners, 1):
+        keys += [(b"image position%d x" % n, cx), (b"image position%d y" % n, cy)]
+    return keys + [(b"image alpha", 255)]
+
+
+def mif_texture(colour=0xFFFFFF):
+    return mif_page(4, 4, [(b"object type", b"texture")],
+                    mif_place(4, 4) + [(b"texture object type", b"color"),
+                                       (b"texture color1", colour), (b"texture color2", 0),
+                                       (b"texture angle", 0), (b"texture level", 0),
+                                       (b"texture pathname", b"@")])
+
+
+def mif_seeds():
+    canvas = mif_page(6, 4, [(b"application name", b"Glyphon Designer")],
+                      [(b"application version", 400), (b"background page index", 0)])
+    picture = mif_page(3, 2, [(b"object type", b"image")], mif_place(3, 2, 1, 1))
+    pages = lambda *ps: mimg([(b"IPNG", p) for p in ps])
+    write("mif", "empty_document", pages(canvas, mif_texture(0x3366CC)))
+    write("mif", "one_picture", pages(canvas, mif_texture(), picture, mif_texture()))
+    write("mif", "logo_page", pages(canvas, mif_texture(),
+                                    mif_page(2, 2, [(b"object type", b"logo")]), mif_texture()))
+    write("mif", "count_past_end",
+          mimg([(b"IPNG", p) for p in (canvas, mif_texture(), picture)], 6))
+
+
 def main():
     raster = photo(40, 12, 1)
     write("lzw_decoder", "m8_photo", bytes([8]) + sub_blocks(lzw_codes(raster, 8)))
@@ -265,6 +306,7 @@ def main():
 
     bmp_seeds()
     png_seeds()
+    mif_seeds()
 
     sized = archive_class(b"CSizedDImg") + struct.pack("<ii", 6, 4)
     alpha = archive_class(b"CComAlpha") + struct.pack("<I", 0x7F000000)

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,12 @@ bool CFile::Open(const std::filesystem::path& path, unsigned flags) {
     int mode = flags & modeReadWrite ? O_RDWR : flags & modeWrite ? O_WRONLY : O_RDONLY;
     if (flags & modeCreate) mode |= O_CREAT | (flags & modeNoTruncate ? 0 : O_TRUNC);
     fd_ = ::open(path.c_str(), mode | O_CLOEXEC, 0666);
+    return fd_ >= 0;
+}
+
+bool CFile::OpenMemory() {
+    Close();
+    fd_ = ::memfd_create("cfile", MFD_CLOEXEC);
     return fd_ >= 0;
 }
 

@@ -25,6 +25,9 @@ class CFile {
     CFile& operator=(const CFile&) = delete;
 
     bool Open(const std::filesystem::path& path, unsigned flags);
+    /// Opens a new, empty file that lives in memory only, for reading and writing: the
+    /// bytes of a document on their way to or from an archive.
+    bool OpenMemory();
     void Close();
     bool is_open() const { return fd_ >= 0; }
 

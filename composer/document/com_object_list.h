@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "composer/document/com_dib.h"
@@ -16,6 +18,18 @@
 #include "platform/serial_object.h"
 
 class CComImage;
+class CComTexture;
+namespace platform {
+class CFile;
+}
+
+/// What reading a document file tells besides its objects.
+struct MifReadInfo {
+    /// The size of the stored canvas page; (0, 0) when it did not decode.
+    dSize canvas_size{0, 0};
+    /// Why the reading failed, in words for the user; empty on success.
+    std::string error;
+};
 
 class CComObList : public platform::CObject {
   public:
@@ -91,6 +105,18 @@ class CComObList : public platform::CObject {
     /// 4 centre, 5 right, 6 bottom left, 7 bottom, 8 bottom right. True when any object
     /// moved; other modes move nothing.
     bool Align(int mode);
+
+    /// Reads a document file's objects into the list (its former objects are dropped from
+    /// it, not deleted) and, when asked, its background (null when the file stores none).
+    /// A non-empty `logo_text` becomes the text of every logo. False, with the list and the
+    /// background untouched and the reason in `info`, for a file that is no document or a
+    /// page that cannot be read.
+    bool ReadMif(platform::CFile& file, std::unique_ptr<CComTexture>* background,
+                 const char* logo_text, MifReadInfo* info = nullptr);
+    /// Writes a document file of the list's objects, the background (a white colour when
+    /// null) and the canvas image (adopted). True exactly when every page was written.
+    bool WriteMif(platform::CFile& file, const CComTexture* background,
+                  dDirectImage* canvas_image) const;
 
   private:
     const_iterator find(const CComDib* object) const;

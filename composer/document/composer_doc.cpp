@@ -1,5 +1,8 @@
 #include "composer/document/composer_doc.h"
 
+#include <stdexcept>
+#include <vector>
+
 #include "composer/document/active_document.h"
 #include "composer/document/com_dib.h"
 #include "composer/document/com_image.h"
@@ -8,10 +11,13 @@
 #include "composer/document/com_tex_grad.h"
 #include "composer/document/com_tex_image.h"
 #include "composer/document/document_classes.h"
+#include "composer/document/mif_file.h"
 #include "composer/document/undo_actions.h"
 #include "composer/shell/com_preferences.h"
 #include "core/image_exports.h"
 #include "core/packed_bitmap.h"
+#include "platform/archive.h"
+#include "platform/cfile.h"
 #include "toolkit/file_kind.h"
 
 using platform::CreateSerialObject;
@@ -45,6 +51,37 @@ CComposerDoc::~CComposerDoc() {
     undo_.reset();
     stack_.DeleteAll();
     selection_.RemoveAll();
+}
+
+void CComposerDoc::Serialize(platform::CArchive& ar) {
+    platform::CFile file;
+    if (!file.OpenMemory()) throw std::runtime_error("no memory for the document file");
+    if (ar.IsStoring()) {
+        CComDib canvas;
+        if (!canvas.CreateImage(canvas_width_, canvas_height_))
+            throw std::runtime_error("the canvas cannot be rendered for saving");
+        DrawCanvas(canvas, 0, 0, RECT{0, 0, canvas_width_, canvas_height_});
+        if (!stack_.WriteMif(file, background_.get(), canvas.DetachImage()))
+            throw std::runtime_error("the document file cannot be written");
+        const int64_t length = file.GetLength();
+        if (length < 0 || length > INT32_MAX) throw std::runtime_error("the document is too large");
+        std::vector<uint8_t> bytes(size_t(length), 0);
+        if (file.Seek(0, platform::CFile::begin) != 0 ||
+            file.Read(bytes.data(), int(length)) != int(length))
+            throw std::runtime_error("the document file cannot be written");
+        ar.Write(bytes.data(), bytes.size());
+        return;
+    }
+    std::vector<uint8_t> bytes(ar.GetRemaining());
+    ar.Read(bytes.data(), bytes.size());
+    if (!file.Write(bytes.data(), int(bytes.size())))
+        throw std::runtime_error("no memory for the document file");
+    std::unique_ptr<CComTexture> background;
+    MifReadInfo info;
+    if (!stack_.ReadMif(file, &background, nullptr, &info)) throw std::runtime_error(info.error);
+    if (info.canvas_size.w > 0 && info.canvas_size.h > 0)
+        SetCanvasSize(info.canvas_size.w, info.canvas_size.h);
+    if (background) SetBackground(background.release(), false);
 }
 
 const platform::ClassRegistry& CComposerDoc::GetSerialClasses() const {
@@ -308,8 +345,31 @@ void CComposerDoc::AddImageFromDib(HGLOBAL dib) {
     CommitUndo();
 }
 
+CComDib* CComposerDoc::insert_document_file(const std::filesystem::path& path, int32_t x,
+                                            int32_t y, bool centred, const char* logo_text) {
+    platform::CFile file;
+    CComObList group;
+    if (!file.Open(path, platform::CFile::modeRead) ||
+        !group.ReadMif(file, nullptr, logo_text) || group.IsEmpty())
+        return nullptr;
+    const RECT all = group.GetBoundRect();
+    const dPoint at = centred ? dPoint((all.left + all.right) / 2, (all.top + all.bottom) / 2)
+                              : dPoint(all.left, all.top);
+    CComDib* top = nullptr;
+    for (auto it = group.rbegin(); it != group.rend(); ++it) {
+        const dPoint own = (*it)->GetPosition(centred);
+        (*it)->MoveTo(x + own.x - at.x, y + own.y - at.y, centred);
+        top = AddObject(*it, true);
+    }
+    group.RemoveAll();
+    return top;
+}
+
 CComDib* CComposerDoc::InsertFile(const std::filesystem::path& path, int32_t x, int32_t y,
-                                  bool centred, const char* /*logo_text*/) {
+                                  bool centred, const char* logo_text) {
+    if (FileTypeFromExtension(path.c_str()) == vFileComposer) {
+        if (CComDib* top = insert_document_file(path, x, y, centred, logo_text)) return top;
+    }
     auto image = std::make_unique<CComImage>();
     if (!image->LoadImageFile(path.c_str())) {
         show_message(kFailReadFileMessage, kFailReadFileText);

@@ -38,6 +38,11 @@ class CComposerDoc : public platform::CDocument {
     ~CComposerDoc() override;
 
     const platform::CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
+    /// Storing writes the document file (the canvas rendered, the background, the stack);
+    /// loading reads one into the emptied document and takes its canvas size and
+    /// background. A file that cannot be read or written throws with the reason, so that
+    /// a failed save is reported and leaves the old file, and a failed open opens nothing.
+    void Serialize(platform::CArchive& ar) override;
 
     /// Deletes every object, empties the selection, installs a white background without
     /// undo, tells the views (hint 2) and runs the base's clean-up. The undo history is
@@ -165,6 +170,8 @@ class CComposerDoc : public platform::CDocument {
     void draw_background(CComDib& target, const RECT& destination, const RECT& area,
                          int32_t origin_x, int32_t origin_y) const;
     void show_message(int id, const std::string& text) const;
+    CComDib* insert_document_file(const std::filesystem::path& path, int32_t x, int32_t y,
+                                  bool centred, const char* logo_text);
 
     bool commands_enabled_ = true;
     CComObList stack_;

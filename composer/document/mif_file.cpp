@@ -1,0 +1,327 @@
+#include "composer/document/mif_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "composer/document/com_button.h"
+#include "composer/document/com_dib.h"
+#include "composer/document/com_dib_tex.h"
+#include "composer/document/com_image.h"
+#include "composer/document/com_object_list.h"
+#include "composer/document/com_tex_color.h"
+#include "composer/document/com_texture.h"
+#include "composer/document/property_values.h"
+#include "composer/gallery/report_progress.h"
+#include "core/image_exports.h"
+#include "toolkit/file_kind.h"
+#include "toolkit/image_prop.h"
+#include "toolkit/mimg_container.h"
+#include "toolkit/png_prop.h"
+#include "toolkit/v_image_handle.h"
+
+namespace {
+
+constexpr const char* kApplicationNameKey = "application name";
+constexpr const char* kApplicationVersionKey = "application version";
+constexpr const char* kBackgroundPageIndexKey = "background page index";
+constexpr const char* kObjectTypeKey = "object type";
+constexpr const char* kObjectSubtypeKey = "object subtype";
+constexpr const char* kDataBlockSizeKey = "data block size";
+constexpr const char* kDataBlockType = "data block";
+constexpr const char* kTextureType = "texture";
+constexpr const char* kMetafileSubtype = "windows metafile";
+
+/// Object types by exact run-time class name. Logos and metafiles join the table with
+/// their classes.
+struct ObjectTypeEntry {
+    const char* class_name;
+    const char* type;
+    const char* subtype;
+};
+constexpr ObjectTypeEntry kObjectTypes[] = {
+    {"CComDibTex", kTextureType, nullptr}, {"CComButton", "button", nullptr},
+    {"CComFrame", "frame", nullptr},       {"CComImage", "image", nullptr},
+    {"CComDib", "image", nullptr},
+};
+
+/// The reading monitor of every page load: the cancellable percent callback over the
+/// program-wide cancel flag, cleared before the page starts.
+dMonitorArg reading_monitor() {
+    ProgressCancelFlag = 0;
+    return dMonitorArg{&ReportProgress, &ProgressCancelFlag};
+}
+
+} // namespace
+
+const char* MifObjectType(const CComDib& object, const char** subtype) {
+    const std::string_view name = object.GetRuntimeClass()->m_lpszClassName;
+    for (const ObjectTypeEntry& entry : kObjectTypes) {
+        if (name != entry.class_name) continue;
+        if (subtype) *subtype = entry.subtype;
+        return entry.type;
+    }
+    return nullptr;
+}
+
+CComMifFileBase::~CComMifFileBase() {
+    dDestroyDirectImage(canvas_image_);
+}
+
+bool CComMifFileBase::load_page(int index, vImageHandle& handle, vPngProp& properties) {
+    const dMonitorArg monitor = reading_monitor();
+    handle.set_monitor(&monitor);
+    const bool loaded = handle.load_from_mimg(file_, index);
+    handle.set_monitor(nullptr);
+    EndProgress();
+    if (!loaded) return false;
+    if (const vImageProp* read = handle.properties()) properties.copy_from(read);
+    return true;
+}
+
+int CComMifFileBase::ReadHeader() {
+    if (!MimgVerify(*file_)) return -5;
+    const int count = MimgCount(*file_);
+    // The header's count must not claim images that the file does not hold.
+    const int chunks = MimgSkipToEnd(*file_);
+    if (count < 2 || chunks < count) return -5;
+    page_pairs_ = count / 2;
+
+    vImageHandle handle;
+    vPngProp properties;
+    dDestroyDirectImage(canvas_image_);
+    canvas_image_ = nullptr;
+    if (!load_page(0, handle, properties)) return 1;
+    const char* name = properties.get_text(kApplicationNameKey);
+    application_name_ = name ? name : "";
+    application_version_ = ReadPropertyInt32(properties, kApplicationVersionKey).value_or(0);
+    background_page_index_ = ReadPropertyInt32(properties, kBackgroundPageIndexKey).value_or(0);
+    dImage* image = handle.detach_image();
+    canvas_image_ = dynamic_cast<dDirectImage*>(image);
+    if (!canvas_image_) dDestroyImage(image);
+    return 1;
+}
+
+CComMifFile::CComMifFile(platform::CFile& file) : CComMifFileBase(file) {
+    progress_.Reset(100);
+}
+
+CComMifFile::~CComMifFile() {
+    EndProgress();
+}
+
+int CComMifFile::write_page(vImageHandle& handle, const vPngProp& properties, int32_t weight) {
+    progress_.step_weight = weight;
+    const dMonitorArg monitor{&ProgressMonitorCallback, &progress_};
+    handle.set_monitor(&monitor);
+    const int count = handle.append_to_mimg(&file(), &properties, vFilePNG);
+    handle.set_monitor(nullptr);
+    progress_.EndStep();
+    return count > 0 ? 1 : -1;
+}
+
+int CComMifFile::WriteHeader(dDirectImage* canvas_image, const CComTexture& background,
+                             int32_t background_page_index, int32_t total_units) {
+    if (!canvas_image) return -1;
+    const int32_t step = std::max(total_units / 20, 1);
+    vImageHandle handle;
+    if (!handle.set_image(canvas_image, 0, 0, 0, canvas_image->width(),
+                          canvas_image->height()))
+        return -1;
+    vPngProp properties;
+    if (!properties.set_text(kApplicationNameKey, kMifApplicationName) ||
+        !WritePropertyInt32(properties, kApplicationVersionKey, kMifApplicationVersion) ||
+        !WritePropertyInt32(properties, kBackgroundPageIndexKey, background_page_index))
+        return -3;
+    if (write_page(handle, properties, 19 * step) != 1) return -1;
+    CComDibTex carrier;
+    carrier.SetTexture(&background);
+    return WriteObject(carrier, step);
+}
+
+int CComMifFile::WriteObject(const CComDib& object, int32_t weight) {
+    const char* subtype = nullptr;
+    const char* type = MifObjectType(object, &subtype);
+    if (!type) return -6;
+    vImageHandle handle;
+    vPngProp properties;
+    if (!properties.set_text(kObjectTypeKey, type)) return -3;
+    if (subtype && !WritePropertyString(properties, kObjectSubtypeKey, subtype)) return -3;
+    if (const int written = object.WriteProperties(handle, properties); written != 1)
+        return written;
+    return write_page(handle, properties, weight);
+}
+
+int CComMifFile::WriteDataBlock(const uint8_t* bytes, int32_t length, int32_t weight) {
+    if (!bytes || length <= 0) return -1;
+    vPngProp properties;
+    if (!properties.set_text(kObjectTypeKey, kDataBlockType) ||
+        !WritePropertyInt32(properties, kDataBlockSizeKey, length))
+        return -3;
+    const int32_t width = int32_t((int64_t(length) + 3) / 4);
+    dDirectImage* image = dCreateDirectImage();
+    if (!image || image->set_dimension(width, 1, nullptr) != 0 || !image->buffer()) {
+        dDestroyDirectImage(image);
+        return -3;
+    }
+    uint8_t* pixels = reinterpret_cast<uint8_t*>(image->pixels(0));
+    std::memset(pixels, 0, size_t(width) * 4);
+    std::memcpy(pixels, bytes, size_t(length));
+    vImageHandle handle;
+    if (!handle.set_image(image, 0, 0, 0, width, 1)) return -3;
+    return write_page(handle, properties, weight);
+}
+
+std::unique_ptr<CComDib> CComMifFile::ReadObject(int i, ReadStatus& status, std::string& type) {
+    vImageHandle handle;
+    vPngProp properties;
+    type.clear();
+    if (!load_page(2 * i, handle, properties)) {
+        status = ReadStatus::unreadable;
+        return nullptr;
+    }
+    const char* stored = properties.get_text(kObjectTypeKey);
+    type = stored ? stored : "";
+    const std::string subtype = ReadPropertyString(properties, kObjectSubtypeKey).value_or("");
+    std::unique_ptr<CComDib> object;
+    if (type == "button") {
+        object = std::make_unique<CComButton>();
+    } else if (type == "frame") {
+        object = std::make_unique<CComFrame>();
+    } else if (type == "image" && subtype != kMetafileSubtype) {
+        object = std::make_unique<CComImage>();
+    } else if (type == "logo" || type == "image") {
+        if (type == "image") type = kMetafileSubtype;
+        status = ReadStatus::unsupported_kind;
+        return nullptr;
+    } else {
+        status = ReadStatus::unknown_type;
+        return nullptr;
+    }
+    // Missing keys leave their defaults; a page without an image is no object.
+    if (object->ReadProperties(handle, properties) == -1) {
+        status = ReadStatus::unreadable;
+        return nullptr;
+    }
+    status = ReadStatus::ok;
+    return object;
+}
+
+std::unique_ptr<CComTexture> CComMifFile::ReadTexture(int i) {
+    vImageHandle handle;
+    vPngProp properties;
+    if (!load_page(2 * i + 1, handle, properties)) return nullptr;
+    const char* type = properties.get_text(kObjectTypeKey);
+    if (!type || std::strcmp(type, kTextureType) != 0) return nullptr;
+    CComDibTex carrier;
+    if (carrier.ReadProperties(handle, properties) != 1) return nullptr;
+    return carrier.DetachTexture();
+}
+
+std::vector<uint8_t> CComMifFile::ReadDataBlock(int i) {
+    vImageHandle handle;
+    vPngProp properties;
+    if (!load_page(2 * i + 1, handle, properties)) return {};
+    const char* type = properties.get_text(kObjectTypeKey);
+    const std::optional<int32_t> length = ReadPropertyInt32(properties, kDataBlockSizeKey);
+    if (!type || std::strcmp(type, kDataBlockType) != 0 || !length || *length <= 0) return {};
+    dImage* read = handle.detach_image();
+    std::unique_ptr<dDirectImage, void (*)(dDirectImage*)> image(
+        dynamic_cast<dDirectImage*>(read), &dDestroyDirectImage);
+    if (!image) {
+        dDestroyImage(read);
+        return {};
+    }
+    // The block is the first bytes of the pixels; its size must fit in them.
+    if (!image->buffer() || int64_t(image->size()) < int64_t(*length)) return {};
+    const uint8_t* pixels = image->buffer();
+    return std::vector<uint8_t>(pixels, pixels + *length);
+}
+
+namespace {
+
+/// The largest object placement a file may ask for, in pixels: its display image is built
+/// at that size when the object is placed.
+constexpr int64_t kMaxPlacementPixels = int64_t(1) << 26;
+
+bool placement_fits(const CComDib& object) {
+    RECT r;
+    object.GetBoundRect(r);
+    return int64_t(r.right - r.left) * int64_t(r.bottom - r.top) <= kMaxPlacementPixels;
+}
+
+std::string read_error(CComMifFile::ReadStatus status, const std::string& type, int i) {
+    switch (status) {
+    case CComMifFile::ReadStatus::unsupported_kind:
+        return "the file holds a " + std::string(type == kMetafileSubtype ? "metafile" : type) +
+               " object, which this version cannot open";
+    default:
+        return "object " + std::to_string(i) + " of the file cannot be read";
+    }
+}
+
+} // namespace
+
+bool CComObList::ReadMif(platform::CFile& file, std::unique_ptr<CComTexture>* background,
+                         const char* /*logo_text*/, MifReadInfo* info) {
+    MifReadInfo local;
+    MifReadInfo& out = info ? *info : local;
+    out = MifReadInfo{};
+    CComMifFile mif(file);
+    if (mif.ReadHeader() != 1) {
+        out.error = "the file is not a composer document";
+        return false;
+    }
+    if (const dDirectImage* canvas = mif.GetCanvasImage())
+        out.canvas_size = dSize(canvas->width(), canvas->height());
+    std::unique_ptr<CComTexture> texture;
+    if (background && mif.GetBackgroundPageIndex() != -1) texture = mif.ReadBackground();
+
+    std::vector<std::unique_ptr<CComDib>> objects;
+    for (int i = 1; i < mif.GetPagePairCount(); ++i) {
+        CComMifFile::ReadStatus status;
+        std::string type;
+        std::unique_ptr<CComDib> object = mif.ReadObject(i, status, type);
+        // A page of a type that holds no object ends the stack there.
+        if (status == CComMifFile::ReadStatus::unknown_type) break;
+        if (!object) {
+            out.error = read_error(status, type, i);
+            return false;
+        }
+        if (std::unique_ptr<CComTexture> fill = mif.ReadTexture(i)) object->SetTexture(fill.get());
+        CComQuad quad;
+        object->GetQuad(quad);
+        if (!placement_fits(*object)) {
+            out.error = "object " + std::to_string(i) + " of the file is too large";
+            return false;
+        }
+        object->SetQuadEx(quad, 1);
+        objects.push_back(std::move(object));
+    }
+    RemoveAll();
+    for (auto& object : objects) AddHead(object.release());
+    if (background) *background = std::move(texture);
+    return true;
+}
+
+bool CComObList::WriteMif(platform::CFile& file, const CComTexture* background,
+                          dDirectImage* canvas_image) const {
+    CComTexColor white;
+    white.SetColor1(0x00FFFFFFu);
+    CComMifFile mif(file);
+    const int n = GetCount();
+    if (mif.WriteHeader(canvas_image, background ? *background : white, background ? 0 : -1,
+                        n > 0 ? 50 : 100) != 1)
+        return false;
+    if (n == 0) return true;
+    const int32_t weight = std::max(50 / n, 2) / 2;
+    CComDibTex carrier;
+    for (auto it = rbegin(); it != rend(); ++it) {
+        if (mif.WriteObject(**it, weight) != 1) return false;
+        const CComTexture* fill = (*it)->GetTexture();
+        carrier.SetTexture(fill ? fill : &white);
+        if (mif.WriteObject(carrier, weight) != 1) return false;
+    }
+    return true;
+}

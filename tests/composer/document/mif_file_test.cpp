@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "composer/document/com_button.h"
+#include "composer/document/com_dib_tex.h"
+#include "composer/document/com_image.h"
+#include "composer/document/com_tex_color.h"
+#include "composer/document/com_tex_grad.h"
+#include "composer/document/composer_doc.h"
+#include "composer/document/document_fixtures.h"
+#include "composer/document/mif_file.h"
+#include "composer/document/property_values.h"
+#include "core/image_exports.h"
+#include "toolkit/mimg_container.h"
+#include "toolkit/png_prop.h"
+#include "toolkit/v_image_handle.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                std::streamsize(bytes.size()));
+}
+
+int ImageCount(const fs::path& path) {
+    platform::CFile file;
+    return file.Open(path, platform::CFile::modeRead) ? MimgCount(file) : -1;
+}
+
+/// A new w x h image of transparent black.
+dDirectImage* BlankImage(int w, int h) {
+    dDirectImage* image = dCreateDirectImage();
+    EXPECT_EQ(image->set_dimension(w, h, nullptr), 0);
+    std::memset(image->buffer(), 0, size_t(image->size()));
+    return image;
+}
+
+/// Appends one page of `w` x `h` with the given "object type" and no other entry.
+void AppendTypedPage(platform::CFile& file, const char* type, int w = 2, int h = 2) {
+    dDirectImage* image = dCreateDirectImage();
+    ASSERT_EQ(image->set_dimension(w, h, nullptr), 0);
+    std::memset(image->buffer(), 0x7F, size_t(image->size()));
+    vImageHandle handle;
+    ASSERT_TRUE(handle.set_image(image, 0, 0, 0, w, h));
+    vPngProp properties;
+    ASSERT_TRUE(properties.set_text("object type", type));
+    ASSERT_GT(handle.append_to_mimg(&file, &properties, 3), 0);
+}
+
+/// A document on a 64 x 48 canvas with a scratch folder and recorded failure reports.
+struct MifTest : ::testing::Test {
+    MifTest() {
+        fs::create_directories(dir);
+        doc.SetCanvasSize(64, 48);
+        doc.OnNewDocument();
+        doc.SetCanvasSize(64, 48);
+        doc.SetPrompts({{}, {}, [this](platform::DocumentFailure, const fs::path&,
+                                       const std::string& detail) { failures.push_back(detail); }});
+    }
+    ~MifTest() override { fs::remove_all(dir); }
+
+    /// Picture at the bottom, a gradient button, a plain object on top.
+    void fill_three() {
+        doc.InsertObject(MakeObject<CComImage>(10, 8, 2, 3, 0xFF102030));
+        CComButton* button = MakeObject<CComButton>(12, 12, 20, 10, 0xFF808080);
+        CComTexGradLinear gradient;
+        gradient.SetAngle(45);
+        button->SetTexture(&gradient);
+        doc.InsertObject(button);
+        CComDib* top = doc.InsertObject(MakeObject(5, 5, 40, 30, 0x80FF0000));
+        top->SetAlpha(200);
+    }
+
+    const fs::path dir = fs::temp_directory_path() / ("mif_test_" + std::to_string(::getpid()));
+    CComposerDoc doc{8};
+    std::vector<std::string> failures;
+};
+
+TEST_F(MifTest, EmptyDocumentIsTwoPagesAndKeepsItsBackgroundAndCanvas) {
+    auto colour = std::make_unique<CComTexColor>();
+    colour->SetColor1(0x00336699);
+    doc.SetBackground(colour.release(), false);
+    const fs::path path = dir / "empty.mif";
+    ASSERT_TRUE(doc.FileSaveAs(path));
+    EXPECT_EQ(ImageCount(path), 2);
+
+    CComposerDoc other(8);
+    ASSERT_TRUE(other.FileOpen(path));
+    EXPECT_TRUE(other.GetObjectStack().IsEmpty());
+    EXPECT_EQ(other.GetCanvasSize().w, 64); // the stored canvas, not the preference
+    EXPECT_EQ(other.GetCanvasSize().h, 48);
+    ASSERT_EQ(other.GetBackground()->GetRuntimeClass(), &CComTexColor::runtimeClass);
+    EXPECT_EQ(other.GetBackground()->GetColor1(), 0x00336699u);
+    EXPECT_EQ(other.GetBackground()->GetSize().w, 64);
+}
+
+TEST_F(MifTest, ObjectsComeBackInOrderAndSaveAgainByteForByte) {
+    fill_three();
+    const fs::path first = dir / "three.mif";
+    ASSERT_TRUE(doc.FileSaveAs(first));
+    EXPECT_EQ(ImageCount(first), 8);
+
+    CComposerDoc other(8);
+    ASSERT_TRUE(other.FileOpen(first));
+    ASSERT_EQ(other.GetObjectStack().GetCount(), 3);
+    const char* classes[] = {"CComImage", "CComButton", "CComImage"};
+    for (int i = 0; i < 3; ++i) {
+        const CComDib* a = doc.GetObjectStack().GetAtPosition(i);
+        const CComDib* b = other.GetObjectStack().GetAtPosition(i);
+        EXPECT_STREQ(b->GetRuntimeClass()->m_lpszClassName, classes[i]);
+        EXPECT_EQ(BoundOf(*b), BoundOf(*a));
+        EXPECT_EQ(b->GetAlpha(), a->GetAlpha());
+        const dDirectImage* pa = a->GetImage(kShownImage);
+        const dDirectImage* pb = b->GetImage(kShownImage);
+        ASSERT_EQ(pb->size(), pa->size());
+        EXPECT_EQ(std::memcmp(pb->buffer(), pa->buffer(), size_t(pa->size())), 0) << i;
+    }
+    const CComTexture* fill = other.GetObjectStack().GetAtPosition(1)->GetTexture();
+    ASSERT_NE(fill, nullptr);
+    EXPECT_TRUE(fill->IsEqual(*doc.GetObjectStack().GetAtPosition(1)->GetTexture()));
+    EXPECT_FALSE(other.GetUndoManager().CanUndo());
+
+    const fs::path second = dir / "again.mif";
+    ASSERT_TRUE(other.FileSaveAs(second));
+    EXPECT_EQ(ReadBytes(second), ReadBytes(first));
+}
+
+TEST_F(MifTest, FailedSaveReportsKeepsTheOldFileAndStaysModified) {
+    const fs::path path = dir / "kept.mif";
+    ASSERT_TRUE(doc.FileSaveAs(path));
+    const std::vector<uint8_t> saved = ReadBytes(path);
+    doc.InsertObject(MakeObject(4, 4, 0, 0, 0xFF000000));
+    doc.SetCanvasSize(0, 0); // nothing can be rendered for the canvas page
+    EXPECT_FALSE(doc.FileSave());
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(ReadBytes(path), saved);
+    EXPECT_TRUE(doc.GetUndoManager().IsModified());
+}
+
+TEST_F(MifTest, SavedThenChangedAndUndoneAsksNothing) {
+    int asked = 0;
+    doc.SetPrompts({[&](const std::string&) {
+                        ++asked;
+                        return platform::SaveAnswer::no;
+                    },
+                    {}, {}});
+    fill_three();
+    ASSERT_TRUE(doc.FileSaveAs(dir / "point.mif"));
+    doc.InsertObject(MakeObject(4, 4, 0, 0, 0xFF000000));
+    doc.GetUndoManager().Undo();
+    EXPECT_TRUE(doc.CanCloseFrame());
+    EXPECT_EQ(asked, 0);
+    doc.GetUndoManager().Undo(); // before the save point
+    EXPECT_TRUE(doc.CanCloseFrame());
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(MifTest, SaveObjectFileHasNoBackgroundButAWhitePage) {
+    CComObList selection;
+    selection.AddHead(MakeObject(3, 3, 0, 0, 0xFF00FF00));
+    const fs::path path = dir / "object.mif";
+    {
+        platform::CFile file;
+        ASSERT_TRUE(file.Open(path, platform::CFile::modeCreate | platform::CFile::modeReadWrite));
+        dDirectImage* canvas = BlankImage(3, 3);
+        EXPECT_TRUE(selection.WriteMif(file, nullptr, canvas));
+    }
+    selection.DeleteAll();
+    platform::CFile file;
+    ASSERT_TRUE(file.Open(path, platform::CFile::modeRead));
+    CComMifFile mif(file);
+    ASSERT_EQ(mif.ReadHeader(), 1);
+    EXPECT_EQ(mif.GetBackgroundPageIndex(), -1);
+    EXPECT_EQ(mif.GetName(), "Glyphon Designer");
+    EXPECT_EQ(mif.GetApplicationVersion(), 400);
+    std::unique_ptr<CComTexture> page1 = mif.ReadBackground();
+    ASSERT_NE(page1, nullptr);
+    EXPECT_EQ(page1->GetColor1(), 0x00FFFFFFu);
+
+    CComObList read;
+    std::unique_ptr<CComTexture> background;
+    ASSERT_TRUE(read.ReadMif(file, &background, nullptr));
+    EXPECT_EQ(background, nullptr);
+    EXPECT_EQ(read.GetCount(), 1);
+    read.DeleteAll();
+}
+
+TEST_F(MifTest, DataBlocksKeepTheirBytesAndRefuseShortPixels) {
+    const fs::path path = dir / "block.mif";
+    platform::CFile file;
+    ASSERT_TRUE(file.Open(path, platform::CFile::modeCreate | platform::CFile::modeReadWrite));
+    CComMifFile mif(file);
+    dDirectImage* canvas = BlankImage(2, 2);
+    CComTexColor white;
+    ASSERT_EQ(mif.WriteHeader(canvas, white, 0, 50), 1);
+    CComImage object;
+    object.CreateImage(2, 2);
+    FillSource(object, 0xFF000000);
+    ASSERT_EQ(mif.WriteObject(object, 1), 1);
+    const uint8_t block[5] = {1, 2, 3, 4, 5};
+    EXPECT_EQ(mif.WriteDataBlock(block, 5, 1), 1);
+    EXPECT_EQ(mif.WriteDataBlock(block, 0, 1), -1);
+    EXPECT_EQ(mif.WriteDataBlock(nullptr, 5, 1), -1);
+
+    ASSERT_EQ(mif.ReadHeader(), 1);
+    EXPECT_EQ(mif.ReadDataBlock(1), std::vector<uint8_t>(block, block + 5));
+    EXPECT_TRUE(mif.ReadDataBlock(0).empty()); // a texture page is no data block
+    vImageHandle handle;
+    ASSERT_TRUE(handle.load_from_mimg(&file, 3));
+    EXPECT_EQ(handle.width(), 2);
+    EXPECT_EQ(handle.height(), 1);
+
+    // A page that claims more bytes than its pixels hold gives nothing.
+    dDirectImage* tiny = BlankImage(1, 1);
+    vImageHandle liar;
+    liar.set_image(tiny, 0, 0, 0, 1, 1);
+    vPngProp properties;
+    properties.set_text("object type", "data block");
+    WritePropertyInt32(properties, "data block size", 4000);
+    ASSERT_GT(liar.append_to_mimg(&file, &properties, 3), 0);
+    EXPECT_TRUE(mif.ReadDataBlock(2).empty());
+}
+
+TEST_F(MifTest, ReaderHandlesOddCountsUnknownTypesAndRefusesUnreadablePages) {
+    // Writes a file of the canvas and background pages, then `extra` typed pages.
+    auto make = [&](const char* name, std::vector<const char*> types) {
+        const fs::path path = dir / name;
+        platform::CFile file;
+        EXPECT_TRUE(file.Open(path, platform::CFile::modeCreate | platform::CFile::modeReadWrite));
+        CComMifFile mif(file);
+        dDirectImage* canvas = BlankImage(2, 2);
+        CComTexColor white;
+        EXPECT_EQ(mif.WriteHeader(canvas, white, 0, 100), 1);
+        for (const char* type : types) AppendTypedPage(file, type);
+        return path;
+    };
+    struct Case {
+        const char* name;
+        std::vector<const char*> pages;
+        bool opens;
+        const char* error_part;
+    };
+    const Case cases[] = {
+        {"odd.mif", {"image"}, true, ""},                       // 3 images: one pair
+        {"texture.mif", {"texture", "texture"}, true, ""},      // an unknown type ends it
+        {"logo.mif", {"logo", "texture"}, false, "logo"},
+        {"noimage.mif", {"frame", "texture"}, true, ""},        // keys missing: defaults
+    };
+    for (const Case& c : cases) {
+        const fs::path path = make(c.name, c.pages);
+        CComposerDoc reader(8);
+        std::vector<std::string> reports;
+        reader.SetPrompts({{}, {}, [&](platform::DocumentFailure, const fs::path&,
+                                       const std::string& detail) { reports.push_back(detail); }});
+        EXPECT_EQ(reader.FileOpen(path), c.opens) << c.name;
+        if (c.opens) {
+            EXPECT_TRUE(reports.empty()) << c.name;
+        } else {
+            ASSERT_EQ(reports.size(), 1u) << c.name;
+            EXPECT_NE(reports[0].find(c.error_part), std::string::npos) << reports[0];
+            EXPECT_TRUE(reader.GetObjectStack().IsEmpty());
+        }
+    }
+    CComposerDoc reader(8);
+    ASSERT_TRUE(reader.FileOpen(dir / "odd.mif"));
+    EXPECT_TRUE(reader.GetObjectStack().IsEmpty());
+    ASSERT_TRUE(reader.FileOpen(dir / "noimage.mif"));
+    EXPECT_EQ(reader.GetObjectStack().GetCount(), 1);
+}
+
+TEST_F(MifTest, DamagedFilesFailToOpenWithAReason) {
+    fill_three();
+    const fs::path good = dir / "good.mif";
+    ASSERT_TRUE(doc.FileSaveAs(good));
+    const std::vector<uint8_t> bytes = ReadBytes(good);
+
+    std::vector<uint8_t> counted = bytes;
+    counted[19] = 40; // the header claims more images than the file holds
+    std::vector<uint8_t> broken = bytes;
+    // Damage the last object page's pixel data (the middle of image 6).
+    platform::CFile file;
+    ASSERT_TRUE(file.Open(good, platform::CFile::modeRead));
+    int64_t offset = kMimgHeaderSize;
+    for (int i = 0; i < 6; ++i) {
+        uint8_t head[8];
+        file.Seek(offset, platform::CFile::begin);
+        file.Read(head, 8);
+        offset += 8 + ((head[0] << 24) | (head[1] << 16) | (head[2] << 8) | head[3]);
+    }
+    for (int64_t i = offset + 60; i < offset + 90; ++i) broken[size_t(i)] ^= 0x5A;
+
+    for (const auto& [name, data] : {std::pair{"counted.mif", counted},
+                                     std::pair{"broken.mif", broken},
+                                     std::pair{"short.mif", std::vector<uint8_t>(bytes.begin(),
+                                                                                 bytes.begin() + 20)}}) {
+        const fs::path path = dir / name;
+        WriteBytes(path, data);
+        CComposerDoc reader(8);
+        std::vector<std::string> reports;
+        reader.SetPrompts({{}, {}, [&](platform::DocumentFailure, const fs::path&,
+                                       const std::string& detail) { reports.push_back(detail); }});
+        EXPECT_FALSE(reader.FileOpen(path)) << name;
+        ASSERT_EQ(reports.size(), 1u) << name;
+        EXPECT_FALSE(reports[0].empty());
+        EXPECT_TRUE(reader.GetObjectStack().IsEmpty()) << name;
+    }
+}
+
+TEST_F(MifTest, InsertingADocumentPlacesItsObjectsAsAGroup) {
+    fill_three();
+    const fs::path path = dir / "group.mif";
+    ASSERT_TRUE(doc.FileSaveAs(path));
+    CComposerDoc target(8);
+    target.SetCanvasSize(200, 200);
+    target.OnNewDocument();
+    CComDib* top = target.InsertFile(path, 100, 100, true, nullptr);
+    ASSERT_NE(top, nullptr);
+    target.CommitUndo();
+    EXPECT_EQ(target.GetObjectStack().GetCount(), 3);
+    EXPECT_EQ(target.GetObjectStack().GetHead(), top);
+    // The union (2, 3)-(45, 35) has its centre (23, 19) moved onto (100, 100).
+    const RECT all = target.GetObjectStack().GetBoundRect();
+    EXPECT_EQ(all, (RECT{79, 84, 122, 116}));
+    EXPECT_EQ(BoundOf(*top), (RECT{117, 111, 122, 116}));
+    target.GetUndoManager().Undo();
+    EXPECT_TRUE(target.GetObjectStack().IsEmpty());
+}
+
+} // namespace
