@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "animator/document/image_frame.h"
 #include "compose/j_composite_image.h"
 #include "compose/resize_image.h"
 #include "core/image.h"
@@ -50,4 +51,20 @@ bool CompositeFramePicture(const vImageHandle& picture, const dRectangle& place,
     if (!promoted) return false;
     return dJCompositeImage(canvas, canvas, place.x, place.y, place.w, place.h, promoted.get(),
                             promoted.get(), 0, 0, 255, dJNormal, dJCopyOnTransparent) == 0;
+}
+
+namespace {
+
+dRectangle place_of(const ImageFrame& frame) {
+    return {frame.GetLeft(), frame.GetTop(), frame.GetWidth(), frame.GetHeight()};
+}
+
+} // namespace
+
+void DrawImageFrame(ImageFrame& frame, platform::DeviceContext* dc, double zoom) {
+    DrawFramePicture(frame.GetPicture(), place_of(frame), dc, zoom);
+}
+
+bool CompositeImageFrame(const ImageFrame& frame, dDirectImage* canvas) {
+    return CompositeFramePicture(frame.GetPicture(), place_of(frame), canvas);
 }

@@ -6,6 +6,7 @@
 #include "core/geometry.h"
 
 class dDirectImage;
+class ImageFrame;
 class vImageHandle;
 namespace platform {
 class DeviceContext;
@@ -22,3 +23,9 @@ void DrawFramePicture(vImageHandle& picture, const dRectangle& place, platform::
 /// was, when the picture holds no palette image or a library step fails.
 bool CompositeFramePicture(const vImageHandle& picture, const dRectangle& place,
                            dDirectImage* canvas);
+
+/// DrawFramePicture of the frame's picture at its left, top, width and height.
+void DrawImageFrame(ImageFrame& frame, platform::DeviceContext* dc, double zoom);
+
+/// CompositeFramePicture of the frame's picture at its left, top, width and height.
+bool CompositeImageFrame(const ImageFrame& frame, dDirectImage* canvas);

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <memory>
 
+#include "animator/document/image_frame.h"
 #include "animator/views/frame_drawing.h"
 #include "core/image.h"
+#include "core/image_exports.h"
 #include "platform/device_context.h"
 #include "toolkit/v_image_handle.h"
 
@@ -84,4 +86,29 @@ TEST(FrameDrawing, DrawsThePictureStretchedAtTheZoom) {
     EXPECT_EQ(dc.GetPixel(4, 0) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(dc.GetPixel(3, 2) & 0xFFFFFF, 0xFFFFFFu); // transparent shows the background
     EXPECT_EQ(dc.GetPixel(1, 3) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST(FrameDrawing, AFrameIsDrawnAndCompositedAtItsPlace) {
+    vImageHandle source;
+    load_picture(source);
+    std::unique_ptr<dPseudoImage, void (*)(dImage*)> image(source.copy_palette_image(),
+                                                           dDestroyImage);
+    ASSERT_TRUE(image);
+    ImageFrame frame;
+    ASSERT_TRUE(frame.SetImage(image.get(), 2));
+    ASSERT_TRUE(frame.SetLeft(3, true));
+    ASSERT_TRUE(frame.SetTop(1, true));
+    ASSERT_TRUE(frame.SetWidth(2, true));
+    ASSERT_TRUE(frame.SetHeight(2, true));
+
+    auto canvas = white_canvas(6, 4);
+    ASSERT_TRUE(CompositeImageFrame(frame, canvas.get()));
+    EXPECT_EQ(canvas->pixels(1)[3], kRed);
+    EXPECT_EQ(canvas->pixels(2)[4], kWhite);
+
+    auto target = white_canvas(6, 4);
+    platform::DeviceContext dc(platform::SurfaceOf(target.get()));
+    DrawImageFrame(frame, &dc, 1.0);
+    EXPECT_EQ(dc.GetPixel(4, 1) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(dc.GetPixel(2, 1) & 0xFFFFFF, 0xFFFFFFu);
 }
