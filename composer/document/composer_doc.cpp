@@ -34,6 +34,9 @@ namespace {
 constexpr int32_t kDefaultCanvasWidth = 640;
 constexpr int32_t kDefaultCanvasHeight = 480;
 
+/// The largest canvas side the program makes; a stored canvas beyond it is not taken.
+constexpr int32_t kMaxCanvasSide = 2048;
+
 /// White as a COLORREF.
 constexpr uint32_t kWhite = 0x00FFFFFFu;
 
@@ -79,8 +82,9 @@ void CComposerDoc::Serialize(platform::CArchive& ar) {
     std::unique_ptr<CComTexture> background;
     MifReadInfo info;
     if (!stack_.ReadMif(file, &background, nullptr, &info)) throw std::runtime_error(info.error);
-    if (info.canvas_size.w > 0 && info.canvas_size.h > 0)
-        SetCanvasSize(info.canvas_size.w, info.canvas_size.h);
+    const dSize stored = info.canvas_size;
+    if (stored.w > 0 && stored.h > 0 && stored.w <= kMaxCanvasSide && stored.h <= kMaxCanvasSide)
+        SetCanvasSize(stored.w, stored.h);
     if (background) SetBackground(background.release(), false);
 }
 

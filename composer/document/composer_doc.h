@@ -51,8 +51,8 @@ class CComposerDoc : public platform::CDocument {
     /// A new document of the new-canvas size the New commands set, then an empty undo
     /// history.
     bool OnNewDocument() override;
-    /// Opens the file on a canvas of the preference size (a file that stores its canvas
-    /// size replaces it), then an empty undo history; also after a failed open that emptied
+    /// Opens the file on a canvas of the preference size (a file that stores a canvas of
+    /// 1 to 2048 pixels a side replaces it), then an empty undo history; also after a failed open that emptied
     /// the document, whose history would otherwise name objects that are gone.
     bool OnOpenDocument(const std::filesystem::path& path) override;
     /// Saves; on success the current state becomes the undo history's save point.

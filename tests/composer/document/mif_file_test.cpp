@@ -18,7 +18,9 @@
 #include "composer/document/document_fixtures.h"
 #include "composer/document/mif_file.h"
 #include "composer/document/property_values.h"
+#include "composer/shell/com_preferences.h"
 #include "core/image_exports.h"
+#include "support/progress_window.h"
 #include "toolkit/mimg_container.h"
 #include "toolkit/png_prop.h"
 #include "toolkit/v_image_handle.h"
@@ -109,6 +111,24 @@ TEST_F(MifTest, EmptyDocumentIsTwoPagesAndKeepsItsBackgroundAndCanvas) {
     EXPECT_EQ(other.GetBackground()->GetSize().w, 64);
 }
 
+TEST_F(MifTest, CanvasBeyondTheProgramsSizesKeepsThePreferenceSize) {
+    const fs::path path = dir / "wide.mif";
+    {
+        platform::CFile file;
+        ASSERT_TRUE(file.Open(path, platform::CFile::modeCreate | platform::CFile::modeReadWrite));
+        CComObList none;
+        ASSERT_TRUE(none.WriteMif(file, nullptr, BlankImage(2049, 1)));
+    }
+    const CComposerPreferences saved = ThePreferences();
+    ThePreferences().canvas_width = 640;
+    ThePreferences().canvas_height = 480;
+    CComposerDoc other(8);
+    EXPECT_TRUE(other.FileOpen(path));
+    EXPECT_EQ(other.GetCanvasSize().w, 640);
+    EXPECT_EQ(other.GetCanvasSize().h, 480);
+    ThePreferences() = saved;
+}
+
 TEST_F(MifTest, ObjectsComeBackInOrderAndSaveAgainByteForByte) {
     fill_three();
     const fs::path first = dir / "three.mif";
@@ -138,6 +158,27 @@ TEST_F(MifTest, ObjectsComeBackInOrderAndSaveAgainByteForByte) {
     const fs::path second = dir / "again.mif";
     ASSERT_TRUE(other.FileSaveAs(second));
     EXPECT_EQ(ReadBytes(second), ReadBytes(first));
+}
+
+TEST_F(MifTest, WritingWeighsThePagesOfThreeObjects) {
+    fill_three();
+    ProgressWindow window;
+    CComObList& stack = doc.GetObjectStack();
+    platform::CFile file;
+    ASSERT_TRUE(file.OpenMemory());
+    ASSERT_TRUE(stack.WriteMif(file, doc.GetBackground(), BlankImage(4, 4)));
+    // Canvas 38 and background 2 of the 50 header units, then 8 for each of six pages.
+    const std::vector<int> percents = window.percents();
+    std::vector<int> boundaries{38, 40, 48, 56, 64, 72, 80, 88};
+    size_t next = 0;
+    for (size_t i = 0; i < percents.size(); ++i) {
+        if (i > 0) {
+            EXPECT_GE(percents[i], percents[i - 1]);
+        }
+        if (next < boundaries.size() && percents[i] == boundaries[next]) ++next;
+    }
+    EXPECT_EQ(next, boundaries.size());
+    EXPECT_EQ(window.messages.back().kind, platform::WPARAM(kProgressDone));
 }
 
 TEST_F(MifTest, FailedSaveReportsKeepsTheOldFileAndStaysModified) {
