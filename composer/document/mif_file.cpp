@@ -252,6 +252,9 @@ bool placement_fits(const CComDib& object) {
 }
 
 std::string read_error(CComMifFile::ReadStatus status, const std::string& type, int i) {
+    // The reading monitor stops a page when the user cancels; the flag stays set.
+    if (status == CComMifFile::ReadStatus::unreadable && ProgressCancelFlag != 0)
+        return "the reading was cancelled";
     switch (status) {
     case CComMifFile::ReadStatus::unsupported_kind:
         return "the file holds a " + std::string(type == kMetafileSubtype ? "metafile" : type) +

@@ -18,6 +18,7 @@
 #include "composer/document/document_fixtures.h"
 #include "composer/document/mif_file.h"
 #include "composer/document/property_values.h"
+#include "composer/gallery/report_progress.h"
 #include "composer/shell/com_preferences.h"
 #include "core/image_exports.h"
 #include "support/progress_window.h"
@@ -360,6 +361,28 @@ TEST_F(MifTest, DamagedFilesFailToOpenWithAReason) {
         EXPECT_FALSE(reports[0].empty());
         EXPECT_TRUE(reader.GetObjectStack().IsEmpty()) << name;
     }
+}
+
+TEST_F(MifTest, CancelledReadingSaysSo) {
+    fill_three();
+    const fs::path path = dir / "cancel.mif";
+    ASSERT_TRUE(doc.FileSaveAs(path));
+    // A main window whose user presses Escape as soon as an object page starts decoding.
+    ProgressWindow window;
+    int pages = 0;
+    window.on_message(WM_COM_PROGRESS, [&](platform::WPARAM w, platform::LPARAM) {
+        if (w == kProgressDone) ++pages;
+        if (pages >= 2) ProgressCancelFlag = 1;
+        return platform::LRESULT(0);
+    });
+    CComposerDoc reader(8);
+    std::vector<std::string> reports;
+    reader.SetPrompts({{}, {}, [&](platform::DocumentFailure, const fs::path&,
+                                   const std::string& detail) { reports.push_back(detail); }});
+    EXPECT_FALSE(reader.FileOpen(path));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], "the reading was cancelled");
+    ProgressCancelFlag = 0;
 }
 
 TEST_F(MifTest, InsertingADocumentPlacesItsObjectsAsAGroup) {
