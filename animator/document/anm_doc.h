@@ -1,0 +1,167 @@
+#pragma once
+// The animator's document: one GIF animation as an ordered frame list (the attribute frame
+// first, then image and comment frames in file order) with its undo history. It maps the
+// list to and from a GIF file, offers the list primitives every editing command is built
+// on, and tells its views about changes with numbered hints.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "animator/document/anm_frame.h"
+#include "platform/document.h"
+#include "toolkit/undo_manager.h"
+
+class AttributeFrame;
+class CAnmFrameView;
+class CAnmMainView;
+class CommentFrame;
+class ImageFrame;
+class dDirectImage;
+
+/// Update hints of the animation document.
+enum AnmHint : int {
+    kAnmHintInitial = 0,
+    kAnmHintListChanged = 1,  ///< the list changed as a whole: views rebuild
+    kAnmHintInserted = 2,     ///< object: CAnmInsertHint
+    kAnmHintFrameChanged = 3, ///< object: the changed frame
+    kAnmHintDisplay = 4,      ///< display preferences changed (sent by the application)
+    kAnmHintShowActive = 5,   ///< "Show Active Only" switched (sent by the application)
+};
+
+/// The object of hint 2: the row before the insertion of the frame the new ones were put
+/// before (-1 when they were appended), and the new frames in their new order.
+class CAnmInsertHint : public platform::CObject {
+  public:
+    int index = -1;
+    std::vector<AnmFrame*> frames;
+};
+
+/// What the document needs from the program's windows; any may be left empty.
+struct AnmDocPrompts {
+    /// A Yes/No question by string id; empty: No.
+    std::function<bool(uint32_t id)> askYesNo;
+    /// A message by string id; `information` asks for the information icon.
+    std::function<void(uint32_t id, bool information)> message;
+    /// Sets the properties bar's reload flag.
+    std::function<void()> reload;
+    /// Runs the animation wizard on a new document when the application asks for it;
+    /// true when it ended with Finish. Empty: no wizard.
+    std::function<bool(class CAnmDoc& doc)> wizard;
+};
+
+class CAnmDoc : public platform::CDocument {
+  public:
+    static const platform::CRuntimeClass runtimeClass;
+    const platform::CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
+
+    /// The attribute frame alone, an undo history as deep as "Max History".
+    CAnmDoc();
+    ~CAnmDoc() override;
+
+    void SetAnmPrompts(AnmDocPrompts prompts) { m_prompts = std::move(prompts); }
+
+    // Document life cycle.
+    void Serialize(platform::CArchive& ar) override;
+    bool OnNewDocument() override;
+    bool OnSaveDocument(const std::filesystem::path& path) override;
+    /// Modified when the flag is set or the undo history left the saved state.
+    bool IsModified() override;
+    bool SaveModified() override;
+    void DeleteContents() override;
+
+    // Frame list queries. Rows are positions in the whole list (row 0 the attribute frame).
+    AttributeFrame* GetAttributeFrame() const { return m_attribute; }
+    const std::vector<AnmFrame*>& GetFrames() const { return m_frames; }
+    int GetFrameCount() const { return int(m_frames.size()); }
+    /// The row of a frame, -1 when it is not in the list.
+    int GetFrameIndex(const AnmFrame* frame) const;
+    bool FindFrame(const AnmFrame* frame) const { return GetFrameIndex(frame) >= 0; }
+    /// Null for a row outside the list.
+    AnmFrame* GetFrameAt(int row) const;
+    int GetImageFrameCount() const;
+    /// The frame's number among the image frames, -1 when it is not one of the list.
+    int GetImageFrameNumber(const AnmFrame* frame) const;
+    /// The row of image frame n, -1 when there is none.
+    int GetImageFrameRow(int n) const;
+    /// The first image frame after `frame`; with wrap the search goes on once from the
+    /// start (and may end on `frame`). Null when none, or when `frame` is not in the list
+    /// or is its last element.
+    ImageFrame* GetNextImageFrame(const AnmFrame* frame, bool wrap) const;
+
+    // Selection, through the frame view.
+    CAnmFrameView* GetFrameView() const;
+    CAnmMainView* GetMainView() const;
+    int GetSelectedFrames(std::vector<AnmFrame*>& frames, bool includeAttribute) const;
+    bool SelectRow(int row, bool select);
+    bool IsRowSelected(int row) const;
+    bool IsFrameSelected(const AnmFrame* frame) const;
+    int GetCaretIndex() const;
+    bool SetCaretIndex(int row);
+    AnmFrame* GetCaretFrame() const;
+    /// The frame new frames go before; null: append.
+    AnmFrame* GetInsertPosition() const;
+
+    // Editing primitives. Making the undo action and committing the step is the caller's,
+    // unless told.
+    /// Inserts new frames (the document owns them from here) before `position`, right
+    /// after it for the attribute frame, at the end for null or a frame not in the list.
+    void InsertFrames(const std::vector<AnmFrame*>& frames, AnmFrame* position, bool select);
+    /// Positions inserted image frames by a placement 0..8 (negative: the preference).
+    void PlaceFrames(const std::vector<AnmFrame*>& frames, int placement);
+    /// Fits the screen to the image frames when autosize is on, with its own undo actions;
+    /// true when the screen or the frames changed.
+    bool AutoSizeScreen();
+    /// Removes the frames (never the attribute frame) with a delete action in the pending
+    /// step, which owns them from then on.
+    void DeleteFrames(const std::vector<AnmFrame*>& frames);
+    /// Deletes every frame but the attribute frame, without undo.
+    void DeleteAllFrames();
+    /// Replaces the whole list by `order` (which must hold the attribute frame first).
+    void SetFrameOrder(const std::vector<AnmFrame*>& order);
+    /// Moves every comment frame, in its order, to the end (hint 1, not undoable).
+    void MoveCommentsToEnd();
+    /// True when some frame that is not a comment follows a comment.
+    bool HasCommentsInMiddle() const;
+    void SanitizeImageFrames();
+    void ApplyGlobalPaletteFlag();
+    void RemapToGlobalPalette(bool remap);
+
+    // Undo steps.
+    void AddUndoAction(std::unique_ptr<CQarUndoAction> action);
+    void CommitUndoStep();
+    void DiscardUndoActions();
+    void RecordAttributeChange(AttributeFrame* frame);
+    CQarUndoManager& GetUndoManager() { return *m_undo; }
+
+    /// Clears the history, deletes every frame but the attribute frame and sets the
+    /// attribute frame from the preferences.
+    void ApplyAttributePreferences();
+
+    // Rendering.
+    /// The background entry of the global palette, else black; as 0x00RRGGBB.
+    uint32_t GetBackgroundColor() const;
+    /// A new screen-sized image of the animation as it looks when `frame` is shown (with
+    /// `frame` itself when asked); null on failure.
+    dDirectImage* RenderCanvasAt(const AnmFrame* frame, bool includeFrame) const;
+
+    /// Sets the properties bar's reload flag.
+    void RequestReload() const;
+    /// Hint 3 for one frame.
+    void FrameChanged(AnmFrame* frame) { UpdateAllViews(nullptr, kAnmHintFrameChanged, frame); }
+
+    int m_drag = 0;
+
+  private:
+    void load_gif(platform::CArchive& ar);
+    void store_gif(platform::CArchive& ar);
+    void message(uint32_t id, bool information) const;
+    /// Shows the first image frame when `shown` is false.
+    void show_or_first(bool shown) const;
+
+    AttributeFrame* m_attribute;
+    std::vector<AnmFrame*> m_frames;
+    std::unique_ptr<CQarUndoManager> m_undo;
+    AnmDocPrompts m_prompts;
+};

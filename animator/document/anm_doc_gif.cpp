@@ -1,0 +1,98 @@
+// The animation document's file: a GIF read into the frame list and the list written back
+// as a GIF.
+
+#include <memory>
+#include <vector>
+
+#include "animator/document/anm_doc.h"
+#include "animator/document/attribute_frame.h"
+#include "animator/document/comment_frame.h"
+#include "animator/document/image_frame.h"
+#include "animator/document/memory_stream.h"
+#include "animator/shell/anm_messages.h"
+#include "core/image_file.h"
+#include "core/status.h"
+#include "formats/gif_image.h"
+#include "platform/main_window.h"
+
+using platform::CArchiveException;
+
+namespace {
+
+constexpr int kGifFileType = 2;
+
+} // namespace
+
+void CAnmDoc::Serialize(platform::CArchive& ar) {
+    if (ar.IsLoading())
+        load_gif(ar);
+    else
+        store_gif(ar);
+}
+
+void CAnmDoc::load_gif(platform::CArchive& ar) {
+    std::vector<uint8_t> bytes(ar.GetRemaining());
+    ar.Read(bytes.data(), bytes.size());
+    const int length = int(bytes.size());
+    if (dImageFile::read_filetype(bytes.data(), length) != kGifFileType)
+        throw CArchiveException(CArchiveException::badIndex);
+    dGifImage gif;
+    const int read = gif.read(bytes.data(), length);
+    // A file cut short still opens with the pages read before the cut.
+    if (read <= 0 && !(read == dErrRead && gif.number_pages() > 0))
+        throw CArchiveException(CArchiveException::badIndex);
+
+    AttributeFrame& a = *m_attribute;
+    a.ReadScreenDescriptor(gif.logical_screen);
+    a.ReadLoopValue(gif.loop_count);
+    if (a.HasGlobalPalette() && gif.colormap()) {
+        a.SetColormap(*gif.colormap());
+        if (a.GetBackgroundIndex() >= a.GetColormap().size()) a.SetBackgroundIndex(0);
+    }
+
+    for (dGifPage* page = gif.get_page(0); page; page = page->get_next()) {
+        if (page->page_type() == dGifImagePage) {
+            auto& data = *static_cast<dGifImageData*>(page);
+            // The page the cut fell into before its pixels began was never read.
+            if (read < 0 && !data.buffer()) break;
+            auto frame = std::make_unique<ImageFrame>(m_attribute);
+            if (!frame->FromGifPage(data, m_attribute))
+                throw CArchiveException(CArchiveException::badIndex);
+            m_frames.push_back(frame.release());
+        } else if (page->page_type() == dGifCommentPage) {
+            const xString& text = static_cast<dGifCommentExtension*>(page)->text;
+            auto frame = std::make_unique<CommentFrame>();
+            if (frame->SetText(std::string(text, text.length())))
+                m_frames.push_back(frame.release());
+        }
+    }
+}
+
+void CAnmDoc::store_gif(platform::CArchive& ar) {
+    dGifImage gif;
+    m_attribute->WriteScreenDescriptor(gif.logical_screen);
+    if (m_attribute->HasGlobalPalette() && gif.set_colormap(m_attribute->GetColormap()) != 0)
+        throw CArchiveException(CArchiveException::genericException);
+    gif.add_page(m_attribute->MakeLoopExtension());
+
+    for (AnmFrame* frame : m_frames) {
+        dGifPage* page = nullptr;
+        if (frame->IsImage()) {
+            page = static_cast<ImageFrame*>(frame)->ToGifPage();
+        } else if (frame->IsComment()) {
+            auto* comment = static_cast<CommentFrame*>(frame);
+            if (comment->GetText().empty()) continue;
+            page = comment->ToCommentExtension();
+        } else {
+            continue;
+        }
+        if (!page) throw CArchiveException(CArchiveException::genericException);
+        gif.add_page(page);
+    }
+
+    std::vector<uint8_t> bytes;
+    const int written = WriteGifToMemory(gif, bytes);
+    if (written <= 0) throw CArchiveException(CArchiveException::genericException);
+    ar.Write(bytes.data(), bytes.size());
+    platform::SendMessage(platform::GetMainWindow(), WM_ANM_SAVEDBYTES, platform::WPARAM(written));
+}

@@ -1,0 +1,57 @@
+// The animation document as it looks on screen at one frame.
+
+#include "animator/document/anm_doc.h"
+#include "animator/document/attribute_frame.h"
+#include "animator/document/image_frame.h"
+#include "animator/views/frame_drawing.h"
+#include "animator/views/image_drawing.h"
+#include "core/fill_image.h"
+#include "core/image.h"
+#include "core/image_exports.h"
+
+uint32_t CAnmDoc::GetBackgroundColor() const {
+    const dColormap& colormap = m_attribute->GetColormap();
+    const int index = m_attribute->GetBackgroundIndex();
+    if (!m_attribute->HasGlobalPalette() || index >= colormap.size()) return 0;
+    const dColorPacket& e = colormap[index];
+    return uint32_t(e.r) << 16 | uint32_t(e.g) << 8 | e.b;
+}
+
+dDirectImage* CAnmDoc::RenderCanvasAt(const AnmFrame* frame, bool includeFrame) const {
+    dDirectImage* canvas = dCreateDirectImage();
+    if (!canvas) return nullptr;
+    // The background shows through where no frame has drawn: its colour with alpha 0.
+    const uint32_t bg = GetBackgroundColor();
+    const ARGB background(0, uint8_t(bg >> 16), uint8_t(bg >> 8), uint8_t(bg));
+    if (canvas->set_dimension(m_attribute->GetWidth(), m_attribute->GetHeight(), nullptr) != 0 ||
+        dCreateColor1Image(canvas, background) != 0) {
+        dDestroyImage(canvas);
+        return nullptr;
+    }
+    for (const AnmFrame* f : m_frames) {
+        if (f == frame) break;
+        if (!f->IsImage()) continue;
+        const auto& image = static_cast<const ImageFrame&>(*f);
+        switch (image.GetDisposal()) {
+        case 0:
+        case 1:
+            if (!CompositeImageFrame(image, canvas)) {
+                dDestroyImage(canvas);
+                return nullptr;
+            }
+            break;
+        case 2:
+            FillImageRect(canvas, image.GetLeft(), image.GetTop(), image.GetWidth(),
+                          image.GetHeight(), background);
+            break;
+        default:
+            break;
+        }
+    }
+    if (includeFrame && frame && frame->IsImage() &&
+        !CompositeImageFrame(static_cast<const ImageFrame&>(*frame), canvas)) {
+        dDestroyImage(canvas);
+        return nullptr;
+    }
+    return canvas;
+}
