@@ -20,22 +20,23 @@ CAnmDoc::CAnmDoc()
       m_undo(std::make_unique<CQarUndoManager>(this, AnmAppPreferences().max_history)) {}
 
 CAnmDoc::~CAnmDoc() {
-    // Dropping every step lets the actions free the frames that only they hold.
-    m_undo->DiscardPending();
-    m_undo->Clear();
+    forget_history();
     m_undo.reset();
     for (AnmFrame* frame : m_frames)
         delete frame;
 }
 
-void CAnmDoc::DeleteContents() {
-    m_undo->DiscardPending();
+void CAnmDoc::forget_history() {
+    // Pending actions are changes already made: they join the history, and dropping every
+    // step lets the actions free the frames that only they hold.
+    m_undo->CommitPending();
     m_undo->Clear();
+}
+
+void CAnmDoc::DeleteContents() {
+    forget_history();
     DeleteAllFrames();
-    AttributeFrame defaults;
-    m_attribute->CopyAttributes(defaults);
-    m_attribute->SetGlobalPalette(false);
-    m_attribute->SetBackgroundIndex(0);
+    m_attribute->CopyAttributes(AttributeFrame());
 }
 
 void CAnmDoc::message(uint32_t id, bool information) const {
@@ -59,7 +60,7 @@ bool CAnmDoc::OnNewDocument() {
 }
 
 void CAnmDoc::ApplyAttributePreferences() {
-    m_undo->Clear();
+    forget_history();
     DeleteAllFrames();
     const CAnmPreferences& p = AnmAppPreferences();
     AttributeFrame& a = *m_attribute;

@@ -154,6 +154,8 @@ class CAnmDoc : public platform::CDocument {
     int m_drag = 0;
 
   private:
+    /// Empties the undo history, pending actions included, as changes that stay.
+    void forget_history();
     void load_gif(platform::CArchive& ar);
     void store_gif(platform::CArchive& ar);
     void message(uint32_t id, bool information) const;

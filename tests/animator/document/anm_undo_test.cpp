@@ -186,3 +186,25 @@ TEST_F(AnmUndo, AttributeAndCommentSnapshotsRoundTrip) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AnmUndoLifetime, PendingActionsAreKeptChangesWhenTheDocumentGoes) {
+    CountedFrame::alive = 0;
+    {
+        CAnmDoc doc;
+        std::vector<AnmFrame*> kept = {new CountedFrame, new CountedFrame};
+        doc.AddUndoAction(std::make_unique<CAnmUndoInsertFrames>(kept, &doc));
+        doc.InsertFrames(kept, nullptr, false);
+        doc.CommitUndoStep();
+        // Uncommitted: one more insert, and a delete of the first frame.
+        auto* extra = new CountedFrame;
+        doc.AddUndoAction(std::make_unique<CAnmUndoInsertFrames>(std::vector<AnmFrame*>{extra}, &doc));
+        doc.InsertFrames({extra}, nullptr, false);
+        doc.DeleteFrames({kept[0]});
+        EXPECT_EQ(CountedFrame::alive, 3);
+    }
+    EXPECT_EQ(CountedFrame::alive, 0); // each frame freed once, by the list or the delete
+}
+
+} // namespace
