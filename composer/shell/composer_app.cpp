@@ -1,0 +1,278 @@
+#include "composer/shell/composer_app.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <clocale>
+
+#include "composer/canvas/composer_view.h"
+#include "composer/document/active_document.h"
+#include "composer/document/composer_doc.h"
+#include "composer/res/command_ids.h"
+#include "composer/shell/com_clipboard_formats.h"
+#include "composer/shell/frame_placement.h"
+#include "composer/shell/main_frame.h"
+#include "composer/shell/settings_store.h"
+#include "platform/application_title.h"
+
+namespace {
+
+constexpr const char* kNewFileName = "Glyphon";
+constexpr const char* kDocumentExtension = ".mif";
+constexpr const char* kFileFilter =
+    "Glyphon Files (*.mif);;Images (*.gif *.png *.bmp *.jpg *.jpeg *.tif *.tiff *.mimg);;"
+    "All Files (*)";
+constexpr int kRecentFileCount = 8;
+
+std::filesystem::path home_folder() {
+    return QDir::homePath().toStdString();
+}
+
+bool is_document_file(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return extension == kDocumentExtension;
+}
+
+} // namespace
+
+CComposerApp::CComposerApp()
+    : router_([this]() -> std::vector<platform::CCmdTarget*> {
+          return {view_, frame_, this};
+      }),
+      recent_files_(kRecentFileCount) {
+    bind_commands();
+}
+
+CComposerApp::~CComposerApp() {
+    if (document_ && view_)
+        document_->RemoveView(view_);
+}
+
+void CComposerApp::SetPrompts(ComposerAppPrompts prompts) {
+    prompts_ = std::move(prompts);
+    if (!document_)
+        return;
+    platform::DocumentPrompts document_prompts;
+    document_prompts.askSave = prompts_.ask_save;
+    document_prompts.askSavePath = prompts_.save_path;
+    document_prompts.report = [this](platform::DocumentFailure failure,
+                                     const std::filesystem::path& path, const std::string& detail) {
+        if (!prompts_.message)
+            return;
+        const QString what = failure == platform::DocumentFailure::open
+                                 ? QObject::tr("Cannot open %1.")
+                                 : QObject::tr("Cannot save %1.");
+        QString text = what.arg(QString::fromStdString(path.string()));
+        if (!detail.empty())
+            text += "\n" + QString::fromStdString(detail);
+        prompts_.message(text);
+    };
+    document_->SetPrompts(std::move(document_prompts));
+    document_->SetMessageHandler([this](int, const std::string& text) {
+        if (prompts_.message)
+            prompts_.message(QString::fromStdString(text));
+    });
+}
+
+bool CComposerApp::InitInstance(const QStringList& arguments) {
+    std::setlocale(LC_ALL, "");
+    platform::SetApplicationTitle("Glyphon Designer");
+    recent_files_.ReadList();
+    LoadPreferences();
+
+    document_ = std::make_unique<CComposerDoc>();
+    SetActiveDocument(document_.get());
+    owned_frame_ = std::make_unique<CMainFrame>(router_);
+    frame_ = owned_frame_.get();
+    view_ = new CComposerView(frame_);
+    frame_->setCentralWidget(view_);
+    document_->AddView(view_);
+    if (!frame_->OnCreate())
+        return false;
+    frame_->SetCloseCheck([this] { return document_->CanCloseFrame(); });
+    if (!prompts_.message)
+        SetPrompts(ComposerAppPrompts{
+            [this](const std::filesystem::path& folder) -> std::optional<std::filesystem::path> {
+                const QString chosen = QFileDialog::getOpenFileName(
+                    frame_, QObject::tr("Open"), QString::fromStdString(folder.string()),
+                    kFileFilter);
+                if (chosen.isEmpty())
+                    return std::nullopt;
+                return chosen.toStdString();
+            },
+            [this](const std::string& title) -> std::optional<std::filesystem::path> {
+                QString chosen = QFileDialog::getSaveFileName(
+                    frame_, QObject::tr("Save As"), QString::fromStdString(title),
+                    "Glyphon Files (*.mif)");
+                if (chosen.isEmpty())
+                    return std::nullopt;
+                if (!chosen.endsWith(kDocumentExtension, Qt::CaseInsensitive))
+                    chosen += kDocumentExtension;
+                return chosen.toStdString();
+            },
+            [this](const std::string& title) {
+                const auto answer = QMessageBox::question(
+                    frame_, QString::fromStdString(platform::ApplicationTitle()),
+                    QObject::tr("Save changes to %1?").arg(QString::fromStdString(title)),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                return answer == QMessageBox::Yes  ? platform::SaveAnswer::yes
+                       : answer == QMessageBox::No ? platform::SaveAnswer::no
+                                                   : platform::SaveAnswer::cancel;
+            },
+            [this](const QString& text) {
+                QMessageBox::warning(frame_, QString::fromStdString(platform::ApplicationTitle()),
+                                     text);
+            }});
+    else
+        SetPrompts(prompts_);
+    frame_->SetRecentFiles(recent_files_.entries());
+
+    // The command line names at most one file to open; anything else starts a new canvas.
+    std::optional<std::filesystem::path> file;
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (!arguments[i].startsWith('-')) {
+            file = arguments[i].toStdString();
+            break;
+        }
+    show_command_ = LoadStartShowCommand();
+    if (file ? !OpenDocumentFile(*file) : !OnFileNew())
+        return false;
+    show_main_window(show_command_);
+    LoadCursors();
+    RegisterClipboardFormats();
+    return true;
+}
+
+int CComposerApp::ExitInstance() {
+    SavePreferences();
+    recent_files_.WriteList();
+    return 0;
+}
+
+CComGridSettings* CComposerApp::GetGridSettings(CComGridSettings* grid) const {
+    if (grid)
+        *grid = ::GetGridSettings(ThePreferences());
+    return grid;
+}
+
+void CComposerApp::SetGridSettings(const CComGridSettings* grid) {
+    if (grid)
+        ::SetGridSettings(ThePreferences(), *grid);
+}
+
+void CComposerApp::LoadCursors() {
+    horz_split_cursor_ = QCursor(Qt::SplitHCursor);
+    vert_split_cursor_ = QCursor(Qt::SplitVCursor);
+}
+
+void CComposerApp::show_main_window(uint32_t show_command) {
+    switch (show_command) {
+    case SW_SHOWMINIMIZED:
+    case 6: // minimise
+    case 7: // minimised, not active
+        frame_->showMinimized();
+        break;
+    case SW_SHOWMAXIMIZED:
+        frame_->showMaximized();
+        break;
+    default:
+        // A stored "hide" would start a program nobody can see: show it normally.
+        frame_->show();
+        break;
+    }
+}
+
+bool CComposerApp::OnFileNew() {
+    CComposerPreferences& preferences = ThePreferences();
+    preferences.new_canvas_width = preferences.canvas_width;
+    preferences.new_canvas_height = preferences.canvas_height;
+    if (!document_->FileNew())
+        return false;
+    document_->SetTitle(kNewFileName);
+    document_changed();
+    return true;
+}
+
+void CComposerApp::OnFileOpen() {
+    const std::filesystem::path start = home_folder();
+    const auto chosen = prompts_.open_path ? prompts_.open_path(start) : std::nullopt;
+    const std::filesystem::path folder = chosen ? chosen->parent_path() : start;
+    WriteRegistryString(GetAppRegistryKey() + "\\File", "Open Directory", folder.string());
+    if (chosen)
+        OpenDocumentFile(*chosen);
+}
+
+bool CComposerApp::OpenDocumentFile(const std::filesystem::path& path) {
+    if (is_document_file(path)) {
+        const bool opened = document_->FileOpen(path);
+        if (opened)
+            recent_files_.Add(path);
+        document_changed();
+        return opened;
+    }
+    // Any other file is a picture: it becomes the one object of a new canvas.
+    if (!OnFileNew())
+        return false; // the user kept the old document
+    if (!document_->InsertFile(path, 0, 0, false, nullptr))
+        return false; // the document said why
+    document_->GetUndoManager().Clear();
+    document_->SetTitle(path.filename().string());
+    recent_files_.Add(path);
+    document_changed();
+    return true;
+}
+
+bool CComposerApp::OnFileSave() {
+    const bool saved = document_->FileSave();
+    if (saved)
+        recent_files_.Add(document_->GetPathName());
+    document_changed();
+    return saved;
+}
+
+bool CComposerApp::OnFileSaveAs() {
+    const auto path = prompts_.save_path ? prompts_.save_path(document_->GetTitle()) : std::nullopt;
+    if (!path)
+        return false;
+    const bool saved = document_->FileSaveAs(*path);
+    if (saved)
+        recent_files_.Add(*path);
+    document_changed();
+    return saved;
+}
+
+void CComposerApp::document_changed() {
+    if (!frame_)
+        return;
+    frame_->UpdateTitle(document_->GetTitle());
+    frame_->SetRecentFiles(recent_files_.entries());
+}
+
+void CComposerApp::bind_commands() {
+    on_command(ID_FILE_NEW, [this] { OnFileNew(); });
+    on_command(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    on_command(ID_FILE_SAVE, [this] { OnFileSave(); });
+    on_command(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+    on_command_range(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + kRecentFileCount - 1,
+                     [this](uint32_t id) {
+                         const size_t index = id - ID_FILE_MRU_FILE1;
+                         if (index >= recent_files_.entries().size())
+                             return;
+                         const std::filesystem::path path = recent_files_.entries()[index];
+                         if (!OpenDocumentFile(path) && !std::filesystem::exists(path)) {
+                             recent_files_.Remove(index);
+                             document_changed();
+                         }
+                     });
+    on_command(ID_APP_EXIT, [this] {
+        if (frame_)
+            frame_->close();
+    });
+    on_command(ID_APP_ABOUT, [this] {
+        QMessageBox::about(frame_, QObject::tr("About Glyphon Designer"),
+                           QObject::tr("Glyphon Designer 4.0"));
+    });
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The composer's application object: it starts the program (preferences, document, main
+// window, command line, clipboard formats), handles the application's commands (New, Open,
+// Save, Save As, the recent files, About, Exit) and writes the preferences back at exit.
+// Its preference values are the program-wide `ThePreferences()`.
+
+#include <QCursor>
+#include <QStringList>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "composer/shell/com_preferences.h"
+#include "composer/shell/recent_file_list.h"
+#include "platform/command_router.h"
+#include "platform/document.h"
+
+class CComposerDoc;
+class CComposerView;
+class CMainFrame;
+
+/// The user's part in the application's commands; each has a dialog by default, tests
+/// replace them.
+struct ComposerAppPrompts {
+    /// The file to open, starting in `folder`; nothing when cancelled.
+    std::function<std::optional<std::filesystem::path>(const std::filesystem::path& folder)>
+        open_path;
+    /// The path to save an untitled or "Save As" document under; nothing when cancelled.
+    std::function<std::optional<std::filesystem::path>(const std::string& title)> save_path;
+    /// Whether to save the changes of the document.
+    std::function<platform::SaveAnswer(const std::string& title)> ask_save;
+    /// Reports a failure or a fact to the user.
+    std::function<void(const QString& text)> message;
+};
+
+class CComposerApp : public platform::CCmdTarget {
+  public:
+    CComposerApp();
+    ~CComposerApp() override;
+
+    /// Starts the program with its command line (the program name first; an optional file
+    /// to open after it). False when the program cannot start: the frame cannot be built or
+    /// the named file cannot be opened.
+    bool InitInstance(const QStringList& arguments);
+    /// Writes the preferences back; the exit code.
+    int ExitInstance();
+
+    void LoadPreferences() { ::LoadPreferences(ThePreferences()); }
+    void SavePreferences() { ::SavePreferences(ThePreferences()); }
+    /// Copies the grid values out or in; a null pointer is ignored.
+    CComGridSettings* GetGridSettings(CComGridSettings* grid) const;
+    void SetGridSettings(const CComGridSettings* grid);
+    void SetGridState(int state) { ThePreferences().grid_state = state; }
+    void LoadCursors();
+    const QCursor& GetHorzSplitCursor() const { return horz_split_cursor_; }
+    const QCursor& GetVertSplitCursor() const { return vert_split_cursor_; }
+
+    /// New at the default canvas size; false when the user kept the old document.
+    bool OnFileNew();
+    /// Asks for a file and opens it; the folder is remembered as "Open Directory".
+    void OnFileOpen();
+    /// Opens a *.mif document, or any image the loader reads as a new document holding
+    /// that image. False when nothing was opened.
+    bool OpenDocumentFile(const std::filesystem::path& path);
+    bool OnFileSave();
+    bool OnFileSaveAs();
+
+    void SetPrompts(ComposerAppPrompts prompts);
+    /// The show command the main window was first shown with.
+    uint32_t GetStartShowCommand() const { return show_command_; }
+
+    CMainFrame* GetMainFrame() const { return frame_; }
+    CComposerDoc* GetDocument() const { return document_.get(); }
+    CComposerView* GetView() const { return view_; }
+    platform::CommandRouter& GetRouter() { return router_; }
+    CRecentFileList& GetRecentFiles() { return recent_files_; }
+
+  private:
+    void bind_commands();
+    void document_changed();
+    void show_main_window(uint32_t show_command);
+
+    platform::CommandRouter router_;
+    CRecentFileList recent_files_;
+    std::unique_ptr<CComposerDoc> document_;
+    CMainFrame* frame_ = nullptr;
+    std::unique_ptr<CMainFrame> owned_frame_;
+    CComposerView* view_ = nullptr;
+    ComposerAppPrompts prompts_;
+    uint32_t show_command_ = 0;
+    QCursor horz_split_cursor_;
+    QCursor vert_split_cursor_;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// Looks for the Escape key while a long operation runs on the user-interface thread. The
+// operation's progress messages call `Poll`, which lets the queued events through with every
+// piece of user input held back: an Escape release is noted, other keys and mouse input are
+// dropped, so no command or click can start work in the middle of the operation. Repaints
+// and the program's own queued work still run.
+
+#include <QObject>
+
+class EscapePoll : public QObject {
+  public:
+    /// Processes what is queued now; true when an Escape key release was among it.
+    bool Poll();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    bool released_ = false;
+};

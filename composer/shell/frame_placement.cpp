@@ -1,0 +1,69 @@
+#include "composer/shell/frame_placement.h"
+
+#include <string>
+
+#include "composer/shell/settings_store.h"
+
+namespace {
+
+constexpr const char* kWindow = "Window";
+constexpr const char* kBarState = "Window\\Bar State";
+constexpr const char* kBarStateValue = "State";
+/// A bar layout is a few kilobytes; anything far larger is not one of ours.
+constexpr size_t kMaxBarStateHex = 1 << 20;
+
+int32_t read_int(const char* name) {
+    return int32_t(ReadAppRegistryDword(kWindow, name, 0, false));
+}
+
+void write_int(const char* name, int32_t value) {
+    WriteAppRegistryDword(kWindow, name, uint32_t(value));
+}
+
+} // namespace
+
+void StorePlacement(const platform::WindowPlacement& p) {
+    WriteAppRegistryDword(kWindow, "Flags", p.flags);
+    WriteAppRegistryDword(kWindow, "ShowCmd", p.show_command);
+    write_int("MinPositionX", p.min_x);
+    write_int("MinPositionY", p.min_y);
+    write_int("MaxPositionX", p.max_x);
+    write_int("MaxPositionY", p.max_y);
+    write_int("NormalPositionLeft", p.normal_left);
+    write_int("NormalPositionTop", p.normal_top);
+    write_int("NormalPositionRight", p.normal_right);
+    write_int("NormalPositionBottom", p.normal_bottom);
+}
+
+std::optional<platform::WindowPlacement> LoadStoredPlacement() {
+    platform::WindowPlacement p;
+    p.normal_left = read_int("NormalPositionLeft");
+    p.normal_top = read_int("NormalPositionTop");
+    p.normal_right = read_int("NormalPositionRight");
+    p.normal_bottom = read_int("NormalPositionBottom");
+    if (p.normal_right <= p.normal_left || p.normal_bottom <= p.normal_top)
+        return std::nullopt;
+    p.flags = ReadAppRegistryDword(kWindow, "Flags", 0, false);
+    p.show_command = SW_SHOWNORMAL;
+    p.min_x = read_int("MinPositionX");
+    p.min_y = read_int("MinPositionY");
+    p.max_x = read_int("MaxPositionX");
+    p.max_y = read_int("MaxPositionY");
+    return p;
+}
+
+uint32_t LoadStartShowCommand() {
+    return ReadAppRegistryDword(kWindow, "ShowCmd", SW_SHOW, false);
+}
+
+void StoreBarState(const QByteArray& state) {
+    WriteRegistryString(GetAppRegistryKey() + "\\" + kBarState, kBarStateValue,
+                        state.toHex().toStdString());
+}
+
+QByteArray LoadBarState() {
+    const std::string hex = ReadAppRegistryString(kBarState, kBarStateValue, "", false);
+    if (hex.size() > kMaxBarStateHex)
+        return {};
+    return QByteArray::fromHex(QByteArray::fromStdString(hex));
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The main window's placement and its bars' layout in the section "Window" of the program's
+// key, read at creation and written at close.
+
+#include <QByteArray>
+
+#include <optional>
+
+#include "platform/window_placement.h"
+
+/// Show commands as the placement stores them.
+inline constexpr uint32_t SW_SHOWNORMAL = 1;
+inline constexpr uint32_t SW_SHOWMINIMIZED = 2;
+inline constexpr uint32_t SW_SHOWMAXIMIZED = 3;
+inline constexpr uint32_t SW_SHOW = 5;
+/// Placement flag: a minimised window comes back maximised.
+inline constexpr uint32_t WPF_RESTORETOMAXIMIZED = 2;
+
+/// Writes "Flags", "ShowCmd", the minimised and maximised positions and the normal
+/// rectangle, in that order.
+void StorePlacement(const platform::WindowPlacement& placement);
+/// The stored placement with show command 1, only when the stored normal rectangle is not
+/// empty (the first start has none).
+std::optional<platform::WindowPlacement> LoadStoredPlacement();
+/// The show command the program starts with: the stored "ShowCmd", 5 when there is none.
+uint32_t LoadStartShowCommand();
+
+/// The bars' layout (which are shown, docked or floating, and where) under
+/// "Window\Bar State"; an absent or unreadable value gives an empty array.
+void StoreBarState(const QByteArray& state);
+QByteArray LoadBarState();

@@ -1,0 +1,558 @@
+#include "composer/shell/main_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+
+#include <filesystem>
+
+#include "composer/gallery/report_progress.h"
+#include "composer/res/accelerators.h"
+#include "composer/res/command_ids.h"
+#include "composer/shell/com_messages.h"
+#include "composer/shell/frame_placement.h"
+#include "composer/shell/settings_store.h"
+#include "platform/application_title.h"
+#include "platform/help_service.h"
+#include "platform/main_window.h"
+#include "platform/process_start.h"
+
+using platform::LPARAM;
+using platform::LRESULT;
+using platform::WPARAM;
+
+namespace {
+
+constexpr const char* kQuitByEsc = "Quit by ESC";
+constexpr const char* kStoppedByUser = "Stop progress by user.";
+constexpr const char* kDefaultTop = "/opt/tramlight4";
+
+struct CommandText {
+    uint32_t id;
+    const char* text;
+};
+
+/// Menu and button texts of the frame's commands.
+constexpr CommandText kTexts[] = {
+    {ID_FILE_NEW, "&New"},
+    {ID_FILE_NEW_CANVAS, "New with Canvas &Size..."},
+    {ID_FILE_OPEN, "&Open..."},
+    {ID_FILE_SAVE, "&Save"},
+    {ID_FILE_SAVE_AS, "Save &As..."},
+    {ID_FILE_SAVE_WIZARD, "Save for &Web..."},
+    {ID_FILE_PREFERENCES, "P&references..."},
+    {ID_APP_EXIT, "E&xit"},
+    {ID_EDIT_UNDO, "&Undo"},
+    {ID_EDIT_REDO, "&Redo"},
+    {ID_EDIT_CUT, "Cu&t"},
+    {ID_EDIT_COPY, "&Copy"},
+    {ID_EDIT_PASTE, "&Paste"},
+    {ID_EDIT_CLEAR, "&Delete"},
+    {ID_EDIT_DUPLICATE, "D&uplicate"},
+    {ID_EDIT_SELECT_ALL, "Select &All"},
+    {ID_EDIT_OBJECT, "Edit &Object..."},
+    {ID_OBJECT_PROPERTIES, "Propert&ies"},
+    {ID_VIEW_TOOLBAR, "&Standard Toolbar"},
+    {ID_VIEW_IMAGE_TOOLBAR, "&Image Toolbar"},
+    {ID_VIEW_STATUS_BAR, "Status &Bar"},
+    {ID_VIEW_COLOR_PALETTE, "&Color Palette"},
+    {ID_VIEW_GALLERY, "&Template Gallery"},
+    {ID_VIEW_OBJECT_STACK, "Object Stac&k"},
+    {ID_VIEW_SHOW_GRID, "Show &Grid"},
+    {ID_VIEW_SNAP_TO_GRID, "&Snap to Grid"},
+    {ID_ZOOM_2, "x &2"},
+    {ID_ZOOM_3, "x &3"},
+    {ID_ZOOM_4, "x &4"},
+    {ID_ZOOM_1_2, "x 1/&2"},
+    {ID_ZOOM_1_3, "x 1/&3"},
+    {ID_ZOOM_1_4, "x 1/&4"},
+    {ID_ZOOM_ACTUAL, "&Actual Size"},
+    {ID_STACK_TOP, "Bring to &Front"},
+    {ID_STACK_UP, "Bring &Forward"},
+    {ID_STACK_DOWN, "Send &Backward"},
+    {ID_OBJECT_ALIGN, "A&lign Objects..."},
+    {ID_TOOL_PAINT, "&Paint..."},
+    {ID_TOOL_CROP, "&Crop..."},
+    {ID_TOOL_EFFECT, "&Effect..."},
+    {ID_TOOL_RED_EYES, "Re&d Eyes..."},
+    {ID_TOOL_COLOR_TONE, "Color &Tone..."},
+    {ID_TOOL_BRIGHTNESS, "B&rightness/Contrast..."},
+    {ID_TOOL_SHADOW, "&Shadow..."},
+    {ID_TOOL_BUTTON, "&Button..."},
+    {ID_TOOL_GRADATION, "&Gradation..."},
+    {ID_TOOL_ANIMATOR, "&Animator"},
+    {ID_HELP_FINDER, "&Help Topics"},
+    {ID_APP_ABOUT, "&About Glyphon Designer..."},
+};
+
+QString command_text(uint32_t id) {
+    for (const CommandText& entry : kTexts)
+        if (entry.id == id)
+            return QString::fromUtf8(entry.text);
+    return QString::number(id);
+}
+
+/// The standard icon of a few buttons; the others show their text.
+QIcon command_icon(uint32_t id) {
+    QStyle* style = QApplication::style();
+    switch (id) {
+    case ID_FILE_NEW:
+        return style->standardIcon(QStyle::SP_FileIcon);
+    case ID_FILE_OPEN:
+        return style->standardIcon(QStyle::SP_DialogOpenButton);
+    case ID_FILE_SAVE:
+        return style->standardIcon(QStyle::SP_DialogSaveButton);
+    case ID_EDIT_CLEAR:
+        return style->standardIcon(QStyle::SP_TrashIcon);
+    case ID_EDIT_UNDO:
+        return style->standardIcon(QStyle::SP_ArrowBack);
+    case ID_EDIT_REDO:
+        return style->standardIcon(QStyle::SP_ArrowForward);
+    default:
+        return {};
+    }
+}
+
+constexpr uint32_t kStandardButtons[] = {
+    ID_FILE_NEW,    ID_FILE_OPEN,      ID_FILE_SAVE,        0,
+    ID_EDIT_CUT,    ID_EDIT_COPY,      ID_EDIT_PASTE,       ID_EDIT_CLEAR,
+    ID_EDIT_DUPLICATE, 0,              ID_EDIT_UNDO,        ID_EDIT_REDO,
+    0,              ID_EDIT_OBJECT,    ID_OBJECT_PROPERTIES, 0,
+    ID_VIEW_GALLERY, ID_VIEW_OBJECT_STACK, 0,               ID_STACK_TOP,
+    ID_STACK_UP,    ID_STACK_DOWN};
+constexpr uint32_t kImageButtons[] = {
+    ID_TOOL_PAINT, ID_TOOL_CROP,   ID_VIEW_COLOR_PALETTE, 0,
+    ID_TOOL_EFFECT, ID_TOOL_SHADOW, ID_TOOL_BUTTON,       0,
+    ID_TOOL_COLOR_TONE, ID_TOOL_BRIGHTNESS, ID_TOOL_RED_EYES};
+
+/// Object names under which the bars' layout is stored.
+constexpr const char* kBarNames[kFrameBarCount] = {
+    "ColorPaletteBar", "PaintToolBar", "EffectPaletteBar", "RedEyesBar",
+    "CropToolBar",     "GalleryBar",   "ObjectStackBar"};
+
+} // namespace
+
+CMainFrame::CMainFrame(platform::CommandRouter& router, QWidget* parent)
+    : QMainWindow(parent), router_(router), actions_(new platform::CommandActions(router, this)) {
+    message_box_ = [this](const QString& text) {
+        QMessageBox::information(this, QString::fromStdString(platform::ApplicationTitle()),
+                                 text);
+    };
+    on_message(WM_COM_PROGRESS, [this](WPARAM w, LPARAM l) { return OnProgress(w, l); });
+    on_message(WM_COM_SHOWTOOLPANE, [this](WPARAM w, LPARAM) { return OnShowToolPane(w); });
+    on_message(WM_COM_TOOLPANECLOSED, [this](WPARAM, LPARAM) {
+        actions_->update_all();
+        return LRESULT(0);
+    });
+    on_message(WM_COM_PALETTEHIDDEN, [this](WPARAM, LPARAM) {
+        actions_->update_all();
+        return LRESULT(0);
+    });
+    on_message(WM_COM_REDEYEAT, [this](WPARAM w, LPARAM l) {
+        return relay(FrameBar::RedEyes, WM_COM_REDEYEAT, w, l);
+    });
+    on_message(WM_COM_CROSSAT, [this](WPARAM w, LPARAM l) {
+        auto* target = dynamic_cast<platform::MessageTarget*>(cross_);
+        return target ? platform::SendMessage(target, WM_COM_CROSSAT, w, l) : 0;
+    });
+    on_message(WM_COM_GALLERYLAYOUT, [this](WPARAM w, LPARAM l) {
+        return relay(FrameBar::Gallery, WM_COM_GALLERYLAYOUT, w, l);
+    });
+}
+
+CMainFrame::~CMainFrame() {
+    if (platform::GetMainWindow() == this)
+        platform::SetMainWindow(nullptr);
+}
+
+bool CMainFrame::OnCreate() {
+    platform::SetApplicationTitle("Glyphon Designer");
+    platform::SetMainWindow(this);
+    build_menus();
+    build_toolbars();
+    build_status_bar();
+    bind_commands();
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+    LoadWindowPlacement();
+    return true;
+}
+
+QAction* CMainFrame::add_command(QMenu* menu, uint32_t id, const QString& text) {
+    QAction* action = menu->addAction(text);
+    QList<QKeySequence> keys;
+    for (const Accelerator& entry : MainAccelerators())
+        if (entry.id == id)
+            keys.append(QKeySequence(entry.key));
+    action->setShortcuts(keys);
+    actions_->bind(action, id);
+    return action;
+}
+
+void CMainFrame::build_menus() {
+    auto add = [this](QMenu* menu, std::initializer_list<uint32_t> ids) {
+        for (uint32_t id : ids) {
+            if (id == 0)
+                menu->addSeparator();
+            else
+                add_command(menu, id, command_text(id));
+        }
+        actions_->watch_menu(menu);
+    };
+    file_menu_ = menuBar()->addMenu(tr("&File"));
+    add(file_menu_, {ID_FILE_NEW, ID_FILE_NEW_CANVAS, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS,
+                     0, ID_FILE_SAVE_WIZARD, 0, ID_FILE_PREFERENCES});
+    recent_marker_ = file_menu_->addSeparator();
+    add(file_menu_, {ID_APP_EXIT});
+    add(menuBar()->addMenu(tr("&Edit")),
+        {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CLEAR,
+         ID_EDIT_DUPLICATE, 0, ID_EDIT_SELECT_ALL, 0, ID_EDIT_OBJECT, ID_OBJECT_PROPERTIES});
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    add(view, {ID_VIEW_TOOLBAR, ID_VIEW_IMAGE_TOOLBAR, ID_VIEW_STATUS_BAR, 0,
+               ID_VIEW_COLOR_PALETTE, ID_VIEW_GALLERY, ID_VIEW_OBJECT_STACK, 0, ID_VIEW_SHOW_GRID,
+               ID_VIEW_SNAP_TO_GRID, 0});
+    add(view->addMenu(tr("Zoom &In")), {ID_ZOOM_2, ID_ZOOM_3, ID_ZOOM_4});
+    add(view->addMenu(tr("Zoom &Out")), {ID_ZOOM_1_2, ID_ZOOM_1_3, ID_ZOOM_1_4});
+    add(view, {ID_ZOOM_ACTUAL});
+    add(menuBar()->addMenu(tr("&Object")),
+        {ID_STACK_TOP, ID_STACK_UP, ID_STACK_DOWN, 0, ID_OBJECT_ALIGN});
+    add(menuBar()->addMenu(tr("&Tool")),
+        {ID_TOOL_PAINT, ID_TOOL_CROP, ID_TOOL_EFFECT, ID_TOOL_RED_EYES, 0, ID_TOOL_COLOR_TONE,
+         ID_TOOL_BRIGHTNESS, ID_TOOL_SHADOW, ID_TOOL_BUTTON, 0, ID_TOOL_GRADATION, 0,
+         ID_TOOL_ANIMATOR});
+    add(menuBar()->addMenu(tr("&Help")), {ID_HELP_FINDER, 0, ID_APP_ABOUT});
+}
+
+void CMainFrame::build_toolbars() {
+    auto fill = [this](QToolBar* bar, std::span<const uint32_t> ids) {
+        for (uint32_t id : ids) {
+            if (id == 0) {
+                bar->addSeparator();
+                continue;
+            }
+            QString text = command_text(id);
+            QAction* action = bar->addAction(command_icon(id), text.remove('&').remove("..."));
+            actions_->bind(action, id);
+        }
+    };
+    standard_bar_ = addToolBar(tr("Standard Toolbar"));
+    standard_bar_->setObjectName("StandardToolbar");
+    fill(standard_bar_, kStandardButtons);
+    image_bar_ = addToolBar(tr("Image Toolbar"));
+    image_bar_->setObjectName("ImageToolbar");
+    fill(image_bar_, kImageButtons);
+    for (QToolBar* bar : {standard_bar_, image_bar_})
+        bar->setToolButtonStyle(Qt::ToolButtonFollowStyle);
+}
+
+void CMainFrame::build_status_bar() {
+    status_pane_ = new QLabel(this);
+    statusBar()->addWidget(status_pane_, 1);
+    gauge_ = new QProgressBar(this);
+    gauge_->setRange(0, 100);
+    gauge_->setTextVisible(true);
+    gauge_->setAlignment(Qt::AlignCenter);
+    gauge_->setFixedWidth(160);
+    statusBar()->addPermanentWidget(gauge_);
+    gauge_->hide();
+}
+
+void CMainFrame::bind_commands() {
+    auto toggle = [this](uint32_t id, std::function<QWidget*()> widget) {
+        on_command(id, [this, widget] {
+            toggle_widget(widget());
+        });
+        on_update(id, [widget](platform::CCmdUI& ui) {
+            QWidget* w = widget();
+            ui.Enable(w != nullptr);
+            ui.SetCheck(w && !w->isHidden() ? 1 : 0);
+        });
+    };
+    toggle(ID_VIEW_TOOLBAR, [this] { return static_cast<QWidget*>(standard_bar_); });
+    toggle(ID_VIEW_IMAGE_TOOLBAR, [this] { return static_cast<QWidget*>(image_bar_); });
+    toggle(ID_VIEW_STATUS_BAR, [this] { return static_cast<QWidget*>(statusBar()); });
+    toggle(ID_VIEW_COLOR_PALETTE, [this] { return static_cast<QWidget*>(GetBar(FrameBar::ColorPalette)); });
+    toggle(ID_VIEW_GALLERY, [this] { return static_cast<QWidget*>(GetBar(FrameBar::Gallery)); });
+    toggle(ID_VIEW_OBJECT_STACK,
+           [this] { return static_cast<QWidget*>(GetBar(FrameBar::ObjectStack)); });
+    for (auto [id, bar] : {std::pair{ID_GALLERY_DOCKING, FrameBar::Gallery},
+                           std::pair{ID_STACK_DOCKING, FrameBar::ObjectStack}})
+        on_command(id, [this, bar] {
+            if (QDockWidget* dock = GetBar(bar))
+                dock->setFloating(!dock->isFloating());
+        });
+    // These follow the bars' state: the Cross dialog disables them while it runs.
+    for (uint32_t id : {ID_FILE_NEW, ID_FILE_NEW_CANVAS, ID_FILE_OPEN, ID_FILE_PREFERENCES,
+                        ID_FILE_SAVE, ID_FILE_SAVE_AS})
+        on_update(id, [this](platform::CCmdUI& ui) {
+            ui.Enable(bars_enabled_ && router_.HasCommandHandler(ui.m_nID));
+        });
+    on_command(ID_TOOL_ANIMATOR, [this] { OnStartAnimator(); });
+    on_command(ID_HELP_FINDER, [] { platform::HelpService::instance().WinHelp(0, platform::HELP_FINDER); });
+}
+
+QDockWidget* CMainFrame::PlugBar(FrameBar bar, QWidget* contents, const QString& title) {
+    auto* dock = new QDockWidget(title, this);
+    dock->setObjectName(kBarNames[int(bar)]);
+    dock->setWidget(contents);
+    bars_[int(bar)] = dock;
+    if (bar == FrameBar::Gallery || bar == FrameBar::ObjectStack) {
+        const Qt::DockWidgetArea area =
+            bar == FrameBar::Gallery ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea;
+        dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+        addDockWidget(area, dock);
+        return dock;
+    }
+    // The tool bars only float, and start hidden.
+    dock->setAllowedAreas(Qt::NoDockWidgetArea);
+    addDockWidget(Qt::TopDockWidgetArea, dock);
+    dock->setFloating(true);
+    dock->move(bar == FrameBar::ColorPalette ? QPoint(100, 350) : QPoint(100, 100));
+    dock->hide();
+    return dock;
+}
+
+void CMainFrame::SetCrossDialogFactory(std::function<QWidget*(QWidget*)> factory) {
+    cross_factory_ = std::move(factory);
+}
+
+bool CMainFrame::is_shown(FrameBar bar) const {
+    const QDockWidget* dock = GetBar(bar);
+    return dock && !dock->isHidden();
+}
+
+void CMainFrame::show_bar(FrameBar bar, bool show) {
+    if (QDockWidget* dock = GetBar(bar))
+        dock->setVisible(show);
+}
+
+bool CMainFrame::toggle_bar(FrameBar bar) {
+    if (!GetBar(bar))
+        return false;
+    const bool show = !is_shown(bar);
+    show_bar(bar, show);
+    return show;
+}
+
+void CMainFrame::toggle_widget(QWidget* widget) {
+    if (widget)
+        widget->setVisible(widget->isHidden());
+}
+
+void CMainFrame::hide_cross() {
+    if (cross_)
+        cross_->hide();
+}
+
+void CMainFrame::EnableBars(bool enable) {
+    for (QWidget* widget :
+         {static_cast<QWidget*>(standard_bar_), static_cast<QWidget*>(GetBar(FrameBar::EffectPalette)),
+          static_cast<QWidget*>(GetBar(FrameBar::ObjectStack)),
+          static_cast<QWidget*>(GetBar(FrameBar::Gallery))})
+        if (widget)
+            widget->setEnabled(enable);
+    bars_enabled_ = enable;
+}
+
+LRESULT CMainFrame::OnShowToolPane(WPARAM pane) {
+    switch (pane) {
+    case kPanePaintTool:
+        if (toggle_bar(FrameBar::PaintTool)) {
+            show_bar(FrameBar::ColorPalette, true);
+            show_bar(FrameBar::CropTool, false);
+            hide_cross();
+            show_bar(FrameBar::RedEyes, false);
+        }
+        break;
+    case kPaneCropTool:
+        if (toggle_bar(FrameBar::CropTool)) {
+            show_bar(FrameBar::PaintTool, false);
+            hide_cross();
+            show_bar(FrameBar::RedEyes, false);
+        }
+        break;
+    case kPaneEffectPalette:
+        toggle_bar(FrameBar::EffectPalette);
+        break;
+    case kPaneRedEyes:
+        if (toggle_bar(FrameBar::RedEyes)) {
+            show_bar(FrameBar::PaintTool, false);
+            show_bar(FrameBar::CropTool, false);
+            hide_cross();
+        }
+        break;
+    case kPaneCross:
+        if (!cross_ && cross_factory_)
+            cross_ = cross_factory_(this);
+        show_bar(FrameBar::ColorPalette, true);
+        show_bar(FrameBar::PaintTool, false);
+        show_bar(FrameBar::CropTool, false);
+        show_bar(FrameBar::RedEyes, false);
+        if (cross_) {
+            cross_->setAttribute(Qt::WA_ShowWithoutActivating);
+            cross_->show();
+            cross_->raise();
+        }
+        break;
+    default:
+        break;
+    }
+    actions_->update_all();
+    return 0;
+}
+
+LRESULT CMainFrame::relay(FrameBar bar, uint32_t message, WPARAM wParam, LPARAM lParam) {
+    QDockWidget* dock = GetBar(bar);
+    auto* target = dock ? dynamic_cast<platform::MessageTarget*>(dock->widget()) : nullptr;
+    return target ? platform::SendMessage(target, message, wParam, lParam) : 0;
+}
+
+QString CMainFrame::GetStatusText() const {
+    return status_pane_ ? status_pane_->text() : QString();
+}
+
+void CMainFrame::SetStatusText(const QString& text) {
+    if (!status_pane_)
+        return;
+    status_pane_->setText(text);
+    // Drawn at once: the operation that reports holds the event loop.
+    status_pane_->repaint();
+}
+
+void CMainFrame::draw_gauge(int percent) {
+    gauge_->setValue(percent);
+    gauge_->setFormat(QString::asprintf("%3d%%", percent));
+    gauge_->repaint();
+}
+
+LRESULT CMainFrame::OnProgress(WPARAM kind, LPARAM lParam) {
+    if (!gauge_)
+        return 0;
+    const bool escape_cancels = platform::LowWord(uintptr_t(lParam)) == 1;
+    if (escape_cancels && escape_poll_.Poll())
+        kind = kProgressCancelled;
+    switch (kind) {
+    case kProgressStep: {
+        if (gauge_->isHidden()) {
+            gauge_->show();
+            ProgressCancelFlag = 0;
+        }
+        const int percent = platform::HighWord(uintptr_t(lParam));
+        if (percent != last_percent_) {
+            if (escape_cancels)
+                SetStatusText(QString::fromUtf8(kQuitByEsc));
+            draw_gauge(percent);
+            last_percent_ = percent;
+        }
+        break;
+    }
+    case kProgressDone:
+        draw_gauge(100);
+        gauge_->hide();
+        progress_target_ = nullptr;
+        SetStatusText(QString());
+        last_percent_ = 0;
+        break;
+    case kProgressCancelled:
+        if (platform::MessageTarget* target = progress_target_) {
+            progress_target_ = nullptr;
+            platform::SendMessage(target, WM_COM_PROGRESS, kProgressCancelled, 0);
+        }
+        SetStatusText(QString::fromUtf8(kStoppedByUser));
+        gauge_->hide();
+        last_percent_ = 0;
+        ProgressCancelFlag = 1;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CMainFrame::SetRecentFiles(const std::vector<std::string>& paths) {
+    for (QAction* action : recent_actions_)
+        delete action;
+    recent_actions_.clear();
+    QAction* before = file_menu_->actions().value(file_menu_->actions().indexOf(recent_marker_) + 1);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const QString text = QStringLiteral("&%1 %2").arg(i + 1).arg(
+            QString::fromStdString(std::filesystem::path(paths[i]).filename().string()));
+        auto* action = new QAction(text, file_menu_);
+        action->setToolTip(QString::fromStdString(paths[i]));
+        file_menu_->insertAction(before, action);
+        actions_->bind(action, ID_FILE_MRU_FILE1 + uint32_t(i));
+        recent_actions_.push_back(action);
+    }
+    if (!recent_actions_.empty())
+        recent_actions_.push_back(file_menu_->insertSeparator(before));
+}
+
+void CMainFrame::UpdateTitle(const std::string& document_title) {
+    setWindowTitle(QString::fromStdString(document_title + " - " + platform::ApplicationTitle()));
+}
+
+void CMainFrame::SaveWindowPlacement() {
+    const QRect normal = isVisible() ? normalGeometry() : geometry();
+    placement_.normal_left = normal.left();
+    placement_.normal_top = normal.top();
+    placement_.normal_right = normal.left() + normal.width();
+    placement_.normal_bottom = normal.top() + normal.height();
+    placement_.show_command = isMinimized()   ? SW_SHOWMINIMIZED
+                              : isMaximized() ? SW_SHOWMAXIMIZED
+                                              : SW_SHOWNORMAL;
+    placement_.flags =
+        isMinimized() && (windowState() & Qt::WindowMaximized) ? WPF_RESTORETOMAXIMIZED : 0;
+    StorePlacement(placement_);
+    StoreBarState(saveState());
+}
+
+void CMainFrame::LoadWindowPlacement() {
+    if (const auto stored = LoadStoredPlacement()) {
+        placement_ = *stored;
+        setGeometry(QRect(stored->normal_left, stored->normal_top,
+                          stored->normal_right - stored->normal_left,
+                          stored->normal_bottom - stored->normal_top));
+    }
+    const QByteArray state = LoadBarState();
+    if (!state.isEmpty())
+        restoreState(state);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    SaveWindowPlacement();
+    if (close_check_ && !close_check_()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void CMainFrame::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        OnHelp();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void CMainFrame::OnHelp() {
+    platform::HelpService::instance().WinHelp(kHelpContextMainFrame);
+}
+
+void CMainFrame::OnStartAnimator() {
+    const std::string top = GetTopFolder();
+    const std::string program = (top.empty() ? std::string(kDefaultTop) : top) + "/bin/Animator";
+    if (!platform::StartProgram(program))
+        message_box_(tr("The Animator could not be started: %1 is not installed or cannot be "
+                        "run.")
+                         .arg(QString::fromStdString(program)));
+}

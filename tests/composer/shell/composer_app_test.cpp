@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+
+#include <filesystem>
+
+#include "composer/canvas/canvas_grid.h"
+#include "composer/canvas/composer_view.h"
+#include "composer/document/composer_doc.h"
+#include "composer/res/command_ids.h"
+#include "composer/shell/com_clipboard_formats.h"
+#include "composer/shell/composer_app.h"
+#include "composer/shell/main_frame.h"
+#include "composer/shell/settings_store.h"
+#include "core/image.h"
+#include "platform/application_title.h"
+#include "platform/clipboard_format.h"
+#include "support/settings_sandbox.h"
+
+namespace {
+
+std::pair<int32_t, int32_t> wh(const dSize& size) {
+    return {size.w, size.h};
+}
+using WH = std::pair<int32_t, int32_t>;
+
+class ComposerApp : public testing::Test {
+  protected:
+    void SetUp() override {
+        // Settings written before start-up go below the program's own key.
+        platform::SetApplicationTitle("Glyphon Designer");
+        u_local_machine_registry::retry_pause = std::chrono::milliseconds(0);
+    }
+
+    /// Starts the program with dialogs that answer from the test.
+    bool start(QStringList arguments = {"Composer"}) {
+        app.SetPrompts(ComposerAppPrompts{
+            [this](const std::filesystem::path& folder) {
+                open_folders.push_back(folder);
+                return open_answer;
+            },
+            [this](const std::string&) { return save_answer; },
+            [](const std::string&) { return platform::SaveAnswer::no; },
+            [this](const QString& text) { messages << text; }});
+        return app.InitInstance(arguments);
+    }
+    std::filesystem::path file(const char* name) const { return sandbox.folder() / name; }
+    uint32_t buffer_pixel(int x, int y) const {
+        return app.GetView()->GetBufferObject()->GetImage(kShownImage)->pixels(y)[x];
+    }
+
+    SettingsSandbox sandbox;
+    CComposerApp app;
+    std::optional<std::filesystem::path> open_answer;
+    std::optional<std::filesystem::path> save_answer;
+    std::vector<std::filesystem::path> open_folders;
+    QStringList messages;
+};
+
+TEST_F(ComposerApp, StartsWithAnEmptyCanvasOfThePreferredSize) {
+    ASSERT_TRUE(start());
+    CComposerDoc* doc = app.GetDocument();
+    EXPECT_EQ(wh(doc->GetCanvasSize()), WH(640, 480));
+    EXPECT_EQ(doc->GetUndoManager().GetMaximum(), 8);
+    const CComDib* buffer = app.GetView()->GetBufferObject();
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(wh(buffer->GetSize()), WH(640, 480));
+    EXPECT_EQ(buffer_pixel(639, 479), 0xFFFFFFFFu); // the white background, rendered
+    EXPECT_EQ(app.GetMainFrame()->windowTitle(), "Glyphon - Glyphon Designer");
+    EXPECT_FALSE(app.GetMainFrame()->isHidden());
+}
+
+TEST_F(ComposerApp, StartUpClampsTheStoredPreferences) {
+    WriteAppRegistryDword("Preference", "Canvas Width", 5000);
+    WriteAppRegistryDword("Preference", "Canvas Height", 0);
+    WriteAppRegistryDword("Preference", "Max Undo Count", 50);
+    WriteAppRegistryDword("Preference", "Grid Size", 0xFFFFFFFF);
+    ASSERT_TRUE(start());
+    EXPECT_EQ(ThePreferences().grid_size, 100);
+    EXPECT_EQ(wh(app.GetDocument()->GetCanvasSize()), WH(2048, 1));
+    EXPECT_EQ(app.GetDocument()->GetUndoManager().GetMaximum(), 20);
+    EXPECT_EQ(wh(app.GetView()->GetBufferObject()->GetSize()), WH(2048, 1));
+}
+
+TEST_F(ComposerApp, ExitWritesThePreferencesAndRecentFiles) {
+    ASSERT_TRUE(start());
+    ThePreferences().canvas_width = 300;
+    ThePreferences().enable_twain = 0;
+    app.GetRecentFiles().Add("/pictures/a.mif");
+    app.ExitInstance();
+    EXPECT_EQ(ReadAppRegistryDword("Preference", "Canvas Width", 0, false), 300u);
+    EXPECT_EQ(ReadAppRegistryDword("Preference", "Enable Twain", 9, false), 9u);
+    EXPECT_EQ(ReadAppRegistryString("Recent File List", "File1", "", false), "/pictures/a.mif");
+}
+
+TEST_F(ComposerApp, AStoredMinimisedShowCommandStartsMinimised) {
+    WriteAppRegistryDword("Window", "ShowCmd", 2);
+    ASSERT_TRUE(start());
+    EXPECT_EQ(app.GetStartShowCommand(), 2u);
+    EXPECT_TRUE(app.GetMainFrame()->isMinimized());
+}
+
+TEST_F(ComposerApp, SaveNewAndOpenRunFromTheFramesCommands) {
+    ASSERT_TRUE(start());
+    platform::CommandRouter& router = app.GetRouter();
+    save_answer = file("first.mif");
+    ASSERT_TRUE(router.Execute(ID_FILE_SAVE));
+    EXPECT_TRUE(std::filesystem::exists(file("first.mif")));
+    EXPECT_EQ(app.GetDocument()->GetPathName(), file("first.mif"));
+    EXPECT_EQ(app.GetMainFrame()->windowTitle(), "first.mif - Glyphon Designer");
+    EXPECT_EQ(app.GetRecentFiles().entries().front(), file("first.mif").string());
+
+    ThePreferences().canvas_width = 200;
+    router.Execute(ID_FILE_NEW);
+    EXPECT_TRUE(app.GetDocument()->GetPathName().empty());
+    EXPECT_EQ(wh(app.GetDocument()->GetCanvasSize()), WH(200, 480));
+    EXPECT_EQ(wh(app.GetView()->GetBufferObject()->GetSize()), WH(200, 480));
+
+    open_answer = file("first.mif");
+    router.Execute(ID_FILE_OPEN);
+    EXPECT_EQ(open_folders.back(), QDir::homePath().toStdString()); // in place of "C:\"
+    EXPECT_EQ(app.GetDocument()->GetPathName(), file("first.mif"));
+    EXPECT_EQ(ReadAppRegistryString("File", "Open Directory", "", false),
+              sandbox.folder().string());
+
+    open_answer.reset(); // cancelled: the start folder is stored all the same
+    router.Execute(ID_FILE_OPEN);
+    EXPECT_EQ(ReadAppRegistryString("File", "Open Directory", "", false),
+              QDir::homePath().toStdString());
+    EXPECT_EQ(app.GetDocument()->GetPathName(), file("first.mif"));
+}
+
+TEST_F(ComposerApp, AnOpenedPictureBecomesTheOnlyObjectOfANewCanvas) {
+    QImage picture(4, 3, QImage::Format_ARGB32);
+    picture.fill(qRgba(255, 0, 0, 255));
+    ASSERT_TRUE(picture.save(QString::fromStdString(file("red.png").string())));
+    ASSERT_TRUE(start({"Composer", QString::fromStdString(file("red.png").string())}));
+    CComposerDoc* doc = app.GetDocument();
+    ASSERT_EQ(doc->GetObjectStack().GetCount(), 1);
+    EXPECT_FALSE(doc->GetUndoManager().CanUndo());
+    EXPECT_EQ(app.GetMainFrame()->windowTitle(), "red.png - Glyphon Designer");
+    EXPECT_EQ(buffer_pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(buffer_pixel(4, 0), 0xFFFFFFFFu);
+}
+
+TEST_F(ComposerApp, AFileThatCannotBeOpenedEndsTheStart) {
+    EXPECT_FALSE(start({"Composer", QString::fromStdString(file("missing.mif").string())}));
+    EXPECT_FALSE(messages.isEmpty());
+}
+
+TEST_F(ComposerApp, ZoomAndGridCommandsReachTheCanvas) {
+    ASSERT_TRUE(start());
+    platform::CommandRouter& router = app.GetRouter();
+    router.Execute(ID_ZOOM_4);
+    EXPECT_EQ(app.GetView()->GetZoom(), 48);
+    EXPECT_EQ(app.GetView()->GetZoomedWidth(), 640 * 4);
+    router.Execute(ID_ZOOM_1_3);
+    EXPECT_EQ(app.GetView()->GetZoom(), 4);
+
+    CComGridSettings grid{0x0000FF, 10, kGridSolid, 0};
+    app.SetGridSettings(&grid);
+    router.Execute(ID_VIEW_SHOW_GRID);
+    EXPECT_EQ(ThePreferences().grid_state, kGridShow);
+    EXPECT_EQ(buffer_pixel(0, 5), 0xFFFF0000u); // red grid line, drawn into the buffer
+    EXPECT_EQ(buffer_pixel(5, 5), 0xFFFFFFFFu);
+    router.Execute(ID_VIEW_SHOW_GRID);
+    EXPECT_EQ(buffer_pixel(0, 5), 0xFFFFFFFFu);
+    CComGridSettings out;
+    EXPECT_EQ(app.GetGridSettings(&out), &out);
+    EXPECT_EQ(out.size, 10);
+    EXPECT_EQ(app.GetGridSettings(nullptr), nullptr);
+}
+
+TEST_F(ComposerApp, RegistersThePrivateClipboardFormatsOnce) {
+    ASSERT_TRUE(start());
+    const uint16_t colour = CF_COM_COLOR;
+    EXPECT_NE(colour, 0);
+    EXPECT_EQ(platform::GetClipboardFormatName(CF_COM_OBJECTLIST), "Vesk IMAGE Format");
+    EXPECT_EQ(platform::GetClipboardFormatName(CF_COM_RAWIMAGE), "WOX JAF DIMAGE FORMAT");
+    RegisterClipboardFormats();
+    EXPECT_EQ(CF_COM_COLOR, colour);
+    EXPECT_EQ(platform::RegisterClipboardFormat("vesk color format"), colour);
+}
+
+} // namespace

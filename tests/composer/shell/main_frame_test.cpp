@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QToolBar>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "composer/gallery/report_progress.h"
+#include "composer/res/command_ids.h"
+#include "composer/shell/com_messages.h"
+#include "composer/shell/main_frame.h"
+#include "composer/shell/settings_store.h"
+#include "platform/application_title.h"
+#include "platform/help_service.h"
+#include "platform/main_window.h"
+#include "support/settings_sandbox.h"
+
+using platform::MakeLParam;
+using platform::SendMessage;
+
+namespace {
+
+/// Counts the cancels a dialog that runs an effect would hear of.
+class CancelListener : public platform::MessageTarget {
+  public:
+    CancelListener() {
+        on_message(WM_COM_PROGRESS, [this](platform::WPARAM kind, platform::LPARAM) {
+            if (kind == kProgressCancelled)
+                ++cancels;
+            return platform::LRESULT(0);
+        });
+    }
+    int cancels = 0;
+};
+
+class MainFrame : public testing::Test {
+  protected:
+    void SetUp() override {
+        platform::SetApplicationTitle("Glyphon Designer");
+        u_local_machine_registry::retry_pause = std::chrono::milliseconds(0);
+        frame = make_frame();
+    }
+    std::unique_ptr<CMainFrame> make_frame() {
+        auto made = std::make_unique<CMainFrame>(router);
+        made->SetMessageBox([this](const QString& text) { messages << text; });
+        made->PlugBar(FrameBar::Gallery, new QWidget, "Template Gallery");
+        made->PlugBar(FrameBar::ObjectStack, new QWidget, "Object Stack");
+        EXPECT_TRUE(made->OnCreate());
+        return made;
+    }
+    void progress(platform::WPARAM kind, int percent, bool escape) {
+        SendMessage(frame.get(), WM_COM_PROGRESS, kind, MakeLParam(escape ? 1 : 0, percent));
+    }
+
+    SettingsSandbox sandbox;
+    platform::CCmdTarget app;
+    platform::CommandRouter router{[this] {
+        return std::vector<platform::CCmdTarget*>{frame.get(), &app};
+    }};
+    std::unique_ptr<CMainFrame> frame;
+    QStringList messages;
+};
+
+TEST_F(MainFrame, IsTheMainWindowWithBothToolbars) {
+    EXPECT_EQ(platform::GetMainWindow(), frame.get());
+    EXPECT_EQ(platform::ApplicationTitle(), "Glyphon Designer");
+    EXPECT_EQ(frame->StandardToolBar()->actions().size(), 22);
+    EXPECT_EQ(frame->ImageToolBar()->actions().size(), 11);
+    frame.reset();
+    EXPECT_EQ(platform::GetMainWindow(), nullptr);
+}
+
+TEST_F(MainFrame, ProgressDrawsEachPercentOnceAndHintsEscOnlyWhenAllowed) {
+    ProgressCancelFlag = 1;
+    progress(kProgressStep, 10, false);
+    EXPECT_FALSE(frame->GetGauge()->isHidden());
+    EXPECT_EQ(ProgressCancelFlag, 0); // showing the gauge clears the flag
+    EXPECT_EQ(frame->GetGauge()->text(), " 10%");
+    EXPECT_EQ(frame->GetStatusText(), "");
+
+    progress(kProgressStep, 20, true);
+    EXPECT_EQ(frame->GetStatusText(), "Quit by ESC");
+    EXPECT_EQ(frame->GetGauge()->text(), " 20%");
+    EXPECT_EQ(frame->GetLastPercent(), 20);
+
+    frame->SetStatusText("");
+    progress(kProgressStep, 20, true); // the same percent is not drawn again
+    EXPECT_EQ(frame->GetStatusText(), "");
+
+    progress(kProgressDone, 0, false);
+    EXPECT_TRUE(frame->GetGauge()->isHidden());
+    EXPECT_EQ(frame->GetGauge()->value(), 100);
+    EXPECT_EQ(frame->GetLastPercent(), 0);
+    EXPECT_EQ(frame->GetStatusText(), "");
+}
+
+TEST_F(MainFrame, DoneWithoutProgressLeavesTheGaugeHiddenAtFull) {
+    frame->SetStatusText("old");
+    progress(kProgressDone, 0, false);
+    EXPECT_TRUE(frame->GetGauge()->isHidden());
+    EXPECT_EQ(frame->GetGauge()->value(), 100);
+    EXPECT_EQ(frame->GetStatusText(), "");
+    progress(7, 0, false); // an unknown kind does nothing
+    EXPECT_TRUE(frame->GetGauge()->isHidden());
+}
+
+TEST_F(MainFrame, EscapeCancelsTheRunAndTellsItsDialogOnce) {
+    CancelListener dialog;
+    frame->SetProgressTarget(&dialog);
+    progress(kProgressStep, 5, true);
+    ASSERT_EQ(ProgressCancelFlag, 0);
+
+    // Typing into another window while the operation runs is held back; Escape is seen.
+    auto* edit = new QLineEdit(frame.get());
+    QApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+    QApplication::postEvent(frame.get(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape,
+                                                       Qt::NoModifier));
+    progress(kProgressStep, 6, true);
+    EXPECT_EQ(edit->text(), "");
+    EXPECT_EQ(ProgressCancelFlag, 1);
+    EXPECT_EQ(dialog.cancels, 1);
+    EXPECT_EQ(frame->GetStatusText(), "Stop progress by user.");
+    EXPECT_TRUE(frame->GetGauge()->isHidden());
+    EXPECT_EQ(frame->GetProgressTarget(), nullptr);
+
+    progress(kProgressCancelled, 0, false); // the callback's own cancel that follows
+    EXPECT_EQ(dialog.cancels, 1);
+
+    // Without the Esc permission the key is never looked for.
+    progress(kProgressStep, 1, false);
+    QApplication::postEvent(frame.get(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape,
+                                                       Qt::NoModifier));
+    progress(kProgressStep, 2, false);
+    EXPECT_FALSE(frame->GetGauge()->isHidden());
+    EXPECT_EQ(ProgressCancelFlag, 0);
+    QApplication::processEvents();
+}
+
+TEST_F(MainFrame, ToolPanesKeepOnlyOneOpen) {
+    for (FrameBar bar : {FrameBar::ColorPalette, FrameBar::PaintTool, FrameBar::EffectPalette,
+                         FrameBar::RedEyes, FrameBar::CropTool})
+        EXPECT_TRUE(frame->PlugBar(bar, new QWidget, "bar")->isHidden()); // tool bars start hidden
+    QWidget* cross = nullptr;
+    frame->SetCrossDialogFactory([&](QWidget*) { return cross = new QWidget; });
+    auto pane = [&](ComToolPane which) { SendMessage(frame.get(), WM_COM_SHOWTOOLPANE, which); };
+    auto visible = [&](FrameBar bar) { return !frame->GetBar(bar)->isHidden(); };
+
+    pane(kPaneEffectPalette);
+    pane(kPaneCross);
+    pane(kPaneCross); // not a toggle
+    ASSERT_NE(cross, nullptr);
+    EXPECT_FALSE(cross->isHidden());
+    EXPECT_TRUE(frame->IsColorPaletteVisible());
+    frame->GetBar(FrameBar::RedEyes)->show();
+
+    pane(kPanePaintTool); // closes Red Eyes and the Cross dialog, shows the palette
+    EXPECT_TRUE(frame->IsPaintBarVisible());
+    EXPECT_FALSE(frame->IsRedEyesBarVisible());
+    EXPECT_TRUE(cross->isHidden());
+    EXPECT_TRUE(frame->IsColorPaletteVisible());
+
+    frame->GetBar(FrameBar::ColorPalette)->hide();
+    frame->GetBar(FrameBar::CropTool)->show();
+    pane(kPaneRedEyes); // closes Paint and Crop, leaves the palette as it is
+    EXPECT_TRUE(frame->IsRedEyesBarVisible());
+    EXPECT_FALSE(frame->IsPaintBarVisible());
+    EXPECT_FALSE(frame->IsCropBarVisible());
+    EXPECT_FALSE(visible(FrameBar::ColorPalette));
+
+    pane(kPaneCropTool);
+    EXPECT_TRUE(frame->IsCropBarVisible());
+    EXPECT_FALSE(frame->IsRedEyesBarVisible());
+    pane(kPaneCropTool); // a second time hides it
+    EXPECT_FALSE(frame->IsCropBarVisible());
+    EXPECT_TRUE(frame->IsEffectPaletteVisible()); // never closed by another pane
+}
+
+TEST_F(MainFrame, PanesWithoutTheirBarsDoNothing) {
+    SendMessage(frame.get(), WM_COM_SHOWTOOLPANE, kPanePaintTool);
+    SendMessage(frame.get(), WM_COM_SHOWTOOLPANE, kPaneCross);
+    EXPECT_FALSE(frame->IsPaintBarVisible());
+    EXPECT_EQ(frame->GetCrossDialog(), nullptr);
+}
+
+TEST_F(MainFrame, PlacementAndBarLayoutComeBackAtTheNextStart) {
+    const QRect default_geometry = frame->geometry();
+    frame->setGeometry(100, 120, 500, 400);
+    frame->GetBar(FrameBar::Gallery)->hide();
+    frame->SaveWindowPlacement();
+    EXPECT_EQ(ReadAppRegistryDword("Window", "NormalPositionLeft", 0, false), 100u);
+    EXPECT_EQ(ReadAppRegistryDword("Window", "NormalPositionBottom", 0, false), 520u);
+    EXPECT_EQ(ReadAppRegistryDword("Window", "ShowCmd", 0, false), 1u);
+
+    auto next = make_frame();
+    EXPECT_EQ(next->geometry(), QRect(100, 120, 500, 400));
+    EXPECT_TRUE(next->GetBar(FrameBar::Gallery)->isHidden());
+    EXPECT_FALSE(next->GetBar(FrameBar::ObjectStack)->isHidden());
+
+    // A first start has no placement and keeps the default one.
+    DeleteAppRegistryKey("Window");
+    EXPECT_EQ(make_frame()->geometry(), default_geometry);
+}
+
+TEST_F(MainFrame, AMinimisedFrameStoresShowCommandTwoAndItsRestoredRectangle) {
+    frame->setGeometry(50, 60, 300, 200);
+    frame->show();
+    frame->showMinimized();
+    frame->SaveWindowPlacement();
+    EXPECT_EQ(ReadAppRegistryDword("Window", "ShowCmd", 0, false), 2u);
+    EXPECT_EQ(ReadAppRegistryDword("Window", "NormalPositionRight", 0, false), 350u);
+}
+
+TEST_F(MainFrame, FileCommandsFollowTheBarsState) {
+    app.on_command(ID_FILE_NEW, [] {});
+    struct Probe : platform::CCmdUI {
+        using CCmdUI::CCmdUI;
+        void Enable(bool on) override {
+            CCmdUI::Enable(on);
+            enabled = on;
+        }
+        bool enabled = false;
+    };
+    Probe probe_new(ID_FILE_NEW), probe_preferences(ID_FILE_PREFERENCES);
+    probe_new.DoUpdate(router, true);
+    probe_preferences.DoUpdate(router, true);
+    EXPECT_TRUE(probe_new.enabled);
+    EXPECT_FALSE(probe_preferences.enabled); // no sheet handles it yet
+
+    frame->EnableBars(false);
+    probe_new.DoUpdate(router, true);
+    EXPECT_FALSE(probe_new.enabled);
+    EXPECT_FALSE(frame->StandardToolBar()->isEnabled());
+    EXPECT_FALSE(frame->GetBar(FrameBar::Gallery)->isEnabled());
+    frame->EnableBars(true);
+    probe_new.DoUpdate(router, true);
+    EXPECT_TRUE(probe_new.enabled);
+}
+
+TEST_F(MainFrame, ViewTogglesShowAndHideTheirBars) {
+    router.Execute(ID_VIEW_OBJECT_STACK);
+    EXPECT_TRUE(frame->GetBar(FrameBar::ObjectStack)->isHidden());
+    router.Execute(ID_VIEW_OBJECT_STACK);
+    EXPECT_FALSE(frame->GetBar(FrameBar::ObjectStack)->isHidden());
+    router.Execute(ID_VIEW_IMAGE_TOOLBAR);
+    EXPECT_TRUE(frame->ImageToolBar()->isHidden());
+    router.Execute(ID_GALLERY_DOCKING);
+    EXPECT_TRUE(frame->GetBar(FrameBar::Gallery)->isFloating());
+}
+
+TEST_F(MainFrame, TheAnimatorThatIsNotInstalledIsReportedPlainly) {
+    const std::filesystem::path top = sandbox.folder() / "suite";
+    std::filesystem::create_directories(top / "bin");
+    platform::RegistryCreateKey(platform::RegistryRoot::LocalMachine, kMachineSuiteRoot);
+    platform::RegistryKey key;
+    key.open(platform::RegistryRoot::LocalMachine, kMachineSuiteRoot, platform::KEY_ALL_ACCESS);
+    key.set_value("Top", platform::RegistryValue::string(top.string()));
+
+    router.Execute(ID_TOOL_ANIMATOR);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QString::fromStdString((top / "bin/Animator").string())));
+
+    const std::filesystem::path program = top / "bin/Animator";
+    std::ofstream(program) << "#!/bin/sh\nexit 0\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    router.Execute(ID_TOOL_ANIMATOR);
+    EXPECT_EQ(messages.size(), 1); // started: nothing to say
+}
+
+TEST_F(MainFrame, HelpOpensTheFramesContext) {
+    platform::HelpService& help = platform::HelpService::instance();
+    help.set_opener([](const std::filesystem::path&) { return false; });
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(frame.get(), &f1);
+    EXPECT_EQ(help.last_request(), (platform::HelpRequest{platform::HELP_CONTEXT, 0x20080}));
+    router.Execute(ID_HELP_FINDER);
+    EXPECT_EQ(help.last_request(), (platform::HelpRequest{platform::HELP_FINDER, 0}));
+}
+
+} // namespace
