@@ -11,6 +11,8 @@
 #include "animator/document/image_frame.h"
 #include "animator/shell/anm_app_preferences.h"
 #include "formats/gif_image.h"
+#include "platform/main_window.h"
+#include "platform/message_bus.h"
 
 using namespace anm_test;
 
@@ -151,6 +153,21 @@ TEST_F(AnmDocFile, SavedFileIsLaidOutExactly) {
     expect({0x2C, 0, 0, 0, 0, 4, 0, 3, 0, 0}, "image descriptor");
     expect({8}, "minimum code size");
     EXPECT_EQ(bytes.back(), 0x3B);
+}
+
+TEST_F(AnmDocFile, SaveTellsTheMainWindowTheBytesWritten) {
+    ASSERT_TRUE(Open(MakeGif(GifSpec{})));
+    platform::MessageTarget window;
+    platform::WPARAM reported = 0;
+    window.on_message(0x49E, [&](platform::WPARAM w, platform::LPARAM) {
+        reported = w;
+        return platform::LRESULT(0);
+    });
+    platform::SetMainWindow(&window);
+    const bool saved = doc.FileSaveAs(folder / "out.gif");
+    platform::SetMainWindow(nullptr);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(reported, std::filesystem::file_size(folder / "out.gif"));
 }
 
 TEST_F(AnmDocFile, LongCommentIsKept) {
