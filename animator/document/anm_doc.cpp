@@ -215,8 +215,7 @@ AnmFrame* CAnmDoc::GetInsertPosition() const {
     AnmFrame* position = selected.front();
     if (selected.size() > 1) {
         AnmFrame* caret = GetCaretFrame();
-        if (std::find(selected.begin(), selected.end(), caret) != selected.end())
-            position = caret;
+        if (std::find(selected.begin(), selected.end(), caret) != selected.end()) position = caret;
     }
     return position == m_attribute ? GetFrameAt(1) : position;
 }

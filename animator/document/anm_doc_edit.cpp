@@ -29,8 +29,7 @@ void CAnmDoc::show_or_first(bool shown) const {
     if (CAnmMainView* view = GetMainView(); view && !shown) view->ShowFirstFrame();
 }
 
-void CAnmDoc::InsertFrames(const std::vector<AnmFrame*>& frames, AnmFrame* position,
-                           bool select) {
+void CAnmDoc::InsertFrames(const std::vector<AnmFrame*>& frames, AnmFrame* position, bool select) {
     CAnmMainView* view = GetMainView();
     if (view) view->StopPlay();
     const int positionRow = GetFrameIndex(position);
@@ -62,8 +61,8 @@ void CAnmDoc::PlaceFrames(const std::vector<AnmFrame*>& frames, int placement) {
             offset.x += frame->GetSourceLeft();
             offset.y += frame->GetSourceTop();
         } else {
-            offset = PlacementOffset(frame->GetWidth(), frame->GetHeight(), width, height,
-                                     placement);
+            offset =
+                PlacementOffset(frame->GetWidth(), frame->GetHeight(), width, height, placement);
         }
         frame->SetLeft(offset.x, true);
         frame->SetTop(offset.y, true);

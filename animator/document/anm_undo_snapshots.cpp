@@ -39,7 +39,7 @@ CAnmUndoSnapshot<CommentFrame, std::string>::Take(const CommentFrame& target) {
 
 template <>
 void CAnmUndoSnapshot<CommentFrame, std::string>::Restore(CommentFrame& target,
-                                                         const std::string& state) {
+                                                          const std::string& state) {
     target.SetText(state);
 }
 

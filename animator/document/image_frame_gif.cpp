@@ -15,7 +15,7 @@ namespace {
 
 // The kept part of a frame's picture and where it lands on the screen.
 struct PageCut {
-    int left = 0, top = 0;                      // output position
+    int left = 0, top = 0;                                        // output position
     int keepLeft = 0, keepTop = 0, keepRight = 0, keepBottom = 0; // in picture pixels
     bool cut = false;
     bool empty() const { return keepRight <= keepLeft || keepBottom <= keepTop; }
@@ -90,10 +90,10 @@ bool ImageFrame::FromGifPage(dGifImageData& page, AttributeFrame* owner) {
 
     dPseudoImage* image = dCreatePseudoImage();
     if (!image) throw std::bad_alloc();
-    const dColormap* colormap = m_localPalette ? page.colormap()
-                                               : (owner ? &owner->GetColormap() : nullptr);
-    bool ok = image->set_dimension(m_width, m_height, nullptr) == 0 && colormap &&
-              colormap->size() > 0;
+    const dColormap* colormap =
+        m_localPalette ? page.colormap() : (owner ? &owner->GetColormap() : nullptr);
+    bool ok =
+        image->set_dimension(m_width, m_height, nullptr) == 0 && colormap && colormap->size() > 0;
     if (ok) {
         if (m_transparentIndex > colormap->size() - 1)
             m_transparentIndex = uint8_t(colormap->size() - 1);
@@ -146,9 +146,9 @@ dGifImageData* ImageFrame::ToGifPage() const {
     d.local_color_table_flag = uint8_t(m_localPalette);
     d.interlace_flag = uint8_t(m_interlace);
     d.sort_flag = 0;
-    d.local_color_table_size =
-        m_localPalette && image->colormap() ? 1 << dGifColorTableBits(image->colormap()->size())
-                                            : 0;
+    d.local_color_table_size = m_localPalette && image->colormap()
+                                   ? 1 << dGifColorTableBits(image->colormap()->size())
+                                   : 0;
     page->has_graphic_control = 1;
     page->graphic_control.disposal_method = m_disposal;
     page->graphic_control.user_input_flag = 0;

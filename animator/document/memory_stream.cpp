@@ -25,8 +25,8 @@ class MemoryFile {
         bytes.resize(size_t(size));
         size_t done = 0;
         while (done < bytes.size()) {
-            const ssize_t n = pread(descriptor_, bytes.data() + done, bytes.size() - done,
-                                    off_t(done));
+            const ssize_t n =
+                pread(descriptor_, bytes.data() + done, bytes.size() - done, off_t(done));
             if (n <= 0) return false;
             done += size_t(n);
         }

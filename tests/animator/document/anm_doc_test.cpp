@@ -115,8 +115,8 @@ TEST_F(AnmDocFile, LoopBlockSurvivesOpenAndSave) {
         int count;
     };
     // 65535 repeats cannot be held as a 16-bit play count; they are kept all the same.
-    for (const Case c : {Case{-1, false, 1}, Case{0, true, 1}, Case{3, false, 4},
-                         Case{65535, false, 65536}}) {
+    for (const Case c :
+         {Case{-1, false, 1}, Case{0, true, 1}, Case{3, false, 4}, Case{65535, false, 65536}}) {
         GifSpec spec;
         spec.loop = c.fileValue;
         ASSERT_TRUE(Open(MakeGif(spec)));
@@ -138,16 +138,16 @@ TEST_F(AnmDocFile, SavedFileIsLaidOutExactly) {
     ASSERT_GT(bytes.size(), 70u);
     size_t at = 0;
     auto expect = [&](const std::vector<uint8_t>& part, const char* what) {
-        EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + long(at), bytes.begin() + long(at + part.size())),
-                  part)
+        EXPECT_EQ(
+            std::vector<uint8_t>(bytes.begin() + long(at), bytes.begin() + long(at + part.size())),
+            part)
             << what;
         at += part.size();
     };
     expect({'G', 'I', 'F', '8', '9', 'a'}, "header");
     expect({4, 0, 3, 0, 0xF1, 2, 0}, "screen descriptor");
     at += 4 * 3; // global table
-    expect({0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0,
-            0},
+    expect({0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0},
            "loop block");
     expect({0x21, 0xF9, 4, 0, 10, 0, 0, 0}, "graphic control");
     expect({0x2C, 0, 0, 0, 0, 4, 0, 3, 0, 0}, "image descriptor");

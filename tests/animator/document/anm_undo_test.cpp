@@ -60,7 +60,7 @@ TEST_F(AnmUndo, UndoneInsertFreesItsFramesWhenTheRedoSideIsDropped) {
     doc.GetUndoManager().Undo();
     EXPECT_EQ(doc.GetFrameCount(), 1);
     EXPECT_EQ(CountedFrame::alive, 3); // held by the action, ready for redo
-    InsertStep(1);                      // drops the redo side
+    InsertStep(1);                     // drops the redo side
     EXPECT_EQ(CountedFrame::alive, 1);
 }
 
@@ -86,8 +86,8 @@ TEST_F(AnmUndo, DeleteUndoAndRedoRestoreOrderAndSelection) {
     EXPECT_EQ(view.GetCaretIndex(), 2); // the old row, now frames[2]
 
     doc.GetUndoManager().Undo();
-    EXPECT_EQ(doc.GetFrames(), (std::vector<AnmFrame*>{doc.GetAttributeFrame(), frames[0],
-                                                       frames[1], frames[2]}));
+    EXPECT_EQ(doc.GetFrames(),
+              (std::vector<AnmFrame*>{doc.GetAttributeFrame(), frames[0], frames[1], frames[2]}));
     EXPECT_EQ(view.selected, std::set<AnmFrame*>{frames[1]});
     EXPECT_EQ(view.GetCaretFrame(), frames[1]);
 
@@ -199,7 +199,8 @@ TEST(AnmUndoLifetime, PendingActionsAreKeptChangesWhenTheDocumentGoes) {
         doc.CommitUndoStep();
         // Uncommitted: one more insert, and a delete of the first frame.
         auto* extra = new CountedFrame;
-        doc.AddUndoAction(std::make_unique<CAnmUndoInsertFrames>(std::vector<AnmFrame*>{extra}, &doc));
+        doc.AddUndoAction(
+            std::make_unique<CAnmUndoInsertFrames>(std::vector<AnmFrame*>{extra}, &doc));
         doc.InsertFrames({extra}, nullptr, false);
         doc.DeleteFrames({kept[0]});
         EXPECT_EQ(CountedFrame::alive, 3);

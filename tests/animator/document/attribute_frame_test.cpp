@@ -86,8 +86,8 @@ TEST(AttributeFrame, LoopBlockFollowsTheLoopSettings) {
         int count;
         int written; // -1: no block
     };
-    for (const Case c : {Case{false, 1, -1}, Case{false, 2, 1}, Case{false, 5, 4},
-                         Case{true, 1, 0}, Case{true, 9, 0}, Case{false, 65536, 65535}}) {
+    for (const Case c : {Case{false, 1, -1}, Case{false, 2, 1}, Case{false, 5, 4}, Case{true, 1, 0},
+                         Case{true, 9, 0}, Case{false, 65536, 65535}}) {
         AttributeFrame a;
         a.SetInfinite(c.infinite);
         ASSERT_TRUE(a.SetLoopCount(c.count));
@@ -107,7 +107,7 @@ TEST(AttributeFrame, LoopBlockBytesAreExact) {
     AttributeFrame a;
     a.SetInfinite(false);
     a.SetLoopCount(0x1235);
-    const std::vector<uint8_t> expected = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P',
+    const std::vector<uint8_t> expected = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S',  'C',  'A', 'P',
                                            'E',  '2',  '.',  '0', 3,   1,   0x34, 0x12, 0};
     EXPECT_EQ(page_bytes(a.MakeLoopExtension()), expected);
 }
@@ -119,8 +119,8 @@ TEST(AttributeFrame, ReadLoopValueKeepsEveryRepeatCount) {
         int count;
     };
     // 65535 repeats are 65536 plays: kept, so the file is saved as it was read.
-    for (const Case c : {Case{-1, false, 1}, Case{0, true, 1}, Case{3, false, 4},
-                         Case{65535, false, 65536}}) {
+    for (const Case c :
+         {Case{-1, false, 1}, Case{0, true, 1}, Case{3, false, 4}, Case{65535, false, 65536}}) {
         AttributeFrame a;
         a.SetLoopCount(9);
         a.ReadLoopValue(c.value);

@@ -75,7 +75,9 @@ class FakeMainView : public CAnmMainView {
         return show(GetAnm()->GetFrameAt(GetAnm()->GetImageFrameRow(n)));
     }
     bool ShowFrame(AnmFrame* frame) override { return show(frame); }
-    bool ShowFirstFrame() override { return show(GetAnm()->GetFrameAt(GetAnm()->GetImageFrameRow(0))); }
+    bool ShowFirstFrame() override {
+        return show(GetAnm()->GetFrameAt(GetAnm()->GetImageFrameRow(0)));
+    }
     bool ShowLastFrame() override {
         const int n = GetAnm()->GetImageFrameCount();
         return show(GetAnm()->GetFrameAt(GetAnm()->GetImageFrameRow(n - 1)));
@@ -98,8 +100,7 @@ class FakeMainView : public CAnmMainView {
 class TempFolder {
   public:
     TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "anm-doc-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "anm-doc-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
     }
     ~TempFolder() {

@@ -252,7 +252,7 @@ TEST(ImageFrame, ClipRecordIsStreamPropertiesAndName) {
     ASSERT_GT(n, 0);
     EXPECT_EQ(size, n + 30); // "Image": 24 property bytes, 5 characters and the NUL
     const uint8_t* p = record.get() + n;
-    const uint8_t expected[24] = {0xFE, 0xFF, 7, 0, 5, 0, 3, 0, 0, 0, 0, 0,
+    const uint8_t expected[24] = {0xFE, 0xFF, 7, 0, 5, 0, 3, 0, 0, 0,    0,    0,
                                   1,    0,    0, 0, 2, 0, 0, 0, 0, 0x0B, 0x0A, 0};
     EXPECT_EQ(std::memcmp(p, expected, 24), 0);
     EXPECT_STREQ(reinterpret_cast<const char*>(p + 24), "Image");
