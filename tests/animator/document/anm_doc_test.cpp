@@ -303,6 +303,56 @@ TEST(AnmDoc, AutosizedScreenFollowsTheInsertedFrames) {
     p = saved;
 }
 
+TEST(AnmDoc, PlacingMovesAGifPageWithItsWholeSourceScreen) {
+    CAnmDoc doc;
+    AttributeFrame& a = *doc.GetAttributeFrame();
+    a.SetWidth(100);
+    a.SetHeight(50);
+    ImageFrame* plain = MakeFrame(&a, 10, 10, 2).release();
+    ImageFrame* page = MakeFrame(&a, 10, 10, 2).release();
+    page->SetSourcePlacement(40, 20, 6, 3); // a 40 x 20 screen with the page at (6, 3)
+    doc.InsertFrames({plain, page}, nullptr, false);
+    struct Case {
+        int placement;
+        int plainLeft, plainTop, pageLeft, pageTop;
+    };
+    for (const Case c : {Case{0, 0, 0, 6, 3}, Case{4, 45, 20, 36, 18}, Case{8, 90, 40, 66, 33}}) {
+        doc.PlaceFrames({plain, page}, c.placement);
+        EXPECT_EQ(plain->GetLeft(), c.plainLeft) << c.placement;
+        EXPECT_EQ(plain->GetTop(), c.plainTop) << c.placement;
+        EXPECT_EQ(page->GetLeft(), c.pageLeft) << c.placement;
+        EXPECT_EQ(page->GetTop(), c.pageTop) << c.placement;
+    }
+}
+
+TEST(AnmDoc, InsertHintNamesThePositionRowAndTheNewFrames) {
+    struct HintView : FakeFrameView {
+        void OnUpdate(platform::CView* sender, intptr_t hint, platform::CObject* object) override {
+            FakeFrameView::OnUpdate(sender, hint, object);
+            if (hint != kAnmHintInserted) return;
+            auto* record = static_cast<CAnmInsertHint*>(object);
+            index = record->index;
+            frames = record->frames;
+        }
+        int index = -2;
+        std::vector<AnmFrame*> frames;
+    };
+    CAnmDoc doc;
+    HintView view;
+    doc.AddView(&view);
+    auto* first = new CommentFrame;
+    doc.InsertFrames({first}, nullptr, true);
+    EXPECT_EQ(view.index, -1);
+    auto* a = new CommentFrame;
+    auto* b = new CommentFrame;
+    doc.InsertFrames({a, b}, doc.GetAttributeFrame(), true); // right after the attribute frame
+    EXPECT_EQ(view.index, 0);
+    EXPECT_EQ(view.frames, (std::vector<AnmFrame*>{a, b}));
+    EXPECT_EQ(doc.GetFrames(), (std::vector<AnmFrame*>{doc.GetAttributeFrame(), a, b, first}));
+    EXPECT_EQ(view.selected, (std::set<AnmFrame*>{a, b}));
+    EXPECT_EQ(view.GetCaretFrame(), a);
+}
+
 TEST(AnmDoc, NextImageFrameSkipsOtherFramesAndWrapsOnce) {
     CAnmDoc doc;
     auto* c1 = new CommentFrame;
