@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dDestroyDirectImage(canvas);
         return 0;
     }
+    canvas->pixels(0)[0] = 0;
     if (!objects.WriteMif(copy, background.get(), canvas)) return 0;
     OwnedList again;
     if (!again.ReadMif(copy, nullptr, nullptr) || again.GetCount() != objects.GetCount())
