@@ -9,6 +9,7 @@
 #include "composer/document/com_dib.h"
 #include "composer/document/com_quad.h"
 #include "platform/screen_depth.h"
+#include "toolkit/v_image_handle.h"
 
 namespace {
 
@@ -168,11 +169,15 @@ void CComView::OnDraw(const platform::Surface& screen, const QRect& paint_rect) 
                        QRect(0, 0, screen.width, screen.height);
     if (area.isEmpty() || clip.isEmpty())
         return;
-    const CanvasBlit blit = PlanCanvasBlit(
-        zoom_, RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1});
     // Zoomed coordinates to those of the clipped surface.
     const int32_t dx = -to_zoomed_x - clip.left(), dy = -to_zoomed_y - clip.top();
     platform::DeviceContext target(sub_surface(screen, clip));
+    if (display_depth_ > 0 && display_depth_ <= 8) {
+        draw_through_palette(target, area.translated(dx, dy), dx, dy);
+        return;
+    }
+    const CanvasBlit blit = PlanCanvasBlit(
+        zoom_, RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1});
     platform::DeviceContext memory;
     memory.SelectObject(section_.get());
     const RECT& d = blit.destination;
@@ -184,6 +189,20 @@ void CComView::OnDraw(const platform::Surface& screen, const QRect& paint_rect) 
         target.StretchBlt(d.left + dx, d.top + dy, d.right - d.left, d.bottom - d.top, &memory,
                           s.left, s.top, s.right - s.left, s.bottom - s.top, platform::kSrcCopy);
     memory.SelectObject(nullptr);
+}
+
+void CComView::draw_through_palette(platform::DeviceContext& target, const QRect& area,
+                                    int32_t origin_x, int32_t origin_y) {
+    dDirectImage* image = buffer_->GetImage(kShownImage);
+    vImageHandle handle;
+    if (!image || !handle.set_image(image, 0, 0, 0, image->width(), image->height()))
+        return;
+    const float scale = GetScale();
+    handle.draw_scaled(&target, area.left(), area.top(), area.right() + 1, area.bottom() + 1,
+                       origin_x - area.left(), origin_y - area.top(), true, scale, scale,
+                       nullptr);
+    // The buffer keeps its image: the handle only borrowed it.
+    handle.detach_image();
 }
 
 void CComView::paintEvent(QPaintEvent* event) {

@@ -93,8 +93,8 @@ class CComView : public QAbstractScrollArea, public platform::CView {
     /// repaints; also run after every zoom change. Nothing happens without a buffer.
     virtual void OnInitialUpdate();
     /// Copies the part of the buffer under `paint_rect` (client coordinates) to the same
-    /// place of `screen`, a surface the size of the client area. Nothing is drawn without
-    /// a buffer.
+    /// place of `screen`, a surface the size of the client area; on a palette screen the
+    /// toolkit's image handle draws it dithered. Nothing is drawn without a buffer.
     void OnDraw(const platform::Surface& screen, const QRect& paint_rect);
 
     /// The base view ignores document changes.
@@ -112,6 +112,10 @@ class CComView : public QAbstractScrollArea, public platform::CView {
 
   private:
     void update_scroll_ranges();
+    /// The repaint of a palette screen: the toolkit draws the buffer image scaled and
+    /// dithered to the display palette, with the zoomed origin at (origin_x, origin_y).
+    void draw_through_palette(platform::DeviceContext& target, const QRect& area,
+                              int32_t origin_x, int32_t origin_y);
 
     std::unique_ptr<CComDib> buffer_;
     std::unique_ptr<platform::DibSection> section_;

@@ -9,6 +9,7 @@
 #include "composer/document/com_dib.h"
 #include "composer/document/com_rect.h"
 #include "core/image.h"
+#include "platform/screen_depth.h"
 
 namespace {
 
@@ -181,6 +182,41 @@ TEST(ComView, ConversionsUseTheLiveOffsetAndScroll) {
     dPoint p(20, 0);
     view.DocToClientPoint(p);
     EXPECT_EQ(p.x, 40 - 30);
+}
+
+TEST(ComView, APaletteScreenDrawsThroughTheToolkitAndKeepsTheBuffer) {
+    platform::ScopedScreenDepth palette_screen(8);
+    PatternView view;
+    show_with_client(view, 32, 32);
+    ASSERT_TRUE(view.CreateBuffer(8, 8, false));
+    EXPECT_EQ(view.GetDisplayDepth(), 8);
+    view.RedrawAll();
+    view.SetZoom(24);
+    view.OnInitialUpdate();
+    dDirectImage* image = view.GetBufferObject()->GetImage(kShownImage);
+    Screen screen(32, 32);
+    view.OnDraw(screen.surface(), QRect(0, 0, 32, 32));
+    EXPECT_NE(screen.at(0, 0), 0u);   // drawn (dithered)
+    EXPECT_NE(screen.at(15, 15), 0u); // the zoomed canvas is 16 x 16
+    EXPECT_EQ(screen.at(16, 16), 0u);
+    // The buffer still owns the same image and its pixels.
+    EXPECT_EQ(view.GetBufferObject()->GetImage(kShownImage), image);
+    EXPECT_EQ(image->pixels(7)[7], PatternView::pixel(7, 7));
+}
+
+TEST(ComView, TheWindowShowsTheCanvasCentredOnTheWorkspace) {
+    PatternView view;
+    show_with_client(view, 40, 30);
+    ASSERT_TRUE(view.CreateBuffer(10, 10, true));
+    view.OnInitialUpdate();
+    view.RedrawAll();
+    const QImage shown = view.viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(shown.size(), QSize(40, 30));
+    EXPECT_EQ(view.CanvasClientRect(), QRect(15, 10, 10, 10));
+    EXPECT_EQ(shown.pixel(15, 10), PatternView::pixel(0, 0));
+    EXPECT_EQ(shown.pixel(24, 19), PatternView::pixel(9, 9));
+    EXPECT_EQ(shown.pixel(0, 0), view.palette().color(QPalette::Dark).rgb());
+    EXPECT_EQ(shown.pixel(25, 19), view.palette().color(QPalette::Dark).rgb());
 }
 
 } // namespace

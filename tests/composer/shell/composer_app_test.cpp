@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QImage>
 
@@ -129,6 +130,32 @@ TEST_F(ComposerApp, SaveNewAndOpenRunFromTheFramesCommands) {
     EXPECT_EQ(ReadAppRegistryString("File", "Open Directory", "", false),
               QDir::homePath().toStdString());
     EXPECT_EQ(app.GetDocument()->GetPathName(), file("first.mif"));
+}
+
+TEST_F(ComposerApp, TheMenusAndTheRecentFileListRunTheSameCommands) {
+    ASSERT_TRUE(start());
+    auto action = [&](uint32_t id) -> QAction* {
+        for (QAction* a : app.GetMainFrame()->findChildren<QAction*>())
+            if (a->property("commandId").toUInt() == id)
+                return a;
+        return nullptr;
+    };
+    save_answer = file("menu.mif");
+    ASSERT_NE(action(ID_FILE_SAVE_AS), nullptr);
+    action(ID_FILE_SAVE_AS)->trigger();
+    ASSERT_TRUE(std::filesystem::exists(file("menu.mif")));
+    action(ID_FILE_NEW)->trigger();
+    EXPECT_TRUE(app.GetDocument()->GetPathName().empty());
+
+    QAction* recent = action(ID_FILE_MRU_FILE1);
+    ASSERT_NE(recent, nullptr);
+    recent->trigger();
+    EXPECT_EQ(app.GetDocument()->GetPathName(), file("menu.mif"));
+
+    // A recent file that has gone is dropped from the list.
+    std::filesystem::remove(file("menu.mif"));
+    app.GetRouter().Execute(ID_FILE_MRU_FILE1);
+    EXPECT_TRUE(app.GetRecentFiles().entries().empty());
 }
 
 TEST_F(ComposerApp, AnOpenedPictureBecomesTheOnlyObjectOfANewCanvas) {
