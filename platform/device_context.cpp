@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/image.h"
 #include "platform/screen_depth.h"
@@ -172,6 +173,7 @@ bool DeviceContext::StretchBlt(int32_t x, int32_t y, int32_t w, int32_t h,
                                const DeviceContext* src, int32_t sx, int32_t sy, int32_t sw,
                                int32_t sh, uint32_t rop) {
     if (!src || w <= 0 || h <= 0 || sw <= 0 || sh <= 0 || rop != SRCCOPY) return false;
+    if (word_row(0) && src->word_row(0)) return stretch_words(x, y, w, h, *src, sx, sy, sw, sh);
     bool same_table = tables_match(*src);
     bool lookup = word_row(0) && src->indexed8_source();
     uint32_t table[256];
@@ -187,6 +189,39 @@ bool DeviceContext::StretchBlt(int32_t x, int32_t y, int32_t w, int32_t h,
             else
                 put(x + i, y + j, *src, int32_t(sxx), int32_t(syy), same_table);
         }
+    }
+    return true;
+}
+
+bool DeviceContext::stretch_words(int32_t x, int32_t y, int32_t w, int32_t h,
+                                  const DeviceContext& src, int32_t sx, int32_t sy, int32_t sw,
+                                  int32_t sh) {
+    // The same sampling as the general path, with the source column of every destination
+    // column worked out once; a row that samples the same source row as the one above it
+    // is a copy of that row.
+    std::vector<int32_t> columns;
+    int32_t first = -1;
+    for (int32_t i = 0; i < w; ++i) {
+        int64_t sxx = sx + ((2 * int64_t(i) + 1) * sw) / (2 * int64_t(w));
+        if (x + i < 0 || x + i >= width() || sxx < 0 || sxx >= src.width()) continue;
+        if (first < 0) first = i;
+        columns.push_back(int32_t(sxx));
+    }
+    if (columns.empty()) return true;
+    const uint32_t* previous = nullptr;
+    int64_t previous_source = -1;
+    for (int32_t j = 0; j < h; ++j) {
+        int64_t syy = sy + ((2 * int64_t(j) + 1) * sh) / (2 * int64_t(h));
+        if (y + j < 0 || y + j >= height() || syy < 0 || syy >= src.height()) continue;
+        uint32_t* out = word_row(y + j) + x + first;
+        if (syy == previous_source && previous) {
+            std::memcpy(out, previous, columns.size() * 4);
+        } else {
+            const uint32_t* in = src.word_row(int32_t(syy));
+            for (size_t i = 0; i < columns.size(); ++i) out[i] = in[columns[i]];
+        }
+        previous = out;
+        previous_source = syy;
     }
     return true;
 }

@@ -81,6 +81,9 @@ class DeviceContext {
 
   private:
     bool inside(int32_t x, int32_t y) const;
+    /// StretchBlt between two 32-bit targets.
+    bool stretch_words(int32_t x, int32_t y, int32_t w, int32_t h, const DeviceContext& src,
+                       int32_t sx, int32_t sy, int32_t sw, int32_t sh);
     void put(int32_t x, int32_t y, const DeviceContext& src, int32_t sx, int32_t sy,
              bool same_table);
     bool tables_match(const DeviceContext& src) const;

@@ -107,6 +107,24 @@ TEST(DeviceContext, StretchBltTakesThePixelUnderEachCentre) {
     EXPECT_FALSE(to_double.StretchBlt(0, 0, 8, 2, &from, 0, 0, 0, 1, SRCCOPY));
 }
 
+TEST(DeviceContext, StretchBltBetweenWordSurfacesClipsBothSides) {
+    Canvas source(5, 4, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) source.pixels[size_t(y) * 5 + x] = 0xFF000000u + y * 16 + x;
+    DeviceContext from(source.surface);
+    Canvas target(7, 6, 7);
+    DeviceContext to(target.surface);
+    // Starts left of the target and reads a source block that runs past its bottom.
+    ASSERT_TRUE(to.StretchBlt(-2, 1, 9, 7, &from, 1, 0, 4, 5, SRCCOPY));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 7; ++x) {
+            const int i = x + 2, j = y - 1;
+            const int sx = 1 + (2 * i + 1) * 4 / 18, sy = (2 * j + 1) * 5 / 14;
+            const bool written = j >= 0 && j < 7 && sy < 4;
+            EXPECT_EQ(target.at(x, y), written ? source.at(sx, sy) : 7u) << x << "," << y;
+        }
+}
+
 TEST(DeviceContext, IndexedTargetsKeepOrMatchIndices) {
     RGBQUAD table[3] = {quad(0, 0, 0), quad(255, 255, 255), quad(255, 0, 0)};
     auto four = DibSection::Create(3, 1, 4, 3, table);
