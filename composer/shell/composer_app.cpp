@@ -46,10 +46,7 @@ CComposerApp::CComposerApp()
     bind_commands();
 }
 
-CComposerApp::~CComposerApp() {
-    if (document_ && view_)
-        document_->RemoveView(view_);
-}
+CComposerApp::~CComposerApp() = default;
 
 void CComposerApp::SetPrompts(ComposerAppPrompts prompts) {
     prompts_ = std::move(prompts);

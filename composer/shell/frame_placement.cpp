@@ -11,6 +11,9 @@ constexpr const char* kBarState = "Window\\Bar State";
 constexpr const char* kBarStateValue = "State";
 /// A bar layout is a few kilobytes; anything far larger is not one of ours.
 constexpr size_t kMaxBarStateHex = 1 << 20;
+/// A stored window larger than this on either side is not one the frame ever had; taking
+/// it would make the window system allocate gigabytes for the window's pixels.
+constexpr int64_t kMaxWindowSide = 16384;
 
 int32_t read_int(const char* name) {
     return int32_t(ReadAppRegistryDword(kWindow, name, 0, false));
@@ -41,7 +44,9 @@ std::optional<platform::WindowPlacement> LoadStoredPlacement() {
     p.normal_top = read_int("NormalPositionTop");
     p.normal_right = read_int("NormalPositionRight");
     p.normal_bottom = read_int("NormalPositionBottom");
-    if (p.normal_right <= p.normal_left || p.normal_bottom <= p.normal_top)
+    const int64_t width = int64_t(p.normal_right) - p.normal_left;
+    const int64_t height = int64_t(p.normal_bottom) - p.normal_top;
+    if (width <= 0 || height <= 0 || width > kMaxWindowSide || height > kMaxWindowSide)
         return std::nullopt;
     p.flags = ReadAppRegistryDword(kWindow, "Flags", 0, false);
     p.show_command = SW_SHOWNORMAL;

@@ -20,7 +20,7 @@ inline constexpr uint32_t WPF_RESTORETOMAXIMIZED = 2;
 /// rectangle, in that order.
 void StorePlacement(const platform::WindowPlacement& placement);
 /// The stored placement with show command 1, only when the stored normal rectangle is not
-/// empty (the first start has none).
+/// empty (the first start has none) and no side is longer than 16384 pixels.
 std::optional<platform::WindowPlacement> LoadStoredPlacement();
 /// The show command the program starts with: the stored "ShowCmd", 5 when there is none.
 uint32_t LoadStartShowCommand();

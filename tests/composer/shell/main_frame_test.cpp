@@ -202,8 +202,13 @@ TEST_F(MainFrame, PlacementAndBarLayoutComeBackAtTheNextStart) {
     EXPECT_TRUE(next->GetBar(FrameBar::Gallery)->isHidden());
     EXPECT_FALSE(next->GetBar(FrameBar::ObjectStack)->isHidden());
 
-    // A first start has no placement and keeps the default one.
+    // A first start has no placement and keeps the default one; so does a stored window
+    // far larger than any screen.
     DeleteAppRegistryKey("Window");
+    EXPECT_EQ(make_frame()->geometry(), default_geometry);
+    WriteAppRegistryDword("Window", "NormalPositionLeft", 0x80000000u);
+    WriteAppRegistryDword("Window", "NormalPositionRight", 0x7FFFFFFFu);
+    WriteAppRegistryDword("Window", "NormalPositionBottom", 100);
     EXPECT_EQ(make_frame()->geometry(), default_geometry);
 }
 
