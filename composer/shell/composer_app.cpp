@@ -186,6 +186,33 @@ bool CComposerApp::OnFileNew() {
     CComposerPreferences& preferences = ThePreferences();
     preferences.new_canvas_width = preferences.canvas_width;
     preferences.new_canvas_height = preferences.canvas_height;
+    return new_document();
+}
+
+void CComposerApp::SetNewCanvasDialog(NewCanvasDialog dialog) {
+    // The command exists (and its menu item is enabled) once there is a dialog to ask.
+    if (!new_canvas_dialog_)
+        on_command(ID_FILE_NEW_CANVAS, [this] { OnFileNewCanvas(); });
+    new_canvas_dialog_ = std::move(dialog);
+}
+
+void CComposerApp::OnFileNewCanvas() {
+    CComposerPreferences& preferences = ThePreferences();
+    if (!new_canvas_dialog_)
+        return;
+    const auto size = new_canvas_dialog_(preferences.canvas_width, preferences.canvas_height);
+    if (!size)
+        return;
+    preferences.new_canvas_width = size->first;
+    preferences.new_canvas_height = size->second;
+    if (preferences.snap_to_new_size) {
+        preferences.canvas_width = size->first;
+        preferences.canvas_height = size->second;
+    }
+    new_document();
+}
+
+bool CComposerApp::new_document() {
     if (!document_->FileNew())
         return false;
     document_->SetTitle(kNewFileName);

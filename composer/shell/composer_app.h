@@ -60,6 +60,15 @@ class CComposerApp : public platform::CCmdTarget {
 
     /// New at the default canvas size; false when the user kept the old document.
     bool OnFileNew();
+    /// New with Canvas Size: asks for a size (starting from the default one) and makes a
+    /// new document of it; with "Snap To New Size" the size also becomes the default.
+    /// Nothing changes when the user cancels.
+    void OnFileNewCanvas();
+    /// The New Canvas dialog: the chosen width and height, nothing when cancelled. The
+    /// command is disabled while there is none.
+    using NewCanvasDialog =
+        std::function<std::optional<std::pair<int, int>>(int width, int height)>;
+    void SetNewCanvasDialog(NewCanvasDialog dialog);
     /// Asks for a file and opens it; the folder is remembered as "Open Directory".
     void OnFileOpen();
     /// Opens a *.mif document, or any image the loader reads as a new document holding
@@ -81,6 +90,8 @@ class CComposerApp : public platform::CCmdTarget {
   private:
     void bind_commands();
     void document_changed();
+    /// File New at the new canvas size already set.
+    bool new_document();
     void show_main_window(uint32_t show_command);
 
     platform::CommandRouter router_;
@@ -90,6 +101,7 @@ class CComposerApp : public platform::CCmdTarget {
     std::unique_ptr<CMainFrame> owned_frame_;
     CComposerView* view_ = nullptr;
     ComposerAppPrompts prompts_;
+    NewCanvasDialog new_canvas_dialog_;
     uint32_t show_command_ = 0;
     QCursor horz_split_cursor_;
     QCursor vert_split_cursor_;

@@ -158,6 +158,36 @@ TEST_F(ComposerApp, TheMenusAndTheRecentFileListRunTheSameCommands) {
     EXPECT_TRUE(app.GetRecentFiles().entries().empty());
 }
 
+TEST_F(ComposerApp, NewWithCanvasSizeChangesTheDefaultOnlyWhenSnapping) {
+    ASSERT_TRUE(start());
+    platform::CommandRouter& router = app.GetRouter();
+    EXPECT_FALSE(router.HasCommandHandler(ID_FILE_NEW_CANVAS)); // no dialog yet
+    std::optional<std::pair<int, int>> answer{{300, 200}};
+    std::pair<int, int> offered;
+    app.SetNewCanvasDialog([&](int w, int h) {
+        offered = {w, h};
+        return answer;
+    });
+    ThePreferences().snap_to_new_size = 0;
+    router.Execute(ID_FILE_NEW_CANVAS);
+    EXPECT_EQ(offered, (std::pair{640, 480}));
+    EXPECT_EQ(wh(app.GetDocument()->GetCanvasSize()), WH(300, 200));
+    router.Execute(ID_FILE_NEW); // the default size is unchanged
+    EXPECT_EQ(wh(app.GetDocument()->GetCanvasSize()), WH(640, 480));
+
+    ThePreferences().snap_to_new_size = 1;
+    router.Execute(ID_FILE_NEW_CANVAS);
+    router.Execute(ID_FILE_NEW);
+    EXPECT_EQ(wh(app.GetDocument()->GetCanvasSize()), WH(300, 200));
+    EXPECT_EQ(ThePreferences().canvas_width, 300);
+
+    answer.reset(); // cancelled: nothing changes
+    ThePreferences().canvas_width = 100;
+    router.Execute(ID_FILE_NEW_CANVAS);
+    EXPECT_EQ(wh(app.GetDocument()->GetCanvasSize()), WH(300, 200));
+    EXPECT_EQ(ThePreferences().canvas_width, 100);
+}
+
 TEST_F(ComposerApp, AnOpenedPictureBecomesTheOnlyObjectOfANewCanvas) {
     QImage picture(4, 3, QImage::Format_ARGB32);
     picture.fill(qRgba(255, 0, 0, 255));
