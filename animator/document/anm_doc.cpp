@@ -11,13 +11,27 @@
 #include "animator/shell/anm_strings.h"
 #include "animator/views/preset_palettes.h"
 #include "core/colormap.h"
+#include "platform/clipboard_format.h"
 
 const platform::CRuntimeClass CAnmDoc::runtimeClass = {
     "CAnmDoc", 1, &platform::CreateSerialObject<CAnmDoc>, &platform::CDocument::runtimeClass};
 
+uint16_t CAnmDoc::s_frame_format = 0;
+uint16_t CAnmDoc::s_dimage_format = 0;
+
 CAnmDoc::CAnmDoc()
     : m_attribute(new AttributeFrame), m_frames{m_attribute},
-      m_undo(std::make_unique<CQarUndoManager>(this, AnmAppPreferences().max_history)) {}
+      m_undo(std::make_unique<CQarUndoManager>(this, AnmAppPreferences().max_history)) {
+    register_clipboard_formats();
+}
+
+void CAnmDoc::register_clipboard_formats() {
+    // The numbers stay the same for the whole process, so asking once is enough.
+    if (s_frame_format == 0)
+        s_frame_format = platform::RegisterClipboardFormat(LoadAnmString(IDS_ANM_FRAME_FORMAT));
+    if (s_dimage_format == 0)
+        s_dimage_format = platform::RegisterClipboardFormat(LoadAnmString(IDS_ANM_DIMAGE_FORMAT));
+}
 
 CAnmDoc::~CAnmDoc() {
     forget_history();

@@ -62,6 +62,11 @@ class CAnmDoc : public platform::CDocument {
 
     void SetAnmPrompts(AnmDocPrompts prompts) { m_prompts = std::move(prompts); }
 
+    /// The private clipboard formats of frames and of library images, registered by name
+    /// when the first document is made; 0 until then.
+    static uint16_t FrameClipboardFormat() { return s_frame_format; }
+    static uint16_t DImageClipboardFormat() { return s_dimage_format; }
+
     // Document life cycle.
     void Serialize(platform::CArchive& ar) override;
     bool OnNewDocument() override;
@@ -161,6 +166,11 @@ class CAnmDoc : public platform::CDocument {
     void message(uint32_t id, bool information) const;
     /// Shows the first image frame when `shown` is false.
     void show_or_first(bool shown) const;
+
+    static void register_clipboard_formats();
+
+    static uint16_t s_frame_format;
+    static uint16_t s_dimage_format;
 
     AttributeFrame* m_attribute;
     std::vector<AnmFrame*> m_frames;

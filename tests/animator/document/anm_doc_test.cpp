@@ -11,6 +11,7 @@
 #include "animator/document/image_frame.h"
 #include "animator/shell/anm_app_preferences.h"
 #include "formats/gif_image.h"
+#include "platform/clipboard_format.h"
 #include "platform/main_window.h"
 #include "platform/message_bus.h"
 
@@ -243,6 +244,20 @@ TEST_F(AnmDocFile, CommentsInTheMiddleAreMovedOnlyWhenTheUserAgrees) {
     ASSERT_TRUE(doc.FileSaveAs(folder / "yes.gif"));
     EXPECT_FALSE(doc.HasCommentsInMiddle());
     EXPECT_TRUE(doc.GetFrameAt(2)->IsComment());
+}
+
+TEST(AnmDoc, FirstDocumentRegistersTheTwoPrivateClipboardFormats) {
+    CAnmDoc first;
+    const uint16_t frames = CAnmDoc::FrameClipboardFormat();
+    const uint16_t images = CAnmDoc::DImageClipboardFormat();
+    EXPECT_GE(frames, platform::kFirstRegisteredFormat);
+    EXPECT_GE(images, platform::kFirstRegisteredFormat);
+    EXPECT_NE(frames, images);
+    EXPECT_EQ(platform::GetClipboardFormatName(frames), "Vesk Animator Frame Format");
+    EXPECT_EQ(platform::GetClipboardFormatName(images), "WOX JAF DIMAGE FORMAT");
+    CAnmDoc second;
+    EXPECT_EQ(CAnmDoc::FrameClipboardFormat(), frames);
+    EXPECT_EQ(CAnmDoc::DImageClipboardFormat(), images);
 }
 
 TEST(AnmDoc, NewDocumentTakesThePreferences) {
