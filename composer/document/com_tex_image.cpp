@@ -13,16 +13,6 @@ const CRuntimeClass CComTexImage::runtimeClass{"CComTexImage", 0,
                                                &CreateSerialObject<CComTexImage>,
                                                &CComTexture::runtimeClass};
 
-namespace {
-
-/// x wrapped into 0..n-1 (n > 0).
-int32_t wrap(int32_t x, int32_t n) {
-    const int32_t r = x % n;
-    return r < 0 ? r + n : r;
-}
-
-} // namespace
-
 CComTexImage::~CComTexImage() {
     delete object_;
 }
@@ -87,6 +77,6 @@ void CComTexImage::RenderTile() {
 uint32_t& CComTexImage::GetPixel(uint32_t& out, int32_t x, int32_t y) const {
     const dDirectImage* image = object_ ? object_->GetImage(kSourceImage) : nullptr;
     if (image && image->buffer() && image->width() > 0 && image->height() > 0)
-        out = image->pixels(wrap(y, image->height()))[wrap(x, image->width())];
+        out = image->pixels(WrapIndex(y, image->height()))[WrapIndex(x, image->width())];
     return out;
 }

@@ -16,16 +16,6 @@ const CRuntimeClass CSizedDImg::runtimeClass{"CSizedDImg", 0, &CreateSerialObjec
 const CRuntimeClass CComAlpha::runtimeClass{"CComAlpha", 0, &CreateSerialObject<CComAlpha>,
                                             &CSizedDImg::runtimeClass};
 
-namespace {
-
-/// x wrapped into 0..n-1 (n > 0).
-int32_t wrap(int32_t x, int32_t n) {
-    const int32_t r = x % n;
-    return r < 0 ? r + n : r;
-}
-
-} // namespace
-
 CDImg::CDImg() : image_(dCreateDirectImage()) {}
 
 CDImg::CDImg(int32_t width, int32_t height) : CDImg() {
@@ -96,7 +86,7 @@ dDirectImage* CDImg::DetachImage() {
 
 uint32_t* CDImg::PixelAt(int32_t x, int32_t y) const {
     if (!has_pixels()) return nullptr;
-    return image_->pixels(wrap(y, image_->height())) + wrap(x, image_->width());
+    return image_->pixels(WrapIndex(y, image_->height())) + WrapIndex(x, image_->width());
 }
 
 void CDImg::CopyChannel(const CDImg& source, int channel) {
@@ -206,7 +196,7 @@ template <class Op> void CComAlpha::for_each_alpha(Op op) {
     const dSize wanted = GetSize();
     const int32_t width = image()->width(), height = image()->height();
     for (int32_t y = 0; y < wanted.h; ++y) {
-        auto* row = reinterpret_cast<uint8_t*>(image()->pixels(wrap(y, height)));
+        auto* row = reinterpret_cast<uint8_t*>(image()->pixels(WrapIndex(y, height)));
         for (int32_t x = 0; x < wanted.w; ++x)
             op(row[(x < width ? x : x % width) * 4 + 3]);
     }

@@ -10,6 +10,12 @@
 #include "core/image.h"
 #include "platform/serial_object.h"
 
+/// x wrapped into 0..n-1 (n > 0), so that an image repeats endlessly in both directions.
+inline int32_t WrapIndex(int32_t x, int32_t n) {
+    const int32_t r = x % n;
+    return r < 0 ? r + n : r;
+}
+
 class CDImg : public platform::CObject {
   public:
     static const platform::CRuntimeClass runtimeClass;
