@@ -87,6 +87,7 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
     view_ = new CComposerView(frame_);
     frame_->setCentralWidget(view_);
     document_->AddView(view_);
+    // The bars plug into the frame here, before it restores their stored layout.
     if (!frame_->OnCreate())
         return false;
     frame_->SetCloseCheck([this] { return document_->CanCloseFrame(); });
