@@ -35,13 +35,17 @@ bool is_user_input(QEvent::Type type) {
 } // namespace
 
 bool EscapePoll::Poll() {
-    released_ = false;
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
+    // An operation started from inside a poll reports to the same poll: polling again
+    // there would take the filter away before the outer poll ends.
+    if (!app || polling_)
         return false;
+    released_ = false;
+    polling_ = true;
     app->installEventFilter(this);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::ExcludeSocketNotifiers);
     app->removeEventFilter(this);
+    polling_ = false;
     return released_;
 }
 

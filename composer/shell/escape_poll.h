@@ -17,4 +17,5 @@ class EscapePoll : public QObject {
 
   private:
     bool released_ = false;
+    bool polling_ = false;
 };
