@@ -217,7 +217,7 @@ bool CComposerApp::new_document() {
     if (!document_->FileNew())
         return false;
     document_->SetTitle(kNewFileName);
-    document_changed();
+    initial_update();
     return true;
 }
 
@@ -235,7 +235,7 @@ bool CComposerApp::OpenDocumentFile(const std::filesystem::path& path) {
         const bool opened = document_->FileOpen(path);
         if (opened)
             recent_files_.Add(path);
-        document_changed();
+        initial_update();
         return opened;
     }
     // Any other file is a picture: it becomes the one object of a new canvas.
@@ -246,7 +246,7 @@ bool CComposerApp::OpenDocumentFile(const std::filesystem::path& path) {
     document_->GetUndoManager().Clear();
     document_->SetTitle(path.filename().string());
     recent_files_.Add(path);
-    document_changed();
+    initial_update();
     return true;
 }
 
@@ -267,6 +267,14 @@ bool CComposerApp::OnFileSaveAs() {
         recent_files_.Add(*path);
     document_changed();
     return saved;
+}
+
+void CComposerApp::initial_update() {
+    // As after every New and Open: the view takes the document's canvas size, which the
+    // file may have changed after the document was emptied.
+    if (view_)
+        view_->OnInitialUpdate();
+    document_changed();
 }
 
 void CComposerApp::document_changed() {

@@ -90,6 +90,8 @@ class CComposerApp : public platform::CCmdTarget {
   private:
     void bind_commands();
     void document_changed();
+    /// The view starts over on the document's canvas, then `document_changed`.
+    void initial_update();
     /// File New at the new canvas size already set.
     bool new_document();
     void show_main_window(uint32_t show_command);

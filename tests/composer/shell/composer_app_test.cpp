@@ -132,6 +132,22 @@ TEST_F(ComposerApp, SaveNewAndOpenRunFromTheFramesCommands) {
     EXPECT_EQ(app.GetDocument()->GetPathName(), file("first.mif"));
 }
 
+TEST_F(ComposerApp, AnOpenedDocumentKeepsItsCanvasSizeOnTheView) {
+    ThePreferences().canvas_width = 0; // loaded at start-up
+    WriteAppRegistryDword("Preference", "Canvas Width", 300);
+    WriteAppRegistryDword("Preference", "Canvas Height", 200);
+    ASSERT_TRUE(start());
+    save_answer = file("small.mif");
+    ASSERT_TRUE(app.OnFileSaveAs());
+    ThePreferences().canvas_width = 640;
+    ThePreferences().canvas_height = 480;
+    app.OnFileNew();
+    ASSERT_EQ(wh(app.GetView()->GetBufferObject()->GetSize()), WH(640, 480));
+    ASSERT_TRUE(app.OpenDocumentFile(file("small.mif")));
+    const WH canvas = wh(app.GetDocument()->GetCanvasSize());
+    EXPECT_EQ(wh(app.GetView()->GetBufferObject()->GetSize()), canvas);
+}
+
 TEST_F(ComposerApp, TheMenusAndTheRecentFileListRunTheSameCommands) {
     ASSERT_TRUE(start());
     auto action = [&](uint32_t id) -> QAction* {
