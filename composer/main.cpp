@@ -6,28 +6,22 @@
 #include <cstdlib>
 
 #include "composer/shell/composer_app.h"
+#include "composer/shell/display_check.h"
 
 namespace {
 
-/// Qt ends the process with an obscure message when it finds no display; say plainly what
-/// to do instead.
-bool display_available() {
-    if (std::getenv("QT_QPA_PLATFORM"))
-        return true;
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 && *x11) || (wayland && *wayland);
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!display_available()) {
-        std::fprintf(stderr,
-                     "Composer: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
-                     "Start it from a desktop session, or give it a virtual display:\n"
-                     "    xvfb-run -a bash scripts/run.sh\n"
-                     "(Debian package xvfb), or connect with 'ssh -X' to forward your display.\n");
+    const std::string missing = MissingDisplayMessage(
+        environment("QT_QPA_PLATFORM"), environment("DISPLAY"), environment("WAYLAND_DISPLAY"));
+    if (!missing.empty()) {
+        std::fputs(missing.c_str(), stderr);
         return 2;
     }
     QApplication app(argc, argv);

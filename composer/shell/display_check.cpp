@@ -1,0 +1,24 @@
+#include "composer/shell/display_check.h"
+
+std::string MissingDisplayMessage(const std::string& qpa_platform, const std::string& x11_display,
+                                  const std::string& wayland_display) {
+    const std::string platform = qpa_platform.substr(0, qpa_platform.find(':'));
+    bool found;
+    if (platform.empty())
+        found = !x11_display.empty() || !wayland_display.empty();
+    else if (platform == "xcb")
+        found = !x11_display.empty();
+    else if (platform.rfind("wayland", 0) == 0)
+        found = !wayland_display.empty();
+    else
+        found = true; // offscreen, vnc, eglfs...: the platform brings its own screen
+    if (found)
+        return {};
+    return "Composer: no display found (" +
+           std::string(platform.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set"
+                                        : "the Qt platform \"" + platform +
+                                              "\" has no display to connect to") +
+           ").\nStart it from a desktop session, or give it a virtual display:\n"
+           "    xvfb-run -a bash scripts/run.sh\n"
+           "(Debian package xvfb), or connect with 'ssh -X' to forward your display.\n";
+}

@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include "composer/shell/display_check.h"
+
+namespace {
+
+TEST(DisplayCheck, NeedsADisplayOnlyForPlatformsThatUseOne) {
+    struct Case {
+        const char* platform;
+        const char* x11;
+        const char* wayland;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"", ":0", "", true},         {"", "", "wayland-0", true},
+        {"", "", "", false},          {"xcb", "", "wayland-0", false},
+        {"xcb", ":1", "", true},      {"wayland", ":0", "", false},
+        {"wayland-egl", "", "w", true}, {"offscreen", "", "", true},
+        {"vnc:size=800x600", "", "", true},
+    };
+    for (const Case& c : cases) {
+        const std::string message = MissingDisplayMessage(c.platform, c.x11, c.wayland);
+        EXPECT_EQ(message.empty(), c.ok) << c.platform << " " << c.x11 << " " << c.wayland;
+        if (!c.ok) {
+            EXPECT_NE(message.find("xvfb-run"), std::string::npos);
+        }
+    }
+}
+
+} // namespace
