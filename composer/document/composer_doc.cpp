@@ -114,11 +114,17 @@ bool CComposerDoc::OnNewDocument() {
 
 bool CComposerDoc::OnOpenDocument(const std::filesystem::path& path) {
     const CComposerPreferences& preferences = ThePreferences();
+    const dSize before = GetCanvasSize();
     if (preferences.canvas_width > 0 && preferences.canvas_height > 0)
         SetCanvasSize(preferences.canvas_width, preferences.canvas_height);
     emptied_ = false;
     const bool ok = CDocument::OnOpenDocument(path);
-    if (ok || emptied_) undo_->Clear();
+    if (ok || emptied_) {
+        undo_->Clear();
+    } else {
+        // The file could not even be read: the document stays as it was, canvas included.
+        SetCanvasSize(before.w, before.h);
+    }
     return ok;
 }
 

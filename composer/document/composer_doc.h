@@ -52,8 +52,10 @@ class CComposerDoc : public platform::CDocument {
     /// history.
     bool OnNewDocument() override;
     /// Opens the file on a canvas of the preference size (a file that stores a canvas of
-    /// 1 to 2048 pixels a side replaces it), then an empty undo history; also after a failed open that emptied
-    /// the document, whose history would otherwise name objects that are gone.
+    /// 1 to 2048 pixels a side replaces it), then an empty undo history; also after a
+    /// failed open that emptied the document, whose history would otherwise name objects
+    /// that are gone. A file that cannot be read at all leaves the document, its canvas
+    /// size included, as it was.
     bool OnOpenDocument(const std::filesystem::path& path) override;
     /// Saves; on success the current state becomes the undo history's save point.
     bool OnSaveDocument(const std::filesystem::path& path) override;

@@ -223,6 +223,23 @@ TEST(ComposerDocPreferences, NewAndOpenTakeTheirSizesAndUndoDepth) {
     ThePreferences() = saved;
 }
 
+TEST(ComposerDocPreferences, OpenOfAnUnreadableFileKeepsTheDocumentAndItsCanvas) {
+    CComposerPreferences saved = ThePreferences();
+    ThePreferences().canvas_width = 640;
+    ThePreferences().canvas_height = 480;
+    CComposerDoc doc(8);
+    doc.SetCanvasSize(100, 80);
+    doc.DeleteContents();
+    CComDib* object = doc.InsertObject(MakeObject(4, 4, 1, 1, 0xFF00FF00));
+    EXPECT_FALSE(doc.FileOpen("/nonexistent-folder/missing.mif"));
+    EXPECT_EQ(doc.GetCanvasSize().w, 100);
+    EXPECT_EQ(doc.GetCanvasSize().h, 80);
+    EXPECT_EQ(doc.GetBackground()->GetSize().w, 100);
+    EXPECT_EQ(doc.GetObjectStack().GetHead(), object);
+    EXPECT_TRUE(doc.GetUndoManager().CanUndo());
+    ThePreferences() = saved;
+}
+
 TEST(ResizeImageToFit, TruncatesTheSingleScale) {
     const struct {
         int w, h, box_w, box_h, out_w, out_h;
