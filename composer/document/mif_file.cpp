@@ -244,11 +244,14 @@ namespace {
 /// The largest object placement a file may ask for, in pixels: its display image is built
 /// at that size when the object is placed.
 constexpr int64_t kMaxPlacementPixels = int64_t(1) << 26;
+/// The most pixels all placements of one file may ask for together: every object keeps its
+/// display image, and a page of a few bytes can ask for the largest placement.
+constexpr int64_t kMaxTotalPlacementPixels = int64_t(1) << 28;
 
-bool placement_fits(const CComDib& object) {
+int64_t placement_pixels(const CComDib& object) {
     RECT r;
     object.GetBoundRect(r);
-    return int64_t(r.right - r.left) * int64_t(r.bottom - r.top) <= kMaxPlacementPixels;
+    return int64_t(r.right - r.left) * int64_t(r.bottom - r.top);
 }
 
 std::string read_error(CComMifFile::ReadStatus status, const std::string& type, int i) {
@@ -281,7 +284,11 @@ bool CComObList::ReadMif(platform::CFile& file, std::unique_ptr<CComTexture>* ba
     std::unique_ptr<CComTexture> texture;
     if (background && mif.GetBackgroundPageIndex() != -1) texture = mif.ReadBackground();
 
+    // All object pages are read and their placements checked before anything is built at
+    // a placement's size (a button builds its display image as soon as it takes its
+    // texture), so a file that asks for too much is refused before it costs memory.
     std::vector<std::unique_ptr<CComDib>> objects;
+    int64_t placed_pixels = 0;
     for (int i = 1; i < mif.GetPagePairCount(); ++i) {
         CComMifFile::ReadStatus status;
         std::string type;
@@ -292,15 +299,21 @@ bool CComObList::ReadMif(platform::CFile& file, std::unique_ptr<CComTexture>* ba
             out.error = read_error(status, type, i);
             return false;
         }
-        if (std::unique_ptr<CComTexture> fill = mif.ReadTexture(i)) object->SetTexture(fill.get());
-        CComQuad quad;
-        object->GetQuad(quad);
-        if (!placement_fits(*object)) {
+        const int64_t pixels = placement_pixels(*object);
+        placed_pixels += pixels;
+        if (pixels > kMaxPlacementPixels || placed_pixels > kMaxTotalPlacementPixels) {
             out.error = "object " + std::to_string(i) + " of the file is too large";
             return false;
         }
-        object->SetQuadEx(quad, 1);
         objects.push_back(std::move(object));
+    }
+    for (size_t k = 0; k < objects.size(); ++k) {
+        CComDib& object = *objects[k];
+        if (std::unique_ptr<CComTexture> fill = mif.ReadTexture(int(k) + 1))
+            object.SetTexture(fill.get());
+        CComQuad quad;
+        object.GetQuad(quad);
+        object.SetQuadEx(quad, 1);
     }
     RemoveAll();
     for (auto& object : objects) AddHead(object.release());

@@ -363,6 +363,51 @@ TEST_F(MifTest, DamagedFilesFailToOpenWithAReason) {
     }
 }
 
+TEST_F(MifTest, PlacementsOfAllObjectsTogetherAreBounded) {
+    // Pages of a few bytes each: a 1 x 1 picture placed over `side` x `side` pixels.
+    auto make = [&](const char* name, int objects, int32_t side) {
+        const fs::path path = dir / name;
+        platform::CFile file;
+        EXPECT_TRUE(file.Open(path, platform::CFile::modeCreate | platform::CFile::modeReadWrite));
+        CComMifFile mif(file);
+        CComTexColor white;
+        EXPECT_EQ(mif.WriteHeader(BlankImage(2, 2), white, 0, 100), 1);
+        const int32_t corners[8] = {0, 0, side, 0, side, side, 0, side};
+        const char* keys[8] = {"image position1 x", "image position1 y", "image position2 x",
+                               "image position2 y", "image position3 x", "image position3 y",
+                               "image position4 x", "image position4 y"};
+        for (int i = 0; i < objects; ++i) {
+            vImageHandle handle;
+            EXPECT_TRUE(handle.set_image(BlankImage(1, 1), 0, 0, 0, 1, 1));
+            vPngProp properties;
+            properties.set_text("object type", "image");
+            for (int k = 0; k < 8; ++k) WritePropertyInt32(properties, keys[k], corners[k]);
+            WritePropertyInt32(properties, "image alpha", 255);
+            EXPECT_GT(handle.append_to_mimg(&file, &properties, 3), 0);
+            AppendTypedPage(file, "none");
+        }
+        return path;
+    };
+    // One object over more than 2^26 pixels; 65 objects of 2^22 pixels each, which fit one
+    // by one but together ask for more than 2^28. Both are refused before any is placed.
+    const struct {
+        const char* name;
+        int objects;
+        int32_t side;
+    } cases[] = {{"wide.mif", 1, 8193}, {"many.mif", 65, 2048}};
+    for (const auto& c : cases) {
+        const fs::path path = make(c.name, c.objects, c.side);
+        platform::CFile file;
+        ASSERT_TRUE(file.Open(path, platform::CFile::modeRead));
+        CComObList read;
+        MifReadInfo info;
+        EXPECT_FALSE(read.ReadMif(file, nullptr, nullptr, &info)) << c.name;
+        EXPECT_NE(info.error.find("too large"), std::string::npos) << info.error;
+        EXPECT_TRUE(read.IsEmpty()) << c.name;
+        read.DeleteAll();
+    }
+}
+
 TEST_F(MifTest, CancelledReadingSaysSo) {
     fill_three();
     const fs::path path = dir / "cancel.mif";
