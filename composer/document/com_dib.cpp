@@ -347,10 +347,12 @@ void CComDib::BuildDisplayImage(dDirectImage* reuse) {
 
 void CComDib::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        const int32_t width = source_ ? source_->width() : 0;
-        const int32_t height = source_ ? source_->height() : 0;
-        ar << width << height;
-        if (source_ && source_->buffer()) ar.Write(source_->buffer(), source_->size());
+        // A source whose pixels could not be had (a failed CreateImage) is stored as no
+        // image: its size without the pixel bytes would leave the rest of the archive
+        // unreadable.
+        const bool pixels = source_ && source_->buffer();
+        ar << (pixels ? source_->width() : 0) << (pixels ? source_->height() : 0);
+        if (pixels) ar.Write(source_->buffer(), source_->size());
         for (const dPoint& p : quad_.corner) ar << p.x << p.y;
         ar << static_cast<int32_t>(alpha_);
         return;

@@ -215,6 +215,25 @@ TEST(ComDib, ArchiveRoundTripRebuildsTheDisplayImage) {
     EXPECT_EQ(pixel(*back, 0, 0), pixel(*object, 0, 0));
 }
 
+TEST(ComDib, AnObjectWhosePixelsFailedArchivesAsEmpty) {
+    // A source too large to allocate is kept without pixels; storing it must not write a
+    // size whose bytes never follow, or the next object in the archive is lost.
+    CComDib failed;
+    ASSERT_FALSE(failed.CreateImage(100000, 100000));
+    auto next = numbered(2, 1);
+    platform::CArchive out;
+    out.WriteObject(&failed);
+    out.WriteObject(next.get());
+
+    platform::CArchive in(out.GetBuffer(), DocumentClasses());
+    auto empty = in.ReadObjectOf<CComDib>();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->GetImage(kSourceImage), nullptr);
+    auto after = in.ReadObjectOf<CComDib>();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->GetImage(kSourceImage)->pixels(0)[1], 0xFF000001u);
+}
+
 TEST(ComDib, DamagedArchivesFailWithTheArchiveError) {
     auto object = numbered(2, 2);
     platform::CArchive out;
