@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -154,6 +155,57 @@ TEST_F(AnmDocFile, SavedFileIsLaidOutExactly) {
     expect({0x2C, 0, 0, 0, 0, 4, 0, 3, 0, 0}, "image descriptor");
     expect({8}, "minimum code size");
     EXPECT_EQ(bytes.back(), 0x3B);
+}
+
+// A file the document wrote opens and saves back to the same bytes: every field of the
+// pages (local tables, interlace, transparency, disposal, a frame cut at the screen's edge,
+// comments, a finite loop) survives reading.
+TEST_F(AnmDocFile, ASavedFileReopensToTheSameBytes) {
+    AttributeFrame& a = *doc.GetAttributeFrame();
+    a.SetWidth(20);
+    a.SetHeight(10);
+    dColormap map(6);
+    for (int i = 0; i < 6; ++i)
+        map.set_color(i, i * 40, 0, 255 - i * 40, 255);
+    a.SetColormap(map);
+    a.SetGlobalPalette(true);
+    a.SetBackgroundIndex(3);
+    a.SetInfinite(false);
+    a.SetLoopCount(5);
+    auto cut = MakeFrame(&a, 8, 4, 7, -2, 1);
+    cut->SetLocalPalette(true);
+    cut->SetInterlace(true);
+    cut->SetDelay(7);
+    cut->SetDisposal(2);
+    cut->SetTransparentIndex(4);
+    cut->SetTransparent(true);
+    auto comment = std::make_unique<CommentFrame>();
+    comment->SetText("hello");
+    auto global = MakeFrame(&a, 5, 5, 6, 17, 7);
+    global->SetDisposal(3);
+    doc.InsertFrames({cut.release(), comment.release(), global.release()}, nullptr, false);
+    ASSERT_TRUE(doc.FileSaveAs(folder / "first.gif"));
+    const std::vector<uint8_t> first = ReadBytes(folder / "first.gif");
+    ASSERT_GT(first.size(), 100u);
+    // Screen 20 x 10 with a table of 8 (six colours), background 3; loop value 4.
+    EXPECT_EQ(std::vector<uint8_t>(first.begin() + 6, first.begin() + 13),
+              (std::vector<uint8_t>{20, 0, 10, 0, 0xF2, 3, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(first.begin() + 37 + 16, first.begin() + 37 + 19),
+              (std::vector<uint8_t>{4, 0, 0}));
+    // The cut page: disposal 2 with transparency, 6 x 4 at (0, 1), local table of 8,
+    // interlaced.
+    EXPECT_EQ(std::vector<uint8_t>(first.begin() + 56, first.begin() + 74),
+              (std::vector<uint8_t>{0x21, 0xF9, 4, 0x09, 7, 0, 4, 0, 0x2C, 0, 0, 1, 0, 6, 0, 4,
+                                    0, 0xC2}));
+    EXPECT_EQ(first[74 + 8 * 3], 8);
+    const std::vector<uint8_t> note = {0x21, 0xFE, 5, 'h', 'e', 'l', 'l', 'o', 0};
+    EXPECT_NE(std::search(first.begin(), first.end(), note.begin(), note.end()), first.end());
+
+    CAnmDoc reopened;
+    ASSERT_TRUE(reopened.FileOpen(folder / "first.gif"));
+    ASSERT_EQ(reopened.GetFrameCount(), 4);
+    ASSERT_TRUE(reopened.FileSaveAs(folder / "second.gif"));
+    EXPECT_EQ(ReadBytes(folder / "second.gif"), first);
 }
 
 TEST_F(AnmDocFile, SaveTellsTheMainWindowTheBytesWritten) {
