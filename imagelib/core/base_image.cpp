@@ -84,6 +84,7 @@ int dBaseImage::create(int32_t width, int32_t height, int bit_count, unsigned ch
         buffer_ = static_cast<unsigned char*>(std::malloc(size_));
         if (!buffer_) return no_buffer(dErrNoMemory);
         if (data) std::memcpy(buffer_, data, size_);
+        else clear_row_padding();
         return dOk;
     }
     if (!data) return no_buffer(dErrInvalidArg);
@@ -98,6 +99,16 @@ int dBaseImage::create(int32_t width, int32_t height, int bit_count, unsigned ch
     default:
         return no_buffer(dErrInvalidArg);
     }
+}
+
+void dBaseImage::clear_row_padding() {
+    // No operation writes past a row's last pixel: left alone, these bytes would carry
+    // stray heap contents into every copy and stream of the image.
+    const int used = row_pixel_bytes();
+    if (used >= line_size_) return;
+    for (int32_t y = 0; y < height_; ++y)
+        std::memset(buffer_ + static_cast<intptr_t>(y) * line_size_ + used, 0,
+                    size_t(line_size_ - used));
 }
 
 int dBaseImage::no_buffer(int code) {

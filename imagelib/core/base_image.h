@@ -50,6 +50,11 @@ public:
     /// Bytes per row of width pixels of bit_count bits, padded to 4 bytes; -1 when it does
     /// not fit an int.
     static long long row_bytes(long long width, int bit_count);
+    /// The bytes at the start of each row that hold pixels; the rest of line_size is
+    /// padding, zero in a buffer the image allocated itself.
+    int row_pixel_bytes() const {
+        return int((static_cast<long long>(width_) * bit_count_ + 7) / 8);
+    }
 
 protected:
     dBaseImage() = default;
@@ -60,6 +65,7 @@ protected:
 
 private:
     void release_buffer();
+    void clear_row_padding();
     int no_buffer(int code);
     void copy_pixels_from(const dBaseImage& other);
 

@@ -95,6 +95,21 @@ unsigned char* decode_plane(const unsigned char* data, int length, int plane_siz
     return decoder.take_output();
 }
 
+// Writes the buffer row by row with the bytes after each row's last pixel as zeros: no
+// pixel operation sets them, a buffer the caller handed over may hold anything there, and
+// the stream of an image must not carry stray memory or change from one write to the next.
+bool write_rows(OutputData* stream, const dImage& image) {
+    const int line = image.line_size();
+    const int used = image.row_pixel_bytes();
+    if (used >= line) return stream->write(image.buffer(), image.size()) == image.size();
+    const unsigned char zeros[4] = {};
+    for (int y = 0; y < image.height(); ++y)
+        if (stream->write(image.row<unsigned char>(y), used) != used ||
+            stream->write(zeros, line - used) != line - used)
+            return false;
+    return true;
+}
+
 } // namespace
 
 int dImage::write(OutputData* stream) const {
@@ -118,7 +133,7 @@ int dImage::write(OutputData* stream) const {
     const unsigned char count[4] = {uint8_t(bytes), uint8_t(bytes >> 8), uint8_t(bytes >> 16),
                                      uint8_t(bytes >> 24)};
     if (stream->write(count, 4) != 4) return set_error(dErrWrite);
-    if (bytes > 0 && stream->write(buffer(), bytes) != bytes) return set_error(dErrWrite);
+    if (bytes > 0 && !write_rows(stream, *this)) return set_error(dErrWrite);
     if (stream->flush() != 0) return set_error(dErrWrite);
     total += 4 + bytes;
     return total > INT_MAX ? set_error(dErrWrite) : int(total);

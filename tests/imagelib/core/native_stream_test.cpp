@@ -341,3 +341,27 @@ TEST(NativeImageFile, ReadsEitherKindAndWrites) {
     EXPECT_TRUE(same_pixels(*file->image(), *image));
     dDestroyImageFile(file);
 }
+
+TEST(NativeStream, RowPaddingIsWrittenAsZeros) {
+    // Rows of 3 palette pixels take 6 bytes and are padded to 8. A buffer the image
+    // allocates starts with zero padding; one the caller hands over may hold anything
+    // there, and the stream still carries zeros.
+    std::vector<uint16_t> caller(2 * 4, 0xABCD);
+    dPseudoImage given;
+    ASSERT_EQ(given.set_image(3, 2, reinterpret_cast<unsigned char*>(caller.data()),
+                              dReferenceBuffer),
+              0);
+    std::unique_ptr<dPseudoImage> made = pseudo_with_three_colors();
+    EXPECT_EQ(made->pixels(0)[3], 0);
+    EXPECT_EQ(made->pixels(1)[3], 0);
+    for (const dPseudoImage* image : {&given, made.get()}) {
+        const Bytes stream = write_image(*image);
+        ASSERT_GE(stream.size(), 16u);
+        const unsigned char* rows = stream.data() + stream.size() - 16;
+        for (int y = 0; y < 2; ++y) {
+            EXPECT_EQ(std::memcmp(rows + 8 * y, image->pixels(y), 6), 0) << "row " << y;
+            EXPECT_EQ(rows[8 * y + 6], 0) << "row " << y;
+            EXPECT_EQ(rows[8 * y + 7], 0) << "row " << y;
+        }
+    }
+}
