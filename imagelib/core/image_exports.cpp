@@ -48,6 +48,12 @@ int copy_block(Image* dst, int x, int y, int32_t w, int32_t h, const Image* src,
                        [&](int row) {
                            const Pixel* in = src->template row<Pixel>(sy + row) + sx;
                            Pixel* out = dst->template row<Pixel>(y + row) + x;
+                           // Taking every channel keeps nothing of the destination: its
+                           // pixels are not read, so a fresh buffer may be the target.
+                           if (keep == 0) {
+                               for (int i = 0; i < cw; ++i) out[i] = in[i];
+                               return;
+                           }
                            for (int i = 0; i < cw; ++i)
                                out[i] = Pixel((in[i] & take) | (out[i] & keep));
                        });
