@@ -64,12 +64,10 @@ void CComButton::ApplyTexture() {
     const dSize size(display->width(), display->height());
     if (!texture_->Render(size.w, size.h, true) || !texture_->has_pixels()) return;
     const dDirectImage* fill = texture_->image();
-    dDirectImage* alpha = dCreateDirectImage();
-    if (!alpha || alpha->set_dimension(size.w, size.h, nullptr) != 0 ||
-        dCopyImage(alpha, 0, 0, size.w, size.h, display, 0, 0, dChannelAlpha) != 0) {
-        dDestroyDirectImage(alpha);
-        return;
-    }
+    // The shape's alpha is kept aside in a whole copy of the display image: a fresh buffer
+    // given only the alpha channel would carry heap bytes in its colour channels.
+    dDirectImage* alpha = CopyDirectImage(display);
+    if (!alpha) return;
     dJCompositeImage(display, display, 0, 0, size.w, size.h, fill, fill, 0, 0, 255, mode_,
                      dJSkipTransparent);
     // The composite accumulates alpha; the button keeps exactly the shape's outline.
