@@ -383,7 +383,11 @@ int dPNGImageFile::decode_header(ReadState& s) {
     if (s.into_image) {
         for (uint32_t y = 0; y < height; ++y) s.row_pointers[y] = s.image->row<png_byte>(int(y));
     } else {
-        s.rows = static_cast<unsigned char*>(std::malloc(size_t(row_size * height)));
+        // Interlaced passes merge their pixels into what the rows already hold, bit by bit
+        // for packed samples, so the rows start cleared rather than with heap bytes.
+        s.rows = static_cast<unsigned char*>(s.passes > 1
+                                                 ? std::calloc(size_t(row_size * height), 1)
+                                                 : std::malloc(size_t(row_size * height)));
         if (!s.rows) return dErrNoMemory;
         for (uint32_t y = 0; y < height; ++y) s.row_pointers[y] = s.rows + s.row_size * y;
     }
