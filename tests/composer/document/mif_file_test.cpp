@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "composer/document/com_button.h"
@@ -240,6 +241,68 @@ TEST_F(MifTest, SaveObjectFileHasNoBackgroundButAWhitePage) {
     EXPECT_EQ(background, nullptr);
     EXPECT_EQ(read.GetCount(), 1);
     read.DeleteAll();
+}
+
+namespace {
+
+/// The chunks of PNG page `index` of an MIMG file, as {type, data} in file order.
+std::vector<std::pair<std::string, std::string>> PageChunks(const std::vector<uint8_t>& file,
+                                                            int index) {
+    auto be32 = [&](size_t at) {
+        return size_t(file[at]) << 24 | size_t(file[at + 1]) << 16 | size_t(file[at + 2]) << 8 |
+               size_t(file[at + 3]);
+    };
+    size_t at = kMimgHeaderSize;
+    for (int i = 0; i < index; ++i) at += 8 + be32(at);
+    const size_t end = at + 8 + be32(at);
+    std::vector<std::pair<std::string, std::string>> chunks;
+    for (at += 8 + 8; at + 12 <= end; at += 12 + be32(at)) {
+        const char* p = reinterpret_cast<const char*>(file.data() + at);
+        chunks.emplace_back(std::string(p + 4, 4), std::string(p + 8, be32(at)));
+    }
+    return chunks;
+}
+
+/// The text and private chunks of a page, in file order.
+std::vector<std::pair<std::string, std::string>> Entries(
+    const std::vector<std::pair<std::string, std::string>>& chunks) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& chunk : chunks)
+        if (chunk.first == "tEXt" || chunk.first == "glDA") entries.push_back(chunk);
+    return entries;
+}
+
+} // namespace
+
+TEST_F(MifTest, PagesCarryTheirEntriesAsTheFileFormatFixesThem) {
+    using namespace std::string_literals;
+    const fs::path path = dir / "entries.mif";
+    {
+        platform::CFile file;
+        ASSERT_TRUE(file.Open(path, platform::CFile::modeCreate | platform::CFile::modeReadWrite));
+        CComMifFile mif(file);
+        CComTexColor white;
+        white.SetColor1(0x00FFFFFF);
+        ASSERT_EQ(mif.WriteHeader(BlankImage(3, 2), white, -1, 50), 1);
+        const uint8_t block[5] = {1, 2, 3, 4, 5};
+        ASSERT_EQ(mif.WriteDataBlock(block, 5, 1), 1);
+    }
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    using Entry = std::pair<std::string, std::string>;
+    EXPECT_EQ(Entries(PageChunks(bytes, 0)),
+              (std::vector<Entry>{
+                  {"tEXt", "application name\0Glyphon Designer"s},
+                  {"glDA", "application version\0\0\0\x01\x90"s},
+                  {"glDA", "background page index\0\xFF\xFF\xFF\xFF"s},
+              }));
+    EXPECT_EQ(Entries(PageChunks(bytes, 1)).front(), (Entry{"tEXt", "object type\0texture"s}));
+    const auto block_page = PageChunks(bytes, 2);
+    EXPECT_EQ(Entries(block_page),
+              (std::vector<Entry>{{"tEXt", "object type\0data block"s},
+                                  {"glDA", "data block size\0\0\0\0\x05"s}}));
+    // Five bytes make one row of two 32-bit pixels with alpha.
+    ASSERT_EQ(block_page.front().first, "IHDR");
+    EXPECT_EQ(block_page.front().second.substr(0, 10), "\0\0\0\x02\0\0\0\x01\x08\x06"s);
 }
 
 TEST_F(MifTest, DataBlocksKeepTheirBytesAndRefuseShortPixels) {
