@@ -117,8 +117,13 @@ void CComTexture::FillImage(bool opaque) {
 }
 
 int CComTexture::Render(bool opaque) {
+    const dSize had = CDImg::GetSize();
     const int updated = Update();
     if (updated) {
+        // New pixels come uncleared; a picture texture without picture writes none of them
+        // and a fill that keeps the alpha writes no alpha, so they start transparent black.
+        const dSize now = CDImg::GetSize();
+        if (now.w != had.w || now.h != had.h) Clear();
         FillImage(opaque);
         changed_ = 0;
     }

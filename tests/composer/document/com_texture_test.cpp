@@ -104,6 +104,22 @@ TEST(ComTexture, EveryKindRendersItsPixels) {
     EXPECT_EQ(empty.Render(2, 2, true), 1);
 }
 
+TEST(ComTexture, NewPixelsStartTransparentBlack) {
+    CComTexColor colour;
+    CComTexImage no_picture;
+    CComTexture* const textures[] = {&colour, &no_picture};
+    for (CComTexture* texture : textures) {
+        // The heap hands back a freed block of junk for the texture's new pixels.
+        { const std::vector<uint8_t> junk(8 * 8 * 4, 0xAB); }
+        // A fill that keeps the alpha writes none; a texture without picture no colour.
+        ASSERT_EQ(texture->Render(8, 8, false), 1);
+        const uint32_t expected = texture == &colour ? 0x00FF0000u : 0u;
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 8; ++x)
+                ASSERT_EQ(*texture->PixelAt(x, y), expected) << x << "," << y;
+    }
+}
+
 TEST(ComTexture, LinearRatiosFollowTheAngle) {
     CComTexGradLinear linear;
     linear.SetSize(64, 64);
