@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "composer/shell/composer_app.h"
 #include "composer/shell/display_check.h"
@@ -18,8 +20,10 @@ std::string environment(const char* name) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string missing = MissingDisplayMessage(
-        environment("QT_QPA_PLATFORM"), environment("DISPLAY"), environment("WAYLAND_DISPLAY"));
+    const std::vector<std::string> arguments(argv, argv + argc);
+    const std::string missing =
+        MissingDisplayMessage(ChosenQtPlatform(arguments, environment("QT_QPA_PLATFORM")),
+                              environment("DISPLAY"), environment("WAYLAND_DISPLAY"));
     if (!missing.empty()) {
         std::fputs(missing.c_str(), stderr);
         return 2;

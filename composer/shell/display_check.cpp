@@ -1,5 +1,15 @@
 #include "composer/shell/display_check.h"
 
+std::string ChosenQtPlatform(const std::vector<std::string>& arguments,
+                             const std::string& environment_platform) {
+    // The last one counts, as in Qt's own scan; the program name is not an option.
+    std::string chosen = environment_platform;
+    for (size_t i = 1; i + 1 < arguments.size(); ++i)
+        if (arguments[i] == "-platform" || arguments[i] == "--platform")
+            chosen = arguments[++i];
+    return chosen;
+}
+
 std::string MissingDisplayMessage(const std::string& qpa_platform, const std::string& x11_display,
                                   const std::string& wayland_display) {
     const std::string platform = qpa_platform.substr(0, qpa_platform.find(':'));

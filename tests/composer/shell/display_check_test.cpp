@@ -27,4 +27,17 @@ TEST(DisplayCheck, NeedsADisplayOnlyForPlatformsThatUseOne) {
     }
 }
 
+TEST(DisplayCheck, APlatformOnTheCommandLineOverridesTheEnvironment) {
+    EXPECT_EQ(ChosenQtPlatform({"Composer"}, "xcb"), "xcb");
+    EXPECT_EQ(ChosenQtPlatform({"Composer", "-platform", "offscreen", "a.mif"}, "xcb"),
+              "offscreen");
+    EXPECT_EQ(ChosenQtPlatform({"Composer", "--platform", "vnc", "-platform", "offscreen"}, ""),
+              "offscreen");
+    EXPECT_EQ(ChosenQtPlatform({"Composer", "-platform"}, "wayland"), "wayland"); // no value
+    // Started with "-platform offscreen" and no display at all, the program still runs.
+    EXPECT_TRUE(MissingDisplayMessage(
+                    ChosenQtPlatform({"Composer", "-platform", "offscreen"}, ""), "", "")
+                    .empty());
+}
+
 } // namespace
