@@ -8,10 +8,12 @@
 #include "animator/document/comment_frame.h"
 #include "animator/document/image_frame.h"
 #include "animator/shell/anm_app_preferences.h"
+#include "animator/shell/anm_messages.h"
 #include "animator/shell/anm_strings.h"
 #include "animator/views/preset_palettes.h"
 #include "core/colormap.h"
 #include "platform/clipboard_format.h"
+#include "platform/main_window.h"
 
 const platform::CRuntimeClass CAnmDoc::runtimeClass = {
     "CAnmDoc", 1, &platform::CreateSerialObject<CAnmDoc>, &platform::CDocument::runtimeClass};
@@ -113,8 +115,12 @@ bool CAnmDoc::OnSaveDocument(const std::filesystem::path& path) {
     if (HasCommentsInMiddle() && m_prompts.askYesNo &&
         m_prompts.askYesNo(IDS_ANM_MSG_MOVE_COMMENTS))
         MoveCommentsToEnd();
+    m_savedBytes = 0;
     if (!platform::CDocument::OnSaveDocument(path)) return false;
     m_undo->MarkSaved();
+    // The byte count goes to the status bar only once the file is really written.
+    platform::SendMessage(platform::GetMainWindow(), WM_ANM_SAVEDBYTES,
+                          platform::WPARAM(m_savedBytes));
     return true;
 }
 

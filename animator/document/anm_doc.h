@@ -176,4 +176,6 @@ class CAnmDoc : public platform::CDocument {
     std::vector<AnmFrame*> m_frames;
     std::unique_ptr<CQarUndoManager> m_undo;
     AnmDocPrompts m_prompts;
+    /// The size of the GIF the last store produced, told to the main window after a save.
+    int m_savedBytes = 0;
 };

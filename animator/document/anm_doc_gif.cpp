@@ -9,11 +9,9 @@
 #include "animator/document/comment_frame.h"
 #include "animator/document/image_frame.h"
 #include "animator/document/memory_stream.h"
-#include "animator/shell/anm_messages.h"
 #include "core/image_file.h"
 #include "core/status.h"
 #include "formats/gif_image.h"
-#include "platform/main_window.h"
 
 using platform::CArchiveException;
 
@@ -94,5 +92,5 @@ void CAnmDoc::store_gif(platform::CArchive& ar) {
     const int written = WriteGifToMemory(gif, bytes);
     if (written <= 0) throw CArchiveException(CArchiveException::genericException);
     ar.Write(bytes.data(), bytes.size());
-    platform::SendMessage(platform::GetMainWindow(), WM_ANM_SAVEDBYTES, platform::WPARAM(written));
+    m_savedBytes = written;
 }

@@ -195,8 +195,8 @@ TEST_F(AnmDocFile, ASavedFileReopensToTheSameBytes) {
     // The cut page: disposal 2 with transparency, 6 x 4 at (0, 1), local table of 8,
     // interlaced.
     EXPECT_EQ(std::vector<uint8_t>(first.begin() + 56, first.begin() + 74),
-              (std::vector<uint8_t>{0x21, 0xF9, 4, 0x09, 7, 0, 4, 0, 0x2C, 0, 0, 1, 0, 6, 0, 4,
-                                    0, 0xC2}));
+              (std::vector<uint8_t>{0x21, 0xF9, 4, 0x09, 7, 0, 4, 0, 0x2C, 0, 0, 1, 0, 6, 0, 4, 0,
+                                    0xC2}));
     EXPECT_EQ(first[74 + 8 * 3], 8);
     const std::vector<uint8_t> note = {0x21, 0xFE, 5, 'h', 'e', 'l', 'l', 'o', 0};
     EXPECT_NE(std::search(first.begin(), first.end(), note.begin(), note.end()), first.end());
@@ -212,14 +212,20 @@ TEST_F(AnmDocFile, SaveTellsTheMainWindowTheBytesWritten) {
     ASSERT_TRUE(Open(MakeGif(GifSpec{})));
     platform::MessageTarget window;
     platform::WPARAM reported = 0;
+    int reports = 0;
     window.on_message(0x49E, [&](platform::WPARAM w, platform::LPARAM) {
         reported = w;
+        ++reports;
         return platform::LRESULT(0);
     });
     platform::SetMainWindow(&window);
     const bool saved = doc.FileSaveAs(folder / "out.gif");
+    // A file that cannot be written is no saved byte count in the status bar.
+    const bool unwritable = doc.FileSaveAs(folder / "missing" / "out.gif");
     platform::SetMainWindow(nullptr);
     ASSERT_TRUE(saved);
+    EXPECT_FALSE(unwritable);
+    EXPECT_EQ(reports, 1);
     EXPECT_EQ(reported, std::filesystem::file_size(folder / "out.gif"));
 }
 
