@@ -16,8 +16,10 @@ CAnmUndoFrameList::CAnmUndoFrameList(const std::vector<AnmFrame*>& frames, CAnmD
 }
 
 void CAnmUndoFrameList::DeleteFrames() {
+    // A pending insert that is discarded still has its frames in the list: those belong to
+    // the document, and freeing them here would free them twice.
     for (AnmFrame* frame : m_frames)
-        delete frame;
+        if (!m_doc->FindFrame(frame)) delete frame;
     m_frames.clear();
 }
 

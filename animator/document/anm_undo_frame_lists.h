@@ -31,6 +31,7 @@ class CAnmUndoFrameList : public CQarUndoAction {
     /// Keeps `frames` (never the attribute frame) and the document's list as the old order.
     CAnmUndoFrameList(const std::vector<AnmFrame*>& frames, CAnmDoc* doc, Selection undo,
                       Selection redo);
+    /// Frees the frames the document's list does not hold.
     void DeleteFrames();
 
   private:

@@ -208,4 +208,19 @@ TEST(AnmUndoLifetime, PendingActionsAreKeptChangesWhenTheDocumentGoes) {
     EXPECT_EQ(CountedFrame::alive, 0); // each frame freed once, by the list or the delete
 }
 
+TEST(AnmUndoLifetime, DiscardedPendingInsertLeavesItsFramesToTheDocument) {
+    CountedFrame::alive = 0;
+    {
+        CAnmDoc doc;
+        std::vector<AnmFrame*> frames = {new CountedFrame, new CountedFrame};
+        doc.AddUndoAction(std::make_unique<CAnmUndoInsertFrames>(frames, &doc));
+        doc.InsertFrames(frames, nullptr, false);
+        doc.DiscardUndoActions();
+        EXPECT_EQ(CountedFrame::alive, 2);
+        EXPECT_EQ(doc.GetFrameCount(), 3);
+        EXPECT_FALSE(doc.GetUndoManager().CanUndo());
+    }
+    EXPECT_EQ(CountedFrame::alive, 0);
+}
+
 } // namespace
