@@ -51,20 +51,27 @@ int alias_copy(eImageAlias* alias, const eImageAlias* source) {
     return 0;
 }
 
-/// The index byte of each cell of an index image, rows top first without padding; false
-/// for a format other than 8-bit indices or 16-bit index-and-mask cells.
-bool read_indices(const eIIndexImage& source, int width, int height, std::vector<uint8_t>& out) {
+/// Appends the index byte of each cell of an index image to `out` (its capacity reserved for
+/// them), rows top first without padding; false for a format other than 8-bit indices or
+/// 16-bit index-and-mask cells. Appending, not storing into a sized buffer, spares zeroing
+/// bytes that are written anyway; 16-bit rows pass through `row`, a width-sized scratch.
+bool read_indices(const eIIndexImage& source, int width, int height, std::vector<uint8_t>& row,
+                  std::vector<uint8_t>& out) {
     const int format = source.pixel_format();
     if (format != eUlmFormatIndex8 && format != eUlmFormatIndex16) return false;
-    const int step = format == eUlmFormatIndex8 ? 1 : 2;
     for (int y = 0; y < height; ++y) {
         const uint8_t* cell = source.pixel_address(y, 0);
         if (!cell) return false;
-        for (int x = 0; x < width; ++x, cell += step) {
-            uint16_t value = *cell;
-            if (step == 2) std::memcpy(&value, cell, 2); // the index is the cell's low byte
-            out[size_t(y) * size_t(width) + size_t(x)] = uint8_t(value);
+        if (format == eUlmFormatIndex8) {
+            out.insert(out.end(), cell, cell + width);
+            continue;
         }
+        for (int x = 0; x < width; ++x, cell += 2) {
+            uint16_t value;
+            std::memcpy(&value, cell, 2); // the index is the cell's low byte
+            row[size_t(x)] = uint8_t(value);
+        }
+        out.insert(out.end(), row.begin(), row.end());
     }
     return true;
 }
@@ -80,15 +87,16 @@ int alias_from_index(eImageAlias* alias, eIIndexImage* source) {
     eIColormap* map = source->colormap();
     const int colours = map ? map->count() : 0;
     if (size[0] <= 0 || size[1] <= 0 || colours < 1 || colours > 256) return -5;
-    std::vector<uint8_t> indices;
+    std::vector<uint8_t> indices, row;
     std::vector<uint32_t> values;
     try {
-        indices.resize(size_t(size[0]) * size_t(size[1]));
+        indices.reserve(size_t(size[0]) * size_t(size[1]));
+        row.resize(size_t(size[0]));
         values.resize(size_t(colours));
     } catch (const std::bad_alloc&) {
         return -1000;
     }
-    if (!read_indices(*source, size[0], size[1], indices)) return -5;
+    if (!read_indices(*source, size[0], size[1], row, indices)) return -5;
     for (int i = 0; i < colours; ++i)
         map->entry(&values[size_t(i)], i);
     auto* leaf = new (std::nothrow)

@@ -64,6 +64,19 @@ TEST(VImageHandlePalette, InstallsAPaletteImageWithItsTransparentEntry) {
     EXPECT_EQ(handle.pixel_index(0, 0), 3);
 }
 
+TEST(VImageHandlePalette, InstallKeepsEveryIndexInPlace) {
+    // Odd width and distinct indices per pixel, so a lost, shifted or repeated row shows.
+    auto image = make_pseudo(37, 5, 256);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 37; ++x)
+            image->pixels(y)[x] = uint16_t(0xFF00 | ((x * 7 + y * 61) & 0xFF));
+    vImageHandle handle;
+    ASSERT_TRUE(handle.set_palette_image(image.get(), 1, 0, 0, 0, 0));
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 37; ++x)
+            ASSERT_EQ(handle.pixel_index(x, y), (x * 7 + y * 61) & 0xFF) << x << ", " << y;
+}
+
 TEST(VImageHandlePalette, AFailedInstallKeepsTheOldImage) {
     vImageHandle handle;
     auto image = make_pseudo(4, 3, 8);
