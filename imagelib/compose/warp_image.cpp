@@ -126,10 +126,7 @@ uint32_t sample_cubic(const dDirectImage* src, float u, float v, double B, doubl
 
 // The pixel nearest to (u, v), halves away from zero; false outside the source.
 template <class Image> bool nearest(const Image* src, float u, float v, int& i, int& j) {
-    const float ru = std::round(u), rv = std::round(v);
-    if (!inside(ru, src->width()) || !inside(rv, src->height())) return false;
-    i = int(ru), j = int(rv);
-    return true;
+    return dNearestIndex(u, src->width(), i) && dNearestIndex(v, src->height(), j);
 }
 
 template <class Pixel, class Image, class Sample>

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
+#include "compose/interpolation.h"
 #include "compose/matrix3.h"
 #include "compose/quarter_turn.h"
 #include "compose/scale_rotate_image.h"
@@ -26,6 +30,14 @@ Quad shifted(Quad q, int dx, int dy) {
 }
 
 const ARGB kBackground(0x12, 0x34, 0x56, 0x78); // a, r, g, b
+
+// What the nearest-pixel lookup must agree with: std::round, then the bounds test.
+bool rounded_index(float v, int size, int& index) {
+    const float r = std::round(v);
+    if (!(r >= 0 && r < float(size))) return false;
+    index = int(r);
+    return true;
+}
 
 } // namespace
 
@@ -218,6 +230,40 @@ TEST(Warp, PaletteWarpCopiesIndexAndAlphaOverItsBackground) {
     ASSERT_TRUE(out->colormap());
     EXPECT_EQ(out->pixels(1)[0], 0x4004);
     EXPECT_EQ(out->pixels(1)[2], 0x8009);
+}
+
+TEST(Warp, NearestIndexRoundsLikeStdRound) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kTwo23 = 8388608.0f;
+    const float values[] = {0.0f, -0.0f, 0.5f, -0.5f, 1.5f, 2.5f, -1.5f, 0.49999997f,
+                            -0.49999997f, 0.50000006f, -0.50000006f, 1e-30f, -1e-30f, 1e-45f,
+                            -1e-45f, 9.5f, 9.49999f, 10.5f, kTwo23 - 0.5f, kTwo23 - 1.5f,
+                            kTwo23, kTwo23 + 1, 2 * kTwo23 + 2, 3e9f, -3e9f, kInf, -kInf,
+                            std::numeric_limits<float>::quiet_NaN()};
+    const int sizes[] = {1, 10, 11, int(kTwo23), int(kTwo23) + 1, 1 << 25, INT32_MAX};
+    for (float v : values)
+        for (int size : sizes) {
+            int want = -7, got = -7;
+            const bool in = rounded_index(v, size, want);
+            EXPECT_EQ(dNearestIndex(v, size, got), in) << v << " in " << size;
+            if (in) {
+                EXPECT_EQ(got, want) << v << " in " << size;
+            }
+        }
+    // The floats on either side of every tie and whole number in a small range.
+    for (int k = -6; k <= 40; ++k)
+        for (float at : {k * 0.5f, k * 0.5f + kTwo23 / 4}) {
+            float v = at;
+            for (int n = 0; n < 3; ++n) v = std::nextafter(v, -kInf);
+            for (int n = 0; n < 7; ++n, v = std::nextafter(v, kInf)) {
+                int want = -7, got = -7;
+                const bool in = rounded_index(v, 1 << 24, want);
+                ASSERT_EQ(dNearestIndex(v, 1 << 24, got), in) << v;
+                if (in) {
+                    ASSERT_EQ(got, want) << v;
+                }
+            }
+        }
 }
 
 TEST(WarpPoints, ScaleAndRotatePoints) {
