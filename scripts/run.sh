@@ -23,7 +23,14 @@ fi
 cmake --build build
 cmake --install build > /dev/null
 
-if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+# A -platform argument passed through chooses Qt's platform as QT_QPA_PLATFORM does, and
+# the program checks that choice itself.
+platform_arg=
+for arg in "$@"; do
+    case "$arg" in -platform | --platform) platform_arg=1 ;; esac
+done
+if [ -z "$platform_arg" ] && [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${DISPLAY:-}" ] &&
+    [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "The Composer is installed in $prefix, but there is no display to show it on."
     echo "Run this from a desktop session, or with a virtual display:"
     echo "    sudo apt-get install xvfb && xvfb-run -a bash scripts/run.sh"
