@@ -50,7 +50,8 @@ void BM_WriteBMPFile(benchmark::State& state) {
     file.set_image(image.get(), false);
     file.set_bit_count(int(state.range(0)));
     std::vector<unsigned char> out(size_t(kWidth) * kHeight * 4 + 4096, 1);
-    for (auto _ : state) benchmark::DoNotOptimize(file.write(out.data(), int(out.size())));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(file.write(out.data(), int(out.size())));
     state.SetBytesProcessed(state.iterations() * int64_t(image->size()));
 }
 BENCHMARK(BM_WriteBMPFile)->Arg(24)->Arg(32)->Unit(benchmark::kMillisecond);

@@ -36,12 +36,12 @@ std::unique_ptr<CComposerDoc> make_document() {
         object->CreateImage(96, 72);
         dDirectImage* image = object->GetImage(kSourceImage);
         for (int y = 0; y < 72; ++y)
-            for (int x = 0; x < 96; ++x) image->pixels(y)[x] = 0xFF000000u | (gen() & 0xFFFFFF);
+            for (int x = 0; x < 96; ++x)
+                image->pixels(y)[x] = 0xFF000000u | (gen() & 0xFFFFFF);
         const int32_t left = (i * 29) % 560, top = (i * 23) % 400;
         if (i % 3 == 0)
-            object->SetQuadEx(CComQuad(left, top, left + 110, top + 10, left + 100, top + 80,
-                                       left, top + 71),
-                              1);
+            object->SetQuadEx(
+                CComQuad(left, top, left + 110, top + 10, left + 100, top + 80, left, top + 71), 1);
         else
             object->MoveTo(left, top);
         if (i % 4 == 0) object->SetAlpha(128);

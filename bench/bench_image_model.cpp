@@ -12,7 +12,9 @@ namespace {
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 
-void touch(dBaseImage& image, int value) { std::memset(image.buffer(), value, image.size()); }
+void touch(dBaseImage& image, int value) {
+    std::memset(image.buffer(), value, image.size());
+}
 
 void BM_CopyImage(benchmark::State& state) {
     dDirectImage src, dst;
@@ -21,7 +23,8 @@ void BM_CopyImage(benchmark::State& state) {
     touch(src, 0x55);
     touch(dst, 0);
     const int channels = int(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(dCopyImage(&dst, &src, channels));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dCopyImage(&dst, &src, channels));
     state.SetBytesProcessed(state.iterations() * int64_t(src.size()) * 3);
 }
 BENCHMARK(BM_CopyImage)->Arg(15)->Arg(dChannelAlpha)->Unit(benchmark::kMillisecond);
@@ -34,7 +37,8 @@ void BM_PromoteImage(benchmark::State& state) {
     touch(src, 0x21);
     touch(dst, 0);
     src.set_colormap(dGreyscaleColormap());
-    for (auto _ : state) benchmark::DoNotOptimize(dPromoteImage(&dst, &src));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dPromoteImage(&dst, &src));
     state.SetBytesProcessed(state.iterations() * (int64_t(src.size()) + dst.size()));
 }
 BENCHMARK(BM_PromoteImage)->Unit(benchmark::kMillisecond);

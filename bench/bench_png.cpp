@@ -132,7 +132,8 @@ unsigned char* libpng_read(Memory* in) {
     const png_uint_32 height = png_get_image_height(png, info);
     pixels = static_cast<unsigned char*>(std::malloc(row_bytes * height));
     rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels + row_bytes * y;
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows[y] = pixels + row_bytes * y;
     png_read_image(png, rows);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
@@ -170,7 +171,8 @@ void ours_write_rgba(benchmark::State& state) {
     dPNGImageFile file;
     file.set_image(&source_image(), false);
     std::vector<unsigned char> out(kCapacity);
-    for (auto _ : state) benchmark::DoNotOptimize(file.write(out.data(), kCapacity));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(file.write(out.data(), kCapacity));
     state.SetBytesProcessed(state.iterations() * int64_t(kWidth) * kHeight * 4);
 }
 BENCHMARK(ours_write_rgba)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
@@ -186,7 +188,7 @@ BENCHMARK(ours_read_rgba)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetiti
 
 // Collects each run's time and prints our overhead over libpng at the end.
 class OverheadReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         // The median of the repetitions: the machine may be busy with other work.
@@ -210,7 +212,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Times {
         double real;
         double cpu;

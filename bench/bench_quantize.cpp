@@ -20,7 +20,8 @@ void dither(benchmark::State& state, const char* name, const dDitherArg& arg) {
     dPseudoImage dst;
     dst.set_dimension(kSize, kSize, nullptr);
     dDitherImage(&dst, &source(), &arg); // touches the destination
-    for (auto _ : state) benchmark::DoNotOptimize(dDitherImage(&dst, &source(), &arg));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dDitherImage(&dst, &source(), &arg));
     errors()[name] = measure_palette(source(), dst);
 }
 
@@ -80,7 +81,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\n%-30s %12s %10s\n", "case", "mean error", "rms error");
-    for (const auto& [name, e] : errors()) std::printf("%-30s %12.2f %10.2f\n", name.c_str(), e.mean, e.rms);
+    for (const auto& [name, e] : errors())
+        std::printf("%-30s %12.2f %10.2f\n", name.c_str(), e.mean, e.rms);
     benchmark::Shutdown();
     return 0;
 }

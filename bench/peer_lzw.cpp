@@ -196,7 +196,7 @@ BENCHMARK(giflib_decode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Collects each run's throughput and prints the pairs with their ratio at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
@@ -219,7 +219,7 @@ public:
         }
     }
 
-private:
+  private:
     std::map<std::string, double> mb_per_second_;
 };
 

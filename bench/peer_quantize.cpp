@@ -33,7 +33,8 @@ void BM_Ours(benchmark::State& state) {
     dPseudoImage dst;
     dst.set_dimension(kSize, kSize, nullptr);
     dDitherImage(&dst, &source(), &arg);
-    for (auto _ : state) benchmark::DoNotOptimize(dDitherImage(&dst, &source(), &arg));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dDitherImage(&dst, &source(), &arg));
     errors()["Ours"] = measure_palette(source(), dst);
 }
 
@@ -80,7 +81,8 @@ void BM_ImageMagick(benchmark::State& state) {
     }
     std::vector<uint32_t> out(size_t(kSize) * kSize);
     reduced.write(0, 0, kSize, kSize, "BGRA", Magick::CharPixel, out.data());
-    errors()["ImageMagick"] = measure(source(), [&](int x, int y) { return out[size_t(y) * kSize + x]; });
+    errors()["ImageMagick"] =
+        measure(source(), [&](int x, int y) { return out[size_t(y) * kSize + x]; });
 }
 
 BENCHMARK(BM_Ours)->Unit(benchmark::kMillisecond);
@@ -93,16 +95,17 @@ class TimeReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration)
+                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
     }
 
     void print_table() const {
         const auto ours = times_.find("BM_Ours");
         std::printf("\n%-14s %10s %12s %12s %10s\n", "quantizer", "ms", "ms / ours", "mean error",
                     "rms error");
-        for (const auto& [bench, label] : {std::pair{"BM_Ours", "Ours"},
-                                           std::pair{"BM_Libimagequant", "libimagequant"},
-                                           std::pair{"BM_ImageMagick", "ImageMagick"}}) {
+        for (const auto& [bench, label] :
+             {std::pair{"BM_Ours", "Ours"}, std::pair{"BM_Libimagequant", "libimagequant"},
+              std::pair{"BM_ImageMagick", "ImageMagick"}}) {
             const auto t = times_.find(bench);
             const auto e = errors().find(label);
             if (t == times_.end() || e == errors().end()) continue;

@@ -7,7 +7,6 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-
 #include "peer_ratio_reporter.h"
 #include "resize_cases.h"
 

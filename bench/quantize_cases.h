@@ -15,7 +15,9 @@ namespace quantize_bench {
 
 constexpr int kSize = 1000;
 
-inline uint8_t clamp8(double v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+inline uint8_t clamp8(double v) {
+    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
 
 /// Fills image with the picture (opaque).
 inline void fill_photo(dDirectImage& image) {

@@ -30,8 +30,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     CComposerApp composer;
-    if (!composer.InitInstance(QApplication::arguments()))
-        return 1;
+    if (!composer.InitInstance(QApplication::arguments())) return 1;
     const int result = QApplication::exec();
     composer.ExitInstance();
     return result;

@@ -42,9 +42,8 @@ bool same_pages(const dGifImage& a, const dGifImage& b) {
     const dGifPage* q = b.get_page(0);
     for (; p && q; p = p->get_next(), q = q->get_next()) {
         if (p->page_type() != q->page_type()) return false;
-        if (p->page_type() == dGifImagePage &&
-            !same_frame(static_cast<const dGifImageData&>(*p),
-                        static_cast<const dGifImageData&>(*q)))
+        if (p->page_type() == dGifImagePage && !same_frame(static_cast<const dGifImageData&>(*p),
+                                                           static_cast<const dGifImageData&>(*q)))
             return false;
     }
     return true;

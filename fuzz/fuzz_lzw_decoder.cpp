@@ -33,7 +33,8 @@ void round_trip(int code_size, const uint8_t* data, size_t size) {
     const int rows = int(size / size_t(width));
     const unsigned mask = (1u << code_size) - 1;
     auto* raster = static_cast<unsigned char*>(std::malloc(size ? size : 1));
-    for (size_t i = 0; i < size; ++i) raster[i] = uint8_t(data[i] & mask);
+    for (size_t i = 0; i < size; ++i)
+        raster[i] = uint8_t(data[i] & mask);
     int length = 0;
     unsigned char* codes =
         dLzwEncode(code_size, raster, width, rows, width, &length, nullptr, nullptr, nullptr);

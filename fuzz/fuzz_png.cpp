@@ -38,7 +38,8 @@ void fix_checksums(std::vector<uint8_t>& bytes) {
         const uint32_t length = be32(at);
         if (length > bytes.size() - at - 12) break;
         const uint32_t crc = uint32_t(crc32(0, &bytes[at + 4], uInt(length) + 4));
-        for (int i = 0; i < 4; ++i) bytes[at + 8 + length + i] = uint8_t(crc >> (24 - 8 * i));
+        for (int i = 0; i < 4; ++i)
+            bytes[at + 8 + length + i] = uint8_t(crc >> (24 - 8 * i));
         at += 12 + length;
     }
 }
@@ -76,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (file.read(data, length) <= 0) continue;
         const dImage* image = file.image();
         // Generous room: rows at 16 bits per sample, filter bytes, and every chunk.
-        const long long capacity = 8LL * image->width() * image->height() +
-                                   4LL * image->height() + size + 65536;
+        const long long capacity =
+            8LL * image->width() * image->height() + 4LL * image->height() + size + 65536;
         if (capacity > (64 << 20)) continue;
         auto* out = static_cast<unsigned char*>(std::malloc(size_t(capacity)));
         const int written = file.write(out, int(capacity));

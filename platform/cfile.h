@@ -14,7 +14,7 @@ class CFile {
         modeRead = 0x0000,
         modeWrite = 0x0001,
         modeReadWrite = 0x0002,
-        modeCreate = 0x1000,   ///< create the file, or truncate it to length 0
+        modeCreate = 0x1000,     ///< create the file, or truncate it to length 0
         modeNoTruncate = 0x2000, ///< with modeCreate: keep an existing file's contents
     };
     enum SeekPosition { begin = 0, current = 1, end = 2 };

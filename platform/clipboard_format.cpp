@@ -16,14 +16,11 @@ std::vector<std::string>& registered_names() {
 } // namespace
 
 uint16_t RegisterClipboardFormat(const std::string& name) {
-    if (name.empty())
-        return 0;
+    if (name.empty()) return 0;
     std::vector<std::string>& names = registered_names();
     for (size_t i = 0; i < names.size(); ++i)
-        if (SameRegistryName(names[i], name))
-            return uint16_t(kFirstRegisteredFormat + i);
-    if (names.size() > size_t(0xFFFF - kFirstRegisteredFormat))
-        return 0;
+        if (SameRegistryName(names[i], name)) return uint16_t(kFirstRegisteredFormat + i);
+    if (names.size() > size_t(0xFFFF - kFirstRegisteredFormat)) return 0;
     names.push_back(name);
     return uint16_t(kFirstRegisteredFormat + names.size() - 1);
 }
@@ -37,8 +34,7 @@ std::string GetClipboardFormatName(uint16_t format) {
 
 QString ClipboardFormatMimeType(uint16_t format) {
     const std::string name = GetClipboardFormatName(format);
-    if (name.empty())
-        return {};
+    if (name.empty()) return {};
     return QStringLiteral("application/x-tramlight-format;name=\"%1\"")
         .arg(QString::fromStdString(name));
 }

@@ -82,9 +82,8 @@ uint32_t DeviceContext::GetPixel(int32_t x, int32_t y) const {
 }
 
 bool DeviceContext::tables_match(const DeviceContext& src) const {
-    if (surface_.pixels || !bitmap_ || !bitmap_->indexed() || src.surface_.pixels ||
-        !src.bitmap_ || !src.bitmap_->indexed() ||
-        src.bitmap_->color_count() > bitmap_->color_count())
+    if (surface_.pixels || !bitmap_ || !bitmap_->indexed() || src.surface_.pixels || !src.bitmap_ ||
+        !src.bitmap_->indexed() || src.bitmap_->color_count() > bitmap_->color_count())
         return false;
     // Colours decide; the reserved bytes are not part of them.
     for (int i = 0; i < src.bitmap_->color_count(); ++i) {
@@ -161,17 +160,18 @@ bool DeviceContext::BitBlt(int32_t x, int32_t y, int32_t w, int32_t h, const Dev
         } else if (lookup) {
             uint32_t* out = word_row(y + j) + x;
             const uint8_t* in = src->bitmap_->row(sy + j) + sx;
-            for (int32_t i = x0; i < x1; ++i) out[i] = table[in[i]];
+            for (int32_t i = x0; i < x1; ++i)
+                out[i] = table[in[i]];
         } else {
-            for (int32_t i = x0; i < x1; ++i) put(x + i, y + j, *src, sx + i, sy + j, same_table);
+            for (int32_t i = x0; i < x1; ++i)
+                put(x + i, y + j, *src, sx + i, sy + j, same_table);
         }
     }
     return true;
 }
 
-bool DeviceContext::StretchBlt(int32_t x, int32_t y, int32_t w, int32_t h,
-                               const DeviceContext* src, int32_t sx, int32_t sy, int32_t sw,
-                               int32_t sh, uint32_t rop) {
+bool DeviceContext::StretchBlt(int32_t x, int32_t y, int32_t w, int32_t h, const DeviceContext* src,
+                               int32_t sx, int32_t sy, int32_t sw, int32_t sh, uint32_t rop) {
     if (!src || w <= 0 || h <= 0 || sw <= 0 || sh <= 0 || rop != SRCCOPY) return false;
     if (word_row(0) && src->word_row(0)) return stretch_words(x, y, w, h, *src, sx, sy, sw, sh);
     bool same_table = tables_match(*src);
@@ -218,7 +218,8 @@ bool DeviceContext::stretch_words(int32_t x, int32_t y, int32_t w, int32_t h,
             std::memcpy(out, previous, columns.size() * 4);
         } else {
             const uint32_t* in = src.word_row(int32_t(syy));
-            for (size_t i = 0; i < columns.size(); ++i) out[i] = in[columns[i]];
+            for (size_t i = 0; i < columns.size(); ++i)
+                out[i] = in[columns[i]];
         }
         previous = out;
         previous_source = syy;

@@ -15,10 +15,9 @@ bool supported_depth(int bits) {
 
 } // namespace
 
-std::unique_ptr<DibSection> DibSection::Create(int32_t width, int32_t height, int bits,
-                                               int colours, const RGBQUAD* table) {
-    if (width <= 0 || height == 0 || height == INT32_MIN || !supported_depth(bits))
-        return nullptr;
+std::unique_ptr<DibSection> DibSection::Create(int32_t width, int32_t height, int bits, int colours,
+                                               const RGBQUAD* table) {
+    if (width <= 0 || height == 0 || height == INT32_MIN || !supported_depth(bits)) return nullptr;
     if (bits <= 8 ? (colours < 1 || colours > (1 << bits)) : colours != 0) return nullptr;
     int64_t rows = std::abs(int64_t(height));
     int64_t stride = (int64_t(width) * bits + 31) / 32 * 4;

@@ -19,8 +19,8 @@ class DibSection {
     /// 24, 32) take
     /// none. Null for an empty size, another depth, a bad colour count or more pixel bytes
     /// than an int holds.
-    static std::unique_ptr<DibSection> Create(int32_t width, int32_t height, int bits,
-                                              int colours, const RGBQUAD* table);
+    static std::unique_ptr<DibSection> Create(int32_t width, int32_t height, int bits, int colours,
+                                              const RGBQUAD* table);
 
     int32_t width() const { return width_; }
     /// The number of rows (always positive).

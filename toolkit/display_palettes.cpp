@@ -59,7 +59,8 @@ bool vWebSafeDither::build() {
         uint8_t* t = tables_.get() + cell * 768;
         for (int v = 0; v < 256; ++v) {
             int level = DitherChoice(v, kWebSafeLevels, cell);
-            t[v] = uint8_t(level * 36), t[256 + v] = uint8_t(level * 6), t[512 + v] = uint8_t(level);
+            t[v] = uint8_t(level * 36), t[256 + v] = uint8_t(level * 6),
+            t[512 + v] = uint8_t(level);
         }
     }
     ready_ = true;

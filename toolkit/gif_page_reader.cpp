@@ -77,13 +77,15 @@ bool vGifImageFile::take_first_page(const dGifImage& gif) {
         return false;
     }
     uint16_t alpha[256];
-    for (uint16_t& a : alpha) a = 0xFF00;
+    for (uint16_t& a : alpha)
+        a = 0xFF00;
     if (page->has_graphic_control && graphic_control.transparent_color_flag)
         alpha[graphic_control.transparent_color_index] = 0;
     for (int y = 0; y < image->height(); ++y) {
         const uint8_t* in = page->row<uint8_t>(y);
         uint16_t* out = image->pixels(y);
-        for (int x = 0; x < image->width(); ++x) out[x] = uint16_t(alpha[in[x]] | in[x]);
+        for (int x = 0; x < image->width(); ++x)
+            out[x] = uint16_t(alpha[in[x]] | in[x]);
     }
     adopt_image(image.release());
     page_count = gif.number_pages();

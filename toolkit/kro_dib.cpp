@@ -45,14 +45,13 @@ bool kroDib::create(int width, int height, int bits, int colours, const RGBQUAD*
     auto* entries = reinterpret_cast<RGBQUAD*>(header + 1);
     if (table && count > 0) std::memcpy(entries, table, sizeof(RGBQUAD) * size_t(count));
 
-    auto section = platform::DibSection::Create(width, header->biHeight, bits,
-                                                count, count > 0 ? entries : nullptr);
+    auto section = platform::DibSection::Create(width, header->biHeight, bits, count,
+                                                count > 0 ? entries : nullptr);
     if (!section) {
         std::free(header);
         return false;
     }
-    if (pixels)
-        std::memcpy(section->bits(), pixels, size_t(section->stride()) * size_t(height));
+    if (pixels) std::memcpy(section->bits(), pixels, size_t(section->stride()) * size_t(height));
     header_ = header;
     bitmap_ = std::move(section);
     return true;
@@ -80,8 +79,7 @@ RGBQUAD* kroDib::colour_table() const {
 }
 
 void kroDib::table_changed() const {
-    if (bitmap_ && colour_count() > 0)
-        bitmap_->SetDIBColorTable(0, colour_count(), colour_table());
+    if (bitmap_ && colour_count() > 0) bitmap_->SetDIBColorTable(0, colour_count(), colour_table());
 }
 
 bool kroIndexDib::set_entry_alpha(int n, uint8_t value) {
@@ -92,7 +90,8 @@ bool kroIndexDib::set_entry_alpha(int n, uint8_t value) {
 
 int kroIndexDib::make_opaque() {
     int count = header() ? colour_count() : 0;
-    for (int i = 0; i < count; ++i) colour_table()[i].rgbReserved = 255;
+    for (int i = 0; i < count; ++i)
+        colour_table()[i].rgbReserved = 255;
     return count;
 }
 
@@ -134,7 +133,8 @@ int kroIndexDib::first_transparent() const {
 
 int kroIndexDib::transparent_count() const {
     int count = header() ? colour_count() : 0, n = 0;
-    for (int i = 0; i < count; ++i) n += colour_table()[i].rgbReserved == 0;
+    for (int i = 0; i < count; ++i)
+        n += colour_table()[i].rgbReserved == 0;
     return n;
 }
 
@@ -146,7 +146,8 @@ bool kroIndex8bDib::mirror_horizontal() {
     int rows = height() < 0 ? -height() : height();
     for (int y = 0; y < rows; ++y) {
         uint8_t* row = pixel_address(0, y);
-        for (int a = 0, b = width() - 1; a < b; ++a, --b) std::swap(row[a], row[b]);
+        for (int a = 0, b = width() - 1; a < b; ++a, --b)
+            std::swap(row[a], row[b]);
     }
     return true;
 }

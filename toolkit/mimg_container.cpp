@@ -58,8 +58,7 @@ const uint8_t MimgHeaderTemplate[kMimgHeaderSize] = {
     'M', 'I', 'M', 'G', 0x0D, 0x0A, 0x1A, 0x00, 0, 0, 0, 4, 'M', 'H', 'D', 'R', 0, 0, 0, 0};
 
 bool MimgCreate(CFile& file) {
-    if (!file.SetLength(0) || !write_header(file, 0) ||
-        !file.Write(kEndChunk, kMimgChunkHeadSize))
+    if (!file.SetLength(0) || !write_header(file, 0) || !file.Write(kEndChunk, kMimgChunkHeadSize))
         return false;
     return MimgVerify(file);
 }

@@ -88,8 +88,7 @@ bool vPngProp::find_private_chunk(const char type[4], const char* key, vBlob* va
             continue;
         if (std::memcmp(chunk->data, key, key_length) != 0 || chunk->data[key_length] != 0)
             continue;
-        if (value)
-            value->assign(chunk->data + key_length + 1, chunk->length - int(key_length) - 1);
+        if (value) value->assign(chunk->data + key_length + 1, chunk->length - int(key_length) - 1);
         return true;
     }
     return false;

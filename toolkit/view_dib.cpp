@@ -56,8 +56,7 @@ void walk(int x0, int y0, int x1, int y1, int origin_x, int origin_y, int src_w,
 } // namespace
 
 void kroViewDib::convert_image_rows(int x0, int y0, int x1, int y1, int origin_x, int origin_y,
-                                    const dImage* image, float scale_x, float scale_y,
-                                    int kind) {
+                                    const dImage* image, float scale_x, float scale_y, int kind) {
     if (!image || !image->buffer() || !bits()) return;
     int w = image->width(), h = image->height();
     if (image->color_class() == dPseudoImageClass) {
@@ -102,9 +101,9 @@ void kroViewDib::convert_image_rows(int x0, int y0, int x1, int y1, int origin_x
          });
 }
 
-void kroViewDib::convert_index_dib_rows(int x0, int y0, int x1, int y1, int origin_x,
-                                        int origin_y, const kroIndexDib* dib, float scale_x,
-                                        float scale_y, int kind) {
+void kroViewDib::convert_index_dib_rows(int x0, int y0, int x1, int y1, int origin_x, int origin_y,
+                                        const kroIndexDib* dib, float scale_x, float scale_y,
+                                        int kind) {
     if (!dib || !dib->bits() || dib->bit_count() != 8 || !bits() || scale_x <= 0) return;
     uint32_t table[256] = {};
     for (int i = 0; i < dib->colour_count() && i < 256; ++i) {
@@ -115,7 +114,8 @@ void kroViewDib::convert_index_dib_rows(int x0, int y0, int x1, int y1, int orig
     int w = dib->width(), h = dib->height() < 0 ? -dib->height() : dib->height();
     // Pull the right end in until its last column maps inside the DIB.
     float inv_x = 1.0f / scale_x;
-    while (x1 > x0 && int((float(x1 - 1 - origin_x) + 0.5f) * inv_x) >= w) --x1;
+    while (x1 > x0 && int((float(x1 - 1 - origin_x) + 0.5f) * inv_x) >= w)
+        --x1;
     walk(x0, y0, x1, y1, origin_x, origin_y, w, h, scale_x, scale_y, *this,
          [&](uint32_t& d, int sx, int sy) {
              uint32_t s = table[dib->pixel_address(sx, sy)[0]];
@@ -146,9 +146,8 @@ void kroViewDib::copy_spans(int x0, int y0, int x1, int y1, int origin_x, int or
     }
 }
 
-bool kroViewDib::present_band(platform::DeviceContext* dc, int left, int top, int right,
-                              int bottom, const platform::DeviceContext* memory, int source_x,
-                              int source_y) {
+bool kroViewDib::present_band(platform::DeviceContext* dc, int left, int top, int right, int bottom,
+                              const platform::DeviceContext* memory, int source_x, int source_y) {
     int w = right - left, h = bottom - top;
     if (!dc || !bitmap() || w <= 0 || h <= 0) return false;
     if (dc->GetDeviceCaps(platform::BITSPIXEL) > 8) {
@@ -169,8 +168,8 @@ bool kroViewDib::present_band(platform::DeviceContext* dc, int left, int top, in
             int x = source_x + j;
             if (x < 0 || x >= width()) continue;
             uint32_t p = row[x];
-            out[j] = uint8_t(cube.index((i % 4) * 4 + j % 4, p >> 16 & 0xFF, p >> 8 & 0xFF,
-                                        p & 0xFF));
+            out[j] =
+                uint8_t(cube.index((i % 4) * 4 + j % 4, p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF));
         }
     }
     platform::DeviceContext band_dc;

@@ -78,9 +78,8 @@ bool DrawIndexDibBlended(platform::DeviceContext* dc, const RECT& clip, int ix, 
                              });
 }
 
-bool vImage::draw_fit(platform::DeviceContext* dc, int left, int top, int right, int bottom,
-                      int x, int y, bool centre, int fit, bool opaque,
-                      platform::Palette* palette) {
+bool vImage::draw_fit(platform::DeviceContext* dc, int left, int top, int right, int bottom, int x,
+                      int y, bool centre, int fit, bool opaque, platform::Palette* palette) {
     if (!loaded_ || screen_width_ <= 0 || screen_height_ <= 0) return false;
     float rw = float(right - left), rh = float(bottom - top);
     float rx = rw / float(screen_width_), ry = rh / float(screen_height_);
@@ -122,8 +121,8 @@ bool vImage::draw(platform::DeviceContext* dc, int left, int top, int right, int
     return drawn;
 }
 
-bool vImage::draw_direct(platform::DeviceContext* dc, const RECT& clip, int ix, int iy,
-                         bool opaque, float scale_x, float scale_y) {
+bool vImage::draw_direct(platform::DeviceContext* dc, const RECT& clip, int ix, int iy, bool opaque,
+                         float scale_x, float scale_y) {
     if (!direct_) return false;
     int kind = opaque ? vDrawOpaque : transparency_kind();
     return draw_through_view(dc, clip, ix, iy, kind,
@@ -136,16 +135,15 @@ bool vImage::draw_direct(platform::DeviceContext* dc, const RECT& clip, int ix, 
 bool vImage::draw_indexed(platform::DeviceContext* dc, const RECT& clip, int ix, int iy,
                           bool opaque, float scale_x, float scale_y) {
     if (empty(clip) || !dib_) return false;
-    if ((dib_->first_transparent() < 0 || opaque) &&
-        dc->GetDeviceCaps(platform::BITSPIXEL) > 8)
+    if ((dib_->first_transparent() < 0 || opaque) && dc->GetDeviceCaps(platform::BITSPIXEL) > 8)
         return stretch_indexed(dc, clip, ix, iy, scale_x, scale_y);
     return draw_indexed_blended(dc, clip, ix, iy, opaque, scale_x, scale_y);
 }
 
 bool vImage::stretch_indexed(platform::DeviceContext* dc, const RECT& clip, int ix, int iy,
                              float scale_x, float scale_y) {
-    SourceArea a = source_area(clip, ix, iy, scale_x, scale_y, dib_->width(),
-                               std::abs(dib_->height()));
+    SourceArea a =
+        source_area(clip, ix, iy, scale_x, scale_y, dib_->width(), std::abs(dib_->height()));
     platform::DeviceContext memory;
     memory.SelectObject(dib_->bitmap());
     dc->SetStretchBltMode(platform::COLORONCOLOR);
@@ -158,8 +156,8 @@ bool vImage::draw_indexed_blended(platform::DeviceContext* dc, const RECT& clip,
     if (dib_->bit_count() == 8)
         return DrawIndexDibBlended(dc, clip, ix, iy, dib_, scale_x, scale_y, opaque);
     // Other depths are first stretched into an 8-bit DIB of the clip's size.
-    SourceArea a = source_area(clip, ix, iy, scale_x, scale_y, dib_->width(),
-                               std::abs(dib_->height()));
+    SourceArea a =
+        source_area(clip, ix, iy, scale_x, scale_y, dib_->width(), std::abs(dib_->height()));
     kroIndex8bDib scaled;
     int w = clip.right - clip.left, h = clip.bottom - clip.top;
     if (!scaled.create(w, h, dib_->colour_count(), dib_->colour_table())) return false;
@@ -169,6 +167,5 @@ bool vImage::draw_indexed_blended(platform::DeviceContext* dc, const RECT& clip,
     to.SetStretchBltMode(platform::COLORONCOLOR);
     to.StretchBlt(0, 0, w, h, &from, a.x, a.y, a.w, a.h, SRCCOPY);
     return DrawIndexDibBlended(dc, clip, ix + round_half(float(a.x) * scale_x),
-                               iy + round_half(float(a.y) * scale_y), &scaled, 1.0f, 1.0f,
-                               opaque);
+                               iy + round_half(float(a.y) * scale_y), &scaled, 1.0f, 1.0f, opaque);
 }

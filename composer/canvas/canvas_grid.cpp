@@ -33,8 +33,7 @@ int32_t snap(int32_t value, int spacing) {
 } // namespace
 
 void DrawGrid(dDirectImage* image, const RECT* rect, const CComGridSettings& grid) {
-    if (!image || !rect || !image->buffer() || grid.size < 1)
-        return;
+    if (!image || !rect || !image->buffer() || grid.size < 1) return;
     const int32_t left = std::max(rect->left, 0), top = std::max(rect->top, 0);
     const int32_t right = std::min(rect->right, image->width());
     const int32_t bottom = std::min(rect->bottom, image->height());
@@ -42,14 +41,12 @@ void DrawGrid(dDirectImage* image, const RECT* rect, const CComGridSettings& gri
     for (int32_t y = top; y < bottom; ++y) {
         uint32_t* row = image->pixels(y);
         for (int32_t x = left; x < right; ++x)
-            if (on_grid(grid.style, grid.size, x, y))
-                row[x] = pixel;
+            if (on_grid(grid.style, grid.size, x, y)) row[x] = pixel;
     }
 }
 
 void SnapToGrid(dPoint& point, int spacing) {
-    if (spacing < 1)
-        return;
+    if (spacing < 1) return;
     point.x = snap(point.x, spacing);
     point.y = snap(point.y, spacing);
 }

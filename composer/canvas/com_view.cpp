@@ -24,16 +24,15 @@ QRect to_qrect(const RECT& r) {
 /// The part of `surface` under `area`, as a surface of its own: pixels outside it are
 /// skipped by every block transfer, which makes it a clip.
 platform::Surface sub_surface(const platform::Surface& surface, const QRect& area) {
-    return {surface.pixels + int64_t(area.top()) * (surface.stride / 4) + area.left(),
-            area.width(), area.height(), surface.stride};
+    return {surface.pixels + int64_t(area.top()) * (surface.stride / 4) + area.left(), area.width(),
+            area.height(), surface.stride};
 }
 
 } // namespace
 
 CanvasBlit PlanCanvasBlit(int32_t zoom, const RECT& area) {
     const int32_t w = area.right - area.left, h = area.bottom - area.top;
-    if (zoom == kActualSize)
-        return {area, area};
+    if (zoom == kActualSize) return {area, area};
     if (zoom < kActualSize)
         return {area, MakeRect(area.left * 12 / zoom, area.top * 12 / zoom, w * 12 / zoom,
                                h * 12 / zoom)};
@@ -64,20 +63,17 @@ bool CComView::CreateBuffer(int32_t width, int32_t height, bool centred) {
     header->biBitCount = 32;
     header->biCompression = BI_RGB;
     display_depth_ = platform::ScreenBitsPerPixel();
-    if (width <= 0 || height <= 0)
-        return false;
+    if (width <= 0 || height <= 0) return false;
     auto section = platform::DibSection::Create(width, -height, 32, 0, nullptr);
     auto buffer = std::make_unique<CComDib>();
-    if (!section || !buffer->CreateImage(width, height, section->bits()))
-        return false;
+    if (!section || !buffer->CreateImage(width, height, section->bits())) return false;
     header_ = std::move(header);
     section_ = std::move(section);
     buffer_ = std::move(buffer);
     zoomed_width_ = int32_t(int64_t(width) * zoom_ / kActualSize);
     zoomed_height_ = int32_t(int64_t(height) * zoom_ / kActualSize);
     centred_ = centred;
-    if (centred_)
-        Recenter();
+    if (centred_) Recenter();
     return true;
 }
 
@@ -95,8 +91,7 @@ void CComView::Recenter() {
 }
 
 void CComView::SetZoom(int32_t zoom) {
-    if (IsZoomLevel(zoom))
-        zoom_ = zoom;
+    if (IsZoomLevel(zoom)) zoom_ = zoom;
 }
 
 dPoint CComView::GetScrollPosition() const {
@@ -117,8 +112,7 @@ void CComView::ClientToDocQuad(CComQuad& quad) const {
 }
 
 void CComView::InvalidateDocRect(const RECT* rect) {
-    if (rect)
-        dirty_.Add(*rect);
+    if (rect) dirty_.Add(*rect);
 }
 
 void CComView::FlushDirty() {
@@ -142,14 +136,12 @@ void CComView::RenderRect(const RECT*) {}
 void CComView::OnUpdate(platform::CView*, intptr_t, platform::CObject*) {}
 
 void CComView::OnInitialUpdate() {
-    if (!buffer_)
-        return;
+    if (!buffer_) return;
     const dSize size = buffer_->GetSize();
     zoomed_width_ = int32_t(int64_t(size.w) * zoom_ / kActualSize);
     zoomed_height_ = int32_t(int64_t(size.h) * zoom_ / kActualSize);
     update_scroll_ranges();
-    if (centred_)
-        Recenter();
+    if (centred_) Recenter();
     viewport()->update();
 }
 
@@ -159,16 +151,14 @@ QRect CComView::CanvasClientRect() const {
 }
 
 void CComView::OnDraw(const platform::Surface& screen, const QRect& paint_rect) {
-    if (!buffer_ || !header_ || !section_ || !screen.pixels)
-        return;
+    if (!buffer_ || !header_ || !section_ || !screen.pixels) return;
     const dPoint scroll = GetScrollPosition();
     const int32_t to_zoomed_x = scroll.x - x_offset_, to_zoomed_y = scroll.y - y_offset_;
     const QRect area = paint_rect.translated(to_zoomed_x, to_zoomed_y) &
                        QRect(0, 0, zoomed_width_, zoomed_height_);
-    const QRect clip = area.translated(-to_zoomed_x, -to_zoomed_y) &
-                       QRect(0, 0, screen.width, screen.height);
-    if (area.isEmpty() || clip.isEmpty())
-        return;
+    const QRect clip =
+        area.translated(-to_zoomed_x, -to_zoomed_y) & QRect(0, 0, screen.width, screen.height);
+    if (area.isEmpty() || clip.isEmpty()) return;
     // Zoomed coordinates to those of the clipped surface.
     const int32_t dx = -to_zoomed_x - clip.left(), dy = -to_zoomed_y - clip.top();
     platform::DeviceContext target(sub_surface(screen, clip));
@@ -176,15 +166,15 @@ void CComView::OnDraw(const platform::Surface& screen, const QRect& paint_rect) 
         draw_through_palette(target, area.translated(dx, dy), dx, dy);
         return;
     }
-    const CanvasBlit blit = PlanCanvasBlit(
-        zoom_, RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+    const CanvasBlit blit =
+        PlanCanvasBlit(zoom_, RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1});
     platform::DeviceContext memory;
     memory.SelectObject(section_.get());
     const RECT& d = blit.destination;
     const RECT& s = blit.source;
     if (zoom_ == kActualSize)
-        target.BitBlt(d.left + dx, d.top + dy, d.right - d.left, d.bottom - d.top, &memory,
-                      s.left, s.top, platform::kSrcCopy);
+        target.BitBlt(d.left + dx, d.top + dy, d.right - d.left, d.bottom - d.top, &memory, s.left,
+                      s.top, platform::kSrcCopy);
     else
         target.StretchBlt(d.left + dx, d.top + dy, d.right - d.left, d.bottom - d.top, &memory,
                           s.left, s.top, s.right - s.left, s.bottom - s.top, platform::kSrcCopy);
@@ -195,19 +185,16 @@ void CComView::draw_through_palette(platform::DeviceContext& target, const QRect
                                     int32_t origin_x, int32_t origin_y) {
     dDirectImage* image = buffer_->GetImage(kShownImage);
     vImageHandle handle;
-    if (!image || !handle.set_image(image, 0, 0, 0, image->width(), image->height()))
-        return;
+    if (!image || !handle.set_image(image, 0, 0, 0, image->width(), image->height())) return;
     const float scale = GetScale();
     handle.draw_scaled(&target, area.left(), area.top(), area.right() + 1, area.bottom() + 1,
-                       origin_x - area.left(), origin_y - area.top(), true, scale, scale,
-                       nullptr);
+                       origin_x - area.left(), origin_y - area.top(), true, scale, scale, nullptr);
     // The buffer keeps its image: the handle only borrowed it.
     handle.detach_image();
 }
 
 void CComView::paintEvent(QPaintEvent* event) {
-    if (!buffer_)
-        return;
+    if (!buffer_) return;
     QPainter painter(viewport());
     const QRect canvas = CanvasClientRect();
     // The canvas itself is never erased, so it does not flicker.
@@ -215,8 +202,7 @@ void CComView::paintEvent(QPaintEvent* event) {
     painter.fillRect(event->rect(), palette().color(QPalette::Dark));
     painter.setClipping(false);
     const QRect part = event->rect() & canvas;
-    if (part.isEmpty())
-        return;
+    if (part.isEmpty()) return;
     if (screen_.size() != viewport()->size())
         screen_ = QImage(viewport()->size(), QImage::Format_ARGB32);
     const platform::Surface surface{reinterpret_cast<uint32_t*>(screen_.bits()), screen_.width(),
@@ -228,8 +214,7 @@ void CComView::paintEvent(QPaintEvent* event) {
 void CComView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     update_scroll_ranges();
-    if (centred_)
-        Recenter();
+    if (centred_) Recenter();
 }
 
 void CComView::scrollContentsBy(int, int) {
@@ -237,8 +222,7 @@ void CComView::scrollContentsBy(int, int) {
 }
 
 void CComView::InvalidateClient(const QRect& rect) {
-    if (!rect.isEmpty())
-        viewport()->update(rect);
+    if (!rect.isEmpty()) viewport()->update(rect);
 }
 
 void CComView::update_scroll_ranges() {

@@ -114,8 +114,8 @@ class CComView : public QAbstractScrollArea, public platform::CView {
     void update_scroll_ranges();
     /// The repaint of a palette screen: the toolkit draws the buffer image scaled and
     /// dithered to the display palette, with the zoomed origin at (origin_x, origin_y).
-    void draw_through_palette(platform::DeviceContext& target, const QRect& area,
-                              int32_t origin_x, int32_t origin_y);
+    void draw_through_palette(platform::DeviceContext& target, const QRect& area, int32_t origin_x,
+                              int32_t origin_y);
 
     std::unique_ptr<CComDib> buffer_;
     std::unique_ptr<platform::DibSection> section_;

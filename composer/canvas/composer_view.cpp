@@ -22,8 +22,7 @@ CComposerDoc* CComposerView::GetDocument() const {
 
 void CComposerView::OnInitialUpdate() {
     const CComposerDoc* doc = GetDocument();
-    if (!doc)
-        return;
+    if (!doc) return;
     const dSize size = doc->GetCanvasSize();
     CreateBuffer(size.w, size.h, true);
     SetZoom(kActualSize);
@@ -34,14 +33,11 @@ void CComposerView::OnInitialUpdate() {
 void CComposerView::RenderRect(const RECT* rect) {
     CComDib* buffer = GetBufferObject();
     const CComposerDoc* doc = GetDocument();
-    if (!buffer || !doc)
-        return;
+    if (!buffer || !doc) return;
     RECT area;
     buffer->GetBoundRect(area);
-    if (rect)
-        area = IntersectRect(area, *rect);
-    if (IsRectEmpty(area))
-        return;
+    if (rect) area = IntersectRect(area, *rect);
+    if (IsRectEmpty(area)) return;
     doc->DrawCanvas(*buffer, area.left, area.top, area);
     const CComposerPreferences& preferences = ThePreferences();
     if (preferences.grid_state & kGridShow)
@@ -50,8 +46,7 @@ void CComposerView::RenderRect(const RECT* rect) {
 
 void CComposerView::OnUpdate(platform::CView*, intptr_t hint, platform::CObject* object) {
     const CComposerDoc* doc = GetDocument();
-    if (!doc)
-        return;
+    if (!doc) return;
     const ViewHintEffect effect = EffectOfHint(hint);
     if (effect.repaintAll) {
         const dSize canvas = doc->GetCanvasSize();
@@ -70,13 +65,11 @@ void CComposerView::OnUpdate(platform::CView*, intptr_t hint, platform::CObject*
             changed->GetBoundRect(bound);
             InvalidateDocRect(&bound);
         }
-    if (effect.repaintDirty)
-        FlushDirty();
+    if (effect.repaintDirty) FlushDirty();
 }
 
 void CComposerView::ZoomTo(int32_t zoom) {
-    if (zoom == GetZoom() || !IsZoomLevel(zoom))
-        return;
+    if (zoom == GetZoom() || !IsZoomLevel(zoom)) return;
     SetZoom(zoom);
     CComView::OnInitialUpdate();
 }
@@ -92,12 +85,11 @@ void CComposerView::bind_commands() {
             ui.SetRadio(GetZoom() == zoom);
         });
     }
-    for (auto [id, bit] : {std::pair{ID_VIEW_SHOW_GRID, kGridShow},
-                           std::pair{ID_VIEW_SNAP_TO_GRID, kGridSnap}}) {
+    for (auto [id, bit] :
+         {std::pair{ID_VIEW_SHOW_GRID, kGridShow}, std::pair{ID_VIEW_SNAP_TO_GRID, kGridSnap}}) {
         on_command(id, [this, bit] {
             ThePreferences().grid_state ^= bit;
-            if (bit == kGridShow)
-                RedrawAll();
+            if (bit == kGridShow) RedrawAll();
         });
         on_update(id, [bit](platform::CCmdUI& ui) {
             ui.Enable(true);

@@ -9,9 +9,7 @@
 
 class CComposerDoc;
 
-class CComposerView : public CComView,
-                      public platform::CCmdTarget,
-                      public platform::MessageTarget {
+class CComposerView : public CComView, public platform::CCmdTarget, public platform::MessageTarget {
   public:
     explicit CComposerView(QWidget* parent = nullptr);
 

@@ -13,8 +13,7 @@ void DirtyList::Add(const RECT& rect) {
 }
 
 bool DirtyList::PopHead(RECT& rect) {
-    if (entries_.empty())
-        return false;
+    if (entries_.empty()) return false;
     rect = entries_.front();
     entries_.pop_front();
     return true;

@@ -36,8 +36,7 @@ void ViewCoordinates::DocToClientPoint(dPoint& point) const {
 }
 
 void ViewCoordinates::DocToLogicalPoint(dPoint& point) const {
-    if (zoom != kActualSize)
-        ScalePoint(point);
+    if (zoom != kActualSize) ScalePoint(point);
     point.x += x_offset;
     point.y += y_offset;
 }

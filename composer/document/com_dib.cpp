@@ -8,12 +8,12 @@
 #include "compose/blend_bg_image.h"
 #include "compose/j_composite_image.h"
 #include "compose/warp_image.h"
-#include "core/fill_image.h"
-#include "core/image_exports.h"
 #include "composer/document/com_progress.h"
 #include "composer/document/property_values.h"
 #include "composer/gallery/report_progress.h"
 #include "composer/shell/com_preferences.h"
+#include "core/fill_image.h"
+#include "core/image_exports.h"
 #include "platform/archive.h"
 #include "toolkit/file_kind.h"
 #include "toolkit/image_prop.h"
@@ -176,9 +176,12 @@ bool CComDib::ExportFile(const char* path) const {
         return false;
     handle.set_monitor(progress.monitor());
     int written = 0;
-    if (kind == vFileGIF) written = handle.save_gif(path, &gif);
-    else if (kind == vFilePNG) written = handle.save_png(path, nullptr);
-    else written = handle.save_bmp(path, nullptr);
+    if (kind == vFileGIF)
+        written = handle.save_gif(path, &gif);
+    else if (kind == vFilePNG)
+        written = handle.save_png(path, nullptr);
+    else
+        written = handle.save_bmp(path, nullptr);
     return written > 0;
 }
 
@@ -197,8 +200,10 @@ dDirectImage* CComDib::GetImage(int kind) const {
 
 dDirectImage* CComDib::DetachImage() {
     dDirectImage* shown = GetImage(kShownImage);
-    if (shown == display_) display_ = nullptr;
-    else source_ = nullptr;
+    if (shown == display_)
+        display_ = nullptr;
+    else
+        source_ = nullptr;
     DestroyImages();
     return shown;
 }
@@ -281,12 +286,23 @@ CComDib& CComDib::Copy(const CComDib& other) {
 bool CComDib::FlipRotate(int kind) {
     CComQuad quad = quad_;
     switch (kind) {
-    case 0: quad.FlipHorizontal(); break;
-    case 1: quad.FlipVertical(); break;
-    case 2: quad.Rotate90Right(); break;
-    case 3: quad.Rotate180(); break;
-    case 4: quad.Rotate90Left(); break;
-    default: return false;
+    case 0:
+        quad.FlipHorizontal();
+        break;
+    case 1:
+        quad.FlipVertical();
+        break;
+    case 2:
+        quad.Rotate90Right();
+        break;
+    case 3:
+        quad.Rotate180();
+        break;
+    case 4:
+        quad.Rotate90Left();
+        break;
+    default:
+        return false;
     }
     SetQuadEx(quad, 1);
     return true;
@@ -294,8 +310,10 @@ bool CComDib::FlipRotate(int kind) {
 
 void CComDib::SetQuadEx(const CComQuad& quad, int32_t quality) {
     quality_ = quality;
-    if (quality == 1) SetQuad(quad);
-    else CComDib::SetQuad(quad);
+    if (quality == 1)
+        SetQuad(quad);
+    else
+        CComDib::SetQuad(quad);
 }
 
 bool CComDib::SetQuad(const CComQuad& quad) {
@@ -306,8 +324,7 @@ bool CComDib::SetQuad(const CComQuad& quad) {
     // warped into it, which spares a large allocation per frame while the user drags.
     dDirectImage* old = display_;
     display_ = nullptr;
-    if (source_ &&
-        quad != CComQuad(bound.left, bound.top, source_->width(), source_->height()))
+    if (source_ && quad != CComQuad(bound.left, bound.top, source_->width(), source_->height()))
         BuildDisplayImage(old);
     if (old != display_) dDestroyDirectImage(old);
     return true;
@@ -337,8 +354,8 @@ void CComDib::BuildDisplayImage(dDirectImage* reuse) {
     }
     const ARGB transparent(0, 0, 0, 0);
     if (reuse)
-        display_ = dTrans424Image(reuse, source_, moved, whole, transparent, type) == 0 ? reuse
-                                                                                        : nullptr;
+        display_ =
+            dTrans424Image(reuse, source_, moved, whole, transparent, type) == 0 ? reuse : nullptr;
     else
         display_ = dTrans424Image(source_, moved, whole, transparent, type);
     source_->set_monitor_arg(nullptr);
@@ -353,7 +370,8 @@ void CComDib::Serialize(CArchive& ar) {
         const bool pixels = source_ && source_->buffer();
         ar << (pixels ? source_->width() : 0) << (pixels ? source_->height() : 0);
         if (pixels) ar.Write(source_->buffer(), source_->size());
-        for (const dPoint& p : quad_.corner) ar << p.x << p.y;
+        for (const dPoint& p : quad_.corner)
+            ar << p.x << p.y;
         ar << static_cast<int32_t>(alpha_);
         return;
     }
@@ -376,7 +394,8 @@ void CComDib::Serialize(CArchive& ar) {
     CComQuad quad;
     int32_t alpha = 255;
     try {
-        for (dPoint& p : quad.corner) ar >> p.x >> p.y;
+        for (dPoint& p : quad.corner)
+            ar >> p.x >> p.y;
         ar >> alpha;
     } catch (...) {
         dDestroyDirectImage(image);
@@ -441,7 +460,8 @@ void FillObjectImage(CComDib& object, uint32_t value, const RECT* rect) {
         if (area.right <= area.left || area.bottom <= area.top) return;
     }
     // 0xAABBGGRR to the pixel value 0xAARRGGBB: swap red and blue.
-    const uint32_t pixel = (value & 0xff00ff00u) | ((value & 0xffu) << 16) | ((value >> 16) & 0xffu);
+    const uint32_t pixel =
+        (value & 0xff00ff00u) | ((value & 0xffu) << 16) | ((value >> 16) & 0xffu);
     for (int32_t y = area.top; y < area.bottom; ++y)
         std::fill(shown->pixels(y) + area.left, shown->pixels(y) + area.right, pixel);
 }
@@ -471,7 +491,6 @@ void TileObjectImage(const CComDib& source, CComDib& destination, const RECT* cl
             const int32_t top = std::max(ty, area.top);
             const int32_t right = std::min(tx + tile_size.w, area.right);
             const int32_t bottom = std::min(ty + tile_size.h, area.bottom);
-            dCopyImage(dst, left, top, right - left, bottom - top, tile, left - tx, top - ty,
-                       all);
+            dCopyImage(dst, left, top, right - left, bottom - top, tile, left - tx, top - ty, all);
         }
 }

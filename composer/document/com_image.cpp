@@ -40,7 +40,8 @@ void CComImage::AddStrokePoint(const dPoint& point, const RECT& dirty) {
 
 bool CComImage::FlushStroke() {
     if (!brush_ || points_.empty()) return false;
-    for (const dPoint& p : points_) StampBrush(p);
+    for (const dPoint& p : points_)
+        StampBrush(p);
     points_.clear();
     return true;
 }
@@ -63,8 +64,7 @@ void CComImage::StampBrush(const dPoint& point) {
         dCompositeImage(shown, shown, x, y, bw, bh, brush_, brush_, 0, 0, 255, dCompositeNormal,
                         dMaskPaint, 0);
     else
-        dCompositeImage(shown, shown, x, y, bw, bh, brush_, brush_, 0, 0, 255, 0, dMaskMultiply,
-                        0);
+        dCompositeImage(shown, shown, x, y, bw, bh, brush_, brush_, 0, 0, 255, 0, dMaskMultiply, 0);
 }
 
 int CComImage::PopDirtyRect(RECT& rect) {
@@ -81,8 +81,7 @@ bool CComImage::CompositeOver(const dDirectImage* image, uint8_t alpha, const RE
         const int32_t w = shown->width();
         const int32_t h = shown->height();
         if (mask)
-            dCompositeImage(shown, shown, 0, 0, w, h, image, image, 0, 0, 255, 0, dMaskMultiply,
-                            0);
+            dCompositeImage(shown, shown, 0, 0, w, h, image, image, 0, 0, 255, 0, dMaskMultiply, 0);
         else
             dJCompositeImage(shown, shown, 0, 0, w, h, image, image, 0, 0, alpha, dJNormal, 0);
     }
@@ -132,15 +131,16 @@ bool CComImage::TrimToOpaque(dPoint* offset) {
     const int32_t w = shown->width();
     const int32_t h = shown->height();
     auto opaque = [&](int32_t x, int32_t y) { return (shown->pixels(y)[x] >> 24) != 0; };
-    if (opaque(0, 0) && opaque(w - 1, 0) && opaque(w - 1, h - 1) && opaque(0, h - 1))
-        return false;
+    if (opaque(0, 0) && opaque(w - 1, 0) && opaque(w - 1, h - 1) && opaque(0, h - 1)) return false;
     int32_t top = h - 1, left = w - 1, bottom = 0, right = 0;
     for (int32_t y = 0; y < h; ++y) {
         int32_t first = 0;
-        while (first < w && !opaque(first, y)) ++first;
+        while (first < w && !opaque(first, y))
+            ++first;
         if (first == w) continue;
         int32_t last = w - 1;
-        while (!opaque(last, y)) --last;
+        while (!opaque(last, y))
+            --last;
         top = std::min(top, y);
         bottom = std::max(bottom, y);
         left = std::min(left, first);

@@ -26,7 +26,8 @@ constexpr uint64_t kMinStoredObjectBytes = 2;
 void CComObList::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         ar << int32_t(objects_.size());
-        for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) ar.WriteObject(*it);
+        for (auto it = objects_.rbegin(); it != objects_.rend(); ++it)
+            ar.WriteObject(*it);
         return;
     }
     int32_t count = 0;
@@ -41,7 +42,8 @@ void CComObList::Serialize(CArchive& ar) {
         if (!object) throw CArchiveException(CArchiveException::badIndex);
         loaded.push_back(std::move(object));
     }
-    for (auto& object : loaded) AddHead(object.release());
+    for (auto& object : loaded)
+        AddHead(object.release());
 }
 
 CComObList::const_iterator CComObList::find(const CComDib* object) const {
@@ -179,15 +181,33 @@ bool CComObList::Align(int mode) {
         const int32_t h = b.bottom - b.top;
         dPoint to = now;
         switch (mode) {
-        case 0: to = dPoint(ref.left, ref.top); break;
-        case 1: to.y = ref.top; break;
-        case 2: to = dPoint(ref.right - w, ref.top); break;
-        case 3: to.x = ref.left; break;
-        case 4: to = dPoint((ref.left + ref.right) / 2, (ref.top + ref.bottom) / 2); break;
-        case 5: to.x = ref.right - w; break;
-        case 6: to = dPoint(ref.left, ref.bottom - h); break;
-        case 7: to.y = ref.bottom - h; break;
-        case 8: to = dPoint(ref.right - w, ref.bottom - h); break;
+        case 0:
+            to = dPoint(ref.left, ref.top);
+            break;
+        case 1:
+            to.y = ref.top;
+            break;
+        case 2:
+            to = dPoint(ref.right - w, ref.top);
+            break;
+        case 3:
+            to.x = ref.left;
+            break;
+        case 4:
+            to = dPoint((ref.left + ref.right) / 2, (ref.top + ref.bottom) / 2);
+            break;
+        case 5:
+            to.x = ref.right - w;
+            break;
+        case 6:
+            to = dPoint(ref.left, ref.bottom - h);
+            break;
+        case 7:
+            to.y = ref.bottom - h;
+            break;
+        case 8:
+            to = dPoint(ref.right - w, ref.bottom - h);
+            break;
         }
         if (to.x == now.x && to.y == now.y) continue;
         object->MoveTo(to.x, to.y, centre);

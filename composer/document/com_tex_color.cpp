@@ -6,14 +6,15 @@ using platform::CArchive;
 using platform::CreateSerialObject;
 using platform::CRuntimeClass;
 
-const CRuntimeClass CComTexColor::runtimeClass{"CComTexColor", 0,
-                                               &CreateSerialObject<CComTexColor>,
+const CRuntimeClass CComTexColor::runtimeClass{"CComTexColor", 0, &CreateSerialObject<CComTexColor>,
                                                &CComTexture::runtimeClass};
 
 void CComTexColor::Serialize(CArchive& ar) {
     CComTexture::Serialize(ar);
-    if (ar.IsStoring()) ar << color1_;
-    else ar >> color1_;
+    if (ar.IsStoring())
+        ar << color1_;
+    else
+        ar >> color1_;
 }
 
 CComTexture& CComTexColor::CopyFrom(const CComTexture& other) {

@@ -19,9 +19,9 @@ const CRuntimeClass CComTexGrad::runtimeClass{"CComTexGrad", 0, &CreateSerialObj
                                               &CComTexture::runtimeClass};
 const CRuntimeClass CComTexGradLinear::runtimeClass{
     "CComTexGradLinear", 0, &CreateSerialObject<CComTexGradLinear>, &CComTexGrad::runtimeClass};
-const CRuntimeClass CComTexSpectrumLinear::runtimeClass{
-    "CComTexSpectrumLinear", 0, &CreateSerialObject<CComTexSpectrumLinear>,
-    &CComTexGradLinear::runtimeClass};
+const CRuntimeClass CComTexSpectrumLinear::runtimeClass{"CComTexSpectrumLinear", 0,
+                                                        &CreateSerialObject<CComTexSpectrumLinear>,
+                                                        &CComTexGradLinear::runtimeClass};
 const CRuntimeClass CComTexGradRadiate::runtimeClass{
     "CComTexGradRadiate", 0, &CreateSerialObject<CComTexGradRadiate>, &CComTexGrad::runtimeClass};
 const CRuntimeClass CComTexGradWave::runtimeClass{
@@ -68,8 +68,8 @@ void CComTexGrad::Serialize(CArchive& ar) {
             ar.Write(blank.data(), blank.size());
         }
         CComTexture::Serialize(ar);
-        ar << static_cast<int32_t>(GetColor1()) << static_cast<int32_t>(GetColor2())
-           << GetAngle() << GetLevel();
+        ar << static_cast<int32_t>(GetColor1()) << static_cast<int32_t>(GetColor2()) << GetAngle()
+           << GetLevel();
         return;
     }
     ar.EnsureAvailable(kTileBytes);
@@ -152,10 +152,14 @@ double CComTexGradLinear::GetRatio(int32_t x, int32_t y) const {
     // Fold the angle into the first quadrant, turning the offsets with it.
     const int64_t theta = angle_;
     int64_t a, dx, dy;
-    if (theta >= 0 && theta < 90) a = theta, dx = x - cx, dy = y - cy;
-    else if (theta >= 90 && theta < 180) a = 180 - theta, dx = cx - x, dy = y - cy;
-    else if (theta >= 180 && theta < 270) a = theta - 180, dx = cx - x, dy = cy - y;
-    else a = 360 - theta, dx = x - cx, dy = cy - y;
+    if (theta >= 0 && theta < 90)
+        a = theta, dx = x - cx, dy = y - cy;
+    else if (theta >= 90 && theta < 180)
+        a = 180 - theta, dx = cx - x, dy = y - cy;
+    else if (theta >= 180 && theta < 270)
+        a = theta - 180, dx = cx - x, dy = cy - y;
+    else
+        a = 360 - theta, dx = x - cx, dy = cy - y;
     const double radians = static_cast<double>(a) * std::numbers::pi / 180.0;
     const double c = std::cos(radians);
     const double s = std::sin(radians);

@@ -9,8 +9,7 @@ using platform::CArchiveException;
 using platform::CreateSerialObject;
 using platform::CRuntimeClass;
 
-const CRuntimeClass CComTexImage::runtimeClass{"CComTexImage", 0,
-                                               &CreateSerialObject<CComTexImage>,
+const CRuntimeClass CComTexImage::runtimeClass{"CComTexImage", 0, &CreateSerialObject<CComTexImage>,
                                                &CComTexture::runtimeClass};
 
 CComTexImage::~CComTexImage() {

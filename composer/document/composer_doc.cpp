@@ -24,8 +24,7 @@ using platform::CreateSerialObject;
 using platform::CRuntimeClass;
 using platform::CView;
 
-const CRuntimeClass CComposerDoc::runtimeClass{"CComposerDoc", 0,
-                                               &CreateSerialObject<CComposerDoc>,
+const CRuntimeClass CComposerDoc::runtimeClass{"CComposerDoc", 0, &CreateSerialObject<CComposerDoc>,
                                                &platform::CObject::runtimeClass};
 
 namespace {
@@ -141,8 +140,8 @@ bool CComposerDoc::SaveModified() {
 
 void CComposerDoc::DrawCanvas(CComDib& target, int32_t dx, int32_t dy, const RECT& rect) const {
     const dSize size = target.GetSize();
-    const RECT destination = IntersectRect(
-        RECT{0, 0, size.w, size.h}, OffsetRect(rect, dx - rect.left, dy - rect.top));
+    const RECT destination =
+        IntersectRect(RECT{0, 0, size.w, size.h}, OffsetRect(rect, dx - rect.left, dy - rect.top));
     if (IsRectEmpty(destination)) return;
     // The part of the canvas that lands on the target, in document pixels.
     const RECT area = OffsetRect(destination, rect.left - dx, rect.top - dy);
@@ -167,8 +166,8 @@ void CComposerDoc::draw_background(CComDib& target, const RECT& destination, con
         FillObjectImage(target, background->GetColor1() | 0xFF000000u, &destination);
     } else if (background->IsKindOf(&CComTexGrad::runtimeClass)) {
         // Gradients are laid out over the whole canvas, whatever part is drawn.
-        background->FillRect(target.GetImage(kShownImage), destination.left, destination.top,
-                             area, true);
+        background->FillRect(target.GetImage(kShownImage), destination.left, destination.top, area,
+                             true);
     } else if (kind == &CComTexImage::runtimeClass) {
         // Tiles line up with the canvas origin, whatever part is drawn.
         if (const CComDib* picture = background->GetImageObject())
@@ -312,10 +311,18 @@ void CComposerDoc::ArrangeObject(CComDib* object, unsigned type) {
         if ((type == 1 || type == 3) && !below) return;
         stack_.Remove(object);
         switch (type) {
-        case 0: stack_.AddHead(object); break;
-        case 1: stack_.AddTail(object); break;
-        case 2: stack_.InsertAbove(above, object); break;
-        case 3: stack_.InsertBelow(below, object); break;
+        case 0:
+            stack_.AddHead(object);
+            break;
+        case 1:
+            stack_.AddTail(object);
+            break;
+        case 2:
+            stack_.InsertAbove(above, object);
+            break;
+        case 3:
+            stack_.InsertBelow(below, object);
+            break;
         }
         UpdateAllViews(nullptr, kHintStackOrder, object);
         return;
@@ -355,12 +362,12 @@ void CComposerDoc::AddImageFromDib(HGLOBAL dib) {
     CommitUndo();
 }
 
-CComDib* CComposerDoc::insert_document_file(const std::filesystem::path& path, int32_t x,
-                                            int32_t y, bool centred, const char* logo_text) {
+CComDib* CComposerDoc::insert_document_file(const std::filesystem::path& path, int32_t x, int32_t y,
+                                            bool centred, const char* logo_text) {
     platform::CFile file;
     CComObList group;
-    if (!file.Open(path, platform::CFile::modeRead) ||
-        !group.ReadMif(file, nullptr, logo_text) || group.IsEmpty())
+    if (!file.Open(path, platform::CFile::modeRead) || !group.ReadMif(file, nullptr, logo_text) ||
+        group.IsEmpty())
         return nullptr;
     const RECT all = group.GetBoundRect();
     const dPoint at = centred ? dPoint((all.left + all.right) / 2, (all.top + all.bottom) / 2)

@@ -126,8 +126,7 @@ int CComMifFile::WriteHeader(dDirectImage* canvas_image, const CComTexture& back
     if (!canvas_image) return -1;
     const int32_t step = std::max(total_units / 20, 1);
     vImageHandle handle;
-    if (!handle.set_image(canvas_image, 0, 0, 0, canvas_image->width(),
-                          canvas_image->height()))
+    if (!handle.set_image(canvas_image, 0, 0, 0, canvas_image->width(), canvas_image->height()))
         return -1;
     vPngProp properties;
     if (!properties.set_text(kApplicationNameKey, kMifApplicationName) ||
@@ -227,8 +226,8 @@ std::vector<uint8_t> CComMifFile::ReadDataBlock(int i) {
     const std::optional<int32_t> length = ReadPropertyInt32(properties, kDataBlockSizeKey);
     if (!type || std::strcmp(type, kDataBlockType) != 0 || !length || *length <= 0) return {};
     dImage* read = handle.detach_image();
-    std::unique_ptr<dDirectImage, void (*)(dDirectImage*)> image(
-        dynamic_cast<dDirectImage*>(read), &dDestroyDirectImage);
+    std::unique_ptr<dDirectImage, void (*)(dDirectImage*)> image(dynamic_cast<dDirectImage*>(read),
+                                                                 &dDestroyDirectImage);
     if (!image) {
         dDestroyImage(read);
         return {};
@@ -316,7 +315,8 @@ bool CComObList::ReadMif(platform::CFile& file, std::unique_ptr<CComTexture>* ba
         object.SetQuadEx(quad, 1);
     }
     RemoveAll();
-    for (auto& object : objects) AddHead(object.release());
+    for (auto& object : objects)
+        AddHead(object.release());
     if (background) *background = std::move(texture);
     return true;
 }

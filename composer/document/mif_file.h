@@ -8,8 +8,8 @@
 //
 // Everything read from a file is checked before it is used: the page count against the
 // chunks present, every data-block length against the page's pixels, and the size of every
-// object placement and of all placements together; a page that cannot be read ends the reading with a message instead of
-// giving a truncated document.
+// object placement and of all placements together; a page that cannot be read ends the reading with
+// a message instead of giving a truncated document.
 
 #include <cstdint>
 #include <memory>

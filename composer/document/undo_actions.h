@@ -53,8 +53,7 @@ class CComUndoStack : public CQarUndoAction {
 /// An object taken out of the stack; the action owns it while the removal stands.
 class CComUndoRemove : public CComUndoStack {
   public:
-    CComUndoRemove(CComDib* object, CComposerDoc& document)
-        : CComUndoStack(document, object) {}
+    CComUndoRemove(CComDib* object, CComposerDoc& document) : CComUndoStack(document, object) {}
     /// The object comes back and becomes the selection.
     void Undo() override;
     /// The object leaves again, and the selection.
@@ -66,8 +65,7 @@ class CComUndoRemove : public CComUndoStack {
 /// An object put into the stack; the action owns it while the insertion is undone.
 class CComUndoInsert : public CComUndoStack {
   public:
-    CComUndoInsert(CComDib* object, CComposerDoc& document)
-        : CComUndoStack(document, object) {}
+    CComUndoInsert(CComDib* object, CComposerDoc& document) : CComUndoStack(document, object) {}
     /// The object leaves the stack and the selection.
     void Undo() override;
     /// The object comes back and becomes the selection.
@@ -147,8 +145,7 @@ class CComUndoImageRect : public CComUndoObject {
 /// can reach them; the one that is out of the document when the action leaves is deleted.
 class CComUndoBackground : public CQarUndoAction {
   public:
-    CComUndoBackground(CComposerDoc& document, CComTexture* old_texture,
-                       CComTexture* new_texture)
+    CComUndoBackground(CComposerDoc& document, CComTexture* old_texture, CComTexture* new_texture)
         : document_(&document), old_(old_texture), new_(new_texture) {}
 
     /// The old texture comes back at the current background's size.

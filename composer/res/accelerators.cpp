@@ -34,7 +34,6 @@ std::span<const Accelerator> MainAccelerators() {
 
 uint32_t AcceleratorCommand(QKeyCombination key) {
     for (const Accelerator& entry : kTable)
-        if (entry.key == key)
-            return entry.id;
+        if (entry.key == key) return entry.id;
     return 0;
 }

@@ -19,6 +19,5 @@ void RegisterClipboardFormats() {
         {&CF_COM_IMAGEFILE, "Vesk KRO Format"},
     };
     for (const Entry& entry : entries)
-        if (*entry.format == 0)
-            *entry.format = platform::RegisterClipboardFormat(entry.name);
+        if (*entry.format == 0) *entry.format = platform::RegisterClipboardFormat(entry.name);
 }

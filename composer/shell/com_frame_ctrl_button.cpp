@@ -20,13 +20,11 @@ void CComFrameCtrlButton::paintEvent(QPaintEvent*) {
     option.initFrom(this);
     const int state = DrawnState();
     option.state |= (state & DFCS_PUSHED) ? QStyle::State_Sunken : QStyle::State_Raised;
-    if (state & DFCS_INACTIVE)
-        option.state &= ~QStyle::State_Enabled;
+    if (state & DFCS_INACTIVE) option.state &= ~QStyle::State_Enabled;
     painter.drawPrimitive(QStyle::PE_PanelButtonBevel, option);
-    if (type_ != DFC_SCROLL)
-        return;
+    if (type_ != DFC_SCROLL) return;
     static constexpr QStyle::PrimitiveElement kArrows[] = {
-        QStyle::PE_IndicatorArrowUp, QStyle::PE_IndicatorArrowDown,
-        QStyle::PE_IndicatorArrowLeft, QStyle::PE_IndicatorArrowRight};
+        QStyle::PE_IndicatorArrowUp, QStyle::PE_IndicatorArrowDown, QStyle::PE_IndicatorArrowLeft,
+        QStyle::PE_IndicatorArrowRight};
     painter.drawPrimitive(kArrows[state & 3], option);
 }

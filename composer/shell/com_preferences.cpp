@@ -28,8 +28,7 @@ constexpr PreferenceKey kKeys[] = {
     {"Object Auto Fit", 0, Clamp::None, 0, 0, true, &CComposerPreferences::object_auto_fit},
     {"Gallery Size", 4, Clamp::Signed, 0, 5, true, &CComposerPreferences::gallery_size},
     {"Gallery Show Name", 1, Clamp::None, 0, 0, true, &CComposerPreferences::gallery_show_name},
-    {"Gallery Show Status", 0, Clamp::None, 0, 0, true,
-     &CComposerPreferences::gallery_show_status},
+    {"Gallery Show Status", 0, Clamp::None, 0, 0, true, &CComposerPreferences::gallery_show_status},
     {"Grid Size", 10, Clamp::Unsigned, 4, 100, true, &CComposerPreferences::grid_size},
     {"Grid Style", 0, Clamp::None, 0, 0, true, &CComposerPreferences::grid_style},
     {"Grid State", 0, Clamp::None, 0, 0, true, &CComposerPreferences::grid_state},
@@ -46,7 +45,7 @@ int clamped(const PreferenceKey& key, uint32_t stored) {
         return value < key.low ? key.low : value >= key.high ? key.high : value;
     }
     case Clamp::Unsigned:
-        return stored < static_cast<uint32_t>(key.low)    ? key.low
+        return stored < static_cast<uint32_t>(key.low)     ? key.low
                : stored >= static_cast<uint32_t>(key.high) ? key.high
                                                            : static_cast<int>(stored);
     case Clamp::None:

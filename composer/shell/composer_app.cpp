@@ -50,27 +50,23 @@ CComposerApp::~CComposerApp() = default;
 
 void CComposerApp::SetPrompts(ComposerAppPrompts prompts) {
     prompts_ = std::move(prompts);
-    if (!document_)
-        return;
+    if (!document_) return;
     platform::DocumentPrompts document_prompts;
     document_prompts.askSave = prompts_.ask_save;
     document_prompts.askSavePath = prompts_.save_path;
     document_prompts.report = [this](platform::DocumentFailure failure,
                                      const std::filesystem::path& path, const std::string& detail) {
-        if (!prompts_.message)
-            return;
+        if (!prompts_.message) return;
         const QString what = failure == platform::DocumentFailure::open
                                  ? QObject::tr("Cannot open %1.")
                                  : QObject::tr("Cannot save %1.");
         QString text = what.arg(QString::fromStdString(path.string()));
-        if (!detail.empty())
-            text += "\n" + QString::fromStdString(detail);
+        if (!detail.empty()) text += "\n" + QString::fromStdString(detail);
         prompts_.message(text);
     };
     document_->SetPrompts(std::move(document_prompts));
     document_->SetMessageHandler([this](int, const std::string& text) {
-        if (prompts_.message)
-            prompts_.message(QString::fromStdString(text));
+        if (prompts_.message) prompts_.message(QString::fromStdString(text));
     });
 }
 
@@ -88,8 +84,7 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
     frame_->setCentralWidget(view_);
     document_->AddView(view_);
     // The bars plug into the frame here, before it restores their stored layout.
-    if (!frame_->OnCreate())
-        return false;
+    if (!frame_->OnCreate()) return false;
     frame_->SetCloseCheck([this] { return document_->CanCloseFrame(); });
     if (!prompts_.message)
         SetPrompts(ComposerAppPrompts{
@@ -97,16 +92,14 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
                 const QString chosen = QFileDialog::getOpenFileName(
                     frame_, QObject::tr("Open"), QString::fromStdString(folder.string()),
                     kFileFilter);
-                if (chosen.isEmpty())
-                    return std::nullopt;
+                if (chosen.isEmpty()) return std::nullopt;
                 return chosen.toStdString();
             },
             [this](const std::string& title) -> std::optional<std::filesystem::path> {
-                QString chosen = QFileDialog::getSaveFileName(
-                    frame_, QObject::tr("Save As"), QString::fromStdString(title),
-                    "Glyphon Files (*.mif)");
-                if (chosen.isEmpty())
-                    return std::nullopt;
+                QString chosen = QFileDialog::getSaveFileName(frame_, QObject::tr("Save As"),
+                                                              QString::fromStdString(title),
+                                                              "Glyphon Files (*.mif)");
+                if (chosen.isEmpty()) return std::nullopt;
                 if (!chosen.endsWith(kDocumentExtension, Qt::CaseInsensitive))
                     chosen += kDocumentExtension;
                 return chosen.toStdString();
@@ -136,8 +129,7 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
             break;
         }
     show_command_ = LoadStartShowCommand();
-    if (file ? !OpenDocumentFile(*file) : !OnFileNew())
-        return false;
+    if (file ? !OpenDocumentFile(*file) : !OnFileNew()) return false;
     show_main_window(show_command_);
     LoadCursors();
     RegisterClipboardFormats();
@@ -151,14 +143,12 @@ int CComposerApp::ExitInstance() {
 }
 
 CComGridSettings* CComposerApp::GetGridSettings(CComGridSettings* grid) const {
-    if (grid)
-        *grid = ::GetGridSettings(ThePreferences());
+    if (grid) *grid = ::GetGridSettings(ThePreferences());
     return grid;
 }
 
 void CComposerApp::SetGridSettings(const CComGridSettings* grid) {
-    if (grid)
-        ::SetGridSettings(ThePreferences(), *grid);
+    if (grid) ::SetGridSettings(ThePreferences(), *grid);
 }
 
 void CComposerApp::LoadCursors() {
@@ -192,18 +182,15 @@ bool CComposerApp::OnFileNew() {
 
 void CComposerApp::SetNewCanvasDialog(NewCanvasDialog dialog) {
     // The command exists (and its menu item is enabled) once there is a dialog to ask.
-    if (!new_canvas_dialog_)
-        on_command(ID_FILE_NEW_CANVAS, [this] { OnFileNewCanvas(); });
+    if (!new_canvas_dialog_) on_command(ID_FILE_NEW_CANVAS, [this] { OnFileNewCanvas(); });
     new_canvas_dialog_ = std::move(dialog);
 }
 
 void CComposerApp::OnFileNewCanvas() {
     CComposerPreferences& preferences = ThePreferences();
-    if (!new_canvas_dialog_)
-        return;
+    if (!new_canvas_dialog_) return;
     const auto size = new_canvas_dialog_(preferences.canvas_width, preferences.canvas_height);
-    if (!size)
-        return;
+    if (!size) return;
     preferences.new_canvas_width = size->first;
     preferences.new_canvas_height = size->second;
     if (preferences.snap_to_new_size) {
@@ -214,8 +201,7 @@ void CComposerApp::OnFileNewCanvas() {
 }
 
 bool CComposerApp::new_document() {
-    if (!document_->FileNew())
-        return false;
+    if (!document_->FileNew()) return false;
     document_->SetTitle(kNewFileName);
     initial_update();
     return true;
@@ -226,23 +212,19 @@ void CComposerApp::OnFileOpen() {
     const auto chosen = prompts_.open_path ? prompts_.open_path(start) : std::nullopt;
     const std::filesystem::path folder = chosen ? chosen->parent_path() : start;
     WriteRegistryString(GetAppRegistryKey() + "\\File", "Open Directory", folder.string());
-    if (chosen)
-        OpenDocumentFile(*chosen);
+    if (chosen) OpenDocumentFile(*chosen);
 }
 
 bool CComposerApp::OpenDocumentFile(const std::filesystem::path& path) {
     if (is_document_file(path)) {
         const bool opened = document_->FileOpen(path);
-        if (opened)
-            recent_files_.Add(path);
+        if (opened) recent_files_.Add(path);
         initial_update();
         return opened;
     }
     // Any other file is a picture: it becomes the one object of a new canvas.
-    if (!OnFileNew())
-        return false; // the user kept the old document
-    if (!document_->InsertFile(path, 0, 0, false, nullptr))
-        return false; // the document said why
+    if (!OnFileNew()) return false; // the user kept the old document
+    if (!document_->InsertFile(path, 0, 0, false, nullptr)) return false; // the document said why
     document_->GetUndoManager().Clear();
     document_->SetTitle(path.filename().string());
     recent_files_.Add(path);
@@ -252,19 +234,16 @@ bool CComposerApp::OpenDocumentFile(const std::filesystem::path& path) {
 
 bool CComposerApp::OnFileSave() {
     const bool saved = document_->FileSave();
-    if (saved)
-        recent_files_.Add(document_->GetPathName());
+    if (saved) recent_files_.Add(document_->GetPathName());
     document_changed();
     return saved;
 }
 
 bool CComposerApp::OnFileSaveAs() {
     const auto path = prompts_.save_path ? prompts_.save_path(document_->GetTitle()) : std::nullopt;
-    if (!path)
-        return false;
+    if (!path) return false;
     const bool saved = document_->FileSaveAs(*path);
-    if (saved)
-        recent_files_.Add(*path);
+    if (saved) recent_files_.Add(*path);
     document_changed();
     return saved;
 }
@@ -272,14 +251,12 @@ bool CComposerApp::OnFileSaveAs() {
 void CComposerApp::initial_update() {
     // As after every New and Open: the view takes the document's canvas size, which the
     // file may have changed after the document was emptied.
-    if (view_)
-        view_->OnInitialUpdate();
+    if (view_) view_->OnInitialUpdate();
     document_changed();
 }
 
 void CComposerApp::document_changed() {
-    if (!frame_)
-        return;
+    if (!frame_) return;
     frame_->UpdateTitle(document_->GetTitle());
     frame_->SetRecentFiles(recent_files_.entries());
 }
@@ -292,8 +269,7 @@ void CComposerApp::bind_commands() {
     on_command_range(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + kRecentFileCount - 1,
                      [this](uint32_t id) {
                          const size_t index = id - ID_FILE_MRU_FILE1;
-                         if (index >= recent_files_.entries().size())
-                             return;
+                         if (index >= recent_files_.entries().size()) return;
                          const std::filesystem::path path = recent_files_.entries()[index];
                          if (!OpenDocumentFile(path) && !std::filesystem::exists(path)) {
                              recent_files_.Remove(index);
@@ -301,8 +277,7 @@ void CComposerApp::bind_commands() {
                          }
                      });
     on_command(ID_APP_EXIT, [this] {
-        if (frame_)
-            frame_->close();
+        if (frame_) frame_->close();
     });
     on_command(ID_APP_ABOUT, [this] {
         QMessageBox::about(frame_, QObject::tr("About Glyphon Designer"),

@@ -5,8 +5,7 @@ std::string ChosenQtPlatform(const std::vector<std::string>& arguments,
     // The last one counts, as in Qt's own scan; the program name is not an option.
     std::string chosen = environment_platform;
     for (size_t i = 1; i + 1 < arguments.size(); ++i)
-        if (arguments[i] == "-platform" || arguments[i] == "--platform")
-            chosen = arguments[++i];
+        if (arguments[i] == "-platform" || arguments[i] == "--platform") chosen = arguments[++i];
     return chosen;
 }
 
@@ -22,12 +21,11 @@ std::string MissingDisplayMessage(const std::string& qpa_platform, const std::st
         found = !wayland_display.empty();
     else
         found = true; // offscreen, vnc, eglfs...: the platform brings its own screen
-    if (found)
-        return {};
+    if (found) return {};
     return "Composer: no display found (" +
-           std::string(platform.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set"
-                                        : "the Qt platform \"" + platform +
-                                              "\" has no display to connect to") +
+           std::string(platform.empty()
+                           ? "neither DISPLAY nor WAYLAND_DISPLAY is set"
+                           : "the Qt platform \"" + platform + "\" has no display to connect to") +
            ").\nStart it from a desktop session, or give it a virtual display:\n"
            "    xvfb-run -a bash scripts/run.sh\n"
            "(Debian package xvfb), or connect with 'ssh -X' to forward your display.\n";

@@ -38,8 +38,7 @@ bool EscapePoll::Poll() {
     QCoreApplication* app = QCoreApplication::instance();
     // An operation started from inside a poll reports to the same poll: polling again
     // there would take the filter away before the outer poll ends.
-    if (!app || polling_)
-        return false;
+    if (!app || polling_) return false;
     released_ = false;
     polling_ = true;
     app->installEventFilter(this);
@@ -50,8 +49,7 @@ bool EscapePoll::Poll() {
 }
 
 bool EscapePoll::eventFilter(QObject*, QEvent* event) {
-    if (!is_user_input(event->type()))
-        return false;
+    if (!is_user_input(event->type())) return false;
     if (event->type() == QEvent::KeyRelease &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
         released_ = true;

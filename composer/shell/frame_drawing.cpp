@@ -6,8 +6,7 @@
 #include <QRegion>
 
 void DrawRaisedFrame(QPainter& painter, const QRect& rect) {
-    if (rect.isEmpty())
-        return;
+    if (rect.isEmpty()) return;
     const QPalette palette = QGuiApplication::palette();
     const QColor light = palette.color(QPalette::Light);
     const QColor shadow = palette.color(QPalette::Dark);

@@ -68,7 +68,6 @@ void StoreBarState(const QByteArray& state) {
 
 QByteArray LoadBarState() {
     const std::string hex = ReadAppRegistryString(kBarState, kBarStateValue, "", false);
-    if (hex.size() > kMaxBarStateHex)
-        return {};
+    if (hex.size() > kMaxBarStateHex) return {};
     return QByteArray::fromHex(QByteArray::fromStdString(hex));
 }

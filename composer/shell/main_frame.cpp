@@ -97,8 +97,7 @@ constexpr CommandText kTexts[] = {
 
 QString command_text(uint32_t id) {
     for (const CommandText& entry : kTexts)
-        if (entry.id == id)
-            return QString::fromUtf8(entry.text);
+        if (entry.id == id) return QString::fromUtf8(entry.text);
     return QString::number(id);
 }
 
@@ -123,16 +122,31 @@ QIcon command_icon(uint32_t id) {
     }
 }
 
-constexpr uint32_t kStandardButtons[] = {
-    ID_FILE_NEW,    ID_FILE_OPEN,      ID_FILE_SAVE,        0,
-    ID_EDIT_CUT,    ID_EDIT_COPY,      ID_EDIT_PASTE,       ID_EDIT_CLEAR,
-    ID_EDIT_DUPLICATE, 0,              ID_EDIT_UNDO,        ID_EDIT_REDO,
-    0,              ID_EDIT_OBJECT,    ID_OBJECT_PROPERTIES, 0,
-    ID_VIEW_GALLERY, ID_VIEW_OBJECT_STACK, 0,               ID_STACK_TOP,
-    ID_STACK_UP,    ID_STACK_DOWN};
+constexpr uint32_t kStandardButtons[] = {ID_FILE_NEW,
+                                         ID_FILE_OPEN,
+                                         ID_FILE_SAVE,
+                                         0,
+                                         ID_EDIT_CUT,
+                                         ID_EDIT_COPY,
+                                         ID_EDIT_PASTE,
+                                         ID_EDIT_CLEAR,
+                                         ID_EDIT_DUPLICATE,
+                                         0,
+                                         ID_EDIT_UNDO,
+                                         ID_EDIT_REDO,
+                                         0,
+                                         ID_EDIT_OBJECT,
+                                         ID_OBJECT_PROPERTIES,
+                                         0,
+                                         ID_VIEW_GALLERY,
+                                         ID_VIEW_OBJECT_STACK,
+                                         0,
+                                         ID_STACK_TOP,
+                                         ID_STACK_UP,
+                                         ID_STACK_DOWN};
 constexpr uint32_t kImageButtons[] = {
-    ID_TOOL_PAINT, ID_TOOL_CROP,   ID_VIEW_COLOR_PALETTE, 0,
-    ID_TOOL_EFFECT, ID_TOOL_SHADOW, ID_TOOL_BUTTON,       0,
+    ID_TOOL_PAINT,      ID_TOOL_CROP,       ID_VIEW_COLOR_PALETTE, 0,
+    ID_TOOL_EFFECT,     ID_TOOL_SHADOW,     ID_TOOL_BUTTON,        0,
     ID_TOOL_COLOR_TONE, ID_TOOL_BRIGHTNESS, ID_TOOL_RED_EYES};
 
 /// Object names under which the bars' layout is stored.
@@ -145,8 +159,7 @@ constexpr const char* kBarNames[kFrameBarCount] = {
 CMainFrame::CMainFrame(platform::CommandRouter& router, QWidget* parent)
     : QMainWindow(parent), router_(router), actions_(new platform::CommandActions(router, this)) {
     message_box_ = [this](const QString& text) {
-        QMessageBox::information(this, QString::fromStdString(platform::ApplicationTitle()),
-                                 text);
+        QMessageBox::information(this, QString::fromStdString(platform::ApplicationTitle()), text);
     };
     on_message(WM_COM_PROGRESS, [this](WPARAM w, LPARAM l) { return OnProgress(w, l); });
     on_message(WM_COM_SHOWTOOLPANE, [this](WPARAM w, LPARAM) { return OnShowToolPane(w); });
@@ -171,8 +184,7 @@ CMainFrame::CMainFrame(platform::CommandRouter& router, QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() {
-    if (platform::GetMainWindow() == this)
-        platform::SetMainWindow(nullptr);
+    if (platform::GetMainWindow() == this) platform::SetMainWindow(nullptr);
 }
 
 bool CMainFrame::OnCreate() {
@@ -191,8 +203,7 @@ QAction* CMainFrame::add_command(QMenu* menu, uint32_t id, const QString& text) 
     QAction* action = menu->addAction(text);
     QList<QKeySequence> keys;
     for (const Accelerator& entry : MainAccelerators())
-        if (entry.id == id)
-            keys.append(QKeySequence(entry.key));
+        if (entry.id == id) keys.append(QKeySequence(entry.key));
     action->setShortcuts(keys);
     actions_->bind(action, id);
     return action;
@@ -217,9 +228,9 @@ void CMainFrame::build_menus() {
         {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CLEAR,
          ID_EDIT_DUPLICATE, 0, ID_EDIT_SELECT_ALL, 0, ID_EDIT_OBJECT, ID_OBJECT_PROPERTIES});
     QMenu* view = menuBar()->addMenu(tr("&View"));
-    add(view, {ID_VIEW_TOOLBAR, ID_VIEW_IMAGE_TOOLBAR, ID_VIEW_STATUS_BAR, 0,
-               ID_VIEW_COLOR_PALETTE, ID_VIEW_GALLERY, ID_VIEW_OBJECT_STACK, 0, ID_VIEW_SHOW_GRID,
-               ID_VIEW_SNAP_TO_GRID, 0});
+    add(view,
+        {ID_VIEW_TOOLBAR, ID_VIEW_IMAGE_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_VIEW_COLOR_PALETTE,
+         ID_VIEW_GALLERY, ID_VIEW_OBJECT_STACK, 0, ID_VIEW_SHOW_GRID, ID_VIEW_SNAP_TO_GRID, 0});
     add(view->addMenu(tr("Zoom &In")), {ID_ZOOM_2, ID_ZOOM_3, ID_ZOOM_4});
     add(view->addMenu(tr("Zoom &Out")), {ID_ZOOM_1_2, ID_ZOOM_1_3, ID_ZOOM_1_4});
     add(view, {ID_ZOOM_ACTUAL});
@@ -268,9 +279,7 @@ void CMainFrame::build_status_bar() {
 
 void CMainFrame::bind_commands() {
     auto toggle = [this](uint32_t id, std::function<QWidget*()> widget) {
-        on_command(id, [this, widget] {
-            toggle_widget(widget());
-        });
+        on_command(id, [this, widget] { toggle_widget(widget()); });
         on_update(id, [widget](platform::CCmdUI& ui) {
             QWidget* w = widget();
             ui.Enable(w != nullptr);
@@ -280,15 +289,15 @@ void CMainFrame::bind_commands() {
     toggle(ID_VIEW_TOOLBAR, [this] { return static_cast<QWidget*>(standard_bar_); });
     toggle(ID_VIEW_IMAGE_TOOLBAR, [this] { return static_cast<QWidget*>(image_bar_); });
     toggle(ID_VIEW_STATUS_BAR, [this] { return static_cast<QWidget*>(statusBar()); });
-    toggle(ID_VIEW_COLOR_PALETTE, [this] { return static_cast<QWidget*>(GetBar(FrameBar::ColorPalette)); });
+    toggle(ID_VIEW_COLOR_PALETTE,
+           [this] { return static_cast<QWidget*>(GetBar(FrameBar::ColorPalette)); });
     toggle(ID_VIEW_GALLERY, [this] { return static_cast<QWidget*>(GetBar(FrameBar::Gallery)); });
     toggle(ID_VIEW_OBJECT_STACK,
            [this] { return static_cast<QWidget*>(GetBar(FrameBar::ObjectStack)); });
     for (auto [id, bar] : {std::pair{ID_GALLERY_DOCKING, FrameBar::Gallery},
                            std::pair{ID_STACK_DOCKING, FrameBar::ObjectStack}})
         on_command(id, [this, bar] {
-            if (QDockWidget* dock = GetBar(bar))
-                dock->setFloating(!dock->isFloating());
+            if (QDockWidget* dock = GetBar(bar)) dock->setFloating(!dock->isFloating());
         });
     // These follow the bars' state: the Cross dialog disables them while it runs.
     for (uint32_t id : {ID_FILE_NEW, ID_FILE_NEW_CANVAS, ID_FILE_OPEN, ID_FILE_PREFERENCES,
@@ -297,7 +306,8 @@ void CMainFrame::bind_commands() {
             ui.Enable(bars_enabled_ && router_.HasCommandHandler(ui.m_nID));
         });
     on_command(ID_TOOL_ANIMATOR, [this] { OnStartAnimator(); });
-    on_command(ID_HELP_FINDER, [] { platform::HelpService::instance().WinHelp(0, platform::HELP_FINDER); });
+    on_command(ID_HELP_FINDER,
+               [] { platform::HelpService::instance().WinHelp(0, platform::HELP_FINDER); });
 }
 
 QDockWidget* CMainFrame::PlugBar(FrameBar bar, QWidget* contents, const QString& title) {
@@ -331,35 +341,30 @@ bool CMainFrame::is_shown(FrameBar bar) const {
 }
 
 void CMainFrame::show_bar(FrameBar bar, bool show) {
-    if (QDockWidget* dock = GetBar(bar))
-        dock->setVisible(show);
+    if (QDockWidget* dock = GetBar(bar)) dock->setVisible(show);
 }
 
 bool CMainFrame::toggle_bar(FrameBar bar) {
-    if (!GetBar(bar))
-        return false;
+    if (!GetBar(bar)) return false;
     const bool show = !is_shown(bar);
     show_bar(bar, show);
     return show;
 }
 
 void CMainFrame::toggle_widget(QWidget* widget) {
-    if (widget)
-        widget->setVisible(widget->isHidden());
+    if (widget) widget->setVisible(widget->isHidden());
 }
 
 void CMainFrame::hide_cross() {
-    if (cross_)
-        cross_->hide();
+    if (cross_) cross_->hide();
 }
 
 void CMainFrame::EnableBars(bool enable) {
-    for (QWidget* widget :
-         {static_cast<QWidget*>(standard_bar_), static_cast<QWidget*>(GetBar(FrameBar::EffectPalette)),
-          static_cast<QWidget*>(GetBar(FrameBar::ObjectStack)),
-          static_cast<QWidget*>(GetBar(FrameBar::Gallery))})
-        if (widget)
-            widget->setEnabled(enable);
+    for (QWidget* widget : {static_cast<QWidget*>(standard_bar_),
+                            static_cast<QWidget*>(GetBar(FrameBar::EffectPalette)),
+                            static_cast<QWidget*>(GetBar(FrameBar::ObjectStack)),
+                            static_cast<QWidget*>(GetBar(FrameBar::Gallery))})
+        if (widget) widget->setEnabled(enable);
     bars_enabled_ = enable;
 }
 
@@ -391,8 +396,7 @@ LRESULT CMainFrame::OnShowToolPane(WPARAM pane) {
         }
         break;
     case kPaneCross:
-        if (!cross_ && cross_factory_)
-            cross_ = cross_factory_(this);
+        if (!cross_ && cross_factory_) cross_ = cross_factory_(this);
         show_bar(FrameBar::ColorPalette, true);
         show_bar(FrameBar::PaintTool, false);
         show_bar(FrameBar::CropTool, false);
@@ -421,8 +425,7 @@ QString CMainFrame::GetStatusText() const {
 }
 
 void CMainFrame::SetStatusText(const QString& text) {
-    if (!status_pane_)
-        return;
+    if (!status_pane_) return;
     status_pane_->setText(text);
     // Drawn at once: the operation that reports holds the event loop.
     status_pane_->repaint();
@@ -435,11 +438,9 @@ void CMainFrame::draw_gauge(int percent) {
 }
 
 LRESULT CMainFrame::OnProgress(WPARAM kind, LPARAM lParam) {
-    if (!gauge_)
-        return 0;
+    if (!gauge_) return 0;
     const bool escape_cancels = platform::LowWord(uintptr_t(lParam)) == 1;
-    if (escape_cancels && escape_poll_.Poll())
-        kind = kProgressCancelled;
+    if (escape_cancels && escape_poll_.Poll()) kind = kProgressCancelled;
     switch (kind) {
     case kProgressStep: {
         if (gauge_->isHidden()) {
@@ -448,8 +449,7 @@ LRESULT CMainFrame::OnProgress(WPARAM kind, LPARAM lParam) {
         }
         const int percent = platform::HighWord(uintptr_t(lParam));
         if (percent != last_percent_) {
-            if (escape_cancels)
-                SetStatusText(QString::fromUtf8(kQuitByEsc));
+            if (escape_cancels) SetStatusText(QString::fromUtf8(kQuitByEsc));
             draw_gauge(percent);
             last_percent_ = percent;
         }
@@ -482,7 +482,8 @@ void CMainFrame::SetRecentFiles(const std::vector<std::string>& paths) {
     for (QAction* action : recent_actions_)
         delete action;
     recent_actions_.clear();
-    QAction* before = file_menu_->actions().value(file_menu_->actions().indexOf(recent_marker_) + 1);
+    QAction* before =
+        file_menu_->actions().value(file_menu_->actions().indexOf(recent_marker_) + 1);
     for (size_t i = 0; i < paths.size(); ++i) {
         const QString text = QStringLiteral("&%1 %2").arg(i + 1).arg(
             QString::fromStdString(std::filesystem::path(paths[i]).filename().string()));
@@ -492,8 +493,7 @@ void CMainFrame::SetRecentFiles(const std::vector<std::string>& paths) {
         actions_->bind(action, ID_FILE_MRU_FILE1 + uint32_t(i));
         recent_actions_.push_back(action);
     }
-    if (!recent_actions_.empty())
-        recent_actions_.push_back(file_menu_->insertSeparator(before));
+    if (!recent_actions_.empty()) recent_actions_.push_back(file_menu_->insertSeparator(before));
 }
 
 void CMainFrame::UpdateTitle(const std::string& document_title) {
@@ -523,8 +523,7 @@ void CMainFrame::LoadWindowPlacement() {
                           stored->normal_bottom - stored->normal_top));
     }
     const QByteArray state = LoadBarState();
-    if (!state.isEmpty())
-        restoreState(state);
+    if (!state.isEmpty()) restoreState(state);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

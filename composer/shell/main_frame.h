@@ -38,9 +38,7 @@ enum class FrameBar : int {
 };
 inline constexpr int kFrameBarCount = 7;
 
-class CMainFrame : public QMainWindow,
-                   public platform::MessageTarget,
-                   public platform::CCmdTarget {
+class CMainFrame : public QMainWindow, public platform::MessageTarget, public platform::CCmdTarget {
   public:
     /// The frame routes its menu and toolbar commands through `router`, which outlives it.
     explicit CMainFrame(platform::CommandRouter& router, QWidget* parent = nullptr);

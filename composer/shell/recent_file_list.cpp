@@ -18,8 +18,7 @@ void CRecentFileList::ReadList() {
     entries_.clear();
     for (int i = 0; i < size_; ++i) {
         std::string path = ReadAppRegistryString(kSection, entry_name(i), "", false);
-        if (!path.empty())
-            entries_.push_back(std::move(path));
+        if (!path.empty()) entries_.push_back(std::move(path));
     }
 }
 
@@ -37,11 +36,9 @@ void CRecentFileList::Add(const std::filesystem::path& path) {
     const std::string text = std::filesystem::absolute(path).lexically_normal().string();
     std::erase(entries_, text);
     entries_.insert(entries_.begin(), text);
-    if (entries_.size() > size_t(std::max(size_, 0)))
-        entries_.resize(size_t(std::max(size_, 0)));
+    if (entries_.size() > size_t(std::max(size_, 0))) entries_.resize(size_t(std::max(size_, 0)));
 }
 
 void CRecentFileList::Remove(size_t index) {
-    if (index < entries_.size())
-        entries_.erase(entries_.begin() + std::ptrdiff_t(index));
+    if (index < entries_.size()) entries_.erase(entries_.begin() + std::ptrdiff_t(index));
 }

@@ -277,4 +277,6 @@ std::string ReadMachineSetting(const std::string& section, const std::string& na
     return default_text;
 }
 
-std::string GetTopFolder() { return ReadMachineSetting("", "Top", ""); }
+std::string GetTopFolder() {
+    return ReadMachineSetting("", "Top", "");
+}

@@ -51,8 +51,8 @@ dColormap* dCreateOctreeColormap(const dDirectImage* src, int colors, int depth,
         return nullptr;
     }
     if (wsc && colors > 236) colors = 236;
-    if (int rc = dOctreeAddImage(octree.octree(), src, src->width(), src->height(), colors,
-                                 &progress)) {
+    if (int rc =
+            dOctreeAddImage(octree.octree(), src, src->width(), src->height(), colors, &progress)) {
         src->set_error(rc);
         return nullptr;
     }
@@ -78,7 +78,8 @@ int dPosterizeImage(dPseudoImage* dst, const dDirectImage* src, int levels, int 
 }
 
 dPseudoImage* dPosterizeImage(const dDirectImage* src, int levels, int wsc) {
-    return create_reduced(src, [&](dPseudoImage* dst) { return dPosterizeImage(dst, src, levels, wsc); });
+    return create_reduced(
+        src, [&](dPseudoImage* dst) { return dPosterizeImage(dst, src, levels, wsc); });
 }
 
 int dMonochromeImage(dPseudoImage* dst, const dDirectImage* src) {

@@ -32,10 +32,10 @@ struct dDitherArg {
     int no_cache = 0;              ///< nonzero: no inverse-colour cache
     dColormap* colormap = nullptr; ///< when given, wins over palette_kind
     int palette_kind = dOctreePalette;
-    int wsc = 0;                   ///< nonzero: keep the 20 system colours (own colours 10..245)
-    int levels = 6;                ///< levels of the colour cubes, grey levels of the grey pattern
-    int max_colors = 255;          ///< colours of the octree palette (at most 236 with wsc)
-    int octree_depth = 6;          ///< clamped to 2..8
+    int wsc = 0;          ///< nonzero: keep the 20 system colours (own colours 10..245)
+    int levels = 6;       ///< levels of the colour cubes, grey levels of the grey pattern
+    int max_colors = 255; ///< colours of the octree palette (at most 236 with wsc)
+    int octree_depth = 6; ///< clamped to 2..8
     int method = dNearestColorMethod;
     int pattern = dOrderedColorPattern;
 };

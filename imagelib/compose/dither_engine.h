@@ -55,8 +55,8 @@ int dRunDitherEngine(const dDirectImage* src, const dDitherArg& arg, dDitherFlav
     if (flavour != dDitherFlavour::quantize && arg.method == dPatternMethod) {
         const bool halftone = arg.pattern >= 0 && arg.pattern <= 5;
         // A pattern that names no colormap is a bad argument, not a lack of memory.
-        const bool known = halftone || arg.pattern == dOrderedColorPattern ||
-                           arg.pattern == dOrderedGreyPattern;
+        const bool known =
+            halftone || arg.pattern == dOrderedColorPattern || arg.pattern == dOrderedGreyPattern;
         if (!known) return src->set_error(dErrInvalidArg);
         const auto map = dMakePatternColormap(arg.pattern, arg.levels, arg.wsc);
         if (!map) return src->set_error(dErrNoMemory);
@@ -66,8 +66,7 @@ int dRunDitherEngine(const dDirectImage* src, const dDitherArg& arg, dDitherFlav
                            src->monitor_arg());
         progress.begin();
         auto out = make_dst();
-        if (int rc = dApplyColormapDither(out, in, w, h, *map, progress))
-            return src->set_error(rc);
+        if (int rc = dApplyColormapDither(out, in, w, h, *map, progress)) return src->set_error(rc);
         progress.finish();
         return dOk;
     }

@@ -36,9 +36,8 @@ int dOrderedDitherImage(dPseudoImage* dst, const dDirectImage* src, int wsc, int
 }
 
 dPseudoImage* dOrderedDitherImage(const dDirectImage* src, int wsc, int levels) {
-    return create_preset(src, [&](dPseudoImage* dst) {
-        return dOrderedDitherImage(dst, src, wsc, levels);
-    });
+    return create_preset(
+        src, [&](dPseudoImage* dst) { return dOrderedDitherImage(dst, src, wsc, levels); });
 }
 
 int dOrderedBWDitherImage(dPseudoImage* dst, const dDirectImage* src, int wsc) {
@@ -62,7 +61,8 @@ int dFSDitherImage(dPseudoImage* dst, const dDirectImage* src, dColormap* colorm
 }
 
 dPseudoImage* dFSDitherImage(const dDirectImage* src, dColormap* colormap) {
-    return create_preset(src, [&](dPseudoImage* dst) { return dFSDitherImage(dst, src, colormap); });
+    return create_preset(src,
+                         [&](dPseudoImage* dst) { return dFSDitherImage(dst, src, colormap); });
 }
 
 int dFSDitherImage(dPseudoImage* dst, const dDirectImage* src, int palette_kind, int wsc,

@@ -16,7 +16,7 @@
 /// The inverse-colour cache: for each 4 x 4 x 4 cell of colours the index found for the
 /// first colour met in it, -1 while none was.
 class dInverseColorCache {
-public:
+  public:
     static constexpr int kEntries = 64 * 64 * 64;
 
     /// Allocates the table with every entry -1; false when memory runs out.
@@ -27,7 +27,7 @@ public:
     }
     int* table() const { return block_.as<int>(); }
 
-private:
+  private:
     dHeapBlock block_;
 };
 
@@ -74,7 +74,9 @@ inline void dEntryColor(const dColormap& map, int index, const int v[3], int e[3
     e[0] = v[0] - c.r, e[1] = v[1] - c.g, e[2] = v[2] - c.b;
 }
 
-inline int dClampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+inline int dClampByte(int v) {
+    return v < 0 ? 0 : v > 255 ? 255 : v;
+}
 
 /// Floyd-Steinberg error diffusion in serpentine order: even rows left to right, odd rows
 /// right to left; errors in sixteenths, 7 ahead, 3, 5 and 1 on the next row.
@@ -164,7 +166,8 @@ int dCarryDiffuseImage(Dst& dst, dDirectPixelCursor& src, int32_t width, int32_t
             }
             int e[3];
             dEntryColor(map, index, u, e);
-            for (int c = 0; c < 3; ++c) up[c] = run[c] = e[c];
+            for (int c = 0; c < 3; ++c)
+                up[c] = run[c] = e[c];
         }
         if (!progress.step()) return dErrCancelled;
     }

@@ -34,7 +34,8 @@ dOctree::~dOctree() {
 
 void dOctree::free_subtree(dOctreeNode* node) {
     if (!node) return;
-    for (auto* c : node->child) free_subtree(c);
+    for (auto* c : node->child)
+        free_subtree(c);
     delete node;
 }
 
@@ -154,7 +155,8 @@ int dOctree::number_leaves(int first_index) {
 int dOctree::find_index(int r, int g, int b) const {
     if (!leaves_) return -1;
     const dOctreeNode* node = root_;
-    for (int level = 0; node && !node->leaf; ++level) node = node->child[child_slot(r, g, b, level)];
+    for (int level = 0; node && !node->leaf; ++level)
+        node = node->child[child_slot(r, g, b, level)];
     return node ? node->index : -1;
 }
 

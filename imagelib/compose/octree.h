@@ -14,10 +14,10 @@ class dProgress;
 struct dOctreeNode {
     uint8_t level = 0;
     uint8_t leaf = 0;
-    uint8_t children = 0;  ///< number of child nodes
+    uint8_t children = 0; ///< number of child nodes
     int pixels = 0;
-    int index = -1;        ///< palette index, -1 until numbered
-    int64_t red = 0;       ///< colour sums; 64 bits so that no image can overflow them
+    int index = -1;  ///< palette index, -1 until numbered
+    int64_t red = 0; ///< colour sums; 64 bits so that no image can overflow them
     int64_t green = 0;
     int64_t blue = 0;
     dOctreeNode* child[8] = {};
@@ -27,7 +27,7 @@ struct dOctreeNode {
 };
 
 class dOctree {
-public:
+  public:
     /// Leaf count above which adding merges at once, so that memory stays bounded.
     static constexpr int kMaxLeaves = 65536;
 
@@ -59,7 +59,7 @@ public:
     int leaf_count() const { return leaf_count_; }
     const dOctreeNode* root() const { return root_; }
 
-private:
+  private:
     dOctreeNode* make_node(int level, dOctreeNode* parent);
     void free_subtree(dOctreeNode* node);
     void unlink(dOctreeNode* node);

@@ -14,7 +14,9 @@ dOctreeColormap::dOctreeColormap(int depth, int wsc) {
     }
 }
 
-dOctreeColormap::~dOctreeColormap() { delete octree_; }
+dOctreeColormap::~dOctreeColormap() {
+    delete octree_;
+}
 
 int dOctreeColormap::make_palette() {
     const int n = octree_ ? octree_->number_leaves(offset_) : -1;

@@ -5,7 +5,7 @@
 #include "core/colormap.h"
 
 class dOctreeColormap : public dColormap {
-public:
+  public:
     /// An empty colormap owning an octree of the given depth; with wsc 256 entries holding
     /// the system colours, own colours from index 10. -1000 in the status when the octree
     /// cannot be allocated.
@@ -25,7 +25,7 @@ public:
     dOctree* octree() const { return octree_; }
     int offset() const { return offset_; }
 
-private:
+  private:
     dOctree* octree_ = nullptr;
     int offset_ = 0;
 };

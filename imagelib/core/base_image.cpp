@@ -9,10 +9,11 @@ long long dBaseImage::row_bytes(long long width, int bit_count) {
     return bytes > INT_MAX ? -1 : bytes;
 }
 
-dBaseImage::~dBaseImage() { release_buffer(); }
+dBaseImage::~dBaseImage() {
+    release_buffer();
+}
 
-dBaseImage::dBaseImage(const dBaseImage& other)
-    : dStatusBase(), dMonitorBase(other) {
+dBaseImage::dBaseImage(const dBaseImage& other) : dStatusBase(), dMonitorBase(other) {
     copy_pixels_from(other);
 }
 
@@ -83,8 +84,10 @@ int dBaseImage::create(int32_t width, int32_t height, int bit_count, unsigned ch
     if (mode == dCopyBuffer) {
         buffer_ = static_cast<unsigned char*>(std::malloc(size_));
         if (!buffer_) return no_buffer(dErrNoMemory);
-        if (data) std::memcpy(buffer_, data, size_);
-        else clear_row_padding();
+        if (data)
+            std::memcpy(buffer_, data, size_);
+        else
+            clear_row_padding();
         return dOk;
     }
     if (!data) return no_buffer(dErrInvalidArg);

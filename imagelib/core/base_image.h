@@ -25,7 +25,7 @@ enum dBufferMode : int {
 using dFreeHandler = void (*)(unsigned char* buffer);
 
 class dBaseImage : public dStatusBase, public dMonitorBase {
-public:
+  public:
     virtual ~dBaseImage();
 
     virtual int type() const { return dBaseImageType; }
@@ -56,14 +56,14 @@ public:
         return int((static_cast<long long>(width_) * bit_count_ + 7) / 8);
     }
 
-protected:
+  protected:
     dBaseImage() = default;
     dBaseImage(const dBaseImage& other);
     dBaseImage& operator=(const dBaseImage& other);
 
     int create(int32_t width, int32_t height, int bit_count, unsigned char* data, int mode);
 
-private:
+  private:
     void release_buffer();
     void clear_row_padding();
     int no_buffer(int code);

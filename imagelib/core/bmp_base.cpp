@@ -19,10 +19,14 @@ uint32_t dBMPDeclaredColors(const BITMAPINFOHEADER& header) {
     if (header.biCompression == BI_BITFIELDS) return 0;
     if (header.biClrUsed != 0) return header.biClrUsed;
     switch (header.biBitCount) {
-    case 1: return 2;
-    case 4: return 16;
-    case 8: return 256;
-    default: return 0;
+    case 1:
+        return 2;
+    case 4:
+        return 16;
+    case 8:
+        return 256;
+    default:
+        return 0;
     }
 }
 
@@ -38,7 +42,9 @@ long long dBMPLineSize(const BITMAPINFOHEADER& header) {
     return dBaseImage::row_bytes(header.biWidth, header.biBitCount);
 }
 
-dBMPBase::dBMPBase() { std::memset(&info_, 0, sizeof info_); }
+dBMPBase::dBMPBase() {
+    std::memset(&info_, 0, sizeof info_);
+}
 
 int dBMPBase::set_info(const BMP_Info* info) {
     if (!info) return dErrInvalidArg;
@@ -66,7 +72,9 @@ int dBMPBase::set_dib(int on) {
 namespace {
 
 // Negation without overflow: the one height that has no opposite stays as it is.
-int32_t negated(int32_t v) { return int32_t(0u - uint32_t(v)); }
+int32_t negated(int32_t v) {
+    return int32_t(0u - uint32_t(v));
+}
 
 } // namespace
 

@@ -33,7 +33,7 @@ int dBMPPaletteColors(const BITMAPINFOHEADER& header);
 long long dBMPLineSize(const BITMAPINFOHEADER& header);
 
 class dBMPBase {
-public:
+  public:
     dBMPBase();
     dBMPBase(const dBMPBase&) = default;
     dBMPBase& operator=(const dBMPBase&) = default;
@@ -57,7 +57,7 @@ public:
     /// does not exist). Off: a negative height is negated back.
     int set_topdown(int on);
 
-private:
+  private:
     BMP_Info info_;
     int os2_ = 0;
     int dib_ = 0;

@@ -33,7 +33,7 @@ int32_t rows_of(const BITMAPINFOHEADER& h) {
 // per pixel; 4-bit rasters set the high nibble at even columns (clearing the low one) and
 // add the low nibble at odd columns.
 class RasterSink {
-public:
+  public:
     explicit RasterSink(const dBMPImage& image) : image_(image) {}
     void put(int32_t row, int32_t column, uint8_t index) {
         uint8_t* line = image_.row<uint8_t>(row);
@@ -47,7 +47,7 @@ public:
     }
     void reached(int32_t) {}
 
-private:
+  private:
     const dBMPImage& image_;
 };
 
@@ -120,7 +120,8 @@ int dBMPImage::read(const unsigned char* buffer, int length) {
 }
 
 int dBMPImage::read(const char* path) {
-    return dReadFrom(path, [this](InputData* in) { return read(in); }, this);
+    return dReadFrom(
+        path, [this](InputData* in) { return read(in); }, this);
 }
 
 int dBMPImage::read(int descriptor) {
@@ -137,8 +138,7 @@ int dBMPImage::write(OutputData* out) const {
     reset_error();
     const auto& h = info().header;
     // The writer has no RLE encoder: refuse before the stream is touched.
-    if (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4)
-        return set_error(dErrUnsupported);
+    if (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4) return set_error(dErrUnsupported);
     if (!buffer()) return set_error(dErrNoSource);
     if (!raster_matches_header()) return set_error(dErrBadSize);
     if (dBMPWrittenColors(h, os2()) < 0) return set_error(dErrBadSize);
@@ -181,7 +181,8 @@ int dBMPImage::write(unsigned char* buffer, int capacity) const {
 }
 
 int dBMPImage::write(const char* path) const {
-    return dWriteTo(path, [this](OutputData* out) { return write(out); }, this);
+    return dWriteTo(
+        path, [this](OutputData* out) { return write(out); }, this);
 }
 
 int dBMPImage::write(int descriptor) const {
@@ -217,7 +218,6 @@ int dBMPImage::stretch_blt(dDrawSurface* surface, const RECT* dest, const RECT* 
     }
     for (long long v : {w, hh, sw, sh, sy})
         if (v < INT32_MIN || v > INT32_MAX) return 0;
-    return surface->stretch_dib_bits(int32_t(x), int32_t(y), int32_t(w), int32_t(hh),
-                                     int32_t(sx), int32_t(sy), int32_t(sw), int32_t(sh), bits(),
-                                     info(), rop);
+    return surface->stretch_dib_bits(int32_t(x), int32_t(y), int32_t(w), int32_t(hh), int32_t(sx),
+                                     int32_t(sy), int32_t(sw), int32_t(sh), bits(), info(), rop);
 }

@@ -13,7 +13,7 @@
 #include "core/output_data.h"
 
 class dBMPImage : public dBaseImage, public dBMPBase {
-public:
+  public:
     dBMPImage() = default;
     dBMPImage(const dBMPImage&) = default;
     dBMPImage& operator=(const dBMPImage& other);
@@ -51,11 +51,11 @@ public:
     int stretch_blt(dDrawSurface* surface, const RECT* dest = nullptr, const RECT* src = nullptr,
                     uint32_t rop = SRCCOPY) const;
 
-protected:
+  protected:
     int read(InputData* in);
     int write(OutputData* out) const;
 
-private:
+  private:
     /// True when the raster has the header's width, |height| and bit count.
     bool raster_matches_header() const;
 };

@@ -26,7 +26,9 @@ template <class Write> int write_as(dBMPImage* image, int rle, int os2, Write&& 
 
 } // namespace
 
-dBMPImage* dCreateBMPImage() { return new (std::nothrow) dBMPImage; }
+dBMPImage* dCreateBMPImage() {
+    return new (std::nothrow) dBMPImage;
+}
 
 dBMPImage* dCreateBMPImage(const dBMPImage* src) {
     if (!src) return dCreateBMPImage();
@@ -47,7 +49,9 @@ dBMPImage* dCreateBMPImage(const BMP_Info* info, unsigned char* bits) {
     return image;
 }
 
-void dDestroyBMPImage(dBMPImage* image) { delete image; }
+void dDestroyBMPImage(dBMPImage* image) {
+    delete image;
+}
 
 dBMPImage* dReadBMPImage(const unsigned char* buffer, int length, const dMonitorArg* monitor) {
     return read_new(monitor, [&](dBMPImage* image) { return image->read(buffer, length); });

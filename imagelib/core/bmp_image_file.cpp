@@ -20,9 +20,15 @@ constexpr int32_t default_pels_per_meter = 2834; // 72 dpi
 constexpr double inches_per_meter = 0.0254;
 constexpr double meters_per_inch = 39.37007874015748;
 
-int32_t dpi_of(int32_t pels) { return int32_t((long long)pels * 254 / 10000); }
-float fdpi_of(int32_t pels) { return float(pels * inches_per_meter); }
-int32_t pels_of(int32_t dpi) { return int32_t((long long)dpi * 10000 / 254); }
+int32_t dpi_of(int32_t pels) {
+    return int32_t((long long)pels * 254 / 10000);
+}
+float fdpi_of(int32_t pels) {
+    return float(pels * inches_per_meter);
+}
+int32_t pels_of(int32_t dpi) {
+    return int32_t((long long)dpi * 10000 / 254);
+}
 
 int32_t pels_of(float dpi) {
     const double pels = std::trunc(double(dpi) * meters_per_inch);
@@ -37,9 +43,8 @@ short compression_kind(uint32_t compression) {
 // Writes decoded RLE pixels into an image: rows run from the image's bottom for a
 // bottom-up file; a direct image takes the palette colour of each index.
 class ImageSink {
-public:
-    ImageSink(dImage* image, bool topdown, const dBMPRowDecoder& decoder,
-              dStreamProgress& progress)
+  public:
+    ImageSink(dImage* image, bool topdown, const dBMPRowDecoder& decoder, dStreamProgress& progress)
         : image_(image), topdown_(topdown), decoder_(decoder), progress_(progress),
           direct_(image->color_class() == dDirectImageClass) {}
 
@@ -53,7 +58,7 @@ public:
     // RLE decoding reports progress but is not cancelled: the answer is not consulted.
     void reached(int32_t) { progress_.step(); }
 
-private:
+  private:
     dImage* image_;
     bool topdown_;
     const dBMPRowDecoder& decoder_;
@@ -89,10 +94,18 @@ dBMPImageFile& dBMPImageFile::operator=(const dBMPImageFile& other) {
 
 // Settings --------------------------------------------------------------------------------
 
-int32_t dBMPImageFile::x_resolution() const { return dpi_of(x_pels_per_meter()); }
-int32_t dBMPImageFile::y_resolution() const { return dpi_of(y_pels_per_meter()); }
-float dBMPImageFile::x_fresolution() const { return fdpi_of(x_pels_per_meter()); }
-float dBMPImageFile::y_fresolution() const { return fdpi_of(y_pels_per_meter()); }
+int32_t dBMPImageFile::x_resolution() const {
+    return dpi_of(x_pels_per_meter());
+}
+int32_t dBMPImageFile::y_resolution() const {
+    return dpi_of(y_pels_per_meter());
+}
+float dBMPImageFile::x_fresolution() const {
+    return fdpi_of(x_pels_per_meter());
+}
+float dBMPImageFile::y_fresolution() const {
+    return fdpi_of(y_pels_per_meter());
+}
 
 int dBMPImageFile::set_x_pels_per_meter(int32_t v) {
     info().header.biXPelsPerMeter = v;
@@ -114,10 +127,18 @@ int dBMPImageFile::set_clr_important(uint32_t v) {
     return reset_error();
 }
 
-int dBMPImageFile::set_x_resolution(int32_t dpi) { return set_x_pels_per_meter(pels_of(dpi)); }
-int dBMPImageFile::set_y_resolution(int32_t dpi) { return set_y_pels_per_meter(pels_of(dpi)); }
-int dBMPImageFile::set_x_fresolution(float dpi) { return set_x_pels_per_meter(pels_of(dpi)); }
-int dBMPImageFile::set_y_fresolution(float dpi) { return set_y_pels_per_meter(pels_of(dpi)); }
+int dBMPImageFile::set_x_resolution(int32_t dpi) {
+    return set_x_pels_per_meter(pels_of(dpi));
+}
+int dBMPImageFile::set_y_resolution(int32_t dpi) {
+    return set_y_pels_per_meter(pels_of(dpi));
+}
+int dBMPImageFile::set_x_fresolution(float dpi) {
+    return set_x_pels_per_meter(pels_of(dpi));
+}
+int dBMPImageFile::set_y_fresolution(float dpi) {
+    return set_y_pels_per_meter(pels_of(dpi));
+}
 
 int dBMPImageFile::set_bit_count(int bits) {
     reset_error();
@@ -139,9 +160,13 @@ int dBMPImageFile::set_compression(uint32_t kind, const uint32_t* masks) {
     reset_error();
     auto& h = info().header;
     switch (kind) {
-    case BI_RGB: h.biCompression = BI_RGB; return dOk;
-    case BI_RLE8: return set_error(h.biBitCount == 8 ? dErrUnsupported : dErrBadSize);
-    case BI_RLE4: return set_error(h.biBitCount == 4 ? dErrUnsupported : dErrBadSize);
+    case BI_RGB:
+        h.biCompression = BI_RGB;
+        return dOk;
+    case BI_RLE8:
+        return set_error(h.biBitCount == 8 ? dErrUnsupported : dErrBadSize);
+    case BI_RLE4:
+        return set_error(h.biBitCount == 4 ? dErrUnsupported : dErrBadSize);
     case BI_BITFIELDS: {
         if (h.biBitCount != 16 && h.biBitCount != 32) return set_error(dErrBadSize);
         static const uint32_t masks16[3] = {0x7C00, 0x3E0, 0x1F};
@@ -149,7 +174,8 @@ int dBMPImageFile::set_compression(uint32_t kind, const uint32_t* masks) {
         const uint32_t* m = masks ? masks : h.biBitCount == 16 ? masks16 : masks32;
         set_os2(0);
         h.biCompression = BI_BITFIELDS;
-        for (int i = 0; i < 3; ++i) dSetBMPMask(info(), i, m[i]);
+        for (int i = 0; i < 3; ++i)
+            dSetBMPMask(info(), i, m[i]);
         return dOk;
     }
     default: {
@@ -331,7 +357,8 @@ int dBMPImageFile::read(const unsigned char* buffer, int length) {
 }
 
 int dBMPImageFile::read(const char* path) {
-    return dReadFrom(path, [this](InputData* in) { return read(in); }, this);
+    return dReadFrom(
+        path, [this](InputData* in) { return read(in); }, this);
 }
 
 int dBMPImageFile::read(int descriptor) {
@@ -354,8 +381,7 @@ int dBMPImageFile::write(OutputData* out) const {
     reset_error();
     const auto& h = info().header;
     // Nothing is written for a request the encoder cannot meet.
-    if (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4)
-        return set_error(dErrUnsupported);
+    if (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4) return set_error(dErrUnsupported);
     const bool direct = held->color_class() == dDirectImageClass;
     const dBMPRowEncoder encoder(info());
     if (direct ? !encoder.supports_direct() : !encoder.supports_pseudo())
@@ -392,8 +418,8 @@ int dBMPImageFile::write(OutputData* out) const {
     }
     if (!dib()) {
         const long end = out->tell();
-        const int offset = dBMPFileHeaderSize + dBMPInfoHeaderBytes(os2()) +
-                           dBMPPaletteBytes(info(), os2());
+        const int offset =
+            dBMPFileHeaderSize + dBMPInfoHeaderBytes(os2()) + dBMPPaletteBytes(info(), os2());
         if (out->seek(start, 0) < 0) return set_error(dErrWrite);
         if (int rc = dWriteBMPFileHeader(out, uint32_t(end - start), uint32_t(offset)))
             return set_error(rc);
@@ -409,7 +435,8 @@ int dBMPImageFile::write(unsigned char* buffer, int capacity) const {
 }
 
 int dBMPImageFile::write(const char* path) const {
-    return dWriteTo(path, [this](OutputData* out) { return write(out); }, this);
+    return dWriteTo(
+        path, [this](OutputData* out) { return write(out); }, this);
 }
 
 int dBMPImageFile::write(int descriptor) const {

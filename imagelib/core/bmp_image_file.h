@@ -13,7 +13,7 @@ class dStreamProgress;
 
 /// The description of a BMP file: the common record plus the OS/2 and top-down flags.
 class dBMPImageInfo : public dImageInfo {
-public:
+  public:
     int type() const override { return dFileBMP; }
 
     int os2 = 0;
@@ -24,7 +24,7 @@ public:
 constexpr int32_t dBMPReadDirect = 2;
 
 class dBMPImageFile : public dImageFile, public dBMPBase {
-public:
+  public:
     dBMPImageFile() = default;
     dBMPImageFile(const dBMPImageFile&) = default;
     dBMPImageFile& operator=(const dBMPImageFile& other);
@@ -93,11 +93,11 @@ public:
     int write(HANDLE handle) const;
     int write(dVFile* file) const;
 
-protected:
+  protected:
     static int read_imageinfo(dImageInfo& info, InputData* in);
     int read(InputData* in);
     int write(OutputData* out) const;
 
-private:
+  private:
     int decode(InputData* in, dImage* image, dStreamProgress& progress);
 };

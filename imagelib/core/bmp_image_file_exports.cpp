@@ -15,7 +15,9 @@ template <class Read> dBMPImageFile* read_new(const dMonitorArg* monitor, Read&&
 
 } // namespace
 
-dBMPImageFile* dCreateBMPImageFile() { return new (std::nothrow) dBMPImageFile; }
+dBMPImageFile* dCreateBMPImageFile() {
+    return new (std::nothrow) dBMPImageFile;
+}
 
 dBMPImageFile* dCreateBMPImageFile(const dBMPImageFile* src) {
     if (!src) return dCreateBMPImageFile();
@@ -27,7 +29,9 @@ dBMPImageFile* dCreateBMPImageFile(const dBMPImageFile* src) {
     return copy;
 }
 
-void dDestroyBMPImageFile(dBMPImageFile* file) { delete file; }
+void dDestroyBMPImageFile(dBMPImageFile* file) {
+    delete file;
+}
 
 dBMPImageFile* dReadBMPImageFile(const unsigned char* buffer, int length,
                                  const dMonitorArg* monitor) {

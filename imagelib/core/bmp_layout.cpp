@@ -40,7 +40,7 @@ uint16_t u16(const unsigned char* p) {
 
 // Writes little-endian values into a fixed buffer whose size the caller has counted.
 class Packer {
-public:
+  public:
     explicit Packer(unsigned char* buffer, int size) : cursor_(buffer), remaining_(size) {}
     Packer& u32(uint32_t v) {
         dStoreLSBFirstInt32(v, &cursor_, &remaining_);
@@ -51,7 +51,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     unsigned char* cursor_;
     int remaining_;
 };
@@ -71,7 +71,8 @@ void parse_windows_header(const unsigned char* b, uint32_t size, dBMPHeaders& ou
     out.os2 = 0;
     out.masks_in_header = h.biCompression == BI_BITFIELDS && size >= header_with_masks;
     if (out.masks_in_header)
-        for (int i = 0; i < 3; ++i) dSetBMPMask(out.info, i, u32(b + 40 + 4 * i));
+        for (int i = 0; i < 3; ++i)
+            dSetBMPMask(out.info, i, u32(b + 40 + 4 * i));
 }
 
 void parse_core_header(const unsigned char* b, dBMPHeaders& out) {
@@ -123,7 +124,8 @@ int dReadBMPPalette(InputData* in, dBMPHeaders& out) {
         if (out.masks_in_header) return dOk;
         unsigned char b[12];
         if (!read_exactly(in, b, sizeof b)) return dErrRead;
-        for (int i = 0; i < 3; ++i) dSetBMPMask(info, i, u32(b + 4 * i));
+        for (int i = 0; i < 3; ++i)
+            dSetBMPMask(info, i, u32(b + 4 * i));
         return dOk;
     }
     const uint32_t colors = dBMPDeclaredColors(info.header);
@@ -161,7 +163,9 @@ long dMeasureStream(InputData* in, long start) {
     return end - start;
 }
 
-int dBMPInfoHeaderBytes(int os2) { return os2 ? dBMPCoreHeaderSize : dBMPInfoHeaderSize; }
+int dBMPInfoHeaderBytes(int os2) {
+    return os2 ? dBMPCoreHeaderSize : dBMPInfoHeaderSize;
+}
 
 int dBMPWrittenColors(const BITMAPINFOHEADER& header, int os2) {
     if (os2) {
@@ -207,7 +211,8 @@ int dWriteBMPPalette(OutputData* out, const BMP_Info& info, int os2) {
     }
     if (info.header.biCompression == BI_BITFIELDS) {
         Packer p(b + colors * entry, 12);
-        for (int i = 0; i < 3; ++i) p.u32(dBMPMask(info, i));
+        for (int i = 0; i < 3; ++i)
+            p.u32(dBMPMask(info, i));
     }
     const int n = dBMPPaletteBytes(info, os2);
     return write_exactly(out, b, n) ? dOk : dErrFailure;
@@ -242,8 +247,7 @@ int dBeginBMPRead(InputData* in, bool dib, dStreamProgress& progress, dBMPReadPl
     if (plan.rle()) {
         if (h.biBitCount != 4 && h.biBitCount != 8) return dErrMalformed;
         const long long pixels = (long long)plan.width * plan.height;
-        if (available >= 0 && pixels > rle_free_pixels &&
-            pixels > available * rle_pixels_per_byte)
+        if (available >= 0 && pixels > rle_free_pixels && pixels > available * rle_pixels_per_byte)
             return dErrMalformed;
     } else if (available >= 0 && plan.line * plan.height > available) {
         return dErrRead;

@@ -67,11 +67,11 @@ int dWriteBMPFileHeader(OutputData* out, uint32_t file_size, uint32_t pixel_offs
 /// A BMP stream whose headers were read and checked against it, positioned at its pixels.
 struct dBMPReadPlan {
     dBMPHeaders headers;
-    long start = 0;      ///< where reading began
-    long length = -1;    ///< bytes from start to the end of the stream; -1 when unknown
+    long start = 0;   ///< where reading began
+    long length = -1; ///< bytes from start to the end of the stream; -1 when unknown
     int32_t width = 0;
-    int32_t height = 0;  ///< rows, whatever the row order
-    long long line = 0;  ///< bytes per stored row
+    int32_t height = 0; ///< rows, whatever the row order
+    long long line = 0; ///< bytes per stored row
     bool rle() const {
         const uint32_t c = headers.info.header.biCompression;
         return c == BI_RLE8 || c == BI_RLE4;

@@ -27,7 +27,7 @@ struct dBMPChannel {
 
 /// Turns stored rows of one header into colours or palette indices.
 class dBMPRowDecoder {
-public:
+  public:
     explicit dBMPRowDecoder(const BMP_Info& info);
 
     /// True for 1, 4, 8 and 24 bits without bit fields, and for 16 and 32 bits.
@@ -49,7 +49,7 @@ public:
     uint32_t argb_at(const uint8_t* src, int32_t x) const;
     const uint32_t* palette() const { return palette_; }
 
-private:
+  private:
     enum class Kind { unsupported, indexed, rgb555, rgb24, rgb32, fields16, fields32 };
 
     Kind kind_ = Kind::unsupported;
@@ -61,7 +61,7 @@ private:
 /// Stored rows from direct pixels (16, 24, 32 bits, with or without bit fields) or from
 /// pseudo pixels (1, 4, 8 bits). The padding bytes of a row are written as 0.
 class dBMPRowEncoder {
-public:
+  public:
     explicit dBMPRowEncoder(const BMP_Info& info);
 
     bool supports_direct() const;
@@ -69,7 +69,7 @@ public:
     void from_argb(const uint32_t* src, uint8_t* dst, int32_t width, int line_size) const;
     void from_index(const uint16_t* src, uint8_t* dst, int32_t width, int line_size) const;
 
-private:
+  private:
     int bits_;
     bool fields_;
     dBMPChannel red_, green_, blue_;

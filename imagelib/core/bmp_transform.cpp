@@ -97,8 +97,8 @@ int dBMPTransformDirectImage(dDirectImage* dst, const dBMPImage* src) {
     const dBMPRowDecoder decoder(src->info());
     if (!decoder.supported()) return dst->set_error(dErrBadSize);
     const int32_t w = src->width();
-    return convert_rows(dst, *src,
-                        [&](const uint8_t* row, int32_t y) { decoder.to_argb(row, dst->pixels(y), w); });
+    return convert_rows(
+        dst, *src, [&](const uint8_t* row, int32_t y) { decoder.to_argb(row, dst->pixels(y), w); });
 }
 
 dDirectImage* dBMPTransformDirectImage(const dBMPImage* src) {
@@ -115,8 +115,9 @@ int dBMPTransformPseudoImage(dPseudoImage* dst, const dBMPImage* src) {
     dSetColormapEntries(&map, src->info().palette, dBMPPaletteColors(src->info().header));
     if (int rc = dst->set_colormap(map)) return dst->set_error(rc);
     const int32_t w = src->width();
-    return convert_rows(dst, *src,
-                        [&](const uint8_t* row, int32_t y) { decoder.to_index(row, dst->pixels(y), w); });
+    return convert_rows(dst, *src, [&](const uint8_t* row, int32_t y) {
+        decoder.to_index(row, dst->pixels(y), w);
+    });
 }
 
 dPseudoImage* dBMPTransformPseudoImage(const dBMPImage* src) {
@@ -140,7 +141,8 @@ dBMPImage* dTransformBMPImage(const dDirectImage* src, int bits, int top_down) {
     if (!src) return nullptr;
     const int header_bits = bits == 16 || bits == 32 ? bits : 24;
     const BMP_Info info = new_header(src->width(), src->height(), header_bits, top_down);
-    return create_bmp(src, info, [&](dBMPImage* bmp) { return dTransformBMPImage(bmp, src, bits, top_down); });
+    return create_bmp(src, info,
+                      [&](dBMPImage* bmp) { return dTransformBMPImage(bmp, src, bits, top_down); });
 }
 
 int dTransformBMPImage(dBMPImage* dst, const dPseudoImage* src, int bits, int) {
@@ -159,7 +161,8 @@ int dTransformBMPImage(dBMPImage* dst, const dPseudoImage* src, int bits, int) {
         for (int32_t y = 0; y < src->height(); ++y) {
             const uint16_t* in = src->pixels(y);
             uint8_t* out = picture_row(*dst, y);
-            for (int32_t x = 0; x < w; ++x) out[x] = uint8_t(in[x]);
+            for (int32_t x = 0; x < w; ++x)
+                out[x] = uint8_t(in[x]);
         }
         return dOk;
     }
@@ -167,7 +170,8 @@ int dTransformBMPImage(dBMPImage* dst, const dPseudoImage* src, int bits, int) {
     uint32_t colors[256];
     for (int i = 0; i < 256; ++i) {
         colors[i] = 0xFF000000u;
-        if (i < map->size()) colors[i] |= uint32_t((*map)[i].r) << 16 | (*map)[i].g << 8 | (*map)[i].b;
+        if (i < map->size())
+            colors[i] |= uint32_t((*map)[i].r) << 16 | (*map)[i].g << 8 | (*map)[i].b;
     }
     const dBMPRowEncoder encoder(dst->info());
     if (!encoder.supports_direct()) return src->set_error(dErrBadSize);
@@ -176,7 +180,8 @@ int dTransformBMPImage(dBMPImage* dst, const dPseudoImage* src, int bits, int) {
     uint32_t* argb = line.as<uint32_t>();
     for (int32_t y = 0; y < src->height(); ++y) {
         const uint16_t* in = src->pixels(y);
-        for (int32_t x = 0; x < w; ++x) argb[x] = colors[in[x] & 0xFF];
+        for (int32_t x = 0; x < w; ++x)
+            argb[x] = colors[in[x] & 0xFF];
         encoder.from_argb(argb, picture_row(*dst, y), w, dst->line_size());
     }
     return dOk;
@@ -185,7 +190,8 @@ int dTransformBMPImage(dBMPImage* dst, const dPseudoImage* src, int bits, int) {
 dBMPImage* dTransformBMPImage(const dPseudoImage* src, int bits, int top_down) {
     if (!src) return nullptr;
     const BMP_Info info = new_header(src->width(), src->height(), 8, top_down);
-    return create_bmp(src, info, [&](dBMPImage* bmp) { return dTransformBMPImage(bmp, src, bits, top_down); });
+    return create_bmp(src, info,
+                      [&](dBMPImage* bmp) { return dTransformBMPImage(bmp, src, bits, top_down); });
 }
 
 int dTransformBMP8Image(dBMPImage* dst, const dDirectImage* src, const dTransformBMPArg* arg) {
@@ -205,5 +211,6 @@ dBMPImage* dTransformBMP8Image(const dDirectImage* src, const dTransformBMPArg* 
     if (!src) return nullptr;
     const dTransformBMPArg options = arg ? *arg : dTransformBMPArg();
     const BMP_Info info = new_header(src->width(), src->height(), 8, options.top_down);
-    return create_bmp(src, info, [&](dBMPImage* bmp) { return dTransformBMP8Image(bmp, src, &options); });
+    return create_bmp(src, info,
+                      [&](dBMPImage* bmp) { return dTransformBMP8Image(bmp, src, &options); });
 }

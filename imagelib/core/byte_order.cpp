@@ -35,16 +35,40 @@ const unsigned char** as_const(unsigned char** cursor) {
 
 } // namespace
 
-uint32_t dLoadLSBFirstInt32(const unsigned char** c, int* r) { return load(c, r, 4, true, 0xFFFFFFFFu); }
-uint32_t dLoadLSBFirstInt32(unsigned char** c, int* r) { return dLoadLSBFirstInt32(as_const(c), r); }
-uint32_t dLoadMSBFirstInt32(const unsigned char** c, int* r) { return load(c, r, 4, false, 0xFFFFFFFFu); }
-uint32_t dLoadMSBFirstInt32(unsigned char** c, int* r) { return dLoadMSBFirstInt32(as_const(c), r); }
-uint16_t dLoadLSBFirstInt16(const unsigned char** c, int* r) { return uint16_t(load(c, r, 2, true, 0xFFFF)); }
-uint16_t dLoadLSBFirstInt16(unsigned char** c, int* r) { return dLoadLSBFirstInt16(as_const(c), r); }
-uint16_t dLoadMSBFirstInt16(const unsigned char** c, int* r) { return uint16_t(load(c, r, 2, false, 0xFFFF)); }
-uint16_t dLoadMSBFirstInt16(unsigned char** c, int* r) { return dLoadMSBFirstInt16(as_const(c), r); }
+uint32_t dLoadLSBFirstInt32(const unsigned char** c, int* r) {
+    return load(c, r, 4, true, 0xFFFFFFFFu);
+}
+uint32_t dLoadLSBFirstInt32(unsigned char** c, int* r) {
+    return dLoadLSBFirstInt32(as_const(c), r);
+}
+uint32_t dLoadMSBFirstInt32(const unsigned char** c, int* r) {
+    return load(c, r, 4, false, 0xFFFFFFFFu);
+}
+uint32_t dLoadMSBFirstInt32(unsigned char** c, int* r) {
+    return dLoadMSBFirstInt32(as_const(c), r);
+}
+uint16_t dLoadLSBFirstInt16(const unsigned char** c, int* r) {
+    return uint16_t(load(c, r, 2, true, 0xFFFF));
+}
+uint16_t dLoadLSBFirstInt16(unsigned char** c, int* r) {
+    return dLoadLSBFirstInt16(as_const(c), r);
+}
+uint16_t dLoadMSBFirstInt16(const unsigned char** c, int* r) {
+    return uint16_t(load(c, r, 2, false, 0xFFFF));
+}
+uint16_t dLoadMSBFirstInt16(unsigned char** c, int* r) {
+    return dLoadMSBFirstInt16(as_const(c), r);
+}
 
-int dStoreLSBFirstInt32(uint32_t v, unsigned char** c, int* r) { return store(v, c, r, 4, true); }
-int dStoreMSBFirstInt32(uint32_t v, unsigned char** c, int* r) { return store(v, c, r, 4, false); }
-int dStoreLSBFirstInt16(uint16_t v, unsigned char** c, int* r) { return store(v, c, r, 2, true); }
-int dStoreMSBFirstInt16(uint16_t v, unsigned char** c, int* r) { return store(v, c, r, 2, false); }
+int dStoreLSBFirstInt32(uint32_t v, unsigned char** c, int* r) {
+    return store(v, c, r, 4, true);
+}
+int dStoreMSBFirstInt32(uint32_t v, unsigned char** c, int* r) {
+    return store(v, c, r, 4, false);
+}
+int dStoreLSBFirstInt16(uint16_t v, unsigned char** c, int* r) {
+    return store(v, c, r, 2, true);
+}
+int dStoreMSBFirstInt16(uint16_t v, unsigned char** c, int* r) {
+    return store(v, c, r, 2, false);
+}

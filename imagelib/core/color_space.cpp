@@ -13,13 +13,18 @@ constexpr int32_t half = 8192;
 
 constexpr std::array<int32_t, 256> weighted(int32_t weight) {
     std::array<int32_t, 256> t{};
-    for (int i = 0; i < 256; ++i) t[size_t(i)] = i * weight;
+    for (int i = 0; i < 256; ++i)
+        t[size_t(i)] = i * weight;
     return t;
 }
 
-uint8_t limit(int32_t v) { return dLimitTable[std::clamp(v, -512, 1023)]; }
+uint8_t limit(int32_t v) {
+    return dLimitTable[std::clamp(v, -512, 1023)];
+}
 
-bool unit(double x) { return x >= 0.0 && x <= 1.0; }
+bool unit(double x) {
+    return x >= 0.0 && x <= 1.0;
+}
 
 // The hue shared by HSV and HLS, in turns from red.
 double hue(double r, double g, double b, double max, double d) {
@@ -34,19 +39,21 @@ double hue(double r, double g, double b, double max, double d) {
     return h < 0 ? h + 1 : h;
 }
 
-bool hue_in_range(double h) { return unit(h) || h == dUndefinedHue; }
+bool hue_in_range(double h) {
+    return unit(h) || h == dUndefinedHue;
+}
 
 void put(double* r, double* g, double* b, double vr, double vg, double vb) {
     *r = vr, *g = vg, *b = vb;
 }
 
-template <class Pixel, class Count>
-int count_pixels(const dImage* image, Count&& count) {
+template <class Pixel, class Count> int count_pixels(const dImage* image, Count&& count) {
     image->reset_error();
     if (!image->buffer()) return dOk;
     for (int32_t y = 0; y < image->height(); ++y) {
         const Pixel* row = image->row<Pixel>(y);
-        for (int32_t x = 0; x < image->width(); ++x) count(row[x]);
+        for (int32_t x = 0; x < image->width(); ++x)
+            count(row[x]);
     }
     return dOk;
 }
@@ -81,14 +88,16 @@ int dYUVTransform(uint8_t y, uint8_t u, uint8_t v, uint8_t* r, uint8_t* g, uint8
 
 dComponentConv::dComponentConv() : tables_{} {}
 
-dComponentConv::dComponentConv(const int32_t (&weight)[3], const int32_t (&base)[3],
-                               int32_t offset)
+dComponentConv::dComponentConv(const int32_t (&weight)[3], const int32_t (&base)[3], int32_t offset)
     : offset_(offset) {
     for (int k = 0; k < 3; ++k)
-        for (int i = 0; i < 256; ++i) tables_[k][i] = i * weight[k] + base[k];
+        for (int i = 0; i < 256; ++i)
+            tables_[k][i] = i * weight[k] + base[k];
 }
 
-uint8_t dColorspaceConv::clamp(int32_t v) { return limit(v); }
+uint8_t dColorspaceConv::clamp(int32_t v) {
+    return limit(v);
+}
 
 namespace {
 
@@ -144,12 +153,24 @@ int dHSVTransform(double h, double s, double v, double* r, double* g, double* b)
     const double i = std::floor(h6), f = h6 - i;
     const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     switch (int(i)) {
-    case 0: put(r, g, b, v, t, p); break;
-    case 1: put(r, g, b, q, v, p); break;
-    case 2: put(r, g, b, p, v, t); break;
-    case 3: put(r, g, b, p, q, v); break;
-    case 4: put(r, g, b, t, p, v); break;
-    default: put(r, g, b, v, p, q); break;
+    case 0:
+        put(r, g, b, v, t, p);
+        break;
+    case 1:
+        put(r, g, b, q, v, p);
+        break;
+    case 2:
+        put(r, g, b, p, v, t);
+        break;
+    case 3:
+        put(r, g, b, p, q, v);
+        break;
+    case 4:
+        put(r, g, b, t, p, v);
+        break;
+    default:
+        put(r, g, b, v, p, q);
+        break;
     }
     return 0;
 }
@@ -164,12 +185,24 @@ int dHLSTransform(double h, double l, double s, double* r, double* g, double* b)
     const double m2 = l <= 0.5 ? l * (1 + s) : l + s - l * s, m1 = 2 * l - m2;
     const double h6 = 6 * h, i = std::trunc(h6), m = (h6 - i) * (m2 - m1);
     switch (int(i)) {
-    case 1: put(r, g, b, m2 - m, m2, m1); break;
-    case 2: put(r, g, b, m1, m2, m1 + m); break;
-    case 3: put(r, g, b, m1, m2 - m, m2); break;
-    case 4: put(r, g, b, m1 + m, m1, m2); break;
-    case 5: put(r, g, b, m2, m1, m2 - m); break;
-    default: put(r, g, b, m2, m1 + m, m1); break; // 0 and 6, and the undefined hue
+    case 1:
+        put(r, g, b, m2 - m, m2, m1);
+        break;
+    case 2:
+        put(r, g, b, m1, m2, m1 + m);
+        break;
+    case 3:
+        put(r, g, b, m1, m2 - m, m2);
+        break;
+    case 4:
+        put(r, g, b, m1 + m, m1, m2);
+        break;
+    case 5:
+        put(r, g, b, m2, m1, m2 - m);
+        break;
+    default:
+        put(r, g, b, m2, m1 + m, m1);
+        break; // 0 and 6, and the undefined hue
     }
     return 0;
 }
@@ -182,8 +215,7 @@ int dCreateHistogram(int* const hist, const dDirectImage* image) {
     });
 }
 
-int dCreateHistogram(int* const red, int* const green, int* const blue,
-                     const dDirectImage* image) {
+int dCreateHistogram(int* const red, int* const green, int* const blue, const dDirectImage* image) {
     if (!image || !red || !green || !blue) return dErrNoSource;
     std::fill_n(red, 256, 0);
     std::fill_n(green, 256, 0);
@@ -224,7 +256,8 @@ int dGetHistogramRange(int* low, int* high, const int* hist, double low_percent,
         return dOk;
     }
     uint32_t total = 0;
-    for (int i = 0; i < 256; ++i) total += uint32_t(hist[i]);
+    for (int i = 0; i < 256; ++i)
+        total += uint32_t(hist[i]);
     const double t_low = std::trunc(low_percent * total * 0.01);
     const double t_high = std::trunc(high_percent * total * 0.01);
     uint32_t sum = 0;

@@ -31,7 +31,7 @@ extern const std::array<int32_t, 256> dColTabVB;
 /// One output channel of a table-driven conversion: a table per input channel and an
 /// offset, all in units of 1/16384.
 class dComponentConv {
-public:
+  public:
     dComponentConv(const dComponentConv&) = default;
     dComponentConv& operator=(const dComponentConv&) = default;
     virtual ~dComponentConv() = default;
@@ -41,13 +41,13 @@ public:
         return (tables_[0][a] + tables_[1][b] + tables_[2][c] + offset_ + 8192) >> 14;
     }
 
-protected:
+  protected:
     /// Empty tables, offset 0.
     dComponentConv();
     /// Table k holds i x weight[k] + base[k] for i = 0..255.
     dComponentConv(const int32_t (&weight)[3], const int32_t (&base)[3], int32_t offset);
 
-private:
+  private:
     int32_t tables_[3][256];
     int32_t offset_ = 0;
 };
@@ -55,7 +55,7 @@ private:
 /// Three output channels; x, y and z give the first, second and third output clamped to
 /// 0..255.
 class dColorspaceConv {
-public:
+  public:
     dColorspaceConv(const dColorspaceConv&) = default;
     dColorspaceConv& operator=(const dColorspaceConv&) = default;
     virtual ~dColorspaceConv() = default;
@@ -64,12 +64,12 @@ public:
     uint8_t y(uint8_t a, uint8_t b, uint8_t c) const { return clamp(second_.compute(a, b, c)); }
     uint8_t z(uint8_t a, uint8_t b, uint8_t c) const { return clamp(third_.compute(a, b, c)); }
 
-protected:
+  protected:
     dColorspaceConv(const dComponentConv& first, const dComponentConv& second,
                     const dComponentConv& third)
         : first_(first), second_(second), third_(third) {}
 
-private:
+  private:
     static uint8_t clamp(int32_t v);
 
     dComponentConv first_;
@@ -79,13 +79,13 @@ private:
 
 /// x, y, z give Y, U, V of (R, G, B), exactly as dTransformYUV.
 class dRGB2YUV : public dColorspaceConv {
-public:
+  public:
     dRGB2YUV();
 };
 
 /// x, y, z give R, G, B of (Y, U, V), exactly as dYUVTransform.
 class dYUV2RGB : public dColorspaceConv {
-public:
+  public:
     dYUV2RGB();
 };
 
@@ -108,8 +108,7 @@ int dHLSTransform(double h, double l, double s, double* r, double* g, double* b)
 /// missing image or histogram; clears the image's status.
 int dCreateHistogram(int* const hist, const dDirectImage* image);
 /// 256 bins each of red, green and blue over the pixels whose alpha is not 0; as above.
-int dCreateHistogram(int* const red, int* const green, int* const blue,
-                     const dDirectImage* image);
+int dCreateHistogram(int* const red, int* const green, int* const blue, const dDirectImage* image);
 /// 256 bins of the colour index over all pixels, whatever their alpha; as above.
 int dCreateHistogram(int* const hist, const dPseudoImage* image);
 

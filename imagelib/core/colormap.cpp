@@ -12,11 +12,11 @@ struct SystemColor {
 };
 
 constexpr SystemColor kSystemColors[20] = {
-    {0, 0, 0, 0},         {1, 128, 0, 0},       {2, 0, 128, 0},       {3, 128, 128, 0},
-    {4, 0, 0, 128},       {5, 128, 0, 128},     {6, 0, 128, 128},     {7, 192, 192, 192},
-    {8, 192, 220, 192},   {9, 166, 202, 240},   {246, 255, 251, 240}, {247, 160, 160, 164},
-    {248, 128, 128, 128}, {249, 255, 0, 0},     {250, 0, 255, 0},     {251, 255, 255, 0},
-    {252, 0, 0, 255},     {253, 255, 0, 255},   {254, 0, 255, 255},   {255, 255, 255, 255},
+    {0, 0, 0, 0},         {1, 128, 0, 0},     {2, 0, 128, 0},       {3, 128, 128, 0},
+    {4, 0, 0, 128},       {5, 128, 0, 128},   {6, 0, 128, 128},     {7, 192, 192, 192},
+    {8, 192, 220, 192},   {9, 166, 202, 240}, {246, 255, 251, 240}, {247, 160, 160, 164},
+    {248, 128, 128, 128}, {249, 255, 0, 0},   {250, 0, 255, 0},     {251, 255, 255, 0},
+    {252, 0, 0, 255},     {253, 255, 0, 255}, {254, 0, 255, 255},   {255, 255, 255, 255},
 };
 
 // First and last index that a colormap reserving the system colours may write.
@@ -35,7 +35,9 @@ dColormap::dColormap(int n) {
     allocate(n);
 }
 
-dColormap::dColormap(const dColormap& other) : dStatusBase() { copy_from(other); }
+dColormap::dColormap(const dColormap& other) : dStatusBase() {
+    copy_from(other);
+}
 
 dColormap& dColormap::operator=(const dColormap& other) {
     reset_error();
@@ -43,7 +45,9 @@ dColormap& dColormap::operator=(const dColormap& other) {
     return *this;
 }
 
-dColormap::~dColormap() { delete[] entries_; }
+dColormap::~dColormap() {
+    delete[] entries_;
+}
 
 void dColormap::copy_from(const dColormap& other) {
     wsc_ = other.wsc_;
@@ -137,7 +141,9 @@ int dColormap::closest_color(int r, int g, int b) const {
     return best;
 }
 
-int dColormap::dither(int, int, int r, int g, int b) const { return closest_color(r, g, b); }
+int dColormap::dither(int, int, int r, int g, int b) const {
+    return closest_color(r, g, b);
+}
 
 bool dColormap::operator==(const dColormap& other) const {
     if (size_ != other.size_ || wsc_ != other.wsc_) return false;

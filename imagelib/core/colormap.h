@@ -33,7 +33,7 @@ constexpr int dSystemColormapSize = 256;
 /// A palette of entries with a nearest-colour search. With the system-colour flag set it
 /// holds 256 entries whose indices 0-9 and 246-255 keep the 20 static display colours.
 class dColormap : public dStatusBase {
-public:
+  public:
     dColormap();
     explicit dColormap(int n);
     dColormap(const dColormap& other);
@@ -74,7 +74,7 @@ public:
     int write(int descriptor) const;
     int write(HANDLE handle) const;
 
-protected:
+  protected:
     int read(InputData* stream);
     int write(OutputData* stream) const;
 
@@ -84,7 +84,7 @@ protected:
     void write_system_colors();
     void set_wsc_flag(int flag) { wsc_ = flag; }
 
-private:
+  private:
     void copy_from(const dColormap& other);
 
     dColorPacket* entries_ = nullptr;

@@ -45,8 +45,12 @@ int get_entries(Entry* out, int len, const dColormap* map, Fill fill) {
 
 } // namespace
 
-dColormap* dCreateColormap() { return new (std::nothrow) dColormap; }
-dColormap* dCreateColormap(int n) { return checked_new<dColormap>(n); }
+dColormap* dCreateColormap() {
+    return new (std::nothrow) dColormap;
+}
+dColormap* dCreateColormap(int n) {
+    return checked_new<dColormap>(n);
+}
 
 dColormap* dCreateColormap(const dColormap* src) {
     return src ? checked_new<dColormap>(*src) : dCreateColormap();
@@ -60,15 +64,23 @@ dRGBNNNColormap* dCreateRGBNNNColormap(const dRGBNNNColormap* src) {
     return src ? checked_new<dRGBNNNColormap>(*src) : checked_new<dRGBNNNColormap>(6, 0);
 }
 
-dRGB884Colormap* dCreateRGB884Colormap() { return checked_new<dRGB884Colormap>(); }
+dRGB884Colormap* dCreateRGB884Colormap() {
+    return checked_new<dRGB884Colormap>();
+}
 
 dRGB884Colormap* dCreateRGB884Colormap(const dRGB884Colormap* src) {
     return src ? checked_new<dRGB884Colormap>(*src) : dCreateRGB884Colormap();
 }
 
-void dDestroyColormap(dColormap* map) { delete map; }
-void dDestroyRGBNNNColormap(dRGBNNNColormap* map) { delete map; }
-void dDestroyRGB884Colormap(dRGB884Colormap* map) { delete map; }
+void dDestroyColormap(dColormap* map) {
+    delete map;
+}
+void dDestroyRGBNNNColormap(dRGBNNNColormap* map) {
+    delete map;
+}
+void dDestroyRGB884Colormap(dRGB884Colormap* map) {
+    delete map;
+}
 
 int dSetColormapEntries(dColormap* map, const PALETTEENTRY* e, int n) {
     return set_entries(map, e, n, [](const PALETTEENTRY& p) {

@@ -23,11 +23,15 @@ int forced_mmx_flag = -1;
 
 } // namespace
 
-int dMMXEnabled() { return forced_mmx_flag >= 0 ? forced_mmx_flag : loaded_mmx_flag; }
+int dMMXEnabled() {
+    return forced_mmx_flag >= 0 ? forced_mmx_flag : loaded_mmx_flag;
+}
 
 int dQueryMMX() {
     static const int cached = processor_has_mmx();
     return cached;
 }
 
-void dForceMMX(int enabled) { forced_mmx_flag = enabled < 0 ? -1 : (enabled ? 1 : 0); }
+void dForceMMX(int enabled) {
+    forced_mmx_flag = enabled < 0 ? -1 : (enabled ? 1 : 0);
+}

@@ -9,10 +9,14 @@ namespace {
 
 int open_flags(int access) {
     switch (access) {
-    case dHandleRead: return O_RDONLY;
-    case dHandleWrite: return O_WRONLY | O_CREAT | O_TRUNC;
-    case dHandleReadWrite: return O_RDWR | O_CREAT;
-    default: return -1;
+    case dHandleRead:
+        return O_RDONLY;
+    case dHandleWrite:
+        return O_WRONLY | O_CREAT | O_TRUNC;
+    case dHandleReadWrite:
+        return O_RDWR | O_CREAT;
+    default:
+        return -1;
     }
 }
 
@@ -66,8 +70,8 @@ bool WriteFile(HANDLE handle, const void* buffer, uint32_t n, uint32_t* done, vo
 
 uint32_t SetFilePointer(HANDLE handle, int32_t distance, int32_t* high, uint32_t method) {
     static const int whence_of[] = {SEEK_SET, SEEK_CUR, SEEK_END};
-    int64_t offset = high ? int64_t(uint64_t(uint32_t(*high)) << 32 | uint32_t(distance))
-                          : int64_t(distance);
+    int64_t offset =
+        high ? int64_t(uint64_t(uint32_t(*high)) << 32 | uint32_t(distance)) : int64_t(distance);
     off_t pos = handle && method <= FILE_END
                     ? ::lseek(handle->descriptor, off_t(offset), whence_of[method])
                     : off_t(-1);

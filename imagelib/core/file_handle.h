@@ -37,8 +37,7 @@ bool CloseHandle(HANDLE handle);
 /// Reads up to n bytes; *done gets the count. False on a failed call or a null handle.
 bool ReadFile(HANDLE handle, void* buffer, uint32_t n, uint32_t* done, void* overlapped);
 /// Writes up to n bytes; *done gets the count. False on a failed call or a null handle.
-bool WriteFile(HANDLE handle, const void* buffer, uint32_t n, uint32_t* done,
-               void* overlapped);
+bool WriteFile(HANDLE handle, const void* buffer, uint32_t n, uint32_t* done, void* overlapped);
 /// Moves the file pointer by the 64-bit distance (low word, optional high word) from the
 /// origin and answers the low word of the new position; INVALID_SET_FILE_POINTER on
 /// failure. With high given, it receives the high word of the new position, or -1 on

@@ -48,7 +48,9 @@ int dReadFile(FILE* file, void* buffer, int n) {
     return int(std::fread(buffer, 1, size_t(n), file));
 }
 
-int dReadFile(const dVFile& file, void* buffer, int n) { return file.read(buffer, n); }
+int dReadFile(const dVFile& file, void* buffer, int n) {
+    return file.read(buffer, n);
+}
 
 int dWriteFile(int descriptor, const void* buffer, int n) {
     auto* in = static_cast<const char*>(buffer);
@@ -74,7 +76,9 @@ int dWriteFile(FILE* file, const void* buffer, int n) {
     return int(std::fwrite(buffer, 1, size_t(n), file));
 }
 
-int dWriteFile(const dVFile& file, const void* buffer, int n) { return file.write(buffer, n); }
+int dWriteFile(const dVFile& file, const void* buffer, int n) {
+    return file.write(buffer, n);
+}
 
 long dLseekFile(int descriptor, long offset, int whence) {
     if (whence < 0 || whence > 2) return -1;

@@ -4,10 +4,14 @@
 
 namespace {
 
-int channel(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+int channel(int v) {
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
 
 // v * num / 255 rounded to nearest; no value of these tables falls on a half.
-int scaled(int v, int num) { return (2 * v * num + 255) / (2 * 255); }
+int scaled(int v, int num) {
+    return (2 * v * num + 255) / (2 * 255);
+}
 
 } // namespace
 
@@ -84,7 +88,8 @@ int dBilevelColormap::closest_color(int r, int g, int b) const {
 
 dGreyscaleColormap::dGreyscaleColormap() {
     if (!allocate(256)) return;
-    for (int i = 0; i < 256; ++i) set_color(i, i, i, i, 255);
+    for (int i = 0; i < 256; ++i)
+        set_color(i, i, i, i, 255);
 }
 
 int dGreyscaleColormap::closest_color(int r, int g, int b) const {

@@ -9,7 +9,7 @@
 
 /// A colour cube of N levels per channel (N from 2 to 6).
 class dRGBNNNColormap : public dColormap {
-public:
+  public:
     explicit dRGBNNNColormap(int levels = 6, int wsc = 0);
     dRGBNNNColormap(const dRGBNNNColormap&) = default;
     dRGBNNNColormap& operator=(const dRGBNNNColormap&) = default;
@@ -24,7 +24,7 @@ public:
     double step() const { return step_; }
     int offset() const { return offset_; }
 
-private:
+  private:
     int levels_;
     int levelsq_;
     int offset_;
@@ -36,7 +36,7 @@ private:
 
 /// 8 levels of red and green, 4 of blue: index (r << 5) | (g << 2) | b.
 class dRGB884Colormap : public dColormap {
-public:
+  public:
     dRGB884Colormap();
     dRGB884Colormap(const dRGB884Colormap&) = default;
     dRGB884Colormap& operator=(const dRGB884Colormap&) = default;
@@ -46,7 +46,7 @@ public:
     int closest_color(int r, int g, int b) const override;
     int type() const override { return dRGB884ColormapType; }
 
-private:
+  private:
     uint8_t red_[256];
     uint8_t green_[256];
     uint8_t blue_[256];
@@ -54,7 +54,7 @@ private:
 
 /// Two colours; a null first colour is black, a null second white.
 class dBilevelColormap : public dColormap {
-public:
+  public:
     dBilevelColormap(const ARGB* first = nullptr, const ARGB* second = nullptr, int wsc = 0);
     dBilevelColormap(const dBilevelColormap&) = default;
     dBilevelColormap& operator=(const dBilevelColormap&) = default;
@@ -67,14 +67,14 @@ public:
     int color1() const { return color1_; }
     int color2() const { return color2_; }
 
-private:
+  private:
     int color1_;
     int color2_;
 };
 
 /// 256 grey levels; the nearest entry of a colour is its luminance.
 class dGreyscaleColormap : public dColormap {
-public:
+  public:
     dGreyscaleColormap();
     dGreyscaleColormap(const dGreyscaleColormap&) = default;
     dGreyscaleColormap& operator=(const dGreyscaleColormap&) = default;
@@ -86,4 +86,6 @@ public:
 };
 
 /// Luminance of a colour, Y = (4899 R + 9617 G + 1868 B + 8192) >> 14.
-inline int dLuminance(int r, int g, int b) { return (4899 * r + 9617 * g + 1868 * b + 8192) >> 14; }
+inline int dLuminance(int r, int g, int b) {
+    return (4899 * r + 9617 * g + 1868 * b + 8192) >> 14;
+}

@@ -41,7 +41,9 @@ struct dRectangle {
     dRectangle(int32_t rx, int32_t ry, int32_t rw, int32_t rh) : x(rx), y(ry), w(rw), h(rh) {}
 
     void set_value(const dRectangle& r) { *this = r; }
-    void set_value(int32_t rx, int32_t ry, int32_t rw, int32_t rh) { x = rx, y = ry, w = rw, h = rh; }
+    void set_value(int32_t rx, int32_t ry, int32_t rw, int32_t rh) {
+        x = rx, y = ry, w = rw, h = rh;
+    }
     int32_t right() const { return x + w; }
     int32_t bottom() const { return y + h; }
     int contain(const dPoint& p) const {

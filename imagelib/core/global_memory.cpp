@@ -7,8 +7,8 @@ HGLOBAL GlobalAlloc(uint32_t flags, size_t bytes) {
     auto* block = new (std::nothrow) dGlobalBlock;
     if (!block) return nullptr;
     if (bytes) {
-        block->data = static_cast<unsigned char*>(
-            flags & GMEM_ZEROINIT ? std::calloc(bytes, 1) : std::malloc(bytes));
+        block->data = static_cast<unsigned char*>(flags & GMEM_ZEROINIT ? std::calloc(bytes, 1)
+                                                                        : std::malloc(bytes));
         if (!block->data) {
             delete block;
             return nullptr;
@@ -29,7 +29,9 @@ int GlobalUnlock(HGLOBAL block) {
     return --block->lock_count;
 }
 
-size_t GlobalSize(HGLOBAL block) { return block ? block->size : 0; }
+size_t GlobalSize(HGLOBAL block) {
+    return block ? block->size : 0;
+}
 
 HGLOBAL GlobalFree(HGLOBAL block) {
     if (block) {

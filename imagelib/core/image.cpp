@@ -2,9 +2,13 @@
 
 #include <new>
 
-dImage::~dImage() { delete colormap_; }
+dImage::~dImage() {
+    delete colormap_;
+}
 
-dImage::dImage(const dImage& other) : dBaseImage(other) { copy_colormap_from(other); }
+dImage::dImage(const dImage& other) : dBaseImage(other) {
+    copy_colormap_from(other);
+}
 
 dImage& dImage::operator=(const dImage& other) {
     if (this == &other) {

@@ -16,7 +16,7 @@ enum dColorClass : int {
 };
 
 class dImage : public dBaseImage {
-public:
+  public:
     ~dImage() override;
 
     int type() const override { return dImageBaseType; }
@@ -41,7 +41,7 @@ public:
     int write(int descriptor) const;
     int write(HANDLE handle) const;
 
-protected:
+  protected:
     dImage() = default;
     dImage(const dImage& other);
     dImage& operator=(const dImage& other);
@@ -49,7 +49,7 @@ protected:
     int read(InputData* stream);
     int write(OutputData* stream) const;
 
-private:
+  private:
     friend class dImageFile;
 
     void copy_colormap_from(const dImage& other);
@@ -60,7 +60,7 @@ private:
 
 /// 32-bit pixels 0xAARRGGBB (bytes B, G, R, A in memory); alpha 255 is opaque.
 class dDirectImage : public dImage {
-public:
+  public:
     dDirectImage() = default;
     dDirectImage(const dDirectImage&) = default;
     dDirectImage& operator=(const dDirectImage&) = default;
@@ -75,7 +75,7 @@ public:
 
 /// 16-bit pixels: low byte the colormap index, high byte the alpha.
 class dPseudoImage : public dImage {
-public:
+  public:
     dPseudoImage() = default;
     dPseudoImage(const dPseudoImage&) = default;
     dPseudoImage& operator=(const dPseudoImage&) = default;

@@ -51,7 +51,8 @@ int copy_block(Image* dst, int x, int y, int32_t w, int32_t h, const Image* src,
                            // Taking every channel keeps nothing of the destination: its
                            // pixels are not read, so a fresh buffer may be the target.
                            if (keep == 0) {
-                               for (int i = 0; i < cw; ++i) out[i] = in[i];
+                               for (int i = 0; i < cw; ++i)
+                                   out[i] = in[i];
                                return;
                            }
                            for (int i = 0; i < cw; ++i)
@@ -65,13 +66,27 @@ template <class Image> bool same_size(const Image* a, const dBaseImage* b) {
 
 } // namespace
 
-dDirectImage* dCreateDirectImage() { return new (std::nothrow) dDirectImage; }
-dDirectImage* dCreateDirectImage(const dDirectImage* src) { return create_copy(src); }
-dPseudoImage* dCreatePseudoImage() { return new (std::nothrow) dPseudoImage; }
-dPseudoImage* dCreatePseudoImage(const dPseudoImage* src) { return create_copy(src); }
-void dDestroyImage(dImage* image) { delete image; }
-void dDestroyDirectImage(dDirectImage* image) { delete image; }
-void dDestroyPseudoImage(dPseudoImage* image) { delete image; }
+dDirectImage* dCreateDirectImage() {
+    return new (std::nothrow) dDirectImage;
+}
+dDirectImage* dCreateDirectImage(const dDirectImage* src) {
+    return create_copy(src);
+}
+dPseudoImage* dCreatePseudoImage() {
+    return new (std::nothrow) dPseudoImage;
+}
+dPseudoImage* dCreatePseudoImage(const dPseudoImage* src) {
+    return create_copy(src);
+}
+void dDestroyImage(dImage* image) {
+    delete image;
+}
+void dDestroyDirectImage(dDirectImage* image) {
+    delete image;
+}
+void dDestroyPseudoImage(dPseudoImage* image) {
+    delete image;
+}
 
 int dCopyImage(dDirectImage* dst, int x, int y, int32_t w, int32_t h, const dDirectImage* src,
                int sx, int sy, int channels) {

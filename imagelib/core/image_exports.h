@@ -10,7 +10,12 @@ constexpr int dPromoteImageProgressId = 16001;
 constexpr int dAlphamapProgressId = 17001;
 
 /// Channel bits of dCopyImage on direct images.
-enum dDirectChannel : int { dChannelAlpha = 1, dChannelRed = 2, dChannelGreen = 4, dChannelBlue = 8 };
+enum dDirectChannel : int {
+    dChannelAlpha = 1,
+    dChannelRed = 2,
+    dChannelGreen = 4,
+    dChannelBlue = 8
+};
 /// Channel bits of dCopyImage on pseudo images.
 enum dPseudoChannel : int { dChannelIndex = 1, dChannelIndexAlpha = 2 };
 

@@ -55,7 +55,9 @@ dImageFile& dImageFile::operator=(const dImageFile& other) {
     return *this;
 }
 
-dImageFile::~dImageFile() { release_image(); }
+dImageFile::~dImageFile() {
+    release_image();
+}
 
 void dImageFile::release_image() {
     if (owned_) delete image_;
@@ -91,12 +93,24 @@ int dImageFile::set_image(const dImage* image, bool copy) {
     return reset_error();
 }
 
-int dImageFile::set_x_resolution(int32_t) { return -1; }
-int dImageFile::set_y_resolution(int32_t) { return -1; }
-int dImageFile::set_x_fresolution(float) { return -1; }
-int dImageFile::set_y_fresolution(float) { return -1; }
-int dImageFile::get_imageinfo(dImageInfo&) { return dErrUnsupported; }
-int dImageFile::set_imageinfo(dImageInfo&) { return dErrUnsupported; }
+int dImageFile::set_x_resolution(int32_t) {
+    return -1;
+}
+int dImageFile::set_y_resolution(int32_t) {
+    return -1;
+}
+int dImageFile::set_x_fresolution(float) {
+    return -1;
+}
+int dImageFile::set_y_fresolution(float) {
+    return -1;
+}
+int dImageFile::get_imageinfo(dImageInfo&) {
+    return dErrUnsupported;
+}
+int dImageFile::set_imageinfo(dImageInfo&) {
+    return dErrUnsupported;
+}
 
 bool dImageFile::remove_image_ownership(bool keep) {
     if (!owned_) return false;
@@ -141,7 +155,8 @@ int dImageFile::read(const unsigned char* buffer, int length) {
 }
 
 int dImageFile::read(const char* path) {
-    return dReadFrom(path, [this](InputData* in) { return read(in); }, this);
+    return dReadFrom(
+        path, [this](InputData* in) { return read(in); }, this);
 }
 
 int dImageFile::read(int descriptor) {
@@ -157,7 +172,8 @@ int dImageFile::write(unsigned char* buffer, int capacity) const {
 }
 
 int dImageFile::write(const char* path) const {
-    return dWriteTo(path, [this](OutputData* out) { return write(out); }, this);
+    return dWriteTo(
+        path, [this](OutputData* out) { return write(out); }, this);
 }
 
 int dImageFile::write(int descriptor) const {

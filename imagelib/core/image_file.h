@@ -15,7 +15,7 @@
 #include "core/status.h"
 
 class dImageFile : public dStatusBase, public dMonitorBase {
-public:
+  public:
     /// No image, not owned, read options 0, status clear, no monitor callback.
     dImageFile() = default;
     /// Copies the monitor and the read options; the image (if any) is deep-copied and
@@ -91,7 +91,7 @@ public:
     static int read_imageinfo(dImageInfo& info, int descriptor);
     static int read_imageinfo(dImageInfo& info, HANDLE handle);
 
-protected:
+  protected:
     int read(InputData* stream);
     int write(OutputData* stream) const;
     static int read_filetype(InputData* stream);
@@ -102,7 +102,7 @@ protected:
     /// Holds image and owns it (for the readers of the format classes).
     void adopt_image(dImage* image);
 
-private:
+  private:
     /// An owned deep copy of image in the file, or its failure code in the status.
     int copy_in(const dImage* image);
 

@@ -2,7 +2,9 @@
 
 #include <new>
 
-dImageFile* dCreateImageFile() { return new (std::nothrow) dImageFile; }
+dImageFile* dCreateImageFile() {
+    return new (std::nothrow) dImageFile;
+}
 
 dImageFile* dCreateImageFile(const dImageFile* src) {
     if (!src) return dCreateImageFile();
@@ -14,12 +16,13 @@ dImageFile* dCreateImageFile(const dImageFile* src) {
     return copy;
 }
 
-void dDestroyImageFile(dImageFile* file) { delete file; }
+void dDestroyImageFile(dImageFile* file) {
+    delete file;
+}
 
 namespace {
 
-template <class Source>
-dImageFile* read_new(const dMonitorArg* monitor, Source&& read) {
+template <class Source> dImageFile* read_new(const dMonitorArg* monitor, Source&& read) {
     dImageFile* file = dCreateImageFile();
     if (!file) return nullptr;
     file->set_monitor_arg(monitor);

@@ -32,7 +32,7 @@ enum dImageCompression : short {
 };
 
 class dImageInfo {
-public:
+  public:
     dImageInfo() = default;
     dImageInfo(const dImageInfo&) = default;
     dImageInfo& operator=(const dImageInfo&) = default;
@@ -44,14 +44,14 @@ public:
     void print() const {}
 
     int file_type = dFileUnknown;
-    int screen_width = -1;  ///< the canvas the image is placed on (GIF logical screen)
+    int screen_width = -1; ///< the canvas the image is placed on (GIF logical screen)
     int screen_height = -1;
-    int x_offset = 0;       ///< the image's position on that canvas
+    int x_offset = 0; ///< the image's position on that canvas
     int y_offset = 0;
     int width = 0;
     int height = 0;
-    short bit_count = 0;    ///< bits per pixel as the format reports it
-    short compression = 0;  ///< a dImageCompression
+    short bit_count = 0;        ///< bits per pixel as the format reports it
+    short compression = 0;      ///< a dImageCompression
     float x_resolution = 72.0f; ///< dots per inch
     float y_resolution = 72.0f;
 };

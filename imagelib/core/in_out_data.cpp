@@ -25,15 +25,24 @@ int InOutData::write(const void* buffer, int n) {
     return count;
 }
 
-int InOutData::flush() { return 0; }
+int InOutData::flush() {
+    return 0;
+}
 
 long InOutData::seek(long offset, int whence) {
     long target;
     switch (whence) {
-    case 0: target = offset; break;
-    case 1: target = position_ + offset; break;
-    case 2: target = length_ + offset; break;
-    default: return -1;
+    case 0:
+        target = offset;
+        break;
+    case 1:
+        target = position_ + offset;
+        break;
+    case 2:
+        target = length_ + offset;
+        break;
+    default:
+        return -1;
     }
     if (target < 0 || target > capacity_) return -1;
     position_ = int(target);
@@ -41,7 +50,9 @@ long InOutData::seek(long offset, int whence) {
     return 0;
 }
 
-long InOutData::tell() { return position_; }
+long InOutData::tell() {
+    return position_;
+}
 
 GrowingInOutData::GrowingInOutData(unsigned char* block, int capacity, int length, void* user,
                                    dGrowCallback grow, int step)

@@ -9,7 +9,7 @@
 
 /// A read/write stream over a caller's buffer of fixed capacity.
 class InOutData {
-public:
+  public:
     /// The buffer holds length valid bytes (clamped to the capacity) and is used from its
     /// start; the stream never owns it.
     InOutData(unsigned char* data, int capacity, int length = 0);
@@ -33,7 +33,7 @@ public:
     int length() const { return length_; }
     int position() const { return position_; }
 
-protected:
+  protected:
     unsigned char* data_;
     int capacity_;
     int length_;
@@ -47,16 +47,16 @@ using dGrowCallback = void* (*)(void* user, void* block, long size);
 /// A memory read/write stream whose block grows in steps through the caller's callback.
 /// The block stays the caller's: the callback tells it where the block ends up.
 class GrowingInOutData : public InOutData {
-public:
+  public:
     /// step is the growth granularity in bytes (a step below 1 counts as 1).
-    GrowingInOutData(unsigned char* block, int capacity, int length, void* user,
-                     dGrowCallback grow, int step);
+    GrowingInOutData(unsigned char* block, int capacity, int length, void* user, dGrowCallback grow,
+                     int step);
 
     /// Writes all n bytes, growing the block to a multiple of the step first when needed;
     /// n, or 0 when n < 1 or the block cannot grow.
     int write(const void* buffer, int n) override;
 
-private:
+  private:
     void* user_;
     dGrowCallback grow_;
     int step_;
@@ -65,7 +65,7 @@ private:
 /// An unbuffered read/write stream over a file: every call goes to the file. File is an
 /// int descriptor, a HANDLE, a FILE* or a dVFile (kept as a copy).
 template <class File> class FileInOutData : public InOutData {
-public:
+  public:
     explicit FileInOutData(File file) : InOutData(nullptr, 0), file_(file) {}
 
     int read(void* buffer, int n) override { return dReadFile(file_, buffer, n); }
@@ -74,7 +74,7 @@ public:
     long seek(long offset, int whence) override { return dLseekFile(file_, offset, whence); }
     long tell() override { return dLseekFile(file_, 0, 1); }
 
-private:
+  private:
     File file_;
 };
 

@@ -21,19 +21,27 @@ int InputData::read(void* buffer, int n) {
 
 long InputData::seek(long offset, int whence) {
     switch (whence) {
-    case 0: position_ = offset; break;
-    case 1: position_ += offset; break;
-    case 2: position_ = length_ + offset; break;
-    default: break;
+    case 0:
+        position_ = offset;
+        break;
+    case 1:
+        position_ += offset;
+        break;
+    case 2:
+        position_ = length_ + offset;
+        break;
+    default:
+        break;
     }
     return 0;
 }
 
-long InputData::tell() { return position_; }
+long InputData::tell() {
+    return position_;
+}
 
 template <class File>
-BufferedInputData<File>::BufferedInputData(File file)
-    : InputData(nullptr, 0), file_(file) {
+BufferedInputData<File>::BufferedInputData(File file) : InputData(nullptr, 0), file_(file) {
     // Without a block every request goes straight to the file, which is slower but correct.
     data_ = static_cast<unsigned char*>(std::malloc(dStreamBlockSize));
     capacity_ = data_ ? dStreamBlockSize : 0;

@@ -9,7 +9,7 @@
 
 /// A read stream over a caller's memory, and the base of the buffered file streams.
 class InputData {
-public:
+  public:
     /// Reads the buffer of length bytes from its start; the stream never owns it.
     InputData(const unsigned char* data, int length);
     InputData(const InputData&) = delete;
@@ -29,7 +29,7 @@ public:
     int length() const { return length_; }
     long position() const { return position_; }
 
-protected:
+  protected:
     const unsigned char* data_;
     int capacity_;
     int length_;
@@ -42,7 +42,7 @@ protected:
 /// position on; when the stream ends, the file is moved back over the bytes read ahead,
 /// so it is left just after the last byte handed out.
 template <class File> class BufferedInputData : public InputData {
-public:
+  public:
     explicit BufferedInputData(File file);
     ~BufferedInputData() override;
 
@@ -52,7 +52,7 @@ public:
     /// The position of the next byte handed out; -1 when the file cannot tell.
     long tell() override;
 
-private:
+  private:
     unsigned char* block() const { return const_cast<unsigned char*>(data_); }
     int fill(unsigned char* target, int n);
 

@@ -11,7 +11,8 @@ constexpr auto make_sqrt() {
     std::array<uint32_t, 65537> t{};
     uint32_t r = 0;
     for (uint32_t x = 1; x <= 65536; ++x) {
-        while ((r + 1) * (r + 1) <= x) ++r;
+        while ((r + 1) * (r + 1) <= x)
+            ++r;
         // sqrt(x) + 0.5 reaches r + 1 exactly when x >= r * r + r + 1 (x is an integer).
         t[x] = x >= r * r + r + 1 ? r + 1 : r;
     }
@@ -20,13 +21,15 @@ constexpr auto make_sqrt() {
 
 constexpr auto make_dist(bool squared) {
     std::array<int32_t, 512> t{};
-    for (int i = -256; i < 256; ++i) t[i + 256] = squared ? i * i : (i < 0 ? -i : i);
+    for (int i = -256; i < 256; ++i)
+        t[i + 256] = squared ? i * i : (i < 0 ? -i : i);
     return t;
 }
 
 constexpr auto make_limit() {
     std::array<uint8_t, 1536> t{};
-    for (int i = -512; i < 1024; ++i) t[i + 512] = i < 0 ? 0 : (i > 255 ? 255 : i);
+    for (int i = -512; i < 1024; ++i)
+        t[i + 512] = i < 0 ? 0 : (i > 255 ? 255 : i);
     return t;
 }
 

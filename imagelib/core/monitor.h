@@ -21,7 +21,7 @@ struct dMonitorArg {
 
 /// Holds the monitor of an image or image file; copies of the object inherit it.
 class dMonitorBase {
-public:
+  public:
     dMonitorBase() = default;
     dMonitorBase(const dMonitorBase&) = default;
     dMonitorBase& operator=(const dMonitorBase&) = default;
@@ -30,6 +30,6 @@ public:
     void set_monitor_arg(const dMonitorArg* arg) { monitor_ = arg ? *arg : dMonitorArg(); }
     const dMonitorArg* monitor_arg() const { return &monitor_; }
 
-private:
+  private:
     dMonitorArg monitor_;
 };

@@ -73,7 +73,8 @@ int take_size(dImage& image, int32_t width, int32_t height) {
 struct PlaneSet {
     unsigned char* planes[4] = {};
     ~PlaneSet() {
-        for (auto* plane : planes) std::free(plane);
+        for (auto* plane : planes)
+            std::free(plane);
     }
 };
 
@@ -131,7 +132,7 @@ int dImage::write(OutputData* stream) const {
     }
     const int bytes = buffer() ? size() : 0;
     const unsigned char count[4] = {uint8_t(bytes), uint8_t(bytes >> 8), uint8_t(bytes >> 16),
-                                     uint8_t(bytes >> 24)};
+                                    uint8_t(bytes >> 24)};
     if (stream->write(count, 4) != 4) return set_error(dErrWrite);
     if (bytes > 0 && !write_rows(stream, *this)) return set_error(dErrWrite);
     if (stream->flush() != 0) return set_error(dErrWrite);
@@ -145,10 +146,9 @@ int dImage::read(InputData* stream) {
     dNativeInfo info;
     if (int code = dReadNativeHeader(stream, &kind)) return set_error(code);
     if (int code = dReadNativeInfo(stream, &info)) return set_error(code);
-    const bool matches = (kind == dNativeDirect && color_class() == dDirectImageClass &&
-                          info.bit_count == 32) ||
-                         (kind == dNativePseudo && color_class() == dPseudoImageClass &&
-                          info.bit_count == 16);
+    const bool matches =
+        (kind == dNativeDirect && color_class() == dDirectImageClass && info.bit_count == 32) ||
+        (kind == dNativePseudo && color_class() == dPseudoImageClass && info.bit_count == 16);
     if (!matches) return set_error(dErrMalformed);
     long total = dNativeHeaderSize + dNativeInfoSize;
 
@@ -213,7 +213,8 @@ int dImage::read(InputData* stream) {
     if (int code = take_size(*this, info.width, info.height)) return set_error(code);
     unsigned char* pixels = buffer();
     for (int i = 0; i < plane_size; ++i)
-        for (int k = 0; k < 4; ++k) pixels[4 * i + k] = set.planes[k][i];
+        for (int k = 0; k < 4; ++k)
+            pixels[4 * i + k] = set.planes[k][i];
     return total > INT_MAX ? set_error(dErrRead) : int(total);
 }
 
@@ -222,7 +223,8 @@ int dImage::read(const unsigned char* buffer, int length) {
 }
 
 int dImage::read(const char* path) {
-    return dReadFrom(path, [this](InputData* in) { return read(in); }, this);
+    return dReadFrom(
+        path, [this](InputData* in) { return read(in); }, this);
 }
 
 int dImage::read(int descriptor) {
@@ -238,7 +240,8 @@ int dImage::write(unsigned char* buffer, int capacity) const {
 }
 
 int dImage::write(const char* path) const {
-    return dWriteTo(path, [this](OutputData* out) { return write(out); }, this);
+    return dWriteTo(
+        path, [this](OutputData* out) { return write(out); }, this);
 }
 
 int dImage::write(int descriptor) const {

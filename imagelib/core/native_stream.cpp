@@ -18,8 +18,12 @@ void store32(unsigned char* p, uint32_t v) {
     store16(p + 2, v >> 16);
 }
 
-uint32_t load16(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t load32(const unsigned char* p) { return load16(p) | load16(p + 2) << 16; }
+uint32_t load16(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+uint32_t load32(const unsigned char* p) {
+    return load16(p) | load16(p + 2) << 16;
+}
 
 // The quad count of a colormap body: one past the highest id that an entry carries below
 // both the colormap's size and 256; ids outside that are left out.

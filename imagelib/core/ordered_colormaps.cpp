@@ -4,7 +4,9 @@ namespace {
 
 constexpr int kBase[4][4] = {{0, 14, 3, 13}, {11, 5, 8, 6}, {12, 2, 15, 1}, {7, 9, 4, 10}};
 
-int channel(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+int channel(int v) {
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
 
 } // namespace
 
@@ -22,8 +24,7 @@ void dOrderedDitherTables::build(double step) {
                     0.5);
 }
 
-dOrderedDitherColormap::dOrderedDitherColormap(int levels, int wsc)
-    : dRGBNNNColormap(levels, wsc) {
+dOrderedDitherColormap::dOrderedDitherColormap(int levels, int wsc) : dRGBNNNColormap(levels, wsc) {
     tables_.build(step());
 }
 
@@ -40,8 +41,7 @@ dOrderedGreyColormap::dOrderedGreyColormap(int count, int wsc)
     offset_ = wsc ? 10 : 0;
     const double step = 255.0 / (levels - 1);
     for (int j = 0; j < levels; ++j)
-        set_color(offset_ + j, int(j * step + 0.5), int(j * step + 0.5), int(j * step + 0.5),
-                  255);
+        set_color(offset_ + j, int(j * step + 0.5), int(j * step + 0.5), int(j * step + 0.5), 255);
     tables_.build(step);
 }
 

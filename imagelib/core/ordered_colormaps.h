@@ -18,23 +18,23 @@ struct dOrderedDitherTables {
 
 /// A colour cube whose dither picks between neighbouring levels by an ordered pattern.
 class dOrderedDitherColormap : public dRGBNNNColormap {
-public:
+  public:
     explicit dOrderedDitherColormap(int levels = 6, int wsc = 0);
 
     int dither(int x, int y, int r, int g, int b) const override;
 
-private:
+  private:
     dOrderedDitherTables tables_;
 };
 
 /// count grey levels (2 to 256) whose dither thresholds the luminance by an ordered pattern.
 class dOrderedGreyColormap : public dColormap {
-public:
+  public:
     explicit dOrderedGreyColormap(int count, int wsc = 0);
 
     int dither(int x, int y, int r, int g, int b) const override;
 
-private:
+  private:
     dOrderedDitherTables tables_;
     int offset_;
 };

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-
 OutputData::OutputData(unsigned char* data, int capacity)
     : data_(data), capacity_(data && capacity > 0 ? capacity : 0) {}
 
@@ -20,19 +19,30 @@ int OutputData::write(const void* buffer, int n) {
     return int(count);
 }
 
-int OutputData::flush() { return 0; }
+int OutputData::flush() {
+    return 0;
+}
 
 long OutputData::seek(long offset, int whence) {
     switch (whence) {
-    case 0: position_ = offset; break;
-    case 1: position_ += offset; break;
-    case 2: position_ = written_ + offset; break;
-    default: break;
+    case 0:
+        position_ = offset;
+        break;
+    case 1:
+        position_ += offset;
+        break;
+    case 2:
+        position_ = written_ + offset;
+        break;
+    default:
+        break;
     }
     return 0;
 }
 
-long OutputData::tell() { return position_; }
+long OutputData::tell() {
+    return position_;
+}
 
 template <class File>
 BufferedOutputData<File>::BufferedOutputData(File file) : OutputData(nullptr, 0), file_(file) {

@@ -9,7 +9,7 @@
 /// A write stream into a caller's buffer of fixed capacity, and the base of the buffered
 /// file streams.
 class OutputData {
-public:
+  public:
     /// Writes into the buffer from its start; the stream never owns it.
     OutputData(unsigned char* data, int capacity);
     OutputData(const OutputData&) = delete;
@@ -33,7 +33,7 @@ public:
     long written() const { return written_; }
     long position() const { return position_; }
 
-protected:
+  protected:
     unsigned char* data_;
     int capacity_;
     long written_ = 0;
@@ -45,7 +45,7 @@ protected:
 /// a dVFile (kept as a copy). Waiting bytes are written by flush, seek, tell and the
 /// destructor; only an explicit flush lets the writer see a failure.
 template <class File> class BufferedOutputData : public OutputData {
-public:
+  public:
     explicit BufferedOutputData(File file);
     ~BufferedOutputData() override;
 
@@ -54,7 +54,7 @@ public:
     long seek(long offset, int whence) override;
     long tell() override;
 
-private:
+  private:
     File file_;
     long file_position_ = -1; ///< the file's offset after the flushed bytes, -1 until learned
 };

@@ -98,7 +98,9 @@ dImage* to_image(const BmpPtr& bmp) {
 
 } // namespace
 
-dDirectImage* dCreateDirectImage(BITMAPINFO* dib) { return to_direct(read_pointer(dib)); }
+dDirectImage* dCreateDirectImage(BITMAPINFO* dib) {
+    return to_direct(read_pointer(dib));
+}
 
 dDirectImage* dCreateDirectImage(BITMAPINFO* header, unsigned char* data) {
     if (!header || !data) return nullptr;
@@ -111,7 +113,9 @@ dDirectImage* dCreateDirectImage(HGLOBAL dib) {
     return with_global(dib, [](const BmpPtr& bmp) { return to_direct(bmp); });
 }
 
-dPseudoImage* dCreatePseudoImage(BITMAPINFO* dib) { return to_pseudo(read_pointer(dib)); }
+dPseudoImage* dCreatePseudoImage(BITMAPINFO* dib) {
+    return to_pseudo(read_pointer(dib));
+}
 
 dPseudoImage* dCreatePseudoImage(BITMAPINFO* header, unsigned char* bits) {
     if (!header || header->bmiHeader.biBitCount > 8) return nullptr;
@@ -122,7 +126,9 @@ dPseudoImage* dCreatePseudoImage(HGLOBAL dib) {
     return with_global(dib, [](const BmpPtr& bmp) { return to_pseudo(bmp); });
 }
 
-dImage* dCreateImage(BITMAPINFO* dib) { return to_image(read_pointer(dib)); }
+dImage* dCreateImage(BITMAPINFO* dib) {
+    return to_image(read_pointer(dib));
+}
 
 dImage* dCreateImage(HGLOBAL dib) {
     return with_global(dib, [](const BmpPtr& bmp) { return to_image(bmp); });

@@ -15,7 +15,7 @@
 #include "core/image.h"
 
 class dPixelCursor {
-public:
+  public:
     dPixelCursor() = default;
     dPixelCursor(const dPixelCursor&) = default;
     dPixelCursor& operator=(const dPixelCursor&) = default;
@@ -66,7 +66,7 @@ public:
     int32_t row() const { return row_; }
     int32_t column() const { return column_; }
 
-protected:
+  protected:
     /// The pixel-size dependent moves, for the subclasses' set_column and next_column.
     void place(int32_t column, int size) {
         column_ = column;
@@ -87,7 +87,7 @@ protected:
 
 /// 4 bytes per pixel over a direct image: bytes B, G, R, A. Indices are ignored.
 class dDirectPixelCursor final : public dPixelCursor {
-public:
+  public:
     dDirectPixelCursor() = default;
     explicit dDirectPixelCursor(const dDirectImage& image) {
         attach(image.buffer(), image.line_size());
@@ -109,23 +109,21 @@ public:
 /// A cursor over a BMP raster whose row 0 is the picture's top row, whichever order the
 /// rows are stored in.
 class dBMPPixelCursor : public dPixelCursor {
-protected:
+  protected:
     dBMPPixelCursor() = default;
     explicit dBMPPixelCursor(const dBMPImage& image);
 };
 
 /// One byte per pixel over an 8-bit BMP raster with its palette.
 class dBMP8PixelCursor final : public dBMPPixelCursor {
-public:
+  public:
     dBMP8PixelCursor() = default;
     explicit dBMP8PixelCursor(const dBMPImage& image);
 
     void set_column(int32_t column) override { place(column, 1); }
     void next_column() override { step(1, 1); }
     void prev_column() override { step(-1, 1); }
-    void get_index(uint8_t& alpha, uint8_t& index) const override {
-        alpha = 255, index = *pixel_;
-    }
+    void get_index(uint8_t& alpha, uint8_t& index) const override { alpha = 255, index = *pixel_; }
     /// The palette colour; the colour outputs stay as they were for an index past it.
     void get_argb(uint8_t& a, uint8_t& r, uint8_t& g, uint8_t& b) const override {
         a = 255;
@@ -135,15 +133,13 @@ public:
     }
     void set_index(uint8_t, uint8_t index) override { *pixel_ = index; }
     /// Stores the palette entry nearest by the sum of channel differences.
-    void set_argb(uint8_t, uint8_t r, uint8_t g, uint8_t b) override {
-        *pixel_ = nearest(r, g, b);
-    }
+    void set_argb(uint8_t, uint8_t r, uint8_t g, uint8_t b) override { *pixel_ = nearest(r, g, b); }
 
     /// The nearest entry: an exact match at once, ties to the lowest index, 0 without a
     /// palette.
     uint8_t nearest(uint8_t r, uint8_t g, uint8_t b) const;
 
-private:
+  private:
     const RGBQUAD* entries_ = nullptr;
     int count_ = 0;
 };
@@ -151,7 +147,7 @@ private:
 /// Two bytes per pixel over a palette image (low byte the index, high byte the alpha),
 /// colours looked up in its colormap.
 class dPseudoPixelCursor final : public dPixelCursor {
-public:
+  public:
     dPseudoPixelCursor() = default;
     explicit dPseudoPixelCursor(const dPseudoImage& image);
 
@@ -168,13 +164,11 @@ public:
         const dColorPacket& e = (*map_)[pixel_[0]];
         r = e.r, g = e.g, b = e.b;
     }
-    void set_index(uint8_t alpha, uint8_t index) override {
-        pixel_[1] = alpha, pixel_[0] = index;
-    }
+    void set_index(uint8_t alpha, uint8_t index) override { pixel_[1] = alpha, pixel_[0] = index; }
     /// Stores the alpha and the colormap's closest colour (0 when it answers none).
     void set_argb(uint8_t a, uint8_t r, uint8_t g, uint8_t b) override;
 
-private:
+  private:
     const dColormap* map_ = nullptr;
 };
 
@@ -185,6 +179,7 @@ void dWalkPixels(Src& src, Dst& dst, int32_t width, int32_t height, Fn&& fn) {
     for (int32_t y = 0; y < height; ++y) {
         src.move_to(y, 0);
         dst.move_to(y, 0);
-        for (int32_t x = 0; x < width; ++x, src.next_column(), dst.next_column()) fn(src, dst);
+        for (int32_t x = 0; x < width; ++x, src.next_column(), dst.next_column())
+            fn(src, dst);
     }
 }

@@ -8,7 +8,7 @@
 class InputData;
 
 class dProgress {
-public:
+  public:
     dProgress(int id, int total, const dMonitorArg* monitor = nullptr);
     virtual ~dProgress() = default;
 
@@ -21,7 +21,7 @@ public:
     virtual int set_position(int n);
     virtual int finish();
 
-protected:
+  protected:
     int report() { return callback_(&record_, user_); }
 
     dMonitorCallback callback_ = nullptr;
@@ -32,7 +32,7 @@ protected:
 /// Progress that follows the bytes a reader has consumed: step reports the stream's
 /// position minus the position where reading started.
 class dStreamProgress : public dProgress {
-public:
+  public:
     dStreamProgress(int id, int total, InputData* stream, long start,
                     const dMonitorArg* monitor = nullptr);
 
@@ -40,7 +40,7 @@ public:
     int step() override;
     void set_total(int total) { record_.total = total; }
 
-private:
+  private:
     InputData* stream_;
     long start_;
 };

@@ -7,28 +7,28 @@
 /// Error codes of the image library; 0 is success.
 enum dErrorCode : int {
     dOk = 0,
-    dErrFailure = -1,           ///< generic failure
-    dErrNoMemory = -1000,       ///< out of memory
-    dErrInvalidArg = -1100,     ///< invalid argument, mode, type or channel mask
-    dErrNoImage = -1110,        ///< missing or empty image (effects)
-    dErrBadSize = -1120,        ///< empty size or clip, mismatched sizes, unsupported bit count
-    dErrNoSource = -1200,       ///< missing source or destination; nothing to write
-    dErrFixedColormap = -1210,  ///< a fixed colormap kind cannot read a palette stream
-    dErrOpen = -2010,           ///< a file cannot be opened or created
-    dErrRead = -2020,           ///< reading or seeking failed, or the data ended early
-    dErrWrite = -2030,          ///< writing failed
-    dErrMalformed = -2100,      ///< malformed data or wrong signature
-    dErrBadPage = -2110,        ///< bad layered page; a GIF stream not starting with "GIF"
-    dErrNoColorTable = -2120,   ///< a GIF image without any colour table
-    dErrCorrupt = -2130,        ///< corrupt compressed data or no decoded pixel
-    dErrCancelled = -3000,      ///< cancelled by the progress callback
-    dErrUnsupported = -4000,    ///< not supported by this class or format
-    dErrEffectLibrary = -5000,  ///< the effects library reported a failure
+    dErrFailure = -1,          ///< generic failure
+    dErrNoMemory = -1000,      ///< out of memory
+    dErrInvalidArg = -1100,    ///< invalid argument, mode, type or channel mask
+    dErrNoImage = -1110,       ///< missing or empty image (effects)
+    dErrBadSize = -1120,       ///< empty size or clip, mismatched sizes, unsupported bit count
+    dErrNoSource = -1200,      ///< missing source or destination; nothing to write
+    dErrFixedColormap = -1210, ///< a fixed colormap kind cannot read a palette stream
+    dErrOpen = -2010,          ///< a file cannot be opened or created
+    dErrRead = -2020,          ///< reading or seeking failed, or the data ended early
+    dErrWrite = -2030,         ///< writing failed
+    dErrMalformed = -2100,     ///< malformed data or wrong signature
+    dErrBadPage = -2110,       ///< bad layered page; a GIF stream not starting with "GIF"
+    dErrNoColorTable = -2120,  ///< a GIF image without any colour table
+    dErrCorrupt = -2130,       ///< corrupt compressed data or no decoded pixel
+    dErrCancelled = -3000,     ///< cancelled by the progress callback
+    dErrUnsupported = -4000,   ///< not supported by this class or format
+    dErrEffectLibrary = -5000, ///< the effects library reported a failure
 };
 
 /// Outcome of the last operation on an object: code 0 is success.
 class dStatus {
-public:
+  public:
     void reset() { code_ = 0, detail_ = 0, message_ = nullptr; }
     int set(int code, int detail, const char* message) {
         code_ = code, detail_ = detail, message_ = message;
@@ -38,7 +38,7 @@ public:
     int detail() const { return detail_; }
     const char* message() const { return message_; }
 
-private:
+  private:
     int code_ = 0;
     int detail_ = 0;
     const char* message_ = nullptr;
@@ -47,7 +47,7 @@ private:
 /// Holds the status of an image, colormap or image file. The record is mutable because
 /// operations that only read an object still record their outcome in it.
 class dStatusBase {
-public:
+  public:
     dStatus* status() const { return &status_; }
     int error() const { return status_.error(); }
     void set_status(const dStatus* s) {
@@ -61,19 +61,19 @@ public:
     }
     int reset_error(const char* message = nullptr) const { return status_.set(0, 0, message); }
 
-protected:
+  protected:
     dStatusBase() = default;
     dStatusBase(const dStatusBase&) = default;
     dStatusBase& operator=(const dStatusBase&) = default;
     ~dStatusBase() = default;
 
-private:
+  private:
     mutable dStatus status_;
 };
 
 /// A plain code and detail pair.
 class dError {
-public:
+  public:
     void ResetErr() { code_ = 0, detail_ = 0; }
     int SetErr(int code, int detail) {
         code_ = code, detail_ = detail;
@@ -82,7 +82,7 @@ public:
     int error() const { return code_; }
     int detail() const { return detail_; }
 
-private:
+  private:
     int code_ = 0;
     int detail_ = 0;
 };
@@ -90,7 +90,7 @@ private:
 /// Base of the exceptions offered to callers that turn a status into an exception. The
 /// library itself never throws.
 class dException {
-public:
+  public:
     dException(const dException&) = default;
     dException& operator=(const dException&) = default;
     virtual ~dException() = default;
@@ -99,16 +99,16 @@ public:
     int error() const { return code_; }
     int detail() const { return detail_; }
 
-protected:
+  protected:
     explicit dException(int code = -1, int detail = -1) : code_(code), detail_(detail) {}
 
-private:
+  private:
     int code_;
     int detail_;
 };
 
 class dNoMemoryException : public dException {
-public:
+  public:
     dNoMemoryException() : dException(dErrNoMemory, -1) {}
     const char* message() const override { return "No Memory Exception"; }
 };

@@ -28,7 +28,7 @@ void dCloseDescriptor(int descriptor);
 /// A file being saved: a new file under a temporary name beside path (with the mode of the
 /// file it replaces) that commit renames over path; dropped again unless committed.
 class dSafeSave {
-public:
+  public:
     /// read_write opens the temporary file for reading too (for InOutData writers).
     explicit dSafeSave(const char* path, bool read_write = false);
     dSafeSave(const dSafeSave&) = delete;
@@ -40,7 +40,7 @@ public:
     /// Closes the file and renames it over the target; 0, or -2030 when that fails.
     int commit();
 
-private:
+  private:
     char* target_ = nullptr;
     char* temporary_ = nullptr;
     int descriptor_ = -1;
@@ -76,8 +76,7 @@ template <class Op> int dReadFrom(const dVFile* file, Op&& op) {
 }
 
 /// -2010 when path cannot be opened (also put into status when one is given).
-template <class Op>
-int dReadFrom(const char* path, Op&& op, const dStatusBase* status = nullptr) {
+template <class Op> int dReadFrom(const char* path, Op&& op, const dStatusBase* status = nullptr) {
     int descriptor = dOpenForReading(path);
     if (descriptor < 0) return status ? status->set_error(dErrOpen) : dErrOpen;
     int result = dReadFrom(descriptor, op);
@@ -116,8 +115,7 @@ template <class Op> int dWriteTo(dVFile* file, Op&& op) {
 
 /// -2010 when path cannot be created; -2030 when the last bytes or the rename fail after
 /// the operation succeeded. Either goes into status when one is given.
-template <class Op>
-int dWriteTo(const char* path, Op&& op, const dStatusBase* status = nullptr) {
+template <class Op> int dWriteTo(const char* path, Op&& op, const dStatusBase* status = nullptr) {
     dSafeSave save(path);
     if (save.descriptor() < 0) return status ? status->set_error(dErrOpen) : dErrOpen;
     int result;
@@ -161,8 +159,7 @@ template <class Op> int dUpdateTo(dVFile* file, Op&& op) {
 }
 
 /// As dWriteTo (path) with a read/write stream over the new file.
-template <class Op>
-int dUpdateTo(const char* path, Op&& op, const dStatusBase* status = nullptr) {
+template <class Op> int dUpdateTo(const char* path, Op&& op, const dStatusBase* status = nullptr) {
     dSafeSave save(path, true);
     if (save.descriptor() < 0) return status ? status->set_error(dErrOpen) : dErrOpen;
     int result;

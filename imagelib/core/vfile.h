@@ -10,7 +10,7 @@ using dVFileRead = int (*)(void* handle, void* buffer, int length);
 using dVFileWrite = int (*)(void* handle, const void* buffer, int length);
 
 class dVFile {
-public:
+  public:
     dVFile() = default;
     dVFile(void* handle, dVFileSeek seek, dVFileRead read, dVFileWrite write)
         : handle_(handle), seek_(seek), read_(read), write_(write) {}
@@ -26,7 +26,7 @@ public:
 
     void* handle() const { return handle_; }
 
-private:
+  private:
     void* handle_ = nullptr;
     dVFileSeek seek_ = nullptr;
     dVFileRead read_ = nullptr;

@@ -10,13 +10,16 @@
 namespace {
 
 // Blocks live on the library's allocator, as every buffer the library hands out.
-char* new_block(unsigned int n) { return static_cast<char*>(std::malloc(size_t(n) + 1)); }
+char* new_block(unsigned int n) {
+    return static_cast<char*>(std::malloc(size_t(n) + 1));
+}
 
 // Unsigned byte order of two texts up to the first difference or the terminating 0.
 int byte_order(const char* a, const char* b) {
     const auto* x = reinterpret_cast<const unsigned char*>(a);
     const auto* y = reinterpret_cast<const unsigned char*>(b);
-    while (*x && *x == *y) ++x, ++y;
+    while (*x && *x == *y)
+        ++x, ++y;
     return *x < *y ? -1 : (*x > *y ? 1 : 0);
 }
 
@@ -24,11 +27,14 @@ int byte_order(const char* a, const char* b) {
 int byte_difference(const char* a, const char* b) {
     const auto* x = reinterpret_cast<const unsigned char*>(a);
     const auto* y = reinterpret_cast<const unsigned char*>(b);
-    while (*x && *x == *y) ++x, ++y;
+    while (*x && *x == *y)
+        ++x, ++y;
     return static_cast<signed char>(static_cast<unsigned char>(*x - *y));
 }
 
-int fold(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+int fold(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? c - 32 : c;
+}
 
 int folded_compare(const char* a, size_t la, const char* b, size_t lb) {
     const size_t n = la < lb ? la : lb;
@@ -59,7 +65,9 @@ template <class Map> void map_single_bytes(char* s, Map map) {
 
 } // namespace
 
-xString::xString() : data_(new_block(0)), length_(0) { data_[0] = 0; }
+xString::xString() : data_(new_block(0)), length_(0) {
+    data_[0] = 0;
+}
 
 xString::xString(const char* text) : xString() {
     if (text) assign(text, unsigned(std::strlen(text)));
@@ -70,9 +78,13 @@ xString::xString(const char* text, int n) : xString() {
     assign(text, unsigned(strnlen(text, size_t(n))));
 }
 
-xString::xString(const xString& other) : xString() { assign(other.data_, other.length_); }
+xString::xString(const xString& other) : xString() {
+    assign(other.data_, other.length_);
+}
 
-xString::~xString() { std::free(data_); }
+xString::~xString() {
+    std::free(data_);
+}
 
 xString& xString::operator=(const char* text) {
     if (text == data_) return *this;
@@ -149,16 +161,32 @@ xString itoa(int value) {
     return xString(text);
 }
 
-std::ostream& operator<<(std::ostream& out, xString& s) { return out << static_cast<const char*>(s); }
+std::ostream& operator<<(std::ostream& out, xString& s) {
+    return out << static_cast<const char*>(s);
+}
 
-int operator==(const xString& a, const xString& b) { return byte_order(a, b) == 0; }
-int operator!=(const xString& a, const xString& b) { return byte_order(a, b); }
-int operator<(const xString& a, const xString& b) { return byte_order(a, b) < 0; }
-int operator<=(const xString& a, const xString& b) { return byte_order(a, b) <= 0; }
-int operator>(const xString& a, const xString& b) { return byte_order(a, b) > 0; }
-int operator>=(const xString& a, const xString& b) { return byte_order(a, b) >= 0; }
+int operator==(const xString& a, const xString& b) {
+    return byte_order(a, b) == 0;
+}
+int operator!=(const xString& a, const xString& b) {
+    return byte_order(a, b);
+}
+int operator<(const xString& a, const xString& b) {
+    return byte_order(a, b) < 0;
+}
+int operator<=(const xString& a, const xString& b) {
+    return byte_order(a, b) <= 0;
+}
+int operator>(const xString& a, const xString& b) {
+    return byte_order(a, b) > 0;
+}
+int operator>=(const xString& a, const xString& b) {
+    return byte_order(a, b) >= 0;
+}
 
-int compare(const xString& a, const xString& b) { return byte_difference(a, b); }
+int compare(const xString& a, const xString& b) {
+    return byte_difference(a, b);
+}
 
 int compare(const xString& a, const char* b) {
     return b ? byte_difference(a, b) : null_order(a, b);
@@ -168,7 +196,9 @@ int compare(const char* a, const xString& b) {
     return a ? byte_difference(a, b) : null_order(a, b);
 }
 
-int compare(const char* a, const char* b) { return byte_order(a, b); }
+int compare(const char* a, const char* b) {
+    return byte_order(a, b);
+}
 
 int fcompare(const xString& a, const xString& b) {
     return folded_compare(a, a.length(), b, b.length());

@@ -5,7 +5,7 @@
 #include <iosfwd>
 
 class xString {
-public:
+  public:
     xString();
     xString(const char* text);
     /// The first min(strlen(text), n) bytes of text; a negative n counts as 0.
@@ -33,7 +33,7 @@ public:
     void upcase();
     void downcase();
 
-private:
+  private:
     void assign(const char* text, unsigned int n);
     void append(const char* text, unsigned int n);
 

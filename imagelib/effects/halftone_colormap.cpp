@@ -23,14 +23,16 @@ constexpr Pattern kPatterns[6] = {
 
 } // namespace
 
-dHalftoneColormap::dHalftoneColormap(int pattern, int wsc) : dBilevelColormap(nullptr, nullptr, wsc) {
+dHalftoneColormap::dHalftoneColormap(int pattern, int wsc)
+    : dBilevelColormap(nullptr, nullptr, wsc) {
     if (error()) return;
     const Pattern& p = kPatterns[std::clamp(pattern, 0, 5)];
     width_ = p.width;
     height_ = p.height;
     const int n = width_ * height_;
     // The cell of order v sits in the middle of the v-th of n equal steps of 0..254.
-    for (int i = 0; i < n; ++i) thresholds_[i] = 254 / (2 * n) + (254 * p.order[i] - 254) / n;
+    for (int i = 0; i < n; ++i)
+        thresholds_[i] = 254 / (2 * n) + (254 * p.order[i] - 254) / n;
 }
 
 int dHalftoneColormap::dither(int x, int y, int r, int g, int b) const {

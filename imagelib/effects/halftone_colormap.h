@@ -8,7 +8,7 @@
 /// Black at the first index (0, or 10 with the system colours) and white at the next; the
 /// dither answers white where the luminance is above the pattern's threshold for the pixel.
 class dHalftoneColormap : public dBilevelColormap {
-public:
+  public:
     /// One of six patterns: numbers below 0 mean 0 and above 5 mean 5.
     dHalftoneColormap(int pattern, int wsc);
     dHalftoneColormap(const dHalftoneColormap&) = default;
@@ -24,7 +24,7 @@ public:
 
     static constexpr int kMaxCells = 36;
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     int thresholds_[kMaxCells] = {};

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
-dHeapBlock::~dHeapBlock() { release(); }
+dHeapBlock::~dHeapBlock() {
+    release();
+}
 
 bool dHeapBlock::allocate(size_t bytes) {
     release();

@@ -5,7 +5,7 @@
 
 /// Owns one block from the library's heap (malloc); frees it when destroyed.
 class dHeapBlock {
-public:
+  public:
     dHeapBlock() = default;
     /// Takes over a block from malloc (or null).
     explicit dHeapBlock(void* block) : block_(block) {}
@@ -23,6 +23,6 @@ public:
     template <class T> T* as() const { return static_cast<T*>(block_); }
     explicit operator bool() const { return block_ != nullptr; }
 
-private:
+  private:
     void* block_ = nullptr;
 };

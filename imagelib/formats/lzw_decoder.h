@@ -20,7 +20,7 @@ constexpr int dLzwMaxMinimumCodeSize = 11;
 constexpr int dLzwInitialCapacityLimit = 1 << 22;
 
 class dLzwDecoder {
-public:
+  public:
     /// A decoder for data of the given minimum code size (0 to 11; any other makes every
     /// call fail as corrupt data) with a first output capacity (limited as above; 4088 is a
     /// usual guess when nothing better is known).
@@ -53,7 +53,7 @@ public:
     /// Releases the output unless the caller has taken it.
     void free_output();
 
-private:
+  private:
     struct Entry {
         uint32_t offset; ///< where a copy of the code's string begins in the output
         uint32_t length;

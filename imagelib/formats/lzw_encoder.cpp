@@ -14,7 +14,7 @@ constexpr int64_t spare_room = 258;
 
 // The bit packer and sub-block writer of one encoding.
 class CodeWriter {
-public:
+  public:
     bool start(int64_t capacity) {
         out_ = static_cast<unsigned char*>(std::malloc(size_t(capacity)));
         capacity_ = capacity;
@@ -48,7 +48,7 @@ public:
         return result;
     }
 
-private:
+  private:
     bool put(uint8_t byte, int64_t unconsumed) {
         out_[size_++] = byte;
         if (size_ - length_byte_ - 1 < block_data) return true;
@@ -76,7 +76,7 @@ private:
 // trie's sibling chains run long under the literals of photographic data; it holds the
 // same strings, so the codes written are the same.
 class StringTable {
-public:
+  public:
     void clear() { std::memset(slots_, 0xFF, sizeof slots_); }
 
     /// The code of prefix + byte, or 0 when the table holds no such string (no string code
@@ -98,7 +98,7 @@ public:
         slots_[slot] = (prefix << 8 | byte) << 12 | code;
     }
 
-private:
+  private:
     static constexpr int hash_bits = 14;
     static constexpr uint32_t slot_count = 1u << hash_bits; // a full table is a quarter used
     static constexpr uint32_t empty = 0xFFFFFFFFu;
@@ -107,9 +107,9 @@ private:
 
 } // namespace
 
-unsigned char* dLzwEncode(int minimum_code_size, const unsigned char* pixels, int width,
-                          int rows, int stride, int* out_length, dLzwRowCallback callback,
-                          void* value1, void* value2) {
+unsigned char* dLzwEncode(int minimum_code_size, const unsigned char* pixels, int width, int rows,
+                          int stride, int* out_length, dLzwRowCallback callback, void* value1,
+                          void* value2) {
     if (stride < width || width < 0 || rows < 0 || !out_length) return nullptr;
     if (minimum_code_size < 2 || minimum_code_size > 8) return nullptr;
     const int64_t total = int64_t(rows) * stride;

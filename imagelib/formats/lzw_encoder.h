@@ -12,6 +12,6 @@ using dLzwRowCallback = int (*)(int rows, int done, void* value1, void* value2);
 /// block from malloc (the caller frees it) with its length in *out_length; null when the
 /// stride is below the width, a size is out of range, memory runs out or the callback
 /// cancels.
-unsigned char* dLzwEncode(int minimum_code_size, const unsigned char* pixels, int width,
-                          int rows, int stride, int* out_length, dLzwRowCallback callback,
-                          void* value1, void* value2);
+unsigned char* dLzwEncode(int minimum_code_size, const unsigned char* pixels, int width, int rows,
+                          int stride, int* out_length, dLzwRowCallback callback, void* value1,
+                          void* value2);

@@ -32,7 +32,8 @@ int dPNGbKGDChunk::set_value(const dPNGColor16* color) {
 }
 
 void dPNGcHRMChunk::clear() {
-    for (double& v : v_) v = -1.0;
+    for (double& v : v_)
+        v = -1.0;
     valid_ = 0;
 }
 
@@ -79,7 +80,9 @@ dPNGhISTChunk& dPNGhISTChunk::operator=(const dPNGhISTChunk& other) {
     return *this;
 }
 
-dPNGhISTChunk::~dPNGhISTChunk() { std::free(hist_); }
+dPNGhISTChunk::~dPNGhISTChunk() {
+    std::free(hist_);
+}
 
 int dPNGhISTChunk::set_value(const uint16_t* hist, int n) {
     if (hist && hist == hist_) return 0;
@@ -156,7 +159,9 @@ dPNGtRNSChunk& dPNGtRNSChunk::operator=(const dPNGtRNSChunk& other) {
     return *this;
 }
 
-dPNGtRNSChunk::~dPNGtRNSChunk() { std::free(table_); }
+dPNGtRNSChunk::~dPNGtRNSChunk() {
+    std::free(table_);
+}
 
 int dPNGtRNSChunk::set_value(const unsigned char* table, int count, const dPNGColor16* color) {
     if (!table || table != table_) {
@@ -187,7 +192,9 @@ dPNGtextChunk& dPNGtextChunk::operator=(const dPNGtextChunk& other) {
     return *this;
 }
 
-dPNGtextChunk::~dPNGtextChunk() { destroy(); }
+dPNGtextChunk::~dPNGtextChunk() {
+    destroy();
+}
 
 void dPNGtextChunk::destroy() {
     delete[] texts_;
@@ -202,7 +209,8 @@ int dPNGtextChunk::set_value(const dPNGText* texts, int n) {
     if (!texts || n <= 0) return 0;
     auto* copy = new (std::nothrow) dPNGText[size_t(n)];
     if (!copy) return dErrNoMemory;
-    for (int i = 0; i < n; ++i) copy[i] = texts[i];
+    for (int i = 0; i < n; ++i)
+        copy[i] = texts[i];
     texts_ = copy;
     count_ = n;
     valid_ = 1;
@@ -213,7 +221,8 @@ int dPNGtextChunk::add_value(const dPNGText* entry) {
     if (!entry) return 0;
     auto* grown = new (std::nothrow) dPNGText[size_t(count_) + 1];
     if (!grown) return dErrNoMemory;
-    for (int i = 0; i < count_; ++i) grown[i] = texts_[i];
+    for (int i = 0; i < count_; ++i)
+        grown[i] = texts_[i];
     grown[count_] = *entry;
     int count = count_ + 1;
     destroy();

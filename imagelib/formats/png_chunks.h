@@ -60,7 +60,7 @@ struct xpng_pchunk_struct {
 /// Base of the chunk records: the validity flag. Records are not deleted through this
 /// base (no virtual destructor); the leaf classes are final.
 class dPNGAncillaryChunk {
-public:
+  public:
     /// Returns the record to its unset state; the base clears only the flag. Always 0.
     virtual int reset() {
         valid_ = 0;
@@ -68,7 +68,7 @@ public:
     }
     int valid() const { return valid_; }
 
-protected:
+  protected:
     dPNGAncillaryChunk() = default;
     dPNGAncillaryChunk(const dPNGAncillaryChunk&) = default;
     dPNGAncillaryChunk& operator=(const dPNGAncillaryChunk&) = default;
@@ -79,18 +79,18 @@ protected:
 
 /// bKGD: the background colour. reset keeps the colour.
 class dPNGbKGDChunk final : public dPNGAncillaryChunk {
-public:
+  public:
     /// Copies a non-null colour and sets the flag; null clears the flag only.
     int set_value(const dPNGColor16* color);
     const dPNGColor16* background() const { return valid_ ? &color_ : nullptr; }
 
-private:
+  private:
     dPNGColor16 color_;
 };
 
 /// cHRM: white point and primaries, each -1.0 when unset.
 class dPNGcHRMChunk final : public dPNGAncillaryChunk {
-public:
+  public:
     dPNGcHRMChunk() { clear(); }
     int reset() override;
     /// Stores the eight values when all are >= 0; otherwise makes all -1.0, unset.
@@ -105,26 +105,26 @@ public:
     double blue_x() const { return v_[6]; }
     double blue_y() const { return v_[7]; }
 
-private:
+  private:
     void clear();
     double v_[8];
 };
 
 /// gAMA: the file gamma, -1.0 when unset.
 class dPNGgAMAChunk final : public dPNGAncillaryChunk {
-public:
+  public:
     int reset() override;
     /// A value >= 0 is stored and the flag set; anything else unsets.
     int set_value(double gamma);
     double file_gamma() const { return gamma_; }
 
-private:
+  private:
     double gamma_ = -1.0;
 };
 
 /// hIST: up to 256 frequencies, owned.
 class dPNGhISTChunk final : public dPNGAncillaryChunk {
-public:
+  public:
     dPNGhISTChunk() = default;
     dPNGhISTChunk(const dPNGhISTChunk& other);
     dPNGhISTChunk& operator=(const dPNGhISTChunk& other);
@@ -135,20 +135,20 @@ public:
     const uint16_t* hist() const { return valid_ ? hist_ : nullptr; }
     int num_hist() const { return num_; }
 
-private:
+  private:
     uint16_t* hist_ = nullptr;
     int num_ = 0;
 };
 
 /// The shape shared by pHYs and oFFs: a unit (0 or 1; 2 when unset) and two values.
 class dPNGUnitPairChunk : public dPNGAncillaryChunk {
-public:
+  public:
     int reset() override;
     /// Unit 0 or 1 stores all three and sets the flag; any other unit unsets.
     int set_value(int unit, uint32_t x, uint32_t y);
     int unit_type() const { return unit_; }
 
-protected:
+  protected:
     int unit_ = 2;
     uint32_t x_ = 0;
     uint32_t y_ = 0;
@@ -156,14 +156,14 @@ protected:
 
 /// pHYs: pixels per unit (unit 0 aspect ratio only, 1 per metre; 2 when unset).
 class dPNGpHYsChunk final : public dPNGUnitPairChunk {
-public:
+  public:
     uint32_t res_x() const { return x_; }
     uint32_t res_y() const { return y_; }
 };
 
 /// sBIT: significant bits with the colour type they were given for (-1 when unset).
 class dPNGsBITChunk final : public dPNGAncillaryChunk {
-public:
+  public:
     int reset() override;
     /// Colour type 0, 2, 3, 4 or 6 with a record stores both; anything else unsets.
     int set_value(int color_type, const dPNGColor8* bits);
@@ -175,14 +175,14 @@ public:
     int gray() const { return bits_.gray; }
     int alpha() const { return bits_.alpha; }
 
-private:
+  private:
     int color_type_ = -1;
     dPNGColor8 bits_;
 };
 
 /// tIME: the last-modification time.
 class dPNGtIMEChunk final : public dPNGAncillaryChunk {
-public:
+  public:
     int reset() override;
     /// Copies a non-null time and sets the flag; null zeroes it and unsets.
     int set_value(const dPNGTime* time);
@@ -194,13 +194,13 @@ public:
     int minute() const { return time_.minute; }
     int second() const { return time_.second; }
 
-private:
+  private:
     dPNGTime time_;
 };
 
 /// tRNS: a palette alpha table (owned, at most 256 values) or a transparent colour.
 class dPNGtRNSChunk final : public dPNGAncillaryChunk {
-public:
+  public:
     dPNGtRNSChunk() = default;
     dPNGtRNSChunk(const dPNGtRNSChunk& other);
     dPNGtRNSChunk& operator=(const dPNGtRNSChunk& other);
@@ -217,7 +217,7 @@ public:
     int blue() const { return color_.blue; }
     int gray() const { return color_.gray; }
 
-private:
+  private:
     unsigned char* table_ = nullptr;
     int count_ = 0;
     dPNGColor16 color_;
@@ -225,7 +225,7 @@ private:
 
 /// tEXt and zTXt: the text entries, owned, in order.
 class dPNGtextChunk final : public dPNGAncillaryChunk {
-public:
+  public:
     dPNGtextChunk() = default;
     dPNGtextChunk(const dPNGtextChunk& other);
     dPNGtextChunk& operator=(const dPNGtextChunk& other);
@@ -238,7 +238,7 @@ public:
     const dPNGText* text() const { return texts_; }
     int num_text() const { return count_; }
 
-private:
+  private:
     void destroy();
     dPNGText* texts_ = nullptr;
     int count_ = 0;
@@ -246,7 +246,7 @@ private:
 
 /// oFFs: the image position (unit 0 pixels, 1 micrometres; 2 when unset).
 class dPNGoFFsChunk final : public dPNGUnitPairChunk {
-public:
+  public:
     uint32_t offset_x() const { return x_; }
     uint32_t offset_y() const { return y_; }
 };
@@ -256,12 +256,12 @@ class dPNGpCALChunk final : public dPNGAncillaryChunk {};
 
 /// sRGB: the rendering intent 0 to 3 (4 when unset).
 class dPNGsRGBChunk final : public dPNGAncillaryChunk {
-public:
+  public:
     int reset() override;
     /// 0 to 3 is stored and the flag set; anything else unsets.
     int set_value(int intent);
     int file_srgb_intent() const { return intent_; }
 
-private:
+  private:
     int intent_ = 4;
 };

@@ -19,7 +19,9 @@ template <class T> void remove(T*& chunk) {
     chunk = nullptr;
 }
 
-template <class T> bool is_valid(const T* chunk) { return chunk && chunk->valid(); }
+template <class T> bool is_valid(const T* chunk) {
+    return chunk && chunk->valid();
+}
 
 // Makes a fresh record in place of chunk; false when memory runs out.
 template <class T> bool renew(T*& chunk) {
@@ -72,8 +74,9 @@ const unsigned char png_signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 
 } // namespace
 
-const dImageInfoReaderRegistration dPNGImageFile::info_reader_(
-    dFilePNG, static_cast<dImageInfoReader>(&dPNGImageFile::read_imageinfo));
+const dImageInfoReaderRegistration
+    dPNGImageFile::info_reader_(dFilePNG,
+                                static_cast<dImageInfoReader>(&dPNGImageFile::read_imageinfo));
 
 // Construction ---------------------------------------------------------------------------
 
@@ -91,7 +94,9 @@ dPNGImageFile& dPNGImageFile::operator=(const dPNGImageFile& other) {
     return *this;
 }
 
-dPNGImageFile::~dPNGImageFile() { reset_ancillary_chunks(); }
+dPNGImageFile::~dPNGImageFile() {
+    reset_ancillary_chunks();
+}
 
 void dPNGImageFile::copy_settings(const dPNGImageFile& other) {
     bit_depth_ = other.bit_depth_;
@@ -125,13 +130,12 @@ void dPNGImageFile::copy_chunks(const dPNGImageFile& other) {
     pCAL_ = clone(other.pCAL_);
     sRGB_ = clone(other.sRGB_);
     pchunks_ = clone(other.pchunks_);
-    const bool lost = (other.bKGD_ && !bKGD_) || (other.cHRM_ && !cHRM_) ||
-                      (other.gAMA_ && !gAMA_) || (other.hIST_ && !hIST_) ||
-                      (other.pHYs_ && !pHYs_) || (other.sBIT_ && !sBIT_) ||
-                      (other.tIME_ && !tIME_) || (other.tRNS_ && !tRNS_) ||
-                      (other.text_ && !text_) || (other.oFFs_ && !oFFs_) ||
-                      (other.pCAL_ && !pCAL_) || (other.sRGB_ && !sRGB_) ||
-                      (other.pchunks_ && !pchunks_);
+    const bool lost =
+        (other.bKGD_ && !bKGD_) || (other.cHRM_ && !cHRM_) || (other.gAMA_ && !gAMA_) ||
+        (other.hIST_ && !hIST_) || (other.pHYs_ && !pHYs_) || (other.sBIT_ && !sBIT_) ||
+        (other.tIME_ && !tIME_) || (other.tRNS_ && !tRNS_) || (other.text_ && !text_) ||
+        (other.oFFs_ && !oFFs_) || (other.pCAL_ && !pCAL_) || (other.sRGB_ && !sRGB_) ||
+        (other.pchunks_ && !pchunks_);
     if (lost) set_error(dErrNoMemory);
 }
 
@@ -151,16 +155,20 @@ void dPNGImageFile::reset_ancillary_chunks() {
     remove(pchunks_);
 }
 
-dPNGImageFile* dCreatePNGImageFile() { return new (std::nothrow) dPNGImageFile; }
+dPNGImageFile* dCreatePNGImageFile() {
+    return new (std::nothrow) dPNGImageFile;
+}
 
-void dDestroyPNGImageFile(dPNGImageFile* file) { delete file; }
+void dDestroyPNGImageFile(dPNGImageFile* file) {
+    delete file;
+}
 
 // Image and header -------------------------------------------------------------------------
 
 bool dPNGImageFile::has_image_class() const {
     const dImage* held = image();
-    return held && (held->color_class() == dDirectImageClass ||
-                    held->color_class() == dPseudoImageClass);
+    return held &&
+           (held->color_class() == dDirectImageClass || held->color_class() == dPseudoImageClass);
 }
 
 int dPNGImageFile::minimum_pseudo_depth() const {
@@ -217,8 +225,8 @@ int dPNGImageFile::default_bit_depth(int type) const {
 
 int dPNGImageFile::set_image(const dImage* image, bool copy) {
     reset_error();
-    if (!image || (image->color_class() != dDirectImageClass &&
-                   image->color_class() != dPseudoImageClass))
+    if (!image ||
+        (image->color_class() != dDirectImageClass && image->color_class() != dPseudoImageClass))
         return set_error(dErrNoImage);
     if (int code = dImageFile::set_image(image, copy)) return code;
     color_type_ = default_color_type();
@@ -295,8 +303,12 @@ float dPNGImageFile::y_fresolution() const {
     return float(pHYs_->res_y() * inches_per_metre);
 }
 
-int32_t dPNGImageFile::x_resolution() const { return int32_t(x_fresolution()); }
-int32_t dPNGImageFile::y_resolution() const { return int32_t(y_fresolution()); }
+int32_t dPNGImageFile::x_resolution() const {
+    return int32_t(x_fresolution());
+}
+int32_t dPNGImageFile::y_resolution() const {
+    return int32_t(y_fresolution());
+}
 
 int dPNGImageFile::set_x_fresolution(float dpi) {
     reset_error();
@@ -305,8 +317,7 @@ int dPNGImageFile::set_x_fresolution(float dpi) {
         remove(pHYs_);
         return dOk;
     }
-    if (is_valid(pHYs_) && pHYs_->unit_type() == 1)
-        return pHYs_->set_value(1, ppm, pHYs_->res_y());
+    if (is_valid(pHYs_) && pHYs_->unit_type() == 1) return pHYs_->set_value(1, ppm, pHYs_->res_y());
     if (!pHYs_ && !(pHYs_ = new (std::nothrow) dPNGpHYsChunk)) return set_error(dErrNoMemory);
     return pHYs_->set_value(1, ppm, ppm);
 }
@@ -318,18 +329,23 @@ int dPNGImageFile::set_y_fresolution(float dpi) {
         remove(pHYs_);
         return dOk;
     }
-    if (is_valid(pHYs_) && pHYs_->unit_type() == 1)
-        return pHYs_->set_value(1, pHYs_->res_x(), ppm);
+    if (is_valid(pHYs_) && pHYs_->unit_type() == 1) return pHYs_->set_value(1, pHYs_->res_x(), ppm);
     if (!pHYs_ && !(pHYs_ = new (std::nothrow) dPNGpHYsChunk)) return set_error(dErrNoMemory);
     return pHYs_->set_value(1, ppm, ppm);
 }
 
-int dPNGImageFile::set_x_resolution(int32_t dpi) { return set_x_fresolution(float(dpi)); }
-int dPNGImageFile::set_y_resolution(int32_t dpi) { return set_y_fresolution(float(dpi)); }
+int dPNGImageFile::set_x_resolution(int32_t dpi) {
+    return set_x_fresolution(float(dpi));
+}
+int dPNGImageFile::set_y_resolution(int32_t dpi) {
+    return set_y_fresolution(float(dpi));
+}
 
 // Ancillary chunks -------------------------------------------------------------------------
 
-bool dPNGImageFile::valid_bKGD() const { return is_valid(bKGD_); }
+bool dPNGImageFile::valid_bKGD() const {
+    return is_valid(bKGD_);
+}
 const dPNGColor16* dPNGImageFile::background() const {
     return is_valid(bKGD_) ? bKGD_->background() : nullptr;
 }
@@ -341,15 +357,33 @@ int dPNGImageFile::set_background(const dPNGColor16* color) {
     return bKGD_->set_value(color);
 }
 
-bool dPNGImageFile::valid_cHRM() const { return is_valid(cHRM_); }
-double dPNGImageFile::white_x() const { return is_valid(cHRM_) ? cHRM_->white_x() : -1.0; }
-double dPNGImageFile::white_y() const { return is_valid(cHRM_) ? cHRM_->white_y() : -1.0; }
-double dPNGImageFile::red_x() const { return is_valid(cHRM_) ? cHRM_->red_x() : -1.0; }
-double dPNGImageFile::red_y() const { return is_valid(cHRM_) ? cHRM_->red_y() : -1.0; }
-double dPNGImageFile::green_x() const { return is_valid(cHRM_) ? cHRM_->green_x() : -1.0; }
-double dPNGImageFile::green_y() const { return is_valid(cHRM_) ? cHRM_->green_y() : -1.0; }
-double dPNGImageFile::blue_x() const { return is_valid(cHRM_) ? cHRM_->blue_x() : -1.0; }
-double dPNGImageFile::blue_y() const { return is_valid(cHRM_) ? cHRM_->blue_y() : -1.0; }
+bool dPNGImageFile::valid_cHRM() const {
+    return is_valid(cHRM_);
+}
+double dPNGImageFile::white_x() const {
+    return is_valid(cHRM_) ? cHRM_->white_x() : -1.0;
+}
+double dPNGImageFile::white_y() const {
+    return is_valid(cHRM_) ? cHRM_->white_y() : -1.0;
+}
+double dPNGImageFile::red_x() const {
+    return is_valid(cHRM_) ? cHRM_->red_x() : -1.0;
+}
+double dPNGImageFile::red_y() const {
+    return is_valid(cHRM_) ? cHRM_->red_y() : -1.0;
+}
+double dPNGImageFile::green_x() const {
+    return is_valid(cHRM_) ? cHRM_->green_x() : -1.0;
+}
+double dPNGImageFile::green_y() const {
+    return is_valid(cHRM_) ? cHRM_->green_y() : -1.0;
+}
+double dPNGImageFile::blue_x() const {
+    return is_valid(cHRM_) ? cHRM_->blue_x() : -1.0;
+}
+double dPNGImageFile::blue_y() const {
+    return is_valid(cHRM_) ? cHRM_->blue_y() : -1.0;
+}
 int dPNGImageFile::set_cHRM(double wx, double wy, double rx, double ry, double gx, double gy,
                             double bx, double by) {
     reset_error();
@@ -360,8 +394,12 @@ int dPNGImageFile::set_cHRM(double wx, double wy, double rx, double ry, double g
     return cHRM_->set_value(wx, wy, rx, ry, gx, gy, bx, by);
 }
 
-bool dPNGImageFile::valid_gAMA() const { return is_valid(gAMA_); }
-double dPNGImageFile::file_gamma() const { return is_valid(gAMA_) ? gAMA_->file_gamma() : -1.0; }
+bool dPNGImageFile::valid_gAMA() const {
+    return is_valid(gAMA_);
+}
+double dPNGImageFile::file_gamma() const {
+    return is_valid(gAMA_) ? gAMA_->file_gamma() : -1.0;
+}
 int dPNGImageFile::set_file_gamma(double gamma) {
     reset_error();
     remove(gAMA_);
@@ -370,9 +408,15 @@ int dPNGImageFile::set_file_gamma(double gamma) {
     return gAMA_->set_value(gamma);
 }
 
-bool dPNGImageFile::valid_hIST() const { return is_valid(hIST_); }
-const uint16_t* dPNGImageFile::hist() const { return is_valid(hIST_) ? hIST_->hist() : nullptr; }
-int dPNGImageFile::num_hist() const { return is_valid(hIST_) ? hIST_->num_hist() : 0; }
+bool dPNGImageFile::valid_hIST() const {
+    return is_valid(hIST_);
+}
+const uint16_t* dPNGImageFile::hist() const {
+    return is_valid(hIST_) ? hIST_->hist() : nullptr;
+}
+int dPNGImageFile::num_hist() const {
+    return is_valid(hIST_) ? hIST_->num_hist() : 0;
+}
 int dPNGImageFile::set_hist(const uint16_t* hist, int n) {
     reset_error();
     remove(hIST_);
@@ -385,10 +429,18 @@ int dPNGImageFile::set_hist(const uint16_t* hist, int n) {
     return dOk;
 }
 
-bool dPNGImageFile::valid_pHYs() const { return is_valid(pHYs_); }
-uint32_t dPNGImageFile::res_x() const { return is_valid(pHYs_) ? pHYs_->res_x() : 0; }
-uint32_t dPNGImageFile::res_y() const { return is_valid(pHYs_) ? pHYs_->res_y() : 0; }
-int dPNGImageFile::res_unit_type() const { return is_valid(pHYs_) ? pHYs_->unit_type() : 2; }
+bool dPNGImageFile::valid_pHYs() const {
+    return is_valid(pHYs_);
+}
+uint32_t dPNGImageFile::res_x() const {
+    return is_valid(pHYs_) ? pHYs_->res_x() : 0;
+}
+uint32_t dPNGImageFile::res_y() const {
+    return is_valid(pHYs_) ? pHYs_->res_y() : 0;
+}
+int dPNGImageFile::res_unit_type() const {
+    return is_valid(pHYs_) ? pHYs_->unit_type() : 2;
+}
 int dPNGImageFile::set_resolution(int unit, uint32_t x, uint32_t y) {
     reset_error();
     remove(pHYs_);
@@ -397,7 +449,9 @@ int dPNGImageFile::set_resolution(int unit, uint32_t x, uint32_t y) {
     return pHYs_->set_value(unit, x, y);
 }
 
-bool dPNGImageFile::valid_sBIT() const { return is_valid(sBIT_); }
+bool dPNGImageFile::valid_sBIT() const {
+    return is_valid(sBIT_);
+}
 const dPNGColor8* dPNGImageFile::sig_bit() const {
     return is_valid(sBIT_) ? sBIT_->sig_bit() : nullptr;
 }
@@ -409,7 +463,9 @@ int dPNGImageFile::set_sig_bit(const dPNGColor8* bits) {
     return sBIT_->set_value(color_type_, bits);
 }
 
-bool dPNGImageFile::valid_tIME() const { return is_valid(tIME_); }
+bool dPNGImageFile::valid_tIME() const {
+    return is_valid(tIME_);
+}
 const dPNGTime* dPNGImageFile::mod_time() const {
     return is_valid(tIME_) ? tIME_->mod_time() : nullptr;
 }
@@ -421,11 +477,15 @@ int dPNGImageFile::set_mod_time(const dPNGTime* time) {
     return tIME_->set_value(time);
 }
 
-bool dPNGImageFile::valid_tRNS() const { return is_valid(tRNS_); }
+bool dPNGImageFile::valid_tRNS() const {
+    return is_valid(tRNS_);
+}
 const unsigned char* dPNGImageFile::trans() const {
     return is_valid(tRNS_) ? tRNS_->trans() : nullptr;
 }
-int dPNGImageFile::num_trans() const { return is_valid(tRNS_) ? tRNS_->num_trans() : 0; }
+int dPNGImageFile::num_trans() const {
+    return is_valid(tRNS_) ? tRNS_->num_trans() : 0;
+}
 const dPNGColor16* dPNGImageFile::trans_values() const {
     return is_valid(tRNS_) ? tRNS_->trans_values() : nullptr;
 }
@@ -451,9 +511,15 @@ int dPNGImageFile::set_trans(const unsigned char* table, int count, const dPNGCo
     return dOk;
 }
 
-bool dPNGImageFile::valid_text() const { return is_valid(text_); }
-const dPNGText* dPNGImageFile::text() const { return is_valid(text_) ? text_->text() : nullptr; }
-int dPNGImageFile::num_text() const { return is_valid(text_) ? text_->num_text() : 0; }
+bool dPNGImageFile::valid_text() const {
+    return is_valid(text_);
+}
+const dPNGText* dPNGImageFile::text() const {
+    return is_valid(text_) ? text_->text() : nullptr;
+}
+int dPNGImageFile::num_text() const {
+    return is_valid(text_) ? text_->num_text() : 0;
+}
 int dPNGImageFile::set_text(const dPNGText* texts, int n) {
     reset_error();
     remove(text_);
@@ -466,9 +532,15 @@ int dPNGImageFile::set_text(const dPNGText* texts, int n) {
     return dOk;
 }
 
-bool dPNGImageFile::valid_oFFs() const { return is_valid(oFFs_); }
-uint32_t dPNGImageFile::offset_x() const { return is_valid(oFFs_) ? oFFs_->offset_x() : 0; }
-uint32_t dPNGImageFile::offset_y() const { return is_valid(oFFs_) ? oFFs_->offset_y() : 0; }
+bool dPNGImageFile::valid_oFFs() const {
+    return is_valid(oFFs_);
+}
+uint32_t dPNGImageFile::offset_x() const {
+    return is_valid(oFFs_) ? oFFs_->offset_x() : 0;
+}
+uint32_t dPNGImageFile::offset_y() const {
+    return is_valid(oFFs_) ? oFFs_->offset_y() : 0;
+}
 int dPNGImageFile::set_offset(int unit, uint32_t x, uint32_t y) {
     reset_error();
     remove(oFFs_);
@@ -477,7 +549,9 @@ int dPNGImageFile::set_offset(int unit, uint32_t x, uint32_t y) {
     return oFFs_->set_value(unit, x, y);
 }
 
-bool dPNGImageFile::valid_sRGB() const { return is_valid(sRGB_); }
+bool dPNGImageFile::valid_sRGB() const {
+    return is_valid(sRGB_);
+}
 int dPNGImageFile::file_srgb_intent() const {
     return is_valid(sRGB_) ? sRGB_->file_srgb_intent() : 4;
 }
@@ -491,14 +565,18 @@ int dPNGImageFile::set_file_srgb_intent(int intent) {
 
 // Private chunks ---------------------------------------------------------------------------
 
-bool dPNGImageFile::valid_pchunks() const { return is_valid(pchunks_); }
+bool dPNGImageFile::valid_pchunks() const {
+    return is_valid(pchunks_);
+}
 const dPNGpChunk* dPNGImageFile::pchunk(int i) const {
     return is_valid(pchunks_) ? pchunks_->pchunk(i) : nullptr;
 }
 const dPNGpChunk* dPNGImageFile::pchunk(const unsigned char name[4]) const {
     return is_valid(pchunks_) ? pchunks_->pchunk(name) : nullptr;
 }
-int dPNGImageFile::num_pchunk() const { return is_valid(pchunks_) ? pchunks_->num_pchunk() : 0; }
+int dPNGImageFile::num_pchunk() const {
+    return is_valid(pchunks_) ? pchunks_->num_pchunk() : 0;
+}
 
 int dPNGImageFile::add_pchunk(const dPNGpChunk* chunk) {
     reset_error();
@@ -520,7 +598,9 @@ int dPNGImageFile::set_pchunks(const dPNGPrivateChunk* list) {
     return dOk;
 }
 
-void dPNGImageFile::delete_pchunks() { remove(pchunks_); }
+void dPNGImageFile::delete_pchunks() {
+    remove(pchunks_);
+}
 
 // Reading and writing settings ---------------------------------------------------------------
 
@@ -534,8 +614,7 @@ int dPNGImageFile::set_filter_value(int v) {
     return reset_error();
 }
 
-int dPNGImageFile::set_zlib(int level, int method, int window_bits, int mem_level,
-                            int strategy) {
+int dPNGImageFile::set_zlib(int level, int method, int window_bits, int mem_level, int strategy) {
     const bool valid = level >= -1 && level <= 9 && method == 8 && window_bits >= 8 &&
                        window_bits <= 15 && mem_level >= 1 && mem_level <= 9 && strategy >= 0 &&
                        strategy <= 2;
@@ -619,7 +698,8 @@ int dPNGImageFile::read(const unsigned char* data, int length) {
 }
 
 int dPNGImageFile::read(const char* path) {
-    return dReadFrom(path, [this](InputData* in) { return read(in); }, this);
+    return dReadFrom(
+        path, [this](InputData* in) { return read(in); }, this);
 }
 
 int dPNGImageFile::read(int descriptor) {
@@ -645,7 +725,8 @@ int dPNGImageFile::write(unsigned char* data, int capacity) const {
 }
 
 int dPNGImageFile::write(const char* path) const {
-    return dWriteTo(path, [this](OutputData* out) { return write(out); }, this);
+    return dWriteTo(
+        path, [this](OutputData* out) { return write(out); }, this);
 }
 
 int dPNGImageFile::write(int descriptor) const {

@@ -25,7 +25,7 @@ constexpr int dPNGZlibUnset = -77;
 constexpr int32_t dPNGReadDirect = 2;
 
 class dPNGImageFile : public dImageFile {
-public:
+  public:
     /// No image, colour type -1, depth 0, no chunks, no screen gamma, zlib settings unset.
     dPNGImageFile() = default;
     /// Copies every setting and owns copies of the other's chunk records.
@@ -199,13 +199,13 @@ public:
     static int read_imageinfo(dImageInfo& info, HANDLE handle);
     static int read_imageinfo(dImageInfo& info, InputData* stream);
 
-protected:
+  protected:
     int read(InputData* stream);
     int write(OutputData* stream) const;
     /// Deletes every chunk record and the private list.
     void reset_ancillary_chunks();
 
-private:
+  private:
     struct ReadState;
     struct WriteState;
     /// The libpng parts of reading: the signature, header and chunks before the image data

@@ -8,7 +8,7 @@
 
 /// Filled by dPNGImageFile::get_imageinfo. Copies duplicate the owned chunk data.
 class dPNGImageInfo : public dImageInfo {
-public:
+  public:
     int type() const override { return dFilePNG; }
 
     int32_t color_type = -1;

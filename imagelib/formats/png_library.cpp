@@ -18,7 +18,8 @@ dPNGLibraryContext* context_of(png_structp png) {
 // drops the chunk, 0 lets libpng keep it (or fail, for a critical one).
 int private_chunk_arrived(png_structp png, png_unknown_chunkp chunk) {
     auto* context = static_cast<dPNGLibraryContext*>(png_get_user_chunk_ptr(png));
-    const bool damaged = context->crc_failed && std::memcmp(context->crc_chunk, chunk->name, 4) == 0;
+    const bool damaged =
+        context->crc_failed && std::memcmp(context->crc_chunk, chunk->name, 4) == 0;
     context->crc_failed = false;
     return damaged ? 1 : 0;
 }
@@ -37,7 +38,9 @@ png_voidp dPNGAllocate(png_structp png, png_alloc_size_t size) {
     return std::malloc(size);
 }
 
-void dPNGFree(png_structp, png_voidp block) { std::free(block); }
+void dPNGFree(png_structp, png_voidp block) {
+    std::free(block);
+}
 
 void dPNGErrorHandler(png_structp png, png_const_charp message) {
     if (dPNGLibraryContext* context = context_of(png)) context->file->set_error_message(message);

@@ -25,8 +25,8 @@ extern const char* const dPNGLibraryVersion;
 /// checksum failures of chunks, through which the reader drops damaged private chunks.
 struct dPNGLibraryContext {
     const dPNGImageFile* file = nullptr;
-    bool crc_failed = false;  ///< the chunk just read failed its checksum
-    char crc_chunk[4] = {};   ///< the type of that chunk
+    bool crc_failed = false;            ///< the chunk just read failed its checksum
+    char crc_chunk[4] = {};             ///< the type of that chunk
     size_t allocation_limit = SIZE_MAX; ///< the largest block libpng may have (reading)
 };
 

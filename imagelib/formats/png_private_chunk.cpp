@@ -20,7 +20,9 @@ dPNGPrivateChunk& dPNGPrivateChunk::operator=(const dPNGPrivateChunk& other) {
     return *this;
 }
 
-dPNGPrivateChunk::~dPNGPrivateChunk() { delete_all(); }
+dPNGPrivateChunk::~dPNGPrivateChunk() {
+    delete_all();
+}
 
 int dPNGPrivateChunk::reset() {
     delete_all();
@@ -73,8 +75,7 @@ bool dPNGPrivateChunk::add_pchunk(const dPNGpChunk* chunk) {
 
 bool dPNGPrivateChunk::add_pchunk(const xpng_pchunk_struct* chunk) {
     if (!chunk || chunk->size > uint32_t(INT_MAX)) return false;
-    return add_pchunk(reinterpret_cast<const char*>(chunk->name), chunk->data,
-                      int(chunk->size));
+    return add_pchunk(reinterpret_cast<const char*>(chunk->name), chunk->data, int(chunk->size));
 }
 
 int dPNGPrivateChunk::set_pchunks(const dPNGPrivateChunk* other) {

@@ -7,7 +7,7 @@
 /// Private chunks in insertion order. The list owns its entries and each entry its data;
 /// every add or copy duplicates the bytes, so callers keep their own buffers.
 class dPNGPrivateChunk final : public dPNGAncillaryChunk {
-public:
+  public:
     dPNGPrivateChunk() = default;
     /// Copies every entry; when memory runs out the copy is empty.
     dPNGPrivateChunk(const dPNGPrivateChunk& other);
@@ -34,7 +34,7 @@ public:
     const dPNGpChunk* pchunk(const unsigned char name[4]) const;
     int num_pchunk() const { return count_; }
 
-private:
+  private:
     dPNGpChunk** entries_ = nullptr;
     int count_ = 0;
     int capacity_ = 0;

@@ -140,8 +140,8 @@ int convert_direct(dDirectImage& image, const Rows& rows, int color_type, int de
             break;
         case 2:
             for (int x = 0; x < w; ++x, src += 3) {
-                const bool clear = t.rgb && src[0] == t.red && src[1] == t.green &&
-                                   src[2] == t.blue;
+                const bool clear =
+                    t.rgb && src[0] == t.red && src[1] == t.green && src[2] == t.blue;
                 dst[x] = argb(src[0], src[1], src[2], clear ? 0 : 255);
             }
             break;
@@ -156,10 +156,12 @@ int convert_direct(dDirectImage& image, const Rows& rows, int color_type, int de
             break;
         }
         case 4:
-            for (int x = 0; x < w; ++x, src += 2) dst[x] = argb(src[0], src[0], src[0], src[1]);
+            for (int x = 0; x < w; ++x, src += 2)
+                dst[x] = argb(src[0], src[0], src[0], src[1]);
             break;
         case 6:
-            for (int x = 0; x < w; ++x, src += 4) dst[x] = argb(src[0], src[1], src[2], src[3]);
+            for (int x = 0; x < w; ++x, src += 4)
+                dst[x] = argb(src[0], src[1], src[2], src[3]);
             break;
         default:
             return dErrFailure;
@@ -192,7 +194,8 @@ int convert_pseudo(dPseudoImage& image, const Rows& rows, int color_type, int de
             break;
         }
         case 4:
-            for (int x = 0; x < w; ++x, src += 2) dst[x] = uint16_t(src[0] | src[1] << 8);
+            for (int x = 0; x < w; ++x, src += 2)
+                dst[x] = uint16_t(src[0] | src[1] << 8);
             break;
         case 2:
         case 6:
@@ -257,15 +260,15 @@ int dPNGImageFile::read(InputData* stream) {
     int result = s.png && s.info ? decode_header(s) : dErrFailure;
     // Progress counts the rows twice, decoding and converting, and one final report.
     const long long total = 2LL * s.height + 1;
-    dProgress progress(dPNGReadProgressId, total > INT_MAX ? INT_MAX : int(total),
-                       monitor_arg());
+    dProgress progress(dPNGReadProgressId, total > INT_MAX ? INT_MAX : int(total), monitor_arg());
     s.progress = &progress;
     if (result == dOk) {
         progress.begin();
         result = decode_rows(s);
     }
-    if (s.png) png_destroy_read_struct(&s.png, s.info ? &s.info : nullptr,
-                                       s.end_info ? &s.end_info : nullptr);
+    if (s.png)
+        png_destroy_read_struct(&s.png, s.info ? &s.info : nullptr,
+                                s.end_info ? &s.end_info : nullptr);
 
     if (result == dOk && !s.into_image) {
         const Rows rows{s.rows, s.row_size};
@@ -335,8 +338,7 @@ int dPNGImageFile::decode_header(ReadState& s) {
     if (depth == 16) png_set_strip_16(s.png);
 
     if (int code = take_chunks(s.png, s.info)) return code;
-    if (screen_gamma_ > 0)
-        png_set_gamma(s.png, screen_gamma_, valid_gAMA() ? file_gamma() : 0.5);
+    if (screen_gamma_ > 0) png_set_gamma(s.png, screen_gamma_, valid_gAMA() ? file_gamma() : 0.5);
 
     // Palette: one entry per PLTE entry, its flag byte carrying the entry's alpha.
     if (color_type == PNG_COLOR_TYPE_PALETTE) {
@@ -381,15 +383,17 @@ int dPNGImageFile::decode_header(ReadState& s) {
     s.row_pointers = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
     if (!s.row_pointers) return dErrNoMemory;
     if (s.into_image) {
-        for (uint32_t y = 0; y < height; ++y) s.row_pointers[y] = s.image->row<png_byte>(int(y));
+        for (uint32_t y = 0; y < height; ++y)
+            s.row_pointers[y] = s.image->row<png_byte>(int(y));
     } else {
         // Interlaced passes merge their pixels into what the rows already hold, bit by bit
         // for packed samples, so the rows start cleared rather than with heap bytes.
-        s.rows = static_cast<unsigned char*>(s.passes > 1
-                                                 ? std::calloc(size_t(row_size * height), 1)
-                                                 : std::malloc(size_t(row_size * height)));
+        s.rows =
+            static_cast<unsigned char*>(s.passes > 1 ? std::calloc(size_t(row_size * height), 1)
+                                                     : std::malloc(size_t(row_size * height)));
         if (!s.rows) return dErrNoMemory;
-        for (uint32_t y = 0; y < height; ++y) s.row_pointers[y] = s.rows + s.row_size * y;
+        for (uint32_t y = 0; y < height; ++y)
+            s.row_pointers[y] = s.rows + s.row_size * y;
     }
     return dOk;
 }
@@ -481,10 +485,10 @@ int dPNGImageFile::take_chunks(png_structp png, png_infop info) {
             compression != PNG_TEXT_COMPRESSION_zTXt && compression != PNG_TEXT_COMPRESSION_zTXt_WR)
             continue;
         dPNGText entry;
-        entry.compression = compression == PNG_TEXT_COMPRESSION_zTXt ||
-                                    compression == PNG_TEXT_COMPRESSION_zTXt_WR
-                                ? 1
-                                : 0;
+        entry.compression =
+            compression == PNG_TEXT_COMPRESSION_zTXt || compression == PNG_TEXT_COMPRESSION_zTXt_WR
+                ? 1
+                : 0;
         entry.key = texts[i].key ? texts[i].key : "";
         entry.text = texts[i].text ? texts[i].text : "";
         if ((!text_ && !(text_ = new (std::nothrow) dPNGtextChunk)) ||

@@ -45,7 +45,7 @@ int channels_of(int color_type) {
 // Writes samples of 1 to 16 bits into a row: below 8 bits packed from the most significant
 // bits of each byte, 16 bits as the 8-bit value in the high byte and 0 in the low byte.
 class SampleWriter {
-public:
+  public:
     SampleWriter(unsigned char* row, size_t row_size, int depth) : out_(row), depth_(depth) {
         if (depth < 8) std::memset(row, 0, row_size);
     }
@@ -62,19 +62,27 @@ public:
         }
     }
 
-private:
+  private:
     unsigned char* out_;
     int depth_;
     int shift_ = 8;
 };
 
-inline int red_of(uint32_t p) { return (p >> 16) & 0xFF; }
-inline int green_of(uint32_t p) { return (p >> 8) & 0xFF; }
-inline int blue_of(uint32_t p) { return p & 0xFF; }
-inline int alpha_of(uint32_t p) { return p >> 24; }
+inline int red_of(uint32_t p) {
+    return (p >> 16) & 0xFF;
+}
+inline int green_of(uint32_t p) {
+    return (p >> 8) & 0xFF;
+}
+inline int blue_of(uint32_t p) {
+    return p & 0xFF;
+}
+inline int alpha_of(uint32_t p) {
+    return p >> 24;
+}
 
-int pack_direct(const dDirectImage& image, unsigned char* rows, size_t row_size,
-                int color_type, int depth, dProgress& progress) {
+int pack_direct(const dDirectImage& image, unsigned char* rows, size_t row_size, int color_type,
+                int depth, dProgress& progress) {
     const bool wide = depth == 8 || depth == 16;
     if (color_type == 3 || (color_type == 0 && !wide)) return dErrInvalidArg;
     if (!wide || (color_type != 0 && color_type != 2 && color_type != 4 && color_type != 6))
@@ -103,16 +111,19 @@ int pack_direct(const dDirectImage& image, unsigned char* rows, size_t row_size,
 // order), else its lowest bits.
 void grey_ranks(const dColormap* map, int depth, int ranks[256]) {
     const int n = 1 << depth;
-    for (int i = 0; i < 256; ++i) ranks[i] = i & (n - 1);
+    for (int i = 0; i < 256; ++i)
+        ranks[i] = i & (n - 1);
     if (!map || map->size() != n) return;
     int order[16];
-    for (int i = 0; i < n; ++i) order[i] = i;
+    for (int i = 0; i < n; ++i)
+        order[i] = i;
     auto luminance = [map](int i) {
         const dColorPacket& c = (*map)[i];
         return dLuminance(c.r, c.g, c.b);
     };
     std::stable_sort(order, order + n, [&](int a, int b) { return luminance(a) < luminance(b); });
-    for (int rank = 0; rank < n; ++rank) ranks[order[rank]] = rank;
+    for (int rank = 0; rank < n; ++rank)
+        ranks[order[rank]] = rank;
 }
 
 // Whether a palette row of depth bits can hold every index of the colormap.
@@ -121,8 +132,8 @@ bool palette_fits(const dColormap* map, int depth) {
     return map && map->size() >= 1 && map->size() <= (1 << depth);
 }
 
-int pack_pseudo(const dPseudoImage& image, unsigned char* rows, size_t row_size,
-                int color_type, int depth, dProgress& progress) {
+int pack_pseudo(const dPseudoImage& image, unsigned char* rows, size_t row_size, int color_type,
+                int depth, dProgress& progress) {
     const dColormap* map = image.colormap();
     const int entries = map ? map->size() : 0;
     const bool wide = depth == 8 || depth == 16;
@@ -191,8 +202,7 @@ int dPNGImageFile::write(OutputData* stream) const {
     const long start = stream->tell();
 
     const long long total = 2LL * held->height() + 1;
-    dProgress progress(dPNGWriteProgressId, total > INT_MAX ? INT_MAX : int(total),
-                       monitor_arg());
+    dProgress progress(dPNGWriteProgressId, total > INT_MAX ? INT_MAX : int(total), monitor_arg());
     WriteState s;
     s.context.file = this;
     s.out = stream;
@@ -201,8 +211,8 @@ int dPNGImageFile::write(OutputData* stream) const {
     if (color_type_ == PNG_COLOR_TYPE_PALETTE) {
         if (int code = fill_palette(s)) return set_error(code);
     }
-    s.png = png_create_write_struct(dPNGLibraryVersion, &s.context,
-                                    dPNGErrorHandler, dPNGWarningHandler);
+    s.png = png_create_write_struct(dPNGLibraryVersion, &s.context, dPNGErrorHandler,
+                                    dPNGWarningHandler);
     if (s.png) s.info = png_create_info_struct(s.png);
     const int result = s.png && s.info ? encode(s) : dErrFailure;
     if (s.png) png_destroy_write_struct(&s.png, s.info ? &s.info : nullptr);
@@ -233,8 +243,8 @@ int dPNGImageFile::encode(WriteState& s) const {
         png_set_compression_strategy(s.png, zlib_strategy_);
     }
 
-    png_set_IHDR(s.png, s.info, png_uint_32(width), png_uint_32(height), bit_depth_,
-                 color_type_, interlace_type_, compression_type_, filter_type_);
+    png_set_IHDR(s.png, s.info, png_uint_32(width), png_uint_32(height), bit_depth_, color_type_,
+                 interlace_type_, compression_type_, filter_type_);
     if (s.palette_size > 0) png_set_PLTE(s.png, s.info, s.palette, s.palette_size);
     give_chunks(s.png, s.info, s.palette_size);
     png_write_info(s.png, s.info);
@@ -256,13 +266,15 @@ int dPNGImageFile::encode(WriteState& s) const {
         // Our pixels are B, G, R, A bytes: libpng reorders them (and drops A for RGB).
         png_set_bgr(s.png);
         if (color_type_ == PNG_COLOR_TYPE_RGB) png_set_filler(s.png, 0, PNG_FILLER_AFTER);
-        for (int y = 0; y < height; ++y) s.row_pointers[y] = held->row<png_byte>(y);
+        for (int y = 0; y < height; ++y)
+            s.row_pointers[y] = held->row<png_byte>(y);
         for (int y = 0; y < height; ++y)
             if (!s.progress->step()) return dErrCancelled;
     } else {
         s.rows = static_cast<unsigned char*>(std::malloc(size_t(row_size * height)));
         if (!s.rows) return dErrNoMemory;
-        for (int y = 0; y < height; ++y) s.row_pointers[y] = s.rows + s.row_size * size_t(y);
+        for (int y = 0; y < height; ++y)
+            s.row_pointers[y] = s.rows + s.row_size * size_t(y);
         int code = dErrNoImage;
         if (cls == dDirectImageClass)
             code = pack_direct(*static_cast<const dDirectImage*>(held), s.rows, s.row_size,
@@ -352,8 +364,7 @@ void dPNGImageFile::give_chunks(png_structp png, png_infop info, int palette_siz
         png_set_text(png, info, &t, 1);
     }
     if (valid_oFFs())
-        png_set_oFFs(png, info, png_int_32(offset_x()), png_int_32(offset_y()),
-                     oFFs_->unit_type());
+        png_set_oFFs(png, info, png_int_32(offset_x()), png_int_32(offset_y()), oFFs_->unit_type());
     if (valid_sRGB()) png_set_sRGB(png, info, file_srgb_intent());
     if (valid_pchunks()) dPNGGivePrivateChunks(png, info, *pchunks_);
 }

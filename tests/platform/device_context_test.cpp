@@ -32,9 +32,10 @@ TEST(DibSection, RefusesWhatItCannotHold) {
         int bits, colours;
         bool ok;
     } cases[] = {
-        {4, 4, 8, 256, true}, {4, -4, 8, 1, true},  {4, 4, 32, 0, true},  {4, 4, 24, 0, true},
-        {4, 4, 1, 2, true},   {4, 4, 4, 16, true},  {0, 4, 8, 2, false},  {4, 0, 8, 2, false},
-        {4, 4, 3, 2, false},  {4, 4, 8, 0, false},  {4, 4, 8, 257, false}, {4, 4, 1, 3, false},
+        {4, 4, 8, 256, true}, {4, -4, 8, 1, true},          {4, 4, 32, 0, true},
+        {4, 4, 24, 0, true},  {4, 4, 1, 2, true},           {4, 4, 4, 16, true},
+        {0, 4, 8, 2, false},  {4, 0, 8, 2, false},          {4, 4, 3, 2, false},
+        {4, 4, 8, 0, false},  {4, 4, 8, 257, false},        {4, 4, 1, 3, false},
         {4, 4, 32, 2, false}, {65536, 65536, 32, 0, false},
     };
     for (const Case& c : cases)
@@ -90,7 +91,8 @@ TEST(DeviceContext, BitBltCopiesClippedBlocksAndTablesTurnOpaque) {
 
 TEST(DeviceContext, StretchBltTakesThePixelUnderEachCentre) {
     Canvas source(4, 1, 0);
-    for (int i = 0; i < 4; ++i) source.pixels[i] = 0xFF000000u + i;
+    for (int i = 0; i < 4; ++i)
+        source.pixels[i] = 0xFF000000u + i;
     DeviceContext from(source.surface);
 
     Canvas halved(2, 1, 0);
@@ -103,14 +105,16 @@ TEST(DeviceContext, StretchBltTakesThePixelUnderEachCentre) {
     Canvas doubled(8, 2, 0);
     DeviceContext to_double(doubled.surface);
     ASSERT_TRUE(to_double.StretchBlt(0, 0, 8, 2, &from, 0, 0, 4, 1, SRCCOPY));
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(doubled.at(x, 1), 0xFF000000u + x / 2) << x;
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(doubled.at(x, 1), 0xFF000000u + x / 2) << x;
     EXPECT_FALSE(to_double.StretchBlt(0, 0, 8, 2, &from, 0, 0, 0, 1, SRCCOPY));
 }
 
 TEST(DeviceContext, StretchBltBetweenWordSurfacesClipsBothSides) {
     Canvas source(5, 4, 0);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 5; ++x) source.pixels[size_t(y) * 5 + x] = 0xFF000000u + y * 16 + x;
+        for (int x = 0; x < 5; ++x)
+            source.pixels[size_t(y) * 5 + x] = 0xFF000000u + y * 16 + x;
     DeviceContext from(source.surface);
     Canvas target(7, 6, 7);
     DeviceContext to(target.surface);

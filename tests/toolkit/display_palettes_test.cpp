@@ -12,7 +12,8 @@ TEST(DitherPalette, CubesOfTwoToSixtyThreeLevels) {
     PALETTEENTRY entries[216];
     palette.palette()->GetPaletteEntries(0, 216, entries);
     const int levels[6] = {0, 51, 102, 153, 204, 255};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(entries[i].peBlue, levels[i]);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(entries[i].peBlue, levels[i]);
     EXPECT_EQ(entries[36].peRed, 51); // red slowest
     EXPECT_EQ(entries[36].peBlue, 0);
 
@@ -36,8 +37,7 @@ TEST(DitherPalette, FollowsTheDisplayDepth) {
     for (const Case& c : cases) {
         platform::ScopedScreenDepth depth(c.bits);
         palette.init_for_display(&dc);
-        EXPECT_EQ(palette.palette() ? palette.palette()->GetEntryCount() : 0, c.colours)
-            << c.bits;
+        EXPECT_EQ(palette.palette() ? palette.palette()->GetEntryCount() : 0, c.colours) << c.bits;
     }
 }
 

@@ -16,7 +16,8 @@ dGifImageData* frame(int w, int h, int transparent_index) {
     auto* page = new dGifImageData;
     page->set_dimension(w, h, nullptr);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) page->row<uint8_t>(y)[x] = uint8_t((y * w + x) % 8);
+        for (int x = 0; x < w; ++x)
+            page->row<uint8_t>(y)[x] = uint8_t((y * w + x) % 8);
     page->lzw_minimum_code_size = 3;
     page->image_descriptor.left = 2;
     page->image_descriptor.top = 1;
@@ -37,7 +38,8 @@ void fill(dGifImage& gif, std::vector<dGifImageData*> frames, bool colormap = tr
     auto* comment = new dGifCommentExtension;
     comment->text = "made for a test";
     gif.add_page(comment);
-    for (dGifImageData* f : frames) gif.add_page(f);
+    for (dGifImageData* f : frames)
+        gif.add_page(f);
 }
 
 std::vector<unsigned char> encode(const dGifImage& gif) {

@@ -21,7 +21,8 @@ TEST(MemoryFile, SeekGrowsInWholeSteps) {
 TEST(MemoryFile, WritesIntoTheMiddleKeepTheTail) {
     vMemoryFile file;
     uint8_t hundred[100];
-    for (int i = 0; i < 100; ++i) hundred[i] = uint8_t(i);
+    for (int i = 0; i < 100; ++i)
+        hundred[i] = uint8_t(i);
     ASSERT_EQ(file.write(hundred, 100), 100);
     ASSERT_EQ(file.seek(0, 0), 0);
     uint8_t ten[10];

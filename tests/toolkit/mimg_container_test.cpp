@@ -65,7 +65,8 @@ std::vector<uint8_t> chunk(const char* type, const std::string& data) {
 std::vector<uint8_t> container(uint32_t count, std::initializer_list<std::vector<uint8_t>> chunks) {
     std::vector<uint8_t> bytes(kEmptyContainer.begin(), kEmptyContainer.begin() + 20);
     bytes[19] = uint8_t(count);
-    for (const auto& c : chunks) bytes.insert(bytes.end(), c.begin(), c.end());
+    for (const auto& c : chunks)
+        bytes.insert(bytes.end(), c.begin(), c.end());
     bytes.insert(bytes.end(), kEmptyContainer.end() - 8, kEmptyContainer.end());
     return bytes;
 }

@@ -12,7 +12,8 @@ inline std::unique_ptr<dPseudoImage> make_pseudo(int w, int h, int colours) {
     auto image = std::make_unique<dPseudoImage>();
     image->set_dimension(w, h, nullptr);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image->pixels(y)[x] = 0xFF00;
+        for (int x = 0; x < w; ++x)
+            image->pixels(y)[x] = 0xFF00;
     dColormap map(colours);
     for (int i = 0; i < colours; ++i)
         map[i].r = uint8_t(i), map[i].g = uint8_t(2 * i), map[i].b = uint8_t(3 * i);
@@ -25,6 +26,7 @@ inline std::unique_ptr<dDirectImage> make_direct(int w, int h, uint32_t colour) 
     auto image = std::make_unique<dDirectImage>();
     image->set_dimension(w, h, nullptr);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image->pixels(y)[x] = colour;
+        for (int x = 0; x < w; ++x)
+            image->pixels(y)[x] = colour;
     return image;
 }

@@ -209,7 +209,7 @@ TEST(VImageHandlePalette, AnInstalledPaletteImageCanBeReducedToAGivenPalette) {
     vImageHandle handle;
     auto image = make_pseudo(4, 3, 8);
     ASSERT_TRUE(handle.set_palette_image(image.get(), 1, 0, 0, 0, 0));
-    const unsigned char grey[4 * 4] = {0, 0, 0, 255, 85, 85, 85, 255,
+    const unsigned char grey[4 * 4] = {0,   0,   0,   255, 85,  85,  85,  255,
                                        170, 170, 170, 255, 255, 255, 255, 255};
     ASSERT_TRUE(handle.reduce_colors(4, false, 0, 2, 4, grey));
     EXPECT_EQ(handle.image_kind(), 2);

@@ -41,7 +41,7 @@ TEST(ViewDib, TrueColourKindsCopyKeyOrBlend) {
     } cases[] = {{1, 1.0f}, {2, 1.0f}, {3, 1.0f}, {1, 1.0001f}, {3, 0.9999f}};
     for (const Case& c : cases) {
         kroViewDib view;
-    make_view(view, 3, 1);
+        make_view(view, 3, 1);
         view.convert_image_rows(0, 0, 3, 1, 0, 0, image.get(), c.scale, 1.0f, c.kind);
         SCOPED_TRACE(c.kind);
         EXPECT_EQ(at(view, 2, 0), 0xFF0000FFu);
@@ -77,7 +77,8 @@ TEST(ViewDib, ScaledRowsAndTheOrigin) {
         {o, o, o, o, o, o},
     };
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 6; ++x) EXPECT_EQ(at(view, x, y), expected[y][x]) << x << "," << y;
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(at(view, x, y), expected[y][x]) << x << "," << y;
 
     // A band: only its rows and columns change.
     kroViewDib band;

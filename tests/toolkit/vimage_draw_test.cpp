@@ -146,8 +146,8 @@ TEST(VImageDraw, FitAndEmptyRectangles) {
         bool centre;
         int covered; // side of the drawn square
         int at;      // its top-left corner
-    } cases[] = {{0, false, 2, 0}, {1, false, 2, 0}, {1, true, 2, 3}, {2, false, 8, 0},
-                 {3, false, 8, 0}};
+    } cases[] = {
+        {0, false, 2, 0}, {1, false, 2, 0}, {1, true, 2, 3}, {2, false, 8, 0}, {3, false, 8, 0}};
     for (const Case& c : cases) {
         vImage v;
         ASSERT_TRUE(v.set_image(library_copy(*image), 1, 0, 0, 0, 0));
@@ -155,8 +155,8 @@ TEST(VImageDraw, FitAndEmptyRectangles) {
         ASSERT_TRUE(v.draw_fit(&window.dc, 0, 0, 8, 8, 0, 0, c.centre, c.fit, false, nullptr));
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) {
-                bool inside = x >= c.at && x < c.at + c.covered && y >= c.at &&
-                              y < c.at + c.covered;
+                bool inside =
+                    x >= c.at && x < c.at + c.covered && y >= c.at && y < c.at + c.covered;
                 ASSERT_EQ(window.at(x, y), inside ? 0xFF00FF00u : kPaper)
                     << "fit " << c.fit << " at " << x << "," << y;
             }

@@ -105,7 +105,8 @@ TEST(VImage, PaletteImagesAsDibs) {
 
 TEST(VImage, ConversionsOfA4BitDib) {
     RGBQUAD table[16] = {};
-    for (int i = 0; i < 16; ++i) table[i] = {uint8_t(i), uint8_t(i), uint8_t(i), 255};
+    for (int i = 0; i < 16; ++i)
+        table[i] = {uint8_t(i), uint8_t(i), uint8_t(i), 255};
     table[3].rgbReserved = 0;
     // Width 5: the fifth pixel is the high nibble of the third byte; rows stored bottom-up.
     uint8_t rows[2 * 4] = {0x00, 0x00, 0x00, 0, 0x12, 0x3F, 0x50, 0};
@@ -118,7 +119,8 @@ TEST(VImage, ConversionsOfA4BitDib) {
                                                                   dDestroyPseudoImage);
     ASSERT_TRUE(pseudo);
     const uint16_t expected[5] = {0xFF01, 0xFF02, 0x0003, 0xFF0F, 0xFF05};
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(pseudo->pixels(0)[x], expected[x]) << x;
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(pseudo->pixels(0)[x], expected[x]) << x;
     EXPECT_EQ(pseudo->colormap()->size(), 16);
     EXPECT_EQ((*pseudo->colormap())[3].flag, 0);
     EXPECT_EQ((*pseudo->colormap())[3].id, 3);
@@ -198,9 +200,9 @@ TEST(VImage, ResizeScalesImageAndScreen) {
 TEST(VImage, StatusCodes) {
     struct Case {
         int library, toolkit;
-    } cases[] = {{0, 0},        {-3000, 1},  {-2100, -9}, {-2110, -9},  {-2120, -9},
-                 {-2130, -9},   {-2000, -3}, {-2010, -3}, {-2020, -3},  {-2030, -3},
-                 {-1100, -5},   {-1110, -5}, {-1120, -5}, {-1000, -1},  {-1, -100},
-                 {-4000, -100}, {-1200, -100}};
-    for (const Case& c : cases) EXPECT_EQ(vStatusToCode(c.library), c.toolkit) << c.library;
+    } cases[] = {{0, 0},      {-3000, 1},  {-2100, -9}, {-2110, -9},   {-2120, -9},  {-2130, -9},
+                 {-2000, -3}, {-2010, -3}, {-2020, -3}, {-2030, -3},   {-1100, -5},  {-1110, -5},
+                 {-1120, -5}, {-1000, -1}, {-1, -100},  {-4000, -100}, {-1200, -100}};
+    for (const Case& c : cases)
+        EXPECT_EQ(vStatusToCode(c.library), c.toolkit) << c.library;
 }

@@ -23,8 +23,7 @@ struct Canvas {
         std::set<std::pair<int, int>> points;
         for (int32_t y = 0; y < image->height(); ++y)
             for (int32_t x = 0; x < image->width(); ++x)
-                if (image->pixels(y)[x] != kPaper)
-                    points.insert({x, y});
+                if (image->pixels(y)[x] != kPaper) points.insert({x, y});
         return points;
     }
     dDirectImage* image;
@@ -40,8 +39,7 @@ TEST(CanvasGrid, DottedLinesDrawThreePixelsOfEveryFive) {
             expected.insert({x, y});
     for (int x : {0, 10})
         for (int y = 0; y < 20; ++y)
-            if (y % 10 != 0 && y % 5 <= 2)
-                expected.insert({x, y});
+            if (y % 10 != 0 && y % 5 <= 2) expected.insert({x, y});
     EXPECT_EQ(canvas.drawn(), expected);
     // COLORREF 0x00BBGGRR becomes an opaque 0xAARRGGBB pixel.
     EXPECT_EQ(canvas.image->pixels(0)[0], 0xFF4080FFu);
@@ -54,16 +52,15 @@ TEST(CanvasGrid, SolidLinesAndCrossingsStayInsideTheRectangle) {
     std::set<std::pair<int, int>> expected;
     for (int y = 3; y < 12; ++y)
         for (int x = 3; x < 12; ++x)
-            if (x % 5 == 0 || y % 5 == 0)
-                expected.insert({x, y});
+            if (x % 5 == 0 || y % 5 == 0) expected.insert({x, y});
     EXPECT_EQ(solid.drawn(), expected);
 
     Canvas dots(12, 12);
     const RECT beyond{-4, -4, 40, 40}; // clipped to the image
     DrawGrid(dots.image, &beyond, {0xFF, 5, 7, 0});
-    EXPECT_EQ(dots.drawn(), (std::set<std::pair<int, int>>{
-                                {0, 0}, {5, 0}, {10, 0}, {0, 5}, {5, 5}, {10, 5}, {0, 10},
-                                {5, 10}, {10, 10}}));
+    EXPECT_EQ(dots.drawn(),
+              (std::set<std::pair<int, int>>{
+                  {0, 0}, {5, 0}, {10, 0}, {0, 5}, {5, 5}, {10, 5}, {0, 10}, {5, 10}, {10, 10}}));
 
     Canvas untouched(4, 4);
     DrawGrid(untouched.image, &beyond, {0xFF, 0, kGridSolid, 0}); // no spacing: nothing
@@ -73,7 +70,7 @@ TEST(CanvasGrid, SolidLinesAndCrossingsStayInsideTheRectangle) {
 }
 
 TEST(CanvasGrid, SnapRoundsHalfTheSpacingDown) {
-    const std::pair<int32_t, int32_t> cases[] = {{14, 10}, {15, 10}, {16, 20}, {0, 0},
+    const std::pair<int32_t, int32_t> cases[] = {{14, 10}, {15, 10},   {16, 20}, {0, 0},
                                                  {29, 30}, {-16, -10}, {7, 10}};
     for (auto [from, to] : cases) {
         dPoint p(from, from);

@@ -43,7 +43,9 @@ struct Screen {
         return {reinterpret_cast<uint32_t*>(image.bits()), image.width(), image.height(),
                 int(image.bytesPerLine())};
     }
-    uint32_t at(int x, int y) const { return reinterpret_cast<const uint32_t*>(image.constScanLine(y))[x]; }
+    uint32_t at(int x, int y) const {
+        return reinterpret_cast<const uint32_t*>(image.constScanLine(y))[x];
+    }
     QImage image;
 };
 
@@ -110,8 +112,7 @@ TEST(ComView, RepaintCopiesWholeBufferPixelsAtEveryZoom) {
                     ASSERT_EQ(screen.at(x, y), 0u) << "outside the canvas at zoom " << zoom;
                     continue;
                 }
-                if (zoom < 12)
-                    continue; // which source pixel a shrink keeps is the blit's choice
+                if (zoom < 12) continue; // which source pixel a shrink keeps is the blit's choice
                 ASSERT_EQ(screen.at(x, y), PatternView::pixel(x * 12 / zoom, y * 12 / zoom))
                     << "zoom " << zoom << " at " << x << "," << y;
             }

@@ -44,7 +44,8 @@ class ShapeFiles : public ::testing::Test {
         CComDib shape;
         ASSERT_TRUE(shape.CreateImage(w, h));
         dDirectImage* image = shape.GetImage(kSourceImage);
-        for (int32_t y = 0; y < h; ++y) std::fill(image->pixels(y), image->pixels(y) + w, kGrey);
+        for (int32_t y = 0; y < h; ++y)
+            std::fill(image->pixels(y), image->pixels(y) + w, kGrey);
         image->pixels(0)[0] = 0x00000000u;
         image->pixels(0)[1] = kHalfGrey;
         ASSERT_TRUE(shape.ExportFile(path(name).c_str()));
@@ -85,8 +86,8 @@ TEST_F(ShapeFiles, FrameModesColourTheShapeAndKeepItsAlpha) {
     EXPECT_EQ(flat.GetPathName(), path("shape.png"));
     EXPECT_EQ(flat.GetPosition().x, 10);
     EXPECT_EQ(shown(flat, 3, 2), 0xFFFF0000u);
-    EXPECT_EQ(shown(flat, 1, 0), 0x80FF0000u);  // the shape's alpha, exactly
-    EXPECT_EQ(shown(flat, 0, 0) >> 24, 0u);     // transparent whatever the texture
+    EXPECT_EQ(shown(flat, 1, 0), 0x80FF0000u);                   // the shape's alpha, exactly
+    EXPECT_EQ(shown(flat, 0, 0) >> 24, 0u);                      // transparent whatever the texture
     EXPECT_EQ(flat.GetImage(kSourceImage)->pixels(2)[3], kGrey); // the shape is kept
 
     CComFrame solid; // multiply: the shading shows through

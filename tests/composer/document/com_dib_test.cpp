@@ -9,10 +9,10 @@
 
 #include "composer/document/com_dib.h"
 #include "composer/document/document_classes.h"
-#include "core/image_exports.h"
 #include "composer/document/property_values.h"
 #include "composer/gallery/report_progress.h"
 #include "composer/shell/com_preferences.h"
+#include "core/image_exports.h"
 #include "platform/archive.h"
 #include "support/progress_window.h"
 #include "toolkit/png_prop.h"
@@ -28,7 +28,8 @@ std::unique_ptr<CComDib> numbered(int32_t w, int32_t h, int32_t x = 0, int32_t y
     EXPECT_TRUE(object->CreateImage(w, h));
     dDirectImage* image = object->GetImage(kSourceImage);
     for (int32_t j = 0; j < h; ++j)
-        for (int32_t i = 0; i < w; ++i) image->pixels(j)[i] = base | (j << 8) | i;
+        for (int32_t i = 0; i < w; ++i)
+            image->pixels(j)[i] = base | (j << 8) | i;
     return object;
 }
 
@@ -40,7 +41,8 @@ std::vector<int32_t> coords(const CComDib& object) {
     CComQuad q;
     object.GetQuad(q);
     std::vector<int32_t> v;
-    for (const dPoint& p : q.corner) v.insert(v.end(), {p.x, p.y});
+    for (const dPoint& p : q.corner)
+        v.insert(v.end(), {p.x, p.y});
     return v;
 }
 
@@ -142,7 +144,7 @@ TEST(ComDib, CompositeOntoUsesTheObjectAlpha) {
         EXPECT_NEAR(static_cast<int>(got & 0xFF), static_cast<int>(c.expected & 0xFF), 1)
             << int(c.alpha);
         EXPECT_EQ(got >> 24, 0xFFu);
-        EXPECT_EQ(pixel(target, 0, 0), 0xFFFFFFFFu); // outside the block
+        EXPECT_EQ(pixel(target, 0, 0), 0xFFFFFFFFu);   // outside the block
         black.CompositeOnto(target, 0, 0, 0, 1, 0, 0); // empty: nothing
         EXPECT_EQ(pixel(target, 0, 0), 0xFFFFFFFFu);
     }
@@ -153,7 +155,8 @@ TEST(ComDib, FillObjectImage) {
     ASSERT_TRUE(object.CreateImage(3, 2));
     FillObjectImage(object, 0);
     for (int32_t y = 0; y < 2; ++y)
-        for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(pixel(object, x, y), 0u);
+        for (int32_t x = 0; x < 3; ++x)
+            EXPECT_EQ(pixel(object, x, y), 0u);
     const RECT right{1, 1, 10, 10};
     FillObjectImage(object, 0xFF0000FFu, &right); // opaque red
     const uint8_t* red = object.GetPixelAddress(2, 1);
@@ -243,16 +246,17 @@ TEST(ComDib, DamagedArchivesFailWithTheArchiveError) {
 
     auto patched = [&](size_t at, int32_t value) {
         std::vector<uint8_t> bad = good;
-        for (int i = 0; i < 4; ++i) bad[fields + at + i] = static_cast<uint8_t>(value >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            bad[fields + at + i] = static_cast<uint8_t>(value >> (8 * i));
         return bad;
     };
     std::vector<uint8_t> truncated(good.begin(), good.end() - 5);
     const std::vector<std::vector<uint8_t>> cases{
-        patched(0, 0x7FFFFFFF),   // a width far beyond the bytes present
-        patched(4, -3),           // a negative height
-        patched(24, 100000),      // a corner beyond any canvas
-        patched(28, INT32_MIN),   // and one far below
-        truncated,                // the stream ends in the quad
+        patched(0, 0x7FFFFFFF), // a width far beyond the bytes present
+        patched(4, -3),         // a negative height
+        patched(24, 100000),    // a corner beyond any canvas
+        patched(28, INT32_MIN), // and one far below
+        truncated,              // the stream ends in the quad
     };
     for (const std::vector<uint8_t>& bad : cases) {
         platform::CArchive in(bad, DocumentClasses());
@@ -285,18 +289,17 @@ TEST(ComDib, PropertiesRoundTripAndBadValues) {
         int result;
         uint8_t alpha;
     };
-    for (const Case& c : {Case{"image alpha", 300, 1, 255}, Case{"image alpha", -1, 1, 255},
-                          Case{"image alpha", 0, 1, 0},
-                          Case{"image position3 y", 1 << 30, -3, 255}}) {
+    for (const Case& c :
+         {Case{"image alpha", 300, 1, 255}, Case{"image alpha", -1, 1, 255},
+          Case{"image alpha", 0, 1, 0}, Case{"image position3 y", 1 << 30, -3, 255}}) {
         auto source = numbered(3, 2);
         vImageHandle h;
         vPngProp p;
         ASSERT_EQ(source->WriteProperties(h, p), 1);
         vPngProp changed;
-        for (const char* key :
-             {"image position1 x", "image position1 y", "image position2 x", "image position2 y",
-              "image position3 x", "image position3 y", "image position4 x", "image position4 y",
-              "image alpha"})
+        for (const char* key : {"image position1 x", "image position1 y", "image position2 x",
+                                "image position2 y", "image position3 x", "image position3 y",
+                                "image position4 x", "image position4 y", "image alpha"})
             WritePropertyInt32(changed, key,
                                std::string(key) == c.key ? c.value : *ReadPropertyInt32(p, key));
         CComDib read;
@@ -323,11 +326,11 @@ TEST(ComDib, TileObjectImageRepeatsFromTheOrigin) {
     FillObjectImage(canvas, 0);
     const RECT clip{0, 0, 4, 4};
     TileObjectImage(*tile, canvas, &clip, 1, 1);
-    EXPECT_EQ(pixel(canvas, 0, 0), 0u);             // before the origin
-    EXPECT_EQ(pixel(canvas, 1, 1), 0xFF000000u);    // tile (0, 0)
-    EXPECT_EQ(pixel(canvas, 3, 2), 0xFF000100u);    // second tile across, row 1 of it
-    EXPECT_EQ(pixel(canvas, 2, 3), 0xFF000001u);    // second tile down
-    EXPECT_EQ(pixel(canvas, 4, 1), 0u);             // clipped away
+    EXPECT_EQ(pixel(canvas, 0, 0), 0u);          // before the origin
+    EXPECT_EQ(pixel(canvas, 1, 1), 0xFF000000u); // tile (0, 0)
+    EXPECT_EQ(pixel(canvas, 3, 2), 0xFF000100u); // second tile across, row 1 of it
+    EXPECT_EQ(pixel(canvas, 2, 3), 0xFF000001u); // second tile down
+    EXPECT_EQ(pixel(canvas, 4, 1), 0u);          // clipped away
 
     TileObjectImage(*tile, canvas, nullptr, -3, -3); // origin left of and above the image
     EXPECT_EQ(pixel(canvas, 0, 0), 0xFF000101u);
@@ -358,8 +361,8 @@ TEST(ComDib, ExportFileByEnding) {
     std::filesystem::create_directories(dir);
     auto opaque = numbered(3, 2);
     auto clear = numbered(3, 2);
-    clear->GetImage(kSourceImage)->pixels(0)[0] = 0x00123456u;  // fully transparent
-    clear->GetImage(kSourceImage)->pixels(1)[2] = 0x80000000u;  // half-transparent black
+    clear->GetImage(kSourceImage)->pixels(0)[0] = 0x00123456u; // fully transparent
+    clear->GetImage(kSourceImage)->pixels(1)[2] = 0x80000000u; // half-transparent black
 
     const std::string tif = (dir / "a.tif").string();
     EXPECT_FALSE(opaque->ExportFile(tif.c_str()));
@@ -440,6 +443,6 @@ TEST(ComDib, ANewPlacementOfTheSameSizeIsWarpedAfresh) {
     EXPECT_EQ(pixel(*object, 0, 0), 0xFF000203u);
     EXPECT_EQ(pixel(*object, 3, 2), 0xFF000000u);
     object->SetQuadEx(CComQuad(0, 0, 3, 0, 3, 2, 1, 2), 0); // a skew inside the same box
-    EXPECT_EQ(pixel(*object, 0, 2), 0u);                     // left of the skewed edge: empty
+    EXPECT_EQ(pixel(*object, 0, 2), 0u);                    // left of the skewed edge: empty
     EXPECT_EQ(pixel(*object, 3, 2), 0xFF000203u);
 }

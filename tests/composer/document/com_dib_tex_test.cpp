@@ -65,7 +65,8 @@ TEST(ComDibTex, WritingAWhiteColourPage) {
     const char* keys[] = {"image position1 x", "image position1 y", "image position2 x",
                           "image position2 y", "image position3 x", "image position3 y",
                           "image position4 x", "image position4 y"};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(ReadPropertyInt32(props, keys[i]), corners[i]) << keys[i];
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(ReadPropertyInt32(props, keys[i]), corners[i]) << keys[i];
     EXPECT_EQ(ReadPropertyInt32(props, "image alpha"), 255);
     EXPECT_EQ(ReadPropertyString(props, "texture object type"), "color");
     EXPECT_EQ(blob_bytes(props, "texture color1"), (std::vector<uint8_t>{0x00, 0xFF, 0xFF, 0xFF}));
@@ -118,8 +119,7 @@ TEST(ComDibTex, ReadingPages) {
         int result;
     };
     for (const Case& c : {Case{"gradation spiral", true, -7}, Case{"Color", true, -7},
-                          Case{nullptr, true, -1}, Case{"", true, -1},
-                          Case{"color", false, -3}}) {
+                          Case{nullptr, true, -1}, Case{"", true, -1}, Case{"color", false, -3}}) {
         Page bad(c.type, 5, c.texture_keys);
         EXPECT_EQ(carrier.ReadProperties(bad.handle, bad.props), c.result)
             << (c.type ? c.type : "(none)");

@@ -17,7 +17,8 @@ std::unique_ptr<CComImage> filled(int32_t w, int32_t h, uint32_t value, int32_t 
     object->MoveTo(x, y);
     EXPECT_TRUE(object->CreateImage(w, h));
     dDirectImage* image = object->GetImage(kSourceImage);
-    for (int32_t j = 0; j < h; ++j) std::fill(image->pixels(j), image->pixels(j) + w, value);
+    for (int32_t j = 0; j < h; ++j)
+        std::fill(image->pixels(j), image->pixels(j) + w, value);
     return object;
 }
 
@@ -25,7 +26,8 @@ std::unique_ptr<CComImage> filled(int32_t w, int32_t h, uint32_t value, int32_t 
 dDirectImage* solid(int32_t w, int32_t h, uint32_t value) {
     dDirectImage* image = dCreateDirectImage();
     EXPECT_EQ(image->set_dimension(w, h, nullptr), 0);
-    for (int32_t j = 0; j < h; ++j) std::fill(image->pixels(j), image->pixels(j) + w, value);
+    for (int32_t j = 0; j < h; ++j)
+        std::fill(image->pixels(j), image->pixels(j) + w, value);
     return image;
 }
 
@@ -37,7 +39,7 @@ uint32_t pixel(const CComDib& object, int32_t x, int32_t y) {
 
 TEST(ComImage, StrokeStampsTheBrushAroundEachPoint) {
     auto object = filled(16, 16, 0, 4, 4); // transparent black
-    EXPECT_FALSE(object->FlushStroke());    // no brush
+    EXPECT_FALSE(object->FlushStroke());   // no brush
     object->SetBrush(solid(5, 5, 0xFFFF0000u), 0);
     EXPECT_FALSE(object->FlushStroke()); // no points
     EXPECT_EQ(pixel(*object, 6, 6), 0u);
@@ -122,9 +124,9 @@ TEST(ComImage, FillBackground) {
         uint32_t after;
     };
     // The second pixel of each image is opaque grey, so only the first one's kind varies.
-    for (const Case& c : {Case{0xFF123456u, false, 0xFF123456u},  // opaque: untouched
-                          Case{0x00123456u, false, 0xFFFFFFFFu},  // onto opaque white
-                          Case{0x00123456u, true, 0x00FFFFFFu},   // onto transparent white
+    for (const Case& c : {Case{0xFF123456u, false, 0xFF123456u},   // opaque: untouched
+                          Case{0x00123456u, false, 0xFFFFFFFFu},   // onto opaque white
+                          Case{0x00123456u, true, 0x00FFFFFFu},    // onto transparent white
                           Case{0x80000000u, true, 0x80000000u}}) { // partial alpha kept
         auto object = filled(2, 1, 0xFF808080u);
         object->GetImage(kSourceImage)->pixels(0)[0] = c.before;

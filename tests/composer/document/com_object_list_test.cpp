@@ -48,10 +48,10 @@ TEST(ComObList, LoadRefusesDamagedCountsAndLeavesTheListAlone) {
         bool throws;
     };
     const Case cases[] = {
-        {{0, 0, 0, 0}, false},                // no objects
-        {{0xFF, 0xFF, 0xFF, 0xFF}, false},    // a negative count reads nothing
-        {{0x00, 0x00, 0x00, 0x40}, true},     // a billion objects in no bytes
-        {{1, 0, 0, 0, 0, 0}, true},           // a null object in a stack
+        {{0, 0, 0, 0}, false},             // no objects
+        {{0xFF, 0xFF, 0xFF, 0xFF}, false}, // a negative count reads nothing
+        {{0x00, 0x00, 0x00, 0x40}, true},  // a billion objects in no bytes
+        {{1, 0, 0, 0, 0, 0}, true},        // a null object in a stack
         {{2, 0, 0, 0, 0xFF, 0xFF, 0, 0, 6, 0, 'C', 'O', 'b', 'j', 'e', 'c'}, true},
     };
     for (const Case& c : cases) {
@@ -81,7 +81,8 @@ TEST(ComObList, HitTestSeesThroughTransparentPixels) {
 
 TEST(ComObList, PositionsCountFromTheBottom) {
     OwnedList list;
-    for (int i = 0; i < 5; ++i) list.AddHead(MakeObject(1, 1, i, 0, 0xFF000000));
+    for (int i = 0; i < 5; ++i)
+        list.AddHead(MakeObject(1, 1, i, 0, 0xFF000000));
     EXPECT_EQ(list.IndexOf(list.GetHead()), 4);
     EXPECT_EQ(list.IndexOf(list.GetTail()), 0);
     std::unique_ptr<CComDib> stranger(MakeObject(1, 1, 0, 0, 0));
@@ -121,9 +122,9 @@ TEST(ComObList, AlignsToTheBottomMostObject) {
         int mode;
         RECT expected;
     } cases[] = {
-        {0, {100, 100, 110, 110}}, {1, {0, 100, 10, 110}},   {2, {190, 100, 200, 110}},
+        {0, {100, 100, 110, 110}}, {1, {0, 100, 10, 110}},    {2, {190, 100, 200, 110}},
         {3, {100, 0, 110, 10}},    {4, {145, 120, 155, 130}}, {5, {190, 0, 200, 10}},
-        {6, {100, 140, 110, 150}}, {7, {0, 140, 10, 150}},   {8, {190, 140, 200, 150}},
+        {6, {100, 140, 110, 150}}, {7, {0, 140, 10, 150}},    {8, {190, 140, 200, 150}},
         {9, {0, 0, 10, 10}},
     };
     for (const auto& c : cases) {

@@ -20,16 +20,17 @@ namespace {
 constexpr uint32_t kRed = 0x000000FFu; // COLORREF values
 constexpr uint32_t kWhite = 0x00FFFFFFu;
 
-const char* const kTypeNames[] = {"color",           "gradation circle", "gradation square",
-                                  "gradation radiate", "gradation wave",  "gradation linear",
-                                  "spectrum linear", "image"};
+const char* const kTypeNames[] = {
+    "color",          "gradation circle", "gradation square", "gradation radiate",
+    "gradation wave", "gradation linear", "spectrum linear",  "image"};
 
 /// The rendered pixels of a texture, row by row.
 std::vector<uint32_t> render(CComTexture& texture, int32_t w, int32_t h) {
     EXPECT_EQ(texture.Render(w, h, true), 1);
     std::vector<uint32_t> out;
     for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) out.push_back(*texture.PixelAt(x, y));
+        for (int32_t x = 0; x < w; ++x)
+            out.push_back(*texture.PixelAt(x, y));
     return out;
 }
 
@@ -93,7 +94,7 @@ TEST(ComTexture, EveryKindRendersItsPixels) {
     wave.SetColor2(0);
     const std::vector<uint32_t> w = render(wave, 4, 4);
     EXPECT_EQ(w[2 * 4 + 2], 0xFFFF0000u);
-    EXPECT_GE((w[0] >> 16) & 0xFF, 254u);      // a whole radius out: colour 1 again
+    EXPECT_GE((w[0] >> 16) & 0xFF, 254u);        // a whole radius out: colour 1 again
     EXPECT_LT((w[2 * 4 + 1] >> 16) & 0xFF, 64u); // in between: near colour 2 (black)
 
     CComTexImage image; // the picture repeats from (0, 0)
@@ -173,7 +174,8 @@ TEST(ComTexture, MixTruncatesAndSpectrumTurnsTheHue) {
     EXPECT_EQ(spectrum.Mix(out, 0, 0, 0.0), 0x00FF0000u);
     EXPECT_EQ(spectrum.Mix(out, 0, 0, 0.5), 0x0000FFFFu); // cyan
     spectrum.SetColor1(kWhite);
-    for (uint32_t pixel : render(spectrum, 8, 2)) EXPECT_EQ(pixel, 0xFFFFFFFFu);
+    for (uint32_t pixel : render(spectrum, 8, 2))
+        EXPECT_EQ(pixel, 0xFFFFFFFFu);
 }
 
 TEST(ComTexture, SettersMarkChangesAndWaveLevelsAreHeld) {
@@ -234,7 +236,7 @@ TEST(ComTexture, TilesAndFillRect) {
     EXPECT_EQ(tile->width(), 64);
     EXPECT_EQ(tile->pixels(10)[0], 0xFFFF0000u);
     EXPECT_EQ(linear.GetTile(), nullptr); // handed out
-    EXPECT_EQ(linear.GetSize().w, 0);      // the texture's own size is untouched
+    EXPECT_EQ(linear.GetSize().w, 0);     // the texture's own size is untouched
     dDestroyDirectImage(tile);
 
     CComTexImage image;
@@ -249,7 +251,8 @@ TEST(ComTexture, TilesAndFillRect) {
     CComTexColor colour;
     dDirectImage* dst = dCreateDirectImage();
     ASSERT_EQ(dst->set_dimension(3, 3, nullptr), 0);
-    for (int32_t y = 0; y < 3; ++y) std::fill(dst->pixels(y), dst->pixels(y) + 3, 0x80000000u);
+    for (int32_t y = 0; y < 3; ++y)
+        std::fill(dst->pixels(y), dst->pixels(y) + 3, 0x80000000u);
     colour.FillRect(dst, 1, 0, RECT{10, 10, 13, 12}, false);
     EXPECT_EQ(dst->pixels(0)[0], 0x80000000u);
     EXPECT_EQ(dst->pixels(0)[1], 0x80FF0000u); // the destination keeps its alpha

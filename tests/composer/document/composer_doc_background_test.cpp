@@ -43,8 +43,8 @@ struct BackgroundTest : ::testing::Test {
         std::unique_ptr<CComDib> whole(MakeObject(40, 30, 0, 0, 0));
         doc.DrawCanvas(*whole, 0, 0, RECT{0, 0, 40, 30});
         std::unique_ptr<CComDib> parts(MakeObject(40, 30, 0, 0, 0));
-        for (RECT r : {RECT{0, 0, 17, 11}, RECT{17, 0, 40, 11}, RECT{0, 11, 17, 30},
-                       RECT{17, 11, 40, 30}})
+        for (RECT r :
+             {RECT{0, 0, 17, 11}, RECT{17, 0, 40, 11}, RECT{0, 11, 17, 30}, RECT{17, 11, 40, 30}})
             doc.DrawCanvas(*parts, r.left, r.top, r);
         const dDirectImage* a = whole->GetImage(kShownImage);
         const dDirectImage* b = parts->GetImage(kShownImage);
@@ -74,7 +74,8 @@ TEST_F(BackgroundTest, GradientAndPictureBackgroundsDrawTheSameInParts) {
     auto picture = std::make_unique<CComTexImage>();
     CComDib* tile = MakeObject(7, 5, 0, 0, 0xFF000000);
     for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 7; ++x) tile->GetImage(kSourceImage)->pixels(y)[x] = 0xFF000000 | (y << 8) | x;
+        for (int x = 0; x < 7; ++x)
+            tile->GetImage(kSourceImage)->pixels(y)[x] = 0xFF000000 | (y << 8) | x;
     picture->SetImageObject(tile, false);
     doc.SetBackground(picture.release(), false);
     expect_parts_match_whole();
@@ -168,8 +169,8 @@ TEST_F(BackgroundTest, FlattenTrimsToTheVisiblePixels) {
 TEST_F(BackgroundTest, InsertFilePlacesAPictureOrReportsTheFailure) {
     std::vector<std::pair<int, std::string>> messages;
     doc.SetMessageHandler([&](int id, const std::string& text) { messages.push_back({id, text}); });
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("doc_insert_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("doc_insert_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::unique_ptr<CComDib> source(MakeObject(8, 6, 0, 0, 0xFF808080));
     ASSERT_TRUE(source->ExportFile((dir / "pic.png").c_str()));
@@ -181,9 +182,14 @@ TEST_F(BackgroundTest, InsertFilePlacesAPictureOrReportsTheFailure) {
     doc.CommitUndo();
 
     std::filesystem::path junk = dir / "junk.png";
-    { std::FILE* f = std::fopen(junk.c_str(), "wb"); std::fputs("no picture", f); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen(junk.c_str(), "wb");
+        std::fputs("no picture", f);
+        std::fclose(f);
+    }
     EXPECT_EQ(doc.InsertFile(junk, 0, 0, false, nullptr), nullptr);
-    EXPECT_EQ(messages, (std::vector<std::pair<int, std::string>>{{9050, "Fail to read the file."}}));
+    EXPECT_EQ(messages,
+              (std::vector<std::pair<int, std::string>>{{9050, "Fail to read the file."}}));
     EXPECT_EQ(doc.GetObjectStack().GetCount(), 1);
     EXPECT_FALSE(doc.GetUndoManager().HasPending());
     std::filesystem::remove_all(dir);
@@ -191,9 +197,9 @@ TEST_F(BackgroundTest, InsertFilePlacesAPictureOrReportsTheFailure) {
 
 TEST_F(BackgroundTest, AddsAPictureFromAPackedBitmap) {
     // A 2 x 1 bitmap of 24 bits, bottom-up: blue then red.
-    const uint8_t dib[] = {40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,
-                           8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                           255, 0, 0, 0, 0, 255, 0, 0};
+    const uint8_t dib[] = {40, 0, 0, 0, 2, 0, 0, 0, 1,   0, 0, 0, 1, 0,   24, 0,
+                           0,  0, 0, 0, 8, 0, 0, 0, 0,   0, 0, 0, 0, 0,   0,  0,
+                           0,  0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0,  0};
     HGLOBAL block = GlobalAlloc(GMEM_FIXED, sizeof dib);
     std::memcpy(GlobalLock(block), dib, sizeof dib);
     GlobalUnlock(block);

@@ -41,7 +41,8 @@ TEST_F(SelectionTest, ExtendFromTheAnchorKeepsItAtTheTail) {
     ASSERT_EQ(sel.GetCount(), 4);
     EXPECT_EQ(sel.GetHead(), objects[4]);
     EXPECT_EQ(sel.GetTail(), objects[1]);
-    for (int i = 1; i <= 4; ++i) EXPECT_TRUE(sel.Contains(objects[i]));
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_TRUE(sel.Contains(objects[i]));
     // Downwards from the same anchor.
     doc.ExtendSelection(objects[0]);
     EXPECT_EQ(sel.GetCount(), 2);
@@ -115,12 +116,16 @@ TEST_F(StackOperations, ArrangeMovesAndTurns) {
         unsigned type;
         std::vector<int> order;
     } cases[] = {
-        {0, 0, {1, 2, 0}}, {0, 1, {0, 1, 2}}, {0, 2, {1, 0, 2}}, {0, 3, {0, 1, 2}},
+        {0, 0, {1, 2, 0}},
+        {0, 1, {0, 1, 2}},
+        {0, 2, {1, 0, 2}},
+        {0, 3, {0, 1, 2}},
     };
     for (const auto& c : cases) {
         doc.ArrangeObject(objects[c.object], c.type);
         std::vector<CComDib*> expected;
-        for (int i : c.order) expected.push_back(objects[i]);
+        for (int i : c.order)
+            expected.push_back(objects[i]);
         EXPECT_EQ(stack(), expected) << c.type;
         EXPECT_EQ(view.hints.back(), (Hint{kHintStackOrder, objects[c.object]}));
     }
@@ -142,7 +147,9 @@ TEST_F(StackOperations, MoveInStackIsOneUndoableStep) {
         int from, to;
         std::vector<int> order;
     } cases[] = {
-        {1, 3, {0, 2, 1, 3, 4}}, {3, 1, {0, 3, 1, 2, 4}}, {0, 9, {1, 2, 3, 4, 0}},
+        {1, 3, {0, 2, 1, 3, 4}},
+        {3, 1, {0, 3, 1, 2, 4}},
+        {0, 9, {1, 2, 3, 4, 0}},
         {2, 2, {0, 1, 2, 3, 4}},
     };
     fill(5);
@@ -150,7 +157,8 @@ TEST_F(StackOperations, MoveInStackIsOneUndoableStep) {
         const int steps = doc.GetUndoManager().GetPosition();
         doc.MoveInStack(c.from, c.to);
         std::vector<CComDib*> expected;
-        for (int i : c.order) expected.push_back(objects[i]);
+        for (int i : c.order)
+            expected.push_back(objects[i]);
         EXPECT_EQ(stack(), expected) << c.from << " to " << c.to;
         EXPECT_EQ(doc.GetUndoManager().GetPosition(), steps + 1);
         doc.GetUndoManager().Undo();
@@ -182,7 +190,8 @@ TEST_F(StackOperations, DrawCanvasCompositesBottomUpInsideTheRectangle) {
     doc.DrawCanvas(*halves, 0, 8, RECT{0, 8, 20, 20});
     const dDirectImage* h = halves->GetImage(kShownImage);
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) ASSERT_EQ(h->pixels(y)[x], w->pixels(y)[x]) << x << "," << y;
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(h->pixels(y)[x], w->pixels(y)[x]) << x << "," << y;
 
     // An offset part, and a rectangle placed outside the target, which draws nothing.
     auto part = canvas(0xFFFFFFFF);
@@ -200,7 +209,8 @@ TEST_F(StackOperations, ModifiedStateComesFromTheUndoHistory) {
                         ++asked;
                         return platform::SaveAnswer::no;
                     },
-                    {}, {}});
+                    {},
+                    {}});
     EXPECT_TRUE(doc.SaveModified());
     EXPECT_EQ(asked, 0);
     doc.InsertObject(MakeObject(2, 2, 0, 0, 0));

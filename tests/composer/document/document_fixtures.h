@@ -28,7 +28,8 @@ class TrackedDib : public CComDib {
 inline void FillSource(CComDib& object, uint32_t argb) {
     dDirectImage* image = object.GetImage(kSourceImage);
     for (int32_t y = 0; y < image->height(); ++y)
-        for (int32_t x = 0; x < image->width(); ++x) image->pixels(y)[x] = argb;
+        for (int32_t x = 0; x < image->width(); ++x)
+            image->pixels(y)[x] = argb;
 }
 
 /// A w x h object of one colour with its top-left at (x, y), as T.

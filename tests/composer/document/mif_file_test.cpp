@@ -37,8 +37,8 @@ std::vector<uint8_t> ReadBytes(const fs::path& path) {
 }
 
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 int ImageCount(const fs::path& path) {
@@ -73,8 +73,10 @@ struct MifTest : ::testing::Test {
         doc.SetCanvasSize(64, 48);
         doc.OnNewDocument();
         doc.SetCanvasSize(64, 48);
-        doc.SetPrompts({{}, {}, [this](platform::DocumentFailure, const fs::path&,
-                                       const std::string& detail) { failures.push_back(detail); }});
+        doc.SetPrompts(
+            {{}, {}, [this](platform::DocumentFailure, const fs::path&, const std::string& detail) {
+                 failures.push_back(detail);
+             }});
     }
     ~MifTest() override { fs::remove_all(dir); }
 
@@ -201,7 +203,8 @@ TEST_F(MifTest, SavedThenChangedAndUndoneAsksNothing) {
                         ++asked;
                         return platform::SaveAnswer::no;
                     },
-                    {}, {}});
+                    {},
+                    {}});
     fill_three();
     ASSERT_TRUE(doc.FileSaveAs(dir / "point.mif"));
     doc.InsertObject(MakeObject(4, 4, 0, 0, 0xFF000000));
@@ -253,7 +256,8 @@ std::vector<std::pair<std::string, std::string>> PageChunks(const std::vector<ui
                size_t(file[at + 3]);
     };
     size_t at = kMimgHeaderSize;
-    for (int i = 0; i < index; ++i) at += 8 + be32(at);
+    for (int i = 0; i < index; ++i)
+        at += 8 + be32(at);
     const size_t end = at + 8 + be32(at);
     std::vector<std::pair<std::string, std::string>> chunks;
     for (at += 8 + 8; at + 12 <= end; at += 12 + be32(at)) {
@@ -264,8 +268,8 @@ std::vector<std::pair<std::string, std::string>> PageChunks(const std::vector<ui
 }
 
 /// The text and private chunks of a page, in file order.
-std::vector<std::pair<std::string, std::string>> Entries(
-    const std::vector<std::pair<std::string, std::string>>& chunks) {
+std::vector<std::pair<std::string, std::string>>
+Entries(const std::vector<std::pair<std::string, std::string>>& chunks) {
     std::vector<std::pair<std::string, std::string>> entries;
     for (const auto& chunk : chunks)
         if (chunk.first == "tEXt" || chunk.first == "glDA") entries.push_back(chunk);
@@ -297,9 +301,8 @@ TEST_F(MifTest, PagesCarryTheirEntriesAsTheFileFormatFixesThem) {
               }));
     EXPECT_EQ(Entries(PageChunks(bytes, 1)).front(), (Entry{"tEXt", "object type\0texture"s}));
     const auto block_page = PageChunks(bytes, 2);
-    EXPECT_EQ(Entries(block_page),
-              (std::vector<Entry>{{"tEXt", "object type\0data block"s},
-                                  {"glDA", "data block size\0\0\0\0\x05"s}}));
+    EXPECT_EQ(Entries(block_page), (std::vector<Entry>{{"tEXt", "object type\0data block"s},
+                                                       {"glDA", "data block size\0\0\0\0\x05"s}}));
     // Five bytes make one row of two 32-bit pixels with alpha.
     ASSERT_EQ(block_page.front().first, "IHDR");
     EXPECT_EQ(block_page.front().second.substr(0, 10), "\0\0\0\x02\0\0\0\x01\x08\x06"s);
@@ -351,7 +354,8 @@ TEST_F(MifTest, ReaderHandlesOddCountsUnknownTypesAndRefusesUnreadablePages) {
         dDirectImage* canvas = BlankImage(2, 2);
         CComTexColor white;
         EXPECT_EQ(mif.WriteHeader(canvas, white, 0, 100), 1);
-        for (const char* type : types) AppendTypedPage(file, type);
+        for (const char* type : types)
+            AppendTypedPage(file, type);
         return path;
     };
     struct Case {
@@ -361,17 +365,19 @@ TEST_F(MifTest, ReaderHandlesOddCountsUnknownTypesAndRefusesUnreadablePages) {
         const char* error_part;
     };
     const Case cases[] = {
-        {"odd.mif", {"image"}, true, ""},                       // 3 images: one pair
-        {"texture.mif", {"texture", "texture"}, true, ""},      // an unknown type ends it
+        {"odd.mif", {"image"}, true, ""},                  // 3 images: one pair
+        {"texture.mif", {"texture", "texture"}, true, ""}, // an unknown type ends it
         {"logo.mif", {"logo", "texture"}, false, "logo"},
-        {"noimage.mif", {"frame", "texture"}, true, ""},        // keys missing: defaults
+        {"noimage.mif", {"frame", "texture"}, true, ""}, // keys missing: defaults
     };
     for (const Case& c : cases) {
         const fs::path path = make(c.name, c.pages);
         CComposerDoc reader(8);
         std::vector<std::string> reports;
-        reader.SetPrompts({{}, {}, [&](platform::DocumentFailure, const fs::path&,
-                                       const std::string& detail) { reports.push_back(detail); }});
+        reader.SetPrompts(
+            {{}, {}, [&](platform::DocumentFailure, const fs::path&, const std::string& detail) {
+                 reports.push_back(detail);
+             }});
         EXPECT_EQ(reader.FileOpen(path), c.opens) << c.name;
         if (c.opens) {
             EXPECT_TRUE(reports.empty()) << c.name;
@@ -407,18 +413,20 @@ TEST_F(MifTest, DamagedFilesFailToOpenWithAReason) {
         file.Read(head, 8);
         offset += 8 + ((head[0] << 24) | (head[1] << 16) | (head[2] << 8) | head[3]);
     }
-    for (int64_t i = offset + 60; i < offset + 90; ++i) broken[size_t(i)] ^= 0x5A;
+    for (int64_t i = offset + 60; i < offset + 90; ++i)
+        broken[size_t(i)] ^= 0x5A;
 
-    for (const auto& [name, data] : {std::pair{"counted.mif", counted},
-                                     std::pair{"broken.mif", broken},
-                                     std::pair{"short.mif", std::vector<uint8_t>(bytes.begin(),
-                                                                                 bytes.begin() + 20)}}) {
+    for (const auto& [name, data] :
+         {std::pair{"counted.mif", counted}, std::pair{"broken.mif", broken},
+          std::pair{"short.mif", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 20)}}) {
         const fs::path path = dir / name;
         WriteBytes(path, data);
         CComposerDoc reader(8);
         std::vector<std::string> reports;
-        reader.SetPrompts({{}, {}, [&](platform::DocumentFailure, const fs::path&,
-                                       const std::string& detail) { reports.push_back(detail); }});
+        reader.SetPrompts(
+            {{}, {}, [&](platform::DocumentFailure, const fs::path&, const std::string& detail) {
+                 reports.push_back(detail);
+             }});
         EXPECT_FALSE(reader.FileOpen(path)) << name;
         ASSERT_EQ(reports.size(), 1u) << name;
         EXPECT_FALSE(reports[0].empty());
@@ -444,7 +452,8 @@ TEST_F(MifTest, PlacementsOfAllObjectsTogetherAreBounded) {
             EXPECT_TRUE(handle.set_image(BlankImage(1, 1), 0, 0, 0, 1, 1));
             vPngProp properties;
             properties.set_text("object type", "image");
-            for (int k = 0; k < 8; ++k) WritePropertyInt32(properties, keys[k], corners[k]);
+            for (int k = 0; k < 8; ++k)
+                WritePropertyInt32(properties, keys[k], corners[k]);
             WritePropertyInt32(properties, "image alpha", 255);
             EXPECT_GT(handle.append_to_mimg(&file, &properties, 3), 0);
             AppendTypedPage(file, "none");
@@ -485,8 +494,10 @@ TEST_F(MifTest, CancelledReadingSaysSo) {
     });
     CComposerDoc reader(8);
     std::vector<std::string> reports;
-    reader.SetPrompts({{}, {}, [&](platform::DocumentFailure, const fs::path&,
-                                   const std::string& detail) { reports.push_back(detail); }});
+    reader.SetPrompts(
+        {{}, {}, [&](platform::DocumentFailure, const fs::path&, const std::string& detail) {
+             reports.push_back(detail);
+         }});
     EXPECT_FALSE(reader.FileOpen(path));
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], "the reading was cancelled");

@@ -35,7 +35,8 @@ TEST(UndoActions, RemovedObjectIsFreedWhenItsStepFallsOffTheHistory) {
     CComDib* gone = doc.InsertObject(MakeObject<TrackedDib>(4, 4, 0, 0, 0xFF000000, &destroyed));
     doc.RemoveObject(gone);
     doc.CommitUndo();
-    for (int i = 0; i < 2; ++i) doc.InsertObject(MakeObject(1, 1, 0, 0, 0xFF000000));
+    for (int i = 0; i < 2; ++i)
+        doc.InsertObject(MakeObject(1, 1, 0, 0, 0xFF000000));
     EXPECT_EQ(destroyed, 0);
     doc.InsertObject(MakeObject(1, 1, 0, 0, 0xFF000000));
     EXPECT_EQ(destroyed, 1);

@@ -36,14 +36,14 @@ class ComposerApp : public testing::Test {
 
     /// Starts the program with dialogs that answer from the test.
     bool start(QStringList arguments = {"Composer"}) {
-        app.SetPrompts(ComposerAppPrompts{
-            [this](const std::filesystem::path& folder) {
-                open_folders.push_back(folder);
-                return open_answer;
-            },
-            [this](const std::string&) { return save_answer; },
-            [](const std::string&) { return platform::SaveAnswer::no; },
-            [this](const QString& text) { messages << text; }});
+        app.SetPrompts(
+            ComposerAppPrompts{[this](const std::filesystem::path& folder) {
+                                   open_folders.push_back(folder);
+                                   return open_answer;
+                               },
+                               [this](const std::string&) { return save_answer; },
+                               [](const std::string&) { return platform::SaveAnswer::no; },
+                               [this](const QString& text) { messages << text; }});
         return app.InitInstance(arguments);
     }
     std::filesystem::path file(const char* name) const { return sandbox.folder() / name; }
@@ -152,8 +152,7 @@ TEST_F(ComposerApp, TheMenusAndTheRecentFileListRunTheSameCommands) {
     ASSERT_TRUE(start());
     auto action = [&](uint32_t id) -> QAction* {
         for (QAction* a : app.GetMainFrame()->findChildren<QAction*>())
-            if (a->property("commandId").toUInt() == id)
-                return a;
+            if (a->property("commandId").toUInt() == id) return a;
         return nullptr;
     };
     save_answer = file("menu.mif");

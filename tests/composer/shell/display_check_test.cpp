@@ -12,10 +12,14 @@ TEST(DisplayCheck, NeedsADisplayOnlyForPlatformsThatUseOne) {
         bool ok;
     };
     const Case cases[] = {
-        {"", ":0", "", true},         {"", "", "wayland-0", true},
-        {"", "", "", false},          {"xcb", "", "wayland-0", false},
-        {"xcb", ":1", "", true},      {"wayland", ":0", "", false},
-        {"wayland-egl", "", "w", true}, {"offscreen", "", "", true},
+        {"", ":0", "", true},
+        {"", "", "wayland-0", true},
+        {"", "", "", false},
+        {"xcb", "", "wayland-0", false},
+        {"xcb", ":1", "", true},
+        {"wayland", ":0", "", false},
+        {"wayland-egl", "", "w", true},
+        {"offscreen", "", "", true},
         {"vnc:size=800x600", "", "", true},
     };
     for (const Case& c : cases) {
@@ -35,9 +39,9 @@ TEST(DisplayCheck, APlatformOnTheCommandLineOverridesTheEnvironment) {
               "offscreen");
     EXPECT_EQ(ChosenQtPlatform({"Composer", "-platform"}, "wayland"), "wayland"); // no value
     // Started with "-platform offscreen" and no display at all, the program still runs.
-    EXPECT_TRUE(MissingDisplayMessage(
-                    ChosenQtPlatform({"Composer", "-platform", "offscreen"}, ""), "", "")
-                    .empty());
+    EXPECT_TRUE(
+        MissingDisplayMessage(ChosenQtPlatform({"Composer", "-platform", "offscreen"}, ""), "", "")
+            .empty());
 }
 
 } // namespace

@@ -31,8 +31,7 @@ class CancelListener : public platform::MessageTarget {
   public:
     CancelListener() {
         on_message(WM_COM_PROGRESS, [this](platform::WPARAM kind, platform::LPARAM) {
-            if (kind == kProgressCancelled)
-                ++cancels;
+            if (kind == kProgressCancelled) ++cancels;
             return platform::LRESULT(0);
         });
     }
@@ -119,8 +118,8 @@ TEST_F(MainFrame, EscapeCancelsTheRunAndTellsItsDialogOnce) {
     // Typing into another window while the operation runs is held back; Escape is seen.
     auto* edit = new QLineEdit(frame.get());
     QApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
-    QApplication::postEvent(frame.get(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape,
-                                                       Qt::NoModifier));
+    QApplication::postEvent(frame.get(),
+                            new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
     progress(kProgressStep, 6, true);
     EXPECT_EQ(edit->text(), "");
     EXPECT_EQ(ProgressCancelFlag, 1);
@@ -134,8 +133,8 @@ TEST_F(MainFrame, EscapeCancelsTheRunAndTellsItsDialogOnce) {
 
     // Without the Esc permission the key is never looked for.
     progress(kProgressStep, 1, false);
-    QApplication::postEvent(frame.get(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape,
-                                                       Qt::NoModifier));
+    QApplication::postEvent(frame.get(),
+                            new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
     progress(kProgressStep, 2, false);
     EXPECT_FALSE(frame->GetGauge()->isHidden());
     EXPECT_EQ(ProgressCancelFlag, 0);

@@ -9,7 +9,8 @@ namespace {
 
 dColormap ramp(int n) {
     dColormap map(n);
-    for (int i = 0; i < n; ++i) map.set_color(i, 10 * i, 20 * i, 30 * i, 255);
+    for (int i = 0; i < n; ++i)
+        map.set_color(i, 10 * i, 20 * i, 30 * i, 255);
     return map;
 }
 
@@ -18,7 +19,8 @@ dColormap ramp(int n) {
 TEST(ColormapCompaction, UnusedAndTransparentIndices) {
     // Index x + 2 y with alpha 0 in column 0: indices 0, 2, 4 clear, 1, 3, 5 opaque; and
     // index 2 also opaque once.
-    PseudoPtr image = make_pseudo(2, 3, [](int x, int y) { return (x ? 0xFF00 : 0) | (x + 2 * y); });
+    PseudoPtr image =
+        make_pseudo(2, 3, [](int x, int y) { return (x ? 0xFF00 : 0) | (x + 2 * y); });
     image->pixels(2)[1] = 0xFF02;
     std::array<int, 256> out;
     out.fill(-1);
@@ -28,7 +30,8 @@ TEST(ColormapCompaction, UnusedAndTransparentIndices) {
     EXPECT_EQ(out[251], 0);
     image->set_colormap(ramp(8));
     EXPECT_EQ(dGetUnusedColorIndices(out.data(), image.get()), 3);
-    EXPECT_EQ((std::array<int, 4>{out[0], out[1], out[2], out[3]}), (std::array<int, 4>{5, 6, 7, 0}));
+    EXPECT_EQ((std::array<int, 4>{out[0], out[1], out[2], out[3]}),
+              (std::array<int, 4>{5, 6, 7, 0}));
 
     EXPECT_EQ(dGetTransparentColorIndices(out.data(), image.get(), 0), 3);
     EXPECT_EQ((std::array<int, 3>{out[0], out[1], out[2]}), (std::array<int, 3>{0, 2, 4}));
@@ -38,7 +41,8 @@ TEST(ColormapCompaction, UnusedAndTransparentIndices) {
     PseudoPtr opaque = make_pseudo(3, 1, [](int x, int) { return 0xFF00 | x; });
     out.fill(-1);
     EXPECT_EQ(dGetTransparentColorIndices(out.data(), opaque.get(), 0), 0);
-    for (int v : out) ASSERT_EQ(v, 0);
+    for (int v : out)
+        ASSERT_EQ(v, 0);
     EXPECT_EQ(dGetUnusedColorIndices(out.data(), nullptr), -1200);
     EXPECT_EQ(dGetTransparentColorIndices(out.data(), nullptr, 0), -1200);
 }
@@ -72,7 +76,9 @@ TEST(ColormapCompaction, KeepsUsedEntriesInOrder) {
 }
 
 TEST(ColormapCompaction, IndicesPastTheColormapStayInsideTheNewOne) {
-    PseudoPtr image = make_pseudo(3, 1, [](int x, int) { return 0xFF00 | (x == 0 ? 1 : x == 1 ? 3 : 200); });
+    PseudoPtr image = make_pseudo(3, 1, [](int x, int) {
+        return 0xFF00 | (x == 0 ? 1 : x == 1 ? 3 : 200);
+    });
     image->set_colormap(ramp(4));
     ASSERT_EQ(dCompactColormapImage(image.get()), 0);
     const dColormap& map = *image->colormap();

@@ -13,7 +13,9 @@
 
 namespace {
 
-uint32_t grey(int v, int a = 255) { return uint32_t(a) << 24 | uint32_t(v * 0x010101); }
+uint32_t grey(int v, int a = 255) {
+    return uint32_t(a) << 24 | uint32_t(v * 0x010101);
+}
 
 dColormap black_white() {
     dColormap map(2);
@@ -24,7 +26,8 @@ dColormap black_white() {
 
 std::vector<int> indices_of(const dPseudoImage& image) {
     std::vector<int> out;
-    for (uint16_t p : pixels_of(image)) out.push_back(p & 0xFF);
+    for (uint16_t p : pixels_of(image))
+        out.push_back(p & 0xFF);
     return out;
 }
 
@@ -44,16 +47,17 @@ TEST(DitherImage, MethodsOnHandWorkedFixtures) {
     };
     const Case cases[] = {
         {2, 1, {100, 100}, 0, {0, 0}},
-        {2, 1, {100, 100}, 1, {0, 1}},       // 7/16 of +100 pushes the second over
-        {1, 2, {100, 90}, 1, {0, 0}},        // 5/16 below is not enough ...
-        {1, 2, {100, 90}, 2, {0, 1}},        // ... the carry's 7/16 is
+        {2, 1, {100, 100}, 1, {0, 1}},             // 7/16 of +100 pushes the second over
+        {1, 2, {100, 90}, 1, {0, 0}},              // 5/16 below is not enough ...
+        {1, 2, {100, 90}, 2, {0, 1}},              // ... the carry's 7/16 is
         {2, 2, {0, 0, 100, 100}, 1, {0, 0, 1, 0}}, // row 1 runs right to left
         {2, 2, {0, 0, 100, 100}, 2, {0, 0, 1, 0}},
-        {2, 1, {100, 100}, 5, {0, 1}},       // unknown methods diffuse
-        {1, 1, {150}, 1, {1}},               // errors fall into the spare ends
+        {2, 1, {100, 100}, 5, {0, 1}}, // unknown methods diffuse
+        {1, 1, {150}, 1, {1}},         // errors fall into the spare ends
     };
     for (const Case& c : cases) {
-        const auto src = make_direct(c.w, c.h, [&](int x, int y) { return grey(c.greys[y * c.w + x]); });
+        const auto src =
+            make_direct(c.w, c.h, [&](int x, int y) { return grey(c.greys[y * c.w + x]); });
         dDitherArg arg;
         arg.colormap = &bw;
         arg.method = c.method;
@@ -112,17 +116,21 @@ TEST(DitherImage, SystemColoursAndTransparentPixels) {
     ASSERT_TRUE(dst);
     ASSERT_EQ(dst->colormap()->size(), 256);
     std::set<int> used;
-    for (uint16_t p : pixels_of(*dst)) used.insert(p & 0xFF);
+    for (uint16_t p : pixels_of(*dst))
+        used.insert(p & 0xFF);
     EXPECT_GE(*used.begin(), 10);
     EXPECT_LE(*used.rbegin(), 245);
     EXPECT_GT(used.size(), 150u);
     EXPECT_EQ((*dst->colormap())[249].r, 255); // a system colour in place
 
-    const auto clear = make_direct(16, 8, [&](int x, int y) { return src->pixels(y)[x] & 0xFFFFFF; });
-    const auto opaque = make_direct(16, 8, [&](int x, int y) { return src->pixels(y)[x] | 0xFF000000; });
+    const auto clear =
+        make_direct(16, 8, [&](int x, int y) { return src->pixels(y)[x] & 0xFFFFFF; });
+    const auto opaque =
+        make_direct(16, 8, [&](int x, int y) { return src->pixels(y)[x] | 0xFF000000; });
     PseudoPtr a(dDitherImage(clear.get(), &arg));
     PseudoPtr b(dDitherImage(opaque.get(), &arg));
-    for (uint16_t p : pixels_of(*a)) EXPECT_EQ(p >> 8, 0);
+    for (uint16_t p : pixels_of(*a))
+        EXPECT_EQ(p >> 8, 0);
     EXPECT_EQ(indices_of(*a), indices_of(*b));
 }
 
@@ -178,7 +186,8 @@ TEST(DitherImage, Presets) {
     PseudoPtr system(dOrderedDitherImage(src.get(), 4, 0)); // wsc on, levels clamped to 2
     ASSERT_TRUE(system);
     EXPECT_EQ(system->colormap()->size(), 256);
-    for (uint16_t p : pixels_of(*system)) EXPECT_TRUE((p & 0xFF) >= 10 && (p & 0xFF) < 18);
+    for (uint16_t p : pixels_of(*system))
+        EXPECT_TRUE((p & 0xFF) >= 10 && (p & 0xFF) < 18);
     PseudoPtr bw(dOrderedBWDitherImage(src.get(), 0));
     ASSERT_TRUE(bw);
     EXPECT_EQ(bw->colormap()->size(), 2);

@@ -235,11 +235,14 @@ TEST(Warp, PaletteWarpCopiesIndexAndAlphaOverItsBackground) {
 TEST(Warp, NearestIndexRoundsLikeStdRound) {
     constexpr float kInf = std::numeric_limits<float>::infinity();
     constexpr float kTwo23 = 8388608.0f;
-    const float values[] = {0.0f, -0.0f, 0.5f, -0.5f, 1.5f, 2.5f, -1.5f, 0.49999997f,
-                            -0.49999997f, 0.50000006f, -0.50000006f, 1e-30f, -1e-30f, 1e-45f,
-                            -1e-45f, 9.5f, 9.49999f, 10.5f, kTwo23 - 0.5f, kTwo23 - 1.5f,
-                            kTwo23, kTwo23 + 1, 2 * kTwo23 + 2, 3e9f, -3e9f, kInf, -kInf,
-                            std::numeric_limits<float>::quiet_NaN()};
+    const float values[] = {
+        0.0f,         -0.0f,       0.5f,           -0.5f,
+        1.5f,         2.5f,        -1.5f,          0.49999997f,
+        -0.49999997f, 0.50000006f, -0.50000006f,   1e-30f,
+        -1e-30f,      1e-45f,      -1e-45f,        9.5f,
+        9.49999f,     10.5f,       kTwo23 - 0.5f,  kTwo23 - 1.5f,
+        kTwo23,       kTwo23 + 1,  2 * kTwo23 + 2, 3e9f,
+        -3e9f,        kInf,        -kInf,          std::numeric_limits<float>::quiet_NaN()};
     const int sizes[] = {1, 10, 11, int(kTwo23), int(kTwo23) + 1, 1 << 25, INT32_MAX};
     for (float v : values)
         for (int size : sizes) {
@@ -254,7 +257,8 @@ TEST(Warp, NearestIndexRoundsLikeStdRound) {
     for (int k = -6; k <= 40; ++k)
         for (float at : {k * 0.5f, k * 0.5f + kTwo23 / 4}) {
             float v = at;
-            for (int n = 0; n < 3; ++n) v = std::nextafter(v, -kInf);
+            for (int n = 0; n < 3; ++n)
+                v = std::nextafter(v, -kInf);
             for (int n = 0; n < 7; ++n, v = std::nextafter(v, kInf)) {
                 int want = -7, got = -7;
                 const bool in = rounded_index(v, 1 << 24, want);

@@ -37,10 +37,10 @@ struct BmpSpec {
     uint16_t bits = 24;
     uint32_t compression = 0;
     uint32_t clr_used = 0;
-    uint32_t info_size = 40;        ///< 12 .. 39 writes the OS/2 core header
+    uint32_t info_size = 40;            ///< 12 .. 39 writes the OS/2 core header
     std::vector<unsigned char> palette; ///< the stored palette or mask bytes
     std::vector<unsigned char> pixels;  ///< the stored rows or RLE stream
-    int offset_delta = 0;           ///< added to the correct pixel offset
+    int offset_delta = 0;               ///< added to the correct pixel offset
 };
 
 /// A BMP file of the spec, pixel offset right after the palette (plus offset_delta).

@@ -32,9 +32,9 @@ dBMPImageFile* read_file(const std::vector<unsigned char>& bytes, int32_t ops = 
 dDirectImage* colour_image() {
     auto* image = new dDirectImage;
     image->set_dimension(3, 2, nullptr);
-    const uint32_t px[6] = {0xFF102030, 0xFF405060, 0xFF708090,
-                            0xFFA0B0C0, 0xFFD0E0F0, 0xFF0F1F2F};
-    for (int i = 0; i < 6; ++i) image->pixels(i / 3)[i % 3] = px[i];
+    const uint32_t px[6] = {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0, 0xFFD0E0F0, 0xFF0F1F2F};
+    for (int i = 0; i < 6; ++i)
+        image->pixels(i / 3)[i % 3] = px[i];
     return image;
 }
 
@@ -43,9 +43,11 @@ dPseudoImage* palette_image() {
     auto* image = new dPseudoImage;
     image->set_dimension(5, 2, nullptr);
     dColormap map(16);
-    for (int i = 0; i < 16; ++i) map.set_color(i, 10 * i, 5 * i, 255 - i, 255);
+    for (int i = 0; i < 16; ++i)
+        map.set_color(i, 10 * i, 5 * i, 255 - i, 255);
     image->set_colormap(map);
-    for (int i = 0; i < 10; ++i) image->pixels(i / 5)[i % 5] = uint16_t(0xFF00 | (i * 7 % 16));
+    for (int i = 0; i < 10; ++i)
+        image->pixels(i / 5)[i % 5] = uint16_t(0xFF00 | (i * 7 % 16));
     return image;
 }
 
@@ -62,7 +64,8 @@ TEST(BMPImageFile, DecodesEveryDepth) {
     eight.bits = 8, eight.clr_used = 4, eight.palette = ramp_palette(4);
     eight.pixels = {3, 1, 0, 0, 2, 0, 0, 0};
     BmpSpec rgb555;
-    rgb555.bits = 16, rgb555.pixels = BmpBytes().u16(0x7C00).u16(0x03E0).u16(0x001F).u16(0x4210).bytes;
+    rgb555.bits = 16,
+    rgb555.pixels = BmpBytes().u16(0x7C00).u16(0x03E0).u16(0x001F).u16(0x4210).bytes;
     BmpSpec masks565 = rgb555;
     masks565.compression = BI_BITFIELDS;
     masks565.palette = BmpBytes().u32(0xF800).u32(0x7E0).u32(0x1F).bytes;
@@ -81,13 +84,17 @@ TEST(BMPImageFile, DecodesEveryDepth) {
     };
     const Case cases[] = {
         {"1 bit", one, {0xFF010203, 0xFF000000}, {0xFF000000, 0xFF010203}},
-        {"4 bits, index 15 past the palette is black", four, {0xFF000000, 0xFF000000},
+        {"4 bits, index 15 past the palette is black",
+         four,
+         {0xFF000000, 0xFF000000},
          {0xFF010203, 0xFF020406}},
         {"8 bits", eight, {0xFF020406, 0xFF000000}, {0xFF030609, 0xFF010203}},
         {"16 bits 5-5-5", rgb555, {0xFF0000F8, 0xFF808080}, {0xFFF80000, 0xFF00F800}},
         {"16 bits with masks 5-6-5", masks565, {0xFF0000F8, 0xFF000400}, {0xFFF80000, 0xFF00FC00}},
         {"24 bits", rgb24, {0xFF090807, 0xFF0C0B0A}, {0xFF030201, 0xFF060504}},
-        {"32 bits, the fourth byte ignored", rgb32, {0xFF090807, 0xFF0C0B0A},
+        {"32 bits, the fourth byte ignored",
+         rgb32,
+         {0xFF090807, 0xFF0C0B0A},
          {0xFF030201, 0xFF060504}},
         {"24 bits top-down", top24, {0xFF030201, 0xFF060504}, {0xFF090807, 0xFF0C0B0A}},
     };
@@ -143,8 +150,10 @@ TEST(BMPImageFile, DecodesRLEIntoImages) {
 
     file = read_file(bmp_file(s));
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(pseudo_row(file->image(), 2), (std::vector<uint16_t>{0xFF02, 0xFF0F, 0xFF00, 0xFF00}));
-    EXPECT_EQ(pseudo_row(file->image(), 0), (std::vector<uint16_t>{0xFF00, 0xFF01, 0xFF00, 0xFF00}));
+    EXPECT_EQ(pseudo_row(file->image(), 2),
+              (std::vector<uint16_t>{0xFF02, 0xFF0F, 0xFF00, 0xFF00}));
+    EXPECT_EQ(pseudo_row(file->image(), 0),
+              (std::vector<uint16_t>{0xFF00, 0xFF01, 0xFF00, 0xFF00}));
     dBMPImageInfo info;
     EXPECT_EQ(file->get_imageinfo(info), 0);
     EXPECT_EQ(info.compression, dCompressionRLE);
@@ -168,8 +177,8 @@ TEST(BMPImageFile, RoundTripsImagesAtEveryWritableDepth) {
     };
     static const uint32_t m565[3] = {0xF800, 0x7E0, 0x1F};
     const Case direct_cases[] = {
-        {32, BI_RGB, nullptr, 0xFFFFFFFF}, {24, BI_RGB, nullptr, 0xFFFFFFFF},
-        {16, BI_RGB, nullptr, 0xFFF8F8F8}, {16, BI_BITFIELDS, m565, 0xFFF8FCF8},
+        {32, BI_RGB, nullptr, 0xFFFFFFFF},       {24, BI_RGB, nullptr, 0xFFFFFFFF},
+        {16, BI_RGB, nullptr, 0xFFF8F8F8},       {16, BI_BITFIELDS, m565, 0xFFF8FCF8},
         {32, BI_BITFIELDS, nullptr, 0xFFFFFFFF},
     };
     std::unique_ptr<dDirectImage> colours(colour_image());
@@ -367,7 +376,8 @@ TEST(BMPImageFile, MasksInsideALargeHeader) {
     auto bytes = bmp_file(s);
     const uint32_t masks[3] = {0xF800, 0x7E0, 0x1F};
     for (int i = 0; i < 3; ++i)
-        for (int b = 0; b < 4; ++b) bytes[14 + 40 + 4 * i + b] = uint8_t(masks[i] >> (8 * b));
+        for (int b = 0; b < 4; ++b)
+            bytes[14 + 40 + 4 * i + b] = uint8_t(masks[i] >> (8 * b));
     std::unique_ptr<dBMPImageFile> file(read_file(bytes));
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->image()->row<uint32_t>(0)[0], 0xFFF80000u);

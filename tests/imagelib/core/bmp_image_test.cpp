@@ -103,7 +103,8 @@ TEST(BMPImage, PaletteCountsAreKeptAndBounded) {
     dBMPImage image;
     ASSERT_GT(image.read(bytes.data(), int(bytes.size())), 0);
     EXPECT_EQ(image.info().palette[4].rgbRed, 4);
-    for (int i = 5; i < 256; ++i) EXPECT_EQ(image.info().palette[i].rgbRed, 0);
+    for (int i = 5; i < 256; ++i)
+        EXPECT_EQ(image.info().palette[i].rgbRed, 0);
     // Writing it back keeps the five entries: the same file again.
     std::vector<unsigned char> out(200);
     ASSERT_EQ(image.write(out.data(), int(out.size())), int(bytes.size()));
@@ -172,10 +173,20 @@ TEST(BMPImage, DecodesRLEStreams) {
         std::vector<unsigned char> row0, row1;
     };
     const Case cases[] = {
-        {"runs, end of line, end of bitmap", BI_RLE8, 8, {3, 0x41, 0, 0, 2, 0x42, 0, 1}, 0,
-         {0x41, 0x41, 0x41, 0}, {0x42, 0x42, 0, 0}},
-        {"absolute run with padding", BI_RLE8, 8, {0, 3, 7, 8, 9, 0xEE, 1, 5, 0, 1}, 0,
-         {7, 8, 9, 5}, {0, 0, 0, 0}},
+        {"runs, end of line, end of bitmap",
+         BI_RLE8,
+         8,
+         {3, 0x41, 0, 0, 2, 0x42, 0, 1},
+         0,
+         {0x41, 0x41, 0x41, 0},
+         {0x42, 0x42, 0, 0}},
+        {"absolute run with padding",
+         BI_RLE8,
+         8,
+         {0, 3, 7, 8, 9, 0xEE, 1, 5, 0, 1},
+         0,
+         {7, 8, 9, 5},
+         {0, 0, 0, 0}},
         {"delta", BI_RLE8, 8, {0, 2, 1, 1, 1, 6, 0, 1}, 0, {0, 0, 0, 0}, {0, 6, 0, 0}},
         {"last row ends the stream", BI_RLE8, 8, {0, 0, 4, 3, 0, 0}, 0, {0, 0, 0, 0}, {3, 3, 3, 3}},
         {"run past the row", BI_RLE8, 8, {5, 1}, dErrMalformed, {}, {}},
@@ -184,8 +195,13 @@ TEST(BMPImage, DecodesRLEStreams) {
         {"delta to the height", BI_RLE8, 8, {0, 2, 0, 2}, dErrMalformed, {}, {}},
         {"stream ends", BI_RLE8, 8, {2, 1, 0}, dErrRead, {}, {}},
         {"RLE8 at 4 bits", BI_RLE8, 4, {0, 1}, dErrMalformed, {}, {}},
-        {"RLE4 nibbles", BI_RLE4, 4, {3, 0x12, 0, 0, 0, 3, 0x34, 0x50, 0, 1}, 0,
-         {0x12, 0x10, 0, 0}, {0x34, 0x50, 0, 0}},
+        {"RLE4 nibbles",
+         BI_RLE4,
+         4,
+         {3, 0x12, 0, 0, 0, 3, 0x34, 0x50, 0, 1},
+         0,
+         {0x12, 0x10, 0, 0},
+         {0x34, 0x50, 0, 0}},
         {"RLE4 into 8 bits", BI_RLE4, 8, {3, 0x12, 0, 1}, 0, {1, 2, 1, 0}, {0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -269,8 +285,7 @@ TEST(BMPImage, WriteFailuresAreReported) {
     EXPECT_EQ(image->error(), dErrWrite);
     EXPECT_EQ(dWriteBMPImage(image, out.data(), 20), dErrWrite);
     EXPECT_EQ(dWriteBMPImage(image, out.data(), 14 + 40 + 2), dErrFailure);
-    EXPECT_EQ(dWriteBMPImage(static_cast<const dBMPImage*>(nullptr), out.data(), 10),
-              dErrNoSource);
+    EXPECT_EQ(dWriteBMPImage(static_cast<const dBMPImage*>(nullptr), out.data(), 10), dErrNoSource);
 
     // A header that no longer describes the raster is not written.
     BMP_Info info = image->info();

@@ -24,14 +24,18 @@ BmpPtr make_bmp(int32_t w, int32_t h, int bits, uint32_t clr_used, Fill fill,
     auto& hd = info.header;
     hd.biSize = 40, hd.biWidth = w, hd.biHeight = h, hd.biPlanes = 1;
     hd.biBitCount = uint16_t(bits), hd.biClrUsed = clr_used, hd.biCompression = compression;
-    for (int i = 0; i < 256; ++i) info.palette[i] = RGBQUAD{uint8_t(i), uint8_t(2 * i), uint8_t(3 * i), 0};
+    for (int i = 0; i < 256; ++i)
+        info.palette[i] = RGBQUAD{uint8_t(i), uint8_t(2 * i), uint8_t(3 * i), 0};
     BmpPtr bmp(dCreateBMPImage(&info, nullptr));
     for (int r = 0; r < bmp->height(); ++r)
-        for (int b = 0; b < bmp->line_size(); ++b) bmp->row<uint8_t>(r)[b] = uint8_t(fill(r, b));
+        for (int b = 0; b < bmp->line_size(); ++b)
+            bmp->row<uint8_t>(r)[b] = uint8_t(fill(r, b));
     return bmp;
 }
 
-uint32_t opaque(int r, int g, int b) { return 0xFF000000u | uint32_t(r << 16 | g << 8 | b); }
+uint32_t opaque(int r, int g, int b) {
+    return 0xFF000000u | uint32_t(r << 16 | g << 8 | b);
+}
 
 } // namespace
 
@@ -47,7 +51,8 @@ TEST(BMPTransform, PaletteBitmapsToImages) {
 
     PseudoPtr pseudo(dBMPTransformPseudoImage(bmp.get()));
     ASSERT_TRUE(pseudo);
-    EXPECT_EQ(pixels_of(*pseudo), (std::vector<uint16_t>{0xFF03, 0xFF04, 0xFF05, 0xFF00, 0xFF01, 0xFF02}));
+    EXPECT_EQ(pixels_of(*pseudo),
+              (std::vector<uint16_t>{0xFF03, 0xFF04, 0xFF05, 0xFF00, 0xFF01, 0xFF02}));
     ASSERT_EQ(pseudo->colormap()->size(), 2);
     EXPECT_EQ((*pseudo->colormap())[1].r, 3);
 
@@ -58,12 +63,15 @@ TEST(BMPTransform, PaletteBitmapsToImages) {
 
 TEST(BMPTransform, DirectDepthsAndBitFields) {
     // 16 bits 5-5-5 and 32 bits with 8-bit masks; 24 bits with bit fields is refused.
-    const BmpPtr b16 = make_bmp(2, 1, 16, 0, [](int, int b) { return b == 1 ? 0x7C : b == 0 ? 0x1F : 0; });
+    const BmpPtr b16 = make_bmp(2, 1, 16, 0, [](int, int b) {
+        return b == 1 ? 0x7C : b == 0 ? 0x1F : 0;
+    });
     DirectPtr d16(dBMPTransformDirectImage(b16.get()));
     ASSERT_TRUE(d16);
     EXPECT_EQ(d16->pixels(0)[0], opaque(248, 0, 248)); // 0x7C1F: red and blue full
 
-    BmpPtr fields = make_bmp(1, 1, 32, 0, [](int, int b) { return 0x10 * (b + 1); }, BI_BITFIELDS);
+    BmpPtr fields = make_bmp(
+        1, 1, 32, 0, [](int, int b) { return 0x10 * (b + 1); }, BI_BITFIELDS);
     dSetBMPMask(fields->info(), 0, 0x00FF0000);
     dSetBMPMask(fields->info(), 1, 0x0000FF00);
     dSetBMPMask(fields->info(), 2, 0x000000FF);
@@ -71,7 +79,8 @@ TEST(BMPTransform, DirectDepthsAndBitFields) {
     ASSERT_TRUE(d32);
     EXPECT_EQ(d32->pixels(0)[0], opaque(0x30, 0x20, 0x10));
 
-    const BmpPtr b24f = make_bmp(1, 1, 24, 0, [](int, int) { return 0; }, BI_BITFIELDS);
+    const BmpPtr b24f = make_bmp(
+        1, 1, 24, 0, [](int, int) { return 0; }, BI_BITFIELDS);
     DirectPtr dst(dCreateDirectImage());
     dst->set_dimension(1, 1, nullptr);
     EXPECT_EQ(dBMPTransformDirectImage(dst.get(), b24f.get()), -1120); // not a silent success
@@ -103,7 +112,8 @@ TEST(BMPTransform, ImagesToBitmapsAndBack) {
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) {
             const uint32_t p = src->pixels(y)[x];
-            const uint16_t want = uint16_t((p >> 19 & 0x1F) << 10 | (p >> 11 & 0x1F) << 5 | (p >> 3 & 0x1F));
+            const uint16_t want =
+                uint16_t((p >> 19 & 0x1F) << 10 | (p >> 11 & 0x1F) << 5 | (p >> 3 & 0x1F));
             const uint8_t* at = b16->row<uint8_t>(y) + 2 * x;
             EXPECT_EQ(uint16_t(at[0] | at[1] << 8), want);
         }
@@ -117,13 +127,15 @@ TEST(BMPTransform, ImagesToBitmapsAndBack) {
         DirectPtr back(dBMPTransformDirectImage(bmp.get()));
         ASSERT_TRUE(back);
         for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 5; ++x) EXPECT_EQ(back->pixels(y)[x], src->pixels(y)[x] | 0xFF000000u);
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(back->pixels(y)[x], src->pixels(y)[x] | 0xFF000000u);
     }
 
     // Palette images: 8 bits keeps indices and palette; other depths write the colours.
     PseudoPtr pseudo = make_pseudo(4, 2, [](int x, int y) { return 0x8000 | (x + 4 * y); });
     dColormap map(8);
-    for (int i = 0; i < 8; ++i) map.set_color(i, 30 * i, 20 * i, 10 * i, 255);
+    for (int i = 0; i < 8; ++i)
+        map.set_color(i, 30 * i, 20 * i, 10 * i, 255);
     EXPECT_EQ(dTransformBMPImage(pseudo.get(), 8, 0), nullptr);
     EXPECT_EQ(pseudo->error(), -1200); // no colormap yet
     pseudo->set_colormap(map);
@@ -136,7 +148,8 @@ TEST(BMPTransform, ImagesToBitmapsAndBack) {
     PseudoPtr again(dBMPTransformPseudoImage(b8.get()));
     ASSERT_TRUE(again);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(again->pixels(y)[x], 0xFF00 | (x + 4 * y));
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(again->pixels(y)[x], 0xFF00 | (x + 4 * y));
     EXPECT_EQ((*again->colormap())[7].r, 210);
 
     BmpPtr b24p = make_bmp(4, 2, 24, 0, [](int, int) { return 0; });
@@ -167,7 +180,8 @@ TEST(BMPTransform, EightBitBitmapsThroughTheDitheringEngine) {
         for (int x = 0; x < 20; ++x)
             ASSERT_EQ(from_bmp->pixels(y)[x] & 0xFF, quantized->pixels(y)[x] & 0xFF);
     const dColormap& q = *quantized->colormap();
-    for (int i = 0; i < q.size(); ++i) EXPECT_EQ(bmp->info().palette[i].rgbRed, q[i].r);
+    for (int i = 0; i < q.size(); ++i)
+        EXPECT_EQ(bmp->info().palette[i].rgbRed, q[i].r);
 
     // Method 2 is Floyd-Steinberg here; top_down makes the rows run top first.
     dTransformBMPArg fs;
@@ -180,7 +194,8 @@ TEST(BMPTransform, EightBitBitmapsThroughTheDitheringEngine) {
     ASSERT_TRUE(a && b);
     EXPECT_EQ(b->info().header.biHeight, -12);
     for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 20; ++x) ASSERT_EQ(a->row<uint8_t>(11 - y)[x], b->row<uint8_t>(y)[x]);
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(a->row<uint8_t>(11 - y)[x], b->row<uint8_t>(y)[x]);
 
     dTransformBMPArg pattern;
     pattern.method = 3;

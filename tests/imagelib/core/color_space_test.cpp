@@ -131,7 +131,8 @@ TEST(ColorSpace, HistogramsOfImages) {
     dPseudoImage pseudo;
     ASSERT_EQ(pseudo.set_dimension(2, 2, nullptr), 0);
     const uint16_t px[4] = {0xFF07, 0x0007, 0x8003, 0x0000};
-    for (int i = 0; i < 4; ++i) pseudo.pixels(i / 2)[i % 2] = px[i];
+    for (int i = 0; i < 4; ++i)
+        pseudo.pixels(i / 2)[i % 2] = px[i];
     ASSERT_EQ(dCreateHistogram(hist, &pseudo), 0);
     EXPECT_EQ(hist[7], 2); // transparent pixels count too
     EXPECT_EQ(hist[3], 1);
@@ -144,13 +145,14 @@ TEST(ColorSpace, HistogramsOfImages) {
 
 TEST(ColorSpace, HistogramRange) {
     int hist[256] = {};
-    for (int i = 10; i < 256; ++i) hist[i] = i;
+    for (int i = 10; i < 256; ++i)
+        hist[i] = i;
     int low = -1, high = -1;
     ASSERT_EQ(dGetHistogramRange(&low, &high, hist, 0, 50, dHistogramOfPeak), 0);
     EXPECT_EQ(low, 10);
     EXPECT_EQ(high, 255);
     ASSERT_EQ(dGetHistogramRange(&low, &high, hist, 5, 100, dHistogramOfPeak), 0);
-    EXPECT_EQ(low, 13);  // above trunc(12.75)
+    EXPECT_EQ(low, 13);   // above trunc(12.75)
     EXPECT_EQ(high, 255); // no bin exceeds the peak: high is left as it was
 
     int two[256] = {};

@@ -129,7 +129,8 @@ TEST(OrderedColormaps, ColourCubeDither) {
     EXPECT_EQ(cube.dither(7, 9, 0, 0, 0), 0);
     int red = 0;
     for (int x = 0; x < 16; ++x)
-        for (int y = 0; y < 16; ++y) red += cube.dither(x, y, 64, 0, 0);
+        for (int y = 0; y < 16; ++y)
+            red += cube.dither(x, y, 64, 0, 0);
     EXPECT_GT(red, 50); // about a quarter of the cells
     EXPECT_LT(red, 80);
 }

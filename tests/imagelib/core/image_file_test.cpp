@@ -12,8 +12,7 @@
 
 namespace {
 
-std::vector<unsigned char> header(std::initializer_list<unsigned char> first,
-                                  size_t size = 30) {
+std::vector<unsigned char> header(std::initializer_list<unsigned char> first, size_t size = 30) {
     std::vector<unsigned char> bytes(first);
     bytes.resize(size, 0);
     return bytes;
@@ -33,14 +32,14 @@ std::vector<unsigned char> tiff(bool little_endian, const char* at8) {
 
 // Binds a stand-in description reader for one type and restores the real one afterwards.
 class ReaderStandIn {
-public:
+  public:
     ReaderStandIn(int type, dImageInfoReader reader)
         : type_(type), saved_(dFindImageInfoReader(type)) {
         dRegisterImageInfoReader(type, reader);
     }
     ~ReaderStandIn() { dRegisterImageInfoReader(type_, saved_); }
 
-private:
+  private:
     int type_;
     dImageInfoReader saved_;
 };
@@ -49,7 +48,8 @@ dDirectImage* direct_image(int w, int h) {
     auto* image = new dDirectImage;
     image->set_dimension(w, h, nullptr);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image->pixels(y)[x] = 0xFF000000u | uint32_t(y * w + x);
+        for (int x = 0; x < w; ++x)
+            image->pixels(y)[x] = 0xFF000000u | uint32_t(y * w + x);
     return image;
 }
 

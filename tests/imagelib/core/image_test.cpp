@@ -20,7 +20,8 @@ DirectPtr direct(int w, int h, uint32_t fill) {
     DirectPtr image(dCreateDirectImage());
     EXPECT_EQ(image->set_dimension(w, h, nullptr), 0);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image->pixels(y)[x] = fill;
+        for (int x = 0; x < w; ++x)
+            image->pixels(y)[x] = fill;
     return image;
 }
 

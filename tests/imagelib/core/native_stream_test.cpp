@@ -53,7 +53,8 @@ std::unique_ptr<dPseudoImage> pseudo_with_three_colors() {
     auto image = std::make_unique<dPseudoImage>();
     image->set_dimension(3, 2, nullptr);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) image->pixels(y)[x] = uint16_t(0xFF00 | (x + y) % 3);
+        for (int x = 0; x < 3; ++x)
+            image->pixels(y)[x] = uint16_t(0xFF00 | (x + y) % 3);
     dColormap map(3);
     map.set_color(0, 10, 20, 30, 255);
     map.set_color(1, 40, 50, 60, 0);
@@ -81,7 +82,8 @@ Bytes coded_planes(const dImage& image) {
     const int plane_size = image.size() / 4;
     Bytes plane(static_cast<size_t>(plane_size));
     for (int k = 0; k < 4; ++k) {
-        for (int i = 0; i < plane_size; ++i) plane[size_t(i)] = image.buffer()[4 * i + k];
+        for (int i = 0; i < plane_size; ++i)
+            plane[size_t(i)] = image.buffer()[4 * i + k];
         int length = 0;
         unsigned char* codes = dLzwEncode(8, plane.data(), plane_size, 1, plane_size, &length,
                                           nullptr, nullptr, nullptr);
@@ -114,8 +116,7 @@ TEST(NativeStream, PseudoImageCarriesItsColormap) {
     ASSERT_EQ(stream.size(), 16u + 48 + 4 + 12 + 4 + 16);
     const unsigned char* body = stream.data() + 64;
     EXPECT_EQ(body[0], 12);
-    EXPECT_EQ((Bytes(body + 4, body + 16)),
-              (Bytes{30, 20, 10, 0, 60, 50, 40, 0, 90, 80, 70, 0}));
+    EXPECT_EQ((Bytes(body + 4, body + 16)), (Bytes{30, 20, 10, 0, 60, 50, 40, 0, 90, 80, 70, 0}));
 
     dPseudoImage back;
     ASSERT_EQ(back.read(stream.data(), int(stream.size())), int(stream.size()));
@@ -182,7 +183,8 @@ TEST(NativeStream, CodedPlanesAreDecoded) {
 
     // A plane whose codes give too few bytes, and one whose sub-block runs past its count.
     auto other = direct(50, 30);
-    Bytes short_planes = StreamBuilder().header(0).info(50, 31, 32, 0, 1).raw(coded_planes(*other)).bytes;
+    Bytes short_planes =
+        StreamBuilder().header(0).info(50, 31, 32, 0, 1).raw(coded_planes(*other)).bytes;
     dDirectImage bad;
     EXPECT_EQ(bad.read(short_planes.data(), int(short_planes.size())), dErrCorrupt);
     Bytes overrun = stream;
@@ -201,21 +203,42 @@ TEST(NativeStream, MalformedStreamsAreRefused) {
     auto pixels = [](int n) { return Bytes(size_t(n), 7); };
     const Case cases[] = {
         {"short header", Bytes{'w', 'o', 'x', 0, 0}, false, dErrRead},
-        {"wrong magic", StreamBuilder().header(0, "wok").info(1, 1, 32, 0).u32(4).raw(pixels(4)).bytes, false, dErrMalformed},
+        {"wrong magic",
+         StreamBuilder().header(0, "wok").info(1, 1, 32, 0).u32(4).raw(pixels(4)).bytes, false,
+         dErrMalformed},
         {"short information block", StreamBuilder().header(0).u32(1).bytes, false, dErrRead},
-        {"direct stream into a pseudo image", StreamBuilder().header(0).info(1, 1, 32, 0).u32(4).raw(pixels(4)).bytes, true, dErrMalformed},
-        {"pseudo stream with 32 bits", StreamBuilder().header(1).info(1, 1, 32, 0).u32(4).raw(pixels(4)).bytes, true, dErrMalformed},
-        {"colormap stream into an image", StreamBuilder().header(2).info(0, 0, 0, 1).u32(4).u32(0).bytes, false, dErrMalformed},
+        {"direct stream into a pseudo image",
+         StreamBuilder().header(0).info(1, 1, 32, 0).u32(4).raw(pixels(4)).bytes, true,
+         dErrMalformed},
+        {"pseudo stream with 32 bits",
+         StreamBuilder().header(1).info(1, 1, 32, 0).u32(4).raw(pixels(4)).bytes, true,
+         dErrMalformed},
+        {"colormap stream into an image",
+         StreamBuilder().header(2).info(0, 0, 0, 1).u32(4).u32(0).bytes, false, dErrMalformed},
         {"raw count 0", StreamBuilder().header(0).info(1, 1, 32, 0).u32(0).bytes, false, dErrRead},
-        {"raw count below the image size", StreamBuilder().header(0).info(16777209, 5, 32, 0).u32(5).raw(pixels(5)).bytes, false, dErrRead},
-        {"raw block cut short", StreamBuilder().header(0).info(2, 2, 32, 0).u32(16).raw(pixels(9)).bytes, false, dErrRead},
-        {"colormap body of 65536 bytes", StreamBuilder().header(1).info(1, 1, 16, 1).u32(65536).bytes, true, dErrMalformed},
-        {"colormap body cut short", StreamBuilder().header(1).info(1, 1, 16, 1).u32(8).u32(0).bytes, true, dErrRead},
-        {"zero width", StreamBuilder().header(0).info(0, 5, 32, 0).u32(4).raw(pixels(4)).bytes, false, dErrBadSize},
-        {"huge size, few bytes", StreamBuilder().header(0).info(30000, 17000, 32, 0).u32(0xFFFFFFFF).raw(pixels(10)).bytes, false, dErrRead},
-        {"coded huge size", StreamBuilder().header(0).info(30000, 17000, 32, 0, 1).u32(5).raw(pixels(5)).bytes, false, dErrCorrupt},
-        {"coded plane cut short", StreamBuilder().header(0).info(300, 170, 32, 0, 1).u32(500).raw(pixels(5)).bytes, false, dErrRead},
-        {"size beyond an int", StreamBuilder().header(0).info(0x7FFFFFFF, 0x7FFFFFFF, 32, 0).u32(4).bytes, false, dErrNoMemory},
+        {"raw count below the image size",
+         StreamBuilder().header(0).info(16777209, 5, 32, 0).u32(5).raw(pixels(5)).bytes, false,
+         dErrRead},
+        {"raw block cut short",
+         StreamBuilder().header(0).info(2, 2, 32, 0).u32(16).raw(pixels(9)).bytes, false, dErrRead},
+        {"colormap body of 65536 bytes",
+         StreamBuilder().header(1).info(1, 1, 16, 1).u32(65536).bytes, true, dErrMalformed},
+        {"colormap body cut short", StreamBuilder().header(1).info(1, 1, 16, 1).u32(8).u32(0).bytes,
+         true, dErrRead},
+        {"zero width", StreamBuilder().header(0).info(0, 5, 32, 0).u32(4).raw(pixels(4)).bytes,
+         false, dErrBadSize},
+        {"huge size, few bytes",
+         StreamBuilder().header(0).info(30000, 17000, 32, 0).u32(0xFFFFFFFF).raw(pixels(10)).bytes,
+         false, dErrRead},
+        {"coded huge size",
+         StreamBuilder().header(0).info(30000, 17000, 32, 0, 1).u32(5).raw(pixels(5)).bytes, false,
+         dErrCorrupt},
+        {"coded plane cut short",
+         StreamBuilder().header(0).info(300, 170, 32, 0, 1).u32(500).raw(pixels(5)).bytes, false,
+         dErrRead},
+        {"size beyond an int",
+         StreamBuilder().header(0).info(0x7FFFFFFF, 0x7FFFFFFF, 32, 0).u32(4).bytes, false,
+         dErrNoMemory},
     };
     for (const auto& c : cases) {
         std::unique_ptr<dImage> image;
@@ -243,7 +266,8 @@ TEST(NativeStream, PipesAllocateOnlyWhatArrives) {
         ::close(ends[0]);
         return result;
     };
-    Bytes huge = StreamBuilder().header(0).info(30000, 17000, 32, 0).u32(0xFFFFFFFF).raw(Bytes(10, 1)).bytes;
+    Bytes huge =
+        StreamBuilder().header(0).info(30000, 17000, 32, 0).u32(0xFFFFFFFF).raw(Bytes(10, 1)).bytes;
     dDirectImage image;
     EXPECT_EQ(through_pipe(huge, image), dErrRead);
     EXPECT_EQ(image.width(), 0);
@@ -262,7 +286,7 @@ TEST(NativeStream, ColormapStreams) {
     Bytes out(200);
     const int written = map.write(out.data(), int(out.size()));
     ASSERT_EQ(written, 16 + 48 + 4 + 16);
-    EXPECT_EQ(out[12], 2);  // kind: colormap
+    EXPECT_EQ(out[12], 2);      // kind: colormap
     EXPECT_EQ(out[16 + 10], 4); // entry count
 
     dColormap back;
@@ -287,7 +311,8 @@ TEST(NativeStream, ColormapStreams) {
     // With the system colours reserved, quads 0-9 and 246-255 are not taken over.
     StreamBuilder full;
     full.header(2).info(0, 0, 0, 256).u32(1024);
-    for (int i = 0; i < 256; ++i) full.u8(7).u8(7).u8(7).u8(0);
+    for (int i = 0; i < 256; ++i)
+        full.u8(7).u8(7).u8(7).u8(0);
     dColormap reserved(256);
     reserved.set_wsc(1);
     ASSERT_GT(reserved.read(full.bytes.data(), int(full.bytes.size())), 0);
@@ -348,9 +373,9 @@ TEST(NativeStream, RowPaddingIsWrittenAsZeros) {
     // there, and the stream still carries zeros.
     std::vector<uint16_t> caller(2 * 4, 0xABCD);
     dPseudoImage given;
-    ASSERT_EQ(given.set_image(3, 2, reinterpret_cast<unsigned char*>(caller.data()),
-                              dReferenceBuffer),
-              0);
+    ASSERT_EQ(
+        given.set_image(3, 2, reinterpret_cast<unsigned char*>(caller.data()), dReferenceBuffer),
+        0);
     std::unique_ptr<dPseudoImage> made = pseudo_with_three_colors();
     EXPECT_EQ(made->pixels(0)[3], 0);
     EXPECT_EQ(made->pixels(1)[3], 0);

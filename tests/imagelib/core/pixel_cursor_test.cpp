@@ -17,7 +17,8 @@ dBMPImage bmp8(int colors, bool topdown) {
     dBMPImage image;
     image.set_dimension(&info, nullptr);
     // Stored rows: the first holds 0 1 2, the second 3 4 5.
-    for (int i = 0; i < 6; ++i) image.row<uint8_t>(i / 3)[i % 3] = uint8_t(i);
+    for (int i = 0; i < 6; ++i)
+        image.row<uint8_t>(i / 3)[i % 3] = uint8_t(i);
     return image;
 }
 
@@ -65,8 +66,8 @@ TEST(PixelCursor, BMP8ColoursComeFromItsPalette) {
     struct Case {
         uint8_t r, g, b, index;
     };
-    const Case cases[] = {{50, 100, 150, 5}, {51, 100, 150, 5}, {65, 130, 195, 6},
-                          {255, 255, 255, 8}, {0, 0, 0, 0}};
+    const Case cases[] = {
+        {50, 100, 150, 5}, {51, 100, 150, 5}, {65, 130, 195, 6}, {255, 255, 255, 8}, {0, 0, 0, 0}};
     for (const auto& c : cases) {
         w.set_argb(0, c.r, c.g, c.b);
         uint8_t alpha, index;

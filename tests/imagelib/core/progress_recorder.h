@@ -19,7 +19,8 @@ struct ProgressRecorder {
 
     std::vector<int> currents() const {
         std::vector<int> out;
-        for (const auto& c : calls) out.push_back(c.current);
+        for (const auto& c : calls)
+            out.push_back(c.current);
         return out;
     }
 };

@@ -98,8 +98,8 @@ TEST(LookupTables, Values) {
     EXPECT_EQ(dSquaredDistTable[-256], 65536);
     EXPECT_EQ(dSqrtTable[0], 0u);
     EXPECT_EQ(dSqrtTable[2], 1u);
-    EXPECT_EQ(dSqrtTable[3], 2u);  // 1.73 rounds up
-    EXPECT_EQ(dSqrtTable[6], 2u);  // 2.449 rounds down
-    EXPECT_EQ(dSqrtTable[7], 3u);  // 2.645 rounds up
+    EXPECT_EQ(dSqrtTable[3], 2u); // 1.73 rounds up
+    EXPECT_EQ(dSqrtTable[6], 2u); // 2.449 rounds down
+    EXPECT_EQ(dSqrtTable[7], 3u); // 2.645 rounds up
     EXPECT_EQ(dSqrtTable[65536], 256u);
 }

@@ -20,7 +20,8 @@ namespace {
 
 std::vector<unsigned char> counting_bytes(int n) {
     std::vector<unsigned char> bytes(size_t(n), 0);
-    for (int i = 0; i < n; ++i) bytes[size_t(i)] = static_cast<unsigned char>(i * 7 + i / 256);
+    for (int i = 0; i < n; ++i)
+        bytes[size_t(i)] = static_cast<unsigned char>(i * 7 + i / 256);
     return bytes;
 }
 
@@ -39,7 +40,8 @@ struct OpenFile {
     OpenFile(Kind k, const std::string& path, int flags) : kind(k) {
         fd = ::open(path.c_str(), flags, 0644);
         if (kind == Kind::Handle) handle = dHandleFromDescriptor(fd);
-        if (kind == Kind::Stdio) file = ::fdopen(fd, (flags & O_ACCMODE) == O_RDONLY ? "rb" : "r+b");
+        if (kind == Kind::Stdio)
+            file = ::fdopen(fd, (flags & O_ACCMODE) == O_RDONLY ? "rb" : "r+b");
     }
     ~OpenFile() {
         if (file)
@@ -70,35 +72,47 @@ struct OpenFile {
 
     std::unique_ptr<InputData> input() {
         switch (kind) {
-        case Kind::Descriptor: return std::make_unique<FdInputData>(fd);
-        case Kind::Handle: return std::make_unique<HandleInputData>(handle);
-        case Kind::Stdio: return std::make_unique<StdioInputData>(file);
-        case Kind::VFile: return std::make_unique<VFileInputData>(vfile());
+        case Kind::Descriptor:
+            return std::make_unique<FdInputData>(fd);
+        case Kind::Handle:
+            return std::make_unique<HandleInputData>(handle);
+        case Kind::Stdio:
+            return std::make_unique<StdioInputData>(file);
+        case Kind::VFile:
+            return std::make_unique<VFileInputData>(vfile());
         }
         return nullptr;
     }
     std::unique_ptr<OutputData> output() {
         switch (kind) {
-        case Kind::Descriptor: return std::make_unique<FdOutputData>(fd);
-        case Kind::Handle: return std::make_unique<HandleOutputData>(handle);
-        case Kind::Stdio: return std::make_unique<StdioOutputData>(file);
-        case Kind::VFile: return std::make_unique<VFileOutputData>(vfile());
+        case Kind::Descriptor:
+            return std::make_unique<FdOutputData>(fd);
+        case Kind::Handle:
+            return std::make_unique<HandleOutputData>(handle);
+        case Kind::Stdio:
+            return std::make_unique<StdioOutputData>(file);
+        case Kind::VFile:
+            return std::make_unique<VFileOutputData>(vfile());
         }
         return nullptr;
     }
     std::unique_ptr<InOutData> in_out() {
         switch (kind) {
-        case Kind::Descriptor: return std::make_unique<FdInOutData>(fd);
-        case Kind::Handle: return std::make_unique<HandleInOutData>(handle);
-        case Kind::Stdio: return std::make_unique<StdioInOutData>(file);
-        case Kind::VFile: return std::make_unique<VFileInOutData>(vfile());
+        case Kind::Descriptor:
+            return std::make_unique<FdInOutData>(fd);
+        case Kind::Handle:
+            return std::make_unique<HandleInOutData>(handle);
+        case Kind::Stdio:
+            return std::make_unique<StdioInOutData>(file);
+        case Kind::VFile:
+            return std::make_unique<VFileInOutData>(vfile());
         }
         return nullptr;
     }
 };
 
 class FileStreams : public testing::TestWithParam<Kind> {
-protected:
+  protected:
     TempDir dir;
 };
 
@@ -409,7 +423,8 @@ TEST(GlobalMemory, LocksCountAndEmptyBlocksCannotBeLocked) {
 TEST(StreamOverloads, PathSavesReplaceTheFileOnlyOnSuccess) {
     TempDir dir;
     auto path = dir.write("keep.bin", {1, 2, 3});
-    struct Carrier : dStatusBase {} carrier;
+    struct Carrier : dStatusBase {
+    } carrier;
     auto fail = [](OutputData* out) {
         out->write("new", 3);
         return int(dErrWrite);
@@ -439,6 +454,5 @@ TEST(StreamOverloads, PathSavesReplaceTheFileOnlyOnSuccess) {
     carrier.reset_error();
     EXPECT_EQ(dReadFrom(missing.c_str(), [](InputData*) { return 0; }), dErrOpen);
     EXPECT_EQ(carrier.error(), 0);
-    EXPECT_EQ(dReadFrom(static_cast<FILE*>(nullptr), [](InputData*) { return 0; }),
-              dErrNoSource);
+    EXPECT_EQ(dReadFrom(static_cast<FILE*>(nullptr), [](InputData*) { return 0; }), dErrNoSource);
 }

@@ -71,12 +71,13 @@ Decoded decode_blocks(int m, const Bytes& blocks, int capacity) {
 
 // Packs codes least significant bit first at the widths a decoder expects.
 class CodePacker {
-public:
+  public:
     explicit CodePacker(int m) : m_(m) { reset(); }
     CodePacker& code(uint32_t c) {
         bits_ |= uint64_t(c) << count_;
         count_ += width_;
-        while (count_ >= 8) flush_byte();
+        while (count_ >= 8)
+            flush_byte();
         if (!after_clear_ && next_ < 4096) {
             ++next_;
             if (next_ > (1u << width_) - 1 && next_ < 4096) ++width_;
@@ -91,7 +92,7 @@ public:
         return out;
     }
 
-private:
+  private:
     void reset() {
         width_ = m_ + 1;
         next_ = (1u << m_) + 2;
@@ -154,7 +155,8 @@ TEST(LzwEncode, CodeStreamOfExactlyOneFullBlock) {
     Bytes found;
     for (int n = 200; n < 400 && found.empty(); ++n) {
         Bytes pixels(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) pixels[size_t(i)] = uint8_t(i * 37);
+        for (int i = 0; i < n; ++i)
+            pixels[size_t(i)] = uint8_t(i * 37);
         Bytes blocks = encode(8, pixels, n, 1, n);
         if (blocks.size() == 256) found = blocks;
     }
@@ -177,15 +179,14 @@ TEST(LzwEncode, RowCallbackSeesEveryRowAndCancels) {
     } calls;
     Bytes pixels = photo_like(5, 3, 8, 1);
     int length = 0;
-    unsigned char* out = dLzwEncode(8, pixels.data(), 5, 3, 8, &length, &Calls::callback,
-                                    &calls, &calls.done);
+    unsigned char* out =
+        dLzwEncode(8, pixels.data(), 5, 3, 8, &length, &Calls::callback, &calls, &calls.done);
     ASSERT_NE(out, nullptr);
     std::free(out);
     EXPECT_EQ(calls.done, (std::vector<int>{1, 2, 3}));
     calls.done.clear();
     calls.cancel_after = 2;
-    EXPECT_EQ(dLzwEncode(8, pixels.data(), 5, 3, 8, &length, &Calls::callback, &calls,
-                         &calls.done),
+    EXPECT_EQ(dLzwEncode(8, pixels.data(), 5, 3, 8, &length, &Calls::callback, &calls, &calls.done),
               nullptr);
     EXPECT_EQ(calls.done, (std::vector<int>{1, 2}));
 }
@@ -196,11 +197,11 @@ TEST(LzwRoundTrip, RastersOfEveryShape) {
         enum { Random, Photo, Flat } content;
     };
     const Case cases[] = {
-        {2, 1, 1, 1, Case::Flat},         {2, 7, 9, 8, Case::Random},
-        {3, 33, 17, 36, Case::Random},    {4, 100, 3, 100, Case::Flat},
-        {8, 1, 1, 4, Case::Random},       {8, 255, 255, 256, Case::Random},
-        {8, 640, 480, 640, Case::Photo},  {8, 301, 199, 304, Case::Photo},
-        {8, 4000, 10, 4000, Case::Flat},  {5, 1000, 100, 1001, Case::Random},
+        {2, 1, 1, 1, Case::Flat},        {2, 7, 9, 8, Case::Random},
+        {3, 33, 17, 36, Case::Random},   {4, 100, 3, 100, Case::Flat},
+        {8, 1, 1, 4, Case::Random},      {8, 255, 255, 256, Case::Random},
+        {8, 640, 480, 640, Case::Photo}, {8, 301, 199, 304, Case::Photo},
+        {8, 4000, 10, 4000, Case::Flat}, {5, 1000, 100, 1001, Case::Random},
     };
     std::mt19937 rng(7);
     for (const auto& c : cases) {
@@ -235,10 +236,12 @@ TEST(LzwDecoder, FullTableKeepsDecodingAtTwelveBits) {
     CodePacker packer(8);
     packer.code(256);
     const int literals = 5000; // the table fills after 3838 codes
-    for (int i = 0; i < literals; ++i) packer.code(uint32_t(i % 3));
+    for (int i = 0; i < literals; ++i)
+        packer.code(uint32_t(i % 3));
     packer.code(257);
     Bytes expected;
-    for (int i = 0; i < literals; ++i) expected.push_back(uint8_t(i % 3));
+    for (int i = 0; i < literals; ++i)
+        expected.push_back(uint8_t(i % 3));
     int answer = 0;
     EXPECT_EQ(decode_raw(8, packer.bytes(), &answer), expected);
     EXPECT_EQ(answer, 0);

@@ -61,7 +61,8 @@ TEST(PNGChunks, OutOfRangeValuesUnsetTheRecord) {
 TEST(PNGChunks, TablesKeepAtMost256Values) {
     std::vector<uint16_t> freq(300);
     std::vector<unsigned char> alpha(300);
-    for (int i = 0; i < 300; ++i) freq[i] = uint16_t(i), alpha[i] = uint8_t(i);
+    for (int i = 0; i < 300; ++i)
+        freq[i] = uint16_t(i), alpha[i] = uint8_t(i);
 
     dPNGhISTChunk hist;
     EXPECT_EQ(hist.set_value(freq.data(), 300), 0);

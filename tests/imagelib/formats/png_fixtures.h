@@ -16,7 +16,8 @@ namespace png_fixture {
 using Bytes = std::vector<unsigned char>;
 
 inline void put32(Bytes& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(uint8_t(v >> shift));
 }
 
 inline uint32_t get32(const unsigned char* p) {
@@ -35,7 +36,9 @@ inline Bytes chunk(const std::string& type, const Bytes& data = {}, bool bad_crc
     return out;
 }
 
-inline Bytes text_bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+inline Bytes text_bytes(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 inline Bytes ihdr(uint32_t w, uint32_t h, int depth, int color_type, int interlace = 0) {
     Bytes d;
@@ -66,7 +69,8 @@ inline Bytes idat(const std::vector<Bytes>& rows) {
 /// A file of the given chunks between the signature and IEND.
 inline Bytes file(const std::vector<Bytes>& chunks) {
     Bytes out = {137, 80, 78, 71, 13, 10, 26, 10};
-    for (const Bytes& c : chunks) out.insert(out.end(), c.begin(), c.end());
+    for (const Bytes& c : chunks)
+        out.insert(out.end(), c.begin(), c.end());
     Bytes end = chunk("IEND");
     out.insert(out.end(), end.begin(), end.end());
     return out;
@@ -93,7 +97,8 @@ inline std::vector<Chunk> chunks_of(const Bytes& png) {
 
 inline std::vector<std::string> types_of(const Bytes& png) {
     std::vector<std::string> out;
-    for (const Chunk& c : chunks_of(png)) out.push_back(c.type);
+    for (const Chunk& c : chunks_of(png))
+        out.push_back(c.type);
     return out;
 }
 
@@ -144,7 +149,7 @@ struct Encoding {
     int width = 0, height = 0, depth = 8, color_type = 0, interlace = 0;
     std::vector<Bytes> rows;
     std::vector<png_color> palette;
-    Bytes alphas;               ///< palette tRNS
+    Bytes alphas;                      ///< palette tRNS
     const png_color_16* key = nullptr; ///< grey or RGB tRNS
 };
 
@@ -185,7 +190,8 @@ inline bool decode_into(Buffer* in, unsigned char* pixels, int w, int h) {
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     for (int pass = 0; pass < passes; ++pass)
-        for (int y = 0; y < h; ++y) png_read_row(png, pixels + size_t(y) * w * 4, nullptr);
+        for (int y = 0; y < h; ++y)
+            png_read_row(png, pixels + size_t(y) * w * 4, nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
@@ -194,7 +200,8 @@ inline bool decode_into(Buffer* in, unsigned char* pixels, int w, int h) {
 inline Bytes libpng_encode(const Encoding& e) {
     Buffer out;
     std::vector<png_bytep> pointers;
-    for (const Bytes& r : e.rows) pointers.push_back(const_cast<png_bytep>(r.data()));
+    for (const Bytes& r : e.rows)
+        pointers.push_back(const_cast<png_bytep>(r.data()));
     return encode_into(&out, &e, pointers.data()) ? out.bytes : Bytes();
 }
 

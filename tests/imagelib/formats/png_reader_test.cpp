@@ -23,7 +23,8 @@ std::vector<Bytes> random_rows(int w, int h, int depth, int color_type, unsigned
     const size_t row_bytes = (size_t(w) * channels_of(color_type) * depth + 7) / 8;
     std::vector<Bytes> rows(h, Bytes(row_bytes));
     for (Bytes& row : rows)
-        for (unsigned char& b : row) b = uint8_t((seed = seed * 214013u + 2531011u) >> 16);
+        for (unsigned char& b : row)
+            b = uint8_t((seed = seed * 214013u + 2531011u) >> 16);
     return rows;
 }
 
@@ -31,7 +32,8 @@ std::vector<uint32_t> pixels_of(const dImage* image) {
     std::vector<uint32_t> out;
     auto* direct = dynamic_cast<const dDirectImage*>(image);
     for (int y = 0; direct && y < direct->height(); ++y)
-        for (int x = 0; x < direct->width(); ++x) out.push_back(direct->pixels(y)[x]);
+        for (int x = 0; x < direct->width(); ++x)
+            out.push_back(direct->pixels(y)[x]);
     return out;
 }
 
@@ -44,7 +46,9 @@ Bytes grey2(const std::vector<Bytes>& before_idat, const std::vector<Bytes>& aft
     return file(chunks);
 }
 
-std::string name_of(const dPNGpChunk* c) { return std::string(reinterpret_cast<const char*>(c->name), 4); }
+std::string name_of(const dPNGpChunk* c) {
+    return std::string(reinterpret_cast<const char*>(c->name), 4);
+}
 
 } // namespace
 
@@ -55,8 +59,8 @@ TEST(PNGReader, EveryColourTypeAndDepthMatchesLibpng) {
         int color_type;
         std::vector<int> depths;
     };
-    const Kind kinds[] = {{0, {1, 2, 4, 8, 16}}, {2, {8, 16}}, {3, {1, 2, 4, 8}},
-                          {4, {8, 16}},          {6, {8, 16}}};
+    const Kind kinds[] = {
+        {0, {1, 2, 4, 8, 16}}, {2, {8, 16}}, {3, {1, 2, 4, 8}}, {4, {8, 16}}, {6, {8, 16}}};
     const int w = 13, h = 7;
     for (const Kind& kind : kinds) {
         for (int depth : kind.depths) {
@@ -68,7 +72,8 @@ TEST(PNGReader, EveryColourTypeAndDepthMatchesLibpng) {
                 png_color_16 key{};
                 if (kind.color_type == 3) {
                     for (int i = 0; i < (1 << depth); ++i)
-                        e.palette.push_back(png_color{uint8_t(i * 3), uint8_t(255 - i), uint8_t(i * 7)});
+                        e.palette.push_back(
+                            png_color{uint8_t(i * 3), uint8_t(255 - i), uint8_t(i * 7)});
                     e.alphas = {0, 100, 200};
                     e.alphas.resize(std::min<size_t>(3, e.palette.size()));
                 } else if (depth < 16 && (kind.color_type == 0 || kind.color_type == 2)) {
@@ -105,7 +110,8 @@ TEST(PNGReader, ImageKindFollowsChannelsAndReadOptions) {
         e.width = 3, e.height = 2, e.depth = 8, e.color_type = c.color_type;
         e.rows = random_rows(3, 2, 8, c.color_type, 5);
         if (c.color_type == 3)
-            for (int i = 0; i < 256; ++i) e.palette.push_back(png_color{uint8_t(i), 0, 0});
+            for (int i = 0; i < 256; ++i)
+                e.palette.push_back(png_color{uint8_t(i), 0, 0});
         const Bytes png = libpng_encode(e);
         dPNGImageFile file;
         ASSERT_GT(file.read(png.data(), int(png.size())), 0);
@@ -124,7 +130,8 @@ TEST(PNGReader, GreyPseudoImageWithTransparentLevel) {
     auto* image = dynamic_cast<dPseudoImage*>(file.image());
     ASSERT_NE(image, nullptr);
     const uint16_t expected[4] = {0xFF00, 0xFF01, 0x0002, 0xFF03};
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(image->pixels(0)[x], expected[x]) << x;
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(image->pixels(0)[x], expected[x]) << x;
     const dColormap& map = *image->colormap();
     ASSERT_EQ(map.size(), 4);
     EXPECT_EQ(map[1].r, 85);
@@ -138,8 +145,8 @@ TEST(PNGReader, SixteenBitKeysCompareTheBytesTheRowsKeep) {
     // Rows keep the high byte of each 16-bit sample, so the key is compared by its high
     // byte too: samples 0x12xx are transparent, 0x34xx (the key's low byte) are not.
     Bytes key = {0x12, 0x34};
-    const Bytes png = file({ihdr(3, 1, 16, 0), chunk("tRNS", key),
-                            idat({{0x12, 0x34, 0x12, 0x00, 0x34, 0x12}})});
+    const Bytes png =
+        file({ihdr(3, 1, 16, 0), chunk("tRNS", key), idat({{0x12, 0x34, 0x12, 0x00, 0x34, 0x12}})});
     dPNGImageFile file;
     ASSERT_GT(file.read(png.data(), int(png.size())), 0);
     auto* image = dynamic_cast<dPseudoImage*>(file.image());
@@ -153,7 +160,8 @@ TEST(PNGReader, SixteenBitKeysCompareTheBytesTheRowsKeep) {
 
 TEST(PNGReader, PaletteAlphasAndClampedIndices) {
     Bytes plte;
-    for (int i = 0; i < 4; ++i) plte.insert(plte.end(), {uint8_t(i * 10), 0, 0});
+    for (int i = 0; i < 4; ++i)
+        plte.insert(plte.end(), {uint8_t(i * 10), 0, 0});
     // Indices 0, 1, 2, 3, 5 (beyond the palette) at 4 bits.
     const Bytes png = file({ihdr(5, 1, 4, 3), chunk("PLTE", plte), chunk("tRNS", {0, 77}),
                             idat({{0x01, 0x23, 0x50}})});
@@ -162,17 +170,18 @@ TEST(PNGReader, PaletteAlphasAndClampedIndices) {
     auto* image = dynamic_cast<dPseudoImage*>(file.image());
     ASSERT_NE(image, nullptr);
     const uint16_t expected[5] = {0x0000, 0x4D01, 0xFF02, 0xFF03, 0xFF03};
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(image->pixels(0)[x], expected[x]) << x;
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(image->pixels(0)[x], expected[x]) << x;
     EXPECT_EQ((*image->colormap())[1].flag, 77);
     EXPECT_EQ((*image->colormap())[2].flag, 255);
     EXPECT_EQ((*image->colormap())[3].r, 30);
 }
 
 TEST(PNGReader, PrivateChunksBeforeTheImageDataOnly) {
-    const Bytes png = grey2({chunk("glDA", text_bytes("first")), chunk("glDA", text_bytes("second")),
-                             chunk("prVt"), chunk("tEXt", text_bytes(std::string("Key\0v", 5)))},
-                            {chunk("glDA", text_bytes("after")),
-                             chunk("tEXt", text_bytes(std::string("Late\0x", 6)))});
+    const Bytes png = grey2(
+        {chunk("glDA", text_bytes("first")), chunk("glDA", text_bytes("second")), chunk("prVt"),
+         chunk("tEXt", text_bytes(std::string("Key\0v", 5)))},
+        {chunk("glDA", text_bytes("after")), chunk("tEXt", text_bytes(std::string("Late\0x", 6)))});
     dPNGImageFile file;
     ASSERT_EQ(file.read(png.data(), int(png.size())), int(png.size()));
     ASSERT_EQ(file.num_pchunk(), 3);
@@ -203,8 +212,8 @@ TEST(PNGReader, DamagedFilesFailCleanly) {
     bad_signature[1] = 'Q';
     const Case cases[] = {
         {"unknown critical chunk", grey2({chunk("GlDA", text_bytes("x"))}), -2020},
-        {"private chunk before IHDR",
-         file({chunk("glDA"), ihdr(4, 1, 2, 0), idat({{0x1B}})}), -2020},
+        {"private chunk before IHDR", file({chunk("glDA"), ihdr(4, 1, 2, 0), idat({{0x1B}})}),
+         -2020},
         {"bad IHDR checksum", file({bad_ihdr, idat({{0x1B}})}), -2020},
         {"bad IDAT checksum", bad_idat, -2020},
         {"bad signature", bad_signature, -2020},
@@ -263,11 +272,12 @@ TEST(PNGReader, TakesTheStandardChunks) {
     put32(phys, 2835), put32(phys, 1417), phys.push_back(1);
     put32(offs, 7), put32(offs, uint32_t(-2)), offs.push_back(0);
     time = {0x07, 0xE9, 12, 14, 8, 30, 59};
-    for (uint32_t v : {31270u, 32900u, 64000u, 33000u, 30000u, 60000u, 15000u, 6000u}) put32(chrm, v);
-    const Bytes png = grey2({chunk("gAMA", {0, 0, 0xB1, 0x8F}), chunk("sBIT", {2}),
-                             chunk("cHRM", chrm), chunk("bKGD", bkgd), chunk("pHYs", phys),
-                             chunk("oFFs", offs), chunk("tIME", time),
-                             chunk("zTXt", {'K', 0, 0, 0x78, 0x9C, 0x4B, 0x04, 0x00, 0x00, 0x62, 0x00, 0x62})});
+    for (uint32_t v : {31270u, 32900u, 64000u, 33000u, 30000u, 60000u, 15000u, 6000u})
+        put32(chrm, v);
+    const Bytes png =
+        grey2({chunk("gAMA", {0, 0, 0xB1, 0x8F}), chunk("sBIT", {2}), chunk("cHRM", chrm),
+               chunk("bKGD", bkgd), chunk("pHYs", phys), chunk("oFFs", offs), chunk("tIME", time),
+               chunk("zTXt", {'K', 0, 0, 0x78, 0x9C, 0x4B, 0x04, 0x00, 0x00, 0x62, 0x00, 0x62})});
     dPNGImageFile file;
     ASSERT_GT(file.read(png.data(), int(png.size())), 0);
     EXPECT_NEAR(file.file_gamma(), 0.45455, 1e-5);

@@ -20,7 +20,8 @@ dDirectImage direct_image(int w, int h) {
     image.set_dimension(w, h, nullptr);
     unsigned seed = 7;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.pixels(y)[x] = (seed = seed * 214013u + 2531011u);
+        for (int x = 0; x < w; ++x)
+            image.pixels(y)[x] = (seed = seed * 214013u + 2531011u);
     return image;
 }
 
@@ -28,7 +29,8 @@ dPseudoImage pseudo_image(int w, int h, int colors) {
     dPseudoImage image;
     image.set_dimension(w, h, nullptr);
     dColormap map(colors);
-    for (int i = 0; i < colors; ++i) map.set_color(i, i * 40 % 256, 255 - i * 16, i * 9 % 256, 255);
+    for (int i = 0; i < colors; ++i)
+        map.set_color(i, i * 40 % 256, 255 - i * 16, i * 9 % 256, 255);
     image.set_colormap(map);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -47,18 +49,22 @@ Bytes written(const dPNGImageFile& file) {
 std::vector<uint32_t> direct_pixels(const dImage* image) {
     std::vector<uint32_t> out;
     auto* d = dynamic_cast<const dDirectImage*>(image);
-    for (int y = 0; d && y < d->height(); ++y) out.insert(out.end(), d->pixels(y), d->pixels(y) + d->width());
+    for (int y = 0; d && y < d->height(); ++y)
+        out.insert(out.end(), d->pixels(y), d->pixels(y) + d->width());
     return out;
 }
 
 std::vector<uint16_t> pseudo_pixels(const dImage* image) {
     std::vector<uint16_t> out;
     auto* p = dynamic_cast<const dPseudoImage*>(image);
-    for (int y = 0; p && y < p->height(); ++y) out.insert(out.end(), p->pixels(y), p->pixels(y) + p->width());
+    for (int y = 0; p && y < p->height(); ++y)
+        out.insert(out.end(), p->pixels(y), p->pixels(y) + p->width());
     return out;
 }
 
-int grey_of(uint32_t p) { return dLuminance((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); }
+int grey_of(uint32_t p) {
+    return dLuminance((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
 
 } // namespace
 
@@ -82,11 +88,13 @@ TEST(PNGWriter, DirectImagesRoundTripInEveryForm) {
                 for (uint32_t p : direct_pixels(&image)) {
                     const uint32_t g = uint32_t(grey_of(p));
                     const uint32_t alpha = color_type >= 4 ? p & 0xFF000000u : 0xFF000000u;
-                    expected.push_back((color_type == 0 || color_type == 4) ? alpha | g << 16 | g << 8 | g
-                                                                           : alpha | (p & 0xFFFFFF));
+                    expected.push_back((color_type == 0 || color_type == 4)
+                                           ? alpha | g << 16 | g << 8 | g
+                                           : alpha | (p & 0xFFFFFF));
                 }
                 EXPECT_EQ(direct_pixels(in.image()), expected)
-                    << "colour type " << color_type << " depth " << depth << " interlace " << interlace;
+                    << "colour type " << color_type << " depth " << depth << " interlace "
+                    << interlace;
             }
         }
     }
@@ -109,7 +117,8 @@ TEST(PNGWriter, PseudoImagesRoundTripAsPalettes) {
         EXPECT_EQ(in.image()->colormap()->size(), c.colors);
         EXPECT_EQ((*in.image()->colormap())[1].g, 255 - 16);
         std::vector<uint16_t> expected;
-        for (uint16_t p : pseudo_pixels(&image)) expected.push_back(uint16_t((p & 0xFF) | 0xFF00));
+        for (uint16_t p : pseudo_pixels(&image))
+            expected.push_back(uint16_t((p & 0xFF) | 0xFF00));
         EXPECT_EQ(pseudo_pixels(in.image()), expected) << c.colors << " colours";
     }
 }
@@ -245,7 +254,8 @@ TEST(PNGWriter, FilterAndZlibSettingsReachTheData) {
     dDirectImage image;
     image.set_dimension(64, 8, nullptr);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 64; ++x) image.pixels(y)[x] = 0xFF000000u | uint32_t(x * 4 + y);
+        for (int x = 0; x < 64; ++x)
+            image.pixels(y)[x] = 0xFF000000u | uint32_t(x * 4 + y);
     dPNGImageFile file;
     file.set_image(&image, false);
     file.set_filter_value(0x10); // sub only
@@ -253,7 +263,8 @@ TEST(PNGWriter, FilterAndZlibSettingsReachTheData) {
     const Bytes png = written(file);
     const Bytes raw = raw_image_data(png);
     ASSERT_EQ(raw.size(), 8u * (1 + 64 * 4));
-    for (int y = 0; y < 8; ++y) EXPECT_EQ(raw[size_t(y) * (1 + 64 * 4)], 1) << y;
+    for (int y = 0; y < 8; ++y)
+        EXPECT_EQ(raw[size_t(y) * (1 + 64 * 4)], 1) << y;
     EXPECT_GT(png.size(), raw.size()) << "level 0 stores the data";
 
     file.set_filter_value(0);
@@ -303,7 +314,8 @@ TEST(PNGWriter, Failures) {
 TEST(PNGWriter, ProgressCountsRowsTwiceWithoutAFinalReport) {
     const dPseudoImage image = pseudo_image(5, 3, 16);
     const dDirectImage direct = direct_image(5, 3);
-    for (const dImage* source : {static_cast<const dImage*>(&image), static_cast<const dImage*>(&direct)}) {
+    for (const dImage* source :
+         {static_cast<const dImage*>(&image), static_cast<const dImage*>(&direct)}) {
         ProgressRecorder recorder;
         dMonitorArg arg = recorder.arg();
         dPNGImageFile file;
