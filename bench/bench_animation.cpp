@@ -13,8 +13,8 @@
 #include "animator/document/anm_doc.h"
 #include "animator/document/attribute_frame.h"
 #include "animator/document/image_frame.h"
-#include "core/image.h"
-#include "core/image_exports.h"
+#include "core/model/image.h"
+#include "core/model/image_exports.h"
 #include "platform/archive.h"
 
 namespace {

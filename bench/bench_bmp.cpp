@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/pixel_cursor.h"
+#include "core/pixels/pixel_cursor.h"
 #include "quor105.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "composer/document/com_image.h"
 #include "composer/shell/com_preferences.h"
-#include "core/image_exports.h"
+#include "core/model/image_exports.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "composer/canvas/canvas_grid.h"
 #include "composer/canvas/com_view.h"
 #include "composer/document/com_dib.h"
-#include "core/image.h"
+#include "core/model/image.h"
 
 namespace {
 

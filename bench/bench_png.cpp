@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/png_image_file.h"
+#include "formats/png/png_image_file.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "core/image_exports.h"
+#include "core/model/image_exports.h"
 #include "platform/device_context.h"
 #include "platform/screen_depth.h"
 #include "toolkit/vimage.h"

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/lzw_decoder.h"
-#include "formats/lzw_encoder.h"
+#include "formats/lzw/lzw_decoder.h"
+#include "formats/lzw/lzw_encoder.h"
 
 namespace {
 

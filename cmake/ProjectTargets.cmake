@@ -12,11 +12,20 @@ function(quor_folder_library target folder)
     endif()
     add_library(${target} OBJECT ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/imagelib)
+    set_property(GLOBAL APPEND PROPERTY QUOR105_PARTS ${target})
+    quor_register_folder(${target} imagelib/${folder})
     foreach(dep ${ARG_DEPS})
         if(TARGET ${dep})
             target_link_libraries(${target} PUBLIC ${dep})
         endif()
     endforeach()
+endfunction()
+
+# quor_register_folder(<target> <folder>)
+# Records which folder a target is built from, so that the layer check can tell which
+# headers each folder may include: its own and those of the targets it links.
+function(quor_register_folder target folder)
+    set_property(GLOBAL APPEND PROPERTY QUOR_FOLDERS "${target}=${folder}")
 endfunction()
 
 # quor_test_folder(<name> <folder> [QT] [LIBS <targets...>])

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/bmp_image.h"
-#include "core/bmp_image_file.h"
+#include "formats/bmp/bmp_image.h"
+#include "formats/bmp/bmp_image_file.h"
 
 namespace {
 

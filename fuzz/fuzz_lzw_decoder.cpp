@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "formats/lzw_decoder.h"
-#include "formats/lzw_encoder.h"
+#include "formats/lzw/lzw_decoder.h"
+#include "formats/lzw/lzw_encoder.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include <vector>
 
-#include "core/image_file.h"
-#include "formats/png_image_file.h"
+#include "core/model/image_file.h"
+#include "formats/png/png_image_file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/image.h"
+#include "core/model/image.h"
 #include "platform/screen_depth.h"
 
 namespace platform {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/dib_types.h"
+#include "core/model/dib_types.h"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/dib_types.h"
+#include "core/model/dib_types.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/dib_types.h"
+#include "core/model/dib_types.h"
 #include "platform/palette.h"
 
 /// The 4 × 4 Bayer matrix, indexed by (row mod 4) × 4 + (column mod 4).

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <memory>
 
-#include "core/image_exports.h"
-#include "formats/gif_image_file.h"
+#include "core/model/image_exports.h"
+#include "formats/gif/gif_image_file.h"
 
 vGifImageFile::vGifImageFile() {
     std::memcpy(signature, "GIF", 4);

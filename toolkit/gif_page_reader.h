@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "core/image_file.h"
-#include "formats/gif_image.h"
+#include "core/model/image_file.h"
+#include "formats/gif/gif_image.h"
 
 class vGifImageFile : public dImageFile {
   public:

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
-#include "core/bmp_image_file.h"
-#include "core/image_info.h"
-#include "formats/gif_image_file.h"
+#include "core/model/image_info.h"
+#include "formats/bmp/bmp_image_file.h"
+#include "formats/gif/gif_image_file.h"
 
 bool vBlob::assign(const void* data, int size) {
     if (!data || size <= 0) return false;

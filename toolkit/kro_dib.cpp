@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "core/image.h"
+#include "core/model/image.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/dib_types.h"
+#include "core/model/dib_types.h"
 #include "platform/dib_section.h"
 
 class dPseudoImage;

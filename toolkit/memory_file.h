@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/vfile.h"
+#include "core/io/vfile.h"
 
 class vMemoryFile {
   public:

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "formats/png_image_info.h"
+#include "formats/png/png_image_info.h"
 
 vPngProp::~vPngProp() {
     delete text_;

@@ -1,6 +1,6 @@
 #include "toolkit/quor_index_image.h"
 
-#include "core/image.h"
+#include "core/model/image.h"
 #include "toolkit/ulm_interface.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "toolkit/status_code.h"
 
-#include "core/status.h"
+#include "core/status/status.h"
 
 int vStatusToCode(int code) {
     switch (code) {

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
-#include "core/colormap.h"
-#include "core/image.h"
-#include "core/image_exports.h"
+#include "core/model/colormap.h"
+#include "core/model/image.h"
+#include "core/model/image_exports.h"
 #include "platform/device_context.h"
 #include "toolkit/anim_player_registry.h"
 #include "toolkit/ulm_interface.h"

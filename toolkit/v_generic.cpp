@@ -7,13 +7,13 @@
 #include <sstream>
 #include <string>
 
-#include "core/bmp_image_file.h"
-#include "core/image.h"
-#include "core/image_exports.h"
-#include "core/image_file.h"
-#include "formats/gif_image_file.h"
-#include "formats/png_image_file.h"
-#include "formats/png_image_info.h"
+#include "core/model/image.h"
+#include "core/model/image_exports.h"
+#include "core/model/image_file.h"
+#include "formats/bmp/bmp_image_file.h"
+#include "formats/gif/gif_image_file.h"
+#include "formats/png/png_image_file.h"
+#include "formats/png/png_image_info.h"
 #include "platform/cfile.h"
 #include "toolkit/gif_page_reader.h"
 #include "toolkit/kro_dib.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/monitor.h"
+#include "core/model/monitor.h"
 #include "toolkit/file_kind.h"
 #include "toolkit/image_prop.h"
 

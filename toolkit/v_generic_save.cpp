@@ -5,11 +5,11 @@
 #include <new>
 #include <vector>
 
-#include "core/bmp_image_file.h"
-#include "core/image.h"
-#include "core/image_exports.h"
-#include "formats/gif_image_file.h"
-#include "formats/png_image_file.h"
+#include "core/model/image.h"
+#include "core/model/image_exports.h"
+#include "formats/bmp/bmp_image_file.h"
+#include "formats/gif/gif_image_file.h"
+#include "formats/png/png_image_file.h"
 #include "platform/cfile.h"
 #include "toolkit/memory_file.h"
 #include "toolkit/mimg_container.h"

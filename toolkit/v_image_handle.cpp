@@ -3,8 +3,8 @@
 #include <new>
 #include <sys/stat.h>
 
-#include "core/colormap.h"
-#include "core/image.h"
+#include "core/model/colormap.h"
+#include "core/model/image.h"
 #include "toolkit/v_generic.h"
 
 vGeneric* vImageHandle::new_loader(const dMonitorArg* monitor) {

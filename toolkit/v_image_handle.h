@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/monitor.h"
+#include "core/model/monitor.h"
 
 class dImage;
 class dPseudoImage;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/image.h"
+#include "core/model/image.h"
 #include "platform/device_context.h"
 #include "toolkit/dither_cube.h"
 

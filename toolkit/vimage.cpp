@@ -6,8 +6,8 @@
 
 #include "compose/dither_image.h"
 #include "compose/resize_image.h"
-#include "core/crop_image.h"
-#include "core/image_exports.h"
+#include "core/model/image_exports.h"
+#include "core/pixels/crop_image.h"
 #include "toolkit/kro_dib.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "core/dib_types.h"
-#include "core/monitor.h"
+#include "core/model/dib_types.h"
+#include "core/model/monitor.h"
 
 class dImage;
 class dDirectImage;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/image.h"
+#include "core/model/image.h"
 #include "platform/device_context.h"
 #include "toolkit/dither_cube.h"
 #include "toolkit/kro_dib.h"

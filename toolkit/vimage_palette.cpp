@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <new>
 
-#include "core/image.h"
-#include "core/image_exports.h"
+#include "core/model/image.h"
+#include "core/model/image_exports.h"
 #include "toolkit/index_dib_copies.h"
 #include "toolkit/kro_dib.h"
 #include "toolkit/vimage.h"

@@ -8,8 +8,8 @@
 
 #include "compose/mirror_image.h"
 #include "compose/quarter_turn.h"
-#include "core/crop_image.h"
-#include "core/image_exports.h"
+#include "core/model/image_exports.h"
+#include "core/pixels/crop_image.h"
 #include "toolkit/index_dib_copies.h"
 #include "toolkit/vimage.h"
 

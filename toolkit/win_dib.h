@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/dib_types.h"
+#include "core/model/dib_types.h"
 #include "toolkit/kro_dib.h"
 #include "ulm100/ulm100.h"
 

@@ -11,7 +11,7 @@
 #include "animator/shell/anm_messages.h"
 #include "animator/shell/anm_strings.h"
 #include "animator/views/preset_palettes.h"
-#include "core/colormap.h"
+#include "core/model/colormap.h"
 #include "platform/clipboard_format.h"
 #include "platform/main_window.h"
 

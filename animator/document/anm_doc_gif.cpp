@@ -9,9 +9,9 @@
 #include "animator/document/comment_frame.h"
 #include "animator/document/image_frame.h"
 #include "animator/document/memory_stream.h"
-#include "core/image_file.h"
-#include "core/status.h"
-#include "formats/gif_image.h"
+#include "core/model/image_file.h"
+#include "core/status/status.h"
+#include "formats/gif/gif_image.h"
 
 using platform::CArchiveException;
 

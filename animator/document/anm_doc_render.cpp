@@ -5,9 +5,9 @@
 #include "animator/document/image_frame.h"
 #include "animator/views/frame_drawing.h"
 #include "animator/views/image_drawing.h"
-#include "core/fill_image.h"
-#include "core/image.h"
-#include "core/image_exports.h"
+#include "core/model/image.h"
+#include "core/model/image_exports.h"
+#include "core/pixels/fill_image.h"
 
 uint32_t CAnmDoc::GetBackgroundColor() const {
     const dColormap& colormap = m_attribute->GetColormap();

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "formats/gif_image.h"
+#include "formats/gif/gif_image.h"
 
 AttributeFrame::AttributeFrame() {
     m_colormap.set_size(1);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "animator/document/anm_frame.h"
-#include "core/colormap.h"
+#include "core/model/colormap.h"
 
 class dGifApplicationExtension;
 struct dGifLogicalScreenDescriptor;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "formats/gif_image.h"
+#include "formats/gif/gif_image.h"
 
 int CommentFrame::ClipRecordSize() const {
     return int(m_text.size()) + 1;

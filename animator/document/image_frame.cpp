@@ -6,8 +6,8 @@
 #include "animator/document/attribute_frame.h"
 #include "animator/shell/anm_app_preferences.h"
 #include "animator/shell/anm_strings.h"
-#include "core/image.h"
-#include "core/image_exports.h"
+#include "core/model/image.h"
+#include "core/model/image_exports.h"
 
 namespace {
 

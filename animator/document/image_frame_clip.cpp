@@ -6,8 +6,8 @@
 
 #include "animator/document/image_frame.h"
 #include "animator/document/memory_stream.h"
-#include "core/image.h"
-#include "core/image_exports.h"
+#include "core/model/image.h"
+#include "core/model/image_exports.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "animator/document/attribute_frame.h"
 #include "animator/document/image_frame.h"
 #include "compose/resize_image.h"
-#include "core/image.h"
-#include "core/image_exports.h"
-#include "formats/gif_functions.h"
-#include "formats/gif_image.h"
+#include "core/model/image.h"
+#include "core/model/image_exports.h"
+#include "formats/gif/gif_functions.h"
+#include "formats/gif/gif_image.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "core/image.h"
-#include "formats/gif_image.h"
+#include "core/model/image.h"
+#include "formats/gif/gif_image.h"
 
 namespace {
 

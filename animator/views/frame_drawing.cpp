@@ -5,8 +5,8 @@
 #include "animator/document/image_frame.h"
 #include "compose/j_composite_image.h"
 #include "compose/resize_image.h"
-#include "core/image.h"
-#include "core/image_exports.h"
+#include "core/model/image.h"
+#include "core/model/image_exports.h"
 #include "toolkit/v_image_handle.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // logical screen. A frame's palette picture may differ in size from the frame's width
 // and height; it is stretched to them.
 
-#include "core/geometry.h"
+#include "core/model/geometry.h"
 
 class dDirectImage;
 class ImageFrame;

@@ -2,8 +2,8 @@
 // Small drawing helpers of the animator's windows: filling part of an image, copying a
 // bitmap's bits for the player, and the swatch of a palette.
 
-#include "core/color_values.h"
-#include "core/dib_types.h"
+#include "core/model/color_values.h"
+#include "core/model/dib_types.h"
 
 class dColormap;
 class dDirectImage;

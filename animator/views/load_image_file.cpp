@@ -1,6 +1,6 @@
 #include "animator/views/load_image_file.h"
 
-#include "core/image.h"
+#include "core/model/image.h"
 #include "toolkit/v_image_handle.h"
 
 dImage* LoadImageFile(const char* path) {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "animator/shell/anm_strings.h"
-#include "core/colormap.h"
+#include "core/model/colormap.h"
 
 namespace {
 

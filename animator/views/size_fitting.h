@@ -1,7 +1,7 @@
 #pragma once
 // Fitting a size into a box and placing it in an area by a 3 × 3 grid.
 
-#include "core/geometry.h"
+#include "core/model/geometry.h"
 
 /// The size scaled, keeping its aspect, until it touches the box (integer arithmetic,
 /// truncated); unchanged when it already fits and `always` is false. With `always` small

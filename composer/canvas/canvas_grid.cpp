@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/image.h"
+#include "core/model/image.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // document), and the snapping of document points to it.
 
 #include "composer/shell/com_preferences.h"
-#include "core/dib_types.h"
-#include "core/geometry.h"
+#include "core/model/dib_types.h"
+#include "core/model/geometry.h"
 
 class dDirectImage;
 

@@ -13,7 +13,7 @@
 
 #include "composer/canvas/dirty_list.h"
 #include "composer/canvas/view_coordinates.h"
-#include "core/dib_types.h"
+#include "core/model/dib_types.h"
 #include "platform/device_context.h"
 #include "platform/dib_section.h"
 #include "platform/document.h"

@@ -5,7 +5,7 @@
 
 #include <list>
 
-#include "core/dib_types.h"
+#include "core/model/dib_types.h"
 
 class DirtyList {
   public:

@@ -6,7 +6,7 @@
 #include "composer/document/com_tex_color.h"
 #include "composer/document/property_values.h"
 #include "composer/document/texture_types.h"
-#include "core/image_exports.h"
+#include "core/model/image_exports.h"
 #include "platform/archive.h"
 
 using platform::CArchive;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "composer/document/com_quad.h"
-#include "core/image.h"
+#include "core/model/image.h"
 #include "platform/serial_object.h"
 
 class CComTexture;

@@ -7,8 +7,8 @@
 #include "compose/blend_bg_image.h"
 #include "compose/composite_image.h"
 #include "compose/j_composite_image.h"
-#include "core/fill_image.h"
-#include "core/image_exports.h"
+#include "core/model/image_exports.h"
+#include "core/pixels/fill_image.h"
 #include "toolkit/v_image_handle.h"
 
 using platform::CreateSerialObject;

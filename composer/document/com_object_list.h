@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "composer/document/com_dib.h"
-#include "core/dib_types.h"
+#include "core/model/dib_types.h"
 #include "platform/serial_object.h"
 
 class CComImage;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/monitor.h"
+#include "core/model/monitor.h"
 
 struct CComProgress {
     /// Units of the whole operation (100 in every use).

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "core/dib_types.h"
-#include "core/geometry.h"
+#include "core/model/dib_types.h"
+#include "core/model/geometry.h"
 
 class CComQuad {
   public:

@@ -2,7 +2,7 @@
 // Rectangle arithmetic of the document: rectangles with right and bottom exclusive, as the
 // objects' bounding rectangles are.
 
-#include "core/dib_types.h"
+#include "core/model/dib_types.h"
 
 /// True when the rectangle holds no pixel.
 inline bool IsRectEmpty(const RECT& r) {

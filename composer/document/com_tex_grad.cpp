@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "composer/document/com_tex_color.h"
-#include "core/color_space.h"
-#include "core/image_exports.h"
+#include "core/model/image_exports.h"
+#include "core/pixels/color_space.h"
 #include "platform/archive.h"
 
 using platform::CArchive;

@@ -1,7 +1,7 @@
 #include "composer/document/com_tex_image.h"
 
 #include "composer/document/com_dib.h"
-#include "core/image_exports.h"
+#include "core/model/image_exports.h"
 #include "platform/archive.h"
 
 using platform::CArchive;

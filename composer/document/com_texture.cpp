@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "composer/document/property_values.h"
-#include "core/image_exports.h"
+#include "core/model/image_exports.h"
 #include "platform/archive.h"
 
 using platform::CArchive;

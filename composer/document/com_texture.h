@@ -13,7 +13,7 @@
 #include <string>
 
 #include "composer/document/image_holders.h"
-#include "core/dib_types.h"
+#include "core/model/dib_types.h"
 
 class CComDib;
 class vPngProp;

@@ -15,9 +15,9 @@
 
 #include "composer/document/com_object_list.h"
 #include "composer/document/view_hints.h"
-#include "core/dib_types.h"
-#include "core/geometry.h"
-#include "core/global_memory.h"
+#include "core/model/dib_types.h"
+#include "core/model/geometry.h"
+#include "core/model/global_memory.h"
 #include "platform/document.h"
 #include "toolkit/undo_manager.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/image_exports.h"
+#include "core/model/image_exports.h"
 #include "platform/archive.h"
 
 using platform::CArchive;

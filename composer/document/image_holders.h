@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "core/geometry.h"
-#include "core/image.h"
+#include "core/model/geometry.h"
+#include "core/model/image.h"
 #include "platform/serial_object.h"
 
 /// x wrapped into 0..n-1 (n > 0), so that an image repeats endlessly in both directions.

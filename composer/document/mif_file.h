@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "composer/document/com_progress.h"
-#include "core/image.h"
+#include "core/model/image.h"
 #include "platform/cfile.h"
 
 class CComDib;

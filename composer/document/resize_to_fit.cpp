@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "compose/resize_image.h"
-#include "core/image.h"
+#include "core/model/image.h"
 
 dDirectImage* ResizeImageToFit(const dDirectImage* image, int32_t width, int32_t height) {
     if (!image || image->width() <= 0 || image->height() <= 0) return nullptr;

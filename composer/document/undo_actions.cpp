@@ -4,8 +4,8 @@
 #include "composer/document/com_rect.h"
 #include "composer/document/com_texture.h"
 #include "composer/document/composer_doc.h"
-#include "core/crop_image.h"
-#include "core/image_exports.h"
+#include "core/model/image_exports.h"
+#include "core/pixels/crop_image.h"
 
 namespace {
 

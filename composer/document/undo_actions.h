@@ -13,7 +13,7 @@
 
 #include "composer/document/com_object_list.h"
 #include "composer/document/com_quad.h"
-#include "core/dib_types.h"
+#include "core/model/dib_types.h"
 #include "toolkit/undo_manager.h"
 
 class CComDib;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/monitor.h"
+#include "core/model/monitor.h"
 
 /// The program-wide cancel flag of long operations: callers set it to 0 before they start,
 /// the main window sets it when the user cancels.

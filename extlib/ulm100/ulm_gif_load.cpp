@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "formats/gif_image.h"
+#include "formats/gif/gif_image.h"
 
 namespace {
 

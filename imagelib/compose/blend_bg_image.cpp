@@ -4,8 +4,8 @@
 
 #include "compose/composite_image.h"
 #include "compose/over_kernels.h"
-#include "core/cpu_features.h"
-#include "core/operation_frame.h"
+#include "core/model/cpu_features.h"
+#include "core/model/operation_frame.h"
 
 namespace {
 

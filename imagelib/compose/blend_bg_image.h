@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "core/color_values.h"
-#include "core/image.h"
+#include "core/model/color_values.h"
+#include "core/model/image.h"
 
 /// Lays every pixel of the block (x, y, w, h) over the background colour with the pixel's
 /// alpha times opacity, by the arithmetic of the layering composite's normal mode with the

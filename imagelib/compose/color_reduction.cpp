@@ -3,8 +3,8 @@
 #include <new>
 
 #include "compose/octree_colormap.h"
-#include "core/fixed_colormaps.h"
-#include "core/operation_frame.h"
+#include "core/model/fixed_colormaps.h"
+#include "core/model/operation_frame.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // Colour reduction of true-colour images: an octree palette fitted to an image, and the
 // reductions onto fixed colormaps (colour cube, 256 greys, two colours by a threshold).
 
-#include "core/color_values.h"
-#include "core/colormap.h"
-#include "core/image.h"
+#include "core/model/color_values.h"
+#include "core/model/colormap.h"
+#include "core/model/image.h"
 
 /// Progress ids of these operations.
 constexpr int dOctreeColormapProgressId = 12001;

@@ -1,7 +1,7 @@
 #pragma once
 // Palette results of the geometry operations carry the source's colormap.
 
-#include "core/image.h"
+#include "core/model/image.h"
 
 /// Copies the source's colormap, when it has one, into a new palette image. A failure is
 /// recorded in the source's status and returned.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/color_space.h"
+#include "core/pixels/color_space.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Operations on the indices of a palette image: which colormap entries no pixel uses,
 // which indices transparent pixels use, and dropping the unused entries.
 
-#include "core/image.h"
+#include "core/model/image.h"
 
 /// Writes into indices (256 slots, zero-filled first), in ascending order, every index
 /// below the colormap's size (256 without a colormap) that no pixel uses: their number,

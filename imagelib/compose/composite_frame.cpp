@@ -1,6 +1,6 @@
 #include "compose/composite_frame.h"
 
-#include "core/geometry.h"
+#include "core/model/geometry.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/image.h"
+#include "core/model/image.h"
 
 /// The clipped block of a composite and where each of its images is addressed. A missing
 /// alpha image is replaced by the image it stands beside.

@@ -4,9 +4,9 @@
 
 #include "compose/composite_frame.h"
 #include "compose/div255.h"
-#include "core/cpu_features.h"
-#include "core/crt_random.h"
-#include "core/operation_frame.h"
+#include "core/model/cpu_features.h"
+#include "core/model/crt_random.h"
+#include "core/model/operation_frame.h"
 
 namespace {
 

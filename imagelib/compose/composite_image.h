@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "core/geometry.h"
-#include "core/image.h"
+#include "core/model/geometry.h"
+#include "core/model/image.h"
 
 /// Progress id of the compositing exports.
 constexpr int dCompositeProgressId = 11000;

@@ -1,7 +1,7 @@
 #pragma once
 // The option records of dithering and palette quantizing.
 
-#include "core/colormap.h"
+#include "core/model/colormap.h"
 
 /// Ways of mapping pixels onto a palette (dDitherArg::method). Any other value works as
 /// Floyd-Steinberg.

@@ -12,10 +12,10 @@
 #include "compose/dither_arg.h"
 #include "compose/dither_kernels.h"
 #include "compose/octree_colormap.h"
-#include "core/fixed_colormaps.h"
-#include "core/image.h"
-#include "core/ordered_colormaps.h"
-#include "effects/halftone_colormap.h"
+#include "core/model/fixed_colormaps.h"
+#include "core/model/halftone_colormap.h"
+#include "core/model/image.h"
+#include "core/model/ordered_colormaps.h"
 
 /// Progress ids of the engine.
 constexpr int dQuantizeProgressId = 12000;

@@ -3,7 +3,7 @@
 // every source pixel becomes the high byte of its destination pixel.
 
 #include "compose/dither_arg.h"
-#include "core/image.h"
+#include "core/model/image.h"
 
 /// The whole engine: a given colormap, a colour cube, an 8-8-4 cube or an octree palette,
 /// mapped by nearest colour, Floyd-Steinberg or error carry; or a pattern's colormap with

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/colormap.h"
-#include "core/pixel_cursor.h"
-#include "core/progress.h"
-#include "core/status.h"
-#include "effects/heap_block.h"
+#include "core/model/colormap.h"
+#include "core/model/heap_block.h"
+#include "core/model/progress.h"
+#include "core/pixels/pixel_cursor.h"
+#include "core/status/status.h"
 
 /// The inverse-colour cache: for each 4 x 4 x 4 cell of colours the index found for the
 /// first colour met in it, -1 while none was.

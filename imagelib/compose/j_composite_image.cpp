@@ -8,9 +8,9 @@
 #include "compose/div255.h"
 #include "compose/j_mode_kernels.h"
 #include "compose/over_kernels.h"
-#include "core/cpu_features.h"
-#include "core/crt_random.h"
-#include "core/operation_frame.h"
+#include "core/model/cpu_features.h"
+#include "core/model/crt_random.h"
+#include "core/model/operation_frame.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "core/geometry.h"
-#include "core/image.h"
+#include "core/model/geometry.h"
+#include "core/model/image.h"
 
 /// Blend modes of dJCompositeImage (0 to 13).
 enum dJCompositeMode : int {

@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "compose/colormap_carry.h"
-#include "core/operation_frame.h"
+#include "core/model/operation_frame.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Lossless mirrors of whole images, left-right and top-bottom.
 
-#include "core/image.h"
+#include "core/model/image.h"
 
 /// Progress ids of the mirrors.
 constexpr int dMirrorHProgressId = 14001;

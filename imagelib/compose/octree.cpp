@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "core/progress.h"
+#include "core/model/progress.h"
 
 namespace {
 

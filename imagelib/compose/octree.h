@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "core/colormap.h"
-#include "core/image.h"
+#include "core/model/colormap.h"
+#include "core/model/image.h"
 
 class dProgress;
 

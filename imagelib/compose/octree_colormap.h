@@ -2,7 +2,7 @@
 // The octree palette: a colormap fitted to an image's colours by the octree quantizer.
 
 #include "compose/octree.h"
-#include "core/colormap.h"
+#include "core/model/colormap.h"
 
 class dOctreeColormap : public dColormap {
   public:

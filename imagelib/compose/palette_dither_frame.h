@@ -3,7 +3,7 @@
 // image: the checks, then the engine with the palette image as destination.
 
 #include "compose/dither_engine.h"
-#include "core/operation_frame.h"
+#include "core/model/operation_frame.h"
 
 inline int dDitherIntoPseudo(dPseudoImage* dst, const dDirectImage* src, const dDitherArg& arg,
                              dDitherFlavour flavour) {

@@ -2,7 +2,7 @@
 // Palette quantizing: the dithering engine restricted to nearest-colour mapping.
 
 #include "compose/dither_arg.h"
-#include "core/image.h"
+#include "core/model/image.h"
 
 /// Maps every pixel to the nearest colour of a given colormap, a colour cube, an 8-8-4
 /// cube or an octree palette fitted to the image. Codes as dDitherImage.

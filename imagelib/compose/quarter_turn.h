@@ -1,7 +1,7 @@
 #pragma once
 // Lossless quarter, half and three-quarter turns of whole images.
 
-#include "core/image.h"
+#include "core/model/image.h"
 
 /// Progress id of the turns.
 constexpr int dRotate90ProgressId = 14004;

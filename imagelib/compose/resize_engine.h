@@ -3,8 +3,8 @@
 // source, report a progress step after each destination row and leave statuses alone: they
 // return 0, -1000 when their tables cannot be allocated, or -3000 when cancelled.
 
-#include "core/image.h"
-#include "core/progress.h"
+#include "core/model/image.h"
+#include "core/model/progress.h"
 
 /// How a true-colour image is resampled.
 enum class dResampleMode {

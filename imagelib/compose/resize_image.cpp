@@ -5,7 +5,7 @@
 
 #include "compose/colormap_carry.h"
 #include "compose/resize_engine.h"
-#include "core/operation_frame.h"
+#include "core/model/operation_frame.h"
 
 namespace {
 

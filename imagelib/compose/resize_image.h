@@ -2,7 +2,7 @@
 // Scaling whole images to a new width and height.
 
 #include "compose/interpolation.h"
-#include "core/image.h"
+#include "core/model/image.h"
 
 /// Progress id of every form of dResizeImage.
 constexpr int dResizeProgressId = 14005;

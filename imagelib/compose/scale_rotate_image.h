@@ -4,9 +4,9 @@
 // bounding box of the moved corners.
 
 #include "compose/interpolation.h"
-#include "core/color_values.h"
-#include "core/geometry.h"
-#include "core/image.h"
+#include "core/model/color_values.h"
+#include "core/model/geometry.h"
+#include "core/model/image.h"
 
 /// Scales src by (sx, sy) into dst, which must have the frame's size; the background is
 /// opaque black. A missing image is -1 and touches no status.

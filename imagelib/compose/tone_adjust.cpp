@@ -6,9 +6,9 @@
 #include <numbers>
 
 #include "compose/tone_maps.h"
-#include "core/color_space.h"
-#include "core/operation_frame.h"
-#include "core/progress.h"
+#include "core/model/operation_frame.h"
+#include "core/model/progress.h"
+#include "core/pixels/color_space.h"
 
 namespace {
 

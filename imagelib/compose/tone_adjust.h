@@ -2,7 +2,7 @@
 // Tone and colour adjustments of true-colour images, in place. Each returns 0 or a negative
 // code and leaves the code in the image's status; alpha is never changed.
 
-#include "core/image.h"
+#include "core/model/image.h"
 
 /// Progress ids of the adjustments.
 constexpr int dContrastProgressId = 10000;

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "core/status.h"
+#include "core/status/status.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // parameters are refused. Range parameters are clamped first (a low value below 0 counts as
 // 0, a high value above 255 as 255); each range must then span at least 1.
 
-#include "core/geometry.h"
+#include "core/model/geometry.h"
 
 /// Straight ramp from (in_low, out_low) to (in_high, out_high), flat outside the input range.
 int dCreateLinearmap(unsigned char* map, int in_low, int in_high, int out_low, int out_high);

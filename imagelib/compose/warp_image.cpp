@@ -7,8 +7,8 @@
 
 #include "compose/colormap_carry.h"
 #include "compose/matrix3.h"
-#include "core/operation_frame.h"
-#include "core/progress.h"
+#include "core/model/operation_frame.h"
+#include "core/model/progress.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 // show the background.
 
 #include "compose/interpolation.h"
-#include "core/color_values.h"
-#include "core/geometry.h"
-#include "core/image.h"
+#include "core/model/color_values.h"
+#include "core/model/geometry.h"
+#include "core/model/image.h"
 
 /// Progress id of the warps.
 constexpr int dTrans424ProgressId = 14006;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "compose/matrix3.h"
-#include "effects/linear_eqi.h"
+#include "core/model/linear_eqi.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Point sets of the four-corner warp: scaled and turned corners, and the test whether four
 // points form a proper quadrilateral.
 
-#include "core/geometry.h"
+#include "core/model/geometry.h"
 
 /// Each point scaled: (trunc(sx x), trunc(sy y)). Returns 0.
 int dScale4Points(dPoint out[4], const dPoint in[4], float sx, float sy);

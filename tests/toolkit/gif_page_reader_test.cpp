@@ -6,7 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "formats/gif_image_file.h"
+#include "formats/gif/gif_image_file.h"
 #include "toolkit/gif_page_reader.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/bmp_image_file.h"
-#include "formats/gif_image_file.h"
-#include "formats/png_image_info.h"
+#include "formats/bmp/bmp_image_file.h"
+#include "formats/gif/gif_image_file.h"
+#include "formats/png/png_image_info.h"
 #include "toolkit/png_prop.h"
 
 namespace {

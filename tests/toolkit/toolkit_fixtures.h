@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "core/image.h"
+#include "core/model/image.h"
 
 /// A w × h palette image of `colours` entries, entry i = (i, 2i, 3i), every pixel 0.
 inline std::unique_ptr<dPseudoImage> make_pseudo(int w, int h, int colours) {

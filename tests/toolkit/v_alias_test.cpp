@@ -6,10 +6,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/image.h"
-#include "core/image_exports.h"
-#include "imagelib/formats/gif_bytes.h"
+#include "core/model/image.h"
+#include "core/model/image_exports.h"
 #include "platform/device_context.h"
+#include "support/gif_bytes.h"
 #include "toolkit/ulm_interface.h"
 #include "toolkit/v_alias.h"
 #include "toolkit_fixtures.h"

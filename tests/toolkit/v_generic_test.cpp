@@ -7,11 +7,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/bmp_image_file.h"
-#include "core/image.h"
-#include "formats/png_image_file.h"
-#include "imagelib/formats/gif_bytes.h"
+#include "core/model/image.h"
+#include "formats/bmp/bmp_image_file.h"
+#include "formats/png/png_image_file.h"
 #include "platform/cfile.h"
+#include "support/gif_bytes.h"
 #include "toolkit/memory_file.h"
 #include "toolkit/mimg_container.h"
 #include "toolkit/png_prop.h"

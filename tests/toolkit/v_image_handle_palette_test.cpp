@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "core/image.h"
-#include "core/image_exports.h"
+#include "core/model/image.h"
+#include "core/model/image_exports.h"
 #include "toolkit/v_image_handle.h"
 #include "toolkit_fixtures.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/image.h"
-#include "core/image_exports.h"
-#include "imagelib/formats/gif_bytes.h"
+#include "core/model/image.h"
+#include "core/model/image_exports.h"
 #include "platform/device_context.h"
 #include "platform/screen_depth.h"
+#include "support/gif_bytes.h"
 #include "toolkit/image_prop.h"
 #include "toolkit/v_generic.h"
 #include "toolkit/v_image_handle.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/image_exports.h"
+#include "core/model/image_exports.h"
 #include "platform/device_context.h"
 #include "platform/screen_depth.h"
 #include "toolkit/kro_dib.h"

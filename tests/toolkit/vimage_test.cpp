@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/image_exports.h"
+#include "core/model/image_exports.h"
 #include "toolkit/kro_dib.h"
 #include "toolkit/status_code.h"
 #include "toolkit/vimage.h"

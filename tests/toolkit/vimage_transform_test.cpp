@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "core/image_exports.h"
+#include "core/model/image_exports.h"
 #include "toolkit/kro_dib.h"
 #include "toolkit/vimage.h"
 #include "toolkit_fixtures.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "animator/document/attribute_frame.h"
-#include "formats/gif_image.h"
+#include "formats/gif/gif_image.h"
 
 namespace {
 

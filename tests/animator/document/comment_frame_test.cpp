@@ -5,7 +5,7 @@
 #include <string>
 
 #include "animator/document/comment_frame.h"
-#include "formats/gif_image.h"
+#include "formats/gif/gif_image.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "animator/document/image_frame.h"
-#include "core/image.h"
-#include "core/image_exports.h"
+#include "core/model/image.h"
+#include "core/model/image_exports.h"
 
 namespace anm_test {
 

@@ -7,8 +7,8 @@
 #include "animator/document/frame_fixtures.h"
 #include "animator/document/image_frame.h"
 #include "animator/shell/anm_app_preferences.h"
-#include "formats/gif_functions.h"
-#include "formats/gif_image.h"
+#include "formats/gif/gif_functions.h"
+#include "formats/gif/gif_image.h"
 
 using anm_test::MakeFrame;
 using anm_test::MakePicture;

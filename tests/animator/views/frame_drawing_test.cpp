@@ -5,8 +5,8 @@
 
 #include "animator/document/image_frame.h"
 #include "animator/views/frame_drawing.h"
-#include "core/image.h"
-#include "core/image_exports.h"
+#include "core/model/image.h"
+#include "core/model/image_exports.h"
 #include "platform/device_context.h"
 #include "toolkit/v_image_handle.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "animator/views/image_drawing.h"
-#include "core/colormap.h"
-#include "core/image.h"
+#include "core/model/colormap.h"
+#include "core/model/image.h"
 #include "platform/device_context.h"
 #include "platform/dib_section.h"
 

@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include "animator/views/load_image_file.h"
-#include "core/image.h"
-#include "core/image_exports.h"
-#include "imagelib/formats/gif_bytes.h"
+#include "core/model/image.h"
+#include "core/model/image_exports.h"
+#include "support/gif_bytes.h"
 #include "toolkit/v_image_handle.h"
 
 namespace fs = std::filesystem;

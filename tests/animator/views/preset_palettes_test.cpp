@@ -5,7 +5,7 @@
 
 #include "animator/shell/anm_strings.h"
 #include "animator/views/preset_palettes.h"
-#include "core/colormap.h"
+#include "core/model/colormap.h"
 
 namespace {
 

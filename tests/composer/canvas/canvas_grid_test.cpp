@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "composer/canvas/canvas_grid.h"
-#include "core/image.h"
-#include "core/image_exports.h"
+#include "core/model/image.h"
+#include "core/model/image_exports.h"
 
 namespace {
 

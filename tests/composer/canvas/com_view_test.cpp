@@ -8,7 +8,7 @@
 #include "composer/canvas/com_view.h"
 #include "composer/document/com_dib.h"
 #include "composer/document/com_rect.h"
-#include "core/image.h"
+#include "core/model/image.h"
 #include "platform/screen_depth.h"
 
 namespace {

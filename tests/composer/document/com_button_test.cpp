@@ -12,7 +12,7 @@
 #include "composer/document/com_tex_grad.h"
 #include "composer/document/document_classes.h"
 #include "composer/document/property_values.h"
-#include "core/image_exports.h"
+#include "core/model/image_exports.h"
 #include "platform/archive.h"
 #include "toolkit/png_prop.h"
 #include "toolkit/v_image_handle.h"

@@ -10,7 +10,7 @@
 #include "composer/document/com_tex_image.h"
 #include "composer/document/document_classes.h"
 #include "composer/document/property_values.h"
-#include "core/image_exports.h"
+#include "core/model/image_exports.h"
 #include "platform/archive.h"
 #include "toolkit/image_prop.h"
 #include "toolkit/png_prop.h"

@@ -11,7 +11,7 @@
 #include "composer/document/document_classes.h"
 #include "composer/document/property_values.h"
 #include "composer/document/texture_types.h"
-#include "core/image_exports.h"
+#include "core/model/image_exports.h"
 #include "platform/archive.h"
 #include "toolkit/png_prop.h"
 

@@ -17,8 +17,8 @@
 #include "composer/document/document_paths.h"
 #include "composer/document/resize_to_fit.h"
 #include "composer/shell/com_preferences.h"
-#include "core/global_memory.h"
-#include "core/image_exports.h"
+#include "core/model/global_memory.h"
+#include "core/model/image_exports.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "composer/document/com_dib.h"
 #include "composer/document/com_rect.h"
 #include "composer/document/composer_doc.h"
-#include "core/image.h"
+#include "core/model/image.h"
 #include "platform/document.h"
 
 /// A canvas object that counts its own destruction, so tests see who frees it.

@@ -5,7 +5,7 @@
 
 #include "composer/document/document_classes.h"
 #include "composer/document/image_holders.h"
-#include "core/image_exports.h"
+#include "core/model/image_exports.h"
 #include "platform/archive.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "composer/document/property_values.h"
 #include "composer/gallery/report_progress.h"
 #include "composer/shell/com_preferences.h"
-#include "core/image_exports.h"
+#include "core/model/image_exports.h"
 #include "support/progress_window.h"
 #include "toolkit/mimg_container.h"
 #include "toolkit/png_prop.h"

@@ -14,7 +14,7 @@
 #include "composer/shell/composer_app.h"
 #include "composer/shell/main_frame.h"
 #include "composer/shell/settings_store.h"
-#include "core/image.h"
+#include "core/model/image.h"
 #include "platform/application_title.h"
 #include "platform/clipboard_format.h"
 #include "support/settings_sandbox.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "compose/blend_bg_image.h"
-#include "core/cpu_features.h"
-#include "imagelib/compose/composite_reference.h"
-#include "imagelib/core/progress_recorder.h"
+#include "core/model/cpu_features.h"
+#include "support/composite_reference.h"
+#include "support/progress_recorder.h"
 
 namespace {
 

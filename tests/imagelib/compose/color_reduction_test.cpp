@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "compose/color_reduction.h"
-#include "core/fixed_colormaps.h"
-#include "imagelib/compose/image_fixtures.h"
-#include "imagelib/core/progress_recorder.h"
+#include "core/model/fixed_colormaps.h"
+#include "support/image_fixtures.h"
+#include "support/progress_recorder.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "compose/colormap_compaction.h"
-#include "imagelib/compose/image_fixtures.h"
+#include "support/image_fixtures.h"
 
 namespace {
 

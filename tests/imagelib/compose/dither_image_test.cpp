@@ -5,11 +5,11 @@
 
 #include "compose/dither_image.h"
 #include "compose/quantize_image.h"
-#include "core/colormap.h"
-#include "core/ordered_colormaps.h"
-#include "effects/halftone_colormap.h"
-#include "imagelib/compose/image_fixtures.h"
-#include "imagelib/core/progress_recorder.h"
+#include "core/model/colormap.h"
+#include "core/model/halftone_colormap.h"
+#include "core/model/ordered_colormaps.h"
+#include "support/image_fixtures.h"
+#include "support/progress_recorder.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "compose/j_composite_image.h"
-#include "core/cpu_features.h"
-#include "core/crt_random.h"
-#include "imagelib/compose/composite_reference.h"
-#include "imagelib/core/progress_recorder.h"
+#include "core/model/cpu_features.h"
+#include "core/model/crt_random.h"
+#include "support/composite_reference.h"
+#include "support/progress_recorder.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "compose/color_reduction.h"
 #include "compose/octree.h"
 #include "compose/octree_colormap.h"
-#include "core/colormap_exports.h"
-#include "imagelib/compose/image_fixtures.h"
-#include "imagelib/core/progress_recorder.h"
+#include "core/model/colormap_exports.h"
+#include "support/image_fixtures.h"
+#include "support/progress_recorder.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "compose/resize_image.h"
-#include "core/fixed_colormaps.h"
-#include "imagelib/compose/image_fixtures.h"
-#include "imagelib/core/progress_recorder.h"
+#include "core/model/fixed_colormaps.h"
+#include "support/image_fixtures.h"
+#include "support/progress_recorder.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "compose/tone_adjust.h"
 #include "compose/tone_maps.h"
-#include "core/color_space.h"
-#include "imagelib/compose/image_fixtures.h"
-#include "imagelib/core/progress_recorder.h"
+#include "core/pixels/color_space.h"
+#include "support/image_fixtures.h"
+#include "support/progress_recorder.h"
 
 namespace {
 

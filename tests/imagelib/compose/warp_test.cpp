@@ -11,9 +11,9 @@
 #include "compose/scale_rotate_image.h"
 #include "compose/warp_image.h"
 #include "compose/warp_points.h"
-#include "core/fixed_colormaps.h"
-#include "imagelib/compose/image_fixtures.h"
-#include "imagelib/core/progress_recorder.h"
+#include "core/model/fixed_colormaps.h"
+#include "support/image_fixtures.h"
+#include "support/progress_recorder.h"
 
 namespace {
 

@@ -1,0 +1,121 @@
+#include "core/model/base_image.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+long long dBaseImage::row_bytes(long long width, int bit_count) {
+    long long bytes = ((width * bit_count + 31) / 32) * 4;
+    return bytes > INT_MAX ? -1 : bytes;
+}
+
+dBaseImage::~dBaseImage() {
+    release_buffer();
+}
+
+dBaseImage::dBaseImage(const dBaseImage& other) : dStatusBase(), dMonitorBase(other) {
+    copy_pixels_from(other);
+}
+
+dBaseImage& dBaseImage::operator=(const dBaseImage& other) {
+    reset_error();
+    if (this == &other) return *this;
+    release_buffer();
+    set_monitor_arg(other.monitor_arg());
+    copy_pixels_from(other);
+    return *this;
+}
+
+void dBaseImage::copy_pixels_from(const dBaseImage& other) {
+    width_ = other.width_;
+    height_ = other.height_;
+    bit_count_ = other.bit_count_;
+    line_size_ = other.line_size_;
+    free_handler_ = nullptr;
+    buffer_ = nullptr;
+    size_ = 0;
+    external_ = 0;
+    if (!other.buffer_ || other.size_ <= 0) return;
+    if (other.external_) {
+        buffer_ = other.buffer_;
+        size_ = other.size_;
+        external_ = 1;
+        return;
+    }
+    buffer_ = static_cast<unsigned char*>(std::malloc(other.size_));
+    if (!buffer_) {
+        set_error(dErrNoMemory);
+        return;
+    }
+    std::memcpy(buffer_, other.buffer_, other.size_);
+    size_ = other.size_;
+}
+
+void dBaseImage::release_buffer() {
+    if (buffer_ && !external_) {
+        if (free_handler_)
+            free_handler_(buffer_);
+        else
+            std::free(buffer_);
+    }
+    buffer_ = nullptr;
+}
+
+int dBaseImage::create(int32_t width, int32_t height, int bit_count, unsigned char* data,
+                       int mode) {
+    reset_error();
+    release_buffer();
+    external_ = 0;
+    width_ = width;
+    height_ = height;
+    bit_count_ = bit_count;
+    // Sizes are computed in 64 bits: a buffer whose size does not fit an int cannot be
+    // addressed by the kernels, so it is refused as memory that cannot be had.
+    long long line = width > 0 && height > 0 && bit_count > 0 ? row_bytes(width, bit_count) : 0;
+    long long total = line > 0 ? line * height : 0;
+    if (line < 0 || total > INT_MAX) {
+        line_size_ = size_ = 0;
+        return set_error(dErrNoMemory);
+    }
+    line_size_ = int(line);
+    size_ = int(total);
+    if (size_ < 1) return set_error(dErrBadSize);
+
+    if (mode == dCopyBuffer) {
+        buffer_ = static_cast<unsigned char*>(std::malloc(size_));
+        if (!buffer_) return no_buffer(dErrNoMemory);
+        if (data)
+            std::memcpy(buffer_, data, size_);
+        else
+            clear_row_padding();
+        return dOk;
+    }
+    if (!data) return no_buffer(dErrInvalidArg);
+    switch (mode) {
+    case dAdoptBuffer:
+        buffer_ = data;
+        return dOk;
+    case dReferenceBuffer:
+        buffer_ = data;
+        external_ = 1;
+        return dOk;
+    default:
+        return no_buffer(dErrInvalidArg);
+    }
+}
+
+void dBaseImage::clear_row_padding() {
+    // No operation writes past a row's last pixel: left alone, these bytes would carry
+    // stray heap contents into every copy and stream of the image.
+    const int used = row_pixel_bytes();
+    if (used >= line_size_) return;
+    for (int32_t y = 0; y < height_; ++y)
+        std::memset(buffer_ + static_cast<intptr_t>(y) * line_size_ + used, 0,
+                    size_t(line_size_ - used));
+}
+
+int dBaseImage::no_buffer(int code) {
+    // Keep the size consistent with the missing buffer, so no kernel walks a null pointer.
+    size_ = 0;
+    return set_error(code);
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Filling a whole image with one colour.
+
+#include "core/model/color_values.h"
+#include "core/model/image.h"
+
+/// Every pixel of every row (not the row padding) becomes colour. Returns 0, or -1110 for a
+/// null image (returned only) or an empty one (in its status).
+int dCreateColor1Image(dDirectImage* image, const ARGB& colour);
+
+/// The whole pixel buffer, row padding included, becomes (alpha << 8) | index. Same codes.
+int dCreateColor1Image(dPseudoImage* image, unsigned char index, unsigned char alpha);

@@ -1,0 +1,33 @@
+#pragma once
+// The complete description of a PNG file: the common image information, the header
+// values and one embedded record of every chunk kind.
+
+#include "core/model/image_info.h"
+#include "formats/png/png_chunks.h"
+#include "formats/png/png_private_chunk.h"
+
+/// Filled by dPNGImageFile::get_imageinfo. Copies duplicate the owned chunk data.
+class dPNGImageInfo : public dImageInfo {
+  public:
+    int type() const override { return dFilePNG; }
+
+    int32_t color_type = -1;
+    int32_t bit_depth = 0;
+    int32_t interlace_type = 0;
+    int32_t compression_type = 0;
+    int32_t filter_type = 0;
+
+    dPNGbKGDChunk bKGD;
+    dPNGcHRMChunk cHRM;
+    dPNGgAMAChunk gAMA;
+    dPNGhISTChunk hIST;
+    dPNGpHYsChunk pHYs;
+    dPNGsBITChunk sBIT;
+    dPNGtIMEChunk tIME;
+    dPNGtRNSChunk tRNS;
+    dPNGtextChunk text;
+    dPNGoFFsChunk oFFs;
+    dPNGpCALChunk pCAL;
+    dPNGsRGBChunk sRGB;
+    dPNGPrivateChunk pchunks;
+};

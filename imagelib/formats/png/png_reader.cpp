@@ -1,0 +1,516 @@
+// Reading PNG streams into direct and pseudo images.
+
+#include <climits>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "core/model/fixed_colormaps.h"
+#include "core/model/progress.h"
+#include "formats/png/png_image_file.h"
+#include "formats/png/png_library.h"
+
+// Everything one read needs across the libpng part and the conversion. Plain data only:
+// libpng's errors jump over the frames that use it.
+struct dPNGImageFile::ReadState {
+    dPNGLibraryContext context;
+    InputData* in = nullptr;
+    dProgress* progress = nullptr;
+    long available = -1; ///< bytes from the start to the end of the stream, -1 unknown
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_infop end_info = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int depth = 0;    ///< bits per sample of the rows (8 after stripping 16-bit files)
+    int channels = 0; ///< samples per pixel of the file
+    int passes = 1;
+    bool direct = false;
+    bool into_image = false; ///< rows are decoded straight into the image's pixels
+    size_t row_size = 0;
+    unsigned char* rows = nullptr;
+    png_bytep* row_pointers = nullptr;
+    dColormap* palette = nullptr;
+    dImage* image = nullptr;
+};
+
+namespace {
+
+// Deflate never expands data by more than this factor, so a stream of n bytes cannot hold
+// more than n times this many bytes of rows.
+constexpr long long max_inflate_ratio = 1032;
+
+// Bytes from the stream's position to its end, or -1 when the stream cannot tell. The
+// position is left where it was.
+long bytes_available(InputData* in) {
+    const long start = in->tell();
+    if (start < 0 || in->seek(0, 2) < 0) return -1;
+    const long end = in->tell();
+    if (in->seek(start, 0) < 0 || in->tell() != start) return -1;
+    return end >= start ? end - start : -1;
+}
+
+// The grey levels of samples of depth bits: 0 .. 255 in equal steps.
+int scaled_grey(int sample, int depth) {
+    const int top = (1 << depth) - 1;
+    return sample * 255 / top;
+}
+
+// Sample x of a packed row of samples of depth bits (most significant bits first).
+inline int sample_at(const unsigned char* row, int x, int depth) {
+    if (depth == 8) return row[x];
+    const int per_byte = 8 / depth;
+    const int shift = 8 - depth * (x % per_byte + 1);
+    return (row[x / per_byte] >> shift) & ((1 << depth) - 1);
+}
+
+inline uint32_t argb(int r, int g, int b, int a) {
+    return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+
+// What the converters need of the file's transparency.
+struct Transparency {
+    bool grey = false; ///< a transparent grey level is given
+    int grey_value = 0;
+    bool rgb = false; ///< a transparent colour is given
+    int red = 0, green = 0, blue = 0;
+    const unsigned char* table = nullptr; ///< palette alpha values
+    int count = 0;
+
+    int palette_alpha(int index) const { return index < count ? table[index] : 255; }
+};
+
+// The transparent values as the rows show them: the value itself for files up to 8 bits,
+// its high byte for 16-bit files, whose rows keep only the high byte of each sample.
+Transparency transparency_of(const dPNGtRNSChunk* chunk, int color_type, int file_depth) {
+    Transparency t;
+    if (!chunk || !chunk->valid()) return t;
+    auto visible = [file_depth](int v) { return file_depth == 16 ? v >> 8 : v & 0xFF; };
+    if (color_type == 0 && chunk->trans_values()) {
+        t.grey = true;
+        t.grey_value = visible(chunk->gray());
+    } else if (color_type == 2 && chunk->trans_values()) {
+        t.rgb = true;
+        t.red = visible(chunk->red());
+        t.green = visible(chunk->green());
+        t.blue = visible(chunk->blue());
+    } else if (color_type == 3) {
+        t.table = chunk->trans();
+        t.count = chunk->trans() ? chunk->num_trans() : 0;
+    }
+    return t;
+}
+
+// The grey colormap of depth bits, with the transparent level's flag byte 0.
+bool grey_colormap(dColormap& map, int depth, const Transparency& t) {
+    if (depth == 8) {
+        map = dGreyscaleColormap();
+    } else {
+        if (map.set_size(1 << depth) != (1 << depth)) return false;
+        for (int i = 0; i < (1 << depth); ++i) {
+            const int v = scaled_grey(i, depth);
+            map.set_color(i, v, v, v, 255);
+        }
+    }
+    if (map.error() || map.size() < 1) return false;
+    if (t.grey && t.grey_value < map.size()) map[t.grey_value].flag = 0;
+    return true;
+}
+
+struct Rows {
+    const unsigned char* data;
+    size_t row_size;
+    const unsigned char* row(int y) const { return data + size_t(y) * row_size; }
+};
+
+int convert_direct(dDirectImage& image, const Rows& rows, int color_type, int depth,
+                   const Transparency& t, const dColormap* palette, dProgress& progress) {
+    const int w = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const unsigned char* src = rows.row(y);
+        uint32_t* dst = image.pixels(y);
+        switch (color_type) {
+        case 0:
+            for (int x = 0; x < w; ++x) {
+                const int s = sample_at(src, x, depth);
+                const int v = depth == 8 ? s : scaled_grey(s, depth);
+                dst[x] = argb(v, v, v, t.grey && s == t.grey_value ? 0 : 255);
+            }
+            break;
+        case 2:
+            for (int x = 0; x < w; ++x, src += 3) {
+                const bool clear =
+                    t.rgb && src[0] == t.red && src[1] == t.green && src[2] == t.blue;
+                dst[x] = argb(src[0], src[1], src[2], clear ? 0 : 255);
+            }
+            break;
+        case 3: {
+            const int last = palette->size() - 1;
+            for (int x = 0; x < w; ++x) {
+                int i = sample_at(src, x, depth);
+                if (i > last) i = last;
+                const dColorPacket& c = (*palette)[i];
+                dst[x] = argb(c.r, c.g, c.b, t.palette_alpha(i));
+            }
+            break;
+        }
+        case 4:
+            for (int x = 0; x < w; ++x, src += 2)
+                dst[x] = argb(src[0], src[0], src[0], src[1]);
+            break;
+        case 6:
+            for (int x = 0; x < w; ++x, src += 4)
+                dst[x] = argb(src[0], src[1], src[2], src[3]);
+            break;
+        default:
+            return dErrFailure;
+        }
+        if (!progress.step()) return dErrCancelled;
+    }
+    return dOk;
+}
+
+int convert_pseudo(dPseudoImage& image, const Rows& rows, int color_type, int depth,
+                   const Transparency& t, const dColormap* palette, dProgress& progress) {
+    const int w = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const unsigned char* src = rows.row(y);
+        uint16_t* dst = image.pixels(y);
+        switch (color_type) {
+        case 0:
+            for (int x = 0; x < w; ++x) {
+                const int s = sample_at(src, x, depth);
+                dst[x] = uint16_t(s | (t.grey && s == t.grey_value ? 0 : 255) << 8);
+            }
+            break;
+        case 3: {
+            const int last = palette->size() - 1;
+            for (int x = 0; x < w; ++x) {
+                int i = sample_at(src, x, depth);
+                if (i > last) i = last;
+                dst[x] = uint16_t(i | t.palette_alpha(i) << 8);
+            }
+            break;
+        }
+        case 4:
+            for (int x = 0; x < w; ++x, src += 2)
+                dst[x] = uint16_t(src[0] | src[1] << 8);
+            break;
+        case 2:
+        case 6:
+            return dErrInvalidArg;
+        default:
+            return dErrFailure;
+        }
+        if (!progress.step()) return dErrCancelled;
+    }
+    return dOk;
+}
+
+// The colormap a converted image carries: the grey ramp of the rows' depth for grey files,
+// the 256 grey levels for grey-and-alpha pseudo images, the palette for palette files.
+int attach_colormap(dImage& image, int color_type, int depth, const Transparency& t,
+                    const dColormap* palette) {
+    const bool pseudo = image.color_class() == dPseudoImageClass;
+    if (color_type == 3) return image.set_colormap(*palette);
+    if (color_type == 0 || (color_type == 4 && pseudo)) {
+        dColormap grey;
+        if (!grey_colormap(grey, color_type == 0 ? depth : 8, color_type == 0 ? t : Transparency()))
+            return dErrNoMemory;
+        return image.set_colormap(grey);
+    }
+    return dOk;
+}
+
+bool is_supported(int color_type, int depth) {
+    switch (color_type) {
+    case 0:
+    case 3:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 2:
+    case 4:
+    case 6:
+        return depth == 8;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int dPNGImageFile::read(InputData* stream) {
+    reset_error();
+    reset_ancillary_chunks();
+    reset_error_and_warning();
+    if (!stream) return set_error(dErrNoSource);
+    const long start = stream->tell();
+
+    ReadState s;
+    s.context.file = this;
+    s.in = stream;
+    s.available = bytes_available(stream);
+    s.context.allocation_limit = dPNGReadAllocationLimit(s.available);
+    s.png = png_create_read_struct_2(dPNGLibraryVersion, &s.context, dPNGErrorHandler,
+                                     dPNGWarningHandler, &s.context, dPNGAllocate, dPNGFree);
+    if (s.png) {
+        s.info = png_create_info_struct(s.png);
+        s.end_info = png_create_info_struct(s.png);
+    }
+    int result = s.png && s.info ? decode_header(s) : dErrFailure;
+    // Progress counts the rows twice, decoding and converting, and one final report.
+    const long long total = 2LL * s.height + 1;
+    dProgress progress(dPNGReadProgressId, total > INT_MAX ? INT_MAX : int(total), monitor_arg());
+    s.progress = &progress;
+    if (result == dOk) {
+        progress.begin();
+        result = decode_rows(s);
+    }
+    if (s.png)
+        png_destroy_read_struct(&s.png, s.info ? &s.info : nullptr,
+                                s.end_info ? &s.end_info : nullptr);
+
+    if (result == dOk && !s.into_image) {
+        const Rows rows{s.rows, s.row_size};
+        const Transparency t = transparency_of(tRNS_, color_type_, bit_depth_);
+        if (!is_supported(color_type_, s.depth))
+            result = dErrFailure;
+        else if (s.image->color_class() == dDirectImageClass)
+            result = convert_direct(*static_cast<dDirectImage*>(s.image), rows, color_type_,
+                                    s.depth, t, s.palette, progress);
+        else if (s.image->color_class() == dPseudoImageClass)
+            result = convert_pseudo(*static_cast<dPseudoImage*>(s.image), rows, color_type_,
+                                    s.depth, t, s.palette, progress);
+        else
+            result = dErrFailure;
+        if (result == dOk) result = attach_colormap(*s.image, color_type_, s.depth, t, s.palette);
+    } else if (result == dOk) {
+        // The rows went straight into the pixels; the second half of the progress range
+        // still runs, so callers see the same reports whichever way the rows took.
+        for (uint32_t y = 0; y < s.height && result == dOk; ++y)
+            if (!progress.step()) result = dErrCancelled;
+    }
+
+    std::free(s.rows);
+    std::free(s.row_pointers);
+    delete s.palette;
+    if (result != dOk) {
+        delete s.image;
+        return set_error(result);
+    }
+    adopt_image(s.image);
+    progress.finish();
+    const long end = stream->tell();
+    return start >= 0 && end >= start ? int(end - start) : 0;
+}
+
+int dPNGImageFile::decode_header(ReadState& s) {
+    if (setjmp(png_jmpbuf(s.png))) return dErrRead;
+
+    png_set_read_fn(s.png, s.in, dPNGReadHandler);
+    dPNGKeepPrivateChunks(s.png, &s.context);
+    png_read_info(s.png, s.info);
+
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, color_type = 0, interlace = 0, compression = 0, filter = 0;
+    png_get_IHDR(s.png, s.info, &width, &height, &depth, &color_type, &interlace, &compression,
+                 &filter);
+    bit_depth_ = depth;
+    color_type_ = color_type;
+    interlace_type_ = interlace;
+    compression_type_ = compression;
+    filter_type_ = filter;
+    if (width == 0 || height == 0) return dErrMalformed;
+    s.width = width;
+    s.height = height;
+    s.channels = png_get_channels(s.png, s.info);
+
+    // A file cannot hold more rows than deflate can expand what is left of it to: refuse
+    // such headers before anything is allocated for them.
+    const long long row_bytes = (static_cast<long long>(width) * depth * s.channels + 7) / 8;
+    if (s.available >= 0 &&
+        row_bytes * height > static_cast<long long>(s.available) * max_inflate_ratio) {
+        set_error_message("image data too short for its size");
+        return dErrRead;
+    }
+
+    s.passes = png_set_interlace_handling(s.png);
+    if (depth == 16) png_set_strip_16(s.png);
+
+    if (int code = take_chunks(s.png, s.info)) return code;
+    if (screen_gamma_ > 0) png_set_gamma(s.png, screen_gamma_, valid_gAMA() ? file_gamma() : 0.5);
+
+    // Palette: one entry per PLTE entry, its flag byte carrying the entry's alpha.
+    if (color_type == PNG_COLOR_TYPE_PALETTE) {
+        png_colorp plte = nullptr;
+        int count = 0;
+        png_get_PLTE(s.png, s.info, &plte, &count);
+        if (!(s.palette = new (std::nothrow) dColormap(count)) || s.palette->error())
+            return dErrNoMemory;
+        const unsigned char* alpha = valid_tRNS() ? trans() : nullptr;
+        const int alphas = alpha ? num_trans() : 0;
+        for (int i = 0; i < count; ++i)
+            s.palette->set_color(i, plte[i].red, plte[i].green, plte[i].blue,
+                                 i < alphas ? alpha[i] : 255);
+        if (s.palette->size() < 1) return dErrMalformed;
+    }
+
+    s.direct = s.channels >= 3 || (read_ops() & dPNGReadDirect) != 0;
+    const bool has_rgb_key = color_type == PNG_COLOR_TYPE_RGB && valid_tRNS();
+    s.into_image = s.direct && !has_rgb_key &&
+                   (color_type == PNG_COLOR_TYPE_RGB || color_type == PNG_COLOR_TYPE_RGBA);
+    if (s.into_image) {
+        // Our pixels are B, G, R, A bytes: let libpng write them in that order.
+        png_set_bgr(s.png);
+        if (color_type == PNG_COLOR_TYPE_RGB) png_set_filler(s.png, 0xFF, PNG_FILLER_AFTER);
+    }
+    png_read_update_info(s.png, s.info);
+    s.depth = png_get_bit_depth(s.png, s.info);
+
+    if (s.direct)
+        s.image = new (std::nothrow) dDirectImage;
+    else
+        s.image = new (std::nothrow) dPseudoImage;
+    if (!s.image) return dErrNoMemory;
+    if (int code = s.image->set_dimension(int32_t(width), int32_t(height), nullptr)) return code;
+
+    const long long packed = ((static_cast<long long>(s.depth) * s.channels * width + 31) / 32) * 4;
+    const long long library = static_cast<long long>(png_get_rowbytes(s.png, s.info));
+    const long long row_size = packed > library ? packed : library;
+    if (row_size * height < 1) return dErrBadSize;
+    if (row_size * height > INT_MAX) return dErrNoMemory;
+    s.row_size = size_t(row_size);
+    s.row_pointers = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
+    if (!s.row_pointers) return dErrNoMemory;
+    if (s.into_image) {
+        for (uint32_t y = 0; y < height; ++y)
+            s.row_pointers[y] = s.image->row<png_byte>(int(y));
+    } else {
+        // Interlaced passes merge their pixels into what the rows already hold, bit by bit
+        // for packed samples, so the rows start cleared rather than with heap bytes.
+        s.rows =
+            static_cast<unsigned char*>(s.passes > 1 ? std::calloc(size_t(row_size * height), 1)
+                                                     : std::malloc(size_t(row_size * height)));
+        if (!s.rows) return dErrNoMemory;
+        for (uint32_t y = 0; y < height; ++y)
+            s.row_pointers[y] = s.rows + s.row_size * y;
+    }
+    return dOk;
+}
+
+int dPNGImageFile::decode_rows(ReadState& s) {
+    if (setjmp(png_jmpbuf(s.png))) return dErrRead;
+    const int passes = s.passes;
+    const uint32_t height = s.height;
+    // One progress step per image row whatever the number of passes.
+    long long counter = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (uint32_t y = 0; y < height; ++y, ++counter) {
+            png_read_row(s.png, s.row_pointers[y], nullptr);
+            if (counter % passes == passes - 1 && !s.progress->step()) return dErrCancelled;
+        }
+    }
+    png_read_end(s.png, s.info);
+    return dOk;
+}
+
+int dPNGImageFile::take_chunks(png_structp png, png_infop info) {
+    if (png_color_16p color = nullptr; png_get_bKGD(png, info, &color)) {
+        dPNGColor16 c;
+        c.index = color->index, c.red = color->red, c.green = color->green;
+        c.blue = color->blue, c.gray = color->gray;
+        if (!(bKGD_ = new (std::nothrow) dPNGbKGDChunk)) return dErrNoMemory;
+        bKGD_->set_value(&c);
+    }
+    if (int intent = -1; png_get_sRGB(png, info, &intent) && intent >= 0 && intent <= 3) {
+        if (!(sRGB_ = new (std::nothrow) dPNGsRGBChunk)) return dErrNoMemory;
+        sRGB_->set_value(intent);
+    }
+    if (double gamma = -1; png_get_gAMA(png, info, &gamma) && gamma >= 0) {
+        if (!(gAMA_ = new (std::nothrow) dPNGgAMAChunk)) return dErrNoMemory;
+        gAMA_->set_value(gamma);
+    }
+    double wx, wy, rx, ry, gx, gy, bx, by;
+    if (png_get_cHRM(png, info, &wx, &wy, &rx, &ry, &gx, &gy, &bx, &by) && wx >= 0 && wy >= 0 &&
+        rx >= 0 && ry >= 0 && gx >= 0 && gy >= 0 && bx >= 0 && by >= 0) {
+        if (!(cHRM_ = new (std::nothrow) dPNGcHRMChunk)) return dErrNoMemory;
+        cHRM_->set_value(wx, wy, rx, ry, gx, gy, bx, by);
+    }
+    png_uint_32 px = 0, py = 0;
+    if (int unit = -1; png_get_pHYs(png, info, &px, &py, &unit) && (unit == 0 || unit == 1)) {
+        if (!(pHYs_ = new (std::nothrow) dPNGpHYsChunk)) return dErrNoMemory;
+        pHYs_->set_value(unit, px, py);
+    }
+    if (png_color_8p bits = nullptr; png_get_sBIT(png, info, &bits)) {
+        dPNGColor8 b;
+        b.red = bits->red, b.green = bits->green, b.blue = bits->blue;
+        b.gray = bits->gray, b.alpha = bits->alpha;
+        if (!(sBIT_ = new (std::nothrow) dPNGsBITChunk)) return dErrNoMemory;
+        sBIT_->set_value(color_type_, &b);
+    }
+    if (png_timep time = nullptr; png_get_tIME(png, info, &time)) {
+        dPNGTime t;
+        t.year = time->year, t.month = time->month, t.day = time->day;
+        t.hour = time->hour, t.minute = time->minute, t.second = time->second;
+        if (!(tIME_ = new (std::nothrow) dPNGtIMEChunk)) return dErrNoMemory;
+        tIME_->set_value(&t);
+    }
+    png_bytep alpha = nullptr;
+    int alphas = 0;
+    png_color_16p key = nullptr;
+    if (png_get_tRNS(png, info, &alpha, &alphas, &key)) {
+        int code = 0;
+        if ((color_type_ == 0 || color_type_ == 2) && key) {
+            dPNGColor16 c;
+            c.index = key->index, c.red = key->red, c.green = key->green;
+            c.blue = key->blue, c.gray = key->gray;
+            if (!(tRNS_ = new (std::nothrow) dPNGtRNSChunk)) return dErrNoMemory;
+            code = tRNS_->set_value(nullptr, 0, &c);
+        } else if (color_type_ == 3 && alpha && alphas > 0) {
+            if (!(tRNS_ = new (std::nothrow) dPNGtRNSChunk)) return dErrNoMemory;
+            code = tRNS_->set_value(alpha, alphas, nullptr);
+        }
+        if (code) {
+            delete tRNS_;
+            tRNS_ = nullptr;
+            return code;
+        }
+    }
+    png_textp texts = nullptr;
+    const int text_count = png_get_text(png, info, &texts, nullptr);
+    for (int i = 0; i < text_count; ++i) {
+        const int compression = texts[i].compression;
+        if (compression != PNG_TEXT_COMPRESSION_NONE &&
+            compression != PNG_TEXT_COMPRESSION_NONE_WR &&
+            compression != PNG_TEXT_COMPRESSION_zTXt && compression != PNG_TEXT_COMPRESSION_zTXt_WR)
+            continue;
+        dPNGText entry;
+        entry.compression =
+            compression == PNG_TEXT_COMPRESSION_zTXt || compression == PNG_TEXT_COMPRESSION_zTXt_WR
+                ? 1
+                : 0;
+        entry.key = texts[i].key ? texts[i].key : "";
+        entry.text = texts[i].text ? texts[i].text : "";
+        if ((!text_ && !(text_ = new (std::nothrow) dPNGtextChunk)) ||
+            text_->add_value(&entry) != 0) {
+            delete text_;
+            text_ = nullptr;
+            return dErrNoMemory;
+        }
+    }
+    png_int_32 ox = 0, oy = 0;
+    if (int unit = -1; png_get_oFFs(png, info, &ox, &oy, &unit) && (unit == 0 || unit == 1)) {
+        if (!(oFFs_ = new (std::nothrow) dPNGoFFsChunk)) return dErrNoMemory;
+        oFFs_->set_value(unit, uint32_t(ox), uint32_t(oy));
+    }
+    png_unknown_chunkp unknowns = nullptr;
+    if (png_get_unknown_chunks(png, info, &unknowns) > 0) {
+        if (!(pchunks_ = new (std::nothrow) dPNGPrivateChunk) ||
+            !dPNGTakePrivateChunks(png, info, *pchunks_)) {
+            delete pchunks_;
+            pchunks_ = nullptr;
+            return dErrNoMemory;
+        }
+    }
+    return dOk;
+}

@@ -1,0 +1,19 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/model/crt_random.h"
+
+TEST(CrtRandom, ClassicSequence) {
+    // The well-known first numbers of the run-time generator after seeding with 1.
+    dSrand(1);
+    std::vector<int> got;
+    for (int i = 0; i < 5; ++i)
+        got.push_back(dRand());
+    EXPECT_EQ(got, (std::vector<int>{41, 18467, 6334, 26500, 19169}));
+
+    dFixTimeSeed(1);
+    dSrandTime();
+    EXPECT_EQ(dRand(), 41);
+    dFixTimeSeed(-1);
+}

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/io/input_data.h"
+#include "formats/gif/gif_image.h"
+#include "support/gif_bytes.h"
+#include "support/progress_recorder.h"
+
+namespace {
+
+int read_into(dGifImage& gif, const Bytes& bytes) {
+    return gif.read(bytes.data(), int(bytes.size()));
+}
+
+dGifImageData* frame_at(const dGifImage& gif, int n) {
+    return dynamic_cast<dGifImageData*>(gif.get_page(n));
+}
+
+// The raster's first width bytes of each row.
+Bytes indices_of(const dGifImageData& frame) {
+    Bytes out;
+    for (int y = 0; y < frame.height(); ++y) {
+        const unsigned char* row = frame.row<unsigned char>(y);
+        out.insert(out.end(), row, row + frame.width());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(GifReader, ScreenTableAndFrame) {
+    GifBytes g;
+    g.start(7, 5, 2, "87a", 3).image(3, 2, {0, 1, 2, 3, 2, 1}, 4, 3).end();
+    dGifImage gif;
+    EXPECT_EQ(read_into(gif, g.b), int(g.b.size()));
+    EXPECT_EQ(gif.error(), 0);
+    EXPECT_STREQ(gif.header.signature, "GIF");
+    EXPECT_STREQ(gif.header.version, "87a");
+    EXPECT_EQ(gif.logical_screen.logical_screen_width, 7);
+    EXPECT_EQ(gif.logical_screen.logical_screen_height, 5);
+    EXPECT_EQ(gif.logical_screen.background_color_index, 3);
+    ASSERT_NE(gif.colormap(), nullptr);
+    ASSERT_EQ(gif.colormap()->size(), 4);
+    EXPECT_EQ((*gif.colormap())[3].g, 31);
+    EXPECT_EQ((*gif.colormap())[3].id, 3);
+    EXPECT_EQ(gif.loop_count, -1);
+    ASSERT_EQ(gif.number_pages(), 1);
+    ASSERT_EQ(gif.number_images(), 1);
+    auto* frame = frame_at(gif, 0);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->get_parent(), &gif);
+    EXPECT_EQ(frame->image_descriptor.left, 4);
+    EXPECT_EQ(frame->image_descriptor.top, 3);
+    EXPECT_EQ(frame->lzw_minimum_code_size, 2);
+    EXPECT_EQ(frame->has_graphic_control, 0);
+    // A 3-pixel row is padded to 4 bytes.
+    EXPECT_EQ(frame->line_size(), 4);
+    EXPECT_EQ(indices_of(*frame), (Bytes{0, 1, 2, 3, 2, 1}));
+}
+
+TEST(GifReader, GraphicControlGoesToTheNextImageOrPlainText) {
+    GifBytes g;
+    g.start(4, 4);
+    g.control(1, true, 10, 2).comment("x").image(1, 1, {0});             // dropped by the comment
+    g.control(1, false, 20, 0).control(2, true, 30, 3).image(1, 1, {0}); // the second applies
+    g.control(3, false, 40, 0).raw({0x21, 0x01, 12});                    // a plain-text block
+    g.le16(1).le16(2).le16(3).le16(4).raw({8, 9, 1, 0}).sub_blocks("hi");
+    g.end();
+    dGifImage gif;
+    ASSERT_GT(read_into(gif, g.b), 0);
+    ASSERT_EQ(gif.number_pages(), 4);
+    EXPECT_EQ(gif.number_images(), 2);
+    EXPECT_EQ(frame_at(gif, 1)->has_graphic_control, 0);
+    auto* second = frame_at(gif, 2);
+    EXPECT_EQ(second->has_graphic_control, 1);
+    EXPECT_EQ(second->graphic_control.disposal_method, 2);
+    EXPECT_EQ(second->graphic_control.transparent_color_flag, 1);
+    EXPECT_EQ(second->graphic_control.delay_time, 30);
+    EXPECT_EQ(second->graphic_control.transparent_color_index, 3);
+    auto* text = dynamic_cast<dGifPlainTextExtension*>(gif.get_page(3));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->has_graphic_control, 1);
+    EXPECT_EQ(text->graphic_control.disposal_method, 3);
+    EXPECT_EQ(text->text_grid_width, 3);
+    EXPECT_EQ(text->character_cell_height, 9);
+    EXPECT_EQ(text->text_foreground_color_index, 1);
+    EXPECT_STREQ(text->text, "hi");
+}
+
+TEST(GifReader, CommentTextStopsAtANulInsideEachBlock) {
+    GifBytes g;
+    g.start(1, 1).raw({0x21, 0xFE, 3, 'a', 0, 'b', 2, 'c', 'd', 0}).end();
+    dGifImage gif;
+    ASSERT_GT(read_into(gif, g.b), 0);
+    auto* comment = dynamic_cast<dGifCommentExtension*>(gif.get_page(0));
+    ASSERT_NE(comment, nullptr);
+    EXPECT_STREQ(comment->text, "acd");
+}
+
+TEST(GifReader, OnlyTheFirstNetscapeBlockSetsTheLoopCount) {
+    GifBytes g;
+    g.start(1, 1).netscape(0, "netscape").netscape(0).netscape(5).end();
+    dGifImage gif;
+    ASSERT_GT(read_into(gif, g.b), 0);
+    EXPECT_EQ(gif.loop_count, 0);
+    ASSERT_EQ(gif.number_pages(), 3);
+    auto* lower = dynamic_cast<dGifApplicationExtension*>(gif.get_page(0));
+    EXPECT_EQ(lower->loop_count, 0);
+    EXPECT_STREQ(lower->application_identifier, "netscape");
+    EXPECT_STREQ(lower->authentication_code, "2.0");
+    EXPECT_EQ(dynamic_cast<dGifApplicationExtension*>(gif.get_page(2))->loop_count, 5);
+}
+
+TEST(GifReader, DescriptorsOnlyStopsRightAfterTheFirstDescriptor) {
+    GifBytes g;
+    g.start(8, 8).comment("c").control(0, false, 5, 0).descriptor(0, 0, 2, 2);
+    const size_t after_descriptor = g.b.size();
+    g.data({0, 1, 2, 3}, 2, 2).image(1, 1, {0}).end();
+    ASSERT_EQ(g.b[after_descriptor], 2); // the minimum code size byte
+
+    InputData in(g.b.data(), int(g.b.size()));
+    struct Reader : dGifImage {
+        int read_stream(InputData* in) { return read(in); }
+    } gif;
+    gif.set_read_ops(5);
+    EXPECT_EQ(gif.read_stream(&in), int(after_descriptor));
+    EXPECT_EQ(in.tell(), long(after_descriptor));
+    ASSERT_EQ(gif.number_pages(), 2);
+    auto* frame = frame_at(gif, 1);
+    EXPECT_EQ(frame->image_descriptor.width, 2);
+    EXPECT_EQ(frame->buffer(), nullptr);
+    EXPECT_EQ(frame->lzw_minimum_code_size, 0);
+    EXPECT_EQ(frame->has_graphic_control, 0);
+
+    dGifImage all;
+    all.set_read_ops(1);
+    EXPECT_EQ(read_into(all, g.b), int(g.b.size()));
+    EXPECT_EQ(all.number_images(), 2);
+    EXPECT_EQ(frame_at(all, 1)->has_graphic_control, 1);
+}
+
+TEST(GifReader, ShortDataIsCompletedWithTheBackgroundAndLongDataCut) {
+    GifBytes g;
+    g.start(4, 4, 2, "89a", 3);
+    g.descriptor(0, 0, 4, 2).data({1, 1}, 2, 1);       // 2 of 8 pixels
+    g.descriptor(0, 0, 2, 1).data({2, 0, 1, 2}, 4, 1); // 4 decoded, 2 kept
+    g.end();
+    dGifImage gif;
+    ASSERT_GT(read_into(gif, g.b), 0);
+    EXPECT_EQ(indices_of(*frame_at(gif, 0)), (Bytes{1, 1, 3, 3, 3, 3, 3, 3}));
+    EXPECT_EQ(indices_of(*frame_at(gif, 1)), (Bytes{2, 0}));
+}
+
+TEST(GifReader, InterlacedRowsAreReordered) {
+    const Bytes passes = {0, 8, 4, 2, 6, 1, 3, 5, 7}; // rows in the order they are stored
+    GifBytes g;
+    g.start(1, 9, 4).descriptor(0, 0, 1, 9, 0x40).data(passes, 1, 9, 4).end();
+    dGifImage gif;
+    ASSERT_GT(read_into(gif, g.b), 0);
+    EXPECT_EQ(indices_of(*frame_at(gif, 0)), (Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+TEST(GifReader, StrayBytesBetweenBlocksAndUnknownExtensionsAreSkipped) {
+    GifBytes g;
+    g.start(1, 1).raw({0x00, 0x99});
+    // An unknown extension whose data looks like an image separator and a trailer.
+    g.raw({0x21, 0x42, 2, 0x2C, 0x3B, 0});
+    g.image(1, 1, {1}).end();
+    dGifImage gif;
+    EXPECT_EQ(read_into(gif, g.b), int(g.b.size()));
+    EXPECT_EQ(gif.number_pages(), 1);
+}
+
+TEST(GifReader, AStreamCutOffKeepsTheFramesRead) {
+    GifBytes g;
+    g.start(2, 2).image(1, 1, {0}).image(1, 1, {1});
+    dGifImage gif;
+    EXPECT_EQ(read_into(gif, g.b), -2020);
+    EXPECT_EQ(gif.error(), -2020);
+    EXPECT_EQ(gif.number_images(), 2);
+}
+
+TEST(GifReader, ReadingAppendsAfterPagesAlreadyThere) {
+    GifBytes g;
+    g.start(2, 2).image(1, 1, {0}).end();
+    dGifImage gif;
+    ASSERT_GT(read_into(gif, g.b), 0);
+    ASSERT_GT(read_into(gif, g.b), 0);
+    EXPECT_EQ(gif.number_images(), 2);
+}
+
+// Malformed streams: each fails with its code and never crashes, overruns or hangs.
+TEST(GifReader, MalformedStreamsFailWithTheirCode) {
+    auto with = [](auto build) {
+        GifBytes g;
+        build(g);
+        return g.b;
+    };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int code;
+    } cases[] = {
+        {"not a GIF", {'P', 'N', 'G', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0}, -2110},
+        {"short header", {'G', 'I', 'F', '8'}, -2020},
+        {"short screen", {'G', 'I', 'F', '8', '9', 'a', 1, 0}, -2020},
+        {"short global table", with([](GifBytes& g) { g.start(1, 1).b.resize(20); }), -2020},
+        {"no trailer", with([](GifBytes& g) { g.start(1, 1); }), -2020},
+        {"control not 4 bytes", with([](GifBytes& g) {
+             g.start(1, 1).raw({0x21, 0xF9, 3, 0, 0, 0, 0}).end();
+         }),
+         -2020},
+        {"plain text not 12 bytes", with([](GifBytes& g) {
+             g.start(1, 1).raw({0x21, 0x01, 11}).end();
+         }),
+         -2020},
+        {"comment without terminator", with([](GifBytes& g) {
+             g.start(1, 1).raw({0x21, 0xFE, 5, 'a'});
+         }),
+         -2020},
+        {"short descriptor", with([](GifBytes& g) {
+             g.start(1, 1).raw({0x2C, 0, 0});
+         }),
+         -2020},
+        {"no colour table", with([](GifBytes& g) { g.start(1, 1, 0).image(1, 1, {0}).end(); }), -1},
+        {"code size above 11", with([](GifBytes& g) {
+             g.start(1, 1).descriptor(0, 0, 1, 1).raw({12, 2, 0xFF, 0xFF, 0}).end();
+         }),
+         -2130},
+        {"code used before it is defined", with([](GifBytes& g) {
+             // Codes 4 (clear), 0, 7 and 5 (end) at 3 bits: 7 is used while the next
+             // code is 6.
+             g.start(1, 1).descriptor(0, 0, 2, 2).raw({2, 3, 0xC4, 0x0B, 0, 0}).end();
+         }),
+         -2130},
+        {"no pixel decoded", with([](GifBytes& g) {
+             g.start(1, 1).descriptor(0, 0, 1, 1).raw({2, 0}).end();
+         }),
+         -2130},
+        {"huge frame from a few bytes", with([](GifBytes& g) {
+             g.start(1, 1).descriptor(0, 0, 0xFFFF, 0xFFFF).data({1}, 1, 1).end();
+         }),
+         -2130},
+        {"empty frame",
+         with([](GifBytes& g) { g.start(1, 1).descriptor(0, 0, 0, 5).data({1}, 1, 1).end(); }),
+         -1120},
+    };
+    for (const auto& c : cases) {
+        dGifImage gif;
+        EXPECT_EQ(read_into(gif, c.bytes), c.code) << c.name;
+        EXPECT_EQ(gif.error(), c.code) << c.name;
+    }
+}
+
+TEST(GifReader, FramesOutsideTheScreenAreKeptAtTheirOwnSize) {
+    GifBytes g;
+    g.start(2, 2).image(4, 1, {0, 1, 2, 3}, 100, 200).end();
+    dGifImage gif;
+    ASSERT_GT(read_into(gif, g.b), 0);
+    auto* frame = frame_at(gif, 0);
+    EXPECT_EQ(frame->width(), 4);
+    EXPECT_EQ(frame->image_descriptor.left, 100);
+    EXPECT_EQ(indices_of(*frame), (Bytes{0, 1, 2, 3}));
+}
+
+TEST(GifReader, ProgressCountsStreamBytesAndCanCancel) {
+    GifBytes g;
+    g.start(2, 2).image(1, 1, {0}).image(1, 1, {1}).end();
+    ProgressRecorder recorder;
+    dMonitorArg arg = recorder.arg();
+    dGifImage gif;
+    gif.set_monitor_arg(&arg);
+    ASSERT_GT(read_into(gif, g.b), 0);
+    ASSERT_FALSE(recorder.calls.empty());
+    for (const auto& call : recorder.calls) {
+        EXPECT_EQ(call.id, 15002);
+        EXPECT_EQ(call.total, int(g.b.size()));
+    }
+    EXPECT_EQ(recorder.calls.front().current, 0);
+    EXPECT_EQ(recorder.calls.back().current, int(g.b.size()));
+
+    ProgressRecorder cancelling;
+    cancelling.cancel_at = 2; // the report after the first frame
+    dMonitorArg stop = cancelling.arg();
+    dGifImage cancelled;
+    cancelled.set_monitor_arg(&stop);
+    EXPECT_EQ(read_into(cancelled, g.b), -3000);
+    EXPECT_EQ(cancelled.number_images(), 1);
+}
+
+TEST(GifReader, PathThatCannotBeOpened) {
+    dGifImage gif;
+    EXPECT_EQ(gif.read("/nonexistent/quor/x.gif"), -2010);
+    EXPECT_EQ(gif.error(), -2010);
+}
