@@ -12,7 +12,7 @@
 #include <random>
 
 #include "composer/document/com_image.h"
-#include "composer/shell/com_preferences.h"
+#include "composer/settings/com_preferences.h"
 #include "core/model/image_exports.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "animator/document/anm_undo_snapshots.h"
 #include "animator/document/attribute_frame.h"
 #include "animator/document/image_frame.h"
-#include "animator/shell/anm_app_preferences.h"
-#include "animator/shell/anm_strings.h"
-#include "animator/views/size_fitting.h"
+#include "animator/res/anm_strings.h"
+#include "animator/settings/anm_app_preferences.h"
+#include "animator/utils/size_fitting.h"
 
 namespace {
 

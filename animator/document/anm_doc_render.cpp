@@ -2,9 +2,9 @@
 
 #include "animator/document/anm_doc.h"
 #include "animator/document/attribute_frame.h"
+#include "animator/document/frame_drawing.h"
 #include "animator/document/image_frame.h"
-#include "animator/views/frame_drawing.h"
-#include "animator/views/image_drawing.h"
+#include "animator/utils/image_drawing.h"
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
 #include "core/pixels/fill_image.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "animator/document/attribute_frame.h"
-#include "animator/shell/anm_app_preferences.h"
-#include "animator/shell/anm_strings.h"
+#include "animator/res/anm_strings.h"
+#include "animator/settings/anm_app_preferences.h"
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
 

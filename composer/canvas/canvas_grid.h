@@ -2,7 +2,7 @@
 // The canvas grid: drawn into the view's buffer over the rendered canvas (never into the
 // document), and the snapping of document points to it.
 
-#include "composer/shell/com_preferences.h"
+#include "composer/settings/com_preferences.h"
 #include "core/model/dib_types.h"
 #include "core/model/geometry.h"
 

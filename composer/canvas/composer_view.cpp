@@ -4,9 +4,9 @@
 #include "composer/document/com_rect.h"
 #include "composer/document/composer_doc.h"
 #include "composer/document/view_hints.h"
+#include "composer/res/com_messages.h"
 #include "composer/res/command_ids.h"
-#include "composer/shell/com_messages.h"
-#include "composer/shell/com_preferences.h"
+#include "composer/settings/com_preferences.h"
 
 CComposerView::CComposerView(QWidget* parent) : CComView(parent) {
     bind_commands();

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "composer/gallery/report_progress.h"
-#include "composer/shell/com_messages.h"
+#include "composer/progress/report_progress.h"
+#include "composer/res/com_messages.h"
 #include "platform/main_window.h"
 
 void CComProgress::Reset(int32_t units) {

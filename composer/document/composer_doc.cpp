@@ -13,7 +13,7 @@
 #include "composer/document/document_classes.h"
 #include "composer/document/mif_file.h"
 #include "composer/document/undo_actions.h"
-#include "composer/shell/com_preferences.h"
+#include "composer/settings/com_preferences.h"
 #include "core/model/image_exports.h"
 #include "formats/bmp/packed_bitmap.h"
 #include "platform/archive.h"

@@ -13,7 +13,7 @@
 #include "composer/document/com_tex_color.h"
 #include "composer/document/com_texture.h"
 #include "composer/document/property_values.h"
-#include "composer/gallery/report_progress.h"
+#include "composer/progress/report_progress.h"
 #include "core/model/image_exports.h"
 #include "toolkit/file_kind.h"
 #include "toolkit/image_prop.h"

@@ -10,10 +10,10 @@
 #include "composer/document/active_document.h"
 #include "composer/document/composer_doc.h"
 #include "composer/res/command_ids.h"
+#include "composer/settings/settings_store.h"
 #include "composer/shell/com_clipboard_formats.h"
 #include "composer/shell/frame_placement.h"
 #include "composer/shell/main_frame.h"
-#include "composer/shell/settings_store.h"
 #include "platform/application_title.h"
 
 namespace {

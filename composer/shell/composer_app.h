@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "composer/shell/com_preferences.h"
+#include "composer/settings/com_preferences.h"
 #include "composer/shell/recent_file_list.h"
 #include "platform/command_router.h"
 #include "platform/document.h"

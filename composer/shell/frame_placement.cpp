@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "composer/shell/settings_store.h"
+#include "composer/settings/settings_store.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "composer/shell/com_messages.h"
+#include "composer/res/com_messages.h"
 #include "platform/main_window.h"
 
 class ProgressWindow : public platform::MessageTarget {

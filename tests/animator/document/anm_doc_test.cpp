@@ -10,7 +10,7 @@
 #include "animator/document/doc_fixtures.h"
 #include "animator/document/frame_fixtures.h"
 #include "animator/document/image_frame.h"
-#include "animator/shell/anm_app_preferences.h"
+#include "animator/settings/anm_app_preferences.h"
 #include "formats/gif/gif_image.h"
 #include "platform/clipboard_format.h"
 #include "platform/main_window.h"

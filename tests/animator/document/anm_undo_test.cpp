@@ -9,7 +9,7 @@
 #include "animator/document/comment_frame.h"
 #include "animator/document/doc_fixtures.h"
 #include "animator/document/frame_fixtures.h"
-#include "animator/shell/anm_app_preferences.h"
+#include "animator/settings/anm_app_preferences.h"
 
 using namespace anm_test;
 

@@ -6,7 +6,7 @@
 #include "animator/document/attribute_frame.h"
 #include "animator/document/frame_fixtures.h"
 #include "animator/document/image_frame.h"
-#include "animator/shell/anm_app_preferences.h"
+#include "animator/settings/anm_app_preferences.h"
 #include "formats/gif/gif_functions.h"
 #include "formats/gif/gif_image.h"
 

@@ -16,7 +16,7 @@
 #include "composer/document/document_fixtures.h"
 #include "composer/document/document_paths.h"
 #include "composer/document/resize_to_fit.h"
-#include "composer/shell/com_preferences.h"
+#include "composer/settings/com_preferences.h"
 #include "core/model/global_memory.h"
 #include "core/model/image_exports.h"
 

@@ -11,11 +11,11 @@
 #include <fstream>
 #include <memory>
 
-#include "composer/gallery/report_progress.h"
+#include "composer/progress/report_progress.h"
+#include "composer/res/com_messages.h"
 #include "composer/res/command_ids.h"
-#include "composer/shell/com_messages.h"
+#include "composer/settings/settings_store.h"
 #include "composer/shell/main_frame.h"
-#include "composer/shell/settings_store.h"
 #include "platform/application_title.h"
 #include "platform/help_service.h"
 #include "platform/main_window.h"

@@ -1,0 +1,70 @@
+#include "animator/document/frame_drawing.h"
+
+#include <memory>
+
+#include "animator/document/image_frame.h"
+#include "compose/j_composite_image.h"
+#include "compose/resize_image.h"
+#include "core/model/image.h"
+#include "core/model/image_exports.h"
+#include "toolkit/v_image_handle.h"
+
+namespace {
+
+struct ImageDeleter {
+    void operator()(dImage* image) const { dDestroyImage(image); }
+};
+using PseudoPtr = std::unique_ptr<dPseudoImage, ImageDeleter>;
+using DirectPtr = std::unique_ptr<dDirectImage, ImageDeleter>;
+
+constexpr int kStretch = 3;
+
+bool overlaps(const dRectangle& place, const dDirectImage& canvas) {
+    return place.w > 0 && place.h > 0 && place.x < canvas.width() && place.y < canvas.height() &&
+           int64_t(place.x) + place.w > 0 && int64_t(place.y) + place.h > 0;
+}
+
+} // namespace
+
+void DrawFramePicture(vImageHandle& picture, const dRectangle& place, platform::DeviceContext* dc,
+                      double zoom) {
+    const int left = int(place.x * zoom), top = int(place.y * zoom);
+    const int right = int((double(place.x) + place.w) * zoom);
+    const int bottom = int((double(place.y) + place.h) * zoom);
+    picture.draw(dc, left, top, right, bottom, 0, 0, false, kStretch, false, nullptr);
+}
+
+bool CompositeFramePicture(const vImageHandle& picture, const dRectangle& place,
+                           dDirectImage* canvas) {
+    if (!canvas) return false;
+    PseudoPtr palette(picture.copy_palette_image());
+    if (!palette) return false;
+    // A frame may lie wholly off the screen; the library refuses an empty block, but there
+    // is simply nothing to draw.
+    if (!overlaps(place, *canvas)) return true;
+    if (palette->width() != place.w || palette->height() != place.h) {
+        palette.reset(dResizeImage(palette.get(), place.w, place.h));
+        if (!palette) return false;
+    }
+    DirectPtr promoted(dPromoteImage(palette.get()));
+    palette.reset();
+    if (!promoted) return false;
+    return dJCompositeImage(canvas, canvas, place.x, place.y, place.w, place.h, promoted.get(),
+                            promoted.get(), 0, 0, 255, dJNormal, dJCopyOnTransparent) == 0;
+}
+
+namespace {
+
+dRectangle place_of(const ImageFrame& frame) {
+    return {frame.GetLeft(), frame.GetTop(), frame.GetWidth(), frame.GetHeight()};
+}
+
+} // namespace
+
+void DrawImageFrame(ImageFrame& frame, platform::DeviceContext* dc, double zoom) {
+    DrawFramePicture(frame.GetPicture(), place_of(frame), dc, zoom);
+}
+
+bool CompositeImageFrame(const ImageFrame& frame, dDirectImage* canvas) {
+    return CompositeFramePicture(frame.GetPicture(), place_of(frame), canvas);
+}

@@ -1,0 +1,6 @@
+#include "animator/settings/anm_app_preferences.h"
+
+CAnmPreferences& AnmAppPreferences() {
+    static CAnmPreferences preferences;
+    return preferences;
+}

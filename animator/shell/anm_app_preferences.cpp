@@ -1,6 +1,0 @@
-#include "animator/shell/anm_app_preferences.h"
-
-CAnmPreferences& AnmAppPreferences() {
-    static CAnmPreferences preferences;
-    return preferences;
-}

@@ -1,0 +1,17 @@
+#include "animator/utils/load_image_file.h"
+
+#include "core/model/image.h"
+#include "toolkit/v_image_handle.h"
+
+dImage* LoadImageFile(const char* path) {
+    vImageHandle handle;
+    if (!path || !handle.load_file(path)) return nullptr;
+    switch (handle.image_kind()) {
+    case 1:
+        return handle.detach_image();
+    case 2:
+        return handle.detach_palette_image();
+    default:
+        return nullptr;
+    }
+}
