@@ -2,23 +2,29 @@
 # found by pattern, so adding a file pair needs no edit here.
 
 # quor_folder_library(<target> <folder> [DEPS <targets...>])
-# One object library per source folder; it links only the folders below it. A folder
-# without sources yet makes no target.
+# One object library per source folder (an interface library for a folder of headers only);
+# it links only the folders below it. An empty folder makes no target.
 function(quor_folder_library target folder)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
-    if(NOT sources)
+    file(GLOB headers CONFIGURE_DEPENDS ${folder}/*.h)
+    if(sources)
+        add_library(${target} OBJECT ${sources})
+        set(scope PUBLIC)
+    elseif(headers)
+        add_library(${target} INTERFACE)
+        set(scope INTERFACE)
+    else()
         return()
     endif()
-    add_library(${target} OBJECT ${sources})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/imagelib)
-    set_property(GLOBAL APPEND PROPERTY QUOR105_PARTS ${target})
-    quor_register_folder(${target} imagelib/${folder})
+    target_include_directories(${target} ${scope} ${PROJECT_SOURCE_DIR}/imagelib)
     foreach(dep ${ARG_DEPS})
         if(TARGET ${dep})
-            target_link_libraries(${target} PUBLIC ${dep})
+            target_link_libraries(${target} ${scope} ${dep})
         endif()
     endforeach()
+    set_property(GLOBAL APPEND PROPERTY QUOR105_PARTS ${target})
+    quor_register_folder(${target} imagelib/${folder})
 endfunction()
 
 # quor_register_folder(<target> <folder>)
