@@ -34,12 +34,19 @@ function(quor_register_folder target folder)
     set_property(GLOBAL APPEND PROPERTY QUOR_FOLDERS "${target}=${folder}")
 endfunction()
 
-# quor_test_folder(<name> <folder> [QT] [LIBS <targets...>])
+# quor_sanitized(<target>)
+# Puts a test program into the sanitizer check (see QUOR_SANITIZE).
+function(quor_sanitized target)
+    set_property(GLOBAL APPEND PROPERTY QUOR_SANITIZED_PROGRAMS ${target})
+endfunction()
+
+# quor_test_folder(<name> <folder> [QT] [SANITIZED] [LIBS <targets...>])
 # One GoogleTest program per test folder, every *_test.cpp in it, registered with ctest.
 # With QT its main creates a Qt application on the offscreen platform, so that Qt objects,
-# event loops, timers and widgets work without a display.
+# event loops, timers and widgets work without a display. SANITIZED puts its tests into the
+# sanitizer check (label "sanitized").
 function(quor_test_folder name folder)
-    cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "QT;SANITIZED" "" "LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${folder}/*_test.cpp)
     if(NOT sources)
         return()
@@ -52,5 +59,10 @@ function(quor_test_folder name folder)
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    if(ARG_SANITIZED)
+        quor_sanitized(${name})
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS sanitized)
+    else()
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    endif()
 endfunction()
