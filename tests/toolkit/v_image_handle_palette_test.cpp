@@ -52,6 +52,7 @@ TEST(VImageHandlePalette, InstallsAPaletteImageWithItsTransparentEntry) {
     // With every one of 256 entries usable there is no room: the image is opaque.
     auto full = with_clear_corner(4, 3, 256);
     ASSERT_TRUE(handle.set_palette_image(full.get(), 2, 0, 0, 0, 0));
+    EXPECT_EQ(full->colormap()->size(), 256); // the caller's colormap gains no entry
     EXPECT_EQ(handle.palette_size(), 256);
     EXPECT_EQ(handle.transparent_index(), -1);
     EXPECT_EQ(handle.pixel_index(0, 0), 3);

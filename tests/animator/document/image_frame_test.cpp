@@ -86,6 +86,24 @@ TEST(ImageFrame, TransparentIndexMustLieInThePalette) {
     EXPECT_EQ(frame->GetPicture().transparent_index(), -1);
 }
 
+// The palette size itself is one past the last index: refused, with the transparency flag
+// off as well as on, and on a full 256-colour palette where it would wrap to index 0.
+TEST(ImageFrame, TransparentIndexEqualToThePaletteSizeIsRefused) {
+    for (int colours : {16, 256}) {
+        auto frame = MakeFrame(nullptr, 4, 4, colours);
+        ASSERT_TRUE(frame->SetTransparentIndex(colours - 1)) << colours;
+        EXPECT_FALSE(frame->SetTransparentIndex(colours)) << colours;
+        EXPECT_EQ(frame->GetTransparentIndex(), colours - 1) << colours;
+        EXPECT_FALSE(frame->IsTransparent()) << colours;
+
+        ASSERT_TRUE(frame->SetTransparent(true)) << colours;
+        EXPECT_EQ(frame->GetPicture().transparent_index(), colours - 1) << colours;
+        EXPECT_FALSE(frame->SetTransparentIndex(colours)) << colours;
+        EXPECT_EQ(frame->GetTransparentIndex(), colours - 1) << colours;
+        EXPECT_EQ(frame->GetPicture().transparent_index(), -1) << colours;
+    }
+}
+
 TEST(ImageFrame, PageIsCutToTheScreen) {
     struct Case {
         int left, top;

@@ -399,9 +399,13 @@ TEST_F(MifTest, DamagedFilesFailToOpenWithAReason) {
     const fs::path good = dir / "good.mif";
     ASSERT_TRUE(doc.FileSaveAs(good));
     const std::vector<uint8_t> bytes = ReadBytes(good);
+    ASSERT_EQ(ImageCount(good), 8);
 
+    // The header claims more images than the file holds: far more, or just one.
     std::vector<uint8_t> counted = bytes;
-    counted[19] = 40; // the header claims more images than the file holds
+    counted[19] = 40;
+    std::vector<uint8_t> one_more = bytes;
+    one_more[19] = 9;
     std::vector<uint8_t> broken = bytes;
     // Damage the last object page's pixel data (the middle of image 6).
     platform::CFile file;
@@ -417,7 +421,8 @@ TEST_F(MifTest, DamagedFilesFailToOpenWithAReason) {
         broken[size_t(i)] ^= 0x5A;
 
     for (const auto& [name, data] :
-         {std::pair{"counted.mif", counted}, std::pair{"broken.mif", broken},
+         {std::pair{"counted.mif", counted}, std::pair{"one_more.mif", one_more},
+          std::pair{"broken.mif", broken},
           std::pair{"short.mif", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 20)}}) {
         const fs::path path = dir / name;
         WriteBytes(path, data);

@@ -71,6 +71,49 @@ TEST(DitherImage, MethodsOnHandWorkedFixtures) {
     }
 }
 
+// Onto black and white a grey turns white from 128 up, so each pair of cases puts one
+// pixel's value plus its rounded error, (sum + 8) >> 4 of the sixteenths it received, at
+// exactly 128 or 127: a weight one sixteenth off, or a misplaced or truncated error, flips it.
+TEST(DitherImage, FloydSteinbergErrorsLandOnTheThreshold) {
+    dColormap bw = black_white();
+    struct Case {
+        const char* what;
+        int w, h;
+        std::vector<int> greys; // rows top first
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"7/16 ahead, 700 -> 44", 2, 1, {100, 84}, {0, 1}},
+        {"7/16 ahead, 700 -> 44, one short", 2, 1, {100, 83}, {0, 0}},
+        {"a negative error rounds down, -385 -> -24", 2, 1, {200, 152}, {1, 1}},
+        {"a negative error rounds down, one short", 2, 1, {200, 151}, {1, 0}},
+        {"5/16 below, 480 -> 30", 1, 2, {96, 98}, {0, 1}},
+        {"5/16 below, 480 -> 30, one short", 1, 2, {96, 97}, {0, 0}},
+        // Row 0 leaves 1 x 96 below-ahead of its first pixel; row 1 starts at the right.
+        {"1/16 below-ahead, 96 -> 6", 2, 2, {96, 255, 0, 122}, {0, 1, 0, 1}},
+        {"1/16 below-ahead, 96 -> 6, one short", 2, 2, {96, 255, 0, 121}, {0, 1, 0, 0}},
+        // Errors 40 and 58 of row 0 meet below its first pixel: 5 x 40 + 3 x 58 -> 23.
+        {"5/16 and 3/16 of two pixels", 2, 2, {40, 40, 105, 255}, {0, 0, 1, 1}},
+        {"5/16 and 3/16 of two pixels, one short", 2, 2, {40, 40, 104, 255}, {0, 0, 0, 1}},
+        // Row 1 uses the 30 that row 0 left it; row 3 reads the same error row again and
+        // must find it cleared.
+        {"an error row is cleared after use", 1, 4, {96, 225, 0, 100}, {0, 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const auto src =
+            make_direct(c.w, c.h, [&](int x, int y) { return grey(c.greys[y * c.w + x]); });
+        dDitherArg arg;
+        arg.colormap = &bw;
+        arg.method = 1;
+        for (int no_cache : {0, 1}) {
+            arg.no_cache = no_cache;
+            PseudoPtr dst(dDitherImage(src.get(), &arg));
+            ASSERT_TRUE(dst) << c.what;
+            EXPECT_EQ(indices_of(*dst), c.expected) << c.what;
+        }
+    }
+}
+
 TEST(DitherImage, NullRecordIsANearestColourOctreePalette) {
     const auto src = noise_direct(40, 30, 5);
     ProgressRecorder rec;

@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "compose/color_reduction.h"
 #include "compose/octree.h"
@@ -88,6 +89,42 @@ TEST(Octree, MergeChoosesTheNewestOfEqualCountsAndSinglePixelsFirst) {
     ASSERT_TRUE(other.merge_one());
     EXPECT_TRUE(other.root()->child[0]->leaf);
     EXPECT_EQ(other.root()->child[0]->pixels, 1);
+}
+
+// Each tree holds red levels only, so a palette is its list of reds; merging any node but
+// the right one leaves a different list.
+TEST(Octree, ReductionMergesTheDeepestLeastPopulatedNode) {
+    struct Case {
+        const char* what;
+        int depth;
+        std::vector<int> reds; // added in this order
+        int colours;
+        std::vector<int> palette;
+    };
+    const Case cases[] = {
+        // Under root slot 0: 0 and 64 (two pixels); under slot 4, newer: 128, 192, 192.
+        {"fewer pixels, though older", 2, {0, 64, 128, 192, 192}, 3, {32, 128, 192}},
+        {"fewer pixels, newer", 2, {0, 64, 64, 128, 192}, 3, {0, 64, 160}},
+        // The level-2 nodes go first (single pixels before the pair), then the level-1
+        // nodes compete with the counts their merged children gave them: 2 against 3.
+        {"counts climb to the parent", 3, {0, 64, 128, 192, 192}, 3, {32, 128, 192}},
+        // The level-1 nodes hold no pixels of their own yet and must wait for level 2.
+        {"deepest level first", 3, {0, 32, 128}, 2, {16, 128}},
+    };
+    for (const Case& c : cases) {
+        dOctree tree(c.depth);
+        for (int r : c.reds)
+            tree.add_color(r, 0, 0);
+        tree.reduce_to(c.colours);
+        ASSERT_EQ(tree.leaf_count(), int(c.palette.size())) << c.what;
+        ASSERT_EQ(tree.number_leaves(0), int(c.palette.size())) << c.what;
+        dColormap map(int(c.palette.size()));
+        ASSERT_EQ(tree.fill_colormap(&map), int(c.palette.size())) << c.what;
+        std::vector<int> reds;
+        for (int i = 0; i < map.size(); ++i)
+            reds.push_back(map[i].r);
+        EXPECT_EQ(reds, c.palette) << c.what;
+    }
 }
 
 TEST(Octree, ReductionBelowTheRootsChildrenStopsThere) {

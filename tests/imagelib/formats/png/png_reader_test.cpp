@@ -141,6 +141,33 @@ TEST(PNGReader, GreyPseudoImageWithTransparentLevel) {
     EXPECT_EQ(map[3].flag, 255);
 }
 
+// The key is the last level of 8-bit grey: its entry of the 256-level grey colormap is the
+// transparent one, whichever image kind the file is read into.
+TEST(PNGReader, WhiteAsTheTransparentGreyMarksTheLastEntry) {
+    const Bytes png = file({ihdr(3, 1, 8, 0), chunk("tRNS", {0x00, 0xFF}), idat({{0, 254, 255}})});
+    for (int ops : {0, int(dPNGReadDirect)}) {
+        dPNGImageFile file;
+        file.set_read_ops(ops);
+        ASSERT_GT(file.read(png.data(), int(png.size())), 0) << ops;
+        const dImage* image = file.image();
+        ASSERT_NE(image->colormap(), nullptr) << ops;
+        const dColormap& map = *image->colormap();
+        ASSERT_EQ(map.size(), 256) << ops;
+        EXPECT_EQ(map[255].r, 255);
+        EXPECT_EQ(map[255].flag, 0) << ops;
+        EXPECT_EQ(map[254].flag, 255) << ops;
+        EXPECT_EQ(map[0].flag, 255) << ops;
+        if (auto* pseudo = dynamic_cast<const dPseudoImage*>(image)) {
+            EXPECT_EQ(pseudo->pixels(0)[0], 0xFF00);
+            EXPECT_EQ(pseudo->pixels(0)[1], 0xFFFE);
+            EXPECT_EQ(pseudo->pixels(0)[2], 0x00FF);
+        } else {
+            EXPECT_EQ(pixels_of(image),
+                      (std::vector<uint32_t>{0xFF000000, 0xFFFEFEFE, 0x00FFFFFF}));
+        }
+    }
+}
+
 TEST(PNGReader, SixteenBitKeysCompareTheBytesTheRowsKeep) {
     // Rows keep the high byte of each 16-bit sample, so the key is compared by its high
     // byte too: samples 0x12xx are transparent, 0x34xx (the key's low byte) are not.
