@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the image library's tests and every fuzz replay with AddressSanitizer and UBSan in
+# build-asan/ and runs them: a memory error or undefined behaviour fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ ! -f build-asan/build.ninja ]; then
+    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON \
+        -DCMAKE_CXX_FLAGS="-O1"
+fi
+cmake --build build-asan --target sanitized_checks
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build-asan --output-on-failure -L sanitized -j "$(nproc)"
