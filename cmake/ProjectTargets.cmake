@@ -10,6 +10,8 @@ function(quor_folder_library target folder)
     file(GLOB headers CONFIGURE_DEPENDS ${folder}/*.h)
     if(sources)
         add_library(${target} OBJECT ${sources})
+        set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden
+                                                   VISIBILITY_INLINES_HIDDEN ON)
         set(scope PUBLIC)
     elseif(headers)
         add_library(${target} INTERFACE)

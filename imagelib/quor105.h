@@ -72,6 +72,8 @@
 #include "formats/gif/gif_functions.h"
 #include "formats/gif/gif_image.h"
 #include "formats/gif/gif_image_file.h"
+#include "formats/lzw/lzw_decoder.h"
+#include "formats/lzw/lzw_encoder.h"
 #include "formats/png/png_chunk_exports.h"
 #include "formats/png/png_chunks.h"
 #include "formats/png/png_image_file.h"

@@ -3,8 +3,11 @@
 
 #include <cstdint>
 
+#include "core/api/quor_api.h"
 #include "core/model/color_values.h"
 #include "core/model/image.h"
+
+QUOR_API_BEGIN
 
 /// Lays every pixel of the block (x, y, w, h) over the background colour with the pixel's
 /// alpha times opacity, by the arithmetic of the layering composite's normal mode with the
@@ -18,3 +21,5 @@ int dBlendBGImage(dDirectImage* image, int x, int y, int32_t w, int32_t h, const
 /// colormap index. Same codes as the direct form.
 int dBlendBGImage(dPseudoImage* image, int x, int y, int32_t w, int32_t h,
                   unsigned char background_index);
+
+QUOR_API_END

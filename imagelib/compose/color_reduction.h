@@ -2,9 +2,12 @@
 // Colour reduction of true-colour images: an octree palette fitted to an image, and the
 // reductions onto fixed colormaps (colour cube, 256 greys, two colours by a threshold).
 
+#include "core/api/quor_api.h"
 #include "core/model/color_values.h"
 #include "core/model/colormap.h"
 #include "core/model/image.h"
+
+QUOR_API_BEGIN
 
 /// Progress ids of these operations.
 constexpr int dOctreeColormapProgressId = 12001;
@@ -33,3 +36,5 @@ int dBilevelImage(dPseudoImage* dst, const dDirectImage* src, unsigned char thre
                   const ARGB* color1, const ARGB* color2, int wsc);
 dPseudoImage* dBilevelImage(const dDirectImage* src, unsigned char threshold, const ARGB* color1,
                             const ARGB* color2, int wsc);
+
+QUOR_API_END

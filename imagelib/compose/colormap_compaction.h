@@ -2,7 +2,10 @@
 // Operations on the indices of a palette image: which colormap entries no pixel uses,
 // which indices transparent pixels use, and dropping the unused entries.
 
+#include "core/api/quor_api.h"
 #include "core/model/image.h"
+
+QUOR_API_BEGIN
 
 /// Writes into indices (256 slots, zero-filled first), in ascending order, every index
 /// below the colormap's size (256 without a colormap) that no pixel uses: their number,
@@ -19,3 +22,5 @@ int dGetTransparentColorIndices(int indices[256], const dPseudoImage* image, int
 /// after the kept ones. 0, -1200 for a missing image or a colormap that keeps the system
 /// colours, or the code of copying the new colormap.
 int dCompactColormapImage(dPseudoImage* image);
+
+QUOR_API_END

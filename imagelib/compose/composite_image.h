@@ -5,8 +5,11 @@
 
 #include <cstdint>
 
+#include "core/api/quor_api.h"
 #include "core/model/geometry.h"
 #include "core/model/image.h"
+
+QUOR_API_BEGIN
 
 /// Progress id of the compositing exports.
 constexpr int dCompositeProgressId = 11000;
@@ -58,3 +61,5 @@ int dCompositeImage(dDirectImage* dst, int x, int y, int32_t w, int32_t h, const
 int dCompositeImage(dDirectImage* dst, const dRectangle& r, const dDirectImage* src,
                     const dDirectImage* src_alpha, const dPoint& origin, unsigned char opacity,
                     int mode);
+
+QUOR_API_END

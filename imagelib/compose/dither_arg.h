@@ -1,7 +1,10 @@
 #pragma once
 // The option records of dithering and palette quantizing.
 
+#include "core/api/quor_api.h"
 #include "core/model/colormap.h"
+
+QUOR_API_BEGIN
 
 /// Ways of mapping pixels onto a palette (dDitherArg::method). Any other value works as
 /// Floyd-Steinberg.
@@ -51,3 +54,5 @@ struct dQuantizeArg {
     int max_colors = 255;
     int octree_depth = 6;
 };
+
+QUOR_API_END

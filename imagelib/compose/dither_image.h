@@ -3,7 +3,10 @@
 // every source pixel becomes the high byte of its destination pixel.
 
 #include "compose/dither_arg.h"
+#include "core/api/quor_api.h"
 #include "core/model/image.h"
+
+QUOR_API_BEGIN
 
 /// The whole engine: a given colormap, a colour cube, an 8-8-4 cube or an octree palette,
 /// mapped by nearest colour, Floyd-Steinberg or error carry; or a pattern's colormap with
@@ -30,3 +33,5 @@ int dFSDitherImage(dPseudoImage* dst, const dDirectImage* src, int palette_kind,
                    int levels, int max_colors, int octree_depth);
 dPseudoImage* dFSDitherImage(const dDirectImage* src, int palette_kind, int wsc, int levels,
                              int max_colors, int octree_depth);
+
+QUOR_API_END

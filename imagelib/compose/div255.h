@@ -2,7 +2,10 @@
 // The integer divisions of the compositing kernels: the two roundings of a product divided
 // by 255, and an exact division by an alpha value without a division instruction.
 
+#include "core/api/quor_api.h"
 #include <cstdint>
+
+QUOR_API_BEGIN
 
 /// p / 255 rounded as the plain kernels round: (p x 257 + 32639) >> 16 with a floor shift.
 /// Close to rounding to nearest but not equal to it (div255(128) is 0); div255(255 x) = x.
@@ -27,3 +30,5 @@ inline int32_t dDivideByAlpha(int32_t n, int d) {
     if (n >= 0) return int32_t((uint64_t(n) * m) >> 32);
     return -int32_t((uint64_t(-int64_t(n)) * m) >> 32);
 }
+
+QUOR_API_END

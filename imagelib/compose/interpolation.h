@@ -1,7 +1,10 @@
 #pragma once
 // Sampling kernels shared by resizing and the four-corner warp.
 
+#include "core/api/quor_api.h"
 #include <cmath>
+
+QUOR_API_BEGIN
 
 /// How an image is resampled; values outside 0..3 work as nearest neighbour.
 enum dInterType : int {
@@ -57,3 +60,5 @@ inline bool dNearestIndex(float v, int size, int& index) {
     index = whole;
     return true;
 }
+
+QUOR_API_END

@@ -6,8 +6,11 @@
 
 #include <cstdint>
 
+#include "core/api/quor_api.h"
 #include "core/model/geometry.h"
 #include "core/model/image.h"
+
+QUOR_API_BEGIN
 
 /// Blend modes of dJCompositeImage (0 to 13).
 enum dJCompositeMode : int {
@@ -48,3 +51,5 @@ int dJCompositeImage(dDirectImage* dst, dDirectImage* dst_alpha, int x, int y, i
 int dJCompositeImage(dDirectImage* dst, dDirectImage* dst_alpha, const dRectangle& r,
                      const dDirectImage* src, const dDirectImage* src_alpha, dPoint origin,
                      unsigned char opacity, int mode, int sub_type);
+
+QUOR_API_END

@@ -1,7 +1,10 @@
 #pragma once
 // Lossless mirrors of whole images, left-right and top-bottom.
 
+#include "core/api/quor_api.h"
 #include "core/model/image.h"
+
+QUOR_API_BEGIN
 
 /// Progress ids of the mirrors.
 constexpr int dMirrorHProgressId = 14001;
@@ -21,3 +24,5 @@ int dMirrorVImage(dPseudoImage* dst, const dPseudoImage* src);
 /// A new image holding src mirrored top-bottom; null on failure.
 dDirectImage* dMirrorVImage(const dDirectImage* src);
 dPseudoImage* dMirrorVImage(const dPseudoImage* src);
+
+QUOR_API_END

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 
+#include "core/api/quor_api.h"
 #include "core/model/colormap.h"
 #include "core/model/image.h"
+
+QUOR_API_BEGIN
 
 class dProgress;
 
@@ -80,3 +83,5 @@ class dOctree {
 /// -1100 for a null octree, -3000 when the progress callback cancels.
 int dOctreeAddImage(dOctree* octree, const dDirectImage* src, int width, int height, int colors,
                     dProgress* progress);
+
+QUOR_API_END

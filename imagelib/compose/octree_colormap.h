@@ -2,7 +2,10 @@
 // The octree palette: a colormap fitted to an image's colours by the octree quantizer.
 
 #include "compose/octree.h"
+#include "core/api/quor_api.h"
 #include "core/model/colormap.h"
+
+QUOR_API_BEGIN
 
 class dOctreeColormap : public dColormap {
   public:
@@ -29,3 +32,5 @@ class dOctreeColormap : public dColormap {
     dOctree* octree_ = nullptr;
     int offset_ = 0;
 };
+
+QUOR_API_END

@@ -1,7 +1,10 @@
 #pragma once
 // Lossless quarter, half and three-quarter turns of whole images.
 
+#include "core/api/quor_api.h"
 #include "core/model/image.h"
+
+QUOR_API_BEGIN
 
 /// Progress id of the turns.
 constexpr int dRotate90ProgressId = 14004;
@@ -26,3 +29,5 @@ int dRotate90Image(dPseudoImage* dst, const dPseudoImage* src, dRotate90Type typ
 /// src's status.
 dDirectImage* dRotate90Image(const dDirectImage* src, dRotate90Type type);
 dPseudoImage* dRotate90Image(const dPseudoImage* src, dRotate90Type type);
+
+QUOR_API_END

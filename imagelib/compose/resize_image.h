@@ -2,7 +2,10 @@
 // Scaling whole images to a new width and height.
 
 #include "compose/interpolation.h"
+#include "core/api/quor_api.h"
 #include "core/model/image.h"
+
+QUOR_API_BEGIN
 
 /// Progress id of every form of dResizeImage.
 constexpr int dResizeProgressId = 14005;
@@ -23,3 +26,5 @@ int dResizeImage(dPseudoImage* dst, const dPseudoImage* src, long w, long h);
 
 /// A new w x h palette image resampled by nearest neighbour, with src's colormap.
 dPseudoImage* dResizeImage(const dPseudoImage* src, long w, long h);
+
+QUOR_API_END

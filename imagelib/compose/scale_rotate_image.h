@@ -4,9 +4,12 @@
 // bounding box of the moved corners.
 
 #include "compose/interpolation.h"
+#include "core/api/quor_api.h"
 #include "core/model/color_values.h"
 #include "core/model/geometry.h"
 #include "core/model/image.h"
+
+QUOR_API_BEGIN
 
 /// Scales src by (sx, sy) into dst, which must have the frame's size; the background is
 /// opaque black. A missing image is -1 and touches no status.
@@ -26,3 +29,5 @@ int dRotateImage(dPseudoImage* dst, const dPseudoImage* src, const dPoint& centr
                  unsigned char background_index, unsigned char background_alpha);
 dPseudoImage* dRotateImage(const dPseudoImage* src, const dPoint& centre, float degrees,
                            unsigned char background_index, unsigned char background_alpha);
+
+QUOR_API_END

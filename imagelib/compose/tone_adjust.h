@@ -2,7 +2,10 @@
 // Tone and colour adjustments of true-colour images, in place. Each returns 0 or a negative
 // code and leaves the code in the image's status; alpha is never changed.
 
+#include "core/api/quor_api.h"
 #include "core/model/image.h"
+
+QUOR_API_BEGIN
 
 /// Progress ids of the adjustments.
 constexpr int dContrastProgressId = 10000;
@@ -35,3 +38,5 @@ int dAdjustChromIntensity(dDirectImage* image, int amount);
 /// The luminance levels low and high between which all but (100 - percent) % of the pixels
 /// lie, half of that cut off at each end.
 int dFindHistogramRange(int* low, int* high, const dDirectImage* image, int percent);
+
+QUOR_API_END

@@ -4,7 +4,10 @@
 // parameters are refused. Range parameters are clamped first (a low value below 0 counts as
 // 0, a high value above 255 as 255); each range must then span at least 1.
 
+#include "core/api/quor_api.h"
 #include "core/model/geometry.h"
+
+QUOR_API_BEGIN
 
 /// Straight ramp from (in_low, out_low) to (in_high, out_high), flat outside the input range.
 int dCreateLinearmap(unsigned char* map, int in_low, int in_high, int out_low, int out_high);
@@ -35,3 +38,5 @@ int dCreateSolarizemap(unsigned char* map, double threshold);
 
 /// A cubic Bezier curve from (0, 0) to (255, 255) bent by the two ranges.
 int dCreateNonlinearmap(unsigned char* map, int in_low, int in_high, int out_low, int out_high);
+
+QUOR_API_END

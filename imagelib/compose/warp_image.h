@@ -5,9 +5,12 @@
 // show the background.
 
 #include "compose/interpolation.h"
+#include "core/api/quor_api.h"
 #include "core/model/color_values.h"
 #include "core/model/geometry.h"
 #include "core/model/image.h"
+
+QUOR_API_BEGIN
 
 /// Progress id of the warps.
 constexpr int dTrans424ProgressId = 14006;
@@ -34,3 +37,5 @@ int dTrans424Image(dPseudoImage* dst, const dPseudoImage* src, const dPoint dst_
 dPseudoImage* dTrans424Image(const dPseudoImage* src, const dPoint dst_points[4],
                              const dPoint src_points[4], unsigned char background_index,
                              unsigned char background_alpha);
+
+QUOR_API_END

@@ -2,7 +2,10 @@
 // Loads and stores of 16- and 32-bit numbers in either byte order on a cursor that walks a
 // buffer with a count of the bytes remaining.
 
+#include "core/api/quor_api.h"
 #include <cstdint>
+
+QUOR_API_BEGIN
 
 /// With 4 bytes remaining: the value stored least significant byte first; the cursor moves
 /// on by 4 and the count drops by 4. Otherwise 0xFFFFFFFF and nothing changes.
@@ -23,3 +26,5 @@ int dStoreLSBFirstInt32(uint32_t value, unsigned char** cursor, int* remaining);
 int dStoreMSBFirstInt32(uint32_t value, unsigned char** cursor, int* remaining);
 int dStoreLSBFirstInt16(uint16_t value, unsigned char** cursor, int* remaining);
 int dStoreMSBFirstInt16(uint16_t value, unsigned char** cursor, int* remaining);
+
+QUOR_API_END

@@ -2,7 +2,10 @@
 // Win32-style file handles over POSIX descriptors: the HANDLE kind of the library's file
 // functions and stream overloads, with the few calls the streams use.
 
+#include "core/api/quor_api.h"
 #include <cstdint>
+
+QUOR_API_BEGIN
 
 /// The record behind a HANDLE: a descriptor and whether closing the handle closes it.
 struct dFileHandle {
@@ -43,3 +46,5 @@ bool WriteFile(HANDLE handle, const void* buffer, uint32_t n, uint32_t* done, vo
 /// failure. With high given, it receives the high word of the new position, or -1 on
 /// failure (no position has that high word).
 uint32_t SetFilePointer(HANDLE handle, int32_t distance, int32_t* high, uint32_t method);
+
+QUOR_API_END

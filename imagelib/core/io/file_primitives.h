@@ -4,8 +4,11 @@
 
 #include <cstdio>
 
+#include "core/api/quor_api.h"
 #include "core/io/file_handle.h"
 #include "core/io/vfile.h"
+
+QUOR_API_BEGIN
 
 /// Size of the block of the buffered file streams.
 constexpr int dStreamBlockSize = 4096;
@@ -38,3 +41,5 @@ int dReadFileData(char* buffer, int size, int count, HANDLE handle);
 /// dWriteFile of size x count bytes, with the same limits.
 int dWriteFileData(const char* buffer, int size, int count, int descriptor);
 int dWriteFileData(const char* buffer, int size, int count, HANDLE handle);
+
+QUOR_API_END

@@ -5,7 +5,10 @@
 
 #include <cstdio>
 
+#include "core/api/quor_api.h"
 #include "core/io/file_primitives.h"
+
+QUOR_API_BEGIN
 
 /// A read/write stream over a caller's buffer of fixed capacity.
 class InOutData {
@@ -82,3 +85,5 @@ using FdInOutData = FileInOutData<int>;
 using HandleInOutData = FileInOutData<HANDLE>;
 using StdioInOutData = FileInOutData<FILE*>;
 using VFileInOutData = FileInOutData<dVFile>;
+
+QUOR_API_END

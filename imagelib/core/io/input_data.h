@@ -5,7 +5,10 @@
 
 #include <cstdio>
 
+#include "core/api/quor_api.h"
 #include "core/io/file_primitives.h"
+
+QUOR_API_BEGIN
 
 /// A read stream over a caller's memory, and the base of the buffered file streams.
 class InputData {
@@ -69,3 +72,5 @@ extern template class BufferedInputData<int>;
 extern template class BufferedInputData<HANDLE>;
 extern template class BufferedInputData<FILE*>;
 extern template class BufferedInputData<dVFile>;
+
+QUOR_API_END

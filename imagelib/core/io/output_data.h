@@ -4,7 +4,10 @@
 
 #include <cstdio>
 
+#include "core/api/quor_api.h"
 #include "core/io/file_primitives.h"
+
+QUOR_API_BEGIN
 
 /// A write stream into a caller's buffer of fixed capacity, and the base of the buffered
 /// file streams.
@@ -68,3 +71,5 @@ extern template class BufferedOutputData<int>;
 extern template class BufferedOutputData<HANDLE>;
 extern template class BufferedOutputData<FILE*>;
 extern template class BufferedOutputData<dVFile>;
+
+QUOR_API_END

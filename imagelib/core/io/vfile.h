@@ -2,6 +2,10 @@
 // A file made of caller callbacks, through which a program hands the library any byte
 // source or target of its own.
 
+#include "core/api/quor_api.h"
+
+QUOR_API_BEGIN
+
 /// Seeks to offset from whence (0 start, 1 current position, 2 end); the new position or -1.
 using dVFileSeek = int (*)(void* handle, int offset, int whence);
 /// Reads up to length bytes; the count read, or a value not above 0.
@@ -32,3 +36,5 @@ class dVFile {
     dVFileRead read_ = nullptr;
     dVFileWrite write_ = nullptr;
 };
+
+QUOR_API_END

@@ -3,8 +3,11 @@
 
 #include <cstdint>
 
+#include "core/api/quor_api.h"
 #include "core/model/monitor.h"
 #include "core/status/status.h"
+
+QUOR_API_BEGIN
 
 enum dImageType : int {
     dBaseImageType = 0,
@@ -78,3 +81,5 @@ class dBaseImage : public dStatusBase, public dMonitorBase {
     int external_ = 0;
     dFreeHandler free_handler_ = nullptr;
 };
+
+QUOR_API_END

@@ -1,7 +1,10 @@
 #pragma once
 // Colour values of the library's interface.
 
+#include "core/api/quor_api.h"
 #include <cstdint>
+
+QUOR_API_BEGIN
 
 /// A colour of four bytes r, g, b, a; alpha 255 is opaque. Packed it reads 0xAARRGGBB.
 struct ARGB {
@@ -31,3 +34,5 @@ struct RGBPacket {
     RGBPacket() = default;
     RGBPacket(uint8_t red, uint8_t green, uint8_t blue) : r(red), g(green), b(blue) {}
 };
+
+QUOR_API_END

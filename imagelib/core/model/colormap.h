@@ -3,8 +3,11 @@
 
 #include <cstdint>
 
+#include "core/api/quor_api.h"
 #include "core/io/file_handle.h"
 #include "core/status/status.h"
+
+QUOR_API_BEGIN
 
 class InputData;
 class OutputData;
@@ -94,3 +97,5 @@ class dColormap : public dStatusBase {
 
 /// The id (0-9 or 246-255) of the system colour with exactly these components, else -1.
 int dFindWSColorID(int r, int g, int b);
+
+QUOR_API_END

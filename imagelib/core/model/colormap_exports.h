@@ -1,8 +1,11 @@
 #pragma once
 // Exports that create and destroy colormaps and move entries to and from palette arrays.
 
+#include "core/api/quor_api.h"
 #include "core/model/dib_types.h"
 #include "core/model/fixed_colormaps.h"
+
+QUOR_API_BEGIN
 
 dColormap* dCreateColormap();
 dColormap* dCreateColormap(int n);
@@ -21,3 +24,5 @@ int dSetColormapEntries(dColormap* map, const RGBQUAD* e, int n);
 /// Copies up to len entries of a colormap into a zero-filled array.
 int dGetColormapEntries(PALETTEENTRY* out, int len, const dColormap* map);
 int dGetColormapEntries(RGBQUAD* out, int len, const dColormap* map);
+
+QUOR_API_END

@@ -2,7 +2,10 @@
 // The classic C run-time random generator, reproduced so that effects which depend on its
 // sequence (dissolve) give the same pixels on every platform.
 
+#include "core/api/quor_api.h"
 #include <cstdint>
+
+QUOR_API_BEGIN
 
 /// Seeds the generator of the calling thread.
 void dSrand(uint32_t seed);
@@ -18,3 +21,5 @@ void dSrandTime();
 /// Makes dSrandTime seed with a fixed value instead of the clock (tests that replay a
 /// sequence); a negative value restores the clock.
 void dFixTimeSeed(long long seed);
+
+QUOR_API_END

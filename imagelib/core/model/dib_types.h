@@ -2,7 +2,10 @@
 // The palette entry records of device-independent bitmaps and display palettes, laid out
 // byte for byte as they are stored in files and on the clipboard.
 
+#include "core/api/quor_api.h"
 #include <cstdint>
+
+QUOR_API_BEGIN
 
 struct PALETTEENTRY {
     uint8_t peRed;
@@ -59,3 +62,5 @@ struct RECT {
 
 /// The raster operation that copies the source unchanged.
 constexpr uint32_t SRCCOPY = 0x00CC0020;
+
+QUOR_API_END

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 
+#include "core/api/quor_api.h"
 #include "core/model/color_values.h"
 #include "core/model/colormap.h"
+
+QUOR_API_BEGIN
 
 /// A colour cube of N levels per channel (N from 2 to 6).
 class dRGBNNNColormap : public dColormap {
@@ -89,3 +92,5 @@ class dGreyscaleColormap : public dColormap {
 inline int dLuminance(int r, int g, int b) {
     return (4899 * r + 9617 * g + 1868 * b + 8192) >> 14;
 }
+
+QUOR_API_END

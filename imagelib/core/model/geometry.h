@@ -1,7 +1,10 @@
 #pragma once
 // Integer geometry of the library's interface.
 
+#include "core/api/quor_api.h"
 #include <cstdint>
+
+QUOR_API_BEGIN
 
 struct dPoint {
     int32_t x;
@@ -58,3 +61,5 @@ struct dRectangle {
 /// images, adjusting all six values in place. Returns 0, or -1120 when nothing is left.
 int dClipCompositeRect(int& w, int& h, int& dx, int& dy, int dst_width, int dst_height, int& sx,
                        int& sy, int src_width, int src_height);
+
+QUOR_API_END

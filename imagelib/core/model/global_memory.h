@@ -2,8 +2,11 @@
 // Win32-style global memory blocks: the HGLOBAL kind through which packed bitmaps and
 // clipboard data travel, with a lock count as the callers of GlobalLock expect.
 
+#include "core/api/quor_api.h"
 #include <cstddef>
 #include <cstdint>
+
+QUOR_API_BEGIN
 
 /// The record behind an HGLOBAL.
 struct dGlobalBlock {
@@ -32,3 +35,5 @@ int GlobalUnlock(HGLOBAL block);
 size_t GlobalSize(HGLOBAL block);
 /// Releases the block and its data, locked or not; answers null.
 HGLOBAL GlobalFree(HGLOBAL block);
+
+QUOR_API_END

@@ -3,7 +3,10 @@
 // pattern: the halftone screens of the halftone effect, the dithering engine and the 8-bit
 // bitmap conversion.
 
+#include "core/api/quor_api.h"
 #include "core/model/fixed_colormaps.h"
+
+QUOR_API_BEGIN
 
 /// Black at the first index (0, or 10 with the system colours) and white at the next; the
 /// dither answers white where the luminance is above the pattern's threshold for the pixel.
@@ -29,3 +32,5 @@ class dHalftoneColormap : public dBilevelColormap {
     int height_ = 0;
     int thresholds_[kMaxCells] = {};
 };
+
+QUOR_API_END

@@ -2,9 +2,12 @@
 // Library images: true-colour (dDirectImage) and palette (dPseudoImage) images with an
 // owned plain copy of their colormap.
 
+#include "core/api/quor_api.h"
 #include "core/io/file_handle.h"
 #include "core/model/base_image.h"
 #include "core/model/colormap.h"
+
+QUOR_API_BEGIN
 
 class InputData;
 class OutputData;
@@ -87,3 +90,5 @@ class dPseudoImage : public dImage {
 
     uint16_t* pixels(int32_t y) const { return row<uint16_t>(y); }
 };
+
+QUOR_API_END

@@ -1,8 +1,11 @@
 #pragma once
 // Exports that make, copy, promote and destroy whole images.
 
+#include "core/api/quor_api.h"
 #include "core/model/geometry.h"
 #include "core/model/image.h"
+
+QUOR_API_BEGIN
 
 /// Progress ids of these exports.
 constexpr int dCopyImageProgressId = 11001;
@@ -43,3 +46,5 @@ dDirectImage* dPromoteImage(const dPseudoImage* src);
 
 int dCreateAlphamapImage(dDirectImage* dst, const dDirectImage* src);
 dDirectImage* dCreateAlphamapImage(const dDirectImage* src);
+
+QUOR_API_END

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/api/quor_api.h"
 #include "core/io/file_handle.h"
 #include "core/io/input_data.h"
 #include "core/io/output_data.h"
@@ -13,6 +14,8 @@
 #include "core/model/image_info.h"
 #include "core/model/monitor.h"
 #include "core/status/status.h"
+
+QUOR_API_BEGIN
 
 class dImageFile : public dStatusBase, public dMonitorBase {
   public:
@@ -110,3 +113,5 @@ class dImageFile : public dStatusBase, public dMonitorBase {
     bool owned_ = false;
     int32_t read_ops_ = 0;
 };
+
+QUOR_API_END

@@ -2,7 +2,10 @@
 // Exports that create, copy and destroy base image file objects. File objects belong to
 // the caller and are destroyed through dDestroyImageFile (their virtual destructor).
 
+#include "core/api/quor_api.h"
 #include "core/model/image_file.h"
+
+QUOR_API_BEGIN
 
 /// A new empty base file object; null when memory runs out.
 dImageFile* dCreateImageFile();
@@ -23,3 +26,5 @@ int dWriteImageFile(const dImageFile* file, unsigned char* buffer, int capacity)
 int dWriteImageFile(const dImageFile* file, const char* path);
 int dWriteImageFile(const dImageFile* file, int descriptor);
 int dWriteImageFile(const dImageFile* file, HANDLE handle);
+
+QUOR_API_END

@@ -2,7 +2,10 @@
 // The format-independent description of an image file, which every format fills (and
 // extends with a record of its own kind) without decoding all pixels where it can.
 
+#include "core/api/quor_api.h"
 #include <cstdint>
+
+QUOR_API_BEGIN
 
 /// What a file holds, as told by dImageFile::read_filetype and carried in dImageInfo.
 enum dFileType : int {
@@ -55,3 +58,5 @@ class dImageInfo {
     float x_resolution = 72.0f; ///< dots per inch
     float y_resolution = 72.0f;
 };
+
+QUOR_API_END

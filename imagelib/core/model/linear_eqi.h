@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
+#include "core/api/quor_api.h"
 #include "core/model/geometry.h"
+
+QUOR_API_BEGIN
 
 class dLinearEqi {
   public:
@@ -52,3 +55,5 @@ class dLinearEqi {
     int32_t raw_c_;
     int32_t raw_d_;
 };
+
+QUOR_API_END

@@ -1,6 +1,10 @@
 #pragma once
 // Progress monitors that callers install on images and image files.
 
+#include "core/api/quor_api.h"
+
+QUOR_API_BEGIN
+
 /// What a progress callback receives: the operation, its units of work and the units done.
 struct dMonitorCallData {
     int id = 0;
@@ -33,3 +37,5 @@ class dMonitorBase {
   private:
     dMonitorArg monitor_;
 };
+
+QUOR_API_END

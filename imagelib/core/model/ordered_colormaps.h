@@ -1,8 +1,11 @@
 #pragma once
 // Colormaps whose dither applies a 16 x 16 ordered-dither threshold per pixel.
 
+#include "core/api/quor_api.h"
 #include "core/model/colormap.h"
 #include "core/model/fixed_colormaps.h"
+
+QUOR_API_BEGIN
 
 /// Thresholds, remainders and quotients of an ordered dither with a given level step.
 struct dOrderedDitherTables {
@@ -38,3 +41,5 @@ class dOrderedGreyColormap : public dColormap {
     dOrderedDitherTables tables_;
     int offset_;
 };
+
+QUOR_API_END

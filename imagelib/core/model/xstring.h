@@ -2,7 +2,10 @@
 // The string class of the library's interface: an owned, NUL-terminated byte string with
 // its length, meant for short texts such as keywords and comments.
 
+#include "core/api/quor_api.h"
 #include <iosfwd>
+
+QUOR_API_BEGIN
 
 class xString {
   public:
@@ -62,3 +65,5 @@ int fcompare(const xString& a, const xString& b);
 int fcompare(const xString& a, const char* b);
 int fcompare(const char* a, const xString& b);
 int fcompare(const char* a, const char* b);
+
+QUOR_API_END

@@ -3,8 +3,11 @@
 // and vertical zoom factors with nearest-neighbour, bilinear (area-averaging when shrinking)
 // or bicubic sampling. The four channels are treated alike.
 
+#include "core/api/quor_api.h"
 #include "core/model/geometry.h"
 #include "core/model/image.h"
+
+QUOR_API_BEGIN
 
 /// Progress id of the block copies.
 constexpr int dBlockCopyProgressId = 14005;
@@ -48,3 +51,5 @@ class quor_bitblt {
                                  const dPoint& origin, float zoom_x, float zoom_y, float b,
                                  float c);
 };
+
+QUOR_API_END

@@ -7,8 +7,11 @@
 #include <array>
 #include <cstdint>
 
+#include "core/api/quor_api.h"
 #include "core/model/fixed_colormaps.h"
 #include "core/model/image.h"
+
+QUOR_API_BEGIN
 
 /// Y, U and V of a colour: (4899 R + 9617 G + 1868 B + 8192) >> 14, U and V centred on
 /// 128, each clamped to 0..255. Returns 0.
@@ -123,3 +126,5 @@ enum dHistogramThresholdType : int {
 /// argument or a percentage outside 0..100, else 0.
 int dGetHistogramRange(int* low, int* high, const int* hist, double low_percent,
                        double high_percent, dHistogramThresholdType type);
+
+QUOR_API_END

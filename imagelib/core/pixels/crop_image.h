@@ -3,8 +3,11 @@
 
 #include <cstdint>
 
+#include "core/api/quor_api.h"
 #include "core/model/geometry.h"
 #include "core/model/image.h"
+
+QUOR_API_BEGIN
 
 /// Copies the rectangle r of src (all channels) to dst at (0, 0) with dCopyImage, whose
 /// clipping, codes and progress apply. src null: -1110; dst null: -1110 in src's status.
@@ -16,3 +19,5 @@ int dCropImage(dDirectImage* dst, const dDirectImage* src, int x, int y, int32_t
 /// size, -1000 without memory, or the copy's code. The caller owns the result.
 dDirectImage* dCropImage(const dDirectImage* src, const dRectangle& r);
 dDirectImage* dCropImage(const dDirectImage* src, int x, int y, int32_t w, int32_t h);
+
+QUOR_API_END

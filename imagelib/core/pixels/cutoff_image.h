@@ -3,9 +3,12 @@
 
 #include <cstdint>
 
+#include "core/api/quor_api.h"
 #include "core/model/color_values.h"
 #include "core/model/image.h"
 #include "core/pixels/paste_image.h"
+
+QUOR_API_BEGIN
 
 /// Clips (x, y, w, h) of dst and (mx, my) of the mask together and lowers each pixel's
 /// alpha a by the mask's alpha m. Where m exceeds a, the pixel without a fill (null fill)
@@ -19,3 +22,5 @@ int dCutoffImage(dDirectImage* dst, int x, int y, int32_t w, int32_t h, const dI
 /// the index kept, any other makes the pixel fill_index with alpha 0.
 int dCutoffImage(dPseudoImage* dst, int x, int y, int32_t w, int32_t h, const dImage* mask, int mx,
                  int my, int fill_index);
+
+QUOR_API_END

@@ -3,9 +3,12 @@
 // rectangle's centre, or outward from a rectangle to the image border. Each either replaces
 // the pixels with the gradient's colours or fades their alpha or colour by it.
 
+#include "core/api/quor_api.h"
 #include "core/model/color_values.h"
 #include "core/model/geometry.h"
 #include "core/model/image.h"
+
+QUOR_API_BEGIN
 
 /// Progress id of the gradients.
 constexpr int dGradientProgressId = 13901;
@@ -54,3 +57,5 @@ int dCreateColor2GradFrame(dDirectImage* image, const dPoint& p1, const ARGB& c1
 /// nothing. It always returns 0: a cancel shows only in the image's status.
 int dCreateColor2Image(dDirectImage* image, const dPoint& p1, const ARGB& c1, const dPoint& p2,
                        const ARGB& c2, int kind, int mode);
+
+QUOR_API_END

@@ -3,7 +3,10 @@
 
 #include <cstdint>
 
+#include "core/api/quor_api.h"
 #include "core/model/image.h"
+
+QUOR_API_BEGIN
 
 /// Progress id of pasting and cutting off.
 constexpr int dPasteProgressId = 11000;
@@ -19,3 +22,5 @@ constexpr int dPasteProgressId = 11000;
 int dPasteImage(dPseudoImage* dst, int x, int y, int32_t w, int32_t h, dPseudoImage* alpha_dst,
                 int ax, int ay, const dPseudoImage* src, int sx, int sy, const dImage* mask, int mx,
                 int my, int only_where_alpha);
+
+QUOR_API_END

@@ -2,7 +2,10 @@
 // Status records that every image, colormap and image file carries, the exception classes
 // offered to callers, and the library's error codes.
 
+#include "core/api/quor_api.h"
 #include <cstdint>
+
+QUOR_API_BEGIN
 
 /// Error codes of the image library; 0 is success.
 enum dErrorCode : int {
@@ -112,3 +115,5 @@ class dNoMemoryException : public dException {
     dNoMemoryException() : dException(dErrNoMemory, -1) {}
     const char* message() const override { return "No Memory Exception"; }
 };
+
+QUOR_API_END

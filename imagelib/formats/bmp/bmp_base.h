@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
+#include "core/api/quor_api.h"
 #include "core/model/dib_types.h"
+
+QUOR_API_BEGIN
 
 /// BITMAPINFO with room for 256 palette entries. With bit fields (compression 3) the first
 /// three palette words hold the red, green and blue masks instead of colours.
@@ -62,3 +65,5 @@ class dBMPBase {
     int os2_ = 0;
     int dib_ = 0;
 };
+
+QUOR_API_END

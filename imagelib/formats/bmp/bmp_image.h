@@ -5,12 +5,15 @@
 
 #include <cstdint>
 
+#include "core/api/quor_api.h"
 #include "core/io/file_handle.h"
 #include "core/io/input_data.h"
 #include "core/io/output_data.h"
 #include "core/model/base_image.h"
 #include "formats/bmp/bmp_base.h"
 #include "formats/bmp/draw_surface.h"
+
+QUOR_API_BEGIN
 
 class dBMPImage : public dBaseImage, public dBMPBase {
   public:
@@ -63,3 +66,5 @@ class dBMPImage : public dBaseImage, public dBMPBase {
 /// Progress operation ids of BMP reading and writing.
 constexpr int dBMPReadProgressId = 15001;
 constexpr int dBMPWriteProgressId = 15101;
+
+QUOR_API_END

@@ -2,7 +2,10 @@
 // Exports that create, destroy, read and write BMP images. The caller owns what the
 // creating functions return and destroys it with dDestroyBMPImage.
 
+#include "core/api/quor_api.h"
 #include "formats/bmp/bmp_image.h"
+
+QUOR_API_BEGIN
 
 /// A new empty BMP image; null when memory runs out.
 dBMPImage* dCreateBMPImage();
@@ -32,3 +35,5 @@ int dWriteBMPImage(dBMPImage* image, unsigned char* buffer, int capacity, int rl
 int dWriteBMPImage(dBMPImage* image, const char* path, int rle, int os2);
 int dWriteBMPImage(dBMPImage* image, int descriptor, int rle, int os2);
 int dWriteBMPImage(dBMPImage* image, HANDLE handle, int rle, int os2);
+
+QUOR_API_END

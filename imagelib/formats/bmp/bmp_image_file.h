@@ -5,9 +5,12 @@
 
 #include <cstdint>
 
+#include "core/api/quor_api.h"
 #include "core/io/vfile.h"
 #include "core/model/image_file.h"
 #include "formats/bmp/bmp_base.h"
+
+QUOR_API_BEGIN
 
 class dStreamProgress;
 
@@ -101,3 +104,5 @@ class dBMPImageFile : public dImageFile, public dBMPBase {
   private:
     int decode(InputData* in, dImage* image, dStreamProgress& progress);
 };
+
+QUOR_API_END

@@ -2,7 +2,10 @@
 // Exports that create, destroy, read and write BMP file objects. The caller owns what the
 // creating functions return and destroys it with dDestroyBMPImageFile.
 
+#include "core/api/quor_api.h"
 #include "formats/bmp/bmp_image_file.h"
+
+QUOR_API_BEGIN
 
 /// A new empty file object; null when memory runs out.
 dBMPImageFile* dCreateBMPImageFile();
@@ -23,3 +26,5 @@ int dWriteBMPImageFile(const dBMPImageFile* file, unsigned char* buffer, int cap
 int dWriteBMPImageFile(const dBMPImageFile* file, const char* path);
 int dWriteBMPImageFile(const dBMPImageFile* file, int descriptor);
 int dWriteBMPImageFile(const dBMPImageFile* file, HANDLE handle);
+
+QUOR_API_END

@@ -5,8 +5,11 @@
 // chosen and pixels mapped by the dithering engine.
 
 #include "compose/dither_arg.h"
+#include "core/api/quor_api.h"
 #include "core/model/image.h"
 #include "formats/bmp/bmp_image.h"
+
+QUOR_API_BEGIN
 
 /// Progress id of the BMP-to-image conversions.
 constexpr int dBMPConvertProgressId = 16002;
@@ -47,3 +50,5 @@ dBMPImage* dTransformBMPImage(const dPseudoImage* src, int bits, int top_down);
 /// first 256 entries. A null record means the defaults. Failures in src's status.
 int dTransformBMP8Image(dBMPImage* dst, const dDirectImage* src, const dTransformBMPArg* arg);
 dBMPImage* dTransformBMP8Image(const dDirectImage* src, const dTransformBMPArg* arg);
+
+QUOR_API_END

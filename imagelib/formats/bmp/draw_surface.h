@@ -4,8 +4,11 @@
 
 #include <cstdint>
 
+#include "core/api/quor_api.h"
 #include "core/model/image.h"
 #include "formats/bmp/bmp_base.h"
+
+QUOR_API_BEGIN
 
 class dDrawSurface {
   public:
@@ -33,3 +36,5 @@ class dImageSurface : public dDrawSurface {
   private:
     dDirectImage* target_;
 };
+
+QUOR_API_END

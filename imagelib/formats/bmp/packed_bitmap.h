@@ -9,9 +9,12 @@
 
 #include <cstddef>
 
+#include "core/api/quor_api.h"
 #include "core/model/dib_types.h"
 #include "core/model/global_memory.h"
 #include "core/model/image.h"
+
+QUOR_API_BEGIN
 
 /// A true-colour image of biWidth x |biHeight| from a packed bitmap.
 dDirectImage* dCreateDirectImage(BITMAPINFO* dib);
@@ -30,3 +33,5 @@ dPseudoImage* dCreatePseudoImage(HGLOBAL dib);
 /// A palette image for up to 8 bits per pixel, else a true-colour image.
 dImage* dCreateImage(BITMAPINFO* dib);
 dImage* dCreateImage(HGLOBAL dib);
+
+QUOR_API_END

@@ -4,10 +4,13 @@
 // a frame page and an image. Objects they create belong to the caller, who destroys them
 // with the matching destroy function.
 
+#include "core/api/quor_api.h"
 #include "core/model/image.h"
 #include "core/model/monitor.h"
 #include "formats/gif/gif_image.h"
 #include "formats/gif/gif_image_file.h"
+
+QUOR_API_BEGIN
 
 /// Progress id of the conversions between frames and images.
 constexpr int dGifTransformProgressId = 16003;
@@ -74,3 +77,5 @@ int dGifTransformImage(dImage* dst, dGifImageData* src);
 /// the raster changes. 0 or a code, which also goes into the frame's status: -1110 (the
 /// source is no pseudo image), -1120 (sizes differ), -3000 (cancelled).
 int dTransformGifImage(dGifImageData* dst, const dImage* src);
+
+QUOR_API_END

@@ -6,12 +6,15 @@
 
 #include <cstdint>
 
+#include "core/api/quor_api.h"
 #include "core/io/file_handle.h"
 #include "core/model/base_image.h"
 #include "core/model/colormap.h"
 #include "core/model/monitor.h"
 #include "core/model/xstring.h"
 #include "core/status/status.h"
+
+QUOR_API_BEGIN
 
 class InputData;
 class OutputData;
@@ -252,3 +255,5 @@ class dGifImage : public dStatusBase, public dMonitorBase {
     dColormap* colormap_ = nullptr;
     int32_t read_ops_ = 0;
 };
+
+QUOR_API_END

@@ -7,9 +7,12 @@
 
 #include <cstdint>
 
+#include "core/api/quor_api.h"
 #include "core/io/vfile.h"
 #include "core/model/image_file.h"
 #include "formats/gif/gif_image.h"
+
+QUOR_API_BEGIN
 
 /// The GIF information record: a dImageInfo of type 2 with the GIF settings.
 class dGifImageInfo : public dImageInfo {
@@ -110,3 +113,5 @@ class dGifImageFile : public dImageFile {
     dGifImageDescriptor descriptor_;
     uint8_t lzw_minimum_code_size_ = 8;
 };
+
+QUOR_API_END

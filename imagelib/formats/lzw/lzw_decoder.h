@@ -10,7 +10,12 @@
 // every entry is a run of the output itself and no separate string store exists; entries
 // hold offsets, so they stay valid when the buffer moves.
 
+#include "core/api/quor_api.h"
 #include <cstdint>
+
+QUOR_API_BEGIN
+
+QUOR_API_BEGIN
 
 /// Largest minimum code size a decoder accepts: larger ones would need codes wider than 12
 /// bits and more than 4096 table entries.
@@ -77,3 +82,7 @@ class dLzwDecoder {
     unsigned char* output_ = nullptr;
     bool valid_;
 };
+
+QUOR_API_END
+
+QUOR_API_END

@@ -3,6 +3,10 @@
 // complete sequence of data sub-blocks (254 data bytes each, the last shorter, then the
 // zero-length terminator).
 
+#include "core/api/quor_api.h"
+
+QUOR_API_BEGIN
+
 /// Called after every completed row with the row count and the rows done so far; an
 /// answer whose low byte is 0 cancels the encoding.
 using dLzwRowCallback = int (*)(int rows, int done, void* value1, void* value2);
@@ -15,3 +19,5 @@ using dLzwRowCallback = int (*)(int rows, int done, void* value1, void* value2);
 unsigned char* dLzwEncode(int minimum_code_size, const unsigned char* pixels, int width, int rows,
                           int stride, int* out_length, dLzwRowCallback callback, void* value1,
                           void* value2);
+
+QUOR_API_END

@@ -2,7 +2,10 @@
 // Exports that make and destroy PNG chunk records on the library's side. Records made
 // here are destroyed here.
 
+#include "core/api/quor_api.h"
 #include "formats/png/png_chunks.h"
+
+QUOR_API_BEGIN
 
 /// A new record in its unset state, or null when memory runs out.
 dPNGbKGDChunk* dCreatePNGbkGDChunk();
@@ -31,3 +34,5 @@ void dDestroyPNGtextChunk(dPNGtextChunk* chunk);
 void dDestroyPNGoFFsChunk(dPNGoFFsChunk* chunk);
 void dDestroyPNGpCALChunk(dPNGpCALChunk* chunk);
 void dDestroyPNGsRGBChunk(dPNGsRGBChunk* chunk);
+
+QUOR_API_END

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
+#include "core/api/quor_api.h"
 #include "core/model/xstring.h"
+
+QUOR_API_BEGIN
 
 /// A colour as bKGD and tRNS store it; which fields matter depends on the colour type.
 struct dPNGColor16 {
@@ -265,3 +268,5 @@ class dPNGsRGBChunk final : public dPNGAncillaryChunk {
   private:
     int intent_ = 4;
 };
+
+QUOR_API_END

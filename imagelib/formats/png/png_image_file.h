@@ -5,12 +5,15 @@
 
 #include <cstdio>
 
+#include "core/api/quor_api.h"
 #include "core/io/vfile.h"
 #include "core/model/image_file.h"
 #include "core/model/xstring.h"
 #include "formats/png/png_chunks.h"
 #include "formats/png/png_image_info.h"
 #include "formats/png/png_private_chunk.h"
+
+QUOR_API_BEGIN
 
 struct png_struct_def;
 struct png_info_def;
@@ -273,3 +276,5 @@ class dPNGImageFile : public dImageFile {
 dPNGImageFile* dCreatePNGImageFile();
 /// Deletes a PNG file object; null is accepted.
 void dDestroyPNGImageFile(dPNGImageFile* file);
+
+QUOR_API_END

@@ -2,9 +2,12 @@
 // The complete description of a PNG file: the common image information, the header
 // values and one embedded record of every chunk kind.
 
+#include "core/api/quor_api.h"
 #include "core/model/image_info.h"
 #include "formats/png/png_chunks.h"
 #include "formats/png/png_private_chunk.h"
+
+QUOR_API_BEGIN
 
 /// Filled by dPNGImageFile::get_imageinfo. Copies duplicate the owned chunk data.
 class dPNGImageInfo : public dImageInfo {
@@ -31,3 +34,5 @@ class dPNGImageInfo : public dImageInfo {
     dPNGsRGBChunk sRGB;
     dPNGPrivateChunk pchunks;
 };
+
+QUOR_API_END

@@ -2,7 +2,10 @@
 // The list of private PNG chunks that a PNG file carries before its image data. The
 // composer keeps every object property of its documents in such chunks.
 
+#include "core/api/quor_api.h"
 #include "formats/png/png_chunks.h"
+
+QUOR_API_BEGIN
 
 /// Private chunks in insertion order. The list owns its entries and each entry its data;
 /// every add or copy duplicates the bytes, so callers keep their own buffers.
@@ -39,3 +42,5 @@ class dPNGPrivateChunk final : public dPNGAncillaryChunk {
     int count_ = 0;
     int capacity_ = 0;
 };
+
+QUOR_API_END
