@@ -42,6 +42,7 @@
 #include "core/output_data.h"
 #include "core/packed_bitmap.h"
 #include "core/paste_image.h"
+#include "core/safe_save.h"
 #include "core/status.h"
 #include "core/vfile.h"
 #include "core/xstring.h"
