@@ -12,6 +12,7 @@
 
 #include "platform/registry.h"
 #include "platform/registry_file.h"
+#include "support/libc_interposition.h"
 #include "support/settings_sandbox.h"
 
 using namespace platform;
@@ -51,6 +52,7 @@ int settings_file_opens = 0;
 
 } // namespace
 
+#if QUOR_INTERPOSE_LIBC
 extern "C" int open(const char* path, int flags, ...) {
     static auto real = reinterpret_cast<int (*)(const char*, int, ...)>(::dlsym(RTLD_NEXT, "open"));
     mode_t mode = 0;
@@ -63,6 +65,8 @@ extern "C" int open(const char* path, int flags, ...) {
     if (std::filesystem::path(path).filename() == "settings.tree") ++settings_file_opens;
     return real(path, flags, mode);
 }
+
+#endif
 
 TEST(RegistryFile, RoundTripKeepsOrderTypesAndOddBytes) {
     RegistryNode root;
@@ -275,6 +279,7 @@ TEST_F(RegistryStore, AFileThatCannotBeReadIsNeverReplaced) {
 }
 
 TEST_F(RegistryStore, AFileIsReadOncePerChange) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
     ASSERT_EQ(RegistryCreateKey(RegistryRoot::CurrentUser, "A"), ERROR_SUCCESS);
     RegistryKey key;
     ASSERT_EQ(key.open(RegistryRoot::CurrentUser, "A", KEY_ALL_ACCESS), ERROR_SUCCESS);

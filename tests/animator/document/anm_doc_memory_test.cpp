@@ -8,12 +8,7 @@
 #include "animator/document/doc_fixtures.h"
 #include "core/colormap.h"
 #include "formats/gif_image.h"
-
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* block, size_t size);
-}
+#include "support/libc_interposition.h"
 
 namespace {
 
@@ -21,25 +16,34 @@ namespace {
 // used up; smaller ones still succeed, so the program around the open keeps working.
 size_t refuse_from = 0;
 
-bool refused(size_t size) {
+} // namespace
+
+#if QUOR_INTERPOSE_LIBC
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+
+static bool refused(size_t size) {
     return refuse_from != 0 && size >= refuse_from;
 }
 
-} // namespace
-
-extern "C" void* malloc(size_t size) {
+void* malloc(size_t size) {
     return refused(size) ? nullptr : __libc_malloc(size);
 }
 
-extern "C" void* calloc(size_t count, size_t size) {
+void* calloc(size_t count, size_t size) {
     return count != 0 && refused(count * size) ? nullptr : __libc_calloc(count, size);
 }
 
-extern "C" void* realloc(void* block, size_t size) {
+void* realloc(void* block, size_t size) {
     return refused(size) ? nullptr : __libc_realloc(block, size);
 }
+}
+#endif
 
 TEST(AnmDocMemory, AnOpenThatRunsOutOfMemorySaysSo) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns the allocator";
     // One 1000 x 1000 frame: its file takes a few kilobytes, its decoded indices a megabyte
     // and its palette picture (two bytes a pixel) two.
     dGifImage gif;

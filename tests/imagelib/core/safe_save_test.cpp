@@ -13,6 +13,7 @@
 
 #include "core/stream_overloads.h"
 #include "imagelib/core/temp_dir.h"
+#include "support/libc_interposition.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ size_t entries(const std::filesystem::path& folder) {
 
 } // namespace
 
+#if QUOR_INTERPOSE_LIBC
 extern "C" int fsync(int fd) {
     static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
     struct stat st {};
@@ -57,6 +59,8 @@ extern "C" int rename(const char* from, const char* to) noexcept {
     if (recording) events.push_back("rename");
     return real(from, to);
 }
+
+#endif
 
 TEST(SafeSave, TargetsTheUserCannotWriteAreRefusedAndLeftAsTheyAre) {
     TempDir dir;
@@ -146,6 +150,7 @@ TEST(SafeSave, TemporariesLeftByACrashAreRemovedByTheNextSave) {
 }
 
 TEST(SafeSave, TheFileIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
     TempDir dir;
     Carrier carrier;
     const auto file = dir.write("synced.bin", bytes("old"));
