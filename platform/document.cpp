@@ -1,7 +1,9 @@
 #include "platform/document.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
+#include <new>
 
 #include "platform/cfile.h"
 #include "platform/replace_file.h"
@@ -9,6 +11,8 @@
 namespace platform {
 
 namespace {
+
+constexpr const char* kNoMemoryText = "there is not enough memory";
 
 const char* cause_text(CArchiveException::Cause cause) {
     switch (cause) {
@@ -22,6 +26,20 @@ const char* cause_text(CArchiveException::Cause cause) {
         return "the file was written in another version";
     default:
         return "the file cannot be read or written";
+    }
+}
+
+const char* write_failure_text(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return "the file or its folder is read-only";
+    case ENOSPC:
+    case EDQUOT:
+        return "the disk is full";
+    default:
+        return "the file cannot be written";
     }
 }
 
@@ -103,6 +121,9 @@ bool CDocument::OnOpenDocument(const std::filesystem::path& path) {
         } catch (const CArchiveException& error) {
             ok = false;
             detail = cause_text(error.m_cause);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+            detail = kNoMemoryText;
         } catch (const std::exception& error) {
             ok = false;
             detail = error.what();
@@ -125,11 +146,15 @@ bool CDocument::OnSaveDocument(const std::filesystem::path& path) {
         CArchive archive;
         Serialize(archive);
         const std::vector<uint8_t> bytes = archive.DetachBuffer();
-        ok = ReplaceFileContents(path, bytes);
-        if (!ok) detail = "the file cannot be written";
+        int error = 0;
+        ok = ReplaceFileContents(path, bytes, &error);
+        if (!ok) detail = write_failure_text(error);
     } catch (const CArchiveException& error) {
         ok = false;
         detail = cause_text(error.m_cause);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+        detail = kNoMemoryText;
     } catch (const std::exception& error) {
         ok = false;
         detail = error.what();

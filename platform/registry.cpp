@@ -5,18 +5,53 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/registry_file.h"
+#include "platform/replace_file.h"
 
 namespace platform {
 
 namespace {
 
-RegistryNode load(RegistryRoot root) {
+/// One root's tree as last read from or written to its file. Every operation first compares
+/// the file's stamp and reads the file again only when it changed since; the store's own
+/// writes keep the tree and take the new file's stamp.
+struct LoadedRoot {
+    bool valid = false;
+    std::filesystem::path file;
     RegistryNode tree;
-    LoadRegistryFile(RegistryRootFile(root), tree);
-    return tree;
+    RegistryFileRead read;
+};
+
+/// Guards both loaded roots; the settings are used from the UI thread, but nothing here
+/// depends on that.
+std::mutex loaded_mutex;
+
+LoadedRoot& loaded_root(RegistryRoot root) {
+    static LoadedRoot roots[2];
+    return roots[root == RegistryRoot::CurrentUser ? 0 : 1];
+}
+
+/// The root brought up to date with its file; the caller holds `loaded_mutex`.
+LoadedRoot& current(RegistryRoot root) {
+    LoadedRoot& loaded = loaded_root(root);
+    auto file = RegistryRootFile(root);
+    if (loaded.valid && loaded.file == file && loaded.read.stamp == StampRegistryFile(file))
+        return loaded;
+    loaded.tree = RegistryNode();
+    loaded.read = LoadRegistryFile(file, loaded.tree);
+    loaded.file = std::move(file);
+    loaded.valid = true;
+    return loaded;
+}
+
+/// Runs `use` on the root's current tree.
+template <class Use> auto with_tree(RegistryRoot root, Use&& use) {
+    std::lock_guard lock(loaded_mutex);
+    return use(current(root).tree);
 }
 
 /// Holds an exclusive lock on a root's folder while its file is read, changed and replaced.
@@ -40,19 +75,56 @@ class FolderLock {
     int fd_;
 };
 
-/// Loads the root's tree, applies `change` and, when it succeeds and changed something,
-/// saves the tree. `change` returns an error code and sets `changed`.
+uint32_t write_error_code(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return ERROR_ACCESS_DENIED;
+    case EROFS:
+        return ERROR_WRITE_PROTECT;
+    case ENOSPC:
+    case EDQUOT:
+        return ERROR_DISK_FULL;
+    default:
+        return ERROR_CANTWRITE;
+    }
+}
+
+/// Writes the changed tree of `loaded`; a damaged file is first kept beside it, since the
+/// new file holds only what could be read from it.
+uint32_t save(LoadedRoot& loaded) {
+    int error = 0;
+    if (loaded.read.state == RegistryFileState::damaged) {
+        const std::string& text = loaded.read.damaged_text;
+        if (!ReplaceFileContents(
+                loaded.file.string() + kDamagedFileSuffix,
+                std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), &error))
+            return write_error_code(error);
+    }
+    if (!SaveRegistryFile(loaded.file, loaded.tree, &error)) return write_error_code(error);
+    loaded.read = RegistryFileRead{RegistryFileState::read, 0, {}, StampRegistryFile(loaded.file)};
+    return ERROR_SUCCESS;
+}
+
+/// Brings the root's tree up to date, applies `change` and, when it succeeds and changed
+/// something, saves the tree. `change` returns an error code and sets `changed`; it changes
+/// nothing when it fails. A file that cannot be read is never replaced.
 template <class Change> uint32_t modify(RegistryRoot root, Change&& change) {
     const auto folder = RegistryRootFolder(root);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     FolderLock lock(folder);
     if (!lock.held()) return ERROR_CANTWRITE;
-    RegistryNode tree = load(root);
+    std::lock_guard guard(loaded_mutex);
+    LoadedRoot& loaded = current(root);
+    if (loaded.read.state == RegistryFileState::unreadable) return ERROR_ACCESS_DENIED;
     bool changed = false;
-    if (uint32_t rc = change(tree, changed)) return rc;
-    if (changed && !SaveRegistryFile(RegistryRootFile(root), tree)) return ERROR_CANTWRITE;
-    return ERROR_SUCCESS;
+    if (uint32_t rc = change(loaded.tree, changed)) return rc;
+    if (!changed) return ERROR_SUCCESS;
+    const uint32_t rc = save(loaded);
+    // The tree holds a change the file does not: read the file again next time.
+    if (rc != ERROR_SUCCESS) loaded.valid = false;
+    return rc;
 }
 
 std::filesystem::path home_folder() {
@@ -82,11 +154,18 @@ std::filesystem::path RegistryRootFile(RegistryRoot root) {
     return RegistryRootFolder(root) / "settings.tree";
 }
 
+int RegistryRootReadError(RegistryRoot root) {
+    std::lock_guard lock(loaded_mutex);
+    const RegistryFileRead& read = current(root).read;
+    return read.state == RegistryFileState::unreadable ? read.error : 0;
+}
+
 uint32_t RegistryKey::open(RegistryRoot root, std::string_view path, uint32_t access) {
     open_ = false;
     auto parts = SplitRegistryPath(path);
     if (!parts) return ERROR_INVALID_PARAMETER;
-    if (!load(root).find_path(*parts)) return ERROR_FILE_NOT_FOUND;
+    if (!with_tree(root, [&](RegistryNode& tree) { return tree.find_path(*parts) != nullptr; }))
+        return ERROR_FILE_NOT_FOUND;
     root_ = root;
     path_ = std::move(*parts);
     access_ = access;
@@ -101,13 +180,14 @@ uint32_t RegistryKey::check(uint32_t needed_access) const {
 
 uint32_t RegistryKey::query_value(std::string_view name, RegistryValue& value) const {
     if (uint32_t rc = check(KEY_QUERY_VALUE)) return rc;
-    RegistryNode tree = load(root_);
-    const RegistryNode* key = tree.find_path(path_);
-    if (!key) return ERROR_KEY_DELETED;
-    const RegistryValue* found = key->find_value(name);
-    if (!found) return ERROR_FILE_NOT_FOUND;
-    value = *found;
-    return ERROR_SUCCESS;
+    return with_tree(root_, [&](RegistryNode& tree) {
+        const RegistryNode* key = tree.find_path(path_);
+        if (!key) return ERROR_KEY_DELETED;
+        const RegistryValue* found = key->find_value(name);
+        if (!found) return ERROR_FILE_NOT_FOUND;
+        value = *found;
+        return ERROR_SUCCESS;
+    });
 }
 
 uint32_t RegistryKey::set_value(std::string_view name, const RegistryValue& value) const {
@@ -135,32 +215,35 @@ uint32_t RegistryKey::delete_value(std::string_view name) const {
 
 uint32_t RegistryKey::enum_subkey(uint32_t index, size_t buffer_chars, std::string& name) const {
     if (uint32_t rc = check(KEY_ENUMERATE_SUB_KEYS)) return rc;
-    RegistryNode tree = load(root_);
-    const RegistryNode* key = tree.find_path(path_);
-    if (!key) return ERROR_KEY_DELETED;
-    if (index >= key->children().size()) return ERROR_NO_MORE_ITEMS;
-    const std::string& found = key->children()[index]->name();
-    if (found.size() + 1 > buffer_chars) return ERROR_MORE_DATA;
-    name = found;
-    return ERROR_SUCCESS;
+    return with_tree(root_, [&](RegistryNode& tree) {
+        const RegistryNode* key = tree.find_path(path_);
+        if (!key) return ERROR_KEY_DELETED;
+        if (index >= key->children().size()) return ERROR_NO_MORE_ITEMS;
+        const std::string& found = key->children()[index]->name();
+        if (found.size() + 1 > buffer_chars) return ERROR_MORE_DATA;
+        name = found;
+        return ERROR_SUCCESS;
+    });
 }
 
 uint32_t RegistryKey::enum_value(uint32_t index, size_t buffer_chars, std::string& name) const {
     if (uint32_t rc = check(KEY_QUERY_VALUE)) return rc;
-    RegistryNode tree = load(root_);
-    const RegistryNode* key = tree.find_path(path_);
-    if (!key) return ERROR_KEY_DELETED;
-    if (index >= key->values().size()) return ERROR_NO_MORE_ITEMS;
-    const std::string& found = key->values()[index].name;
-    if (found.size() + 1 > buffer_chars) return ERROR_MORE_DATA;
-    name = found;
-    return ERROR_SUCCESS;
+    return with_tree(root_, [&](RegistryNode& tree) {
+        const RegistryNode* key = tree.find_path(path_);
+        if (!key) return ERROR_KEY_DELETED;
+        if (index >= key->values().size()) return ERROR_NO_MORE_ITEMS;
+        const std::string& found = key->values()[index].name;
+        if (found.size() + 1 > buffer_chars) return ERROR_MORE_DATA;
+        name = found;
+        return ERROR_SUCCESS;
+    });
 }
 
 uint32_t RegistryCreateKey(RegistryRoot root, std::string_view path) {
     auto parts = SplitRegistryPath(path);
     if (!parts) return ERROR_INVALID_PARAMETER;
-    if (load(root).find_path(*parts)) return ERROR_SUCCESS;
+    if (with_tree(root, [&](RegistryNode& tree) { return tree.find_path(*parts) != nullptr; }))
+        return ERROR_SUCCESS;
     return modify(root, [&](RegistryNode& tree, bool& changed) {
         RegistryNode* node = &tree;
         for (auto& part : *parts)

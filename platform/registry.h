@@ -1,9 +1,14 @@
 #pragma once
 // The settings store that stands in for the registry: two roots (the user's and the
-// machine's), each a tree of keys with typed values kept in one file. Every operation reads
-// the file afresh and every change is written back atomically under a lock on the root's
-// folder, so two programs sharing a root never lose each other's writes. A corrupt or
-// unreadable file reads as empty and is replaced by the next write.
+// machine's), each a tree of keys with typed values kept in one file. The tree of a root is
+// read once per change of its file (its stamp is checked at each operation) and every change
+// is written back atomically under a lock on the root's folder, so two programs sharing a
+// root never lose each other's writes.
+//
+// A file that exists but cannot be read (no permission, a read error, not a regular file,
+// too large) reads as empty and is never replaced: every change is refused. A damaged file
+// gives every key and value that could be read; before it is first replaced, its bytes are
+// kept beside it as "settings.tree.bad".
 //
 // Results are Win32 error codes, so that the layer above can report them as it would the
 // registry's.
@@ -26,7 +31,9 @@ inline constexpr uint32_t ERROR_SUCCESS = 0;
 inline constexpr uint32_t ERROR_FILE_NOT_FOUND = 2;
 inline constexpr uint32_t ERROR_ACCESS_DENIED = 5;
 inline constexpr uint32_t ERROR_INVALID_HANDLE = 6;
+inline constexpr uint32_t ERROR_WRITE_PROTECT = 19;
 inline constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
+inline constexpr uint32_t ERROR_DISK_FULL = 112;
 inline constexpr uint32_t ERROR_MORE_DATA = 234;
 inline constexpr uint32_t ERROR_NO_MORE_ITEMS = 259;
 inline constexpr uint32_t ERROR_CANTWRITE = 1013;
@@ -54,9 +61,20 @@ std::filesystem::path RegistryRootFolder(RegistryRoot root);
 /// The file of a root inside its folder.
 std::filesystem::path RegistryRootFile(RegistryRoot root);
 
+/// What is appended to the name of a damaged root file for the copy kept beside it.
+inline constexpr const char* kDamagedFileSuffix = ".bad";
+
+/// 0 when the root's file was read or does not exist yet; otherwise the errno value that
+/// says why it cannot be read (EINVAL for what is not a regular file, EFBIG for a file
+/// over the size limit). Such a file is never replaced.
+int RegistryRootReadError(RegistryRoot root);
+
 /// An open key: the root, the key's path and the access it was opened with. Opening checks
-/// that the key exists; each operation then finds it again in the current file (a key
-/// deleted since gives ERROR_KEY_DELETED). Copying a handle copies the key reference.
+/// that the key exists; each operation then finds it again in the current tree (a key
+/// deleted since gives ERROR_KEY_DELETED). Writes fail with ERROR_ACCESS_DENIED,
+/// ERROR_WRITE_PROTECT or ERROR_DISK_FULL when the file cannot be replaced for a reason
+/// that trying again cannot mend, and with ERROR_CANTWRITE for any other failure. Copying a handle
+/// copies the key reference.
 class RegistryKey {
   public:
     /// Opens an existing key; the empty path is the root itself.

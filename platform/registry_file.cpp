@@ -178,15 +178,18 @@ bool parse_line(std::string_view line, RegistryNode& root, RegistryNode*& curren
     LineTokens tokens(line);
     auto keyword = tokens.word();
     if (keyword == "key") {
-        RegistryNode* node = &root;
-        size_t depth = 0;
+        // The whole line is checked before any key is made, so a bad line adds nothing.
+        std::vector<std::string> names;
         while (!tokens.at_end()) {
             auto name = tokens.quoted(kMaxKeyNameLength);
             if (!name || name->empty() || name->find('\\') != std::string::npos ||
-                ++depth > kMaxKeyDepth)
+                names.size() == kMaxKeyDepth)
                 return false;
-            node = &node->child(*name);
+            names.push_back(std::move(*name));
         }
+        RegistryNode* node = &root;
+        for (const auto& name : names)
+            node = &node->child(name);
         current = node;
         return true;
     }
@@ -201,6 +204,17 @@ bool parse_line(std::string_view line, RegistryNode& root, RegistryNode*& curren
     return false;
 }
 
+RegistryFileStamp stamp_of(const struct stat& st) {
+    RegistryFileStamp stamp;
+    stamp.exists = true;
+    stamp.device = uint64_t(st.st_dev);
+    stamp.inode = uint64_t(st.st_ino);
+    stamp.size = uint64_t(st.st_size);
+    stamp.modified_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changed_ns = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
 } // namespace
 
 std::string FormatRegistryFile(const RegistryNode& root) {
@@ -212,50 +226,90 @@ std::string FormatRegistryFile(const RegistryNode& root) {
 }
 
 bool ParseRegistryFile(std::string_view text, RegistryNode& root) {
-    // Every line ends in a newline, so a file cut inside a line is refused whole.
-    if (text.size() > kMaxRegistryFileSize || text.empty() || text.back() != '\n') return false;
-    size_t end = text.find('\n');
-    if (end == std::string_view::npos || text.substr(0, end) != kMagic) return false;
+    if (text.size() > kMaxRegistryFileSize) return false;
+    bool whole = true;
     RegistryNode* current = nullptr;
-    size_t pos = end + 1;
-    while (pos < text.size()) {
-        end = text.find('\n', pos);
-        std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && !parse_line(line, root, current)) {
-            root = RegistryNode();
-            return false;
+    size_t pos = 0;
+    for (bool first = true; pos < text.size(); first = false) {
+        size_t end = text.find('\n', pos);
+        // A file cut inside its last line keeps the lines before the cut.
+        if (end == std::string_view::npos) {
+            whole = false;
+            break;
         }
+        const std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
+        if (first && line == kMagic) continue;
+        if (first) whole = false;
+        if (line.empty()) continue;
+        if (!parse_line(line, root, current)) {
+            whole = false;
+            // The values after a key line that does not parse belong to no known key.
+            if (line.starts_with("key")) current = nullptr;
+        }
     }
-    return true;
+    return whole && !text.empty();
 }
 
-void LoadRegistryFile(const std::filesystem::path& file, RegistryNode& root) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
+RegistryFileStamp StampRegistryFile(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return {};
+    return stamp_of(st);
+}
+
+RegistryFileRead LoadRegistryFile(const std::filesystem::path& file, RegistryNode& root) {
+    RegistryFileRead result;
+    // Without O_NONBLOCK a FIFO in the file's place would hang the program here.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            result.state = RegistryFileState::unreadable;
+            result.error = errno;
+            result.stamp = StampRegistryFile(file);
+        }
+        return result;
+    }
     std::string text;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-              uint64_t(st.st_size) <= kMaxRegistryFileSize;
-    if (ok) {
+    if (::fstat(fd, &st) != 0) {
+        result.error = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        result.error = EINVAL;
+    } else if (uint64_t(st.st_size) > kMaxRegistryFileSize) {
+        result.error = EFBIG;
+    } else {
+        result.stamp = stamp_of(st);
         text.resize(size_t(st.st_size));
         size_t done = 0;
         while (done < text.size()) {
-            ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+            const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
+            if (n <= 0) {
+                result.error = n < 0 ? errno : EIO;
+                break;
+            }
             done += size_t(n);
         }
-        ok = done == text.size();
     }
     ::close(fd);
-    if (ok) ParseRegistryFile(text, root);
+    if (result.error != 0) {
+        result.state = RegistryFileState::unreadable;
+        if (!result.stamp.exists) result.stamp = StampRegistryFile(file);
+        return result;
+    }
+    if (ParseRegistryFile(text, root) || text.empty()) {
+        result.state = RegistryFileState::read;
+    } else {
+        result.state = RegistryFileState::damaged;
+        result.damaged_text = std::move(text);
+    }
+    return result;
 }
 
-bool SaveRegistryFile(const std::filesystem::path& file, const RegistryNode& root) {
+bool SaveRegistryFile(const std::filesystem::path& file, const RegistryNode& root, int* error) {
     const std::string text = FormatRegistryFile(root);
     return ReplaceFileContents(
-        file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+        file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error);
 }
 
 } // namespace platform

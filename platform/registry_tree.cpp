@@ -32,39 +32,58 @@ std::optional<std::vector<std::string>> SplitRegistryPath(std::string_view path)
     }
 }
 
+std::string RegistryNode::folded(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        c = lower(c);
+    return out;
+}
+
+void RegistryNode::drop_from_index(NameIndex& index, NameIndex::iterator found) {
+    const size_t position = found->second;
+    index.erase(found);
+    for (auto& entry : index)
+        if (entry.second > position) --entry.second;
+}
+
 RegistryNode* RegistryNode::find_child(std::string_view name) const {
-    for (auto& c : children_)
-        if (SameRegistryName(c->name(), name)) return c.get();
-    return nullptr;
+    auto found = child_index_.find(folded(name));
+    return found == child_index_.end() ? nullptr : children_[found->second].get();
 }
 
 RegistryNode& RegistryNode::child(std::string_view name) {
-    if (RegistryNode* found = find_child(name)) return *found;
-    children_.push_back(std::make_unique<RegistryNode>(std::string(name)));
-    return *children_.back();
+    auto [found, added] = child_index_.try_emplace(folded(name), children_.size());
+    if (added) children_.push_back(std::make_unique<RegistryNode>(std::string(name)));
+    return *children_[found->second];
 }
 
 bool RegistryNode::remove_child(std::string_view name) {
-    return std::erase_if(children_, [&](auto& c) { return SameRegistryName(c->name(), name); });
+    auto found = child_index_.find(folded(name));
+    if (found == child_index_.end()) return false;
+    children_.erase(children_.begin() + long(found->second));
+    drop_from_index(child_index_, found);
+    return true;
 }
 
 const RegistryValue* RegistryNode::find_value(std::string_view name) const {
-    for (auto& v : values_)
-        if (SameRegistryName(v.name, name)) return &v.value;
-    return nullptr;
+    auto found = value_index_.find(folded(name));
+    return found == value_index_.end() ? nullptr : &values_[found->second].value;
 }
 
 void RegistryNode::set_value(std::string_view name, RegistryValue value) {
-    for (auto& v : values_)
-        if (SameRegistryName(v.name, name)) {
-            v.value = std::move(value);
-            return;
-        }
-    values_.push_back({std::string(name), std::move(value)});
+    auto [found, added] = value_index_.try_emplace(folded(name), values_.size());
+    if (added)
+        values_.push_back({std::string(name), std::move(value)});
+    else
+        values_[found->second].value = std::move(value);
 }
 
 bool RegistryNode::remove_value(std::string_view name) {
-    return std::erase_if(values_, [&](auto& v) { return SameRegistryName(v.name, name); });
+    auto found = value_index_.find(folded(name));
+    if (found == value_index_.end()) return false;
+    values_.erase(values_.begin() + long(found->second));
+    drop_from_index(value_index_, found);
+    return true;
 }
 
 RegistryNode* RegistryNode::find_path(const std::vector<std::string>& path) {

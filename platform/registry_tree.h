@@ -1,13 +1,15 @@
 #pragma once
 // The in-memory form of one settings root: a tree of keys, each with ordered subkeys and
 // ordered typed values. Names compare without regard to ASCII case, as registry names do,
-// and keep the spelling they were created with.
+// and keep the spelling they were created with. Each key indexes its subkeys and values by
+// name, so finding one takes constant time however many there are.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -74,9 +76,18 @@ class RegistryNode {
     RegistryNode* find_path(const std::vector<std::string>& path);
 
   private:
+    /// The index of each name, in ASCII lower case, into children_ or values_.
+    using NameIndex = std::unordered_map<std::string, size_t>;
+
+    static std::string folded(std::string_view name);
+    /// Forgets the entry `found` and moves the later ones of its vector down by one.
+    static void drop_from_index(NameIndex& index, NameIndex::iterator found);
+
     std::string name_;
     std::vector<std::unique_ptr<RegistryNode>> children_;
     std::vector<NamedValue> values_;
+    NameIndex child_index_;
+    NameIndex value_index_;
 };
 
 } // namespace platform

@@ -1,29 +1,45 @@
 #include "platform/replace_file.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <string>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+
+#include "core/io/safe_save.h"
 
 namespace platform {
 
-bool ReplaceFileContents(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
-    std::string temp = file.string() + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
+namespace {
+
+int write_all(int descriptor, std::span<const uint8_t> bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(descriptor, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
         done += size_t(n);
     }
-    bool ok = done == bytes.size() && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), file.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    return 0;
+}
+
+ReplaceFileWriter writer = write_all;
+
+} // namespace
+
+void SetReplaceFileWriter(ReplaceFileWriter replacement) {
+    writer = replacement ? replacement : write_all;
+}
+
+bool ReplaceFileContents(const std::filesystem::path& file, std::span<const uint8_t> bytes,
+                         int* error) {
+    dSafeSave save(file.c_str());
+    int failure = save.error();
+    if (save.descriptor() >= 0) {
+        failure = writer(save.descriptor(), bytes);
+        if (failure == 0 && save.commit() != 0) failure = save.error();
+    }
+    if (error) *error = failure;
+    return failure == 0;
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // Replacing a file's contents so that a failure never destroys what was there: the bytes go
-// to a new temporary file beside it, which is flushed and then renamed over the old file.
+// through the image library's safe save (a synced temporary file beside the target, renamed
+// over it; links written through, the old mode kept, read-only targets refused).
 
 #include <cstdint>
 #include <filesystem>
@@ -8,8 +9,17 @@
 
 namespace platform {
 
-/// Writes `bytes` as the whole new contents of `file` (mode 0644). False when any step
-/// fails; the old file then stands unchanged and no temporary file is left behind.
-bool ReplaceFileContents(const std::filesystem::path& file, std::span<const uint8_t> bytes);
+/// Writes `bytes` as the whole new contents of `file`. False when any step fails; the old
+/// file then stands unchanged, no temporary file is left behind and `error` (when given)
+/// receives the errno value of the failure (EACCES or EROFS for a target the user cannot
+/// write, ENOSPC for a full disk).
+bool ReplaceFileContents(const std::filesystem::path& file, std::span<const uint8_t> bytes,
+                         int* error = nullptr);
+
+/// The step that writes the new bytes to the temporary file: 0, or the errno value of the
+/// failure. Tests put in one that fails as a full or read-only disk would; null restores
+/// the real one.
+using ReplaceFileWriter = int (*)(int descriptor, std::span<const uint8_t> bytes);
+void SetReplaceFileWriter(ReplaceFileWriter writer);
 
 } // namespace platform

@@ -2,6 +2,7 @@
 // as a GIF.
 
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "animator/document/anm_doc.h"
@@ -36,6 +37,7 @@ void CAnmDoc::load_gif(platform::CArchive& ar) {
         throw CArchiveException(CArchiveException::badIndex);
     dGifImage gif;
     const int read = gif.read(bytes.data(), length);
+    if (read == dErrNoMemory) throw std::bad_alloc();
     // A file cut short still opens with the pages read before the cut.
     if (read <= 0 && !(read == dErrRead && gif.number_pages() > 0))
         throw CArchiveException(CArchiveException::badIndex);

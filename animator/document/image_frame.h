@@ -74,7 +74,8 @@ class ImageFrame : public AnmFrame {
     /// True when the picture's palette has the colormap's count and colours.
     bool HasPalette(const dColormap& colormap) const;
 
-    /// Reads one image page; false on failure (the frame may be partly set).
+    /// Reads one image page; false on failure (the frame may be partly set). Throws
+    /// std::bad_alloc when memory runs out.
     bool FromGifPage(dGifImageData& page, AttributeFrame* owner);
     /// The frame as a new image page cut to the owner's screen (the caller's), or null.
     dGifImageData* ToGifPage() const;

@@ -8,6 +8,7 @@
 #include "compose/resize_image.h"
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
+#include "core/status/status.h"
 #include "formats/gif/gif_functions.h"
 #include "formats/gif/gif_image.h"
 
@@ -92,15 +93,19 @@ bool ImageFrame::FromGifPage(dGifImageData& page, AttributeFrame* owner) {
     if (!image) throw std::bad_alloc();
     const dColormap* colormap =
         m_localPalette ? page.colormap() : (owner ? &owner->GetColormap() : nullptr);
-    bool ok =
-        image->set_dimension(m_width, m_height, nullptr) == 0 && colormap && colormap->size() > 0;
+    int status = image->set_dimension(m_width, m_height, nullptr);
+    bool ok = status == 0 && colormap && colormap->size() > 0;
     if (ok) {
         if (m_transparentIndex > colormap->size() - 1)
             m_transparentIndex = uint8_t(colormap->size() - 1);
-        ok = image->set_colormap(*colormap) == 0 && dGifTransformImage(image, &page) == 0;
+        status = image->set_colormap(*colormap);
+        if (status == 0) status = dGifTransformImage(image, &page);
+        ok = status == 0;
     }
     if (!ok) {
         dDestroyImage(image);
+        // Running out of memory is no fault of the file; the caller says so.
+        if (status == dErrNoMemory) throw std::bad_alloc();
         return false;
     }
     if (!install_picture(image)) return false;

@@ -15,6 +15,16 @@ namespace {
 constexpr size_t kNameBufferChars = 260;
 constexpr int kWriteAttempts = 5;
 
+/// Set when a write was dropped; `failure_told` once the user has heard of a failure.
+bool write_dropped = false;
+bool failure_told = false;
+
+/// Failures that another attempt, soon after, cannot mend.
+bool is_lasting(uint32_t rc) {
+    return rc == platform::ERROR_ACCESS_DENIED || rc == platform::ERROR_WRITE_PROTECT ||
+           rc == platform::ERROR_DISK_FULL;
+}
+
 void check(uint32_t rc) {
     if (rc != platform::ERROR_SUCCESS) throw win32_error(rc);
 }
@@ -56,12 +66,14 @@ T read_or_default(const std::string& key_path, const T& default_value, bool crea
             key.open(RegistryRoot::CurrentUser, key_path, platform::KEY_READ | platform::KEY_WRITE);
             store(key);
         } catch (const std::exception&) {
+            write_dropped = true;
         }
     }
     return default_value;
 }
 
-/// Stores one value, creating the key path when the first try fails; failures are dropped.
+/// Stores one value, creating the key path when the first try fails. A failure is dropped
+/// and noted for the user; one that trying again cannot mend is not tried again.
 template <class Store> void write_value(const std::string& key_path, Store&& store) {
     auto attempt = [&] {
         u_local_machine_registry key;
@@ -71,12 +83,18 @@ template <class Store> void write_value(const std::string& key_path, Store&& sto
     try {
         attempt();
         return;
+    } catch (const win32_error& e) {
+        if (is_lasting(e.code())) {
+            write_dropped = true;
+            return;
+        }
     } catch (const std::exception&) {
     }
     try {
         create_key(key_path, RegistryRoot::CurrentUser, platform::KEY_ALL_ACCESS);
         attempt();
     } catch (const std::exception&) {
+        write_dropped = true;
     }
 }
 
@@ -109,6 +127,7 @@ void u_local_machine_registry::set_value(const std::string& name, const Registry
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         rc = key_.set_value(name, value);
         if (rc == platform::ERROR_SUCCESS) return;
+        if (is_lasting(rc)) break;
         std::this_thread::sleep_for(retry_pause);
     }
     throw win32_error(rc);
@@ -257,6 +276,22 @@ void DeleteAppRegistryValue(const std::string& section, const std::string& name)
         delete_value(section_path(section), name, RegistryRoot::CurrentUser);
     } catch (const std::exception&) {
     }
+}
+
+SettingsFailure TakeSettingsFailure() {
+    if (failure_told) return SettingsFailure::none;
+    SettingsFailure failure = SettingsFailure::none;
+    if (platform::RegistryRootReadError(RegistryRoot::CurrentUser) != 0)
+        failure = SettingsFailure::unreadable;
+    else if (write_dropped)
+        failure = SettingsFailure::unsaved;
+    failure_told = failure != SettingsFailure::none;
+    return failure;
+}
+
+void ForgetSettingsFailures() {
+    write_dropped = false;
+    failure_told = false;
 }
 
 std::string ReadMachineSetting(const std::string& section, const std::string& name,

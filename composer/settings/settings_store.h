@@ -1,7 +1,8 @@
 #pragma once
 // The program's one way to its settings: a key class over the settings store that reports
 // every failure as an exception, and the settings functions built on it, which never throw:
-// a read yields the stored value or the caller's default, a failed write is dropped.
+// a read yields the stored value or the caller's default, a failed write is dropped. What
+// went wrong is kept for the program to tell the user once (`TakeSettingsFailure`).
 
 #include <chrono>
 #include <cstdint>
@@ -46,7 +47,9 @@ class u_local_machine_registry {
     uint32_t quiery_ulong(const std::string& name);
     /// A string value up to its first NUL; an expandable string comes back expanded.
     std::string quiery_string(const std::string& name);
-    /// Stores a DWORD or a string, trying up to five times with a pause after each failure.
+    /// Stores a DWORD or a string, trying up to five times with a pause after each failure;
+    /// a failure that trying again cannot mend (no permission, a read-only file system, a
+    /// full disk) gives up at once.
     void set_ulong(const std::string& name, uint32_t value);
     void set_string(const std::string& name, const std::string& text);
     /// The names of the subkeys or values in the store's order, each at most 259 characters.
@@ -95,6 +98,19 @@ std::vector<std::string> EnumAppRegistryValues(const std::string& section);
 /// Deletes the section with everything below it, deepest first.
 void DeleteAppRegistryKey(const std::string& section);
 void DeleteAppRegistryValue(const std::string& section, const std::string& name);
+
+/// What went wrong with the settings that the user should hear about.
+enum class SettingsFailure {
+    none,
+    unreadable, ///< the user's settings file exists but cannot be read; it is left alone
+    unsaved,    ///< a setting could not be written and was dropped
+};
+
+/// The first failure of the run, given once: every later call answers `none`. A settings
+/// file that cannot be read comes first, since it also makes every write fail.
+SettingsFailure TakeSettingsFailure();
+/// Forgets the failures seen and told so far, as at the start of a run.
+void ForgetSettingsFailures();
 
 /// A string below the machine suite root (and the section, when not empty); the default on
 /// any failure. Nothing stored for "Top" directly under the root reads as the install prefix.

@@ -73,6 +73,7 @@ void CComposerApp::SetPrompts(ComposerAppPrompts prompts) {
 bool CComposerApp::InitInstance(const QStringList& arguments) {
     std::setlocale(LC_ALL, "");
     platform::SetApplicationTitle("Glyphon Designer");
+    ForgetSettingsFailures();
     recent_files_.ReadList();
     LoadPreferences();
 
@@ -119,6 +120,7 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
             }});
     else
         SetPrompts(prompts_);
+    report_settings_failure();
     frame_->SetRecentFiles(recent_files_.entries());
 
     // The command line names at most one file to open; anything else starts a new canvas.
@@ -139,7 +141,20 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
 int CComposerApp::ExitInstance() {
     SavePreferences();
     recent_files_.WriteList();
+    report_settings_failure();
     return 0;
+}
+
+void CComposerApp::report_settings_failure() {
+    const SettingsFailure failure = TakeSettingsFailure();
+    if (failure == SettingsFailure::none || !prompts_.message) return;
+    const QString file = QString::fromStdString(
+        platform::RegistryRootFile(platform::RegistryRoot::CurrentUser).string());
+    prompts_.message(failure == SettingsFailure::unreadable
+                         ? QObject::tr("The settings file %1 cannot be read. The program "
+                                       "uses its default settings and leaves the file as it is.")
+                               .arg(file)
+                         : QObject::tr("The settings could not be saved to %1.").arg(file));
 }
 
 CComGridSettings* CComposerApp::GetGridSettings(CComGridSettings* grid) const {

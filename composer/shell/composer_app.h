@@ -45,7 +45,8 @@ class CComposerApp : public platform::CCmdTarget {
     /// to open after it). False when the program cannot start: the frame cannot be built or
     /// the named file cannot be opened.
     bool InitInstance(const QStringList& arguments);
-    /// Writes the preferences back; the exit code.
+    /// Writes the preferences back (telling the user once when the settings could not be
+    /// saved); the exit code.
     int ExitInstance();
 
     void LoadPreferences() { ::LoadPreferences(ThePreferences()); }
@@ -95,6 +96,8 @@ class CComposerApp : public platform::CCmdTarget {
     /// File New at the new canvas size already set.
     bool new_document();
     void show_main_window(uint32_t show_command);
+    /// Tells the user of the settings' first failure of the run, once.
+    void report_settings_failure();
 
     platform::CommandRouter router_;
     CRecentFileList recent_files_;

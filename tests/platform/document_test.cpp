@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/document.h"
@@ -27,6 +28,7 @@ class TextDocument : public CDocument {
         }
         text = ar.ReadString();
         if (text == "bad") throw CArchiveException(CArchiveException::badIndex);
+        if (text == "huge") throw std::bad_alloc();
     }
     void DeleteContents() override {
         text.clear();
@@ -67,6 +69,7 @@ class DocumentTest : public testing::Test {
              [this](const std::string&) { return savePath; },
              [this](DocumentFailure failure, const fs::path& path, const std::string& detail) {
                  failures.emplace_back(failure, path);
+                 details.push_back(detail);
                  EXPECT_FALSE(detail.empty());
              }});
     }
@@ -78,6 +81,7 @@ class DocumentTest : public testing::Test {
     std::optional<fs::path> savePath;
     std::vector<std::string> asked;
     std::vector<std::pair<DocumentFailure, fs::path>> failures;
+    std::vector<std::string> details;
 };
 
 TEST(DocumentViews, UpdateReachesEveryViewButTheSenderInOrder) {
@@ -152,6 +156,51 @@ TEST_F(DocumentTest, FailedSaveKeepsTheOldFileAndTheModifiedFlag) {
     ASSERT_EQ(failures.size(), 2u);
     EXPECT_EQ(failures[0], std::make_pair(DocumentFailure::save, path));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(DocumentTest, SavesKeepTheModeWriteThroughLinksAndRefuseReadOnlyFiles) {
+    auto mode_of = [](const fs::path& path) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    const fs::path path = dir / "private.txt";
+    doc.text = "first";
+    ASSERT_TRUE(doc.FileSaveAs(path));
+    ::chmod(path.c_str(), 0600);
+    doc.text = "second";
+    ASSERT_TRUE(doc.FileSave());
+    EXPECT_EQ(mode_of(path), 0600u);
+
+    const fs::path link = dir / "link.txt";
+    fs::create_symlink(path.filename(), link);
+    doc.text = "through the link";
+    ASSERT_TRUE(doc.FileSaveAs(link));
+    EXPECT_TRUE(fs::is_symlink(link));
+    TextDocument other;
+    ASSERT_TRUE(other.FileOpen(path));
+    EXPECT_EQ(other.text, "through the link");
+
+    // Refused by its mode bits even when the tests run as root.
+    ::chmod(path.c_str(), 0444);
+    const std::string before = file_text(path);
+    doc.text = "third";
+    doc.SetModifiedFlag();
+    EXPECT_FALSE(doc.FileSaveAs(path));
+    EXPECT_EQ(file_text(path), before);
+    EXPECT_EQ(mode_of(path), 0444u);
+    ASSERT_EQ(details.size(), 1u);
+    EXPECT_EQ(details[0], "the file or its folder is read-only");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+TEST_F(DocumentTest, RunningOutOfMemorySaysSo) {
+    const fs::path path = dir / "huge.txt";
+    doc.text = "huge";
+    ASSERT_TRUE(doc.FileSaveAs(path));
+    EXPECT_FALSE(doc.FileOpen(path));
+    ASSERT_EQ(details.size(), 1u);
+    EXPECT_EQ(details[0], "there is not enough memory");
 }
 
 TEST_F(DocumentTest, OpenThatFailsWhileLoadingLeavesANewDocument) {

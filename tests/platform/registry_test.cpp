@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdarg>
 
 #include "platform/registry.h"
 #include "platform/registry_file.h"
+#include "support/libc_interposition.h"
 #include "support/settings_sandbox.h"
 
 using namespace platform;
@@ -39,7 +47,26 @@ std::vector<std::string> value_names(const RegistryKey& key) {
     return names;
 }
 
+// Opens of settings files, counted to show when the store reads one.
+int settings_file_opens = 0;
+
 } // namespace
+
+#if QUOR_INTERPOSE_LIBC
+extern "C" int open(const char* path, int flags, ...) {
+    static auto real = reinterpret_cast<int (*)(const char*, int, ...)>(::dlsym(RTLD_NEXT, "open"));
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, mode_t);
+        va_end(arguments);
+    }
+    if (std::filesystem::path(path).filename() == "settings.tree") ++settings_file_opens;
+    return real(path, flags, mode);
+}
+
+#endif
 
 TEST(RegistryFile, RoundTripKeepsOrderTypesAndOddBytes) {
     RegistryNode root;
@@ -65,45 +92,53 @@ TEST(RegistryFile, RoundTripKeepsOrderTypesAndOddBytes) {
     EXPECT_EQ(back.children()[1]->find_value("nul")->text.size(), 3u);
 }
 
-TEST(RegistryFile, MalformedFilesReadAsEmpty) {
-    const std::string head = "tramlight-settings 1\n";
+TEST(RegistryFile, LinesThatDoNotParseAreSkippedAndTheRestIsKept) {
+    const std::string head = "tramlight-settings 1\nkey \"kept\"\nvalue \"v\" dword 7\n";
+    const std::string tail = "key \"after\"\nvalue \"w\" dword 8\n";
     const std::string long_name(256, 'k');
-    for (const std::string& text : {
-             std::string("tramlight-settings 2\nkey \"a\"\n"),
-             head + "value \"v\" dword 1\n", // a value before any key
-             head + "key \"a\"\nvalue \"v\" dword 4294967296\n",
-             head + "key \"a\"\nvalue \"v\" dword -1\n",
-             head + "key \"a\"\nvalue \"v\" sz \"open\n",
-             head + "key \"a\"\nvalue \"v\" sz \"bad \\q escape\"\n",
-             head + "key \"a\"\nvalue \"v\" sz \"\\x4\"\n",
-             head + "key \"a\"\nvalue \"v\" binary \"00\"\n",
-             head + "key \"a\"\nvalue \"v\" sz \"x\" extra\n",
-             head + "key  \"a\"\n",     // two spaces
-             head + "key \"a\\\\b\"\n", // a backslash inside a key name
-             head + "key \"\"\n",
-             head + "key \"" + long_name + "\"\n",
-             head + "section \"a\"\n",
+    for (const std::string& bad : {
+             std::string("value \"v2\" dword 4294967296\n"),
+             std::string("value \"v2\" dword -1\n"),
+             std::string("value \"v2\" sz \"open\n"),
+             std::string("value \"v2\" sz \"bad \\q escape\"\n"),
+             std::string("value \"v2\" sz \"\\x4\"\n"),
+             std::string("value \"v2\" binary \"00\"\n"),
+             std::string("value \"v2\" sz \"x\" extra\n"),
+             std::string("section \"a\"\n"),
+             std::string("\x89PNG\x01\x02\n"),
+             // A key line that does not parse takes the values after it along.
+             std::string("key  \"a\"\nvalue \"lost\" dword 1\n"),     // two spaces
+             std::string("key \"a\\\\b\"\nvalue \"lost\" dword 1\n"), // a backslash in a name
+             std::string("key \"\"\nvalue \"lost\" dword 1\n"),
+             std::string("key \"a\" \"" + long_name + "\"\nvalue \"lost\" dword 1\n"),
          }) {
         RegistryNode root;
-        EXPECT_FALSE(ParseRegistryFile(text, root)) << text;
-        EXPECT_TRUE(root.children().empty() && root.values().empty()) << text;
+        EXPECT_FALSE(ParseRegistryFile(head + bad + tail, root)) << bad;
+        ASSERT_EQ(root.children().size(), 2u) << bad;
+        EXPECT_EQ(root.children()[0]->values().size(), 1u) << bad;
+        EXPECT_EQ(*root.children()[0]->find_value("v"), RegistryValue::dword(7)) << bad;
+        EXPECT_EQ(*root.children()[1]->find_value("w"), RegistryValue::dword(8)) << bad;
     }
+    // A first line damaged or of another version loses nothing after it.
+    RegistryNode root;
+    EXPECT_FALSE(ParseRegistryFile("tramlight-settings 2\nkey \"a\"\n", root));
+    EXPECT_TRUE(root.find_child("a"));
 }
 
-TEST(RegistryFile, EveryTruncationParsesWholeOrNotAtAll) {
+TEST(RegistryFile, ATruncatedFileKeepsItsWholeLines) {
     RegistryNode root;
     RegistryNode& key = root.child("Window").child("Bar State");
     key.set_value("Name \"x\"", RegistryValue::string("a\\b\x01"));
     key.set_value("Count", RegistryValue::dword(123456));
     const std::string text = FormatRegistryFile(root);
+    const size_t name_line_end = text.find('\n', text.find("value")) + 1;
     for (size_t length = 0; length < text.size(); ++length) {
         RegistryNode back;
-        // Only a cut after a whole line can parse (a shorter file); any other cut is refused.
         const bool parsed = ParseRegistryFile(std::string_view(text).substr(0, length), back);
         EXPECT_EQ(parsed, length > 0 && text[length - 1] == '\n') << length;
-        if (!parsed) {
-            EXPECT_TRUE(back.children().empty()) << length;
-        }
+        RegistryNode* cut = back.find_path({"Window", "Bar State"});
+        EXPECT_EQ(cut && cut->find_value("Name \"x\""), length >= name_line_end) << length;
+        EXPECT_FALSE(cut && cut->find_value("Count")) << length;
     }
 }
 
@@ -192,16 +227,78 @@ TEST_F(RegistryStore, RootsAreSeparateFiles) {
     EXPECT_TRUE(std::filesystem::exists(sandbox.folder() / "machine" / "settings.tree"));
 }
 
-TEST_F(RegistryStore, CorruptFileReadsEmptyAndIsReplacedWhole) {
+TEST_F(RegistryStore, ADamagedFileKeepsWhatParsesAndIsKeptBesideItsReplacement) {
     const auto file = RegistryRootFile(RegistryRoot::CurrentUser);
-    write_file(file, "tramlight-settings 1\nkey \"A\"\nvalue \"v\" dword 7\ngarbage\n");
+    const std::string damaged = "tramlight-settings 1\nkey \"A\"\nvalue \"v\" dword 7\ngarbage\n";
+    write_file(file, damaged);
     RegistryKey key;
-    EXPECT_EQ(key.open(RegistryRoot::CurrentUser, "A", KEY_READ), ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(key.open(RegistryRoot::CurrentUser, "A", KEY_READ), ERROR_SUCCESS);
+    RegistryValue value;
+    EXPECT_EQ(key.query_value("v", value), ERROR_SUCCESS);
+    EXPECT_EQ(value, RegistryValue::dword(7));
 
     ASSERT_EQ(RegistryCreateKey(RegistryRoot::CurrentUser, "B"), ERROR_SUCCESS);
-    EXPECT_EQ(read_file(file), "tramlight-settings 1\nkey \"B\"\n");
+    EXPECT_EQ(read_file(file), "tramlight-settings 1\nkey \"A\"\nvalue \"v\" dword 7\nkey \"B\"\n");
+    const auto bad = file.string() + kDamagedFileSuffix;
+    EXPECT_EQ(read_file(bad), damaged);
+    ASSERT_EQ(RegistryCreateKey(RegistryRoot::CurrentUser, "C"), ERROR_SUCCESS);
+    EXPECT_EQ(read_file(bad), damaged);
+    // No temporary file is left behind.
+    std::set<std::string> names;
     for (auto& entry : std::filesystem::directory_iterator(file.parent_path()))
-        EXPECT_EQ(entry.path().filename(), "settings.tree"); // no temporary file left behind
+        names.insert(entry.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"settings.tree", "settings.tree.bad"}));
+}
+
+TEST_F(RegistryStore, AFileThatCannotBeReadIsNeverReplaced) {
+    const auto file = RegistryRootFile(RegistryRoot::CurrentUser);
+    std::filesystem::create_directories(file.parent_path());
+    auto check_kept = [&](int read_error) {
+        EXPECT_EQ(RegistryRootReadError(RegistryRoot::CurrentUser), read_error);
+        RegistryKey key;
+        EXPECT_EQ(key.open(RegistryRoot::CurrentUser, "A", KEY_READ), ERROR_FILE_NOT_FOUND);
+        ASSERT_EQ(key.open(RegistryRoot::CurrentUser, "", KEY_ALL_ACCESS), ERROR_SUCCESS);
+        EXPECT_EQ(key.set_value("v", RegistryValue::dword(1)), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(RegistryCreateKey(RegistryRoot::CurrentUser, "A"), ERROR_ACCESS_DENIED);
+    };
+    // A FIFO would block a plain open until someone writes to it.
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    check_kept(EINVAL);
+    EXPECT_TRUE(std::filesystem::is_fifo(file));
+    std::filesystem::remove(file);
+
+    std::filesystem::create_directory(file);
+    check_kept(EINVAL);
+    EXPECT_TRUE(std::filesystem::is_directory(file));
+    std::filesystem::remove(file);
+
+    const std::string large = "tramlight-settings 1\n" + std::string(kMaxRegistryFileSize, '\n');
+    write_file(file, large);
+    check_kept(EFBIG);
+    EXPECT_EQ(std::filesystem::file_size(file), large.size());
+}
+
+TEST_F(RegistryStore, AFileIsReadOncePerChange) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    ASSERT_EQ(RegistryCreateKey(RegistryRoot::CurrentUser, "A"), ERROR_SUCCESS);
+    RegistryKey key;
+    ASSERT_EQ(key.open(RegistryRoot::CurrentUser, "A", KEY_ALL_ACCESS), ERROR_SUCCESS);
+    ASSERT_EQ(key.set_value("v", RegistryValue::dword(1)), ERROR_SUCCESS);
+    // What the store wrote itself it does not read back.
+    settings_file_opens = 0;
+    RegistryValue value;
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(key.query_value("v", value), ERROR_SUCCESS);
+    EXPECT_EQ(settings_file_opens, 0);
+
+    // Another program replaces the file: it is read once more, then no more.
+    const auto file = RegistryRootFile(RegistryRoot::CurrentUser);
+    write_file(file.string() + ".new", "tramlight-settings 1\nkey \"A\"\nvalue \"v\" dword 2\n");
+    std::filesystem::rename(file.string() + ".new", file);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(key.query_value("v", value), ERROR_SUCCESS);
+    EXPECT_EQ(value, RegistryValue::dword(2));
+    EXPECT_EQ(settings_file_opens, 1);
 }
 
 TEST_F(RegistryStore, UnwritableRootFailsWithoutThrowing) {

@@ -9,42 +9,22 @@
 //     }
 //
 // A descriptor, HANDLE or FILE* given by the caller stays open and is used from its current
-// position. A path is opened by the helper; a path written is saved under a temporary name
-// beside it and renamed over it only when the operation succeeded (answered 0 or more and
-// its last bytes reached the file), so a failed save leaves the old file as it was.
+// position. A path is opened by the helper; a path written goes through `dSafeSave` and
+// replaces the file only when the operation succeeded (answered 0 or more and its last bytes
+// reached the file), so a failed save leaves the old file as it was.
 
 #include <cstdio>
 
 #include "core/io/in_out_data.h"
 #include "core/io/input_data.h"
 #include "core/io/output_data.h"
+#include "core/io/safe_save.h"
 #include "core/status/status.h"
 
 /// Opens path read-only; a descriptor, or -1 when it cannot be opened.
 int dOpenForReading(const char* path);
 /// Closes a descriptor opened by dOpenForReading.
 void dCloseDescriptor(int descriptor);
-
-/// A file being saved: a new file under a temporary name beside path (with the mode of the
-/// file it replaces) that commit renames over path; dropped again unless committed.
-class dSafeSave {
-  public:
-    /// read_write opens the temporary file for reading too (for InOutData writers).
-    explicit dSafeSave(const char* path, bool read_write = false);
-    dSafeSave(const dSafeSave&) = delete;
-    dSafeSave& operator=(const dSafeSave&) = delete;
-    ~dSafeSave();
-
-    /// The temporary file's descriptor; -1 when it could not be created.
-    int descriptor() const { return descriptor_; }
-    /// Closes the file and renames it over the target; 0, or -2030 when that fails.
-    int commit();
-
-  private:
-    char* target_ = nullptr;
-    char* temporary_ = nullptr;
-    int descriptor_ = -1;
-};
 
 // Reading -----------------------------------------------------------------------------
 
@@ -113,7 +93,8 @@ template <class Op> int dWriteTo(dVFile* file, Op&& op) {
     return op(&out);
 }
 
-/// -2010 when path cannot be created; -2030 when the last bytes or the rename fail after
+/// -2010 when path cannot be created or the user cannot write it (a read-only file or
+/// folder, which is left as it is); -2030 when the last bytes, the sync or the rename fail after
 /// the operation succeeded. Either goes into status when one is given.
 template <class Op> int dWriteTo(const char* path, Op&& op, const dStatusBase* status = nullptr) {
     dSafeSave save(path);

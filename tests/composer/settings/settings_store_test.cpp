@@ -3,8 +3,12 @@
 #include <fstream>
 
 #include "composer/settings/settings_store.h"
+#include <sys/stat.h>
+
 #include "platform/application_title.h"
+#include "platform/replace_file.h"
 #include "support/settings_sandbox.h"
+#include <cerrno>
 
 using platform::RegistryRoot;
 using platform::RegistryValue;
@@ -180,7 +184,7 @@ TEST_F(Settings, FailedWritesAreDroppedAndKeepTheOldValue) {
     EXPECT_EQ(ReadAppRegistryDword("Window", "ShowCmd", 5, true), 5u);
 }
 
-TEST_F(Settings, CorruptStoreReadsAsEmptyAndIsReplacedOnWrite) {
+TEST_F(Settings, ACorruptStoreIsKeptBesideItsReplacement) {
     WriteAppRegistryDword("Window", "ShowCmd", 3);
     const auto file = platform::RegistryRootFile(RegistryRoot::CurrentUser);
     std::ofstream(file, std::ios::trunc) << "\x89PNG garbage";
@@ -188,6 +192,47 @@ TEST_F(Settings, CorruptStoreReadsAsEmptyAndIsReplacedOnWrite) {
     WriteAppRegistryDword("Window", "ShowCmd", 2);
     EXPECT_EQ(ReadAppRegistryDword("Window", "ShowCmd", 5, false), 2u);
     EXPECT_EQ(EnumAppRegistryValues("Window"), (std::vector<std::string>{"ShowCmd"}));
+    std::ifstream bad(file.string() + ".bad");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bad), {}), "\x89PNG garbage");
+}
+
+TEST_F(Settings, WritesThatCannotSucceedGiveUpAtOnceAndAreToldOnce) {
+    WriteAppRegistryDword("Window", "ShowCmd", 3);
+    static int writes;
+    static int failure;
+    struct WriterGuard {
+        ~WriterGuard() { platform::SetReplaceFileWriter(nullptr); }
+    } guard;
+    platform::SetReplaceFileWriter([](int, std::span<const uint8_t>) {
+        ++writes;
+        return failure;
+    });
+    ForgetSettingsFailures();
+    // A full disk, a read-only file system or no permission: one attempt. Anything else
+    // is tried five times, then five more after making sure the key exists.
+    for (auto [error, attempts] : {std::pair{ENOSPC, 1}, {EROFS, 1}, {EACCES, 1}, {EIO, 10}}) {
+        writes = 0;
+        failure = error;
+        WriteAppRegistryDword("Window", "ShowCmd", 1);
+        EXPECT_EQ(writes, attempts) << error;
+    }
+    platform::SetReplaceFileWriter(nullptr);
+    EXPECT_EQ(ReadAppRegistryDword("Window", "ShowCmd", 5, false), 3u);
+    EXPECT_EQ(TakeSettingsFailure(), SettingsFailure::unsaved);
+    EXPECT_EQ(TakeSettingsFailure(), SettingsFailure::none);
+}
+
+TEST_F(Settings, AStoreThatCannotBeReadGivesDefaultsAndIsLeftAlone) {
+    const auto file = platform::RegistryRootFile(RegistryRoot::CurrentUser);
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    ForgetSettingsFailures();
+    EXPECT_EQ(ReadAppRegistryDword("Window", "ShowCmd", 5, true), 5u);
+    WriteAppRegistryDword("Window", "ShowCmd", 2);
+    EXPECT_EQ(ReadAppRegistryDword("Window", "ShowCmd", 5, false), 5u);
+    EXPECT_TRUE(std::filesystem::is_fifo(file));
+    EXPECT_EQ(TakeSettingsFailure(), SettingsFailure::unreadable);
+    EXPECT_EQ(TakeSettingsFailure(), SettingsFailure::none);
 }
 
 TEST_F(Settings, KeyClassReportsFailuresAsExceptions) {

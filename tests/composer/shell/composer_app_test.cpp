@@ -6,6 +6,11 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "composer/canvas/canvas_grid.h"
 #include "composer/canvas/composer_view.h"
 #include "composer/document/composer_doc.h"
@@ -17,6 +22,7 @@
 #include "core/model/image.h"
 #include "platform/application_title.h"
 #include "platform/clipboard_format.h"
+#include "platform/replace_file.h"
 #include "support/settings_sandbox.h"
 
 namespace {
@@ -93,6 +99,47 @@ TEST_F(ComposerApp, ExitWritesThePreferencesAndRecentFiles) {
     EXPECT_EQ(ReadAppRegistryDword("Preference", "Canvas Width", 0, false), 300u);
     EXPECT_EQ(ReadAppRegistryDword("Preference", "Enable Twain", 9, false), 9u);
     EXPECT_EQ(ReadAppRegistryString("Recent File List", "File1", "", false), "/pictures/a.mif");
+}
+
+TEST_F(ComposerApp, ASettingsFileThatCannotBeReadIsToldOnceAndLeftAlone) {
+    const auto file = platform::RegistryRootFile(platform::RegistryRoot::CurrentUser);
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    ASSERT_TRUE(start());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("cannot be read")) << messages[0].toStdString();
+    app.ExitInstance();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(std::filesystem::is_fifo(file));
+}
+
+TEST_F(ComposerApp, ExitTellsOnceThatTheSettingsCouldNotBeSaved) {
+    ASSERT_TRUE(start());
+    app.ExitInstance(); // makes the keys, so that each later exit writes only values
+    static int writes = 0;
+    static int failure = 0;
+    struct WriterGuard {
+        ~WriterGuard() { platform::SetReplaceFileWriter(nullptr); }
+    } guard;
+    platform::SetReplaceFileWriter([](int descriptor, std::span<const uint8_t> bytes) {
+        ++writes;
+        if (failure) return failure;
+        return ::write(descriptor, bytes.data(), bytes.size()) == ssize_t(bytes.size()) ? 0 : EIO;
+    });
+    app.ExitInstance();
+    const int writes_of_an_exit = writes;
+    EXPECT_TRUE(messages.isEmpty());
+
+    // With the disk full each value is tried once: nothing waits on it.
+    writes = 0;
+    failure = ENOSPC;
+    ThePreferences().canvas_width = 300;
+    app.ExitInstance();
+    EXPECT_EQ(writes, writes_of_an_exit);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("could not be saved")) << messages[0].toStdString();
+    platform::SetReplaceFileWriter(nullptr);
+    EXPECT_NE(ReadAppRegistryDword("Preference", "Canvas Width", 0, false), 300u);
 }
 
 TEST_F(ComposerApp, AStoredMinimisedShowCommandStartsMinimised) {

@@ -1,0 +1,195 @@
+#include "core/io/safe_save.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/status/status.h"
+
+namespace {
+
+constexpr int kMaxLinkDepth = 40;
+constexpr const char* kTemporaryMark = ".save-";
+
+std::atomic<unsigned> save_counter{0};
+
+char* duplicate(const std::string& text) {
+    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+/// The end of the chain of symbolic links that starts at path (path itself when it is no
+/// link, or a path that does not exist yet); empty with errno set when the chain is too
+/// long or a link cannot be read.
+std::string final_target(const char* path) {
+    std::string target = path;
+    for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+        struct stat st;
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+        char link[PATH_MAX];
+        const ssize_t length = ::readlink(target.c_str(), link, sizeof link);
+        if (length <= 0 || size_t(length) == sizeof link) {
+            if (length >= 0) errno = ENAMETOOLONG;
+            return {};
+        }
+        std::string next(link, size_t(length));
+        // A relative link is relative to the folder that holds it.
+        if (next[0] != '/') next = folder_of(target) + "/" + next;
+        target = std::move(next);
+    }
+    errno = ELOOP;
+    return {};
+}
+
+/// 0 when the user may write path, else the reason. A file or folder without any write
+/// permission bit is read-only for everyone, even for root, whom access() would let write.
+int write_refusal(const char* path, const struct stat& st, int access_mode) {
+    if ((st.st_mode & 0222) == 0) return EACCES;
+    return ::access(path, access_mode) == 0 ? 0 : errno;
+}
+
+/// "<name>.save-<digits>-<digits>": the name a save of `name` gives its temporary file.
+bool is_temporary_of(const char* entry, const std::string& name) {
+    const std::string prefix = name + kTemporaryMark;
+    if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0) return false;
+    const char* p = entry + prefix.size();
+    int dashes = 0;
+    bool digit_before = false;
+    for (; *p; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            digit_before = true;
+        } else if (*p == '-' && digit_before && dashes == 0) {
+            ++dashes;
+            digit_before = false;
+        } else {
+            return false;
+        }
+    }
+    return dashes == 1 && digit_before;
+}
+
+/// Removes the temporary files of earlier saves of `name` that nobody holds locked: their
+/// save ended in a crash.
+void remove_stale_temporaries(const std::string& folder, const std::string& name) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const int dir_fd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!is_temporary_of(entry->d_name, name)) continue;
+        const int fd =
+            ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dir_fd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+int sync_folder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    // Some file systems cannot sync a folder at all; they say so with EINVAL.
+    const int result = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return result;
+}
+
+} // namespace
+
+dSafeSave::dSafeSave(const char* path, bool read_write) {
+    if (!path || !*path) {
+        error_ = ENOENT;
+        return;
+    }
+    const std::string target = final_target(path);
+    if (target.empty()) {
+        error_ = errno;
+        return;
+    }
+    const std::string folder = folder_of(target);
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0) {
+        error_ = errno;
+        return;
+    }
+    if ((error_ = write_refusal(folder.c_str(), st, W_OK | X_OK)) != 0) return;
+    const bool replaces = ::stat(target.c_str(), &st) == 0;
+    if (replaces && !S_ISREG(st.st_mode)) {
+        error_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return;
+    }
+    if (replaces && (error_ = write_refusal(target.c_str(), st, W_OK)) != 0) return;
+
+    const std::string name = name_of(target);
+    remove_stale_temporaries(folder, name);
+    const int flags = (read_write ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC;
+    for (int attempt = 0; attempt < 100 && descriptor_ < 0; ++attempt) {
+        std::string temporary = target + kTemporaryMark + std::to_string(::getpid()) + "-" +
+                                std::to_string(save_counter++);
+        const int fd = ::open(temporary.c_str(), flags, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            error_ = errno;
+            return;
+        }
+        temporary_ = duplicate(temporary);
+        target_ = duplicate(target);
+        if (!temporary_ || !target_ || ::flock(fd, LOCK_EX) != 0 ||
+            (replaces && ::fchmod(fd, st.st_mode & 07777) != 0)) {
+            error_ = temporary_ && target_ ? errno : ENOMEM;
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return;
+        }
+        descriptor_ = fd;
+    }
+    if (descriptor_ < 0 && error_ == 0) error_ = EEXIST;
+}
+
+dSafeSave::~dSafeSave() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+        ::unlink(temporary_);
+    }
+    std::free(temporary_);
+    std::free(target_);
+}
+
+int dSafeSave::commit() {
+    if (descriptor_ < 0) return dErrWrite;
+    const int fd = descriptor_;
+    descriptor_ = -1;
+    // The lock is held until the rename, so no other save takes the file for stale.
+    const bool synced = ::fsync(fd) == 0;
+    if (!synced) error_ = errno;
+    const bool renamed = synced && ::rename(temporary_, target_) == 0;
+    if (synced && !renamed) error_ = errno;
+    if (::close(fd) != 0 && error_ == 0) error_ = errno;
+    if (!renamed) ::unlink(temporary_);
+    if (error_ != 0) return dErrWrite;
+    if ((error_ = sync_folder(folder_of(target_))) != 0) return dErrWrite;
+    return dOk;
+}

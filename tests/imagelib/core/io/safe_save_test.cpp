@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/io/stream_overloads.h"
+#include "support/libc_interposition.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// The calls of a save that decide what a power loss leaves, recorded while `recording`.
+bool recording = false;
+std::vector<std::string> events;
+
+struct Carrier : dStatusBase {};
+
+int write_new(OutputData* out) {
+    return out->write("new", 3);
+}
+
+std::vector<unsigned char> bytes(const char* text) {
+    return {text, text + std::char_traits<char>::length(text)};
+}
+
+mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+size_t entries(const std::filesystem::path& folder) {
+    return size_t(std::distance(std::filesystem::directory_iterator(folder),
+                                std::filesystem::directory_iterator()));
+}
+
+} // namespace
+
+#if QUOR_INTERPOSE_LIBC
+extern "C" int fsync(int fd) {
+    static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    struct stat st {};
+    if (recording && ::fstat(fd, &st) == 0)
+        events.push_back(S_ISDIR(st.st_mode) ? "sync folder" : "sync file");
+    return real(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    static auto real =
+        reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
+    if (recording) events.push_back("rename");
+    return real(from, to);
+}
+
+#endif
+
+TEST(SafeSave, TargetsTheUserCannotWriteAreRefusedAndLeftAsTheyAre) {
+    TempDir dir;
+    Carrier carrier;
+    // Mode bits decide even for root, who could write either anyway.
+    const auto file = dir.write("read-only.bin", bytes("old"));
+    ::chmod(file.c_str(), 0444);
+    EXPECT_EQ(dWriteTo(file.c_str(), write_new, &carrier), dErrOpen);
+    EXPECT_EQ(carrier.error(), dErrOpen);
+    EXPECT_EQ(TempDir::read(file), bytes("old"));
+    EXPECT_EQ(mode_of(file), 0444u);
+
+    const auto folder = dir.path / "read-only folder";
+    std::filesystem::create_directory(folder);
+    const auto inside = (folder / "inside.bin").string();
+    std::ofstream(inside) << "old";
+    ::chmod(folder.c_str(), 0555);
+    EXPECT_EQ(dWriteTo(inside.c_str(), write_new, &carrier), dErrOpen);
+    EXPECT_EQ(dWriteTo((folder / "new.bin").c_str(), write_new, &carrier), dErrOpen);
+    EXPECT_EQ(TempDir::read(inside), bytes("old"));
+    EXPECT_EQ(entries(folder), 1u);
+    ::chmod(folder.c_str(), 0755);
+}
+
+TEST(SafeSave, ReplacedFilesKeepTheirModeAndNewFilesFollowTheUmask) {
+    TempDir dir;
+    Carrier carrier;
+    const auto file = dir.write("private.bin", bytes("old"));
+    ::chmod(file.c_str(), 0600);
+    EXPECT_EQ(dWriteTo(file.c_str(), write_new, &carrier), 3);
+    EXPECT_EQ(mode_of(file), 0600u);
+
+    const mode_t old_mask = ::umask(027);
+    const auto fresh = dir.file("fresh.bin");
+    EXPECT_EQ(dWriteTo(fresh.c_str(), write_new, &carrier), 3);
+    ::umask(old_mask);
+    EXPECT_EQ(mode_of(fresh), 0640u);
+}
+
+TEST(SafeSave, SymbolicLinksAreWrittenThroughToTheirTarget) {
+    TempDir dir;
+    Carrier carrier;
+    std::filesystem::create_directory(dir.path / "real");
+    std::filesystem::create_directory(dir.path / "links");
+    const auto real = dir.write("real/picture.bin", bytes("old"));
+    // A relative link to a relative link, each resolved from its own folder.
+    std::filesystem::create_symlink("../real/picture.bin", dir.path / "links" / "first");
+    std::filesystem::create_symlink("first", dir.path / "links" / "second");
+    const auto second = dir.file("links/second");
+    EXPECT_EQ(dWriteTo(second.c_str(), write_new, &carrier), 3);
+    EXPECT_TRUE(std::filesystem::is_symlink(second));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path / "links" / "first"));
+    EXPECT_EQ(TempDir::read(real), bytes("new"));
+    EXPECT_EQ(entries(dir.path / "links"), 2u);
+    EXPECT_EQ(entries(dir.path / "real"), 1u);
+
+    // A link whose file does not exist yet creates that file.
+    std::filesystem::create_symlink(dir.path / "real" / "later.bin", dir.path / "dangling");
+    EXPECT_EQ(dWriteTo(dir.file("dangling").c_str(), write_new, &carrier), 3);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path / "dangling"));
+    EXPECT_EQ(TempDir::read(dir.file("real/later.bin")), bytes("new"));
+
+    std::filesystem::create_symlink("loop", dir.path / "loop");
+    EXPECT_EQ(dWriteTo(dir.file("loop").c_str(), write_new, &carrier), dErrOpen);
+}
+
+TEST(SafeSave, TemporariesLeftByACrashAreRemovedByTheNextSave) {
+    TempDir dir;
+    Carrier carrier;
+    const auto file = dir.write("doc.bin", bytes("old"));
+    dir.write("doc.bin.save-4242-0", bytes("stale"));
+    dir.write("doc.bin.save-1-17", bytes("stale"));
+    // A save in progress holds its temporary locked; names of other kinds are not ours.
+    const auto busy = dir.write("doc.bin.save-77-3", bytes("busy"));
+    const int busy_fd = ::open(busy.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(busy_fd, LOCK_EX), 0);
+    for (const char* other : {"doc.bin.save-notes", "doc.bin.save-1-", "other.bin.save-1-2"})
+        dir.write(other, bytes("keep"));
+
+    EXPECT_EQ(dWriteTo(file.c_str(), write_new, &carrier), 3);
+    ::close(busy_fd);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("doc.bin.save-4242-0")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("doc.bin.save-1-17")));
+    EXPECT_TRUE(std::filesystem::exists(busy));
+    for (const char* other : {"doc.bin.save-notes", "doc.bin.save-1-", "other.bin.save-1-2"})
+        EXPECT_TRUE(std::filesystem::exists(dir.file(other))) << other;
+}
+
+TEST(SafeSave, TheFileIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    TempDir dir;
+    Carrier carrier;
+    const auto file = dir.write("synced.bin", bytes("old"));
+    events.clear();
+    recording = true;
+    const int written = dWriteTo(file.c_str(), write_new, &carrier);
+    recording = false;
+    EXPECT_EQ(written, 3);
+    EXPECT_EQ(events, (std::vector<std::string>{"sync file", "rename", "sync folder"}));
+}
