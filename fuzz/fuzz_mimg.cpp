@@ -10,8 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "toolkit/memory_file.h"
-#include "toolkit/mimg_container.h"
+#include "toolkit/mimg/memory_file.h"
+#include "toolkit/mimg/mimg_container.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "toolkit/kro_dib.h"
-#include "toolkit/w_xbitmap.h"
+#include "toolkit/display/kro_dib.h"
+#include "toolkit/xbitmap/w_xbitmap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;

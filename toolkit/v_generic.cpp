@@ -15,15 +15,15 @@
 #include "formats/png/png_image_file.h"
 #include "formats/png/png_image_info.h"
 #include "platform/cfile.h"
+#include "toolkit/alias/ulm_interface.h"
+#include "toolkit/alias/v_alias.h"
+#include "toolkit/display/kro_dib.h"
 #include "toolkit/gif_page_reader.h"
-#include "toolkit/kro_dib.h"
-#include "toolkit/memory_file.h"
-#include "toolkit/mimg_container.h"
-#include "toolkit/png_prop.h"
-#include "toolkit/ulm_interface.h"
-#include "toolkit/v_alias.h"
+#include "toolkit/mimg/memory_file.h"
+#include "toolkit/mimg/mimg_container.h"
+#include "toolkit/properties/png_prop.h"
 #include "toolkit/vimage.h"
-#include "toolkit/w_xbitmap.h"
+#include "toolkit/xbitmap/w_xbitmap.h"
 
 namespace {
 

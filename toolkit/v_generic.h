@@ -8,7 +8,7 @@
 
 #include "core/model/monitor.h"
 #include "toolkit/file_kind.h"
-#include "toolkit/image_prop.h"
+#include "toolkit/properties/image_prop.h"
 
 class dImage;
 class dPseudoImage;

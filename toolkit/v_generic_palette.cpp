@@ -5,10 +5,10 @@
 #include <memory>
 #include <new>
 
-#include "toolkit/png_prop.h"
-#include "toolkit/quor_index_image.h"
-#include "toolkit/ulm_interface.h"
-#include "toolkit/v_alias.h"
+#include "toolkit/alias/quor_index_image.h"
+#include "toolkit/alias/ulm_interface.h"
+#include "toolkit/alias/v_alias.h"
+#include "toolkit/properties/png_prop.h"
 #include "toolkit/v_generic.h"
 #include "toolkit/vimage.h"
 

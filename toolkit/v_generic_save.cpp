@@ -11,9 +11,9 @@
 #include "formats/gif/gif_image_file.h"
 #include "formats/png/png_image_file.h"
 #include "platform/cfile.h"
-#include "toolkit/memory_file.h"
-#include "toolkit/mimg_container.h"
-#include "toolkit/png_prop.h"
+#include "toolkit/mimg/memory_file.h"
+#include "toolkit/mimg/mimg_container.h"
+#include "toolkit/properties/png_prop.h"
 #include "toolkit/v_generic.h"
 #include "toolkit/vimage.h"
 

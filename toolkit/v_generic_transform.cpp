@@ -2,8 +2,8 @@
 // logical screen. Pixels change only on a toolkit image, so an alias-held image is
 // converted first and stays converted.
 
-#include "toolkit/ulm_interface.h"
-#include "toolkit/v_alias.h"
+#include "toolkit/alias/ulm_interface.h"
+#include "toolkit/alias/v_alias.h"
 #include "toolkit/v_generic.h"
 #include "toolkit/vimage.h"
 

@@ -8,7 +8,7 @@
 #include "compose/resize_image.h"
 #include "core/model/image_exports.h"
 #include "core/pixels/crop_image.h"
-#include "toolkit/kro_dib.h"
+#include "toolkit/display/kro_dib.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "core/model/image.h"
 #include "platform/device_context.h"
-#include "toolkit/dither_cube.h"
-#include "toolkit/kro_dib.h"
-#include "toolkit/view_dib.h"
+#include "toolkit/display/dither_cube.h"
+#include "toolkit/display/kro_dib.h"
+#include "toolkit/display/view_dib.h"
 #include "toolkit/vimage.h"
 
 namespace {

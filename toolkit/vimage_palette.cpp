@@ -6,8 +6,8 @@
 
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
-#include "toolkit/index_dib_copies.h"
-#include "toolkit/kro_dib.h"
+#include "toolkit/display/index_dib_copies.h"
+#include "toolkit/display/kro_dib.h"
 #include "toolkit/vimage.h"
 
 int vImage::palette_size() const {

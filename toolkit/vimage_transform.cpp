@@ -10,7 +10,7 @@
 #include "compose/quarter_turn.h"
 #include "core/model/image_exports.h"
 #include "core/pixels/crop_image.h"
-#include "toolkit/index_dib_copies.h"
+#include "toolkit/display/index_dib_copies.h"
 #include "toolkit/vimage.h"
 
 namespace {

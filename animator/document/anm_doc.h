@@ -11,7 +11,7 @@
 
 #include "animator/document/anm_frame.h"
 #include "platform/document.h"
-#include "toolkit/undo_manager.h"
+#include "toolkit/undo/undo_manager.h"
 
 class AttributeFrame;
 class CAnmFrameView;

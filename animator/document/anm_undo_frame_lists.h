@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "toolkit/undo_manager.h"
+#include "toolkit/undo/undo_manager.h"
 
 class AnmFrame;
 class CAnmDoc;

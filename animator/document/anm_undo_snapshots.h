@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "toolkit/undo_manager.h"
+#include "toolkit/undo/undo_manager.h"
 
 class AttributeFrame;
 class CommentFrame;

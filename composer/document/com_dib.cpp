@@ -16,8 +16,8 @@
 #include "core/pixels/fill_image.h"
 #include "platform/archive.h"
 #include "toolkit/file_kind.h"
-#include "toolkit/image_prop.h"
-#include "toolkit/png_prop.h"
+#include "toolkit/properties/image_prop.h"
+#include "toolkit/properties/png_prop.h"
 #include "toolkit/v_image_handle.h"
 
 using platform::CArchive;

@@ -19,7 +19,7 @@
 #include "core/model/geometry.h"
 #include "core/model/global_memory.h"
 #include "platform/document.h"
-#include "toolkit/undo_manager.h"
+#include "toolkit/undo/undo_manager.h"
 
 class CComDib;
 class CComImage;

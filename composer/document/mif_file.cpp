@@ -16,9 +16,9 @@
 #include "composer/progress/report_progress.h"
 #include "core/model/image_exports.h"
 #include "toolkit/file_kind.h"
-#include "toolkit/image_prop.h"
-#include "toolkit/mimg_container.h"
-#include "toolkit/png_prop.h"
+#include "toolkit/mimg/mimg_container.h"
+#include "toolkit/properties/image_prop.h"
+#include "toolkit/properties/png_prop.h"
 #include "toolkit/v_image_handle.h"
 
 namespace {

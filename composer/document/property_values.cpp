@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "toolkit/image_prop.h"
-#include "toolkit/png_prop.h"
+#include "toolkit/properties/image_prop.h"
+#include "toolkit/properties/png_prop.h"
 
 std::optional<int32_t> BlobToInt32(const vBlob& value) {
     if (value.size() < 4 || !value.data()) return std::nullopt;

@@ -14,7 +14,7 @@
 #include "composer/document/com_object_list.h"
 #include "composer/document/com_quad.h"
 #include "core/model/dib_types.h"
-#include "toolkit/undo_manager.h"
+#include "toolkit/undo/undo_manager.h"
 
 class CComDib;
 class CComposerDoc;

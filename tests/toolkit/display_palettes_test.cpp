@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/screen_depth.h"
-#include "toolkit/display_palettes.h"
-#include "toolkit/dither_cube.h"
+#include "toolkit/display/display_palettes.h"
+#include "toolkit/display/dither_cube.h"
 
 TEST(DitherPalette, CubesOfTwoToSixtyThreeLevels) {
     vDitherPalette palette;

@@ -6,7 +6,7 @@
 #include "formats/bmp/bmp_image_file.h"
 #include "formats/gif/gif_image_file.h"
 #include "formats/png/png_image_info.h"
-#include "toolkit/png_prop.h"
+#include "toolkit/properties/png_prop.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "toolkit/index_dib_copies.h"
+#include "toolkit/display/index_dib_copies.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "toolkit/kro_dib.h"
+#include "toolkit/display/kro_dib.h"
 #include "toolkit_fixtures.h"
 
 TEST(KroDib, TableSizesByDepth) {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "toolkit/memory_file.h"
+#include "toolkit/mimg/memory_file.h"
 
 TEST(MemoryFile, SeekGrowsInWholeSteps) {
     vMemoryFile file;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "toolkit/quor_index_image.h"
-#include "toolkit/ulm_interface.h"
+#include "toolkit/alias/quor_index_image.h"
+#include "toolkit/alias/ulm_interface.h"
 #include "toolkit_fixtures.h"
 
 namespace {

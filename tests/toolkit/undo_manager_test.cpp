@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/document.h"
-#include "toolkit/undo_manager.h"
+#include "toolkit/undo/undo_manager.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "core/model/image_exports.h"
 #include "platform/device_context.h"
 #include "support/gif_bytes.h"
-#include "toolkit/ulm_interface.h"
-#include "toolkit/v_alias.h"
+#include "toolkit/alias/ulm_interface.h"
+#include "toolkit/alias/v_alias.h"
 #include "toolkit_fixtures.h"
 
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include "platform/device_context.h"
 #include "platform/screen_depth.h"
 #include "support/gif_bytes.h"
-#include "toolkit/image_prop.h"
+#include "toolkit/properties/image_prop.h"
 #include "toolkit/v_generic.h"
 #include "toolkit/v_image_handle.h"
 #include "toolkit_fixtures.h"

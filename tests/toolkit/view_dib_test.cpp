@@ -4,7 +4,7 @@
 
 #include "platform/device_context.h"
 #include "platform/screen_depth.h"
-#include "toolkit/view_dib.h"
+#include "toolkit/display/view_dib.h"
 #include "toolkit_fixtures.h"
 
 namespace {

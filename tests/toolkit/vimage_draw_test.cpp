@@ -5,7 +5,7 @@
 #include "core/model/image_exports.h"
 #include "platform/device_context.h"
 #include "platform/screen_depth.h"
-#include "toolkit/kro_dib.h"
+#include "toolkit/display/kro_dib.h"
 #include "toolkit/vimage.h"
 #include "toolkit_fixtures.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/model/image_exports.h"
-#include "toolkit/kro_dib.h"
+#include "toolkit/display/kro_dib.h"
 #include "toolkit/vimage.h"
 #include "toolkit_fixtures.h"
 

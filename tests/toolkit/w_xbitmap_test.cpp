@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/kro_dib.h"
-#include "toolkit/w_xbitmap.h"
+#include "toolkit/display/kro_dib.h"
+#include "toolkit/xbitmap/w_xbitmap.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "composer/document/property_values.h"
 #include "core/model/image_exports.h"
 #include "platform/archive.h"
-#include "toolkit/png_prop.h"
+#include "toolkit/properties/png_prop.h"
 #include "toolkit/v_image_handle.h"
 
 namespace {

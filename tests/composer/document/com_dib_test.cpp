@@ -15,7 +15,7 @@
 #include "core/model/image_exports.h"
 #include "platform/archive.h"
 #include "support/progress_window.h"
-#include "toolkit/png_prop.h"
+#include "toolkit/properties/png_prop.h"
 #include "toolkit/v_image_handle.h"
 
 namespace {

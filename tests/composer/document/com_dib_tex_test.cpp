@@ -12,8 +12,8 @@
 #include "composer/document/property_values.h"
 #include "core/model/image_exports.h"
 #include "platform/archive.h"
-#include "toolkit/image_prop.h"
-#include "toolkit/png_prop.h"
+#include "toolkit/properties/image_prop.h"
+#include "toolkit/properties/png_prop.h"
 #include "toolkit/v_image_handle.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "composer/document/texture_types.h"
 #include "core/model/image_exports.h"
 #include "platform/archive.h"
-#include "toolkit/png_prop.h"
+#include "toolkit/properties/png_prop.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "composer/settings/com_preferences.h"
 #include "core/model/image_exports.h"
 #include "support/progress_window.h"
-#include "toolkit/mimg_container.h"
-#include "toolkit/png_prop.h"
+#include "toolkit/mimg/mimg_container.h"
+#include "toolkit/properties/png_prop.h"
 #include "toolkit/v_image_handle.h"
 
 namespace fs = std::filesystem;

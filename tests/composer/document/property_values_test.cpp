@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "composer/document/property_values.h"
-#include "toolkit/image_prop.h"
-#include "toolkit/png_prop.h"
+#include "toolkit/properties/image_prop.h"
+#include "toolkit/properties/png_prop.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "toolkit/display_palettes.h"
+#include "toolkit/display/display_palettes.h"
 
 #include <new>
 
-#include "toolkit/dither_cube.h"
+#include "toolkit/display/dither_cube.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "toolkit/v_alias.h"
+#include "toolkit/alias/v_alias.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,9 +8,9 @@
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
 #include "platform/device_context.h"
-#include "toolkit/anim_player_registry.h"
-#include "toolkit/ulm_interface.h"
-#include "toolkit/win_dib.h"
+#include "toolkit/alias/anim_player_registry.h"
+#include "toolkit/alias/ulm_interface.h"
+#include "toolkit/alias/win_dib.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "toolkit/view_dib.h"
+#include "toolkit/display/view_dib.h"
 
 #include <cstring>
 
 #include "core/model/image.h"
 #include "platform/device_context.h"
-#include "toolkit/dither_cube.h"
+#include "toolkit/display/dither_cube.h"
 
 uint32_t vBlendPixel(uint32_t d, uint32_t s, int a) {
     uint32_t out = d & 0xFF000000u;

@@ -3,7 +3,7 @@
 // the image's 16-bit cells as the index pixels, and a copy of its colormap in the
 // toolkit's colormap. It lives for one call; the alias built from it keeps its own copy.
 
-#include "toolkit/v_alias.h"
+#include "toolkit/alias/v_alias.h"
 
 class dPseudoImage;
 

@@ -1,4 +1,4 @@
-#include "toolkit/kro_dib.h"
+#include "toolkit/display/kro_dib.h"
 
 #include <cstdlib>
 #include <cstring>

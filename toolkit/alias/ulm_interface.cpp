@@ -1,4 +1,4 @@
-#include "toolkit/ulm_interface.h"
+#include "toolkit/alias/ulm_interface.h"
 
 #include "ulm100/ulm100_ordinals.h"
 

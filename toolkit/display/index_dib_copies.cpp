@@ -1,4 +1,4 @@
-#include "toolkit/index_dib_copies.h"
+#include "toolkit/display/index_dib_copies.h"
 
 #include <cstring>
 #include <memory>

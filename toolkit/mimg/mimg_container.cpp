@@ -1,8 +1,8 @@
-#include "toolkit/mimg_container.h"
+#include "toolkit/mimg/mimg_container.h"
 
 #include <cstring>
 
-#include "toolkit/memory_file.h"
+#include "toolkit/mimg/memory_file.h"
 
 using platform::CFile;
 

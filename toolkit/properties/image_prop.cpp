@@ -1,4 +1,4 @@
-#include "toolkit/image_prop.h"
+#include "toolkit/properties/image_prop.h"
 
 #include <cstdlib>
 #include <cstring>

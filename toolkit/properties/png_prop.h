@@ -4,7 +4,7 @@
 // characters, a NUL byte and the value (4 bytes most significant first for integers, the
 // characters without terminator for texts).
 
-#include "toolkit/image_prop.h"
+#include "toolkit/properties/image_prop.h"
 
 class dPNGtextChunk;
 class dPNGPrivateChunk;

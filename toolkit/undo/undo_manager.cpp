@@ -1,4 +1,4 @@
-#include "toolkit/undo_manager.h"
+#include "toolkit/undo/undo_manager.h"
 
 #include <algorithm>
 #include <utility>

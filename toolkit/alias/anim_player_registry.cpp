@@ -1,4 +1,4 @@
-#include "toolkit/anim_player_registry.h"
+#include "toolkit/alias/anim_player_registry.h"
 
 #include "platform/window_timers.h"
 #include "ulm100/ulm100.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/model/dib_types.h"
-#include "toolkit/kro_dib.h"
+#include "toolkit/display/kro_dib.h"
 #include "ulm100/ulm100.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "toolkit/win_dib.h"
+#include "toolkit/alias/win_dib.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -7,8 +7,8 @@
 
 #include "platform/device_context.h"
 #include "platform/screen_depth.h"
-#include "toolkit/display_palettes.h"
-#include "toolkit/v_alias.h"
+#include "toolkit/alias/v_alias.h"
+#include "toolkit/display/display_palettes.h"
 
 namespace {
 

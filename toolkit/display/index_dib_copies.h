@@ -2,7 +2,7 @@
 // Copies and quarter turns of palette DIBs. Each new DIB belongs to the caller; null means
 // the copy could not be made.
 
-#include "toolkit/kro_dib.h"
+#include "toolkit/display/kro_dib.h"
 
 /// A 1-bit copy when the source has 1 bit per pixel and a fully opaque table, else an
 /// 8-bit copy (a 1-bit table with a transparent entry is kept as 8 bits).

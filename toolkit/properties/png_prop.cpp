@@ -1,4 +1,4 @@
-#include "toolkit/png_prop.h"
+#include "toolkit/properties/png_prop.h"
 
 #include <cstdlib>
 #include <cstring>

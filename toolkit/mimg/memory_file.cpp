@@ -1,4 +1,4 @@
-#include "toolkit/memory_file.h"
+#include "toolkit/mimg/memory_file.h"
 
 #include <climits>
 #include <cstdlib>

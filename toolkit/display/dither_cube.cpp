@@ -1,4 +1,4 @@
-#include "toolkit/dither_cube.h"
+#include "toolkit/display/dither_cube.h"
 
 #include <new>
 

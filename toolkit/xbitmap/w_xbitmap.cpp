@@ -1,11 +1,11 @@
-#include "toolkit/w_xbitmap.h"
+#include "toolkit/xbitmap/w_xbitmap.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "toolkit/kro_dib.h"
+#include "toolkit/display/kro_dib.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // into a band of it, scaled and blended; the band is then put on the device directly, or
 // on palette displays through the ordered dither to the display cube.
 
-#include "toolkit/kro_dib.h"
+#include "toolkit/display/kro_dib.h"
 
 class dImage;
 class dDirectImage;

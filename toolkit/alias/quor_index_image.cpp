@@ -1,7 +1,7 @@
-#include "toolkit/quor_index_image.h"
+#include "toolkit/alias/quor_index_image.h"
 
 #include "core/model/image.h"
-#include "toolkit/ulm_interface.h"
+#include "toolkit/alias/ulm_interface.h"
 
 namespace {
 constexpr uint32_t kTransparentWhite = 0x00FFFFFFu;
