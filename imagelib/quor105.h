@@ -81,3 +81,4 @@
 // Effects and edge analysis
 #include "effects/halftone_colormap.h"
 #include "effects/linear_eqi.h"
+#include "effects/median_filter.h"

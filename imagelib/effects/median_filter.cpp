@@ -1,0 +1,317 @@
+#include "effects/median_filter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/color_space.h"
+#include "core/operation_frame.h"
+#include "effects/heap_block.h"
+
+namespace {
+
+uint8_t luminance(uint32_t p) {
+    return uint8_t(
+        (dColTabYR[(p >> 16) & 0xFF] + dColTabYG[(p >> 8) & 0xFF] + dColTabYB[p & 0xFF] + 8192) >>
+        14);
+}
+
+uint32_t with_alpha_of(uint32_t color, uint32_t alpha_source) {
+    return (color & 0x00FFFFFFu) | (alpha_source & 0xFF000000u);
+}
+
+// Keeps the median when its colour lies within the tolerance band of the colour, else the
+// source pixel.
+struct DefreckleBand {
+    int r, g, b, tolerance;
+
+    uint32_t operator()(uint32_t median, uint32_t source) const {
+        auto near = [&](int v, int c) { return c - tolerance <= v && v <= c + tolerance; };
+        bool inside = near(int(median >> 16) & 0xFF, r) && near(int(median >> 8) & 0xFF, g) &&
+                      near(int(median) & 0xFF, b);
+        return inside ? median : source;
+    }
+};
+
+struct KeepMedian {
+    uint32_t operator()(uint32_t median, uint32_t) const { return median; }
+};
+
+int check_images(const dDirectImage* dst, const dDirectImage* src) {
+    if (int rc = dBeginInPlace(dst, src, dErrNoImage)) return rc;
+    if (dst->width() != src->width() || dst->height() != src->height())
+        return src->set_error(dErrNoImage);
+    return dOk;
+}
+
+// Counts of one channel's values in a sliding window, with a coarse level of 16 bins so that
+// finding the k-th value takes at most 32 steps whatever the window's size.
+class ChannelHistogram {
+  public:
+    void clear() {
+        std::memset(fine_, 0, sizeof fine_);
+        std::memset(coarse_, 0, sizeof coarse_);
+    }
+    void add(unsigned v) { ++fine_[v], ++coarse_[v >> 4]; }
+    void remove(unsigned v) { --fine_[v], --coarse_[v >> 4]; }
+    /// The value at index k of the window's values sorted ascending.
+    unsigned select(unsigned k) const {
+        unsigned c = 0;
+        while (coarse_[c] <= k)
+            k -= coarse_[c++];
+        unsigned v = c << 4;
+        while (fine_[v] <= k)
+            k -= fine_[v++];
+        return v;
+    }
+
+  private:
+    unsigned fine_[256];
+    unsigned coarse_[16];
+};
+
+// The median of a w x h window, clipped to the image, by sliding histograms along each row:
+// every step adds one column and removes one, so the cost per pixel grows with the window's
+// height, not its area.
+class SlidingMedian {
+  public:
+    SlidingMedian(const dDirectImage* src, int w, int h, dMedianType type)
+        : src_(src), by_luminance_(type == dMedianByLuminance), left_((w - 1) / 2),
+          right_(w - 1 - (w - 1) / 2), up_((h - 1) / 2), down_(h - 1 - (h - 1) / 2) {}
+
+    /// The luminance plane of the source, needed only when ranking by luminance.
+    bool prepare() {
+        if (!by_luminance_) return true;
+        const int W = src_->width(), H = src_->height();
+        if (!luma_.allocate(size_t(W) * size_t(H))) return false;
+        auto* out = luma_.as<uint8_t>();
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                *out++ = luminance(src_->pixels(y)[x]);
+        return true;
+    }
+
+    /// The medians of row y, each with the alpha of the pixel at its own position.
+    template <class Decide> void row(int y, uint32_t* out, Decide decide) {
+        const int W = src_->width(), H = src_->height();
+        y0_ = std::max(0, y - up_);
+        y1_ = std::min(H - 1, y + down_);
+        for (auto& h : hist_)
+            h.clear();
+        for (int x = 0; x <= std::min(right_, W - 1); ++x)
+            column(x, +1);
+        const uint32_t* in = src_->pixels(y);
+        for (int x = 0; x < W; ++x) {
+            if (x > 0) {
+                if (x - 1 - left_ >= 0) column(x - 1 - left_, -1);
+                if (x + right_ < W) column(x + right_, +1);
+            }
+            const int x0 = std::max(0, x - left_), x1 = std::min(W - 1, x + right_);
+            const unsigned k = unsigned((y1_ - y0_ + 1) * (x1 - x0 + 1)) / 2;
+            out[x] = decide(with_alpha_of(median(k, x0, x1), in[x]), in[x]);
+        }
+    }
+
+  private:
+    void column(int x, int sign) {
+        for (int y = y0_; y <= y1_; ++y) {
+            if (by_luminance_) {
+                unsigned v = luma_.as<uint8_t>()[size_t(y) * size_t(src_->width()) + size_t(x)];
+                sign > 0 ? hist_[0].add(v) : hist_[0].remove(v);
+                continue;
+            }
+            uint32_t p = src_->pixels(y)[x];
+            for (int c = 0; c < 3; ++c) {
+                unsigned v = (p >> (16 - 8 * c)) & 0xFF;
+                sign > 0 ? hist_[c].add(v) : hist_[c].remove(v);
+            }
+        }
+    }
+
+    // By luminance the median pixel is the first one, in reading order, that has the median
+    // luminance.
+    uint32_t median(unsigned k, int x0, int x1) const {
+        if (!by_luminance_)
+            return hist_[0].select(k) << 16 | hist_[1].select(k) << 8 | hist_[2].select(k);
+        const auto level = uint8_t(hist_[0].select(k));
+        const size_t W = size_t(src_->width());
+        for (int y = y0_; y <= y1_; ++y) {
+            const uint8_t* run = luma_.as<uint8_t>() + size_t(y) * W + size_t(x0);
+            if (const void* hit = std::memchr(run, level, size_t(x1 - x0 + 1)))
+                return src_->pixels(y)[x0 + (static_cast<const uint8_t*>(hit) - run)];
+        }
+        return 0; // unreachable: the histogram counted a pixel of this level
+    }
+
+    const dDirectImage* src_;
+    bool by_luminance_;
+    int left_, right_, up_, down_;
+    int y0_ = 0, y1_ = 0;
+    ChannelHistogram hist_[3];
+    dHeapBlock luma_;
+};
+
+template <class Decide>
+int run_window(dDirectImage* dst, const dDirectImage* src, int w, int h, dMedianType type, int id,
+               Decide decide) {
+    auto* median = new (std::nothrow) SlidingMedian(src, w, h, type);
+    if (!median || !median->prepare()) {
+        delete median;
+        return src->set_error(dErrNoMemory);
+    }
+    int rc = dForEachRow(src, src->monitor_arg(), id, src->height() + 1, 0, src->height(),
+                         [&](int y) { median->row(y, dst->pixels(y), decide); });
+    delete median;
+    return rc;
+}
+
+// Exchanges a and b when b is the smaller (byte lanes of the per-channel medians).
+inline void order(uint8_t& a, uint8_t& b) {
+    uint8_t lo = std::min(a, b), hi = std::max(a, b);
+    a = lo, b = hi;
+}
+
+// out[i] = the median of the nine bytes v[0..8][i]: a fixed network of 19 compare-exchange
+// steps, written over whole runs of bytes so that the compiler turns it into packed min/max.
+void median9_bytes(const uint8_t* const v[9], uint8_t* out, int count) {
+    for (int i = 0; i < count; ++i) {
+        uint8_t p0 = v[0][i], p1 = v[1][i], p2 = v[2][i], p3 = v[3][i], p4 = v[4][i];
+        uint8_t p5 = v[5][i], p6 = v[6][i], p7 = v[7][i], p8 = v[8][i];
+        order(p1, p2), order(p4, p5), order(p7, p8);
+        order(p0, p1), order(p3, p4), order(p6, p7);
+        order(p1, p2), order(p4, p5), order(p7, p8);
+        order(p0, p3), order(p5, p8), order(p4, p7);
+        order(p3, p6), order(p1, p4), order(p2, p5);
+        order(p4, p7), order(p4, p2), order(p6, p4);
+        order(p4, p2);
+        out[i] = p4;
+    }
+}
+
+struct Record {
+    int luma;
+    uint32_t pixel;
+};
+
+// The fixed selection of the luminance median of nine: equal luminances are never
+// exchanged, which fixes the pixel taken when several share the median luminance.
+uint32_t luminance_median9(const uint32_t (&p)[9]) {
+    Record r[9];
+    for (int i = 0; i < 9; ++i)
+        r[i] = {luminance(p[i]), p[i]};
+    auto order = [](Record& a, Record& b) {
+        if (b.luma < a.luma) std::swap(a, b);
+    };
+    Record A = r[0], B = r[1], C = r[2], D = r[3], E = r[4], F = r[5];
+    order(A, D), order(B, E), order(C, F), order(A, B), order(A, C), order(E, F), order(D, F);
+    A = r[6];
+    order(A, B), order(C, D), order(A, C), order(A, E), order(D, E), order(B, E);
+    A = r[7];
+    order(A, B), order(C, D), order(A, C), order(B, D);
+    const Record& lo = C.luma < B.luma ? C : B;
+    const Record& hi = C.luma < B.luma ? B : C;
+    if (lo.luma >= std::min(hi.luma, r[8].luma)) return lo.pixel;
+    return hi.luma < r[8].luma ? hi.pixel : r[8].pixel;
+}
+
+// Pixel x of the three rows with the column clamped into the image.
+void gather9(const uint32_t* const rows[3], int x, int W, uint32_t (&p)[9]) {
+    const int xs[3] = {std::max(0, x - 1), x, std::min(W - 1, x + 1)};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            p[3 * r + c] = rows[r][xs[c]];
+}
+
+template <class Decide>
+void median3x3_row(const dDirectImage* src, int y, uint32_t* out, dMedianType type, Decide decide) {
+    const int W = src->width(), H = src->height();
+    const uint32_t* rows[3] = {src->pixels(std::max(0, y - 1)), src->pixels(y),
+                               src->pixels(std::min(H - 1, y + 1))};
+    const uint32_t* in = rows[1];
+    if (type == dMedianByLuminance) {
+        for (int x = 0; x < W; ++x) {
+            uint32_t p[9];
+            gather9(rows, x, W, p);
+            out[x] = decide(with_alpha_of(luminance_median9(p), in[x]), in[x]);
+        }
+        return;
+    }
+    auto bytes = [](const uint32_t* p) { return reinterpret_cast<const uint8_t*>(p); };
+    // The first and last columns clamp their neighbours; the columns between read them
+    // directly as nine shifted runs of bytes.
+    for (int x : {0, W - 1}) {
+        uint32_t p[9];
+        gather9(rows, x, W, p);
+        const uint8_t* v[9];
+        for (int i = 0; i < 9; ++i)
+            v[i] = bytes(&p[i]);
+        median9_bytes(v, reinterpret_cast<uint8_t*>(&out[x]), 4);
+    }
+    if (W > 2) {
+        const uint8_t* v[9];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                v[3 * r + c] = bytes(rows[r] + c);
+        median9_bytes(v, reinterpret_cast<uint8_t*>(out + 1), 4 * (W - 2));
+    }
+    for (int x = 0; x < W; ++x)
+        out[x] = decide(with_alpha_of(out[x], in[x]), in[x]);
+}
+
+template <class Decide>
+int run_3x3(dDirectImage* dst, const dDirectImage* src, dMedianType type, int id, Decide decide) {
+    return dForEachRow(src, src->monitor_arg(), id, src->height() + 1, 0, src->height(),
+                       [&](int y) { median3x3_row(src, y, dst->pixels(y), type, decide); });
+}
+
+} // namespace
+
+int dMedianImage(dDirectImage* dst, const dDirectImage* src, int w, int h, dMedianType type) {
+    if (int rc = check_images(dst, src)) return rc;
+    if (w < 1 || h < 1) return src->set_error(dErrInvalidArg);
+    return run_window(dst, src, w, h, type, dMedianProgressId, KeepMedian{});
+}
+
+dDirectImage* dMedianImage(const dDirectImage* src, int w, int h, dMedianType type) {
+    return dCreateByInPlace<dDirectImage>(
+        src, dErrNoImage, [&](dDirectImage* dst) { return dMedianImage(dst, src, w, h, type); });
+}
+
+int dMedian3x3Image(dDirectImage* dst, const dDirectImage* src, dMedianType type) {
+    if (int rc = check_images(dst, src)) return rc;
+    return run_3x3(dst, src, type, dMedian3x3ProgressId, KeepMedian{});
+}
+
+dDirectImage* dMedian3x3Image(const dDirectImage* src, dMedianType type) {
+    return dCreateByInPlace<dDirectImage>(
+        src, dErrNoImage, [&](dDirectImage* dst) { return dMedian3x3Image(dst, src, type); });
+}
+
+int dDefreckleImage(dDirectImage* dst, const dDirectImage* src, int w, int h, const ARGB* color,
+                    int tolerance, dMedianType type) {
+    if (int rc = check_images(dst, src)) return rc;
+    if (w < 1 || h < 1 || !color) return src->set_error(dErrInvalidArg);
+    return run_window(dst, src, w, h, type, dDefreckleProgressId,
+                      DefreckleBand{color->r, color->g, color->b, tolerance});
+}
+
+dDirectImage* dDefreckleImage(const dDirectImage* src, int w, int h, const ARGB* color,
+                              int tolerance, dMedianType type) {
+    return dCreateByInPlace<dDirectImage>(src, dErrNoImage, [&](dDirectImage* dst) {
+        return dDefreckleImage(dst, src, w, h, color, tolerance, type);
+    });
+}
+
+int dDefreckle3x3Image(dDirectImage* dst, const dDirectImage* src, const ARGB* color, int tolerance,
+                       dMedianType type) {
+    if (int rc = check_images(dst, src)) return rc;
+    if (!color) return src->set_error(dErrInvalidArg);
+    return run_3x3(dst, src, type, dDefreckle3x3ProgressId,
+                   DefreckleBand{color->r, color->g, color->b, tolerance});
+}
+
+dDirectImage* dDefreckle3x3Image(const dDirectImage* src, const ARGB* color, int tolerance,
+                                 dMedianType type) {
+    return dCreateByInPlace<dDirectImage>(src, dErrNoImage, [&](dDirectImage* dst) {
+        return dDefreckle3x3Image(dst, src, color, tolerance, type);
+    });
+}
