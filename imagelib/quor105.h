@@ -81,4 +81,5 @@
 // Effects and edge analysis
 #include "effects/halftone_colormap.h"
 #include "effects/linear_eqi.h"
+#include "effects/blur_filter.h"
 #include "effects/median_filter.h"

@@ -1,0 +1,313 @@
+#include "effects/blur_filter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/operation_frame.h"
+#include "effects/heap_block.h"
+
+namespace {
+
+// One axis of the blur. A box kernel needs no weights: its sums slide along the line, so a
+// radius of any size costs the same. A Gaussian kernel keeps its weights; when its centre
+// weight rounds to 0 (radius 409 and more) every weight does and the kernel is empty.
+class BlurKernel {
+  public:
+    enum Kind { Empty, Box, Taps };
+
+    bool init(int radius, dBlurType type) {
+        radius_ = radius;
+        if (radius < 0) return kind_ = Empty, true;
+        if (type == dBlurBox) {
+            kind_ = Box;
+            norm_ = 2 * static_cast<long long>(radius) + 1;
+            return true;
+        }
+        if (radius == 0) {
+            // sigma 0 has no density: the identity is the one sensible kernel.
+            if (!weights_.allocate(sizeof(int))) return false;
+            weights_.as<int>()[0] = 1;
+            kind_ = Taps, norm_ = 1;
+            return true;
+        }
+        if (gaussian(0) == 0) return kind_ = Empty, true;
+        if (!weights_.allocate(sizeof(int) * (2 * size_t(radius) + 1))) return false;
+        norm_ = 0;
+        for (int i = 0; i <= 2 * radius; ++i)
+            norm_ += weights_.as<int>()[i] = gaussian(i - radius);
+        kind_ = Taps;
+        return true;
+    }
+
+    Kind kind() const { return kind_; }
+    int radius() const { return radius_; }
+    /// The divisor: a norm below 1 counts as 1.
+    long long divisor() const { return std::max(1LL, norm_); }
+    const int* weights() const { return weights_.as<int>(); }
+
+  private:
+    int gaussian(int x) const {
+        const double sigma = 0.5 * radius_;
+        return int(256.0 * std::exp(-double(x) * x / (2 * sigma * sigma)) /
+                       (sigma * std::sqrt(2 * M_PI)) +
+                   0.5);
+    }
+
+    Kind kind_ = Empty;
+    int radius_ = 0;
+    long long norm_ = 1;
+    dHeapBlock weights_;
+};
+
+const uint8_t* bytes(const uint32_t* p) {
+    return reinterpret_cast<const uint8_t*>(p);
+}
+
+// Work memory of one blur: sums of a line of pixels, and a row with its edges repeated for
+// the taps of the row pass.
+struct BlurScratch {
+    dHeapBlock sums32, sums64, wide_row;
+
+    bool allocate(int width, const BlurKernel& row_kernel) {
+        const size_t n = 4 * size_t(width);
+        const size_t pad =
+            row_kernel.kind() == BlurKernel::Taps ? 2 * size_t(row_kernel.radius()) : 0;
+        return sums32.allocate(n * sizeof(int32_t)) && sums64.allocate(n * sizeof(long long)) &&
+               wide_row.allocate((size_t(width) + pad) * sizeof(uint32_t));
+    }
+};
+
+// Writes the quotients of n sums; alpha_only keeps the colour bytes of out.
+template <class Sum>
+void emit(const Sum* sums, long long divisor, uint8_t* out, int n, bool alpha_only) {
+    if (alpha_only) {
+        for (int i = 3; i < n; i += 4)
+            out[i] = uint8_t(sums[i] / divisor);
+        return;
+    }
+    if (divisor == 1) {
+        for (int i = 0; i < n; ++i)
+            out[i] = uint8_t(sums[i]);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = uint8_t(sums[i] / Sum(divisor));
+}
+
+// out[i] = the weighted sum over the taps k of line(k)[i]: the same loop serves the row pass
+// (line(k) is the wide row shifted by k pixels) and the column pass (line(k) is a row).
+template <class Line> void sum_taps(const BlurKernel& kernel, Line line, int32_t* sums, int n) {
+    std::memset(sums, 0, sizeof(int32_t) * size_t(n));
+    for (int k = 0; k <= 2 * kernel.radius(); ++k) {
+        const int32_t w = kernel.weights()[k];
+        const uint8_t* in = line(k);
+        for (int i = 0; i < n; ++i)
+            sums[i] += w * in[i];
+    }
+}
+
+// Box sums of the 2r + 1 elements around element x, the index clamped to 0..count-1; each
+// element is a run of n bytes. start() makes the sums of element 0, slide(x) moves them from
+// element x - 1 to x.
+template <class Element> class BoxSums {
+  public:
+    BoxSums(int count, int radius, Element element, long long* sums, int n)
+        : count_(count), r_(radius), element_(element), sums_(sums), n_(n) {}
+
+    void start() {
+        const long long beyond = std::max(0LL, r_ - (count_ - 1));
+        const uint8_t *first = at(0), *last = at(count_ - 1);
+        for (int i = 0; i < n_; ++i)
+            sums_[i] = (r_ + 1) * first[i] + beyond * last[i];
+        for (long long j = 1; j <= std::min(r_, (long long)count_ - 1); ++j) {
+            const uint8_t* in = at(j);
+            for (int i = 0; i < n_; ++i)
+                sums_[i] += in[i];
+        }
+    }
+    void slide(int x) {
+        const uint8_t *in = at(x + r_), *gone = at(x - 1 - r_);
+        for (int i = 0; i < n_; ++i)
+            sums_[i] += in[i] - gone[i];
+    }
+
+  private:
+    const uint8_t* at(long long j) const {
+        return element_(int(std::clamp(j, 0LL, (long long)count_ - 1)));
+    }
+
+    int count_;
+    long long r_;
+    Element element_;
+    long long* sums_;
+    int n_;
+};
+
+void blur_row(const uint32_t* in, uint32_t* out, int width, const BlurKernel& kernel,
+              BlurScratch& scratch) {
+    auto* out_bytes = reinterpret_cast<uint8_t*>(out);
+    const int n = 4 * width;
+    switch (kernel.kind()) {
+    case BlurKernel::Empty:
+        std::memset(out, 0, sizeof(uint32_t) * size_t(width));
+        return;
+    case BlurKernel::Box: {
+        auto* sums = scratch.sums64.as<long long>();
+        BoxSums box(
+            width, kernel.radius(), [&](int x) { return bytes(in + x); }, sums, 4);
+        for (int x = 0; x < width; ++x) {
+            x == 0 ? box.start() : box.slide(x);
+            emit(sums, kernel.divisor(), out_bytes + 4 * x, 4, false);
+        }
+        return;
+    }
+    case BlurKernel::Taps: {
+        const int r = kernel.radius();
+        auto* wide = scratch.wide_row.as<uint32_t>();
+        std::fill(wide, wide + r, in[0]);
+        std::memcpy(wide + r, in, sizeof(uint32_t) * size_t(width));
+        std::fill(wide + r + width, wide + 2 * r + width, in[width - 1]);
+        auto* sums = scratch.sums32.as<int32_t>();
+        sum_taps(
+            kernel, [&](int k) { return bytes(wide + k); }, sums, n);
+        emit(sums, kernel.divisor(), out_bytes, n, false);
+        return;
+    }
+    }
+}
+
+// Rows of the column pass are made one at a time from the top, so that a cancel leaves the
+// rows above blurred and the rest as they were. The box's sliding sums carry over from row
+// to row.
+class ColumnPass {
+  public:
+    ColumnPass(const dDirectImage* from, dDirectImage* to, const BlurKernel& kernel,
+               BlurScratch& scratch, bool alpha_only)
+        : from_(from), to_(to), kernel_(kernel), scratch_(scratch), alpha_only_(alpha_only) {}
+
+    void row(int y) {
+        auto* out = reinterpret_cast<uint8_t*>(to_->pixels(y));
+        const int n = 4 * from_->width(), H = from_->height(), r = kernel_.radius();
+        auto line = [&](int j) { return bytes(from_->pixels(j)); };
+        switch (kernel_.kind()) {
+        case BlurKernel::Empty:
+            for (int i = alpha_only_ ? 3 : 0; i < n; i += alpha_only_ ? 4 : 1)
+                out[i] = 0;
+            return;
+        case BlurKernel::Box: {
+            auto* sums = scratch_.sums64.as<long long>();
+            // Only the first row starts the sums; each further row slides them.
+            BoxSums box(H, r, line, sums, n);
+            y == 0 ? box.start() : box.slide(y);
+            emit(sums, kernel_.divisor(), out, n, alpha_only_);
+            return;
+        }
+        case BlurKernel::Taps: {
+            auto* sums = scratch_.sums32.as<int32_t>();
+            sum_taps(
+                kernel_, [&](int k) { return line(std::clamp(y - r + k, 0, H - 1)); }, sums, n);
+            emit(sums, kernel_.divisor(), out, n, alpha_only_);
+            return;
+        }
+        }
+    }
+
+  private:
+    const dDirectImage* from_;
+    dDirectImage* to_;
+    const BlurKernel& kernel_;
+    BlurScratch& scratch_;
+    bool alpha_only_;
+};
+
+int blur(dDirectImage* image, int rx, int ry, dBlurType type, bool alpha_only) {
+    if (!image) return dErrNoImage;
+    image->reset_error();
+    if (type != dBlurBox && type != dBlurGaussian) return image->set_error(dErrInvalidArg);
+    const int W = image->width(), H = image->height();
+    dProgress progress(dBlurProgressId, 2 * H + 1, image->monitor_arg());
+    progress.begin();
+
+    BlurKernel row_kernel, column_kernel;
+    if (!row_kernel.init(rx, type) || !column_kernel.init(ry, type))
+        return image->set_error(dErrNoMemory);
+    dDirectImage temporary;
+    if (int rc = temporary.set_dimension(W, H, nullptr)) return image->set_error(rc);
+    BlurScratch scratch;
+    if (!scratch.allocate(W, row_kernel)) return image->set_error(dErrNoMemory);
+
+    for (int y = 0; y < H; ++y) {
+        blur_row(image->pixels(y), temporary.pixels(y), W, row_kernel, scratch);
+        if (!progress.step()) return image->set_error(dErrCancelled);
+    }
+    ColumnPass columns(&temporary, image, column_kernel, scratch, alpha_only);
+    for (int y = 0; y < H; ++y) {
+        columns.row(y);
+        if (!progress.step()) return image->set_error(dErrCancelled);
+    }
+    progress.finish();
+    return dOk;
+}
+
+} // namespace
+
+int dBlurImage(dDirectImage* image, int rx, int ry, dBlurType type) {
+    return blur(image, rx, ry, type, false);
+}
+
+int dBlurAlphaImage(dDirectImage* image, int rx, int ry, dBlurType type) {
+    return blur(image, rx, ry, type, true);
+}
+
+int dFilterImage(dDirectImage* dst, const dDirectImage* src, int* kernel, int kw, int kh) {
+    if (!dst || !src || !kernel || kw < 1 || kh < 1) return dErrFailure;
+    const int W = src->width(), H = src->height();
+    // A smaller destination would be written past its rows.
+    if (dst->width() < W || dst->height() < H) return dErrBadSize;
+    const int left = (kw - 1) / 2, top = (kh - 1) / 2;
+    // Sums wrap in 32 bits; the quotient is taken in 64 bits so that no pair of values can
+    // trap the division. A kernel summing to 0 (an edge detector) is not divided.
+    uint32_t wrapped_sum = 0;
+    for (long long i = 0; i < (long long)kw * kh; ++i)
+        wrapped_sum += uint32_t(kernel[i]);
+    const long long divisor = int32_t(wrapped_sum) ? int32_t(wrapped_sum) : 1;
+    auto quotient = [&](uint32_t sum) { return uint32_t(int32_t(sum) / divisor) & 0xFF; };
+
+    dProgress progress(dFilterProgressId, H + 1, src->monitor_arg());
+    progress.begin();
+    for (int y = 0; y < H; ++y) {
+        uint32_t* out = dst->pixels(y);
+        for (int x = 0; x < W; ++x) {
+            uint32_t r = 0, g = 0, b = 0;
+            const int* entry = kernel;
+            for (int dy = -top; dy < kh - top; ++dy) {
+                const uint32_t* row = src->pixels(std::clamp(y + dy, 0, H - 1));
+                for (int dx = -left; dx < kw - left; ++dx) {
+                    const uint32_t p = row[std::clamp(x + dx, 0, W - 1)];
+                    const auto k = uint32_t(*entry++);
+                    r += k * ((p >> 16) & 0xFF), g += k * ((p >> 8) & 0xFF), b += k * (p & 0xFF);
+                }
+            }
+            const uint32_t p = src->pixels(y)[x];
+            out[x] = (p & 0xFF000000u) | quotient(r) << 16 | quotient(g) << 8 | quotient(b);
+        }
+        progress.step(); // the answer is not consulted: the filter always runs to the end
+    }
+    progress.finish();
+    return dOk;
+}
+
+dDirectImage* dFilterImage(const dDirectImage* src, int* kernel, int kw, int kh) {
+    if (!src) return nullptr;
+    auto* copy = new (std::nothrow) dDirectImage(*src);
+    if (!copy || (src->buffer() && !copy->buffer())) {
+        delete copy;
+        return nullptr;
+    }
+    if (dFilterImage(copy, src, kernel, kw, kh) != dOk) {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
