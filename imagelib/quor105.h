@@ -83,3 +83,6 @@
 #include "effects/linear_eqi.h"
 #include "effects/blur_filter.h"
 #include "effects/median_filter.h"
+#include "effects/sepia_effect.h"
+#include "effects/shadow_effect.h"
+#include "effects/sharpen_filter.h"
