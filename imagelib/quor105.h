@@ -83,6 +83,7 @@
 #include "effects/linear_eqi.h"
 #include "effects/blur_filter.h"
 #include "effects/median_filter.h"
+#include "effects/mosaic_effect.h"
 #include "effects/sepia_effect.h"
 #include "effects/shadow_effect.h"
 #include "effects/sharpen_filter.h"
