@@ -79,6 +79,7 @@
 #include "formats/png_private_chunk.h"
 
 // Effects and edge analysis
+#include "effects/displace_effect.h"
 #include "effects/halftone_colormap.h"
 #include "effects/linear_eqi.h"
 #include "effects/blur_filter.h"
