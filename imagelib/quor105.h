@@ -85,6 +85,8 @@
 #include "effects/blur_filter.h"
 #include "effects/median_filter.h"
 #include "effects/mosaic_effect.h"
+#include "effects/polarize_effect.h"
 #include "effects/sepia_effect.h"
 #include "effects/shadow_effect.h"
 #include "effects/sharpen_filter.h"
+#include "effects/wind_effect.h"
