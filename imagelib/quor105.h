@@ -84,6 +84,7 @@
 #include "effects/linear_eqi.h"
 #include "effects/blur_filter.h"
 #include "effects/median_filter.h"
+#include "effects/mirage_effect.h"
 #include "effects/mosaic_effect.h"
 #include "effects/polarize_effect.h"
 #include "effects/sepia_effect.h"
