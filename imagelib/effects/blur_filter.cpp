@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/operation_frame.h"
 #include "effects/heap_block.h"
 
@@ -78,12 +82,40 @@ struct BlurScratch {
     }
 };
 
+// Division by the kernel's fixed divisor d, truncating toward zero. A sum in 0 .. 2^31 - 1
+// is divided by a multiply and a shift: with l = ceil(log2 d), k = 31 + l and
+// M = ceil(2^k / d), M d - 2^k < d <= 2^l, so floor(a M / 2^k) = floor(a / d) for every such
+// sum and a M stays below 2^63. Other sums take the plain division.
+class Divider {
+  public:
+    explicit Divider(long long d) : d_(d) {
+        if (d_ >= (1LL << 31)) return;
+        int l = 0;
+        while ((1LL << l) < d_)
+            ++l;
+        shift_ = 31 + l;
+        magic_ = ((1ULL << shift_) + uint64_t(d_) - 1) / uint64_t(d_);
+    }
+
+    long long operator()(long long a) const {
+        if (shift_ && a >= 0 && a < (1LL << 31))
+            return (long long)((uint64_t(a) * magic_) >> shift_);
+        return a / d_;
+    }
+
+  private:
+    long long d_;
+    uint64_t magic_ = 0;
+    int shift_ = 0;
+};
+
 // Writes the quotients of n sums; alpha_only keeps the colour bytes of out.
 template <class Sum>
 void emit(const Sum* sums, long long divisor, uint8_t* out, int n, bool alpha_only) {
+    const Divider divide(divisor);
     if (alpha_only) {
         for (int i = 3; i < n; i += 4)
-            out[i] = uint8_t(sums[i] / divisor);
+            out[i] = uint8_t(divide(sums[i]));
         return;
     }
     if (divisor == 1) {
@@ -92,19 +124,56 @@ void emit(const Sum* sums, long long divisor, uint8_t* out, int n, bool alpha_on
         return;
     }
     for (int i = 0; i < n; ++i)
-        out[i] = uint8_t(sums[i] / Sum(divisor));
+        out[i] = uint8_t(divide(sums[i]));
 }
 
-// out[i] = the weighted sum over the taps k of line(k)[i]: the same loop serves the row pass
-// (line(k) is the wide row shifted by k pixels) and the column pass (line(k) is a row).
-template <class Line> void sum_taps(const BlurKernel& kernel, Line line, int32_t* sums, int n) {
-    std::memset(sums, 0, sizeof(int32_t) * size_t(n));
-    for (int k = 0; k <= 2 * kernel.radius(); ++k) {
-        const int32_t w = kernel.weights()[k];
-        const uint8_t* in = line(k);
-        for (int i = 0; i < n; ++i)
-            sums[i] += w * in[i];
+// The most taps a Gaussian kernel has: from radius 409 on every weight rounds to 0.
+constexpr int kMaxTaps = 2 * 408 + 1;
+
+// sums[i] = the sum over the taps k of w[k] lines[k][i]. With SSE2 two taps go through one
+// multiply-add of 16-bit values: bytes and weights (at most 204) both fit, and the pairs'
+// sums add up in 32 bits exactly as the plain loop's.
+void weigh_lines(const int* w, int taps, const uint8_t* const* lines, int32_t* sums, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    auto load = [&](int k) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[k] + i));
+    };
+    for (; i + 16 <= n; i += 16) {
+        __m128i acc[4] = {zero, zero, zero, zero};
+        for (int k = 0; k < taps; k += 2) {
+            const bool pair = k + 1 < taps;
+            const __m128i a = load(k), b = pair ? load(k + 1) : zero;
+            const __m128i weights = _mm_set1_epi32((pair ? w[k + 1] : 0) << 16 | w[k]);
+            const __m128i a_lo = _mm_unpacklo_epi8(a, zero), a_hi = _mm_unpackhi_epi8(a, zero);
+            const __m128i b_lo = _mm_unpacklo_epi8(b, zero), b_hi = _mm_unpackhi_epi8(b, zero);
+            const __m128i pairs[4] = {
+                _mm_unpacklo_epi16(a_lo, b_lo), _mm_unpackhi_epi16(a_lo, b_lo),
+                _mm_unpacklo_epi16(a_hi, b_hi), _mm_unpackhi_epi16(a_hi, b_hi)};
+            for (int q = 0; q < 4; ++q)
+                acc[q] = _mm_add_epi32(acc[q], _mm_madd_epi16(pairs[q], weights));
+        }
+        for (int q = 0; q < 4; ++q)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i + 4 * q), acc[q]);
     }
+#endif
+    for (; i < n; ++i) {
+        int32_t acc = 0;
+        for (int k = 0; k < taps; ++k)
+            acc += w[k] * lines[k][i];
+        sums[i] = acc;
+    }
+}
+
+// The weighted sums of the kernel's taps: the same loop serves the row pass (line(k) is the
+// wide row shifted by k pixels) and the column pass (line(k) is a row).
+template <class Line> void sum_taps(const BlurKernel& kernel, Line line, int32_t* sums, int n) {
+    const int taps = 2 * kernel.radius() + 1;
+    const uint8_t* lines[kMaxTaps];
+    for (int k = 0; k < taps; ++k)
+        lines[k] = line(k);
+    weigh_lines(kernel.weights(), taps, lines, sums, n);
 }
 
 // Box sums of the 2r + 1 elements around element x, the index clamped to 0..count-1; each

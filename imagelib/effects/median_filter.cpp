@@ -164,27 +164,40 @@ int run_window(dDirectImage* dst, const dDirectImage* src, int w, int h, dMedian
     return rc;
 }
 
-// Exchanges a and b when b is the smaller (byte lanes of the per-channel medians).
-inline void order(uint8_t& a, uint8_t& b) {
-    uint8_t lo = std::min(a, b), hi = std::max(a, b);
+// Sixteen byte lanes: the per-channel median of four pixels at once.
+using Lanes = uint8_t __attribute__((vector_size(16)));
+
+// Exchanges a and b when b is the smaller, in every lane.
+template <class T> inline void order(T& a, T& b) {
+    const T lo = a < b ? a : b, hi = a < b ? b : a;
     a = lo, b = hi;
 }
 
-// out[i] = the median of the nine bytes v[0..8][i]: a fixed network of 19 compare-exchange
-// steps, written over whole runs of bytes so that the compiler turns it into packed min/max.
+// The median of nine values by a fixed network of 19 compare-exchange steps.
+template <class T> inline T median9(T p0, T p1, T p2, T p3, T p4, T p5, T p6, T p7, T p8) {
+    order(p1, p2), order(p4, p5), order(p7, p8);
+    order(p0, p1), order(p3, p4), order(p6, p7);
+    order(p1, p2), order(p4, p5), order(p7, p8);
+    order(p0, p3), order(p5, p8), order(p4, p7);
+    order(p3, p6), order(p1, p4), order(p2, p5);
+    order(p4, p7), order(p4, p2), order(p6, p4);
+    order(p4, p2);
+    return p4;
+}
+
+// out[i] = the median of the nine bytes v[0..8][i], sixteen lanes at a time.
 void median9_bytes(const uint8_t* const v[9], uint8_t* out, int count) {
-    for (int i = 0; i < count; ++i) {
-        uint8_t p0 = v[0][i], p1 = v[1][i], p2 = v[2][i], p3 = v[3][i], p4 = v[4][i];
-        uint8_t p5 = v[5][i], p6 = v[6][i], p7 = v[7][i], p8 = v[8][i];
-        order(p1, p2), order(p4, p5), order(p7, p8);
-        order(p0, p1), order(p3, p4), order(p6, p7);
-        order(p1, p2), order(p4, p5), order(p7, p8);
-        order(p0, p3), order(p5, p8), order(p4, p7);
-        order(p3, p6), order(p1, p4), order(p2, p5);
-        order(p4, p7), order(p4, p2), order(p6, p4);
-        order(p4, p2);
-        out[i] = p4;
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        Lanes p[9];
+        for (int k = 0; k < 9; ++k)
+            std::memcpy(&p[k], v[k] + i, sizeof(Lanes));
+        const Lanes m = median9(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
+        std::memcpy(out + i, &m, sizeof(Lanes));
     }
+    for (; i < count; ++i)
+        out[i] = median9(v[0][i], v[1][i], v[2][i], v[3][i], v[4][i], v[5][i], v[6][i], v[7][i],
+                         v[8][i]);
 }
 
 struct Record {
