@@ -43,30 +43,97 @@ int check_images(const dDirectImage* dst, const dDirectImage* src) {
     return dOk;
 }
 
-// Counts of one channel's values in a sliding window, with a coarse level of 16 bins so that
-// finding the k-th value takes at most 32 steps whatever the window's size.
+// Counts of one channel's values in a sliding window, with the last median found and the
+// number of values below it. Neighbouring windows have close medians, so finding the next
+// one walks a few levels from the last instead of searching all 256.
 class ChannelHistogram {
   public:
     void clear() {
-        std::memset(fine_, 0, sizeof fine_);
-        std::memset(coarse_, 0, sizeof coarse_);
+        std::memset(counts_, 0, sizeof counts_);
+        median_ = 0, below_ = 0;
     }
-    void add(unsigned v) { ++fine_[v], ++coarse_[v >> 4]; }
-    void remove(unsigned v) { --fine_[v], --coarse_[v >> 4]; }
+    void add(unsigned v) {
+        ++counts_[v];
+        below_ += v < median_;
+    }
+    void remove(unsigned v) {
+        --counts_[v];
+        below_ -= v < median_;
+    }
     /// The value at index k of the window's values sorted ascending.
-    unsigned select(unsigned k) const {
-        unsigned c = 0;
-        while (coarse_[c] <= k)
-            k -= coarse_[c++];
-        unsigned v = c << 4;
-        while (fine_[v] <= k)
-            k -= fine_[v++];
-        return v;
+    unsigned select(unsigned k) {
+        while (below_ > k)
+            below_ -= counts_[--median_];
+        while (below_ + counts_[median_] <= k)
+            below_ += counts_[median_++];
+        return median_;
     }
 
   private:
-    unsigned fine_[256];
-    unsigned coarse_[16];
+    unsigned counts_[256];
+    unsigned median_ = 0;
+    unsigned below_ = 0;
+};
+
+// Sixteen byte lanes: the per-channel median of four pixels at once.
+using Lanes = uint8_t __attribute__((vector_size(16)));
+
+// Exchanges a and b when b is the smaller, in every lane.
+template <class T> inline void order(T& a, T& b) {
+    const T lo = a < b ? a : b, hi = a < b ? b : a;
+    a = lo, b = hi;
+}
+
+// The comparators of a sorting network for n inputs, pruned to those that decide output k:
+// Batcher's odd-even merge sort over the next power of two, whose padding places never move
+// (they would hold the largest values) and so are left out.
+class SelectionNetwork {
+  public:
+    static constexpr int kMaxInputs = 49;
+
+    void build(int n, int k) {
+        int size = 1;
+        while (size < n)
+            size <<= 1;
+        count_ = 0;
+        for (int p = 1; p < size; p <<= 1)
+            for (int q = p; q >= 1; q >>= 1)
+                for (int j = q % p; j + q < size; j += 2 * q)
+                    for (int i = 0; i < std::min(q, size - j - q); ++i)
+                        if ((i + j) / (2 * p) == (i + j + q) / (2 * p) && i + j + q < n)
+                            add(i + j, i + j + q);
+        // Walking back from output k keeps only the comparators that can reach it.
+        // The kept ones gather at the end, behind the place being read.
+        uint64_t needed = uint64_t(1) << k;
+        int first = count_;
+        for (int c = count_ - 1; c >= 0; --c) {
+            const uint64_t pair = uint64_t(1) << a_[c] | uint64_t(1) << b_[c];
+            if (!(needed & pair)) continue;
+            needed |= pair;
+            --first;
+            a_[first] = a_[c], b_[first] = b_[c];
+        }
+        std::copy(a_ + first, a_ + count_, a_);
+        std::copy(b_ + first, b_ + count_, b_);
+        count_ -= first, k_ = k;
+    }
+
+    template <class T> T select(T* v) const {
+        for (int c = 0; c < count_; ++c)
+            order(v[a_[c]], v[b_[c]]);
+        return v[k_];
+    }
+
+  private:
+    // Batcher's network of 64 inputs has 543 comparators.
+    static constexpr int kMaxComparators = 543;
+
+    void add(int a, int b) { a_[count_] = uint8_t(a), b_[count_] = uint8_t(b), ++count_; }
+
+    uint8_t a_[kMaxComparators];
+    uint8_t b_[kMaxComparators];
+    int count_ = 0;
+    int k_ = 0;
 };
 
 // The median of a w x h window, clipped to the image, by sliding histograms along each row:
@@ -90,18 +157,43 @@ class SlidingMedian {
         return true;
     }
 
-    /// The medians of row y, each with the alpha of the pixel at its own position.
+    /// The medians of row y, each with the alpha of the pixel at its own position. Per
+    /// channel, small windows that lie wholly inside the image take a sorting network over
+    /// four pixels at once; the rest slide the histograms.
     template <class Decide> void row(int y, uint32_t* out, Decide decide) {
+        const int W = src_->width(), H = src_->height();
+        const int n = (left_ + right_ + 1) * (up_ + down_ + 1);
+        int from = 0;
+        if (!by_luminance_ && n <= SelectionNetwork::kMaxInputs && y - up_ >= 0 && y + down_ < H) {
+            network_.build(n, n / 2);
+            int x = left_;
+            for (; x + 3 + right_ < W; x += 4)
+                network_block(y, x, out);
+            const uint32_t* in = src_->pixels(y);
+            for (int i = left_; i < x; ++i)
+                out[i] = decide(with_alpha_of(out[i], in[i]), in[i]);
+            if (x > left_) {
+                slide(y, 0, left_ - 1, out, decide);
+                from = x;
+            }
+        }
+        slide(y, from, W - 1, out, decide);
+    }
+
+  private:
+    // The medians of pixels first .. last of row y by sliding histograms.
+    template <class Decide> void slide(int y, int first, int last, uint32_t* out, Decide decide) {
+        if (first > last) return;
         const int W = src_->width(), H = src_->height();
         y0_ = std::max(0, y - up_);
         y1_ = std::min(H - 1, y + down_);
         for (auto& h : hist_)
             h.clear();
-        for (int x = 0; x <= std::min(right_, W - 1); ++x)
+        for (int x = std::max(0, first - left_); x <= std::min(first + right_, W - 1); ++x)
             column(x, +1);
         const uint32_t* in = src_->pixels(y);
-        for (int x = 0; x < W; ++x) {
-            if (x > 0) {
+        for (int x = first; x <= last; ++x) {
+            if (x > first) {
                 if (x - 1 - left_ >= 0) column(x - 1 - left_, -1);
                 if (x + right_ < W) column(x + right_, +1);
             }
@@ -111,7 +203,19 @@ class SlidingMedian {
         }
     }
 
-  private:
+    // The per-channel medians of pixels x .. x + 3, whose windows lie inside the image.
+    void network_block(int y, int x, uint32_t* out) {
+        Lanes v[SelectionNetwork::kMaxInputs];
+        int i = 0;
+        for (int row = y - up_; row <= y + down_; ++row) {
+            const uint32_t* p = src_->pixels(row) + (x - left_);
+            for (int dx = 0; dx <= left_ + right_; ++dx)
+                std::memcpy(&v[i++], p + dx, sizeof(Lanes));
+        }
+        const Lanes m = network_.select(v);
+        std::memcpy(out + x, &m, sizeof m);
+    }
+
     void column(int x, int sign) {
         for (int y = y0_; y <= y1_; ++y) {
             if (by_luminance_) {
@@ -129,7 +233,7 @@ class SlidingMedian {
 
     // By luminance the median pixel is the first one, in reading order, that has the median
     // luminance.
-    uint32_t median(unsigned k, int x0, int x1) const {
+    uint32_t median(unsigned k, int x0, int x1) {
         if (!by_luminance_)
             return hist_[0].select(k) << 16 | hist_[1].select(k) << 8 | hist_[2].select(k);
         const auto level = uint8_t(hist_[0].select(k));
@@ -147,6 +251,7 @@ class SlidingMedian {
     int left_, right_, up_, down_;
     int y0_ = 0, y1_ = 0;
     ChannelHistogram hist_[3];
+    SelectionNetwork network_;
     dHeapBlock luma_;
 };
 
@@ -162,15 +267,6 @@ int run_window(dDirectImage* dst, const dDirectImage* src, int w, int h, dMedian
                          [&](int y) { median->row(y, dst->pixels(y), decide); });
     delete median;
     return rc;
-}
-
-// Sixteen byte lanes: the per-channel median of four pixels at once.
-using Lanes = uint8_t __attribute__((vector_size(16)));
-
-// Exchanges a and b when b is the smaller, in every lane.
-template <class T> inline void order(T& a, T& b) {
-    const T lo = a < b ? a : b, hi = a < b ? b : a;
-    a = lo, b = hi;
 }
 
 // The median of nine values by a fixed network of 19 compare-exchange steps.
