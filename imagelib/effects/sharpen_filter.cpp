@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/operation_frame.h"
 #include "effects/heap_block.h"
 
@@ -40,6 +44,55 @@ uint32_t weigh_window(const dDirectImage* src, int x, int y, const float* kernel
            clamp_channel(b + finish);
 }
 
+#if defined(__SSE2__)
+// The same sums for the four pixels x .. x + 3, whose windows lie inside the image: every
+// lane adds the same products in the same order as weigh_window, so the results are equal.
+void weigh_block(const dDirectImage* src, int x, int y, const float* kernel, int n, float start,
+                 float finish, uint32_t* out) {
+    const int reach = n / 2;
+    const __m128i zero = _mm_setzero_si128();
+    __m128 acc[4];
+    for (auto& a : acc)
+        a = _mm_set1_ps(start);
+    for (int i = 0; i < n; ++i) {
+        const uint32_t* row = src->pixels(y + i - reach) + (x - reach);
+        for (int j = 0; j < n; ++j) {
+            const __m128 k = _mm_set1_ps(*kernel++);
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
+            const __m128i lo = _mm_unpacklo_epi8(bytes, zero), hi = _mm_unpackhi_epi8(bytes, zero);
+            const __m128i words[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
+                                      _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
+            for (int q = 0; q < 4; ++q)
+                acc[q] = _mm_add_ps(acc[q], _mm_mul_ps(k, _mm_cvtepi32_ps(words[q])));
+        }
+    }
+    const __m128 lo = _mm_setzero_ps(), hi = _mm_set1_ps(255.0f), bias = _mm_set1_ps(finish);
+    for (int q = 0; q < 4; ++q) {
+        const __m128 v = _mm_min_ps(_mm_max_ps(_mm_add_ps(acc[q], bias), lo), hi);
+        alignas(16) int32_t c[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(c), _mm_cvttps_epi32(v));
+        out[q] = uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | uint32_t(c[0]);
+    }
+}
+#endif
+
+// weigh_window for every pixel of row y, written as 0x00RRGGBB into out.
+void weigh_row(const dDirectImage* src, int y, const float* kernel, int n, float start,
+               float finish, uint32_t* out) {
+    const int reach = n / 2, W = src->width();
+    int x = 0;
+#if defined(__SSE2__)
+    if (y - reach >= 0 && y + reach < src->height()) {
+        for (; x < reach; ++x)
+            out[x] = weigh_window(src, x, y, kernel, n, start, finish);
+        for (; x + 3 + reach < W; x += 4)
+            weigh_block(src, x, y, kernel, n, start, finish, out + x);
+    }
+#endif
+    for (; x < W; ++x)
+        out[x] = weigh_window(src, x, y, kernel, n, start, finish);
+}
+
 } // namespace
 
 int dSharpenImage(dDirectImage* dst, const dDirectImage* src, float amount) {
@@ -54,9 +107,9 @@ int dSharpenImage(dDirectImage* dst, const dDirectImage* src, float amount) {
                        src->height(), [&](int y) {
                            const uint32_t* in = src->pixels(y);
                            uint32_t* out = dst->pixels(y);
+                           weigh_row(src, y, kernel, 3, 0.0f, 0.5f, out);
                            for (int x = 0; x < src->width(); ++x)
-                               out[x] = (in[x] & 0xFF000000u) |
-                                        weigh_window(src, x, y, kernel, 3, 0.0f, 0.5f);
+                               out[x] |= in[x] & 0xFF000000u;
                        });
 }
 
@@ -84,9 +137,9 @@ int dUnsharpMaskImage(dDirectImage* dst, const dDirectImage* src, float amount, 
                        src->height(), [&](int y) {
                            const uint32_t* in = src->pixels(y);
                            uint32_t* out = dst->pixels(y);
+                           weigh_row(src, y, kernel, int(n), 0.5f, 0.0f, out);
                            for (int x = 0; x < src->width(); ++x) {
-                               const uint32_t sharp =
-                                   weigh_window(src, x, y, kernel, int(n), 0.5f, 0.0f);
+                               const uint32_t sharp = out[x];
                                auto differs = [&](int shift) {
                                    return std::abs(int((sharp >> shift) & 0xFF) -
                                                    int((in[x] >> shift) & 0xFF)) >= threshold;

@@ -65,7 +65,7 @@ std::vector<uint32_t> reference_unsharp(const dDirectImage& src, float amount, i
     return out;
 }
 
-const std::pair<int, int> kSizes[] = {{1, 1}, {7, 1}, {1, 6}, {8, 5}};
+const std::pair<int, int> kSizes[] = {{1, 1}, {7, 1}, {1, 6}, {8, 5}, {17, 9}};
 
 } // namespace
 
