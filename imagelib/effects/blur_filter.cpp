@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 #include "core/operation_frame.h"
@@ -130,40 +130,56 @@ void emit(const Sum* sums, long long divisor, uint8_t* out, int n, bool alpha_on
 // The most taps a Gaussian kernel has: from radius 409 on every weight rounds to 0.
 constexpr int kMaxTaps = 2 * 408 + 1;
 
-// sums[i] = the sum over the taps k of w[k] lines[k][i]. With SSE2 two taps go through one
-// multiply-add of 16-bit values: bytes and weights (at most 204) both fit, and the pairs'
-// sums add up in 32 bits exactly as the plain loop's.
-void weigh_lines(const int* w, int taps, const uint8_t* const* lines, int32_t* sums, int n) {
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    auto load = [&](int k) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[k] + i));
-    };
-    for (; i + 16 <= n; i += 16) {
-        __m128i acc[4] = {zero, zero, zero, zero};
-        for (int k = 0; k < taps; k += 2) {
-            const bool pair = k + 1 < taps;
-            const __m128i a = load(k), b = pair ? load(k + 1) : zero;
-            const __m128i weights = _mm_set1_epi32((pair ? w[k + 1] : 0) << 16 | w[k]);
-            const __m128i a_lo = _mm_unpacklo_epi8(a, zero), a_hi = _mm_unpackhi_epi8(a, zero);
-            const __m128i b_lo = _mm_unpacklo_epi8(b, zero), b_hi = _mm_unpackhi_epi8(b, zero);
-            const __m128i pairs[4] = {
-                _mm_unpacklo_epi16(a_lo, b_lo), _mm_unpackhi_epi16(a_lo, b_lo),
-                _mm_unpacklo_epi16(a_hi, b_hi), _mm_unpackhi_epi16(a_hi, b_hi)};
-            for (int q = 0; q < 4; ++q)
-                acc[q] = _mm_add_epi32(acc[q], _mm_madd_epi16(pairs[q], weights));
-        }
-        for (int q = 0; q < 4; ++q)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i + 4 * q), acc[q]);
-    }
-#endif
+// sums[i] = the sum over the taps k of w[k] lines[k][i], from index i on.
+void weigh_lines_plain(const int* w, int taps, const uint8_t* const* lines, int32_t* sums, int i,
+                       int n) {
     for (; i < n; ++i) {
         int32_t acc = 0;
         for (int k = 0; k < taps; ++k)
             acc += w[k] * lines[k][i];
         sums[i] = acc;
     }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// With AVX2 two taps go through one multiply-add of 16-bit values: bytes and Gaussian weights
+// (at most 204) both fit, and each pair's sum adds up in 32 bits exactly as the plain loop's.
+// Sixteen bytes are widened in order, and the multiply-add, which works within each 128-bit
+// half, leaves bytes 0-3 and 8-11 in one register and 4-7 and 12-15 in the other.
+// Sixteen bytes of a line widened to 16-bit values in order.
+__attribute__((target("avx2"))) inline __m256i widen16(const uint8_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+__attribute__((target("avx2"))) void
+weigh_lines_avx2(const int* w, int taps, const uint8_t* const* lines, int32_t* sums, int n) {
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+        for (int k = 0; k < taps; k += 2) {
+            const bool pair = k + 1 < taps;
+            const __m256i a = widen16(lines[k] + i);
+            const __m256i b = pair ? widen16(lines[k + 1] + i) : _mm256_setzero_si256();
+            const __m256i weights = _mm256_set1_epi32((pair ? w[k + 1] : 0) << 16 | w[k]);
+            low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weights));
+            high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weights));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i),
+                            _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i + 8),
+                            _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    weigh_lines_plain(w, taps, lines, sums, i, n);
+}
+
+#endif
+
+void weigh_lines(const int* w, int taps, const uint8_t* const* lines, int32_t* sums, int n) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return weigh_lines_avx2(w, taps, lines, sums, n);
+#endif
+    weigh_lines_plain(w, taps, lines, sums, 0, n);
 }
 
 // The weighted sums of the kernel's taps: the same loop serves the row pass (line(k) is the
