@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -109,6 +110,43 @@ class Divider {
     int shift_ = 0;
 };
 
+// The quotients of sixteen sums at a time in single precision, from index 0 on; returns the
+// index where the rest begins. Sums of weights and bytes lie in 0 .. 255 x divisor, which
+// below a divisor of 65536 all convert exactly, and a quotient's rounding error (at most
+// 255 / 2^24) is smaller than the distance 1 / divisor from a quotient that is not whole to
+// the next whole one, so truncating gives the integer quotient.
+int divide_sums(const int32_t* sums, long long divisor, uint8_t* out, int n);
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) int divide_sums_avx2(const int32_t* sums, float divisor,
+                                                     uint8_t* out, int n) {
+    const __m256 d = _mm256_set1_ps(divisor);
+    auto quotients = [&](const int32_t* p) __attribute__((target("avx2"))) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(a), d));
+    };
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        // Packing works within 128-bit halves: the words come out as 0-3, 8-11, 4-7, 12-15.
+        const __m256i words = _mm256_permute4x64_epi64(
+            _mm256_packus_epi32(quotients(sums + i), quotients(sums + i + 8)), 0xD8);
+        const __m128i bytes =
+            _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+    }
+    return i;
+}
+#endif
+
+int divide_sums(const int32_t* sums, long long divisor, uint8_t* out, int n) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && divisor < 65536) return divide_sums_avx2(sums, float(divisor), out, n);
+#endif
+    (void)sums, (void)divisor, (void)out, (void)n;
+    return 0;
+}
+
 // Writes the quotients of n sums; alpha_only keeps the colour bytes of out.
 template <class Sum>
 void emit(const Sum* sums, long long divisor, uint8_t* out, int n, bool alpha_only) {
@@ -123,7 +161,9 @@ void emit(const Sum* sums, long long divisor, uint8_t* out, int n, bool alpha_on
             out[i] = uint8_t(sums[i]);
         return;
     }
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+    if constexpr (std::is_same_v<Sum, int32_t>) i = divide_sums(sums, divisor, out, n);
+    for (; i < n; ++i)
         out[i] = uint8_t(divide(sums[i]));
 }
 

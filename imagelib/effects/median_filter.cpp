@@ -75,8 +75,10 @@ class ChannelHistogram {
     unsigned below_ = 0;
 };
 
-// Sixteen byte lanes: the per-channel median of four pixels at once.
-using Lanes = uint8_t __attribute__((vector_size(16)));
+// Thirty-two byte lanes: the per-channel medians of eight pixels at once. The functions that
+// work on them are built for AVX2 as well, where the processor has it.
+using Lanes = uint8_t __attribute__((vector_size(32)));
+#define QUOR_LANES_HOT __attribute__((target_clones("avx2", "default")))
 
 // Exchanges a and b when b is the smaller, in every lane.
 template <class T> inline void order(T& a, T& b) {
@@ -118,13 +120,16 @@ class SelectionNetwork {
         count_ -= first, k_ = k;
     }
 
-    template <class T> T select(T* v) const {
-        for (int c = 0; c < count_; ++c)
-            order(v[a_[c]], v[b_[c]]);
-        return v[k_];
-    }
+    /// Leaves the selected output of v in v[k].
+    void select(Lanes* v) const { run(a_, b_, count_, v); }
+    int output() const { return k_; }
 
   private:
+    QUOR_LANES_HOT static void run(const uint8_t* a, const uint8_t* b, int count, Lanes* v) {
+        for (int c = 0; c < count; ++c)
+            order(v[a[c]], v[b[c]]);
+    }
+
     // Batcher's network of 64 inputs has 543 comparators.
     static constexpr int kMaxComparators = 543;
 
@@ -159,7 +164,7 @@ class SlidingMedian {
 
     /// The medians of row y, each with the alpha of the pixel at its own position. Per
     /// channel, small windows that lie wholly inside the image take a sorting network over
-    /// four pixels at once; the rest slide the histograms.
+    /// eight pixels at once; the rest slide the histograms.
     template <class Decide> void row(int y, uint32_t* out, Decide decide) {
         const int W = src_->width(), H = src_->height();
         const int n = (left_ + right_ + 1) * (up_ + down_ + 1);
@@ -167,7 +172,7 @@ class SlidingMedian {
         if (!by_luminance_ && n <= SelectionNetwork::kMaxInputs && y - up_ >= 0 && y + down_ < H) {
             network_.build(n, n / 2);
             int x = left_;
-            for (; x + 3 + right_ < W; x += 4)
+            for (; x + 7 + right_ < W; x += 8)
                 network_block(y, x, out);
             const uint32_t* in = src_->pixels(y);
             for (int i = left_; i < x; ++i)
@@ -203,7 +208,7 @@ class SlidingMedian {
         }
     }
 
-    // The per-channel medians of pixels x .. x + 3, whose windows lie inside the image.
+    // The per-channel medians of pixels x .. x + 7, whose windows lie inside the image.
     void network_block(int y, int x, uint32_t* out) {
         Lanes v[SelectionNetwork::kMaxInputs];
         int i = 0;
@@ -212,8 +217,8 @@ class SlidingMedian {
             for (int dx = 0; dx <= left_ + right_; ++dx)
                 std::memcpy(&v[i++], p + dx, sizeof(Lanes));
         }
-        const Lanes m = network_.select(v);
-        std::memcpy(out + x, &m, sizeof m);
+        network_.select(v);
+        std::memcpy(out + x, &v[network_.output()], sizeof(Lanes));
     }
 
     void column(int x, int sign) {
@@ -269,31 +274,34 @@ int run_window(dDirectImage* dst, const dDirectImage* src, int w, int h, dMedian
     return rc;
 }
 
-// The median of nine values by a fixed network of 19 compare-exchange steps.
-template <class T> inline T median9(T p0, T p1, T p2, T p3, T p4, T p5, T p6, T p7, T p8) {
-    order(p1, p2), order(p4, p5), order(p7, p8);
-    order(p0, p1), order(p3, p4), order(p6, p7);
-    order(p1, p2), order(p4, p5), order(p7, p8);
-    order(p0, p3), order(p5, p8), order(p4, p7);
-    order(p3, p6), order(p1, p4), order(p2, p5);
-    order(p4, p7), order(p4, p2), order(p6, p4);
-    order(p4, p2);
-    return p4;
+// Moves the median of p[0..8] into p[4] by a fixed network of 19 compare-exchange steps.
+template <class T> inline void median9(T* p) {
+    order(p[1], p[2]), order(p[4], p[5]), order(p[7], p[8]);
+    order(p[0], p[1]), order(p[3], p[4]), order(p[6], p[7]);
+    order(p[1], p[2]), order(p[4], p[5]), order(p[7], p[8]);
+    order(p[0], p[3]), order(p[5], p[8]), order(p[4], p[7]);
+    order(p[3], p[6]), order(p[1], p[4]), order(p[2], p[5]);
+    order(p[4], p[7]), order(p[4], p[2]), order(p[6], p[4]);
+    order(p[4], p[2]);
 }
 
-// out[i] = the median of the nine bytes v[0..8][i], sixteen lanes at a time.
-void median9_bytes(const uint8_t* const v[9], uint8_t* out, int count) {
+// out[i] = the median of the nine bytes v[0..8][i], a run of lanes at a time.
+QUOR_LANES_HOT void median9_bytes(const uint8_t* const v[9], uint8_t* out, int count) {
     int i = 0;
-    for (; i + 16 <= count; i += 16) {
+    for (; i + int(sizeof(Lanes)) <= count; i += int(sizeof(Lanes))) {
         Lanes p[9];
         for (int k = 0; k < 9; ++k)
             std::memcpy(&p[k], v[k] + i, sizeof(Lanes));
-        const Lanes m = median9(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
-        std::memcpy(out + i, &m, sizeof(Lanes));
+        median9(p);
+        std::memcpy(out + i, &p[4], sizeof(Lanes));
     }
-    for (; i < count; ++i)
-        out[i] = median9(v[0][i], v[1][i], v[2][i], v[3][i], v[4][i], v[5][i], v[6][i], v[7][i],
-                         v[8][i]);
+    for (; i < count; ++i) {
+        uint8_t p[9];
+        for (int k = 0; k < 9; ++k)
+            p[k] = v[k][i];
+        median9(p);
+        out[i] = p[4];
+    }
 }
 
 struct Record {
