@@ -79,10 +79,10 @@
 #include "formats/png_private_chunk.h"
 
 // Effects and edge analysis
-#include "effects/displace_effect.h"
 #include "effects/halftone_colormap.h"
 #include "effects/linear_eqi.h"
 #include "effects/blur_filter.h"
+#include "effects/displace_effect.h"
 #include "effects/median_filter.h"
 #include "effects/mirage_effect.h"
 #include "effects/mosaic_effect.h"

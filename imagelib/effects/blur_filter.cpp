@@ -110,13 +110,6 @@ class Divider {
     int shift_ = 0;
 };
 
-// The quotients of sixteen sums at a time in single precision, from index 0 on; returns the
-// index where the rest begins. Sums of weights and bytes lie in 0 .. 255 x divisor, which
-// below a divisor of 65536 all convert exactly, and a quotient's rounding error (at most
-// 255 / 2^24) is smaller than the distance 1 / divisor from a quotient that is not whole to
-// the next whole one, so truncating gives the integer quotient.
-int divide_sums(const int32_t* sums, long long divisor, uint8_t* out, int n);
-
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) int divide_sums_avx2(const int32_t* sums, float divisor,
                                                      uint8_t* out, int n) {
@@ -138,12 +131,17 @@ __attribute__((target("avx2"))) int divide_sums_avx2(const int32_t* sums, float 
 }
 #endif
 
-int divide_sums(const int32_t* sums, long long divisor, uint8_t* out, int n) {
+// The quotients of sixteen sums at a time in single precision, from index 0 on; returns the
+// index where the rest begins. Sums of weights and bytes lie in 0 .. 255 x divisor, which
+// below a divisor of 65536 all convert exactly, and a quotient's rounding error (at most
+// 255 / 2^24) is smaller than the distance 1 / divisor from a quotient that is not whole to
+// the next whole one, so truncating gives the integer quotient.
+int divide_sums([[maybe_unused]] const int32_t* sums, [[maybe_unused]] long long divisor,
+                [[maybe_unused]] uint8_t* out, [[maybe_unused]] int n) {
 #if defined(__x86_64__) || defined(__i386__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2 && divisor < 65536) return divide_sums_avx2(sums, float(divisor), out, n);
 #endif
-    (void)sums, (void)divisor, (void)out, (void)n;
     return 0;
 }
 
