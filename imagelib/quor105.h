@@ -20,11 +20,13 @@
 #include "core/model/fixed_colormaps.h"
 #include "core/model/geometry.h"
 #include "core/model/global_memory.h"
+#include "core/model/halftone_colormap.h"
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
 #include "core/model/image_file.h"
 #include "core/model/image_file_exports.h"
 #include "core/model/image_info.h"
+#include "core/model/linear_eqi.h"
 #include "core/model/lookup_tables.h"
 #include "core/model/monitor.h"
 #include "core/model/ordered_colormaps.h"
@@ -81,6 +83,15 @@
 #include "formats/png/png_image_info.h"
 #include "formats/png/png_private_chunk.h"
 
-// Effects and edge analysis
-#include "core/model/halftone_colormap.h"
-#include "core/model/linear_eqi.h"
+// Effects and edge analysis (the halftone colormap and the line equation they share
+// live in the image model)
+#include "effects/blur_filter.h"
+#include "effects/displace_effect.h"
+#include "effects/median_filter.h"
+#include "effects/mirage_effect.h"
+#include "effects/mosaic_effect.h"
+#include "effects/polarize_effect.h"
+#include "effects/sepia_effect.h"
+#include "effects/shadow_effect.h"
+#include "effects/sharpen_filter.h"
+#include "effects/wind_effect.h"

@@ -1,0 +1,436 @@
+#include "effects/blur_filter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#include "core/model/heap_block.h"
+#include "core/model/operation_frame.h"
+
+namespace {
+
+// One axis of the blur. A box kernel needs no weights: its sums slide along the line, so a
+// radius of any size costs the same. A Gaussian kernel keeps its weights; when its centre
+// weight rounds to 0 (radius 409 and more) every weight does and the kernel is empty.
+class BlurKernel {
+  public:
+    enum Kind { Empty, Box, Taps };
+
+    bool init(int radius, dBlurType type) {
+        radius_ = radius;
+        if (radius < 0) return kind_ = Empty, true;
+        if (type == dBlurBox) {
+            kind_ = Box;
+            norm_ = 2 * static_cast<long long>(radius) + 1;
+            return true;
+        }
+        if (radius == 0) {
+            // sigma 0 has no density: the identity is the one sensible kernel.
+            if (!weights_.allocate(sizeof(int))) return false;
+            weights_.as<int>()[0] = 1;
+            kind_ = Taps, norm_ = 1;
+            return true;
+        }
+        if (gaussian(0) == 0) return kind_ = Empty, true;
+        if (!weights_.allocate(sizeof(int) * (2 * size_t(radius) + 1))) return false;
+        norm_ = 0;
+        for (int i = 0; i <= 2 * radius; ++i)
+            norm_ += weights_.as<int>()[i] = gaussian(i - radius);
+        kind_ = Taps;
+        return true;
+    }
+
+    Kind kind() const { return kind_; }
+    int radius() const { return radius_; }
+    /// The divisor: a norm below 1 counts as 1.
+    long long divisor() const { return std::max(1LL, norm_); }
+    const int* weights() const { return weights_.as<int>(); }
+
+  private:
+    int gaussian(int x) const {
+        const double sigma = 0.5 * radius_;
+        return int(256.0 * std::exp(-double(x) * x / (2 * sigma * sigma)) /
+                       (sigma * std::sqrt(2 * M_PI)) +
+                   0.5);
+    }
+
+    Kind kind_ = Empty;
+    int radius_ = 0;
+    long long norm_ = 1;
+    dHeapBlock weights_;
+};
+
+const uint8_t* bytes(const uint32_t* p) {
+    return reinterpret_cast<const uint8_t*>(p);
+}
+
+// Work memory of one blur: sums of a line of pixels, and a row with its edges repeated for
+// the taps of the row pass.
+struct BlurScratch {
+    dHeapBlock sums32, sums64, wide_row;
+
+    bool allocate(int width, const BlurKernel& row_kernel) {
+        const size_t n = 4 * size_t(width);
+        const size_t pad =
+            row_kernel.kind() == BlurKernel::Taps ? 2 * size_t(row_kernel.radius()) : 0;
+        return sums32.allocate(n * sizeof(int32_t)) && sums64.allocate(n * sizeof(long long)) &&
+               wide_row.allocate((size_t(width) + pad) * sizeof(uint32_t));
+    }
+};
+
+// Division by the kernel's fixed divisor d, truncating toward zero. A sum in 0 .. 2^31 - 1
+// is divided by a multiply and a shift: with l = ceil(log2 d), k = 31 + l and
+// M = ceil(2^k / d), M d - 2^k < d <= 2^l, so floor(a M / 2^k) = floor(a / d) for every such
+// sum and a M stays below 2^63. Other sums take the plain division.
+class Divider {
+  public:
+    explicit Divider(long long d) : d_(d) {
+        if (d_ >= (1LL << 31)) return;
+        int l = 0;
+        while ((1LL << l) < d_)
+            ++l;
+        shift_ = 31 + l;
+        magic_ = ((1ULL << shift_) + uint64_t(d_) - 1) / uint64_t(d_);
+    }
+
+    long long operator()(long long a) const {
+        if (shift_ && a >= 0 && a < (1LL << 31))
+            return (long long)((uint64_t(a) * magic_) >> shift_);
+        return a / d_;
+    }
+
+  private:
+    long long d_;
+    uint64_t magic_ = 0;
+    int shift_ = 0;
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) int divide_sums_avx2(const int32_t* sums, float divisor,
+                                                     uint8_t* out, int n) {
+    const __m256 d = _mm256_set1_ps(divisor);
+    auto quotients = [&](const int32_t* p) __attribute__((target("avx2"))) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(a), d));
+    };
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        // Packing works within 128-bit halves: the words come out as 0-3, 8-11, 4-7, 12-15.
+        const __m256i words = _mm256_permute4x64_epi64(
+            _mm256_packus_epi32(quotients(sums + i), quotients(sums + i + 8)), 0xD8);
+        const __m128i bytes =
+            _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+    }
+    return i;
+}
+#endif
+
+// The quotients of sixteen sums at a time in single precision, from index 0 on; returns the
+// index where the rest begins. Sums of weights and bytes lie in 0 .. 255 x divisor, which
+// below a divisor of 65536 all convert exactly, and a quotient's rounding error (at most
+// 255 / 2^24) is smaller than the distance 1 / divisor from a quotient that is not whole to
+// the next whole one, so truncating gives the integer quotient.
+int divide_sums([[maybe_unused]] const int32_t* sums, [[maybe_unused]] long long divisor,
+                [[maybe_unused]] uint8_t* out, [[maybe_unused]] int n) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && divisor < 65536) return divide_sums_avx2(sums, float(divisor), out, n);
+#endif
+    return 0;
+}
+
+// Writes the quotients of n sums; alpha_only keeps the colour bytes of out.
+template <class Sum>
+void emit(const Sum* sums, long long divisor, uint8_t* out, int n, bool alpha_only) {
+    const Divider divide(divisor);
+    if (alpha_only) {
+        for (int i = 3; i < n; i += 4)
+            out[i] = uint8_t(divide(sums[i]));
+        return;
+    }
+    if (divisor == 1) {
+        for (int i = 0; i < n; ++i)
+            out[i] = uint8_t(sums[i]);
+        return;
+    }
+    int i = 0;
+    if constexpr (std::is_same_v<Sum, int32_t>) i = divide_sums(sums, divisor, out, n);
+    for (; i < n; ++i)
+        out[i] = uint8_t(divide(sums[i]));
+}
+
+// The most taps a Gaussian kernel has: from radius 409 on every weight rounds to 0.
+constexpr int kMaxTaps = 2 * 408 + 1;
+
+// sums[i] = the sum over the taps k of w[k] lines[k][i], from index i on.
+void weigh_lines_plain(const int* w, int taps, const uint8_t* const* lines, int32_t* sums, int i,
+                       int n) {
+    for (; i < n; ++i) {
+        int32_t acc = 0;
+        for (int k = 0; k < taps; ++k)
+            acc += w[k] * lines[k][i];
+        sums[i] = acc;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// With AVX2 two taps go through one multiply-add of 16-bit values: bytes and Gaussian weights
+// (at most 204) both fit, and each pair's sum adds up in 32 bits exactly as the plain loop's.
+// Sixteen bytes are widened in order, and the multiply-add, which works within each 128-bit
+// half, leaves bytes 0-3 and 8-11 in one register and 4-7 and 12-15 in the other.
+// Sixteen bytes of a line widened to 16-bit values in order.
+__attribute__((target("avx2"))) inline __m256i widen16(const uint8_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+__attribute__((target("avx2"))) void
+weigh_lines_avx2(const int* w, int taps, const uint8_t* const* lines, int32_t* sums, int n) {
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+        for (int k = 0; k < taps; k += 2) {
+            const bool pair = k + 1 < taps;
+            const __m256i a = widen16(lines[k] + i);
+            const __m256i b = pair ? widen16(lines[k + 1] + i) : _mm256_setzero_si256();
+            const __m256i weights = _mm256_set1_epi32((pair ? w[k + 1] : 0) << 16 | w[k]);
+            low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weights));
+            high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weights));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i),
+                            _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i + 8),
+                            _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    weigh_lines_plain(w, taps, lines, sums, i, n);
+}
+
+#endif
+
+void weigh_lines(const int* w, int taps, const uint8_t* const* lines, int32_t* sums, int n) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return weigh_lines_avx2(w, taps, lines, sums, n);
+#endif
+    weigh_lines_plain(w, taps, lines, sums, 0, n);
+}
+
+// The weighted sums of the kernel's taps: the same loop serves the row pass (line(k) is the
+// wide row shifted by k pixels) and the column pass (line(k) is a row).
+template <class Line> void sum_taps(const BlurKernel& kernel, Line line, int32_t* sums, int n) {
+    const int taps = 2 * kernel.radius() + 1;
+    const uint8_t* lines[kMaxTaps];
+    for (int k = 0; k < taps; ++k)
+        lines[k] = line(k);
+    weigh_lines(kernel.weights(), taps, lines, sums, n);
+}
+
+// Box sums of the 2r + 1 elements around element x, the index clamped to 0..count-1; each
+// element is a run of n bytes. start() makes the sums of element 0, slide(x) moves them from
+// element x - 1 to x.
+template <class Element> class BoxSums {
+  public:
+    BoxSums(int count, int radius, Element element, long long* sums, int n)
+        : count_(count), r_(radius), element_(element), sums_(sums), n_(n) {}
+
+    void start() {
+        const long long beyond = std::max(0LL, r_ - (count_ - 1));
+        const uint8_t *first = at(0), *last = at(count_ - 1);
+        for (int i = 0; i < n_; ++i)
+            sums_[i] = (r_ + 1) * first[i] + beyond * last[i];
+        for (long long j = 1; j <= std::min(r_, (long long)count_ - 1); ++j) {
+            const uint8_t* in = at(j);
+            for (int i = 0; i < n_; ++i)
+                sums_[i] += in[i];
+        }
+    }
+    void slide(int x) {
+        const uint8_t *in = at(x + r_), *gone = at(x - 1 - r_);
+        for (int i = 0; i < n_; ++i)
+            sums_[i] += in[i] - gone[i];
+    }
+
+  private:
+    const uint8_t* at(long long j) const {
+        return element_(int(std::clamp(j, 0LL, (long long)count_ - 1)));
+    }
+
+    int count_;
+    long long r_;
+    Element element_;
+    long long* sums_;
+    int n_;
+};
+
+void blur_row(const uint32_t* in, uint32_t* out, int width, const BlurKernel& kernel,
+              BlurScratch& scratch) {
+    auto* out_bytes = reinterpret_cast<uint8_t*>(out);
+    const int n = 4 * width;
+    switch (kernel.kind()) {
+    case BlurKernel::Empty:
+        std::memset(out, 0, sizeof(uint32_t) * size_t(width));
+        return;
+    case BlurKernel::Box: {
+        auto* sums = scratch.sums64.as<long long>();
+        BoxSums box(
+            width, kernel.radius(), [&](int x) { return bytes(in + x); }, sums, 4);
+        for (int x = 0; x < width; ++x) {
+            x == 0 ? box.start() : box.slide(x);
+            emit(sums, kernel.divisor(), out_bytes + 4 * x, 4, false);
+        }
+        return;
+    }
+    case BlurKernel::Taps: {
+        const int r = kernel.radius();
+        auto* wide = scratch.wide_row.as<uint32_t>();
+        std::fill(wide, wide + r, in[0]);
+        std::memcpy(wide + r, in, sizeof(uint32_t) * size_t(width));
+        std::fill(wide + r + width, wide + 2 * r + width, in[width - 1]);
+        auto* sums = scratch.sums32.as<int32_t>();
+        sum_taps(
+            kernel, [&](int k) { return bytes(wide + k); }, sums, n);
+        emit(sums, kernel.divisor(), out_bytes, n, false);
+        return;
+    }
+    }
+}
+
+// Rows of the column pass are made one at a time from the top, so that a cancel leaves the
+// rows above blurred and the rest as they were. The box's sliding sums carry over from row
+// to row.
+class ColumnPass {
+  public:
+    ColumnPass(const dDirectImage* from, dDirectImage* to, const BlurKernel& kernel,
+               BlurScratch& scratch, bool alpha_only)
+        : from_(from), to_(to), kernel_(kernel), scratch_(scratch), alpha_only_(alpha_only) {}
+
+    void row(int y) {
+        auto* out = reinterpret_cast<uint8_t*>(to_->pixels(y));
+        const int n = 4 * from_->width(), H = from_->height(), r = kernel_.radius();
+        auto line = [&](int j) { return bytes(from_->pixels(j)); };
+        switch (kernel_.kind()) {
+        case BlurKernel::Empty:
+            for (int i = alpha_only_ ? 3 : 0; i < n; i += alpha_only_ ? 4 : 1)
+                out[i] = 0;
+            return;
+        case BlurKernel::Box: {
+            auto* sums = scratch_.sums64.as<long long>();
+            // Only the first row starts the sums; each further row slides them.
+            BoxSums box(H, r, line, sums, n);
+            y == 0 ? box.start() : box.slide(y);
+            emit(sums, kernel_.divisor(), out, n, alpha_only_);
+            return;
+        }
+        case BlurKernel::Taps: {
+            auto* sums = scratch_.sums32.as<int32_t>();
+            sum_taps(
+                kernel_, [&](int k) { return line(std::clamp(y - r + k, 0, H - 1)); }, sums, n);
+            emit(sums, kernel_.divisor(), out, n, alpha_only_);
+            return;
+        }
+        }
+    }
+
+  private:
+    const dDirectImage* from_;
+    dDirectImage* to_;
+    const BlurKernel& kernel_;
+    BlurScratch& scratch_;
+    bool alpha_only_;
+};
+
+int blur(dDirectImage* image, int rx, int ry, dBlurType type, bool alpha_only) {
+    if (!image) return dErrNoImage;
+    image->reset_error();
+    if (type != dBlurBox && type != dBlurGaussian) return image->set_error(dErrInvalidArg);
+    const int W = image->width(), H = image->height();
+    dProgress progress(dBlurProgressId, 2 * H + 1, image->monitor_arg());
+    progress.begin();
+
+    BlurKernel row_kernel, column_kernel;
+    if (!row_kernel.init(rx, type) || !column_kernel.init(ry, type))
+        return image->set_error(dErrNoMemory);
+    dDirectImage temporary;
+    if (int rc = temporary.set_dimension(W, H, nullptr)) return image->set_error(rc);
+    BlurScratch scratch;
+    if (!scratch.allocate(W, row_kernel)) return image->set_error(dErrNoMemory);
+
+    for (int y = 0; y < H; ++y) {
+        blur_row(image->pixels(y), temporary.pixels(y), W, row_kernel, scratch);
+        if (!progress.step()) return image->set_error(dErrCancelled);
+    }
+    ColumnPass columns(&temporary, image, column_kernel, scratch, alpha_only);
+    for (int y = 0; y < H; ++y) {
+        columns.row(y);
+        if (!progress.step()) return image->set_error(dErrCancelled);
+    }
+    progress.finish();
+    return dOk;
+}
+
+} // namespace
+
+int dBlurImage(dDirectImage* image, int rx, int ry, dBlurType type) {
+    return blur(image, rx, ry, type, false);
+}
+
+int dBlurAlphaImage(dDirectImage* image, int rx, int ry, dBlurType type) {
+    return blur(image, rx, ry, type, true);
+}
+
+int dFilterImage(dDirectImage* dst, const dDirectImage* src, int* kernel, int kw, int kh) {
+    if (!dst || !src || !kernel || kw < 1 || kh < 1) return dErrFailure;
+    const int W = src->width(), H = src->height();
+    // A smaller destination would be written past its rows.
+    if (dst->width() < W || dst->height() < H) return dErrBadSize;
+    const int left = (kw - 1) / 2, top = (kh - 1) / 2;
+    // Sums wrap in 32 bits; the quotient is taken in 64 bits so that no pair of values can
+    // trap the division. A kernel summing to 0 (an edge detector) is not divided.
+    uint32_t wrapped_sum = 0;
+    for (long long i = 0; i < (long long)kw * kh; ++i)
+        wrapped_sum += uint32_t(kernel[i]);
+    const long long divisor = int32_t(wrapped_sum) ? int32_t(wrapped_sum) : 1;
+    auto quotient = [&](uint32_t sum) { return uint32_t(int32_t(sum) / divisor) & 0xFF; };
+
+    dProgress progress(dFilterProgressId, H + 1, src->monitor_arg());
+    progress.begin();
+    for (int y = 0; y < H; ++y) {
+        uint32_t* out = dst->pixels(y);
+        for (int x = 0; x < W; ++x) {
+            uint32_t r = 0, g = 0, b = 0;
+            const int* entry = kernel;
+            for (int dy = -top; dy < kh - top; ++dy) {
+                const uint32_t* row = src->pixels(std::clamp(y + dy, 0, H - 1));
+                for (int dx = -left; dx < kw - left; ++dx) {
+                    const uint32_t p = row[std::clamp(x + dx, 0, W - 1)];
+                    const auto k = uint32_t(*entry++);
+                    r += k * ((p >> 16) & 0xFF), g += k * ((p >> 8) & 0xFF), b += k * (p & 0xFF);
+                }
+            }
+            const uint32_t p = src->pixels(y)[x];
+            out[x] = (p & 0xFF000000u) | quotient(r) << 16 | quotient(g) << 8 | quotient(b);
+        }
+        progress.step(); // the answer is not consulted: the filter always runs to the end
+    }
+    progress.finish();
+    return dOk;
+}
+
+dDirectImage* dFilterImage(const dDirectImage* src, int* kernel, int kw, int kh) {
+    if (!src) return nullptr;
+    auto* copy = new (std::nothrow) dDirectImage(*src);
+    if (!copy || (src->buffer() && !copy->buffer())) {
+        delete copy;
+        return nullptr;
+    }
+    if (dFilterImage(copy, src, kernel, kw, kh) != dOk) {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}

@@ -1,0 +1,434 @@
+#include "effects/median_filter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/model/heap_block.h"
+#include "core/model/operation_frame.h"
+#include "core/pixels/color_space.h"
+
+namespace {
+
+uint8_t luminance(uint32_t p) {
+    return uint8_t(
+        (dColTabYR[(p >> 16) & 0xFF] + dColTabYG[(p >> 8) & 0xFF] + dColTabYB[p & 0xFF] + 8192) >>
+        14);
+}
+
+uint32_t with_alpha_of(uint32_t color, uint32_t alpha_source) {
+    return (color & 0x00FFFFFFu) | (alpha_source & 0xFF000000u);
+}
+
+// Keeps the median when its colour lies within the tolerance band of the colour, else the
+// source pixel.
+struct DefreckleBand {
+    int r, g, b, tolerance;
+
+    uint32_t operator()(uint32_t median, uint32_t source) const {
+        auto near = [&](int v, int c) { return c - tolerance <= v && v <= c + tolerance; };
+        bool inside = near(int(median >> 16) & 0xFF, r) && near(int(median >> 8) & 0xFF, g) &&
+                      near(int(median) & 0xFF, b);
+        return inside ? median : source;
+    }
+};
+
+struct KeepMedian {
+    uint32_t operator()(uint32_t median, uint32_t) const { return median; }
+};
+
+int check_images(const dDirectImage* dst, const dDirectImage* src) {
+    if (int rc = dBeginInPlace(dst, src, dErrNoImage)) return rc;
+    if (dst->width() != src->width() || dst->height() != src->height())
+        return src->set_error(dErrNoImage);
+    return dOk;
+}
+
+// Counts of one channel's values in a sliding window, with the last median found and the
+// number of values below it. Neighbouring windows have close medians, so finding the next
+// one walks a few levels from the last instead of searching all 256.
+class ChannelHistogram {
+  public:
+    void clear() {
+        std::memset(counts_, 0, sizeof counts_);
+        median_ = 0, below_ = 0;
+    }
+    void add(unsigned v) {
+        ++counts_[v];
+        below_ += v < median_;
+    }
+    void remove(unsigned v) {
+        --counts_[v];
+        below_ -= v < median_;
+    }
+    /// The value at index k of the window's values sorted ascending.
+    unsigned select(unsigned k) {
+        while (below_ > k)
+            below_ -= counts_[--median_];
+        while (below_ + counts_[median_] <= k)
+            below_ += counts_[median_++];
+        return median_;
+    }
+
+  private:
+    unsigned counts_[256];
+    unsigned median_ = 0;
+    unsigned below_ = 0;
+};
+
+// Thirty-two byte lanes: the per-channel medians of eight pixels at once. The functions that
+// work on them are built for AVX2 as well, where the processor has it.
+using Lanes = uint8_t __attribute__((vector_size(32)));
+#define QUOR_LANES_HOT __attribute__((target_clones("avx2", "default")))
+
+// Exchanges a and b when b is the smaller, in every lane.
+template <class T> inline void order(T& a, T& b) {
+    const T lo = a < b ? a : b, hi = a < b ? b : a;
+    a = lo, b = hi;
+}
+
+// The comparators of a sorting network for n inputs, pruned to those that decide output k:
+// Batcher's odd-even merge sort over the next power of two, whose padding places never move
+// (they would hold the largest values) and so are left out.
+class SelectionNetwork {
+  public:
+    static constexpr int kMaxInputs = 49;
+
+    void build(int n, int k) {
+        int size = 1;
+        while (size < n)
+            size <<= 1;
+        count_ = 0;
+        for (int p = 1; p < size; p <<= 1)
+            for (int q = p; q >= 1; q >>= 1)
+                for (int j = q % p; j + q < size; j += 2 * q)
+                    for (int i = 0; i < std::min(q, size - j - q); ++i)
+                        if ((i + j) / (2 * p) == (i + j + q) / (2 * p) && i + j + q < n)
+                            add(i + j, i + j + q);
+        // Walking back from output k keeps only the comparators that can reach it.
+        // The kept ones gather at the end, behind the place being read.
+        uint64_t needed = uint64_t(1) << k;
+        int first = count_;
+        for (int c = count_ - 1; c >= 0; --c) {
+            const uint64_t pair = uint64_t(1) << a_[c] | uint64_t(1) << b_[c];
+            if (!(needed & pair)) continue;
+            needed |= pair;
+            --first;
+            a_[first] = a_[c], b_[first] = b_[c];
+        }
+        std::copy(a_ + first, a_ + count_, a_);
+        std::copy(b_ + first, b_ + count_, b_);
+        count_ -= first, k_ = k;
+    }
+
+    /// Leaves the selected output of v in v[k].
+    void select(Lanes* v) const { run(a_, b_, count_, v); }
+    int output() const { return k_; }
+
+  private:
+    QUOR_LANES_HOT static void run(const uint8_t* a, const uint8_t* b, int count, Lanes* v) {
+        for (int c = 0; c < count; ++c)
+            order(v[a[c]], v[b[c]]);
+    }
+
+    // Batcher's network of 64 inputs has 543 comparators.
+    static constexpr int kMaxComparators = 543;
+
+    void add(int a, int b) { a_[count_] = uint8_t(a), b_[count_] = uint8_t(b), ++count_; }
+
+    uint8_t a_[kMaxComparators];
+    uint8_t b_[kMaxComparators];
+    int count_ = 0;
+    int k_ = 0;
+};
+
+// The median of a w x h window, clipped to the image, by sliding histograms along each row:
+// every step adds one column and removes one, so the cost per pixel grows with the window's
+// height, not its area.
+class SlidingMedian {
+  public:
+    SlidingMedian(const dDirectImage* src, int w, int h, dMedianType type)
+        : src_(src), by_luminance_(type == dMedianByLuminance), left_((w - 1) / 2),
+          right_(w - 1 - (w - 1) / 2), up_((h - 1) / 2), down_(h - 1 - (h - 1) / 2) {}
+
+    /// The luminance plane of the source, needed only when ranking by luminance.
+    bool prepare() {
+        if (!by_luminance_) return true;
+        const int W = src_->width(), H = src_->height();
+        if (!luma_.allocate(size_t(W) * size_t(H))) return false;
+        auto* out = luma_.as<uint8_t>();
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                *out++ = luminance(src_->pixels(y)[x]);
+        return true;
+    }
+
+    /// The medians of row y, each with the alpha of the pixel at its own position. Per
+    /// channel, small windows that lie wholly inside the image take a sorting network over
+    /// eight pixels at once; the rest slide the histograms.
+    template <class Decide> void row(int y, uint32_t* out, Decide decide) {
+        const int W = src_->width(), H = src_->height();
+        const int n = (left_ + right_ + 1) * (up_ + down_ + 1);
+        int from = 0;
+        if (!by_luminance_ && n <= SelectionNetwork::kMaxInputs && y - up_ >= 0 && y + down_ < H) {
+            network_.build(n, n / 2);
+            int x = left_;
+            for (; x + 7 + right_ < W; x += 8)
+                network_block(y, x, out);
+            const uint32_t* in = src_->pixels(y);
+            for (int i = left_; i < x; ++i)
+                out[i] = decide(with_alpha_of(out[i], in[i]), in[i]);
+            if (x > left_) {
+                slide(y, 0, left_ - 1, out, decide);
+                from = x;
+            }
+        }
+        slide(y, from, W - 1, out, decide);
+    }
+
+  private:
+    // The medians of pixels first .. last of row y by sliding histograms.
+    template <class Decide> void slide(int y, int first, int last, uint32_t* out, Decide decide) {
+        if (first > last) return;
+        const int W = src_->width(), H = src_->height();
+        y0_ = std::max(0, y - up_);
+        y1_ = std::min(H - 1, y + down_);
+        for (auto& h : hist_)
+            h.clear();
+        for (int x = std::max(0, first - left_); x <= std::min(first + right_, W - 1); ++x)
+            column(x, +1);
+        const uint32_t* in = src_->pixels(y);
+        for (int x = first; x <= last; ++x) {
+            if (x > first) {
+                if (x - 1 - left_ >= 0) column(x - 1 - left_, -1);
+                if (x + right_ < W) column(x + right_, +1);
+            }
+            const int x0 = std::max(0, x - left_), x1 = std::min(W - 1, x + right_);
+            const unsigned k = unsigned((y1_ - y0_ + 1) * (x1 - x0 + 1)) / 2;
+            out[x] = decide(with_alpha_of(median(k, x0, x1), in[x]), in[x]);
+        }
+    }
+
+    // The per-channel medians of pixels x .. x + 7, whose windows lie inside the image.
+    void network_block(int y, int x, uint32_t* out) {
+        Lanes v[SelectionNetwork::kMaxInputs];
+        int i = 0;
+        for (int row = y - up_; row <= y + down_; ++row) {
+            const uint32_t* p = src_->pixels(row) + (x - left_);
+            for (int dx = 0; dx <= left_ + right_; ++dx)
+                std::memcpy(&v[i++], p + dx, sizeof(Lanes));
+        }
+        network_.select(v);
+        std::memcpy(out + x, &v[network_.output()], sizeof(Lanes));
+    }
+
+    void column(int x, int sign) {
+        for (int y = y0_; y <= y1_; ++y) {
+            if (by_luminance_) {
+                unsigned v = luma_.as<uint8_t>()[size_t(y) * size_t(src_->width()) + size_t(x)];
+                sign > 0 ? hist_[0].add(v) : hist_[0].remove(v);
+                continue;
+            }
+            uint32_t p = src_->pixels(y)[x];
+            for (int c = 0; c < 3; ++c) {
+                unsigned v = (p >> (16 - 8 * c)) & 0xFF;
+                sign > 0 ? hist_[c].add(v) : hist_[c].remove(v);
+            }
+        }
+    }
+
+    // By luminance the median pixel is the first one, in reading order, that has the median
+    // luminance.
+    uint32_t median(unsigned k, int x0, int x1) {
+        if (!by_luminance_)
+            return hist_[0].select(k) << 16 | hist_[1].select(k) << 8 | hist_[2].select(k);
+        const auto level = uint8_t(hist_[0].select(k));
+        const size_t W = size_t(src_->width());
+        for (int y = y0_; y <= y1_; ++y) {
+            const uint8_t* run = luma_.as<uint8_t>() + size_t(y) * W + size_t(x0);
+            if (const void* hit = std::memchr(run, level, size_t(x1 - x0 + 1)))
+                return src_->pixels(y)[x0 + (static_cast<const uint8_t*>(hit) - run)];
+        }
+        return 0; // unreachable: the histogram counted a pixel of this level
+    }
+
+    const dDirectImage* src_;
+    bool by_luminance_;
+    int left_, right_, up_, down_;
+    int y0_ = 0, y1_ = 0;
+    ChannelHistogram hist_[3];
+    SelectionNetwork network_;
+    dHeapBlock luma_;
+};
+
+template <class Decide>
+int run_window(dDirectImage* dst, const dDirectImage* src, int w, int h, dMedianType type, int id,
+               Decide decide) {
+    auto* median = new (std::nothrow) SlidingMedian(src, w, h, type);
+    if (!median || !median->prepare()) {
+        delete median;
+        return src->set_error(dErrNoMemory);
+    }
+    int rc = dForEachRow(src, src->monitor_arg(), id, src->height() + 1, 0, src->height(),
+                         [&](int y) { median->row(y, dst->pixels(y), decide); });
+    delete median;
+    return rc;
+}
+
+// Moves the median of p[0..8] into p[4] by a fixed network of 19 compare-exchange steps.
+template <class T> inline void median9(T* p) {
+    order(p[1], p[2]), order(p[4], p[5]), order(p[7], p[8]);
+    order(p[0], p[1]), order(p[3], p[4]), order(p[6], p[7]);
+    order(p[1], p[2]), order(p[4], p[5]), order(p[7], p[8]);
+    order(p[0], p[3]), order(p[5], p[8]), order(p[4], p[7]);
+    order(p[3], p[6]), order(p[1], p[4]), order(p[2], p[5]);
+    order(p[4], p[7]), order(p[4], p[2]), order(p[6], p[4]);
+    order(p[4], p[2]);
+}
+
+// out[i] = the median of the nine bytes v[0..8][i], a run of lanes at a time.
+QUOR_LANES_HOT void median9_bytes(const uint8_t* const v[9], uint8_t* out, int count) {
+    int i = 0;
+    for (; i + int(sizeof(Lanes)) <= count; i += int(sizeof(Lanes))) {
+        Lanes p[9];
+        for (int k = 0; k < 9; ++k)
+            std::memcpy(&p[k], v[k] + i, sizeof(Lanes));
+        median9(p);
+        std::memcpy(out + i, &p[4], sizeof(Lanes));
+    }
+    for (; i < count; ++i) {
+        uint8_t p[9];
+        for (int k = 0; k < 9; ++k)
+            p[k] = v[k][i];
+        median9(p);
+        out[i] = p[4];
+    }
+}
+
+struct Record {
+    int luma;
+    uint32_t pixel;
+};
+
+// The fixed selection of the luminance median of nine: equal luminances are never
+// exchanged, which fixes the pixel taken when several share the median luminance.
+uint32_t luminance_median9(const uint32_t (&p)[9]) {
+    Record r[9];
+    for (int i = 0; i < 9; ++i)
+        r[i] = {luminance(p[i]), p[i]};
+    auto order = [](Record& a, Record& b) {
+        if (b.luma < a.luma) std::swap(a, b);
+    };
+    Record A = r[0], B = r[1], C = r[2], D = r[3], E = r[4], F = r[5];
+    order(A, D), order(B, E), order(C, F), order(A, B), order(A, C), order(E, F), order(D, F);
+    A = r[6];
+    order(A, B), order(C, D), order(A, C), order(A, E), order(D, E), order(B, E);
+    A = r[7];
+    order(A, B), order(C, D), order(A, C), order(B, D);
+    const Record& lo = C.luma < B.luma ? C : B;
+    const Record& hi = C.luma < B.luma ? B : C;
+    if (lo.luma >= std::min(hi.luma, r[8].luma)) return lo.pixel;
+    return hi.luma < r[8].luma ? hi.pixel : r[8].pixel;
+}
+
+// Pixel x of the three rows with the column clamped into the image.
+void gather9(const uint32_t* const rows[3], int x, int W, uint32_t (&p)[9]) {
+    const int xs[3] = {std::max(0, x - 1), x, std::min(W - 1, x + 1)};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            p[3 * r + c] = rows[r][xs[c]];
+}
+
+template <class Decide>
+void median3x3_row(const dDirectImage* src, int y, uint32_t* out, dMedianType type, Decide decide) {
+    const int W = src->width(), H = src->height();
+    const uint32_t* rows[3] = {src->pixels(std::max(0, y - 1)), src->pixels(y),
+                               src->pixels(std::min(H - 1, y + 1))};
+    const uint32_t* in = rows[1];
+    if (type == dMedianByLuminance) {
+        for (int x = 0; x < W; ++x) {
+            uint32_t p[9];
+            gather9(rows, x, W, p);
+            out[x] = decide(with_alpha_of(luminance_median9(p), in[x]), in[x]);
+        }
+        return;
+    }
+    auto bytes = [](const uint32_t* p) { return reinterpret_cast<const uint8_t*>(p); };
+    // The first and last columns clamp their neighbours; the columns between read them
+    // directly as nine shifted runs of bytes.
+    for (int x : {0, W - 1}) {
+        uint32_t p[9];
+        gather9(rows, x, W, p);
+        const uint8_t* v[9];
+        for (int i = 0; i < 9; ++i)
+            v[i] = bytes(&p[i]);
+        median9_bytes(v, reinterpret_cast<uint8_t*>(&out[x]), 4);
+    }
+    if (W > 2) {
+        const uint8_t* v[9];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                v[3 * r + c] = bytes(rows[r] + c);
+        median9_bytes(v, reinterpret_cast<uint8_t*>(out + 1), 4 * (W - 2));
+    }
+    for (int x = 0; x < W; ++x)
+        out[x] = decide(with_alpha_of(out[x], in[x]), in[x]);
+}
+
+template <class Decide>
+int run_3x3(dDirectImage* dst, const dDirectImage* src, dMedianType type, int id, Decide decide) {
+    return dForEachRow(src, src->monitor_arg(), id, src->height() + 1, 0, src->height(),
+                       [&](int y) { median3x3_row(src, y, dst->pixels(y), type, decide); });
+}
+
+} // namespace
+
+int dMedianImage(dDirectImage* dst, const dDirectImage* src, int w, int h, dMedianType type) {
+    if (int rc = check_images(dst, src)) return rc;
+    if (w < 1 || h < 1) return src->set_error(dErrInvalidArg);
+    return run_window(dst, src, w, h, type, dMedianProgressId, KeepMedian{});
+}
+
+dDirectImage* dMedianImage(const dDirectImage* src, int w, int h, dMedianType type) {
+    return dCreateByInPlace<dDirectImage>(
+        src, dErrNoImage, [&](dDirectImage* dst) { return dMedianImage(dst, src, w, h, type); });
+}
+
+int dMedian3x3Image(dDirectImage* dst, const dDirectImage* src, dMedianType type) {
+    if (int rc = check_images(dst, src)) return rc;
+    return run_3x3(dst, src, type, dMedian3x3ProgressId, KeepMedian{});
+}
+
+dDirectImage* dMedian3x3Image(const dDirectImage* src, dMedianType type) {
+    return dCreateByInPlace<dDirectImage>(
+        src, dErrNoImage, [&](dDirectImage* dst) { return dMedian3x3Image(dst, src, type); });
+}
+
+int dDefreckleImage(dDirectImage* dst, const dDirectImage* src, int w, int h, const ARGB* color,
+                    int tolerance, dMedianType type) {
+    if (int rc = check_images(dst, src)) return rc;
+    if (w < 1 || h < 1 || !color) return src->set_error(dErrInvalidArg);
+    return run_window(dst, src, w, h, type, dDefreckleProgressId,
+                      DefreckleBand{color->r, color->g, color->b, tolerance});
+}
+
+dDirectImage* dDefreckleImage(const dDirectImage* src, int w, int h, const ARGB* color,
+                              int tolerance, dMedianType type) {
+    return dCreateByInPlace<dDirectImage>(src, dErrNoImage, [&](dDirectImage* dst) {
+        return dDefreckleImage(dst, src, w, h, color, tolerance, type);
+    });
+}
+
+int dDefreckle3x3Image(dDirectImage* dst, const dDirectImage* src, const ARGB* color, int tolerance,
+                       dMedianType type) {
+    if (int rc = check_images(dst, src)) return rc;
+    if (!color) return src->set_error(dErrInvalidArg);
+    return run_3x3(dst, src, type, dDefreckle3x3ProgressId,
+                   DefreckleBand{color->r, color->g, color->b, tolerance});
+}
+
+dDirectImage* dDefreckle3x3Image(const dDirectImage* src, const ARGB* color, int tolerance,
+                                 dMedianType type) {
+    return dCreateByInPlace<dDirectImage>(src, dErrNoImage, [&](dDirectImage* dst) {
+        return dDefreckle3x3Image(dst, src, color, tolerance, type);
+    });
+}

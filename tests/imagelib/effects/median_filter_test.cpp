@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "effects/median_filter.h"
+#include "support/image_fixtures.h"
+#include "support/progress_recorder.h"
+
+namespace {
+
+int luma(uint32_t p) {
+    return int((4899 * ((p >> 16) & 0xFF) + 9617 * ((p >> 8) & 0xFF) + 1868 * (p & 0xFF) + 8192) >>
+               14);
+}
+
+// The median of the clipped w x h window by sorting; by luminance, the first pixel in reading
+// order that has the median luminance.
+uint32_t reference_median(const dDirectImage& src, int x, int y, int w, int h, dMedianType type) {
+    const int left = (w - 1) / 2, up = (h - 1) / 2;
+    std::vector<uint32_t> window;
+    for (int yy = y - up; yy <= y - up + h - 1; ++yy)
+        for (int xx = x - left; xx <= x - left + w - 1; ++xx)
+            if (xx >= 0 && yy >= 0 && xx < src.width() && yy < src.height())
+                window.push_back(src.pixels(yy)[xx]);
+    const size_t k = window.size() / 2;
+    uint32_t color = 0;
+    if (type == dMedianByLuminance) {
+        std::vector<int> levels;
+        for (uint32_t p : window)
+            levels.push_back(luma(p));
+        std::sort(levels.begin(), levels.end());
+        color = *std::find_if(window.begin(), window.end(),
+                              [&](uint32_t p) { return luma(p) == levels[k]; });
+    } else {
+        for (int shift : {16, 8, 0}) {
+            std::vector<uint32_t> values;
+            for (uint32_t p : window)
+                values.push_back((p >> shift) & 0xFF);
+            std::sort(values.begin(), values.end());
+            color |= values[k] << shift;
+        }
+    }
+    return (color & 0xFFFFFF) | (src.pixels(y)[x] & 0xFF000000u);
+}
+
+// The nine pixels of the 3 x 3 window with the edges repeated.
+std::vector<uint32_t> clamped9(const dDirectImage& src, int x, int y) {
+    std::vector<uint32_t> out;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            out.push_back(src.pixels(
+                std::clamp(y + dy, 0, src.height() - 1))[std::clamp(x + dx, 0, src.width() - 1)]);
+    return out;
+}
+
+// Few distinct levels, so that windows hold many equal luminances and channel values.
+DirectPtr coarse_noise(int w, int h, uint32_t seed) {
+    auto image = noise_direct(w, h, seed);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image->pixels(y)[x] &= 0xFFE0E0E0u;
+    return image;
+}
+
+const uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
+const uint32_t kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
+
+DirectPtr three_by_three(std::vector<uint32_t> p) {
+    return make_direct(3, 3, [&](int x, int y) { return p[size_t(3 * y + x)]; });
+}
+
+} // namespace
+
+TEST(MedianImage, MatchesSortedWindowsForEveryShapeAndSize) {
+    const std::pair<int, int> windows[] = {{1, 1}, {2, 3}, {3, 3}, {4, 1}, {1, 4}, {5, 5}, {8, 3}};
+    const std::pair<int, int> sizes[] = {{1, 1}, {9, 1}, {1, 8}, {11, 7}};
+    for (auto [iw, ih] : sizes)
+        for (uint32_t seed : {1u, 2u}) {
+            auto src = seed == 1 ? noise_direct(iw, ih, 7) : coarse_noise(iw, ih, 9);
+            for (auto [w, h] : windows)
+                for (dMedianType type : {dMedianByLuminance, dMedianPerChannel}) {
+                    DirectPtr out(dMedianImage(src.get(), w, h, type));
+                    ASSERT_TRUE(out);
+                    for (int y = 0; y < ih; ++y)
+                        for (int x = 0; x < iw; ++x)
+                            ASSERT_EQ(out->pixels(y)[x], reference_median(*src, x, y, w, h, type))
+                                << iw << "x" << ih << " window " << w << "x" << h << " type "
+                                << type << " at " << x << "," << y;
+                }
+        }
+}
+
+TEST(Median3x3Image, PerChannelTakesTheExactMedianOfTheRepeatedEdges) {
+    for (auto [iw, ih] : {std::pair{1, 1}, {6, 1}, {1, 5}, {2, 2}, {13, 9}}) {
+        auto src = noise_direct(iw, ih, 3);
+        DirectPtr out(dMedian3x3Image(src.get(), dMedianPerChannel));
+        ASSERT_TRUE(out);
+        for (int y = 0; y < ih; ++y)
+            for (int x = 0; x < iw; ++x) {
+                uint32_t want = src->pixels(y)[x] & 0xFF000000u;
+                for (int shift : {16, 8, 0}) {
+                    std::vector<uint32_t> v;
+                    for (uint32_t p : clamped9(*src, x, y))
+                        v.push_back((p >> shift) & 0xFF);
+                    std::nth_element(v.begin(), v.begin() + 4, v.end());
+                    want |= v[4] << shift;
+                }
+                ASSERT_EQ(out->pixels(y)[x], want) << iw << "x" << ih << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(Median3x3Image, ByLuminanceTakesAPixelOfTheMedianLuminance) {
+    for (auto [iw, ih] : {std::pair{1, 1}, {6, 1}, {1, 5}, {13, 9}}) {
+        auto src = coarse_noise(iw, ih, 5);
+        DirectPtr out(dMedian3x3Image(src.get(), dMedianByLuminance));
+        for (int y = 0; y < ih; ++y)
+            for (int x = 0; x < iw; ++x) {
+                auto window = clamped9(*src, x, y);
+                std::vector<int> levels;
+                for (uint32_t p : window)
+                    levels.push_back(luma(p));
+                std::nth_element(levels.begin(), levels.begin() + 4, levels.end());
+                const uint32_t got = out->pixels(y)[x];
+                EXPECT_EQ(luma(got), levels[4]);
+                EXPECT_EQ(got >> 24, src->pixels(y)[x] >> 24);
+                EXPECT_TRUE(std::any_of(window.begin(), window.end(), [&](uint32_t p) {
+                    return (p & 0xFFFFFF) == (got & 0xFFFFFF);
+                }));
+            }
+    }
+}
+
+TEST(MedianImage, MixedWindowGivesBlackPerChannelAndRedByLuminance) {
+    // Luminances 0, 0, 0, 29, 76, 150, 255, 255, 255: the median 76 is red's. The centre
+    // pixel's alpha stays although the colour comes from another pixel.
+    auto src =
+        three_by_three({kRed, kGreen, kBlue, kWhite, 0x80FFFFFF, kWhite, kBlack, kBlack, kBlack});
+    for (bool fixed : {false, true}) {
+        DirectPtr lum(fixed ? dMedian3x3Image(src.get(), dMedianByLuminance)
+                            : dMedianImage(src.get(), 3, 3, dMedianByLuminance));
+        DirectPtr chan(fixed ? dMedian3x3Image(src.get(), dMedianPerChannel)
+                             : dMedianImage(src.get(), 3, 3, dMedianPerChannel));
+        EXPECT_EQ(lum->pixels(1)[1], 0x80FF0000u);
+        EXPECT_EQ(chan->pixels(1)[1], 0x80000000u);
+    }
+}
+
+TEST(MedianImage, CornersRankFourPixelsButTheFixedWindowRepeatsTheCorner) {
+    // The clipped window ranks 10, 200, 210, 220 and takes index 2; the fixed window counts
+    // the corner 10 four times and 200 twice, and takes the fifth of nine.
+    auto src = make_direct(3, 3, [](int x, int y) {
+        const uint32_t v[3][3] = {{10, 200, 90}, {210, 220, 90}, {90, 90, 90}};
+        return 0xFF000000u | v[y][x] * 0x010101u;
+    });
+    DirectPtr clipped(dMedianImage(src.get(), 3, 3, dMedianPerChannel));
+    DirectPtr fixed(dMedian3x3Image(src.get(), dMedianPerChannel));
+    EXPECT_EQ(clipped->pixels(0)[0], 0xFFD2D2D2u);
+    EXPECT_EQ(fixed->pixels(0)[0], 0xFFC8C8C8u);
+}
+
+TEST(MedianImage, FlatImagesAndSinglePixelWindowsAreUnchanged) {
+    auto flat = make_direct(6, 4, [](int, int) { return 0x7F123456u; });
+    auto noise = noise_direct(6, 4);
+    for (dMedianType type : {dMedianByLuminance, dMedianPerChannel}) {
+        DirectPtr a(dMedianImage(flat.get(), 4, 3, type)), b(dMedian3x3Image(flat.get(), type));
+        EXPECT_EQ(pixels_of(*a), pixels_of(*flat));
+        EXPECT_EQ(pixels_of(*b), pixels_of(*flat));
+        DirectPtr one(dMedianImage(noise.get(), 1, 1, type));
+        EXPECT_EQ(pixels_of(*one), pixels_of(*noise));
+    }
+}
+
+TEST(MedianImage, ASingleBlackPixelInWhiteDisappears) {
+    auto src =
+        three_by_three({kWhite, kWhite, kWhite, kWhite, kBlack, kWhite, kWhite, kWhite, kWhite});
+    for (dMedianType type : {dMedianByLuminance, dMedianPerChannel}) {
+        DirectPtr a(dMedianImage(src.get(), 3, 3, type)), b(dMedian3x3Image(src.get(), type));
+        EXPECT_EQ(a->pixels(1)[1], kWhite);
+        EXPECT_EQ(b->pixels(1)[1], kWhite);
+    }
+}
+
+TEST(DefreckleImage, TakesTheMedianOnlyInsideTheColourBand) {
+    auto src = noise_direct(9, 6, 11);
+    const ARGB wide(255, 128, 128, 128), narrow(255, 200, 40, 90);
+    for (dMedianType type : {dMedianByLuminance, dMedianPerChannel}) {
+        DirectPtr median3(dMedian3x3Image(src.get(), type));
+        DirectPtr all3(dDefreckle3x3Image(src.get(), &wide, 255, type));
+        DirectPtr none3(dDefreckle3x3Image(src.get(), &wide, -1, type));
+        EXPECT_EQ(pixels_of(*all3), pixels_of(*median3));
+        EXPECT_EQ(pixels_of(*none3), pixels_of(*src));
+
+        DirectPtr median(dMedianImage(src.get(), 4, 2, type));
+        DirectPtr band(dDefreckleImage(src.get(), 4, 2, &narrow, 60, type));
+        DirectPtr band3(dDefreckle3x3Image(src.get(), &narrow, 60, type));
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 9; ++x) {
+                auto expect = [&](uint32_t m) {
+                    bool inside = std::abs(int(m >> 16 & 0xFF) - 200) <= 60 &&
+                                  std::abs(int(m >> 8 & 0xFF) - 40) <= 60 &&
+                                  std::abs(int(m & 0xFF) - 90) <= 60;
+                    return inside ? m : src->pixels(y)[x];
+                };
+                EXPECT_EQ(band->pixels(y)[x], expect(median->pixels(y)[x]));
+                EXPECT_EQ(band3->pixels(y)[x], expect(median3->pixels(y)[x]));
+            }
+    }
+}
+
+TEST(MedianImage, CodesOfBadArgumentsLeaveTheDestinationUntouched) {
+    auto src = noise_direct(4, 3);
+    auto dst = make_direct(4, 3, [](int, int) { return 0x11111111u; });
+    auto small = noise_direct(3, 3);
+    const ARGB skin(255, 220, 170, 140);
+    EXPECT_EQ(dMedianImage(dst.get(), nullptr, 3, 3, dMedianPerChannel), -1110);
+    EXPECT_EQ(dMedianImage(nullptr, src.get(), 3, 3, dMedianPerChannel), -1110);
+    EXPECT_EQ(src->error(), -1110);
+    EXPECT_EQ(dMedian3x3Image(small.get(), src.get(), dMedianPerChannel), -1110);
+    EXPECT_EQ(dMedianImage(dst.get(), src.get(), 0, 3, dMedianPerChannel), -1100);
+    EXPECT_EQ(src->error(), -1100);
+    EXPECT_EQ(dDefreckleImage(dst.get(), src.get(), 3, -2, &skin, 9, dMedianPerChannel), -1100);
+    // Without a colour there is no band to test against.
+    EXPECT_EQ(dDefreckleImage(dst.get(), src.get(), 3, 3, nullptr, 9, dMedianPerChannel), -1100);
+    EXPECT_EQ(dDefreckle3x3Image(dst.get(), src.get(), nullptr, 9, dMedianByLuminance), -1100);
+    EXPECT_EQ(dDefreckle3x3Image(src.get(), nullptr, 9, dMedianByLuminance), nullptr);
+    EXPECT_EQ(src->error(), -1100);
+    for (uint32_t p : pixels_of(*dst))
+        EXPECT_EQ(p, 0x11111111u);
+
+    DirectPtr empty(dCreateDirectImage());
+    EXPECT_EQ(dMedianImage(empty.get(), 3, 3, dMedianPerChannel), nullptr);
+    EXPECT_EQ(empty->error(), -1110);
+    EXPECT_EQ(dMedian3x3Image(nullptr, dMedianPerChannel), nullptr);
+}
+
+TEST(MedianImage, ProgressAndCancelKeepTheRowsBefore) {
+    auto src = noise_direct(5, 4);
+    ProgressRecorder progress;
+    auto arg = progress.arg();
+    src->set_monitor_arg(&arg);
+    DirectPtr full(dMedianImage(src.get(), 3, 3, dMedianPerChannel));
+    ASSERT_TRUE(full);
+    EXPECT_EQ(progress.currents(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(progress.calls[0].id, dMedianProgressId);
+    EXPECT_EQ(progress.calls[0].total, 5);
+
+    for (int which = 0; which < 2; ++which) {
+        DirectPtr whole(which ? dMedian3x3Image(src.get(), dMedianPerChannel)
+                              : dMedianImage(src.get(), 3, 3, dMedianPerChannel));
+        progress = ProgressRecorder();
+        progress.cancel_at = 2;
+        auto dst = make_direct(5, 4, [](int, int) { return 0u; });
+        int rc = which ? dMedian3x3Image(dst.get(), src.get(), dMedianPerChannel)
+                       : dMedianImage(dst.get(), src.get(), 3, 3, dMedianPerChannel);
+        EXPECT_EQ(rc, -3000);
+        EXPECT_EQ(src->error(), -3000);
+        for (int x = 0; x < 5; ++x) {
+            EXPECT_EQ(dst->pixels(1)[x], whole->pixels(1)[x]);
+            EXPECT_EQ(dst->pixels(2)[x], 0u);
+        }
+    }
+}
