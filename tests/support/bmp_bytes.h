@@ -43,7 +43,7 @@ struct BmpSpec {
     int offset_delta = 0;               ///< added to the correct pixel offset
 };
 
-/// A BMP file of the spec, pixel offset right after the palette (plus offset_delta).
+/// The BMP file s describes, pixel offset right after the palette (plus offset_delta).
 inline std::vector<unsigned char> bmp_file(const BmpSpec& s, bool with_file_header = true) {
     BmpBytes info;
     info.u32(s.info_size);
