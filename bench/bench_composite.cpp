@@ -1,6 +1,6 @@
 // Throughput of the canvas's compositing kernels on 4000 x 3000 images, single-threaded,
 // beside two measures of the memory limit taken in the same run: a memcpy of one image and a
-// plain loop that reads two images and writes one (the traffic of an in-place composite).
+// vector pass that reads two images and writes one (the traffic of an in-place composite).
 // After the runs it prints each kernel's pixel traffic in GB/s and its ratio to both limits.
 //
 // Run with huge pages, as the figures of peers were measured:
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "quor105.h"
+#include "run_medians.h"
 
 namespace {
 
@@ -59,14 +60,30 @@ void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 
+// The limit of an in-place composite: a[i] += b[i] in 32-byte vectors, so that the loop
+// runs at memory speed whatever the optimisation level, and the kernels' ratios to it are
+// honest.
+using Lanes = uint32_t __attribute__((vector_size(32)));
+void add_vectors(uint32_t* a, const uint32_t* b, int64_t n) {
+    const int64_t whole = n / 8 * 8;
+    for (int64_t i = 0; i < whole; i += 8) {
+        Lanes x, y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        x += y;
+        std::memcpy(a + i, &x, sizeof x);
+    }
+    for (int64_t i = whole; i < n; ++i)
+        a[i] += b[i];
+}
+
 void BM_TwoReadsOneWrite(benchmark::State& state) {
     Images& im = images();
     auto* a = reinterpret_cast<uint32_t*>(im.dst.buffer());
     const auto* b = reinterpret_cast<const uint32_t*>(im.src.buffer());
     const int64_t n = int64_t(kWidth) * kHeight;
     for (auto _ : state) {
-        for (int64_t i = 0; i < n; ++i)
-            a[i] += b[i];
+        add_vectors(a, b, n);
         benchmark::ClobberMemory();
     }
     set_traffic(state, 3 * kImageBytes);
@@ -121,46 +138,35 @@ void BM_AllocateAndTouch(benchmark::State& state) {
 }
 BENCHMARK(BM_AllocateAndTouch)->Unit(benchmark::kMillisecond);
 
-// Console output as usual, and the seconds per iteration and traffic of each run kept for
-// the summary.
+// Console output as usual, and the median seconds per iteration and traffic of each
+// benchmark kept for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
   public:
-    struct Result {
-        double seconds;
-        double bytes;
-    };
-    std::map<std::string, Result> results;
-    std::vector<std::string> order;
-
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration)
-                continue;
-            const auto traffic = run.counters.find("traffic");
-            if (traffic == run.counters.end()) continue;
-            const std::string name = run.benchmark_name();
-            if (!results.count(name)) order.push_back(name);
-            results[name] = {run.real_accumulated_time / double(run.iterations),
-                             traffic->second.value};
-        }
+        medians_.add(runs);
     }
 
     void print_summary() const {
-        const auto copy = results.find("BM_Memcpy");
-        const auto limit = results.find("BM_TwoReadsOneWrite");
-        if (copy == results.end() || limit == results.end()) return;
+        const RunMedians::Median* copy = medians_.find("BM_Memcpy");
+        const RunMedians::Median* limit = medians_.find("BM_TwoReadsOneWrite");
+        if (!copy || !limit) return;
         std::printf("\n%-40s %9s %9s %12s %12s\n", "kernel (4000 x 3000)", "ms", "GB/s", "x memcpy",
-                    "x 2r1w loop");
-        for (const std::string& name : order) {
-            const Result& r = results.at(name);
-            std::printf("%-40s %9.2f %9.2f %12.2f %12.2f\n", name.c_str(), r.seconds * 1e3,
-                        r.bytes / r.seconds / 1e9, r.seconds / copy->second.seconds,
-                        r.seconds / limit->second.seconds);
+                    "x 2r1w pass");
+        for (const std::string& name : medians_.order()) {
+            const RunMedians::Median& m = *medians_.find(name);
+            const auto traffic = m.counters.find("traffic");
+            if (traffic == m.counters.end()) continue;
+            std::printf("%-40s %9.2f %9.2f %12.2f %12.2f\n", name.c_str(), m.seconds * 1e3,
+                        traffic->second.value / m.seconds / 1e9, m.seconds / copy->seconds,
+                        m.seconds / limit->seconds);
         }
         std::printf(
             "(ratios are times: 1.00 runs at the limit's speed; 3.00 takes three times as long)\n");
     }
+
+  private:
+    RunMedians medians_;
 };
 
 } // namespace

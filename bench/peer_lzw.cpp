@@ -24,6 +24,7 @@
 
 #include "formats/lzw/lzw_decoder.h"
 #include "formats/lzw/lzw_encoder.h"
+#include "run_medians.h"
 
 namespace {
 
@@ -194,33 +195,36 @@ BENCHMARK(giflib_encode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(ours_decode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(giflib_decode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Collects each run's throughput and prints the pairs with their ratio at the end.
+// Collects each benchmark's median throughput and prints the pairs with their ratio at the
+// end.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            auto it = run.counters.find("bytes_per_second");
-            if (it == run.counters.end()) continue;
-            const std::string name = run.benchmark_name();
-            mb_per_second_[name.substr(0, name.find('/'))] = it->second / 1e6;
-        }
+        medians_.add(runs);
     }
 
     void print_ratios() const {
         std::printf("\nLZW on a %d x %d 8-bit photo-like raster (MB/s of raster)\n", kWidth,
                     kHeight);
         for (const char* what : {"encode", "decode"}) {
-            auto ours = mb_per_second_.find(std::string("ours_") + what);
-            auto peer = mb_per_second_.find(std::string("giflib_") + what);
-            if (ours == mb_per_second_.end() || peer == mb_per_second_.end()) continue;
-            std::printf("  %s: ours %.1f MB/s, giflib %.1f MB/s, ours/giflib %.2f\n", what,
-                        ours->second, peer->second, ours->second / peer->second);
+            const double ours = mb_per_second(std::string("ours_") + what);
+            const double peer = mb_per_second(std::string("giflib_") + what);
+            if (ours <= 0 || peer <= 0) continue;
+            std::printf("  %s: ours %.1f MB/s, giflib %.1f MB/s, ours/giflib %.2f\n", what, ours,
+                        peer, ours / peer);
         }
     }
 
   private:
-    std::map<std::string, double> mb_per_second_;
+    double mb_per_second(const std::string& function) const {
+        const RunMedians::Median* m = medians_.find_function(function);
+        if (!m) return 0;
+        const auto it = m->counters.find("bytes_per_second");
+        return it == m->counters.end() ? 0 : it->second.value / 1e6;
+    }
+
+    RunMedians medians_;
 };
 
 } // namespace

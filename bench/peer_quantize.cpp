@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "quantize_cases.h"
+#include "run_medians.h"
 
 namespace {
 
@@ -89,34 +90,32 @@ BENCHMARK(BM_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libimagequant)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImageMagick)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration, in milliseconds, by benchmark name.
+// Keeps each benchmark's median time per iteration.
 class TimeReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        medians_.add(runs);
     }
 
     void print_table() const {
-        const auto ours = times_.find("BM_Ours");
+        const RunMedians::Median* ours = medians_.find("BM_Ours");
         std::printf("\n%-14s %10s %12s %12s %10s\n", "quantizer", "ms", "ms / ours", "mean error",
                     "rms error");
         for (const auto& [bench, label] :
              {std::pair{"BM_Ours", "Ours"}, std::pair{"BM_Libimagequant", "libimagequant"},
               std::pair{"BM_ImageMagick", "ImageMagick"}}) {
-            const auto t = times_.find(bench);
+            const RunMedians::Median* t = medians_.find(bench);
             const auto e = errors().find(label);
-            if (t == times_.end() || e == errors().end()) continue;
-            const double ratio = ours != times_.end() ? t->second / ours->second : 0;
-            std::printf("%-14s %10.2f %12.2f %12.2f %10.2f\n", label, t->second, ratio,
+            if (!t || e == errors().end()) continue;
+            const double ratio = ours ? t->seconds / ours->seconds : 0;
+            std::printf("%-14s %10.2f %12.2f %12.2f %10.2f\n", label, t->seconds * 1e3, ratio,
                         e->second.mean, e->second.rms);
         }
     }
 
   private:
-    std::map<std::string, double> times_;
+    RunMedians medians_;
 };
 
 } // namespace

@@ -7,9 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
+
+#include "run_medians.h"
 
 class PeerRatioReporter : public benchmark::ConsoleReporter {
   public:
@@ -18,28 +19,24 @@ class PeerRatioReporter : public benchmark::ConsoleReporter {
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Iteration || median)
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
+        medians_.add(runs);
     }
 
     void print_ratios() const {
         std::printf("\n%-16s %10s %10s %8s\n", "case", "ours ms", (peer_ + " ms").c_str(), "ratio");
         for (const std::string& name : cases_) {
-            const auto ours = times_.find("BM_Ours_" + name);
-            const auto peer = times_.find("BM_" + peer_ + "_" + name);
-            if (ours == times_.end() || peer == times_.end()) continue;
-            std::printf("%-16s %10.3f %10.3f %8.2f\n", name.c_str(), ours->second, peer->second,
-                        ours->second / peer->second);
+            const RunMedians::Median* ours = medians_.find_function("BM_Ours_" + name);
+            const RunMedians::Median* peer = medians_.find_function("BM_" + peer_ + "_" + name);
+            if (!ours || !peer) continue;
+            std::printf("%-16s %10.3f %10.3f %8.2f\n", name.c_str(), ours->seconds * 1e3,
+                        peer->seconds * 1e3, ours->seconds / peer->seconds);
         }
     }
 
   private:
     std::string peer_;
     std::vector<std::string> cases_;
-    std::map<std::string, double> times_;
+    RunMedians medians_;
 };
 
 /// The main of a peer benchmark program.
