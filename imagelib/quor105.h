@@ -81,3 +81,15 @@
 // Effects and edge analysis
 #include "effects/halftone_colormap.h"
 #include "effects/linear_eqi.h"
+
+// Edge analysis
+#include "edges/deriv_cache.h"
+#include "edges/derivative.h"
+#include "edges/derivative_images.h"
+#include "edges/derivative_kernels.h"
+#include "edges/dp_map.h"
+#include "edges/dp_queue.h"
+#include "edges/draw_points_image.h"
+#include "edges/edge_map.h"
+#include "edges/find_edge.h"
+#include "edges/zero_crossing_image.h"
