@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <type_traits>
 
 namespace {
 
@@ -13,19 +14,35 @@ constexpr uint32_t kSecondPresent = 0x40000000u;
 constexpr uint32_t kSecondBits = kSecondPresent | 0xFFFu;
 constexpr uint32_t kFirstBits = 0xBFFFF000u;
 
-dPoint decode_first(uint32_t cell) {
-    return dPoint(int32_t(cell << 2) >> 23, int32_t(cell << 11) >> 23);
+template <class Answer>
+constexpr uint32_t kPresent = std::is_same_v<Answer, dPoint> ? kFirstPresent : kSecondPresent;
+
+void decode(uint32_t cell, dPoint& d) {
+    d.set_value(int32_t(cell << 2) >> 23, int32_t(cell << 11) >> 23);
 }
-long decode_second(uint32_t cell) {
-    return int32_t(cell << 20) >> 20;
+void decode(uint32_t cell, long& d) {
+    d = int32_t(cell << 20) >> 20;
 }
 
-void store_first(uint32_t& cell, const dPoint& d) {
+void store(uint32_t& cell, const dPoint& d) {
     cell = (cell & kSecondBits) | kFirstPresent | ((uint32_t(d.x) & 0x1FF) << 21) |
            ((uint32_t(d.y) & 0x1FF) << 12);
 }
-void store_second(uint32_t& cell, long d) {
+void store(uint32_t& cell, long d) {
     cell = (cell & kFirstBits) | kSecondPresent | (uint32_t(d) & 0xFFF);
+}
+
+// Reads the answers of one pixel from its cells, or computes and stores them.
+template <class Answer, size_t N, class Compute>
+void cached(uint32_t* cells, Answer* const (&out)[N], Compute compute) {
+    if (cells[0] & kPresent<Answer>) {
+        for (size_t i = 0; i < N; ++i)
+            decode(cells[i], *out[i]);
+        return;
+    }
+    compute();
+    for (size_t i = 0; i < N; ++i)
+        store(cells[i], *out[i]);
 }
 
 } // namespace
@@ -82,72 +99,32 @@ uint32_t* dDerivCache::cell(const dPoint& p) const {
     return rows_[p.y - cache_rect_.y] + size_t(p.x - cache_rect_.x) * stride;
 }
 
-// The fast forms take the checked path too: a point outside the cache rectangle is
-// computed without a cell instead of addressing memory the cache does not own.
-void dDerivCache::calc_d1(dPoint& first, dPoint& second, dPoint& third, const dPoint& p) {
-    dDerivCache::calc_d1_safe(first, second, third, p);
-}
-
-void dDerivCache::calc_d1(dPoint& out, const dPoint& p) {
-    dDerivCache::calc_d1_safe(out, p);
-}
-
-void dDerivCache::calc_d2(long& first, long& second, long& third, const dPoint& p) {
-    dDerivCache::calc_d2_safe(first, second, third, p);
-}
-
-void dDerivCache::calc_d2(long& out, const dPoint& p) {
-    dDerivCache::calc_d2_safe(out, p);
-}
-
 int dDerivCache::calc_d1_safe(dPoint& first, dPoint& second, dPoint& third, const dPoint& p) {
     if (!cache_rect_.contain(p)) return dDerivative::calc_d1_safe(first, second, third, p);
     if (!kernels().d1_safe3) return dErrFailure;
-    uint32_t* c = cell(p);
-    if (c[0] & kFirstPresent) {
-        first = decode_first(c[0]), second = decode_first(c[1]), third = decode_first(c[2]);
-        return dOk;
-    }
-    dDerivative::calc_d1_safe(first, second, third, p);
-    store_first(c[0], first), store_first(c[1], second), store_first(c[2], third);
+    cached(cell(p), {&first, &second, &third},
+           [&] { dDerivative::calc_d1_safe(first, second, third, p); });
     return dOk;
 }
 
 int dDerivCache::calc_d1_safe(dPoint& out, const dPoint& p) {
     if (!cache_rect_.contain(p)) return dDerivative::calc_d1_safe(out, p);
     if (!kernels().d1_safe) return dErrFailure;
-    uint32_t& c = *cell(p);
-    if (c & kFirstPresent) {
-        out = decode_first(c);
-        return dOk;
-    }
-    dDerivative::calc_d1_safe(out, p);
-    store_first(c, out);
+    cached(cell(p), {&out}, [&] { dDerivative::calc_d1_safe(out, p); });
     return dOk;
 }
 
 int dDerivCache::calc_d2_safe(long& first, long& second, long& third, const dPoint& p) {
     if (!cache_rect_.contain(p)) return dDerivative::calc_d2_safe(first, second, third, p);
     if (!kernels().d2_safe3) return dErrFailure;
-    uint32_t* c = cell(p);
-    if (c[0] & kSecondPresent) {
-        first = decode_second(c[0]), second = decode_second(c[1]), third = decode_second(c[2]);
-        return dOk;
-    }
-    dDerivative::calc_d2_safe(first, second, third, p);
-    store_second(c[0], first), store_second(c[1], second), store_second(c[2], third);
+    cached(cell(p), {&first, &second, &third},
+           [&] { dDerivative::calc_d2_safe(first, second, third, p); });
     return dOk;
 }
 
 int dDerivCache::calc_d2_safe(long& out, const dPoint& p) {
     if (!cache_rect_.contain(p)) return dDerivative::calc_d2_safe(out, p);
     if (!kernels().d2_safe) return dErrFailure;
-    uint32_t& c = *cell(p);
-    if (c & kSecondPresent) {
-        out = decode_second(c);
-        return dOk;
-    }
-    dDerivative::calc_d2_safe(out, p);
-    store_second(c, out);
+    cached(cell(p), {&out}, [&] { dDerivative::calc_d2_safe(out, p); });
     return dOk;
 }

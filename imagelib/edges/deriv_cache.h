@@ -24,11 +24,7 @@ class dDerivCache : public dDerivative {
 
     /// Inside the cache rectangle an answer is computed once and then read from its cell;
     /// elsewhere in the image it is computed each time. The rules for wrong overloads and
-    /// points outside the image are those of dDerivative.
-    void calc_d1(dPoint& first, dPoint& second, dPoint& third, const dPoint& p) override;
-    void calc_d1(dPoint& out, const dPoint& p) override;
-    void calc_d2(long& first, long& second, long& third, const dPoint& p) override;
-    void calc_d2(long& out, const dPoint& p) override;
+    /// points outside the image are those of dDerivative, whose fast forms come here too.
     int calc_d1_safe(dPoint& first, dPoint& second, dPoint& third, const dPoint& p) override;
     int calc_d1_safe(dPoint& out, const dPoint& p) override;
     int calc_d2_safe(long& first, long& second, long& third, const dPoint& p) override;

@@ -19,44 +19,44 @@ void dDerivative::destroy() {
     kernels_ = dDerivKernels();
 }
 
-// The fast forms share the checked path: an interior point still goes to the fast kernel,
-// and a border point or a wrong overload can no longer read outside the image.
+// The fast forms take the checked path (the cache's own through the virtual call): an
+// interior point still goes to the fast kernel, and a border point or a wrong overload can
+// no longer read outside the image.
 void dDerivative::calc_d1(dPoint& first, dPoint& second, dPoint& third, const dPoint& p) {
-    dDerivative::calc_d1_safe(first, second, third, p);
+    calc_d1_safe(first, second, third, p);
 }
 
 void dDerivative::calc_d1(dPoint& out, const dPoint& p) {
-    dDerivative::calc_d1_safe(out, p);
+    calc_d1_safe(out, p);
 }
 
 void dDerivative::calc_d2(long& first, long& second, long& third, const dPoint& p) {
-    dDerivative::calc_d2_safe(first, second, third, p);
+    calc_d2_safe(first, second, third, p);
 }
 
 void dDerivative::calc_d2(long& out, const dPoint& p) {
-    dDerivative::calc_d2_safe(out, p);
+    calc_d2_safe(out, p);
+}
+
+template <class Kernel, class... Out>
+int dDerivative::measure(Kernel fast, Kernel safe, const dPoint& p, Out&... out) const {
+    if (!safe || !image_rect_.contain(p)) return dErrFailure;
+    (interior(p) ? fast : safe)(out..., image_, p);
+    return dOk;
 }
 
 int dDerivative::calc_d1_safe(dPoint& first, dPoint& second, dPoint& third, const dPoint& p) {
-    if (!kernels_.d1_safe3 || !image_rect_.contain(p)) return dErrFailure;
-    (interior(p) ? kernels_.d1_fast3 : kernels_.d1_safe3)(first, second, third, image_, p);
-    return dOk;
+    return measure(kernels_.d1_fast3, kernels_.d1_safe3, p, first, second, third);
 }
 
 int dDerivative::calc_d1_safe(dPoint& out, const dPoint& p) {
-    if (!kernels_.d1_safe || !image_rect_.contain(p)) return dErrFailure;
-    (interior(p) ? kernels_.d1_fast : kernels_.d1_safe)(out, image_, p);
-    return dOk;
+    return measure(kernels_.d1_fast, kernels_.d1_safe, p, out);
 }
 
 int dDerivative::calc_d2_safe(long& first, long& second, long& third, const dPoint& p) {
-    if (!kernels_.d2_safe3 || !image_rect_.contain(p)) return dErrFailure;
-    (interior(p) ? kernels_.d2_fast3 : kernels_.d2_safe3)(first, second, third, image_, p);
-    return dOk;
+    return measure(kernels_.d2_fast3, kernels_.d2_safe3, p, first, second, third);
 }
 
 int dDerivative::calc_d2_safe(long& out, const dPoint& p) {
-    if (!kernels_.d2_safe || !image_rect_.contain(p)) return dErrFailure;
-    (interior(p) ? kernels_.d2_fast : kernels_.d2_safe)(out, image_, p);
-    return dOk;
+    return measure(kernels_.d2_fast, kernels_.d2_safe, p, out);
 }

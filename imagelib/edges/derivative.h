@@ -57,6 +57,10 @@ class dDerivative {
     const dDerivKernels& kernels() const { return kernels_; }
 
   private:
+    /// Runs the fast kernel at interior points and the safe one elsewhere in the image.
+    template <class Kernel, class... Out>
+    int measure(Kernel fast, Kernel safe, const dPoint& p, Out&... out) const;
+
     const dDirectImage* image_ = nullptr;
     dRectangle image_rect_{0, 0, 0, 0};
     int first_order_ = -1;

@@ -119,7 +119,7 @@ int dDPMap::build_band(const dPoint& target, long limit, Band& band) const {
     const dLinearEqi line(seed_, target);
     band.per_column = std::llabs(line.raw_a()) < std::llabs(line.raw_c());
     const int count = band.per_column ? rect_.w : rect_.h;
-    const int half = std::max(1, int(std::trunc((double(limit) / count + 1) * 0.5)));
+    const int half = int(std::max(1.0, std::trunc((double(limit) / count + 1) * 0.5)));
     const dPoint offset = band.per_column ? dPoint(0, half) : dPoint(half, 0);
     band.rows = static_cast<BandRow*>(std::malloc(sizeof(BandRow) * size_t(count)));
     if (!band.rows) return dErrNoMemory;
