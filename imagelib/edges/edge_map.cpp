@@ -142,54 +142,75 @@ void dEdgeMap::refine(dEdgeNode* a, const dEdgeNode* b) {
     refine(node, b);
 }
 
+namespace {
+
+// The samples of a node's scan: from the outline point one pixel at a time along the axis
+// on which the line toward the centre advances faster.
+struct Scan {
+    dLinearEqi line;
+    bool along_x;
+    int from;
+    int s;
+    int samples;
+
+    dPoint at(int v) const { return along_x ? dPoint(v, line.y(v)) : dPoint(line.x(v), v); }
+    dPoint sample(int i) const { return at(from + i * s); }
+    /// The point three pixels further in, where the mean colour is taken.
+    dPoint inner(int i) const { return at(from + (i + 3) * s); }
+};
+
+// The local minima of the cost clearly below the mean, at most 16, in scan order.
+void pick_candidates(dEdgeNode& node, const Scan& scan, const float* costs,
+                     const dDirectImage* image) {
+    float lo = costs[0], hi = costs[0], sum = 0, squares = 0;
+    for (int i = 0; i < scan.samples; ++i) {
+        lo = std::min(lo, costs[i]), hi = std::max(hi, costs[i]);
+        sum += costs[i], squares += costs[i] * costs[i];
+    }
+    const float mean = sum / scan.samples;
+    const float sigma = std::sqrt(squares / scan.samples - mean * mean);
+    for (int i = 0; i < scan.samples && node.candidate_count < dEdgeCandidateMax; ++i) {
+        const float cost = costs[i];
+        if (!(cost < mean - 0.1f * sigma) || cost > costs[std::max(i - 1, 0)] ||
+            cost > costs[std::min(i + 1, scan.samples - 1)])
+            continue;
+        dEdgeCandidate& cand = node.candidates[node.candidate_count++];
+        cand.position = scan.sample(i);
+        cand.colour = mean_colour(image, scan.inner(i));
+        cand.cost = (cost - lo) / (hi - lo);
+        cand.distance = distance(cand.position, node.centre);
+    }
+}
+
+} // namespace
+
 dEdgeNode* dEdgeMap::make_node(const dPoint& p, int given) const {
     const dPoint c = centre_of(p);
     const float d = distance(p, c);
     if (!(d > 0)) return nullptr;
-    const dLinearEqi line(p, c);
-    const bool along_x = std::llabs(line.raw_a()) <= std::llabs(line.raw_c());
-    const int from = along_x ? p.x : p.y, to = along_x ? c.x : c.y;
-    const int s = from < to ? 1 : -1;
-    const double n = std::fabs(std::trunc(double(to - from) * reach_));
+    Scan scan{dLinearEqi(p, c), false, 0, 0, 0};
+    scan.along_x = std::llabs(scan.line.raw_a()) <= std::llabs(scan.line.raw_c());
+    scan.from = scan.along_x ? p.x : p.y;
+    const int to = scan.along_x ? c.x : c.y;
+    scan.s = scan.from < to ? 1 : -1;
+    const double n = std::fabs(std::trunc(double(to - scan.from) * reach_));
     if (!(n <= kMaxSamples)) return nullptr;
-    const int samples = int(n);
-    auto at = [&](int v) { return along_x ? dPoint(v, line.y(v)) : dPoint(line.x(v), v); };
+    scan.samples = int(n);
 
     const std::unique_ptr<float, decltype(&std::free)> costs(
-        static_cast<float*>(std::malloc(sizeof(float) * size_t(samples))), &std::free);
-    if (samples > 0 && !costs) return nullptr;
+        static_cast<float*>(std::malloc(sizeof(float) * size_t(scan.samples))), &std::free);
+    if (scan.samples > 0 && !costs) return nullptr;
     auto* node = new (std::nothrow) dEdgeNode;
     if (!node) return nullptr;
     node->given = given;
     node->point = p;
     node->centre = c;
-    node->scan_end = at(from + samples * s);
+    node->scan_end = scan.sample(scan.samples);
     node->distance = d;
-
     const dDirectImage* image = deriv_->image();
-    float lo = 0, hi = 0, sum = 0, squares = 0;
-    for (int i = 0; i < samples; ++i) {
-        const float cost = sample_cost(image, at(from + i * s));
-        costs.get()[i] = cost;
-        lo = i ? std::min(lo, cost) : cost, hi = i ? std::max(hi, cost) : cost;
-        sum += cost, squares += cost * cost;
-    }
-    if (samples > 0) {
-        const float mean = sum / samples;
-        const float sigma = std::sqrt(squares / samples - mean * mean);
-        for (int i = 0; i < samples && node->candidate_count < dEdgeCandidateMax; ++i) {
-            const float cost = costs.get()[i];
-            if (!(cost < mean - 0.1f * sigma) || cost > costs.get()[std::max(i - 1, 0)] ||
-                cost > costs.get()[std::min(i + 1, samples - 1)])
-                continue;
-            const int v = from + i * s;
-            dEdgeCandidate& cand = node->candidates[node->candidate_count++];
-            cand.position = at(v);
-            cand.colour = mean_colour(image, at(v + 3 * s));
-            cand.cost = (cost - lo) / (hi - lo);
-            cand.distance = distance(cand.position, c);
-        }
-    }
+    for (int i = 0; i < scan.samples; ++i)
+        costs.get()[i] = sample_cost(image, scan.sample(i));
+    if (scan.samples > 0) pick_candidates(*node, scan, costs.get(), image);
     if (node->candidate_count == 0) {
         dEdgeCandidate& cand = node->candidates[node->candidate_count++];
         cand.position = p;
