@@ -83,7 +83,7 @@
 #include "formats/png/png_image_info.h"
 #include "formats/png/png_private_chunk.h"
 
-// Effects and edge analysis (the halftone colormap and the line equation they share
+// Effects (the halftone colormap and the line equation they share with edge analysis
 // live in the image model)
 #include "effects/blur_filter.h"
 #include "effects/displace_effect.h"
@@ -95,3 +95,15 @@
 #include "effects/shadow_effect.h"
 #include "effects/sharpen_filter.h"
 #include "effects/wind_effect.h"
+
+// Edge analysis
+#include "edges/deriv_cache.h"
+#include "edges/derivative.h"
+#include "edges/derivative_images.h"
+#include "edges/derivative_kernels.h"
+#include "edges/dp_map.h"
+#include "edges/dp_queue.h"
+#include "edges/draw_points_image.h"
+#include "edges/edge_map.h"
+#include "edges/find_edge.h"
+#include "edges/zero_crossing_image.h"

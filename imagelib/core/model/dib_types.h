@@ -60,6 +60,12 @@ struct RECT {
     int32_t bottom;
 };
 
+/// A point as the Windows interface records it.
+struct POINT {
+    int32_t x;
+    int32_t y;
+};
+
 /// The raster operation that copies the source unchanged.
 constexpr uint32_t SRCCOPY = 0x00CC0020;
 

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "edges/dp_queue.h"
+
+namespace {
+
+std::vector<dDPPixel> nodes_with_costs(int n, uint32_t seed) {
+    std::vector<dDPPixel> nodes(n);
+    for (dDPPixel& node : nodes) {
+        seed = seed * 214013u + 2531011u;
+        node = {0, float((seed >> 16) % 50)};
+    }
+    return nodes;
+}
+
+} // namespace
+
+TEST(DPHeap, TakesEntriesOutCheapestFirstAndByPosition) {
+    auto nodes = nodes_with_costs(3000, 5);
+    dDPHeap heap;
+    EXPECT_EQ(heap.top(), nullptr);
+    EXPECT_EQ(heap.remove(nullptr), nullptr);
+    EXPECT_EQ(heap.find(&nodes[0]), 0);
+    for (dDPPixel& node : nodes)
+        ASSERT_EQ(heap.push(&node), 0);
+    EXPECT_EQ(heap.capacity(), 3072);
+    for (int i = 0; i < 3000; ++i)
+        EXPECT_EQ(heap.find(&nodes[i]), nodes[i].flags & dDPPositionMask);
+
+    // Taking out arbitrary entries keeps the order of the rest.
+    for (int i = 0; i < 3000; i += 7) {
+        ASSERT_EQ(heap.remove(&nodes[i]), &nodes[i]);
+        EXPECT_EQ(nodes[i].flags & (dDPQueued | dDPPositionMask), 0);
+    }
+    EXPECT_EQ(heap.remove(&nodes[0]), nullptr); // no longer queued
+    float last = -1;
+    int taken = 0;
+    while (dDPPixel* node = heap.remove(nullptr)) {
+        EXPECT_GE(node->cost, last);
+        last = node->cost;
+        ++taken;
+    }
+    EXPECT_EQ(taken, 3000 - 429);
+    heap.clear();
+    EXPECT_EQ(heap.capacity(), 0);
+}
+
+TEST(DPHeap, RefusesEntriesBeyondTheLimit) {
+    std::vector<dDPPixel> nodes(dDPQueueLimit + 1, dDPPixel{0, 1.0f});
+    dDPHeap heap;
+    for (int i = 0; i < dDPQueueLimit; ++i)
+        ASSERT_EQ(heap.push(&nodes[i]), 0);
+    EXPECT_EQ(heap.push(&nodes[dDPQueueLimit]), -1);
+    EXPECT_EQ(heap.count(), dDPQueueLimit);
+    EXPECT_EQ(nodes[dDPQueueLimit].flags, 0);
+    EXPECT_EQ(heap.remove(&nodes[dDPQueueLimit - 1]), &nodes[dDPQueueLimit - 1]);
+}
