@@ -79,5 +79,13 @@
 #include "formats/png_private_chunk.h"
 
 // Effects and edge analysis
+#include "effects/center_focus.h"
+#include "effects/frame_overlay.h"
 #include "effects/halftone_colormap.h"
+#include "effects/halftone_image.h"
 #include "effects/linear_eqi.h"
+#include "effects/mesotint.h"
+#include "effects/motion_blur.h"
+#include "effects/motion_blur_kernel.h"
+#include "effects/oil_paint.h"
+#include "effects/paint_out_fill.h"
