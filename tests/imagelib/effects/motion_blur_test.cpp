@@ -114,13 +114,16 @@ TEST(MotionBlur, ErrorsProgressAndCancel) {
     EXPECT_EQ(rec.currents(), (std::vector<int>{0, 1, 2, 3, 4}));
     ProgressRecorder zoom;
     arg = zoom.arg();
+    src->set_monitor_arg(&arg);
     ASSERT_EQ(dZoomBlurImage(dst.get(), src.get(), {0, 0}, 0, 2, 0, 0, 1, 0), 0);
+    ASSERT_FALSE(zoom.calls.empty());
     EXPECT_EQ(zoom.calls[0].id, dZoomBlurProgressId);
     EXPECT_EQ(zoom.calls[0].total, 3);
 
     ProgressRecorder cancel;
     cancel.cancel_at = 2;
     arg = cancel.arg();
+    src->set_monitor_arg(&arg);
     EXPECT_EQ(dZoomBlurImage(src.get(), {0, 0}, 0, 0, 3, 0, 0, 1, 0), nullptr);
     EXPECT_EQ(src->error(), -3000);
 }
@@ -224,8 +227,11 @@ TEST(MotionBlurKernel, UnknownTypesAndCopies) {
     assigned = k;
     k.init(1, {0, 0}, {0, 1}, dMotionBoth);
     // The copies keep their own elements after the original is rebuilt.
-    ASSERT_EQ(copy.size(), 7);
-    ASSERT_EQ(assigned.size(), 7);
+    // Steps -2 and -1 both round to (1, 1): five offsets for seven steps.
+    ASSERT_EQ(copy.size(), 5);
+    ASSERT_EQ(assigned.size(), 5);
+    EXPECT_EQ(copy.norm(), 7);
+    EXPECT_EQ(copy[1].weight, 2);
     EXPECT_NE(&copy[0], &assigned[0]);
     EXPECT_EQ(copy[0].x, assigned[0].x);
     EXPECT_EQ(copy[0].x, 2); // -(-3) x sin 45° rounds to 2
