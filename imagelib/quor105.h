@@ -89,3 +89,4 @@
 #include "effects/motion_blur_kernel.h"
 #include "effects/oil_paint.h"
 #include "effects/paint_out_fill.h"
+#include "effects/sparkle.h"
