@@ -80,6 +80,7 @@
 
 // Effects and edge analysis
 #include "effects/center_focus.h"
+#include "effects/cross_light.h"
 #include "effects/frame_overlay.h"
 #include "effects/halftone_colormap.h"
 #include "effects/halftone_image.h"
