@@ -4,40 +4,19 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstring>
 
 #include "effects/motion_blur.h"
 #include "effects/oil_paint.h"
+#include "effects_2_cases.h"
 
 namespace {
 
-constexpr int kWidth = 4000;
-constexpr int kHeight = 3000;
-
-void fill(dDirectImage& image, uint32_t seed) {
-    image.set_dimension(kWidth, kHeight, nullptr);
-    for (int y = 0; y < kHeight; ++y) {
-        uint32_t* row = image.pixels(y);
-        for (int x = 0; x < kWidth; ++x) {
-            seed = seed * 214013u + 2531011u;
-            // Smooth gradients with some noise, as a photograph has.
-            row[x] = 0xFF000000u | uint32_t((x / 16 + (seed >> 28)) & 0xFF) << 16 |
-                     uint32_t((y / 12 + (seed >> 26)) & 0xFF) << 8 | ((x + y) / 28 & 0xFF);
-        }
-    }
-}
-
-const dDirectImage& source() {
-    static dDirectImage image;
-    if (!image.buffer()) fill(image, 1);
-    return image;
-}
+using namespace effects_2_bench;
 
 void report(benchmark::State& state) {
-    const double megapixels = double(kWidth) * kHeight / 1e6;
     // Shown as a time: seconds (scaled to ms) per megapixel.
     state.counters["per_MP"] =
-        benchmark::Counter(double(state.iterations()) * megapixels,
+        benchmark::Counter(double(state.iterations()) * kMegapixels,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
 }

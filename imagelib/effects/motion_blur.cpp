@@ -1,11 +1,13 @@
 #include "effects/motion_blur.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "core/crt_random.h"
 #include "core/fixed_colormaps.h"
 #include "core/operation_frame.h"
+#include "effects/heap_block.h"
 #include "effects/linear_eqi.h"
 #include "effects/radial_distance.h"
 
@@ -47,6 +49,22 @@ class LineWalk {
     }
     int x() const { return x_; }
     int y() const { return y_; }
+    bool vertical() const { return rounded_a_ >= reach_; }
+    bool horizontal() const { return rounded_c_ >= reach_; }
+
+    // Whether the sloped samples of every pixel of a width x height image within far
+    // steps lie at the same offsets from their pixel: true unless an intercept could wrap
+    // around 32 bits.
+    bool same_offsets(int32_t width, int32_t height, int64_t far) const {
+        const int64_t span = along_x_ ? int64_t(height - 1) * 16384 + std::abs(int64_t(a_)) * far
+                                      : int64_t(width - 1) * 16384 + std::abs(int64_t(c_)) * far;
+        return span + 8192 <= INT32_MAX;
+    }
+    // The offset of sloped sample n from its pixel, under same_offsets.
+    dPoint sloped_offset(int64_t n) const {
+        if (along_x_) return {int32_t(n), int32_t((a_ * n + 8192) >> 14)};
+        return {int32_t((c_ * n + 8192) >> 14), int32_t(n)};
+    }
 
   private:
     int32_t a_ = 0, c_ = 0, b_ = 0, d_ = 0;
@@ -68,23 +86,31 @@ int luma(uint32_t p) {
     return dLuminance((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
-// Averages the samples of range along the walk: alpha over every sample inside the image,
-// colour over the counted samples with alpha; without any such sample the source pixel
-// stays.
-uint32_t average_samples(const dDirectImage& src, const LineWalk& walk, SampleRange range) {
+// sum / count, in 32 bits where both fit: a 64-bit division costs several times as much
+// and the blurs divide four times per pixel.
+uint32_t quotient(uint64_t sum, uint64_t count) {
+    if (sum <= UINT32_MAX && count <= UINT32_MAX) return uint32_t(sum) / uint32_t(count);
+    return uint32_t(sum / count);
+}
+
+// Averages the samples of range, sample n lying at at(n): alpha over every sample inside
+// the image, colour over the counted samples with alpha; without any such sample the
+// source pixel (x, y) stays.
+template <class At>
+uint32_t average_samples(const dDirectImage& src, int x, int y, SampleRange range, At&& at) {
     const int32_t w = src.width(), h = src.height();
-    const uint32_t own = src.pixels(walk.y())[walk.x()];
     // Offsets beyond w + h lie outside the image on every line, so long streaks cost no
     // more than the image is wide.
     const int64_t far = int64_t(w) + h;
     range.first = std::max(range.first, -far);
     range.last = std::min(range.last, far);
-    uint64_t alpha = 0, red = 0, green = 0, blue = 0;
-    int64_t samples = 0, coloured = 0;
+    const unsigned char* const base = src.buffer();
+    const size_t stride = size_t(src.line_size());
+    uint64_t alpha = 0, red = 0, green = 0, blue = 0, samples = 0, coloured = 0;
     for (int64_t n = range.first; n <= range.last; ++n) {
-        const dPoint p = walk.at(n);
-        if (p.x < 0 || p.x >= w || p.y < 0 || p.y >= h) continue;
-        const uint32_t v = src.pixels(p.y)[p.x];
+        const dPoint p = at(n);
+        if (uint32_t(p.x) >= uint32_t(w) || uint32_t(p.y) >= uint32_t(h)) continue;
+        const uint32_t v = reinterpret_cast<const uint32_t*>(base + stride * size_t(p.y))[p.x];
         alpha += v >> 24;
         ++samples;
         if ((v >> 24) == 0) continue;
@@ -93,9 +119,13 @@ uint32_t average_samples(const dDirectImage& src, const LineWalk& walk, SampleRa
         red += (v >> 16) & 0xFF, green += (v >> 8) & 0xFF, blue += v & 0xFF;
         ++coloured;
     }
-    if (coloured == 0) return own;
-    return uint32_t(alpha / samples) << 24 | uint32_t(red / coloured) << 16 |
-           uint32_t(green / coloured) << 8 | uint32_t(blue / coloured);
+    if (coloured == 0) return src.pixels(y)[x];
+    return quotient(alpha, samples) << 24 | quotient(red, coloured) << 16 |
+           quotient(green, coloured) << 8 | quotient(blue, coloured);
+}
+
+uint32_t average_samples(const dDirectImage& src, const LineWalk& walk, SampleRange range) {
+    return average_samples(src, walk.x(), walk.y(), range, [&](int64_t n) { return walk.at(n); });
 }
 
 // The plain average: every sample of -back .. front counts with its colour.
@@ -158,16 +188,31 @@ int dMotionBlurImage(dDirectImage* dst, const dDirectImage* src, const dPoint& f
     if (jitter) dSrandTime();
     const int64_t extension = int64_t(length) * streakFactor - 1;
     const int32_t w = src->width(), h = src->height();
+
+    // The line keeps its slopes over the whole image, so the sloped samples sit at the same
+    // offsets from every pixel: they are worked out once when no intercept can wrap.
+    const int64_t far = std::min(std::max<int64_t>({extension, length - 1, 0}), int64_t(w) + h);
+    dHeapBlock table;
+    if (walk.same_offsets(w, h, far) && table.allocate(sizeof(dPoint) * size_t(far + 1))) {
+        for (int64_t n = 0; n <= far; ++n)
+            table.as<dPoint>()[n] = walk.sloped_offset(-n);
+    }
+    const dPoint* offsets = table.as<dPoint>();
+
     return dForEachRow(src, src->monitor_arg(), dMotionBlurProgressId, h + 1, 0, h, [&](int y) {
         uint32_t* out = dst->pixels(y);
         for (int x = 0; x < w; ++x) {
             const int64_t p = jittered(length, jitter);
-            walk.set_pixel(x, y);
-            if (!streak) {
-                out[x] = average_line(*src, walk, p - 1, 0);
+            walk.set_reach(std::max<int64_t>(p - 1, 0) + 1);
+            const SampleRange range = streak ? SampleRange{-extension, 0, -(p - 1), 0, threshold}
+                                             : SampleRange{-(p - 1), 0, -(p - 1), 1, 0};
+            if (!offsets || walk.vertical() || walk.horizontal()) {
+                walk.set_pixel(x, y);
+                out[x] = average_samples(*src, walk, range);
             } else {
-                walk.set_reach(std::max<int64_t>(p - 1, 0) + 1);
-                out[x] = average_samples(*src, walk, {-extension, 0, -(p - 1), 0, threshold});
+                out[x] = average_samples(*src, x, y, range, [&](int64_t n) {
+                    return dPoint(x + offsets[-n].x, y + offsets[-n].y);
+                });
             }
         }
     });

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "core/crt_random.h"
+#include "core/fixed_colormaps.h"
+#include "effects/linear_eqi.h"
 #include "effects/motion_blur.h"
 #include "effects/motion_blur_kernel.h"
 #include "imagelib/compose/image_fixtures.h"
@@ -36,7 +38,74 @@ DirectPtr opaque_noise(int w, int h) {
     return image;
 }
 
+int32_t wrap(int64_t v) {
+    return int32_t(uint32_t(uint64_t(v)));
+}
+
+// Sample n of pixel (x, y) on the line of slopes a and c, walked as far as reach.
+dPoint line_sample(int32_t a, int32_t c, int x, int y, int n, int reach) {
+    const auto magnitude = [](int32_t s) {
+        return s >= 0 ? (s + 8192) >> 14 : -((s + 8192) >> 14);
+    };
+    if (magnitude(a) >= reach) return {x, y + n};
+    if (magnitude(c) >= reach) return {x + n, y};
+    const int32_t b = wrap(int64_t(y) * 16384 - int64_t(a) * x);
+    const int32_t d = wrap(int64_t(x) * 16384 - int64_t(c) * y);
+    if (std::abs(int64_t(a)) <= std::abs(int64_t(c)))
+        return {x + n, wrap(int64_t(a) * (x + n) + b + 8192) >> 14};
+    return {wrap(int64_t(c) * (y + n) + d + 8192) >> 14, y + n};
+}
+
+// The average of pixel (x, y) over samples first .. 0: those in [core_first, core_end)
+// always count, the others when their luma reaches threshold.
+uint32_t line_reference(const dDirectImage& src, int32_t a, int32_t c, int x, int y, int first,
+                        int core_first, int core_end, int reach, int threshold) {
+    uint32_t al = 0, r = 0, g = 0, b = 0, n = 0, coloured = 0;
+    for (int k = first; k <= 0; ++k) {
+        const dPoint p = line_sample(a, c, x, y, k, reach);
+        if (p.x < 0 || p.y < 0 || p.x >= src.width() || p.y >= src.height()) continue;
+        const uint32_t v = src.pixels(p.y)[p.x];
+        al += v >> 24, ++n;
+        if ((v >> 24) == 0) continue;
+        const bool core = k >= core_first && k < core_end;
+        if (!core && dLuminance(channel(v, 16), channel(v, 8), channel(v, 0)) < threshold) continue;
+        r += channel(v, 16), g += channel(v, 8), b += channel(v, 0), ++coloured;
+    }
+    if (coloured == 0) return src.pixels(y)[x];
+    return (al / n) << 24 | (r / coloured) << 16 | (g / coloured) << 8 | (b / coloured);
+}
+
 } // namespace
+
+TEST(MotionBlur, SlopedLinesMatchTheLineWalk) {
+    auto src = noise_direct(23, 17, 5);
+    for (int y = 0; y < 17; ++y)
+        src->pixels(y)[(3 * y) % 23] &= 0x00FFFFFF; // some transparent pixels
+    const dPoint directions[][2] = {{{0, 0}, {10, 7}}, {{4, 4}, {7, -4}}, {{0, 0}, {-5, 2}},
+                                    {{2, 2}, {3, 3}},  {{0, 0}, {1, 9}},  {{0, 0}, {-12, -1}}};
+    for (const auto& dir : directions)
+        for (int length : {1, 4, 9})
+            for (int streak : {0, 1}) {
+                const int factor = 2, threshold = 120;
+                DirectPtr out(dMotionBlurImage(src.get(), dir[0], dir[1], length, 0, streak, factor,
+                                               uint8_t(threshold)));
+                ASSERT_TRUE(out);
+                const dLinearEqi line(dir[0], dir[1]);
+                for (int y = 0; y < 17; ++y)
+                    for (int x = 0; x < 23; ++x) {
+                        // Without a streak every sample counts, the pixel too.
+                        const uint32_t expected =
+                            streak ? line_reference(*src, line.raw_a(), line.raw_c(), x, y,
+                                                    -(length * factor - 1), -(length - 1), 0,
+                                                    length, threshold)
+                                   : line_reference(*src, line.raw_a(), line.raw_c(), x, y,
+                                                    -(length - 1), -(length - 1), 1, length, 0);
+                        ASSERT_EQ(out->pixels(y)[x], expected)
+                            << x << "," << y << " to " << dir[1].x << "," << dir[1].y << " length "
+                            << length << " streak " << streak;
+                    }
+            }
+}
 
 TEST(MotionBlur, HorizontalAndVerticalAverageTheSamplesBehind) {
     const auto src = opaque_noise(7, 5);
