@@ -190,6 +190,16 @@ int check_common(dDirectImage* dst, const dDirectImage* src, int rays, int brigh
     return dOk;
 }
 
+// The common start of both sparkles: the source copied into dst and the star built.
+int begin_sparkle(dDirectImage* dst, const dDirectImage* src, int rays, int angle, int radius,
+                  Star& star) {
+    copy_pixels(dst, src);
+    dSparkleRays ray_set;
+    if (!ray_set.build(rays, float(angle)) || !dSparkleStar(ray_set, radius, star))
+        return src->set_error(dErrNoMemory);
+    return dOk;
+}
+
 struct ScatterArgs {
     int high, low, bias;
     dSparkleColorType type;
@@ -275,11 +285,8 @@ int dSpotSparkleImage(dDirectImage* dst, const dDirectImage* src, int x, int y, 
     if (int rc = check_common(dst, src, rays, brightness)) return rc;
     dProgress progress(dSparkleProgressId, src->height() + 1, src->monitor_arg());
     progress.begin();
-    copy_pixels(dst, src);
-    dSparkleRays ray_set;
     Star star;
-    if (!ray_set.build(rays, float(angle)) || !dSparkleStar(ray_set, radius, star))
-        return src->set_error(dErrNoMemory);
+    if (int rc = begin_sparkle(dst, src, rays, angle, radius, star)) return rc;
 
     if (type == dSparkleRampColor) {
         ARGB ramp[256];
@@ -318,11 +325,8 @@ int dSparkleImage(dDirectImage* dst, const dDirectImage* src, unsigned char high
     if (high < low) return src->set_error(dErrInvalidArg);
     dProgress progress(dSparkleProgressId, src->height() + 1, src->monitor_arg());
     progress.begin();
-    copy_pixels(dst, src);
-    dSparkleRays ray_set;
     Star star;
-    if (!ray_set.build(rays, float(angle)) || !dSparkleStar(ray_set, radius, star))
-        return src->set_error(dErrNoMemory);
+    if (int rc = begin_sparkle(dst, src, rays, angle, radius, star)) return rc;
     const ScatterArgs args{high, low, bias, type, brightness, colour};
     if (int rc = dScatterSparkles(dst, src, args, star, progress)) return src->set_error(rc);
     progress.finish();
