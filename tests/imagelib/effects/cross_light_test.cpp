@@ -165,3 +165,22 @@ TEST(CrossImage, ProgressAndCancel) {
                   nullptr);
     }
 }
+
+TEST(CrossImage, PointsInsideBrightAreasDrawNoRays) {
+    // A point whose every ray leaves the bright area only after a fifth of its length sits
+    // inside a bright area and draws nothing: for a lone bright pixel that holds with rays
+    // of 4 (a fifth is 0), not with rays of 10 (a fifth is 2).
+    auto src = grey_with(21, 21, {{{10, 10}, 0xFFFFFFFF}});
+    ARGB colour(255, 0, 0);
+    DirectPtr short_rays(
+        dCrossImage(src.get(), 4, colour, 80, 100, 0, 1, 1000, 0, 0, 0.0f, 4, 0, 0, 0));
+    ASSERT_TRUE(short_rays);
+    EXPECT_EQ(pixels_of(*short_rays), pixels_of(*src));
+    DirectPtr long_rays(
+        dCrossImage(src.get(), 10, colour, 80, 100, 0, 1, 1000, 0, 0, 0.0f, 4, 0, 0, 0));
+    EXPECT_EQ(long_rays->pixels(10)[13], ray_pixel(3, 10, ARGB(255, 0, 0)));
+    // The single form has no such test.
+    DirectPtr single(
+        dSingleCrossImage(src.get(), {10, 10}, 4, colour, 80, 100, 0, 0.0f, 4, 0, 0, 0));
+    EXPECT_EQ(single->pixels(11)[10], ray_pixel(1, 4, ARGB(255, 0, 0)));
+}
