@@ -127,3 +127,14 @@ TEST(CenterFocus, HugeBoxesStayExactAndErrorsAreRecorded) {
     EXPECT_EQ(rec.calls[0].id, dCenterFocusProgressId);
     EXPECT_EQ(rec.calls[0].total, 5);
 }
+
+TEST(CenterFocus, ExtremeArgumentsStayInRange) {
+    const auto src = test_image(6, 5);
+    const int big = 0x7FFFFFFF;
+    DirectPtr ramped(dCenterFocusImage(src.get(), {-big - 1, big}, 0, big, big, 1));
+    EXPECT_TRUE(ramped);
+    DirectPtr negative(dCenterFocusImage(src.get(), {3, 2}, 0, 1, -big - 1, 1));
+    EXPECT_EQ(pixels_of(*negative), pixels_of(*src));
+    DirectPtr squared(dCenterFocusImage(src.get(), {big, big}, 0, big, 1));
+    EXPECT_TRUE(squared);
+}

@@ -184,3 +184,12 @@ TEST(CrossImage, PointsInsideBrightAreasDrawNoRays) {
         dSingleCrossImage(src.get(), {10, 10}, 4, colour, 80, 100, 0, 0.0f, 4, 0, 0, 0));
     EXPECT_EQ(single->pixels(11)[10], ray_pixel(1, 4, ARGB(255, 0, 0)));
 }
+
+TEST(CrossImage, HugeRaysStopAtTheImage) {
+    auto src = grey_with(9, 9, {{{4, 4}, 0xFFFFFFFF}});
+    ARGB colour(255, 0, 0);
+    DirectPtr out(
+        dCrossImage(src.get(), 0x40000000, colour, 80, 100, 50, 1, 1000, 0, 0, 0.0f, 8, 3, 1, 7));
+    ASSERT_TRUE(out);
+    EXPECT_NE(out->pixels(4)[0], kGrey);
+}

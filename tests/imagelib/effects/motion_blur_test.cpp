@@ -306,3 +306,15 @@ TEST(MotionBlurKernel, UnknownTypesAndCopies) {
     EXPECT_EQ(copy[0].x, 2); // -(-3) x sin 45° rounds to 2
     EXPECT_EQ(k.size(), 3);
 }
+
+TEST(MotionBlur, ExtremeArgumentsStayInRange) {
+    // Lengths, factors and centres far beyond the image finish quickly without overflow.
+    const auto src = opaque_noise(9, 7);
+    const int big = 0x7FFFFFFF;
+    DirectPtr motion(dMotionBlurImage(src.get(), {0, 0}, {3, 1}, big, 1, 1, big, 10));
+    EXPECT_TRUE(motion);
+    DirectPtr zoom(dZoomBlurImage(src.get(), {-big - 1, big}, 0, big, big, 1, 1, big, 10));
+    EXPECT_TRUE(zoom);
+    DirectPtr squared(dZoomBlurImage(src.get(), {big, -big - 1}, big, big, 1, 1, big, 10));
+    EXPECT_TRUE(squared);
+}
