@@ -86,14 +86,24 @@
 // Effects (the halftone colormap and the line equation they share with edge analysis
 // live in the image model)
 #include "effects/blur_filter.h"
+#include "effects/center_focus.h"
+#include "effects/cross_light.h"
 #include "effects/displace_effect.h"
+#include "effects/frame_overlay.h"
+#include "effects/halftone_image.h"
 #include "effects/median_filter.h"
+#include "effects/mesotint.h"
 #include "effects/mirage_effect.h"
 #include "effects/mosaic_effect.h"
+#include "effects/motion_blur.h"
+#include "effects/motion_blur_kernel.h"
+#include "effects/oil_paint.h"
+#include "effects/paint_out_fill.h"
 #include "effects/polarize_effect.h"
 #include "effects/sepia_effect.h"
 #include "effects/shadow_effect.h"
 #include "effects/sharpen_filter.h"
+#include "effects/sparkle.h"
 #include "effects/wind_effect.h"
 
 // Edge analysis

@@ -19,6 +19,16 @@ int dBeginInPlace(const Destination* dst, const Source* src, int missing_code) {
     return dOk;
 }
 
+/// dBeginInPlace for a destination that must have the source's size: a mismatch records
+/// size_code in the source.
+template <class Destination, class Source>
+int dBeginSameSize(const Destination* dst, const Source* src, int missing_code, int size_code) {
+    if (int rc = dBeginInPlace(dst, src, missing_code)) return rc;
+    if (dst->width() != src->width() || dst->height() != src->height())
+        return src->set_error(size_code);
+    return dOk;
+}
+
 /// The creating form: a new Result of width x height filled by in_place(result), which
 /// returns 0 or a code that it has already recorded in the source. The caller owns the
 /// result; null means failure with the code in the source's status.

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/model/lookup_tables.h"
+#include "effects/center_focus.h"
+#include "support/image_fixtures.h"
+#include "support/progress_recorder.h"
+
+namespace {
+
+// The box average with positions clamped to the image.
+uint32_t box_reference(const dDirectImage& src, int x, int y, int left, int right, int up,
+                       int down) {
+    uint32_t a = 0, r = 0, g = 0, b = 0, n = 0, coloured = 0;
+    for (int sy = y - up; sy <= y + down; ++sy)
+        for (int sx = x - left; sx <= x + right; ++sx) {
+            const uint32_t p =
+                src.pixels(std::clamp(sy, 0, src.height() - 1))[std::clamp(sx, 0, src.width() - 1)];
+            a += p >> 24, ++n;
+            if ((p >> 24) == 0) continue;
+            r += (p >> 16) & 0xFF, g += (p >> 8) & 0xFF, b += p & 0xFF, ++coloured;
+        }
+    if (coloured == 0) return src.pixels(y)[x];
+    return (a / n) << 24 | (r / coloured) << 16 | (g / coloured) << 8 | (b / coloured);
+}
+
+// Noise with every fifth pixel transparent.
+DirectPtr test_image(int w, int h) {
+    auto image = noise_direct(w, h, 11);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image->pixels(y)[x] = (x + 2 * y) % 5 == 0 ? image->pixels(y)[x] & 0xFFFFFF
+                                                       : image->pixels(y)[x] | 0xFF000000u;
+    return image;
+}
+
+} // namespace
+
+TEST(CenterFocus, RampedBoxesMatchTheReference) {
+    const auto src = test_image(17, 13);
+    const dPoint centre{6, 5};
+    struct Case {
+        int inner, ramp, max_blur;
+    };
+    for (const Case c : {Case{0, 1, 0}, Case{2, 6, 2}, Case{1, 0, 5}}) {
+        DirectPtr out(dCenterFocusImage(src.get(), centre, c.inner, c.ramp, c.max_blur, 0));
+        ASSERT_TRUE(out);
+        const int longest = c.max_blur + 4;
+        const int reach = c.ramp >= 1 ? c.ramp : std::max((17 + 13) / 4 - c.inner, 1);
+        for (int y = 0; y < 13; ++y)
+            for (int x = 0; x < 17; ++x) {
+                const int dx = x - centre.x, dy = y - centre.y;
+                const int beyond = int(dSqrtTable[dx * dx + dy * dy]) - c.inner;
+                const int size = beyond <= 1 ? 0 : std::min(beyond * longest / reach, longest);
+                uint32_t expected = src->pixels(y)[x];
+                if (size > 1) {
+                    const int half = (size - 1) / 2;
+                    int left = half, right = half, up = half, down = half;
+                    if (size % 2 == 0) {
+                        ++(x < centre.x ? right : left);
+                        ++(y < centre.y ? down : up);
+                    }
+                    expected = box_reference(*src, x, y, left, right, up, down);
+                }
+                ASSERT_EQ(out->pixels(y)[x], expected) << x << "," << y << " case " << c.inner;
+            }
+    }
+}
+
+TEST(CenterFocus, EvenBoxLeansTowardsTheCentre) {
+    // ramp 1 and maxBlur 0 give boxes of 4 everywhere beyond the inner area: up-left of the
+    // centre the box covers x - 1 .. x + 2 and y - 1 .. y + 2.
+    const auto src = test_image(12, 12);
+    DirectPtr out(dCenterFocusImage(src.get(), {8, 8}, 0, 1, 0, 0));
+    EXPECT_EQ(out->pixels(3)[2], box_reference(*src, 2, 3, 1, 2, 1, 2));
+    EXPECT_EQ(out->pixels(10)[10], box_reference(*src, 10, 10, 2, 1, 2, 1));
+}
+
+TEST(CenterFocus, StrengthGrowsWithTheSquaredDistance) {
+    const auto src = test_image(15, 11);
+    const dPoint centre{4, 3};
+    const int strength = 2, inner = 2;
+    DirectPtr out(dCenterFocusImage(src.get(), centre, inner, strength, 0));
+    ASSERT_TRUE(out);
+    const int spread = (14 - 4) * (14 - 4) + (10 - 3) * (10 - 3) - inner * inner;
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 15; ++x) {
+            const int excess = (x - 4) * (x - 4) + (y - 3) * (y - 3) - inner * inner;
+            const int size = excess <= 0 ? 0 : strength * excess * 8 / spread + 1;
+            uint32_t expected = src->pixels(y)[x];
+            if (size > 1) {
+                const int low = (size - 1) / 2, high = size - low - 1;
+                expected = box_reference(*src, x, y, low, high, low, high);
+            }
+            ASSERT_EQ(out->pixels(y)[x], expected) << x << "," << y;
+        }
+    // An inner radius past every corner copies the image.
+    DirectPtr copied(dCenterFocusImage(src.get(), centre, 40, 9, 0));
+    EXPECT_EQ(pixels_of(*copied), pixels_of(*src));
+}
+
+TEST(CenterFocus, HugeBoxesStayExactAndErrorsAreRecorded) {
+    // A box far larger than the image is all edge repeats: weighted, not visited.
+    const auto src = test_image(5, 4);
+    DirectPtr out(dCenterFocusImage(src.get(), {0, 0}, 0, 1, 996, 0));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->pixels(3)[4], box_reference(*src, 4, 3, 500, 499, 500, 499));
+
+    auto dst = test_image(5, 4);
+    EXPECT_EQ(dCenterFocusImage(dst.get(), nullptr, {0, 0}, 0, 1, 1, 0), -1110);
+    EXPECT_EQ(dCenterFocusImage(nullptr, src.get(), {0, 0}, 0, 1, 1, 0), -1110);
+    EXPECT_EQ(dCenterFocusImage(dst.get(), src.get(), {0, 0}, -1, 1, 1, 0), -1100);
+    EXPECT_EQ(src->error(), -1100);
+    EXPECT_EQ(dCenterFocusImage(dst.get(), src.get(), {0, 0}, -1, 1, 0), -1100);
+    DirectPtr empty(dCreateDirectImage());
+    EXPECT_EQ(dCenterFocusImage(empty.get(), {0, 0}, 0, 1, 0), nullptr);
+    EXPECT_EQ(empty->error(), -1110);
+
+    ProgressRecorder rec;
+    rec.cancel_at = 3;
+    dMonitorArg arg = rec.arg();
+    src->set_monitor_arg(&arg);
+    EXPECT_EQ(dCenterFocusImage(src.get(), {0, 0}, 0, 1, 1, 0), nullptr);
+    EXPECT_EQ(src->error(), -3000);
+    EXPECT_EQ(rec.calls[0].id, dCenterFocusProgressId);
+    EXPECT_EQ(rec.calls[0].total, 5);
+}
+
+TEST(CenterFocus, ExtremeArgumentsStayInRange) {
+    const auto src = test_image(6, 5);
+    const int big = 0x7FFFFFFF;
+    DirectPtr ramped(dCenterFocusImage(src.get(), {-big - 1, big}, 0, big, big, 1));
+    EXPECT_TRUE(ramped);
+    DirectPtr negative(dCenterFocusImage(src.get(), {3, 2}, 0, 1, -big - 1, 1));
+    EXPECT_EQ(pixels_of(*negative), pixels_of(*src));
+    DirectPtr squared(dCenterFocusImage(src.get(), {big, big}, 0, big, 1));
+    EXPECT_TRUE(squared);
+}

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/model/crt_random.h"
+#include "core/model/fixed_colormaps.h"
+#include "effects/sparkle.h"
+#include "support/image_fixtures.h"
+#include "support/progress_recorder.h"
+
+namespace {
+
+const ARGB kRed(255, 0, 0);
+const ARGB kWhite(255, 255, 255);
+
+DirectPtr flat(int w, int h, uint32_t p) {
+    return make_direct(w, h, [=](int, int) { return p; });
+}
+
+// A ray pixel of a white star of size c over black at distance d from the centre.
+uint32_t white_over_black(int c, int d) {
+    const int strength = (c - d) * 255 / c;
+    const uint32_t v = uint32_t((255 * strength * 257 + 32639) >> 16);
+    return 0xFF000000u | v << 16 | v << 8 | v;
+}
+
+struct SeedGuard {
+    explicit SeedGuard(long long seed) { dFixTimeSeed(seed); }
+    ~SeedGuard() { dFixTimeSeed(-1); }
+};
+
+} // namespace
+
+TEST(SpotSparkle, RayDirectionsAndFalloff) {
+    struct Case {
+        int rays, angle;
+        bool vertical, horizontal;
+    };
+    const auto src = flat(11, 11, 0xFF000000);
+    for (const Case c :
+         {Case{2, 0, true, false}, Case{2, 90, false, true}, Case{4, 0, true, true}}) {
+        DirectPtr out(dSpotSparkleImage(src.get(), 5, 5, c.rays, c.angle, 4, 0, dSparkleGivenColor,
+                                        0, &kWhite));
+        ASSERT_TRUE(out);
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < 11; ++x) {
+                const int dx = std::abs(x - 5), dy = std::abs(y - 5);
+                const bool on =
+                    (c.vertical && dx == 0 && dy < 4) || (c.horizontal && dy == 0 && dx < 4);
+                const uint32_t expected = on ? white_over_black(4, dx + dy) : 0xFF000000u;
+                EXPECT_EQ(out->pixels(y)[x], expected)
+                    << x << "," << y << " rays " << c.rays << " angle " << c.angle;
+            }
+    }
+}
+
+TEST(SpotSparkle, LumaRuleAndRadiusOne) {
+    // Radius 1 is the centre alone at full strength. Over mid grey the red blend is darker,
+    // so the grey's luma surplus (128 - 76) is added to each channel instead.
+    const auto grey = flat(3, 3, 0xFF808080);
+    DirectPtr out(dSpotSparkleImage(grey.get(), 1, 1, 4, 0, 1, 0, dSparkleGivenColor, 0, &kRed));
+    ASSERT_TRUE(out);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(out->pixels(y)[x], x == 1 && y == 1 ? 0xFFFF3434u : 0xFF808080u);
+    // White (luma 250 and up) never changes.
+    const auto white = flat(9, 9, 0x80FFFFFF);
+    DirectPtr same(dSpotSparkleImage(white.get(), 4, 4, 6, 10, 5, 0, dSparkleGivenColor, 0, &kRed));
+    EXPECT_EQ(pixels_of(*same), pixels_of(*white));
+    // Type 0 takes the source under the centre plus brightness + 25; type 9 is white.
+    const auto dark = flat(3, 3, 0xFF101010);
+    DirectPtr own(dSpotSparkleImage(dark.get(), 1, 1, 2, 0, 0, 0, dSparkleSourceColor, 5, nullptr));
+    EXPECT_EQ(own->pixels(1)[1], 0xFF2E2E2Eu);
+    DirectPtr other(
+        dSpotSparkleImage(dark.get(), 1, 1, 2, 0, 0, 0, dSparkleColorType(9), 0, &kRed));
+    EXPECT_EQ(other->pixels(1)[1], 0xFFFFFFFFu);
+    // A centre outside the image draws only what reaches in.
+    DirectPtr outside(
+        dSpotSparkleImage(dark.get(), -100, 1, 2, 90, 3, 0, dSparkleSourceColor, 0, nullptr));
+    EXPECT_EQ(pixels_of(*outside), pixels_of(*dark));
+}
+
+TEST(SparkleColourRamp, LiftsDarkBaseColours) {
+    ARGB ramp[256];
+    dSparkleColourRamp(ramp, 256, 0);
+    EXPECT_EQ(ramp[0].get_xxxx() & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(ramp[21].get_xxxx() & 0xFFFFFF, 0xEE82EEu); // violet is light enough
+    EXPECT_EQ(ramp[42].get_xxxx() & 0xFFFFFF, 0x1A1AFFu); // blue lifted to lightness 0.55
+    for (int i = 126; i < 256; ++i)
+        EXPECT_EQ(ramp[i].get_xxxx() & 0xFFFFFF, 0xFF1A1Au) << i;
+    dSparkleColourRamp(ramp, 256, 255);
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(ramp[i].get_xxxx() & 0xFFFFFF, 0xFFFFFFu) << i;
+}
+
+TEST(Sparkle, PlacementReplaysTheSeededGenerator) {
+    // Radius 1 stars are single pixels: a pixel gets one when rand() % 1000 falls below its
+    // luma less the mean of its upper-left, left and upper neighbours (255 beyond the
+    // image) plus bias.
+    const auto src = noise_direct(12, 9, 4);
+    const int bias = 300, low = 40, high = 220;
+    const SeedGuard guard(4321);
+    DirectPtr out(
+        dSparkleImage(src.get(), high, low, bias, 4, 0, 1, 0, dSparkleGivenColor, 0, &kWhite));
+    ASSERT_TRUE(out);
+    dSrand(4321);
+    std::vector<int> luma(12 * 9);
+    const auto at = [&](int x, int y) { return x < 0 || y < 0 ? 255 : luma[y * 12 + x]; };
+    int stars = 0;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const uint32_t p = src->pixels(y)[x];
+            const int v = dLuminance((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+            luma[y * 12 + x] = v;
+            bool star = false;
+            if (v >= low && v <= high) {
+                const int mean = (at(x - 1, y - 1) + at(x - 1, y) + at(x, y - 1)) / 3;
+                star = dRand() % 1000 < v - mean + bias;
+            }
+            stars += star;
+            EXPECT_EQ(out->pixels(y)[x], star ? (p | 0xFFFFFF) : p) << x << "," << y;
+        }
+    EXPECT_GT(stars, 5);
+}
+
+TEST(Sparkle, BandAndBiasLimits) {
+    const auto grey = flat(6, 5, 0xFF808080);
+    DirectPtr none(
+        dSparkleImage(grey.get(), 255, 255, 2000, 4, 0, 3, 0, dSparkleGivenColor, 0, &kRed));
+    EXPECT_EQ(pixels_of(*none), pixels_of(*grey));
+    DirectPtr calm(dSparkleImage(grey.get(), 255, 0, 0, 4, 0, 1, 0, dSparkleGivenColor, 0, &kRed));
+    EXPECT_EQ(pixels_of(*calm), pixels_of(*grey));
+    DirectPtr every(
+        dSparkleImage(grey.get(), 255, 0, 1255, 4, 0, 1, 0, dSparkleGivenColor, 0, &kRed));
+    for (uint32_t p : pixels_of(*every))
+        EXPECT_EQ(p, 0xFFFF3434u);
+}
+
+TEST(Sparkle, ErrorsProgressAndCancel) {
+    auto src = flat(4, 3, 0xFF808080);
+    auto dst = flat(4, 3, 0);
+    EXPECT_EQ(
+        dSparkleImage(dst.get(), nullptr, 255, 0, 0, 4, 0, 3, 0, dSparkleGivenColor, 0, nullptr),
+        -1110);
+    EXPECT_EQ(
+        dSparkleImage(nullptr, src.get(), 255, 0, 0, 4, 0, 3, 0, dSparkleGivenColor, 0, nullptr),
+        -1110);
+    EXPECT_EQ(
+        dSparkleImage(dst.get(), src.get(), 10, 20, 0, 4, 0, 3, 0, dSparkleGivenColor, 0, nullptr),
+        -1100);
+    EXPECT_EQ(
+        dSparkleImage(dst.get(), src.get(), 255, 0, 0, 1, 0, 3, 0, dSparkleGivenColor, 0, nullptr),
+        -1100);
+    EXPECT_EQ(
+        dSpotSparkleImage(dst.get(), src.get(), 1, 1, 4, 0, 3, 0, dSparkleGivenColor, 256, nullptr),
+        -1100);
+    EXPECT_EQ(src->error(), -1100);
+    EXPECT_EQ(dSpotSparkleImage(dst.get(), src.get(), 1, 1, 4, 0, 0x10000, 0, dSparkleGivenColor, 0,
+                                nullptr),
+              -1000);
+    DirectPtr empty(dCreateDirectImage());
+    EXPECT_EQ(dSpotSparkleImage(empty.get(), 0, 0, 4, 0, 3, 0, dSparkleGivenColor, 0, nullptr),
+              nullptr);
+    EXPECT_EQ(empty->error(), -1110);
+
+    ProgressRecorder rec;
+    dMonitorArg arg = rec.arg();
+    src->set_monitor_arg(&arg);
+    ASSERT_EQ(
+        dSpotSparkleImage(dst.get(), src.get(), 1, 1, 4, 0, 3, 0, dSparkleGivenColor, 0, nullptr),
+        0);
+    EXPECT_EQ(rec.calls[0].id, dSparkleProgressId);
+    EXPECT_EQ(rec.currents(), (std::vector<int>{0, 4}));
+    rec.calls.clear();
+    rec.cancel_at = 2;
+    EXPECT_EQ(dSparkleImage(src.get(), 255, 0, 0, 4, 0, 3, 0, dSparkleGivenColor, 0, nullptr),
+              nullptr);
+    EXPECT_EQ(src->error(), -3000);
+}
