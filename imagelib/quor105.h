@@ -81,3 +81,8 @@
 // Effects and edge analysis
 #include "effects/halftone_colormap.h"
 #include "effects/linear_eqi.h"
+
+// Commands of the outside effects library libzub
+#include "zub/zub_combine.h"
+#include "zub/zub_distortions.h"
+#include "zub/zub_filters.h"
