@@ -99,7 +99,8 @@ int blur_filter(const Command& c, const Job& job) {
     const int ry = width_fraction_to_pixels(c.f[1], job);
     const int passes = (c.i[0] + 1) * c.i[1];
     FloatImage image = load_float(job, true);
-    if (!job.progress->begin(passes * (job.width + job.height))) return ZUB_ERROR_CANCELLED;
+    if (!job.progress->begin(passes * (static_cast<long long>(job.width) + job.height)))
+        return ZUB_ERROR_CANCELLED;
     std::vector<double> line;
     for (int pass = 0; pass < passes; ++pass)
         if (!box_pass(image, rx, ry, *job.progress, line)) return ZUB_ERROR_CANCELLED;
@@ -122,7 +123,8 @@ int blur_motion(const Command& c, const Job& job) {
     const double spacing = samples > 1 ? length / (samples - 1) : 0.0;
     FloatImage image = load_float(job, true);
     FloatImage out = image;
-    if (!job.progress->begin(c.i[1] * job.height)) return ZUB_ERROR_CANCELLED;
+    if (!job.progress->begin(static_cast<long long>(c.i[1]) * job.height))
+        return ZUB_ERROR_CANCELLED;
     for (int repeat = 0; repeat < c.i[1]; ++repeat) {
         for (int y = 0; y < job.height; ++y) {
             for (int x = 0; x < job.width; ++x) {

@@ -21,8 +21,9 @@ class Progress {
   public:
     Progress(const ZUB_Progress* record, int id);
 
-    /// Starts a new count of total units with a report of current 0.
-    bool begin(int total);
+    /// Starts a new count of total units with a report of current 0. Counts beyond an int
+    /// are reported scaled down to one.
+    bool begin(long long total);
     /// One unit done.
     bool step();
 
@@ -32,6 +33,8 @@ class Progress {
     ZUB_ProgressCallback callback_ = nullptr;
     void* user_ = nullptr;
     ZUB_CallData data_{};
+    long long total_ = 0;
+    long long current_ = 0;
     bool stopped_ = false;
 };
 

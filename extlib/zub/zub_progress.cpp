@@ -1,5 +1,8 @@
 #include "zub/zub_job.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace zub {
 
 Progress::Progress(const ZUB_Progress* record, int id) {
@@ -7,14 +10,18 @@ Progress::Progress(const ZUB_Progress* record, int id) {
     data_.id = id;
 }
 
-bool Progress::begin(int total) {
-    data_.total = total;
+bool Progress::begin(long long total) {
+    total_ = total;
+    current_ = 0;
+    data_.total = int(std::min<long long>(total, INT_MAX));
     data_.current = 0;
     return report();
 }
 
 bool Progress::step() {
-    ++data_.current;
+    ++current_;
+    data_.current =
+        total_ <= INT_MAX ? int(current_) : int(double(current_) / double(total_) * INT_MAX);
     return report();
 }
 
