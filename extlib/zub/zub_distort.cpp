@@ -169,14 +169,14 @@ int mirage(const Command& c, const Job& job) {
 
 // Centre x, centre y, amount, twist (degrees), feather, edge, interp: pulls the image
 // towards the centre (a negative amount pushes it out) by reading distance t (of the
-// farthest corner) from t ^ exp(-amount), and turns it by twist x (1 - t)^2.
+// farthest corner) from t ^ exp(-amount / 2), and turns it by twist x (1 - t)^2.
 int pinch(const Command& c, const Job& job) {
     const double amount = c.f[2], twist = radians(c.f[3]), feather = c.f[4];
     if (!valid_centre(c.f[0], c.f[1]) || !in_range(amount, -10.0, 10.0) || !valid_angle(c.f[3]) ||
         !valid_tail(feather, c.i[0], c.i[1]))
         return ZUB_ERROR_COMMAND;
     const Frame f = make_frame(job, c.f[0], c.f[1]);
-    const double power = std::exp(-amount);
+    const double power = std::exp(-0.5 * amount);
     return remap(job, {c.i[0], c.i[1]}, [&](double px, double py) -> Mapped {
         const double ox = px - f.x, oy = py - f.y, d = std::hypot(ox, oy);
         const double t = d / f.corner;
