@@ -15,37 +15,54 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxRepeat = 16;
 constexpr int kMaxMotionSamples = 257;
 
-/// Averages n pixels of four floats, spaced stride floats apart, over a window of
-/// 2 x radius + 1 with the ends repeated. line holds n x 4 floats of scratch.
-void box_line(float* data, int n, std::size_t stride, int radius, std::vector<double>& line) {
-    line.resize(std::size_t(n) * 4);
-    for (int k = 0; k < n; ++k)
+/// Averages the four-float pixels of one row over a window of 2 x radius + 1 with the
+/// ends repeated. line receives the row padded by radius + 1 repeated pixels each side.
+void box_row(float* row, int n, int radius, std::vector<double>& line) {
+    const int pad = radius + 1;
+    line.resize((std::size_t(n) + 2 * std::size_t(pad)) * 4);
+    for (int k = -pad; k < n + pad; ++k)
         for (int ch = 0; ch < 4; ++ch)
-            line[std::size_t(k) * 4 + ch] = data[k * stride + ch];
-    auto at = [&](int k, int ch) { return line[std::size_t(std::clamp(k, 0, n - 1)) * 4 + ch]; };
-    const double count = 2.0 * radius + 1.0;
+            line[std::size_t(k + pad) * 4 + ch] =
+                row[std::size_t(std::clamp(k, 0, n - 1)) * 4 + ch];
+    const double* p = line.data() + std::size_t(pad) * 4; // p[k * 4 + ch] is pixel k
+    const double scale = 1.0 / (2.0 * radius + 1.0);
     double sum[4] = {};
     for (int k = -radius; k <= radius; ++k)
         for (int ch = 0; ch < 4; ++ch)
-            sum[ch] += at(k, ch);
-    for (int k = 0; k < n; ++k) {
+            sum[ch] += p[k * 4 + ch];
+    for (int k = 0; k < n; ++k)
         for (int ch = 0; ch < 4; ++ch) {
-            data[k * stride + ch] = float(sum[ch] / count);
-            sum[ch] += at(k + radius + 1, ch) - at(k - radius, ch);
+            row[std::size_t(k) * 4 + ch] = float(sum[ch] * scale);
+            sum[ch] += p[(k + radius + 1) * 4 + ch] - p[(k - radius) * 4 + ch];
         }
-    }
 }
 
-/// One box pass over rows then columns; false when the caller stopped it.
-bool box_pass(FloatImage& image, int rx, int ry, Progress& progress, std::vector<double>& line) {
+/// One box pass: every row across, then down the columns a row at a time with running
+/// column sums (rows stay contiguous in memory). out is scratch of the image's size.
+/// False when the caller stopped it.
+bool box_pass(FloatImage& image, FloatImage& out, int rx, int ry, Progress& progress,
+              std::vector<double>& line) {
     for (int y = 0; y < image.height; ++y) {
-        if (rx > 0) box_line(image.at(0, y), image.width, 4, rx, line);
+        if (rx > 0) box_row(image.at(0, y), image.width, rx, line);
         if (!progress.step()) return false;
     }
-    for (int x = 0; x < image.width; ++x) {
-        if (ry > 0) box_line(image.at(x, 0), image.height, std::size_t(image.width) * 4, ry, line);
+    const std::size_t floats = std::size_t(image.width) * 4;
+    auto row = [&](int y) { return image.at(0, std::clamp(y, 0, image.height - 1)); };
+    line.assign(floats, 0.0);
+    for (int y = -ry; y <= ry; ++y)
+        for (std::size_t k = 0; k < floats; ++k)
+            line[k] += row(y)[k];
+    const double scale = 1.0 / (2.0 * ry + 1.0);
+    for (int y = 0; y < image.height; ++y) {
+        float* dst = out.at(0, y);
+        const float *enter = row(y + ry + 1), *leave = row(y - ry);
+        for (std::size_t k = 0; k < floats; ++k) {
+            dst[k] = float(line[k] * scale);
+            line[k] += enter[k] - leave[k];
+        }
         if (!progress.step()) return false;
     }
+    std::swap(image.data, out.data);
     return true;
 }
 
@@ -57,33 +74,41 @@ int width_fraction_to_pixels(double fraction, const Job& job) {
 
 /// A separable Gaussian of deviation sigma over the colour floats, edges repeated.
 void gaussian(FloatImage& image, double sigma) {
-    const int half = std::min(int(std::ceil(3.0 * sigma)), std::max(image.width, image.height));
-    std::vector<double> weights(std::size_t(half) + 1);
+    const int w = image.width, h = image.height;
+    const int half = std::min(int(std::ceil(3.0 * sigma)), std::max(w, h));
+    std::vector<float> weights(std::size_t(half) + 1);
     double total = 0;
     for (int k = 0; k <= half; ++k) {
-        weights[k] = std::exp(-k * k / (2.0 * sigma * sigma));
+        weights[k] = float(std::exp(-k * k / (2.0 * sigma * sigma)));
         total += k == 0 ? weights[k] : 2.0 * weights[k];
     }
-    for (double& w : weights)
-        w /= total;
-    std::vector<float> line;
-    auto run = [&](float* data, int n, std::size_t stride) {
-        line.assign(std::size_t(n) * 4, 0.0f);
-        for (int k = 0; k < n; ++k)
+    for (float& wk : weights)
+        wk = float(wk / total);
+    FloatImage across = image;
+    for (int y = 0; y < h; ++y) {
+        const float* in = image.at(0, y);
+        float* out = across.at(0, y);
+        for (int x = 0; x < w; ++x)
             for (int ch = kR; ch <= kB; ++ch) {
-                double sum = 0;
+                float sum = 0;
                 for (int j = -half; j <= half; ++j)
-                    sum += weights[std::abs(j)] * data[std::clamp(k + j, 0, n - 1) * stride + ch];
-                line[std::size_t(k) * 4 + ch] = float(sum);
+                    sum += weights[std::abs(j)] * in[std::clamp(x + j, 0, w - 1) * 4 + ch];
+                out[x * 4 + ch] = sum;
             }
-        for (int k = 0; k < n; ++k)
-            for (int ch = kR; ch <= kB; ++ch)
-                data[k * stride + ch] = line[std::size_t(k) * 4 + ch];
-    };
-    for (int y = 0; y < image.height; ++y)
-        run(image.at(0, y), image.width, 4);
-    for (int x = 0; x < image.width; ++x)
-        run(image.at(x, 0), image.height, std::size_t(image.width) * 4);
+    }
+    // Down the columns a row at a time, so that every read runs along a row.
+    const std::size_t floats = std::size_t(w) * 4;
+    for (int y = 0; y < h; ++y) {
+        float* out = image.at(0, y);
+        for (std::size_t k = 0; k < floats; ++k)
+            if (k % 4 != kA) out[k] = 0;
+        for (int j = -half; j <= half; ++j) {
+            const float* in = across.at(0, std::clamp(y + j, 0, h - 1));
+            const float wj = weights[std::abs(j)];
+            for (std::size_t k = 0; k < floats; ++k)
+                if (k % 4 != kA) out[k] += wj * in[k];
+        }
+    }
 }
 
 } // namespace
@@ -99,11 +124,11 @@ int blur_filter(const Command& c, const Job& job) {
     const int ry = width_fraction_to_pixels(c.f[1], job);
     const int passes = (c.i[0] + 1) * c.i[1];
     FloatImage image = load_float(job, true);
-    if (!job.progress->begin(passes * (static_cast<long long>(job.width) + job.height)))
-        return ZUB_ERROR_CANCELLED;
+    FloatImage scratch = image;
+    if (!job.progress->begin(2LL * passes * job.height)) return ZUB_ERROR_CANCELLED;
     std::vector<double> line;
     for (int pass = 0; pass < passes; ++pass)
-        if (!box_pass(image, rx, ry, *job.progress, line)) return ZUB_ERROR_CANCELLED;
+        if (!box_pass(image, scratch, rx, ry, *job.progress, line)) return ZUB_ERROR_CANCELLED;
     store_float(image, job, true);
     return ZUB_OK;
 }

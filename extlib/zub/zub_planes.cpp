@@ -28,13 +28,10 @@ void store_float(const FloatImage& image, const Job& job, bool premultiplied) {
             const float* in = image.at(x, y);
             uint8_t* out = job.dst_pixel(x, y);
             out[kA] = to_byte(in[kA]);
-            const double alpha = in[kA];
-            for (int ch = kR; ch <= kB; ++ch) {
-                if (!premultiplied)
-                    out[ch] = to_byte(in[ch]);
-                else
-                    out[ch] = alpha > 1e-3 ? to_byte(in[ch] * 255.0 / alpha) : 0;
-            }
+            double scale = 1.0;
+            if (premultiplied) scale = in[kA] > 1e-3f ? 255.0 / in[kA] : 0.0;
+            for (int ch = kR; ch <= kB; ++ch)
+                out[ch] = to_byte(in[ch] * scale);
         }
 }
 
