@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/image_exports.h"
+#include "imagelib/core/progress_recorder.h"
 #include "zub/zub.h"
 #include "zub/zub_driver.h"
 #include "zub/zub_filters.h"
@@ -170,21 +171,10 @@ TEST_F(ZubDriver, ABadCommandFailsAsTheLibrarysFailure) {
     EXPECT_EQ(dZUBBlurFilterImage(&dst, &a, 0.1f, 0.1f, 9, 1), dErrEffectLibrary);
 }
 
-struct ProgressLog {
-    std::vector<dMonitorCallData> calls;
-    int answer = 1;
-};
-
-int log_progress(const dMonitorCallData* data, void* user) {
-    auto* log = static_cast<ProgressLog*>(user);
-    log->calls.push_back(*data);
-    return log->answer;
-}
-
 TEST_F(ZubDriver, ProgressIsOffsetAndACancelIsReportedAsSuch) {
     dDirectImage a = make_image(4, 3), b = make_image(4, 3), dst = make_image(4, 3);
-    ProgressLog log;
-    const dMonitorArg monitor(log_progress, &log);
+    ProgressRecorder log;
+    const dMonitorArg monitor = log.arg();
     a.set_monitor_arg(&monitor);
     ASSERT_EQ(dZUBRunEffect(&dst, &a, "Negate"), 0);
     ASSERT_FALSE(log.calls.empty());
@@ -192,12 +182,15 @@ TEST_F(ZubDriver, ProgressIsOffsetAndACancelIsReportedAsSuch) {
         EXPECT_EQ(c.id, 20026); // libzub's id of "Negate" is 26
     EXPECT_EQ(log.calls.back().current, log.calls.back().total);
 
-    log = ProgressLog();
-    log.answer = 0;
+    log.cancel_at = 1;
+    log.calls.clear();
     EXPECT_EQ(dZUBRunEffect(&dst, &a, "Negate"), dErrCancelled);
     EXPECT_EQ(a.error(), dErrCancelled);
+    EXPECT_EQ(log.calls.size(), 2u) << "libzub stops at the cancel";
+    log.calls.clear();
     EXPECT_EQ(dZUBRunEffect2(&dst, &a, &b, "Add"), dErrCancelled);
     EXPECT_EQ(b.error(), dErrCancelled);
+    log.calls.clear();
     EXPECT_EQ(dZUBBlurFilterImage(&a, 0.2f, 0.2f, 2, 1), nullptr);
     EXPECT_EQ(a.error(), dErrCancelled);
 }
@@ -207,9 +200,9 @@ TEST_F(ZubDriver, ProgressAdapterPassesTheAnswerOn) {
     EXPECT_EQ(dZUBProgressAdapter(&data, nullptr), 1);
     const dMonitorArg silent;
     EXPECT_EQ(dZUBProgressAdapter(&data, &silent), 1);
-    ProgressLog log;
-    log.answer = 0;
-    const dMonitorArg monitor(log_progress, &log);
+    ProgressRecorder log;
+    log.cancel_at = 0;
+    const dMonitorArg monitor = log.arg();
     EXPECT_EQ(dZUBProgressAdapter(&data, &monitor), 0);
     ASSERT_EQ(log.calls.size(), 1u);
     EXPECT_EQ(log.calls[0].id, 20005);
@@ -219,8 +212,8 @@ TEST_F(ZubDriver, ProgressAdapterPassesTheAnswerOn) {
 
 TEST_F(ZubDriver, GreyEdgesRunMonochromeFirstAndReportOnlyTheEdges) {
     dDirectImage src = make_image(5, 4, 0xff336699u), dst = make_image(5, 4);
-    ProgressLog log;
-    const dMonitorArg monitor(log_progress, &log);
+    ProgressRecorder log;
+    const dMonitorArg monitor = log.arg();
     src.set_monitor_arg(&monitor);
     ASSERT_EQ(dZUBEdgeImage(&dst, &src, 0, 1, 0), 0);
     ASSERT_EQ(zub_recorder().calls.size(), 2u);
@@ -229,7 +222,7 @@ TEST_F(ZubDriver, GreyEdgesRunMonochromeFirstAndReportOnlyTheEdges) {
     ASSERT_FALSE(log.calls.empty());
     for (const dMonitorCallData& c : log.calls)
         EXPECT_EQ(c.id, 20017) << "only the edge command (id 17) reports";
-    EXPECT_EQ(src.monitor_arg()->callback, &log_progress) << "the source keeps its monitor";
+    EXPECT_EQ(src.monitor_arg()->user, &log) << "the source keeps its monitor";
 
     zub_recorder().reset();
     dDirectImage* made = dZUBEdgeImage(&src, 0, 1, 1);
