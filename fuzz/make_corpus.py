@@ -332,6 +332,29 @@ def main():
           + b"\x3b")
     write("gif", "huge_declared_frame",
           gif_screen(2, 2, 1) + gif_frame(0, 0, 0xFFFF, 0xFFFF, b"\1") + b"\x3b")
+    zub_command_seeds()
+
+
+def zub_command_seeds():
+    """A few texts as the image library's wrappers print them, and near misses."""
+    seeds = {
+        "negate": "Negate",
+        "add": "Add",
+        "wipe": "Wipe 1 0.500000 0.100000 [ 0.000000 0.000000 ] 45.000000 1.000000 "
+                "1.000000 [ 4 4 ] 2.000000 [ (argb) 255 10 20 30 ]",
+        "chroma_key": "ChromaKey [ (argb) 255 1 2 3 ] 0.500000",
+        "blur": "BlurFilter 0.200000 0.200000 2 1",
+        "convolve": "Convolve 3 3 0 0.000000 -1.000000 0.000000 -1.000000 5.000000 -1.000000 "
+                    "0.000000 -1.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 "
+                    "0.000000 0.000000",
+        "kscope": "Kscope 0.000000 0.000000 0.000000 0.000000 1.000000 20.000000 0 0.800000 2 0",
+        "tilt": "Tilt 0.000000 0.000000 20.000000 -10.000000 5.000000 2.000000 1.000000 3 0",
+        "turbulence": "Turbulence 0.200000 1.000000 5.000000 100.000000 0.800000 0 0",
+        "edge_out_of_range": "Edge 0 9 0",
+        "missing_number": "Vortex 0.000000 0.000000 270.000000 1.000000 0.800000 0",
+    }
+    for name, text in seeds.items():
+        write("zub_command", name, text.encode("ascii"))
 
 
 if __name__ == "__main__":

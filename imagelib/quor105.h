@@ -117,3 +117,8 @@
 #include "edges/edge_map.h"
 #include "edges/find_edge.h"
 #include "edges/zero_crossing_image.h"
+
+// Commands of the outside effects library libzub
+#include "zub/zub_combine.h"
+#include "zub/zub_distortions.h"
+#include "zub/zub_filters.h"

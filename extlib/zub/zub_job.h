@@ -1,0 +1,88 @@
+#pragma once
+// What an effect works on: the source planes, the destination, the size and the progress
+// of one call, with the row loop every effect runs through.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "zub/zub.h"
+
+namespace zub {
+
+/// Byte offsets of the channels inside a pixel (memory order A, R, G, B).
+constexpr int kA = 0;
+constexpr int kR = 1;
+constexpr int kG = 2;
+constexpr int kB = 3;
+
+/// Reports progress to the caller's callback; every call answers false once the caller
+/// has asked to stop.
+class Progress {
+  public:
+    Progress(const ZUB_Progress* record, int id);
+
+    /// Starts a new count of total units with a report of current 0. Counts beyond an int
+    /// are reported scaled down to one.
+    bool begin(long long total);
+    /// One unit done.
+    bool step();
+
+  private:
+    bool report();
+
+    ZUB_ProgressCallback callback_ = nullptr;
+    void* user_ = nullptr;
+    ZUB_CallData data_{};
+    long long total_ = 0;
+    long long current_ = 0;
+    bool stopped_ = false;
+};
+
+struct Job {
+    const uint8_t* src[2] = {nullptr, nullptr};
+    uint8_t* dst = nullptr;
+    int width = 0;
+    int height = 0;
+    Progress* progress = nullptr;
+
+    std::size_t pixel_count() const { return std::size_t(width) * std::size_t(height); }
+    const uint8_t* src_pixel(int plane, int x, int y) const {
+        return src[plane] + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+    }
+    uint8_t* dst_pixel(int x, int y) const {
+        return dst + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+    }
+};
+
+/// Runs row(y) for every row of the job with one progress step each, after a report of
+/// current 0 over height units. ZUB_OK, or ZUB_ERROR_CANCELLED when the caller stopped it.
+template <class RowFn> int each_row(const Job& job, RowFn&& row) {
+    if (!job.progress->begin(job.height)) return ZUB_ERROR_CANCELLED;
+    for (int y = 0; y < job.height; ++y) {
+        row(y);
+        if (!job.progress->step()) return ZUB_ERROR_CANCELLED;
+    }
+    return ZUB_OK;
+}
+
+/// Clamps v to 0..255 after rounding to nearest.
+inline uint8_t to_byte(double v) {
+    if (!(v > 0.0)) return 0;
+    if (v >= 255.0) return 255;
+    return uint8_t(v + 0.5);
+}
+
+/// Luma of a pixel with the broadcast weights 299, 587, 114, rounded.
+inline int luma(const uint8_t* p) {
+    return (299 * p[kR] + 587 * p[kG] + 114 * p[kB] + 500) / 1000;
+}
+
+/// True when v lies in [low, high].
+inline bool in_range(double v, double low, double high) {
+    return v >= low && v <= high;
+}
+inline bool in_range(int v, int low, int high) {
+    return v >= low && v <= high;
+}
+
+} // namespace zub

@@ -1,0 +1,158 @@
+#include "zub/zub_driver.h"
+
+#include <initializer_list>
+
+#include "core/model/operation_frame.h"
+#include "zub/zub.h"
+
+namespace {
+
+int relay_progress(const ZUB_CallData* data, void* user) {
+    const dMonitorCallData record{data->id, data->total, data->current};
+    return dZUBProgressAdapter(&record, static_cast<const dMonitorArg*>(user));
+}
+
+bool same_size(const dBaseImage* a, const dBaseImage* b) {
+    return a->width() == b->width() && a->height() == b->height();
+}
+
+/// An image with no pixels is never handed to libzub: it cannot address it.
+bool has_pixels(const dBaseImage* image) {
+    return image->width() > 0 && image->height() > 0 && image->buffer();
+}
+
+int record(std::initializer_list<const dDirectImage*> sources, int code) {
+    for (const dDirectImage* src : sources)
+        if (src) src->set_error(code);
+    return code;
+}
+
+/// Fills scratch with src's pixels in libzub's byte order.
+int make_scratch(dDirectImage& scratch, const dDirectImage* src) {
+    if (int rc = scratch.set_image(src->width(), src->height(), nullptr, dCopyBuffer)) return rc;
+    dZUBSwapPixels(&scratch, src);
+    return dOk;
+}
+
+/// Calls libzub on the scratch planes into dst and converts dst back; the library's code.
+int call_libzub(dDirectImage* dst, const unsigned char* const* planes, const char* command,
+                const dMonitorArg* monitor) {
+    const ZUB_Progress progress{relay_progress, const_cast<dMonitorArg*>(monitor)};
+    const int rc = ZUB_EffectBySize(command, planes, dst->width(), dst->height(), dst->buffer(),
+                                    dst->width(), dst->height(), &progress);
+    if (rc == ZUB_OK) {
+        dZUBSwapPixels(dst, dst);
+        return dOk;
+    }
+    return rc == ZUB_ERROR_CANCELLED ? dErrCancelled : dErrEffectLibrary;
+}
+
+} // namespace
+
+void dZUBSwapPixels(dDirectImage* dst, const dDirectImage* src) {
+    for (int32_t y = 0; y < src->height(); ++y) {
+        const uint32_t* in = src->pixels(y);
+        uint32_t* out = dst->pixels(y);
+        for (int32_t x = 0; x < src->width(); ++x)
+            out[x] = __builtin_bswap32(in[x]);
+    }
+}
+
+int dZUBProgressAdapter(const dMonitorCallData* data, const dMonitorArg* monitor) {
+    if (!monitor || !monitor->callback) return 1;
+    const dMonitorCallData record{data->id + dZUBProgressIdBase, data->total, data->current};
+    return monitor->callback(&record, monitor->user);
+}
+
+int dZUBRunEffectWithMonitor(dDirectImage* dst, const dDirectImage* src, const char* command,
+                             const dMonitorArg* monitor) {
+    if (int rc = dBeginInPlace(dst, src, dErrNoSource)) return rc;
+    if (!same_size(dst, src) || !has_pixels(src) || !has_pixels(dst))
+        return src->set_error(dErrBadSize);
+    dDirectImage scratch;
+    if (int rc = make_scratch(scratch, src)) return src->set_error(rc);
+    const unsigned char* planes[1] = {scratch.buffer()};
+    if (int rc = call_libzub(dst, planes, command, monitor)) return src->set_error(rc);
+    return dOk;
+}
+
+int dZUBRunEffect(dDirectImage* dst, const dDirectImage* src, const char* command) {
+    return dZUBRunEffectWithMonitor(dst, src, command, src ? src->monitor_arg() : nullptr);
+}
+
+int dZUBRunEffect2(dDirectImage* dst, const dDirectImage* src1, const dDirectImage* src2,
+                   const char* command) {
+    if (!src1 || !src2 || !dst) return record({src1, src2}, dErrNoSource);
+    if (!same_size(src1, src2) || !same_size(src1, dst) || !has_pixels(src1) || !has_pixels(src2) ||
+        !has_pixels(dst))
+        return record({src1, src2}, dErrBadSize);
+    src1->reset_error();
+    src2->reset_error();
+    dDirectImage scratch1, scratch2;
+    if (int rc = make_scratch(scratch1, src1)) return record({src1, src2}, rc);
+    if (int rc = make_scratch(scratch2, src2)) return record({src1, src2}, rc);
+    const unsigned char* planes[2] = {scratch1.buffer(), scratch2.buffer()};
+    if (int rc = call_libzub(dst, planes, command, src1->monitor_arg()))
+        return record({src1, src2}, rc);
+    return dOk;
+}
+
+dDirectImage* dZUBCreateEffect(const dDirectImage* src, const char* command) {
+    return dCreateByInPlace<dDirectImage>(
+        src, dErrBadSize, [&](dDirectImage* dst) { return dZUBRunEffect(dst, src, command); });
+}
+
+dDirectImage* dZUBCreateEffect2(const dDirectImage* src1, const dDirectImage* src2,
+                                const char* command) {
+    if (!src1 || !src2) {
+        record({src1, src2}, dErrNoSource);
+        return nullptr;
+    }
+    if (src1->width() < 1 || src1->height() < 1) {
+        record({src1, src2}, dErrBadSize);
+        return nullptr;
+    }
+    auto* result = new (std::nothrow) dDirectImage;
+    if (!result) {
+        record({src1, src2}, dErrNoMemory);
+        return nullptr;
+    }
+    if (int rc = result->set_dimension(src1->width(), src1->height(), nullptr)) {
+        record({src1, src2}, rc);
+        delete result;
+        return nullptr;
+    }
+    if (dZUBRunEffect2(result, src1, src2, command) != dOk) {
+        delete result;
+        return nullptr;
+    }
+    return result;
+}
+
+int dZUBRunCommand(dDirectImage* dst, const dDirectImage* src, const char* format,
+                   std::initializer_list<dZUBNumber> numbers) {
+    char text[dZUBCommandCapacity];
+    dZUBFormatCommand(text, format, numbers);
+    return dZUBRunEffect(dst, src, text);
+}
+
+dDirectImage* dZUBCreateCommand(const dDirectImage* src, const char* format,
+                                std::initializer_list<dZUBNumber> numbers) {
+    char text[dZUBCommandCapacity];
+    dZUBFormatCommand(text, format, numbers);
+    return dZUBCreateEffect(src, text);
+}
+
+int dZUBRunCommand2(dDirectImage* dst, const dDirectImage* src1, const dDirectImage* src2,
+                    const char* format, std::initializer_list<dZUBNumber> numbers) {
+    char text[dZUBCommandCapacity];
+    dZUBFormatCommand(text, format, numbers);
+    return dZUBRunEffect2(dst, src1, src2, text);
+}
+
+dDirectImage* dZUBCreateCommand2(const dDirectImage* src1, const dDirectImage* src2,
+                                 const char* format, std::initializer_list<dZUBNumber> numbers) {
+    char text[dZUBCommandCapacity];
+    dZUBFormatCommand(text, format, numbers);
+    return dZUBCreateEffect2(src1, src2, text);
+}

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstring>
+
+#include "core/model/image_exports.h"
+#include "support/progress_recorder.h"
+#include "zub/zub.h"
+#include "zub/zub_driver.h"
+#include "zub/zub_filters.h"
+#include "zub_recorder.h"
+
+ZubRecorder& zub_recorder() {
+    static ZubRecorder recorder;
+    return recorder;
+}
+
+dDirectImage make_image(int w, int h, uint32_t value) {
+    dDirectImage image;
+    image.set_dimension(w, h, nullptr);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.pixels(y)[x] = value;
+    return image;
+}
+
+std::vector<uint32_t> pixels_of(const dDirectImage& image) {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < image.height(); ++y)
+        out.insert(out.end(), image.pixels(y), image.pixels(y) + image.width());
+    return out;
+}
+
+extern "C" int ZUB_EffectBySize(const char* command, const unsigned char* const* planes,
+                                int src_width, int src_height, unsigned char* dst, int dst_width,
+                                int dst_height, const ZUB_Progress* progress) {
+    ZubRecorder& r = zub_recorder();
+    ZubCall call{command, src_width, src_height, {}};
+    if (planes && planes[0] && src_width > 0 && src_height > 0)
+        call.first_plane.assign(planes[0], planes[0] + std::size_t(src_width) * src_height * 4);
+    r.calls.push_back(call);
+    if (r.answer) {
+        const std::size_t bytes = std::size_t(dst_width) * dst_height * 4;
+        for (std::size_t k = 0; k < bytes && !r.answer_bytes.empty(); ++k)
+            dst[k] = r.answer_bytes[k % r.answer_bytes.size()];
+        return *r.answer;
+    }
+    using Entry = int (*)(const char*, const unsigned char* const*, int, int, unsigned char*, int,
+                          int, const ZUB_Progress*);
+    static const auto libzub = reinterpret_cast<Entry>(dlsym(RTLD_NEXT, "ZUB_EffectBySize"));
+    return libzub(command, planes, src_width, src_height, dst, dst_width, dst_height, progress);
+}
+
+namespace {
+
+class ZubDriver : public ::testing::Test {
+  protected:
+    void SetUp() override { zub_recorder().reset(); }
+    void TearDown() override { zub_recorder().reset(); }
+};
+
+// 0xAARRGGBB = 0x80102030, held in memory as 30 20 10 80.
+constexpr uint32_t kPixel = 0x80102030u;
+
+TEST_F(ZubDriver, PixelsCrossInLibzubByteOrderBothWays) {
+    dDirectImage src = make_image(3, 2, kPixel), dst = make_image(3, 2, 0);
+    zub_recorder().answer = 0;
+    zub_recorder().answer_bytes = {0x80, 0x10, 0x20, 0x30};
+    ASSERT_EQ(dZUBRunEffect(&dst, &src, "Negate"), 0);
+    ASSERT_EQ(zub_recorder().calls.size(), 1u);
+    const ZubCall& call = zub_recorder().calls[0];
+    EXPECT_EQ(call.command, "Negate");
+    EXPECT_EQ(call.width, 3);
+    EXPECT_EQ(call.height, 2);
+    for (std::size_t k = 0; k < call.first_plane.size(); k += 4)
+        EXPECT_EQ(0, std::memcmp(&call.first_plane[k], "\x80\x10\x20\x30", 4)) << k;
+    for (uint32_t p : pixels_of(dst))
+        EXPECT_EQ(p, kPixel);
+    for (uint32_t p : pixels_of(src))
+        EXPECT_EQ(p, kPixel) << "the source is never changed";
+}
+
+TEST_F(ZubDriver, TheDestinationMayBeASource) {
+    dDirectImage a = make_image(4, 3, 0xff102030u);
+    dDirectImage apart = make_image(4, 3, 0);
+    ASSERT_EQ(dZUBRunEffect(&apart, &a, "Negate"), 0);
+    ASSERT_EQ(dZUBRunEffect(&a, &a, "Negate"), 0);
+    EXPECT_EQ(pixels_of(a), pixels_of(apart));
+    EXPECT_EQ(pixels_of(a)[0], 0xffefdfcfu);
+
+    dDirectImage x = make_image(4, 3, 0xff102030u), y = make_image(4, 3, 0xff405060u);
+    ASSERT_EQ(dZUBRunEffect2(&apart, &x, &y, "Add"), 0);
+    ASSERT_EQ(dZUBRunEffect2(&y, &x, &y, "Add"), 0);
+    EXPECT_EQ(pixels_of(y), pixels_of(apart));
+    dDirectImage z = make_image(4, 3, 0xff405060u);
+    ASSERT_EQ(dZUBRunEffect2(&x, &x, &z, "Add"), 0);
+    EXPECT_EQ(pixels_of(x), pixels_of(apart));
+    EXPECT_EQ(pixels_of(x)[0], 0xff507090u);
+}
+
+TEST_F(ZubDriver, MissingAndMismatchedImagesAreRefusedBeforeLibzub) {
+    dDirectImage src = make_image(4, 3), other = make_image(4, 3), small = make_image(3, 3);
+    dDirectImage empty;
+    EXPECT_EQ(dZUBRunEffect(&src, nullptr, "Negate"), dErrNoSource);
+    EXPECT_EQ(dZUBRunEffect(nullptr, &src, "Negate"), dErrNoSource);
+    EXPECT_EQ(src.error(), dErrNoSource);
+    EXPECT_EQ(dZUBRunEffect(&small, &src, "Negate"), dErrBadSize);
+    EXPECT_EQ(src.error(), dErrBadSize);
+    // An empty image never reaches libzub, in either role.
+    EXPECT_EQ(dZUBRunEffect(&empty, &empty, "Negate"), dErrBadSize);
+    EXPECT_EQ(empty.error(), dErrBadSize);
+
+    struct Case {
+        dDirectImage* dst;
+        const dDirectImage* src1;
+        const dDirectImage* src2;
+        int code, in_src1, in_src2;
+    } cases[] = {
+        {&src, nullptr, &other, dErrNoSource, 0, dErrNoSource},
+        {&src, &src, nullptr, dErrNoSource, dErrNoSource, 0},
+        {nullptr, &src, &other, dErrNoSource, dErrNoSource, dErrNoSource},
+        {&src, &src, &small, dErrBadSize, dErrBadSize, dErrBadSize},
+        {&small, &src, &other, dErrBadSize, dErrBadSize, dErrBadSize},
+        {&empty, &empty, &empty, dErrBadSize, dErrBadSize, dErrBadSize},
+    };
+    for (const Case& c : cases) {
+        src.reset_error(), other.reset_error(), small.reset_error();
+        EXPECT_EQ(dZUBRunEffect2(c.dst, c.src1, c.src2, "Add"), c.code);
+        if (c.src1) {
+            EXPECT_EQ(c.src1->error(), c.in_src1);
+        }
+        if (c.src2) {
+            EXPECT_EQ(c.src2->error(), c.in_src2);
+        }
+    }
+
+    EXPECT_EQ(dZUBCreateEffect(nullptr, "Negate"), nullptr);
+    dDirectImage no_width;
+    no_width.set_dimension(0, 5, nullptr);
+    EXPECT_EQ(dZUBCreateEffect(&no_width, "Negate"), nullptr);
+    EXPECT_EQ(no_width.error(), dErrBadSize);
+    other.reset_error();
+    EXPECT_EQ(dZUBCreateEffect2(&no_width, &other, "Add"), nullptr);
+    EXPECT_EQ(other.error(), dErrBadSize);
+    EXPECT_EQ(dZUBCreateEffect2(nullptr, &other, "Add"), nullptr);
+    EXPECT_EQ(other.error(), dErrNoSource);
+    EXPECT_TRUE(zub_recorder().calls.empty());
+}
+
+TEST_F(ZubDriver, ALibzubFailureIsRecordedInEverySource) {
+    dDirectImage a = make_image(2, 2), b = make_image(2, 2), dst = make_image(2, 2);
+    zub_recorder().answer = 7;
+    EXPECT_EQ(dZUBRunEffect(&dst, &a, "Negate"), dErrEffectLibrary);
+    EXPECT_EQ(a.error(), dErrEffectLibrary);
+    a.reset_error();
+    EXPECT_EQ(dZUBRunEffect2(&dst, &a, &b, "Add"), dErrEffectLibrary);
+    EXPECT_EQ(a.error(), dErrEffectLibrary);
+    EXPECT_EQ(b.error(), dErrEffectLibrary);
+    EXPECT_EQ(dZUBCreateEffect(&a, "Negate"), nullptr);
+    EXPECT_EQ(dZUBCreateEffect2(&a, &b, "Add"), nullptr);
+    EXPECT_EQ(b.error(), dErrEffectLibrary);
+}
+
+TEST_F(ZubDriver, ABadCommandFailsAsTheLibrarysFailure) {
+    dDirectImage a = make_image(2, 2);
+    dDirectImage* made = dZUBCreateEffect(&a, "Negate 1");
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(a.error(), dErrEffectLibrary);
+    dDirectImage dst = make_image(2, 2);
+    EXPECT_EQ(dZUBBlurFilterImage(&dst, &a, 0.1f, 0.1f, 9, 1), dErrEffectLibrary);
+}
+
+TEST_F(ZubDriver, ProgressIsOffsetAndACancelIsReportedAsSuch) {
+    dDirectImage a = make_image(4, 3), b = make_image(4, 3), dst = make_image(4, 3);
+    ProgressRecorder log;
+    const dMonitorArg monitor = log.arg();
+    a.set_monitor_arg(&monitor);
+    ASSERT_EQ(dZUBRunEffect(&dst, &a, "Negate"), 0);
+    ASSERT_FALSE(log.calls.empty());
+    for (const dMonitorCallData& c : log.calls)
+        EXPECT_EQ(c.id, 20026); // libzub's id of "Negate" is 26
+    EXPECT_EQ(log.calls.back().current, log.calls.back().total);
+
+    log.cancel_at = 1;
+    log.calls.clear();
+    EXPECT_EQ(dZUBRunEffect(&dst, &a, "Negate"), dErrCancelled);
+    EXPECT_EQ(a.error(), dErrCancelled);
+    EXPECT_EQ(log.calls.size(), 2u) << "libzub stops at the cancel";
+    log.calls.clear();
+    EXPECT_EQ(dZUBRunEffect2(&dst, &a, &b, "Add"), dErrCancelled);
+    EXPECT_EQ(b.error(), dErrCancelled);
+    log.calls.clear();
+    EXPECT_EQ(dZUBBlurFilterImage(&a, 0.2f, 0.2f, 2, 1), nullptr);
+    EXPECT_EQ(a.error(), dErrCancelled);
+}
+
+TEST_F(ZubDriver, ProgressAdapterPassesTheAnswerOn) {
+    const dMonitorCallData data{5, 10, 3};
+    EXPECT_EQ(dZUBProgressAdapter(&data, nullptr), 1);
+    const dMonitorArg silent;
+    EXPECT_EQ(dZUBProgressAdapter(&data, &silent), 1);
+    ProgressRecorder log;
+    log.cancel_at = 0;
+    const dMonitorArg monitor = log.arg();
+    EXPECT_EQ(dZUBProgressAdapter(&data, &monitor), 0);
+    ASSERT_EQ(log.calls.size(), 1u);
+    EXPECT_EQ(log.calls[0].id, 20005);
+    EXPECT_EQ(log.calls[0].total, 10);
+    EXPECT_EQ(log.calls[0].current, 3);
+}
+
+TEST_F(ZubDriver, GreyEdgesRunMonochromeFirstAndReportOnlyTheEdges) {
+    dDirectImage src = make_image(5, 4, 0xff336699u), dst = make_image(5, 4);
+    ProgressRecorder log;
+    const dMonitorArg monitor = log.arg();
+    src.set_monitor_arg(&monitor);
+    ASSERT_EQ(dZUBEdgeImage(&dst, &src, 0, 1, 0), 0);
+    ASSERT_EQ(zub_recorder().calls.size(), 2u);
+    EXPECT_EQ(zub_recorder().calls[0].command, "Monochrome");
+    EXPECT_EQ(zub_recorder().calls[1].command, "Edge 0 1 0");
+    ASSERT_FALSE(log.calls.empty());
+    for (const dMonitorCallData& c : log.calls)
+        EXPECT_EQ(c.id, 20017) << "only the edge command (id 17) reports";
+    EXPECT_EQ(src.monitor_arg()->user, &log) << "the source keeps its monitor";
+
+    zub_recorder().reset();
+    dDirectImage* made = dZUBEdgeImage(&src, 0, 1, 1);
+    ASSERT_NE(made, nullptr);
+    dDestroyDirectImage(made);
+    ASSERT_EQ(zub_recorder().calls.size(), 1u);
+    EXPECT_EQ(zub_recorder().calls[0].command, "Edge 0 1 1");
+
+    EXPECT_EQ(dZUBEdgeImage(&dst, nullptr, 0, 1, 0), dErrFailure);
+    EXPECT_EQ(dZUBEdgeImage(nullptr, 0, 1, 0), nullptr);
+    EXPECT_EQ(dZUBEdgeImage(&dst, nullptr, 0, 1, 1), dErrNoSource);
+}
+
+TEST_F(ZubDriver, AFailedGreyEdgeStepShowsInTheSource) {
+    dDirectImage src = make_image(5, 4), small = make_image(2, 2);
+    EXPECT_EQ(dZUBEdgeImage(&small, &src, 0, 1, 0), dErrBadSize);
+    EXPECT_EQ(src.error(), dErrBadSize);
+    src.reset_error();
+    EXPECT_EQ(dZUBEdgeImage(&src, 7, 1, 0), nullptr);
+    EXPECT_EQ(src.error(), dErrEffectLibrary);
+    dDirectImage empty;
+    EXPECT_EQ(dZUBEdgeImage(&empty, 0, 1, 0), nullptr);
+    EXPECT_NE(empty.error(), 0);
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// Stands between the image library and libzub in this test program: the program defines
+// ZUB_EffectBySize itself, which the dynamic linker binds ahead of libzub's (the program
+// exports its symbols), records each call and passes it on to libzub or answers in its
+// place.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/model/image.h"
+
+struct ZubCall {
+    std::string command;
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> first_plane;
+};
+
+struct ZubRecorder {
+    std::vector<ZubCall> calls;
+    /// When set, libzub is not called: dst receives answer_bytes (repeated) and this
+    /// result is returned.
+    std::optional<int> answer;
+    std::vector<unsigned char> answer_bytes;
+
+    void reset() { *this = ZubRecorder(); }
+};
+
+ZubRecorder& zub_recorder();
+
+/// A new direct image of w x h filled with the pixel value 0xAARRGGBB.
+dDirectImage make_image(int w, int h, uint32_t value = 0xff000000u);
+/// Pixels of every row of an image, without row padding.
+std::vector<uint32_t> pixels_of(const dDirectImage& image);
