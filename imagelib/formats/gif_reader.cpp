@@ -219,6 +219,9 @@ class StreamReader {
     long start_ = 0;
     long total_ = 0;
     bool stopped_ = false; ///< the trailer, or the stop of read option 4
+    /// A graphic control waits across comment and application blocks (writers commonly put
+    /// the loop block or a comment between it and its image) for the next image or
+    /// plain-text block.
     bool has_pending_control_ = false;
     dGifGraphicControlExtension pending_control_;
 };
@@ -314,7 +317,6 @@ int StreamReader::graphic_control() {
 int StreamReader::comment() {
     auto* page = append<dGifCommentExtension>();
     if (!page) return dErrNoMemory;
-    has_pending_control_ = false;
     return read_text(in_, page->text);
 }
 
@@ -343,7 +345,6 @@ int StreamReader::plain_text() {
 int StreamReader::application() {
     auto* page = append<dGifApplicationExtension>();
     if (!page) return dErrNoMemory;
-    has_pending_control_ = false;
     unsigned char b[255];
     int length;
     if (!read_sub_block(in_, b, length)) return dErrRead;
