@@ -25,6 +25,7 @@ struct dPNGImageFile::ReadState {
     uint32_t height = 0;
     int depth = 0;    ///< bits per sample of the rows (8 after stripping 16-bit files)
     int channels = 0; ///< samples per pixel of the file
+    int row_type = 0; ///< colour type of the rows as decoded (a key may have become alpha)
     int passes = 1;
     bool direct = false;
     bool into_image = false; ///< rows are decoded straight into the image's pixels
@@ -81,20 +82,20 @@ struct Transparency {
     int palette_alpha(int index) const { return index < count ? table[index] : 255; }
 };
 
-// The transparent values as the rows show them: the value itself for files up to 8 bits,
-// its high byte for 16-bit files, whose rows keep only the high byte of each sample.
-Transparency transparency_of(const dPNGtRNSChunk* chunk, int color_type, int file_depth) {
+// The transparent values the converters compare rows of the given colour type with. Keys
+// of 16-bit files never get here: libpng turns them into alpha while it still sees the
+// whole samples.
+Transparency transparency_of(const dPNGtRNSChunk* chunk, int color_type) {
     Transparency t;
     if (!chunk || !chunk->valid()) return t;
-    auto visible = [file_depth](int v) { return file_depth == 16 ? v >> 8 : v & 0xFF; };
     if (color_type == 0 && chunk->trans_values()) {
         t.grey = true;
-        t.grey_value = visible(chunk->gray());
+        t.grey_value = chunk->gray() & 0xFF;
     } else if (color_type == 2 && chunk->trans_values()) {
         t.rgb = true;
-        t.red = visible(chunk->red());
-        t.green = visible(chunk->green());
-        t.blue = visible(chunk->blue());
+        t.red = chunk->red() & 0xFF;
+        t.green = chunk->green() & 0xFF;
+        t.blue = chunk->blue() & 0xFF;
     } else if (color_type == 3) {
         t.table = chunk->trans();
         t.count = chunk->trans() ? chunk->num_trans() : 0;
@@ -272,18 +273,18 @@ int dPNGImageFile::read(InputData* stream) {
 
     if (result == dOk && !s.into_image) {
         const Rows rows{s.rows, s.row_size};
-        const Transparency t = transparency_of(tRNS_, color_type_, bit_depth_);
-        if (!is_supported(color_type_, s.depth))
+        const Transparency t = transparency_of(tRNS_, s.row_type);
+        if (!is_supported(s.row_type, s.depth))
             result = dErrFailure;
         else if (s.image->color_class() == dDirectImageClass)
-            result = convert_direct(*static_cast<dDirectImage*>(s.image), rows, color_type_,
-                                    s.depth, t, s.palette, progress);
+            result = convert_direct(*static_cast<dDirectImage*>(s.image), rows, s.row_type, s.depth,
+                                    t, s.palette, progress);
         else if (s.image->color_class() == dPseudoImageClass)
-            result = convert_pseudo(*static_cast<dPseudoImage*>(s.image), rows, color_type_,
-                                    s.depth, t, s.palette, progress);
+            result = convert_pseudo(*static_cast<dPseudoImage*>(s.image), rows, s.row_type, s.depth,
+                                    t, s.palette, progress);
         else
             result = dErrFailure;
-        if (result == dOk) result = attach_colormap(*s.image, color_type_, s.depth, t, s.palette);
+        if (result == dOk) result = attach_colormap(*s.image, s.row_type, s.depth, t, s.palette);
     } else if (result == dOk) {
         // The rows went straight into the pixels; the second half of the progress range
         // still runs, so callers see the same reports whichever way the rows took.
@@ -338,6 +339,14 @@ int dPNGImageFile::decode_header(ReadState& s) {
     if (depth == 16) png_set_strip_16(s.png);
 
     if (int code = take_chunks(s.png, s.info)) return code;
+    // Rows keep only the high byte of 16-bit samples, where other colours share the key's
+    // high byte: let libpng compare the whole samples and hand the key over as alpha.
+    s.row_type = color_type;
+    if (depth == 16 && valid_tRNS() &&
+        (color_type == PNG_COLOR_TYPE_GRAY || color_type == PNG_COLOR_TYPE_RGB)) {
+        png_set_tRNS_to_alpha(s.png);
+        s.row_type = color_type | PNG_COLOR_MASK_ALPHA;
+    }
     if (screen_gamma_ > 0) png_set_gamma(s.png, screen_gamma_, valid_gAMA() ? file_gamma() : 0.5);
 
     // Palette: one entry per PLTE entry, its flag byte carrying the entry's alpha.
