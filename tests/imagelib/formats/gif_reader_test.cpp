@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -185,6 +186,15 @@ TEST(GifReader, ShortDataIsCompletedWithTheBackgroundAndLongDataCut) {
     EXPECT_EQ(indices_of(*frame_at(gif, 1)), (Bytes{2, 0}));
 }
 
+TEST(GifReader, HighlyCompressedFramesWithinTheStreamsBytesRead) {
+    GifBytes g;
+    g.start(1, 1).descriptor(0, 0, 4096, 4096).expanding_data(2000).end();
+    dGifImage gif;
+    ASSERT_EQ(read_into(gif, g.b), int(g.b.size()));
+    const Bytes row = indices_of(*frame_at(gif, 0));
+    EXPECT_EQ(std::count(row.begin(), row.end(), 0), 4096 * 4096);
+}
+
 TEST(GifReader, InterlacedRowsAreReordered) {
     const Bytes passes = {0, 8, 4, 2, 6, 1, 3, 5, 7}; // rows in the order they are stored
     GifBytes g;
@@ -273,6 +283,18 @@ TEST(GifReader, MalformedStreamsFailWithTheirCode) {
          -2130},
         {"huge frame from a few bytes", with([](GifBytes& g) {
              g.start(1, 1).descriptor(0, 0, 0xFFFF, 0xFFFF).data({1}, 1, 1).end();
+         }),
+         -2130},
+        // 8 KB of data decode to 16.6 million zeros: filling a 2^28-pixel frame is within 16
+        // times that, but far beyond what 8 KB could make.
+        {"frame far beyond what the stream's bytes can make", with([](GifBytes& g) {
+             g.start(1, 1).descriptor(0, 0, 16384, 16384).expanding_data(2000).end();
+         }),
+         -2130},
+        {"frames together beyond what the stream's bytes can make", with([](GifBytes& g) {
+             g.start(1, 1);
+             g.descriptor(0, 0, 1000, 700).data({1}, 1, 1);
+             g.descriptor(0, 0, 1000, 700).data({1}, 1, 1).end();
          }),
          -2130},
         {"empty frame",
