@@ -1,5 +1,6 @@
 // Reading PNG streams into direct and pseudo images.
 
+#include <algorithm>
 #include <climits>
 #include <csetjmp>
 #include <cstdlib>
@@ -17,7 +18,8 @@ struct dPNGImageFile::ReadState {
     dPNGLibraryContext context;
     InputData* in = nullptr;
     dProgress* progress = nullptr;
-    long available = -1; ///< bytes from the start to the end of the stream, -1 unknown
+    long available = -1;       ///< bytes from the start to the end of the stream, -1 unknown
+    long long image_data = -1; ///< bytes of the IDAT chunks, -1 unknown
     png_structp png = nullptr;
     png_infop info = nullptr;
     png_infop end_info = nullptr;
@@ -50,6 +52,30 @@ long bytes_available(InputData* in) {
     const long end = in->tell();
     if (in->seek(start, 0) < 0 || in->tell() != start) return -1;
     return end >= start ? end - start : -1;
+}
+
+uint32_t be32(const unsigned char* b) {
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+}
+
+// The bytes of the IDAT chunks of the PNG stream at the position (available bytes long), up
+// to IEND or the end of the stream, where a chunk cut off counts what is there; -1 when the
+// stream cannot be walked. Bytes after IEND are no image data. The position is left where it
+// was.
+long long idat_bytes(InputData* in, long available) {
+    const long start = in->tell();
+    if (available < 0 || start < 0) return -1;
+    constexpr long long signature = 8, head = 8, crc = 4;
+    long long total = 0;
+    unsigned char b[head];
+    for (long long at = signature; at + head <= available;) {
+        if (in->seek(long(start + at), 0) < 0 || in->read(b, int(head)) != head) break;
+        const long long length = be32(b);
+        if (std::memcmp(b + 4, "IEND", 4) == 0) break;
+        if (std::memcmp(b + 4, "IDAT", 4) == 0) total += std::min(length, available - at - head);
+        at += head + length + crc;
+    }
+    return in->seek(start, 0) < 0 || in->tell() != start ? -1 : total;
 }
 
 // The grey levels of samples of depth bits: 0 .. 255 in equal steps.
@@ -251,6 +277,7 @@ int dPNGImageFile::read(InputData* stream) {
     s.context.file = this;
     s.in = stream;
     s.available = bytes_available(stream);
+    s.image_data = idat_bytes(stream, s.available);
     s.context.allocation_limit = dPNGReadAllocationLimit(s.available);
     s.png = png_create_read_struct_2(dPNGLibraryVersion, &s.context, dPNGErrorHandler,
                                      dPNGWarningHandler, &s.context, dPNGAllocate, dPNGFree);
@@ -326,11 +353,10 @@ int dPNGImageFile::decode_header(ReadState& s) {
     s.height = height;
     s.channels = png_get_channels(s.png, s.info);
 
-    // A file cannot hold more rows than deflate can expand what is left of it to: refuse
-    // such headers before anything is allocated for them.
+    // A file cannot hold more rows than deflate can expand its image data to: refuse such
+    // headers before anything is allocated for them.
     const long long row_bytes = (static_cast<long long>(width) * depth * s.channels + 7) / 8;
-    if (s.available >= 0 &&
-        row_bytes * height > static_cast<long long>(s.available) * max_inflate_ratio) {
+    if (s.image_data >= 0 && row_bytes * height > s.image_data * max_inflate_ratio) {
         set_error_message("image data too short for its size");
         return dErrRead;
     }

@@ -245,6 +245,20 @@ TEST(PNGReader, DamagedFilesFailCleanly) {
     }
 }
 
+// Bytes after IEND are no image data: 10 KB of them would let deflate make the 8 MB of rows
+// this header declares, but its one small IDAT cannot, so nothing is allocated or decoded.
+TEST(PNGReader, BytesAfterTheEndAreNoImageData) {
+    Bytes png = file({ihdr(8192, 8192, 1, 0), idat({{0}})});
+    png.resize(png.size() + 10000, 0);
+    ProgressRecorder recorder;
+    dMonitorArg arg = recorder.arg();
+    dPNGImageFile file;
+    file.set_monitor_arg(&arg);
+    EXPECT_EQ(file.read(png.data(), int(png.size())), -2020);
+    EXPECT_STREQ(file.error_message(), "image data too short for its size");
+    EXPECT_TRUE(recorder.calls.empty());
+}
+
 TEST(PNGReader, EveryTruncationFails) {
     const Bytes png = grey2({chunk("glDA", text_bytes("data"))});
     for (size_t n = 0; n < png.size(); ++n) {
