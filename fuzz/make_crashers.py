@@ -10,7 +10,7 @@ them.
 import struct
 
 from make_corpus import (HERE, archive_class, gif_screen, mif_page, mif_place, mif_texture,
-                         mimg, png_chunk, png_file)
+                         mimg, png_chunk, png_file, sub_blocks)
 
 
 def write(reader, name, data):
@@ -31,20 +31,7 @@ def expanding_lzw(repeats):
         if next_code > (1 << width) - 1 and next_code < 4096:
             width += 1
     codes += [(4095, 12)] * repeats + [(5, 12)]
-    bits = count = 0
-    packed = bytearray()
-    for code, size in codes:
-        bits |= code << count
-        count += size
-        while count >= 8:
-            packed.append(bits & 0xFF)
-            bits >>= 8
-            count -= 8
-    if count:
-        packed.append(bits & 0xFF)
-    blocks = b"".join(bytes([len(packed[at:at + 255])]) + packed[at:at + 255]
-                      for at in range(0, len(packed), 255))
-    return bytes([2]) + blocks + b"\0"
+    return bytes([2]) + sub_blocks(codes)
 
 
 def main():
