@@ -7,12 +7,22 @@
 #include <memory>
 #include <vector>
 
+#include "composer/document/com_object_list.h"
 #include "composer/document/document_classes.h"
 #include "platform/archive.h"
 
 namespace {
 
-using Objects = std::vector<std::unique_ptr<platform::CObject>>;
+/// Deletes an object read with what it holds: an object list, like the document's stack,
+/// leaves its objects to whoever empties it.
+struct DeleteRead {
+    void operator()(platform::CObject* object) const {
+        if (auto* list = dynamic_cast<CComObList*>(object)) list->DeleteAll();
+        delete object;
+    }
+};
+
+using Objects = std::vector<std::unique_ptr<platform::CObject, DeleteRead>>;
 
 /// Every object up to the end or the first fault.
 Objects read_all(const std::vector<uint8_t>& data) {
@@ -20,7 +30,7 @@ Objects read_all(const std::vector<uint8_t>& data) {
     platform::CArchive in(data, DocumentClasses());
     try {
         while (in.GetRemaining() > 0)
-            objects.push_back(in.ReadObject(nullptr));
+            objects.emplace_back(in.ReadObject(nullptr).release());
     } catch (const platform::CArchiveException&) {
     }
     return objects;

@@ -1,25 +1,19 @@
-// The MIMG container functions on arbitrary bytes: verify, count, walk and read every
-// image, then append one. A successful append must add exactly one readable image; a
-// refused one must leave the file's bytes as they were.
+// The MIMG container functions on arbitrary bytes: verify, count, walk and read images
+// (the first ones, the last and one past it: each read walks every chunk before its own,
+// so reading them all would spend the time on walking), then append one. A successful
+// append must add exactly one readable image; a refused one must leave the file's bytes as
+// they were. The file lives in memory.
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
+#include <initializer_list>
 #include <vector>
 
 #include "toolkit/mimg/memory_file.h"
 #include "toolkit/mimg/mimg_container.h"
 
 namespace {
-
-const std::filesystem::path& scratch_path() {
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("fuzz_mimg_" + std::to_string(::getpid()));
-    return path;
-}
 
 std::vector<uint8_t> contents(platform::CFile& file) {
     std::vector<uint8_t> bytes(size_t(file.GetLength()));
@@ -34,14 +28,13 @@ std::vector<uint8_t> contents(platform::CFile& file) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     platform::CFile file;
-    if (!file.Open(scratch_path(), platform::CFile::modeCreate | platform::CFile::modeReadWrite))
-        return 0;
+    if (!file.OpenMemory()) return 0;
     if (size > 0 && !file.Write(data, int(size))) return 0;
 
     MimgVerify(file);
     MimgCount(file);
     const int chunks = MimgSkipToEnd(file);
-    for (int i = 0; i <= (chunks < 0 ? 2 : chunks); ++i) {
+    for (int i : {0, 1, 2, chunks - 1, chunks}) {
         vMemoryFile buffer;
         if (MimgReadImage(&buffer, file, i) && buffer.size() > int(size)) __builtin_trap();
     }
@@ -59,6 +52,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     }
     file.Close();
-    std::filesystem::remove(scratch_path());
     return 0;
 }

@@ -2,6 +2,7 @@
 // that reads must write without crashing, and what it writes must read back with the same
 // size and the same private chunks in the same order.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -27,15 +28,16 @@ bool same_private_chunks(const dPNGImageFile& a, const dPNGImageFile& b) {
     return true;
 }
 
+uint32_t be32(const uint8_t* data, size_t at) {
+    return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 |
+           data[at + 3];
+}
+
 // Makes every chunk's checksum right, so that mutations reach past libpng's checks.
 void fix_checksums(std::vector<uint8_t>& bytes) {
-    auto be32 = [&bytes](size_t at) {
-        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
-               uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
-    };
     size_t at = 8;
     while (at + 12 <= bytes.size()) {
-        const uint32_t length = be32(at);
+        const uint32_t length = be32(bytes.data(), at);
         if (length > bytes.size() - at - 12) break;
         const uint32_t crc = uint32_t(crc32(0, &bytes[at + 4], uInt(length) + 4));
         for (int i = 0; i < 4; ++i)
@@ -44,23 +46,34 @@ void fix_checksums(std::vector<uint8_t>& bytes) {
     }
 }
 
-// The pixel count an input's IHDR declares (0 when it has none where a PNG keeps it).
-uint64_t declared_pixels(const uint8_t* data, size_t size) {
-    if (size < 24) return 0;
-    auto be32 = [data](size_t at) {
-        return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 |
-               uint32_t(data[at + 2]) << 8 | data[at + 3];
-    };
-    return uint64_t(be32(16)) * be32(20);
+// Whether an input's IHDR declares more than 16 Mpixel whose rows its IDAT chunks could
+// really hold once inflated. Deflate lets a few kilobytes stand for such an image; it decodes
+// as it should, but only slowly, so the fuzzer leaves it alone. Headers the image data cannot
+// fill still go to the reader, which must refuse them before allocating.
+bool large_and_fillable(const uint8_t* data, size_t size) {
+    if (size < 26) return false;
+    const uint64_t width = be32(data, 16), height = be32(data, 20);
+    if (width * height <= (uint64_t(16) << 20)) return false;
+    static const int channels[7] = {1, 0, 3, 1, 2, 0, 4};
+    const int depth = data[24], color_type = data[25];
+    const uint64_t row =
+        (width * uint64_t(color_type < 7 ? channels[color_type] : 4) * depth + 7) / 8;
+    uint64_t idat = 0;
+    for (size_t at = 8; at + 12 <= size;) {
+        const uint32_t length = be32(data, at);
+        if (std::memcmp(data + at + 4, "IDAT", 4) == 0)
+            idat += std::min<uint64_t>(length, size - at - 8);
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0 || length > size - at - 12) break;
+        at += 12 + size_t(length);
+    }
+    return row * height <= idat * 1032;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
-    // Deflate lets a few kilobytes stand for a truly huge image; such images decode as
-    // they should, but only slowly, so the fuzzer leaves them alone.
-    if (declared_pixels(data, size) > (uint64_t(16) << 20)) return 0;
+    if (large_and_fillable(data, size)) return 0;
     // Inputs ending in an odd byte get right checksums; the others keep theirs, so
     // checksum failures stay covered too.
     std::vector<uint8_t> input(data, data + size);

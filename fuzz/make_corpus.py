@@ -238,6 +238,8 @@ def archive_object_seeds():
           + archive_class(b"CComFrame") + struct.pack("<i", 9) + archive_string(b"")
           + picture + base_object(3, 3))
     write("archive", "texture_carrier", archive_class(b"CComDibTex") + wave)
+    write("archive", "object_list", archive_class(b"CComObList") + struct.pack("<i", 1)
+          + archive_class(b"CComImage") + base_object(2, 2))
 
 
 def mif_page(width, height, texts=(), props=()):

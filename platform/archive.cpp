@@ -77,6 +77,13 @@ void CArchive::EnsureAvailable(uint64_t size) const {
     if (size > data_.size() - position_) throw CArchiveException(CArchiveException::endOfFile);
 }
 
+void CArchive::Spend(uint64_t units, uint64_t limit) {
+    check_loading();
+    if (units > limit || spent_ > limit - units)
+        throw CArchiveException(CArchiveException::genericException);
+    spent_ += units;
+}
+
 CArchive& CArchive::operator<<(uint8_t value) {
     Write(&value, 1);
     return *this;

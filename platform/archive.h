@@ -94,6 +94,11 @@ class CArchive {
     /// Throws `endOfFile` unless `size` more bytes can be read. Readers call it before they
     /// allocate for a size that the data declares.
     void EnsureAvailable(uint64_t size) const;
+    /// Counts `units` toward what the objects of this load build beyond the bytes they read
+    /// (the classes choose the unit, images at a placement's size say) and throws
+    /// `genericException` when the count would pass `limit`. Readers call it before they
+    /// build, so one load cannot build without bound however few bytes it has.
+    void Spend(uint64_t units, uint64_t limit);
 
     /// The bytes written so far (storing).
     const std::vector<uint8_t>& GetBuffer() const { return buffer_; }
@@ -114,6 +119,7 @@ class CArchive {
     std::unordered_map<const CRuntimeClass*, uint16_t> stored_classes_;
     std::vector<const CRuntimeClass*> loaded_classes_;
     int depth_ = 0;
+    uint64_t spent_ = 0;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "toolkit/v_generic.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -80,6 +81,35 @@ vImage* take_from_file(dImageFile& file, int hint, bool use_flags) {
         return nullptr;
     }
     return held;
+}
+
+// The colour type of PNG files whose pixels are grey levels with an alpha each.
+constexpr int png_grey_alpha = 4;
+
+/// A new toolkit image holding a grey + alpha file as true colour. The file's pseudo image
+/// carries each pixel's alpha in its high byte, which a palette image (one alpha per entry,
+/// and no free entry among 256 grey levels) cannot keep.
+vImage* take_grey_alpha(const dImageFile& file) {
+    const dImage* image = file.image();
+    if (!image || image->type() != dPseudoImageType || !image->colormap()) return nullptr;
+    const auto& pseudo = *static_cast<const dPseudoImage*>(image);
+    const dColormap& map = *pseudo.colormap();
+    const int w = pseudo.width(), h = pseudo.height();
+    auto direct = std::make_unique<dDirectImage>();
+    if (direct->set_dimension(w, h, nullptr) != 0) return nullptr;
+    for (int y = 0; y < h; ++y) {
+        const uint16_t* from = pseudo.pixels(y);
+        uint32_t* to = direct->pixels(y);
+        for (int x = 0; x < w; ++x) {
+            const int index = std::min(from[x] & 0xFF, map.size() - 1);
+            const dColorPacket& c = map[index];
+            to[x] = uint32_t(from[x] >> 8) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+        }
+    }
+    auto held = std::make_unique<vImage>();
+    if (!held->set_image(direct.get(), 0, 0, 0, w, h)) return nullptr;
+    direct.release();
+    return held.release();
 }
 
 } // namespace
@@ -284,7 +314,9 @@ bool vGeneric::read_png(const char* path, const unsigned char* data, int size) {
         delete props;
         return false;
     }
-    return take(take_from_file(file, 0, true), props, vFilePNG);
+    vImage* held =
+        file.color_type() == png_grey_alpha ? take_grey_alpha(file) : take_from_file(file, 0, true);
+    return take(held, props, vFilePNG);
 }
 
 bool vGeneric::read_xbitmap(const char* path, const unsigned char* data, int size) {

@@ -40,6 +40,9 @@ class CComButton : public CComDib {
     /// The base placement, then the texture laid onto the new display image. Dragging
     /// (quality 0) skips this and shows the plain shape.
     bool SetQuad(const CComQuad& quad) override;
+    /// The display image, the texture rendered at its size and the copy of the shape's
+    /// alpha kept while the texture is laid on.
+    int PlacementImages() const override { return 3; }
 
     /// Replaces the texture by a copy of `texture`.
     void CopyTexture(const CComTexture& texture);

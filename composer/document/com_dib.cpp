@@ -401,11 +401,24 @@ void CComDib::Serialize(CArchive& ar) {
         dDestroyDirectImage(image);
         throw;
     }
-    for (const dPoint& p : quad.corner)
-        if (!stored_coordinate(p.x) || !stored_coordinate(p.y)) {
-            dDestroyDirectImage(image);
-            throw CArchiveException(CArchiveException::genericException);
+    try {
+        for (const dPoint& p : quad.corner)
+            if (!stored_coordinate(p.x) || !stored_coordinate(p.y))
+                throw CArchiveException(CArchiveException::genericException);
+        // The placement below builds images of the quad's bounding size from a few bytes:
+        // they are bounded like a document file's before anything is built.
+        if (image) {
+            const RECT bound = quad.GetBoundRect();
+            const int64_t pixels = int64_t(bound.right - bound.left) * (bound.bottom - bound.top);
+            if (pixels > kMaxPlacementPixels)
+                throw CArchiveException(CArchiveException::genericException);
+            ar.Spend(uint64_t(pixels) * uint64_t(PlacementImages()),
+                     uint64_t(kMaxTotalPlacementPixels));
         }
+    } catch (...) {
+        dDestroyDirectImage(image);
+        throw;
+    }
     Reset();
     if (image) {
         SetImage(image);

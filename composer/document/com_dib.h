@@ -22,6 +22,14 @@ enum ComImageKind : int {
     kShownImage = 2,
 };
 
+/// The most pixels one object's placement may cover when the object comes from a document
+/// file or the object archive: its display image is built at that size.
+inline constexpr int64_t kMaxPlacementPixels = int64_t(1) << 26;
+/// The most pixels the objects of one document file or one archive load may build at their
+/// placements together, every image each builds counted: a page or an object of a few bytes
+/// can ask for the largest placement.
+inline constexpr int64_t kMaxTotalPlacementPixels = int64_t(1) << 28;
+
 class CComDib : public platform::CObject {
   public:
     static const platform::CRuntimeClass runtimeClass;
@@ -34,7 +42,9 @@ class CComDib : public platform::CObject {
 
     const platform::CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
     /// Source size and pixels, the quad's eight coordinates and the alpha (int32). Loading
-    /// checks the pixel bytes are present before allocating and rebuilds the display image.
+    /// checks the pixel bytes are present before allocating, and the placement against
+    /// `kMaxPlacementPixels` and, with all of the load, `kMaxTotalPlacementPixels`, before it
+    /// rebuilds the display image.
     void Serialize(platform::CArchive& ar) override;
 
     /// Width and height of the quad's bounding rectangle.
@@ -73,6 +83,9 @@ class CComDib : public platform::CObject {
     /// Places the object on the quad and rebuilds the display image; false, with nothing
     /// changed, when the quad's bounding rectangle is empty.
     virtual bool SetQuad(const CComQuad& quad);
+    /// How many images of its placement's bounding size a full-quality placement builds,
+    /// kept or passing: here the display image.
+    virtual int PlacementImages() const { return 1; }
 
     /// Destroys both images, zeroes the quad and sets the alpha to 255.
     void Reset();

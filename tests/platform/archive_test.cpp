@@ -262,3 +262,16 @@ TEST(Archive, DirectionIsChecked) {
     EXPECT_THROW(in << uint8_t(1), CArchiveException);
     EXPECT_THROW(in.WriteObject(nullptr), CArchiveException);
 }
+
+TEST(Archive, WhatOneLoadBuildsIsCountedUpToItsLimit) {
+    const std::vector<uint8_t> data{1};
+    CArchive in(data, registry());
+    in.Spend(60, 100);
+    in.Spend(40, 100);
+    EXPECT_THROW(in.Spend(1, 100), CArchiveException);
+    CArchive other(data, registry());
+    EXPECT_THROW(other.Spend(UINT64_MAX, 100), CArchiveException);
+    other.Spend(100, 100);
+    CArchive out;
+    EXPECT_THROW(out.Spend(1, 100), CArchiveException);
+}

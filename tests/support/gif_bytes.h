@@ -76,6 +76,37 @@ struct GifBytes {
         std::free(coded);
         return *this;
     }
+    /// LZW data (minimum code size 2) that expands as far as LZW can: each code names the
+    /// entry it defines, so strings of zeros grow by one up to the full table, whose last
+    /// string (4091 bytes) is then repeated `repeats` times at 12 bits a code.
+    GifBytes& expanding_data(int repeats) {
+        Bytes packed;
+        uint32_t bits = 0;
+        int held = 0;
+        auto emit = [&](int code, int width) {
+            bits |= uint32_t(code) << held;
+            for (held += width; held >= 8; held -= 8, bits >>= 8)
+                packed.push_back(uint8_t(bits));
+        };
+        int width = 3, next = 6;
+        emit(4, width);
+        emit(0, width);
+        while (next < 4096) {
+            emit(next, width);
+            if (++next > (1 << width) - 1 && next < 4096) ++width;
+        }
+        for (int i = 0; i < repeats; ++i)
+            emit(4095, 12);
+        emit(5, 12);
+        if (held > 0) packed.push_back(uint8_t(bits));
+        b.push_back(2);
+        for (size_t at = 0; at < packed.size(); at += 255) {
+            const size_t n = std::min<size_t>(255, packed.size() - at);
+            b.push_back(uint8_t(n));
+            b.insert(b.end(), packed.begin() + long(at), packed.begin() + long(at + n));
+        }
+        return raw({0});
+    }
     GifBytes& image(int width, int height, const Bytes& indices, int left = 0, int top = 0) {
         return descriptor(left, top, width, height).data(indices, width, height);
     }

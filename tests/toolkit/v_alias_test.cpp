@@ -99,6 +99,20 @@ TEST(VAlias, HoldsTheFirstFrameAndCountsTheRest) {
     EXPECT_EQ((*pseudo->colormap())[0].flag, 255);
 }
 
+TEST(VAlias, KeepsTheTransparencyOfAControlBeforeTheLoopBlock) {
+    GifBytes g;
+    g.start(2, 1, 2).control(0, true, 10, 0).netscape(0).image(2, 1, {0, 1});
+    g.control(0, false, 10, 0).image(2, 1, {1, 1}).end();
+    GifFile file(g.b);
+    AliasPtr alias = load(file.path());
+    ASSERT_TRUE(Ulm().alias_valid(alias->alias()));
+    EXPECT_EQ(Ulm().alias_transparent_index(alias->alias()), 0);
+    std::unique_ptr<dDirectImage> direct(alias->to_direct());
+    ASSERT_NE(direct, nullptr);
+    EXPECT_EQ(direct->pixels(0)[0], 0u);
+    EXPECT_EQ(direct->pixels(0)[1], grey(1));
+}
+
 TEST(VAlias, ConvertsToPaletteAndTrueColourImages) {
     GifFile file(two_frames());
     AliasPtr alias = load(file.path());

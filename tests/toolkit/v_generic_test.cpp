@@ -259,6 +259,32 @@ TEST_F(VGeneric, DetachHandsOverATrueColourImage) {
     EXPECT_EQ(loader.detach_image(), nullptr);
 }
 
+// Grey + alpha PNG files keep every pixel's alpha, by path and from memory.
+TEST_F(VGeneric, GreyAndAlphaPngKeepsItsAlpha) {
+    auto image = make_direct(3, 1, 0xFF808080);
+    image->pixels(0)[0] = 0x00FFFFFF;
+    image->pixels(0)[1] = 0x80404040;
+    dPNGImageFile png;
+    png.set_image(image.get(), false);
+    ASSERT_EQ(png.set_IHDR(8, 4, 0, 0, 0), 0);
+    const std::string path = file("grey_alpha.png", {});
+    ASSERT_GT(png.write(path.c_str()), 0);
+    const Bytes bytes = read_all(path);
+    for (bool by_path : {true, false}) {
+        ASSERT_TRUE(by_path ? loader.read_file(path.c_str())
+                            : loader.read_memory(reinterpret_cast<const char*>(bytes.data()),
+                                                 int(bytes.size())));
+        EXPECT_EQ(loader.transparency_kind(), 3);
+        std::unique_ptr<dImage> read(loader.detach_image());
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->type(), dDirectImageType);
+        const uint32_t* row = static_cast<dDirectImage*>(read.get())->pixels(0);
+        EXPECT_EQ(row[0] >> 24, 0u);
+        EXPECT_EQ(row[1], 0x80404040u);
+        EXPECT_EQ(row[2], 0xFF808080u);
+    }
+}
+
 namespace {
 
 /// A loader holding a palette toolkit image of `colours` entries; entry 1 transparent when

@@ -51,6 +51,8 @@ constexpr uint32_t BI_RGB = 0;
 constexpr uint32_t BI_RLE8 = 1;
 constexpr uint32_t BI_RLE4 = 2;
 constexpr uint32_t BI_BITFIELDS = 3;
+/// Bit fields with a fourth, alpha mask.
+constexpr uint32_t BI_ALPHABITFIELDS = 6;
 
 /// A rectangle with inclusive or exclusive corners, as its user states.
 struct RECT {

@@ -5,6 +5,17 @@
 #include "core/model/base_image.h"
 #include "core/status/status.h"
 
+int dBMPMaskCount(const BITMAPINFOHEADER& header) {
+    switch (header.biCompression) {
+    case BI_BITFIELDS:
+        return 3;
+    case BI_ALPHABITFIELDS:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
 uint32_t dBMPMask(const BMP_Info& info, int i) {
     uint32_t mask;
     std::memcpy(&mask, &info.palette[i], sizeof mask);
@@ -16,7 +27,7 @@ void dSetBMPMask(BMP_Info& info, int i, uint32_t mask) {
 }
 
 uint32_t dBMPDeclaredColors(const BITMAPINFOHEADER& header) {
-    if (header.biCompression == BI_BITFIELDS) return 0;
+    if (dBMPMaskCount(header) > 0) return 0;
     if (header.biClrUsed != 0) return header.biClrUsed;
     switch (header.biBitCount) {
     case 1:
@@ -53,7 +64,8 @@ int dBMPBase::set_info(const BMP_Info* info) {
     if (colors > uint32_t(dBMPMaxColors)) return dErrInvalidArg;
     info_.header = info->header;
     std::memset(info_.palette, 0, sizeof info_.palette);
-    const uint32_t words = info->header.biCompression == BI_BITFIELDS ? 3 : colors;
+    const int masks = dBMPMaskCount(info->header);
+    const uint32_t words = masks > 0 ? uint32_t(masks) : colors;
     std::memcpy(info_.palette, info->palette, words * sizeof(RGBQUAD));
     return dOk;
 }

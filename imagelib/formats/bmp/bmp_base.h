@@ -10,7 +10,8 @@
 QUOR_API_BEGIN
 
 /// BITMAPINFO with room for 256 palette entries. With bit fields (compression 3) the first
-/// three palette words hold the red, green and blue masks instead of colours.
+/// three palette words hold the red, green and blue masks instead of colours; with alpha
+/// bit fields (compression 6) a fourth word holds the alpha mask.
 struct BMP_Info {
     BITMAPINFOHEADER header;
     RGBQUAD palette[256];
@@ -19,12 +20,15 @@ struct BMP_Info {
 /// Largest palette a BMP header may declare.
 constexpr int dBMPMaxColors = 256;
 
-/// Mask i (0 red, 1 green, 2 blue) of a bit-field header.
+/// The masks a header's compression brings: 3 for bit fields, 4 for alpha bit fields, else 0.
+int dBMPMaskCount(const BITMAPINFOHEADER& header);
+
+/// Mask i (0 red, 1 green, 2 blue, 3 alpha) of a bit-field header.
 uint32_t dBMPMask(const BMP_Info& info, int i);
 void dSetBMPMask(BMP_Info& info, int i, uint32_t mask);
 
 /// The palette entries a header declares: the colours-used count when it is not 0, else
-/// 2, 16 or 256 for 1, 4 or 8 bits, else 0. Bit fields declare none.
+/// 2, 16 or 256 for 1, 4 or 8 bits, else 0. Bit fields (with or without alpha) declare none.
 uint32_t dBMPDeclaredColors(const BITMAPINFOHEADER& header);
 
 /// The palette entries written for a header and used to look colours up: for 1, 4 and 8
@@ -48,7 +52,7 @@ class dBMPBase {
     int dib() const { return dib_; }
     int topdown() const { return info_.header.biHeight < 0 ? 1 : 0; }
 
-    /// Takes the 40-byte header and, with bit fields, the three masks, otherwise the
+    /// Takes the 40-byte header and, with bit fields, their three or four masks, otherwise the
     /// declared palette entries; the rest of the palette is cleared. -1100 for a null
     /// header or one that declares more than 256 colours (nothing is changed then).
     int set_info(const BMP_Info* info);

@@ -15,8 +15,10 @@ constexpr int max_info_header = 256;
 constexpr long long rle_free_pixels = 1 << 20;
 // Pixels an RLE byte may stand for beyond that bound; a run of 255 in 2 bytes is 128.
 constexpr long long rle_pixels_per_byte = 256;
-// Headers from 52 bytes on (the V2 to V5 kinds) carry the bit masks themselves.
+// Headers from 52 bytes on (the V2 to V5 kinds) carry the colour masks themselves, from
+// 56 bytes on (V3 to V5) the alpha mask too.
 constexpr uint32_t header_with_masks = 52;
+constexpr uint32_t header_with_alpha_mask = 56;
 
 bool read_exactly(InputData* in, unsigned char* buffer, int n) {
     return in->read(buffer, n) == n;
@@ -69,9 +71,11 @@ void parse_windows_header(const unsigned char* b, uint32_t size, dBMPHeaders& ou
     h.biClrUsed = u32(b + 32);
     h.biClrImportant = u32(b + 36);
     out.os2 = 0;
-    out.masks_in_header = h.biCompression == BI_BITFIELDS && size >= header_with_masks;
+    const int masks = dBMPMaskCount(h);
+    out.masks_in_header =
+        masks > 0 && size >= (masks == 4 ? header_with_alpha_mask : header_with_masks);
     if (out.masks_in_header)
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < masks; ++i)
             dSetBMPMask(out.info, i, u32(b + 40 + 4 * i));
 }
 
@@ -120,11 +124,11 @@ int dReadBMPInfoHeader(InputData* in, dBMPHeaders& out) {
 
 int dReadBMPPalette(InputData* in, dBMPHeaders& out) {
     auto& info = out.info;
-    if (info.header.biCompression == BI_BITFIELDS) {
+    if (const int masks = dBMPMaskCount(info.header)) {
         if (out.masks_in_header) return dOk;
-        unsigned char b[12];
-        if (!read_exactly(in, b, sizeof b)) return dErrRead;
-        for (int i = 0; i < 3; ++i)
+        unsigned char b[16];
+        if (!read_exactly(in, b, 4 * masks)) return dErrRead;
+        for (int i = 0; i < masks; ++i)
             dSetBMPMask(info, i, u32(b + 4 * i));
         return dOk;
     }
@@ -179,8 +183,7 @@ int dBMPWrittenColors(const BITMAPINFOHEADER& header, int os2) {
 
 int dBMPPaletteBytes(const BMP_Info& info, int os2) {
     const int colors = std::max(0, dBMPWrittenColors(info.header, os2));
-    const bool masks = info.header.biCompression == BI_BITFIELDS;
-    return colors * (os2 ? 3 : 4) + (masks ? 12 : 0);
+    return colors * (os2 ? 3 : 4) + 4 * dBMPMaskCount(info.header);
 }
 
 int dWriteBMPInfoHeader(OutputData* out, const BMP_Info& info, int os2) {
@@ -200,7 +203,7 @@ int dWriteBMPInfoHeader(OutputData* out, const BMP_Info& info, int os2) {
 }
 
 int dWriteBMPPalette(OutputData* out, const BMP_Info& info, int os2) {
-    unsigned char b[dBMPMaxColors * 4 + 12];
+    unsigned char b[dBMPMaxColors * 4 + 16];
     const int colors = std::max(0, dBMPWrittenColors(info.header, os2));
     const int entry = os2 ? 3 : 4;
     for (int i = 0; i < colors; ++i) {
@@ -209,9 +212,9 @@ int dWriteBMPPalette(OutputData* out, const BMP_Info& info, int os2) {
         e[0] = c.rgbBlue, e[1] = c.rgbGreen, e[2] = c.rgbRed;
         if (!os2) e[3] = 0;
     }
-    if (info.header.biCompression == BI_BITFIELDS) {
-        Packer p(b + colors * entry, 12);
-        for (int i = 0; i < 3; ++i)
+    if (const int masks = dBMPMaskCount(info.header)) {
+        Packer p(b + colors * entry, 4 * masks);
+        for (int i = 0; i < masks; ++i)
             p.u32(dBMPMask(info, i));
     }
     const int n = dBMPPaletteBytes(info, os2);

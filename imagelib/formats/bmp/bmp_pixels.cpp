@@ -35,7 +35,8 @@ dBMPChannel::dBMPChannel(uint32_t m)
 dBMPRowDecoder::dBMPRowDecoder(const BMP_Info& info) {
     const auto& h = info.header;
     bits_ = h.biBitCount;
-    const bool fields = h.biCompression == BI_BITFIELDS;
+    const int masks = dBMPMaskCount(h);
+    const bool fields = masks > 0;
     switch (bits_) {
     case 1:
     case 4:
@@ -59,12 +60,19 @@ dBMPRowDecoder::dBMPRowDecoder(const BMP_Info& info) {
         red_ = dBMPChannel(dBMPMask(info, 0));
         green_ = dBMPChannel(dBMPMask(info, 1));
         blue_ = dBMPChannel(dBMPMask(info, 2));
+        if (masks == 4) alpha_ = dBMPChannel(dBMPMask(info, 3));
     }
     const int colors = dBMPPaletteColors(h);
     for (int i = 0; i < 256; ++i) {
         const RGBQUAD& c = info.palette[i];
         palette_[i] = i < colors ? pack(c.rgbRed, c.rgbGreen, c.rgbBlue) : opaque;
     }
+}
+
+uint32_t dBMPRowDecoder::fields_pixel(uint32_t value) const {
+    const uint32_t rgb = pack(red_.decode(value), green_.decode(value), blue_.decode(value));
+    if (!alpha_.mask) return rgb;
+    return (rgb & 0xFFFFFFu) | uint32_t(alpha_.decode_alpha(value)) << 24;
 }
 
 uint32_t dBMPRowDecoder::argb_at(const uint8_t* src, int32_t x) const {
@@ -80,14 +88,10 @@ uint32_t dBMPRowDecoder::argb_at(const uint8_t* src, int32_t x) const {
         return pack(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
     case Kind::rgb32:
         return pack(src[4 * x + 2], src[4 * x + 1], src[4 * x]);
-    case Kind::fields16: {
-        const uint32_t v = load16(src + 2 * x);
-        return pack(red_.decode(v), green_.decode(v), blue_.decode(v));
-    }
-    case Kind::fields32: {
-        const uint32_t v = load32(src + 4 * x);
-        return pack(red_.decode(v), green_.decode(v), blue_.decode(v));
-    }
+    case Kind::fields16:
+        return fields_pixel(load16(src + 2 * x));
+    case Kind::fields32:
+        return fields_pixel(load32(src + 4 * x));
     case Kind::unsupported:
         break;
     }
@@ -125,11 +129,12 @@ void dBMPRowDecoder::to_index(const uint8_t* src, uint16_t* dst, int32_t width) 
 }
 
 dBMPRowEncoder::dBMPRowEncoder(const BMP_Info& info)
-    : bits_(info.header.biBitCount), fields_(info.header.biCompression == BI_BITFIELDS) {
+    : bits_(info.header.biBitCount), fields_(dBMPMaskCount(info.header) > 0) {
     if (fields_) {
         red_ = dBMPChannel(dBMPMask(info, 0));
         green_ = dBMPChannel(dBMPMask(info, 1));
         blue_ = dBMPChannel(dBMPMask(info, 2));
+        if (dBMPMaskCount(info.header) == 4) alpha_ = dBMPChannel(dBMPMask(info, 3));
     }
 }
 
@@ -148,7 +153,8 @@ void dBMPRowEncoder::from_argb(const uint32_t* src, uint8_t* dst, int32_t width,
         const uint32_t p = src[x];
         const uint8_t r = uint8_t(p >> 16), g = uint8_t(p >> 8), b = uint8_t(p);
         if (fields_) {
-            const uint32_t v = red_.encode(r) | green_.encode(g) | blue_.encode(b);
+            const uint32_t v = red_.encode(r) | green_.encode(g) | blue_.encode(b) |
+                               alpha_.encode(uint8_t(p >> 24));
             bits_ == 16 ? store16(dst + 2 * x, v) : store32(dst + 4 * x, v);
         } else if (bits_ == 16) {
             store16(dst + 2 * x, uint32_t(b >> 3) | uint32_t(g >> 3) << 5 | uint32_t(r >> 3) << 10);

@@ -1,6 +1,7 @@
 #pragma once
 // Conversion of stored BMP rows to and from the library's pixels: palette indices of 1, 4
-// and 8 bits, 16-bit 5-5-5, 24-bit and 32-bit bytes, and 16- or 32-bit bit fields.
+// and 8 bits, 16-bit 5-5-5, 24-bit and 32-bit bytes, and 16- or 32-bit bit fields (with or
+// without an alpha mask).
 
 #include <cstdint>
 
@@ -18,6 +19,12 @@ struct dBMPChannel {
         const uint32_t v = (value & mask) >> shift;
         return uint8_t(bits <= 8 ? v << (8 - bits) : v >> (bits - 8));
     }
+    /// The channel as an alpha value: all bits set is 255, whatever the mask's width, so
+    /// narrow masks still give opaque pixels.
+    uint8_t decode_alpha(uint32_t value) const {
+        const uint32_t v = (value & mask) >> shift;
+        return uint8_t(bits < 8 ? v * 255 / ((1u << bits) - 1) : v >> (bits - 8));
+    }
     /// An 8-bit channel placed under the mask.
     uint32_t encode(uint8_t c) const {
         const uint32_t v = bits <= 8 ? uint32_t(c) >> (8 - bits) : uint32_t(c) << (bits - 8);
@@ -34,7 +41,8 @@ class dBMPRowDecoder {
     bool supported() const { return kind_ != Kind::unsupported; }
     /// True for 1, 4 and 8 bits.
     bool indexed() const { return kind_ == Kind::indexed; }
-    /// Opaque pixels 0xFFRRGGBB; palette entries past the header's count are black.
+    /// Pixels 0xAARRGGBB, opaque unless an alpha mask says otherwise; palette entries past
+    /// the header's count are black.
     void to_argb(const uint8_t* src, uint32_t* dst, int32_t width) const;
     /// Pseudo pixels (alpha 255, the index) of an indexed row.
     void to_index(const uint8_t* src, uint16_t* dst, int32_t width) const;
@@ -52,9 +60,11 @@ class dBMPRowDecoder {
   private:
     enum class Kind { unsupported, indexed, rgb555, rgb24, rgb32, fields16, fields32 };
 
+    uint32_t fields_pixel(uint32_t value) const;
+
     Kind kind_ = Kind::unsupported;
     int bits_ = 0;
-    dBMPChannel red_, green_, blue_;
+    dBMPChannel red_, green_, blue_, alpha_;
     uint32_t palette_[256];
 };
 
@@ -72,5 +82,5 @@ class dBMPRowEncoder {
   private:
     int bits_;
     bool fields_;
-    dBMPChannel red_, green_, blue_;
+    dBMPChannel red_, green_, blue_, alpha_;
 };

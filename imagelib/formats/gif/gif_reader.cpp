@@ -1,6 +1,7 @@
 // Reading a GIF stream into a dGifImage: the block loop, the extension blocks and the
 // decoding of each frame's LZW data into its raster.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,13 @@ constexpr int application_label = 0xFF;
 // and fill four gigabytes.
 constexpr int64_t fill_per_decoded_byte = 16;
 constexpr int64_t fill_allowance = int64_t(1) << 20;
+
+// The frames of one stream together hold no more pixels than its bytes could make: a 12-bit
+// code stands for at most 4096 bytes, so LZW data expands at most this many times; beyond
+// that only the fill allowance above. And never more than this ceiling, however long the
+// stream. Both are checked before a frame is allocated.
+constexpr int64_t max_lzw_expansion = 4096 * 8 / 12 + 1;
+constexpr int64_t max_stream_pixels = int64_t(1) << 28;
 
 uint16_t le16(const unsigned char* b) {
     return uint16_t(b[0] | (b[1] << 8));
@@ -219,8 +227,12 @@ class StreamReader {
     long start_ = 0;
     long total_ = 0;
     bool stopped_ = false; ///< the trailer, or the stop of read option 4
+    /// A graphic control waits across comment and application blocks (writers commonly put
+    /// the loop block or a comment between it and its image) for the next image or
+    /// plain-text block.
     bool has_pending_control_ = false;
     dGifGraphicControlExtension pending_control_;
+    int64_t pixel_budget_ = max_stream_pixels; ///< what later frames may still hold
 };
 
 int StreamReader::run() {
@@ -229,6 +241,9 @@ int StreamReader::run() {
     long end = in_->tell();
     total_ = end > start_ ? end - start_ : 0;
     in_->seek(start_, 0);
+    if (total_ > 0)
+        pixel_budget_ =
+            std::min(pixel_budget_, int64_t(total_) * max_lzw_expansion + fill_allowance);
     report(0);
     if (int code = header_and_screen()) return code;
     report(consumed());
@@ -314,7 +329,6 @@ int StreamReader::graphic_control() {
 int StreamReader::comment() {
     auto* page = append<dGifCommentExtension>();
     if (!page) return dErrNoMemory;
-    has_pending_control_ = false;
     return read_text(in_, page->text);
 }
 
@@ -343,7 +357,6 @@ int StreamReader::plain_text() {
 int StreamReader::application() {
     auto* page = append<dGifApplicationExtension>();
     if (!page) return dErrNoMemory;
-    has_pending_control_ = false;
     unsigned char b[255];
     int length;
     if (!read_sub_block(in_, b, length)) return dErrRead;
@@ -414,6 +427,8 @@ int StreamReader::frame_data(dGifImageData& frame) {
     if (!read_byte(in_, minimum_code_size)) return dErrRead;
     frame.lzw_minimum_code_size = uint8_t(minimum_code_size);
     const int64_t area = int64_t(frame.image_descriptor.width) * frame.image_descriptor.height;
+    if (area > pixel_budget_) return dErrCorrupt;
+    pixel_budget_ -= area;
     Decoded decoded;
     if (int code = decode_frame_data(in_, minimum_code_size, area, decoded)) return code;
     if (int code = complete_frame(decoded, area, gif_.logical_screen.background_color_index))

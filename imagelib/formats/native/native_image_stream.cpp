@@ -111,6 +111,16 @@ bool write_rows(OutputData* stream, const dImage& image) {
     return true;
 }
 
+// Zeroes the bytes after each row's last pixel, which the stream fills with whatever its
+// writer left there: an image keeps its padding zero, as the writer above writes it.
+void clear_padding(dImage& image) {
+    const int line = image.line_size();
+    const int used = image.row_pixel_bytes();
+    if (used >= line) return;
+    for (int y = 0; y < image.height(); ++y)
+        std::memset(image.row<unsigned char>(y) + used, 0, size_t(line - used));
+}
+
 } // namespace
 
 int dImage::write(OutputData* stream) const {
@@ -190,6 +200,7 @@ int dImage::read(InputData* stream) {
             std::free(block);
             if (code) return set_error(code);
         }
+        clear_padding(*this);
         total += wanted;
         return total > INT_MAX ? set_error(dErrRead) : int(total);
     }
@@ -215,6 +226,7 @@ int dImage::read(InputData* stream) {
     for (int i = 0; i < plane_size; ++i)
         for (int k = 0; k < 4; ++k)
             pixels[4 * i + k] = set.planes[k][i];
+    clear_padding(*this);
     return total > INT_MAX ? set_error(dErrRead) : int(total);
 }
 

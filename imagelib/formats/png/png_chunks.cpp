@@ -200,6 +200,7 @@ void dPNGtextChunk::destroy() {
     delete[] texts_;
     texts_ = nullptr;
     count_ = 0;
+    capacity_ = 0;
 }
 
 int dPNGtextChunk::set_value(const dPNGText* texts, int n) {
@@ -212,22 +213,29 @@ int dPNGtextChunk::set_value(const dPNGText* texts, int n) {
     for (int i = 0; i < n; ++i)
         copy[i] = texts[i];
     texts_ = copy;
-    count_ = n;
+    count_ = capacity_ = n;
     valid_ = 1;
     return 0;
 }
 
 int dPNGtextChunk::add_value(const dPNGText* entry) {
     if (!entry) return 0;
-    auto* grown = new (std::nothrow) dPNGText[size_t(count_) + 1];
-    if (!grown) return dErrNoMemory;
-    for (int i = 0; i < count_; ++i)
-        grown[i] = texts_[i];
-    grown[count_] = *entry;
-    int count = count_ + 1;
-    destroy();
-    texts_ = grown;
-    count_ = count;
+    if (count_ == capacity_) {
+        const int capacity = capacity_ < 4 ? 4 : 2 * capacity_;
+        auto* grown = new (std::nothrow) dPNGText[size_t(capacity)];
+        if (!grown) return dErrNoMemory;
+        for (int i = 0; i < count_; ++i)
+            grown[i] = texts_[i];
+        // Copied before the old entries go: entry may be one of them.
+        grown[count_] = *entry;
+        const int count = count_ + 1;
+        destroy();
+        texts_ = grown;
+        count_ = count;
+        capacity_ = capacity;
+    } else {
+        texts_[count_++] = *entry;
+    }
     valid_ = 1;
     return 0;
 }

@@ -236,7 +236,8 @@ class dPNGtextChunk final : public dPNGAncillaryChunk {
     int reset() override { return set_value(nullptr, 0); }
     /// Replaces the entries with copies of n entries; null or n <= 0 empties. 0 or -1000.
     int set_value(const dPNGText* texts, int n);
-    /// Appends a copy of entry (null changes nothing). 0, or -1000 leaving it unchanged.
+    /// Appends a copy of entry (null changes nothing) in amortised constant time: the
+    /// room doubles when it runs out. 0, or -1000 leaving it unchanged.
     int add_value(const dPNGText* entry);
     const dPNGText* text() const { return texts_; }
     int num_text() const { return count_; }
@@ -245,6 +246,7 @@ class dPNGtextChunk final : public dPNGAncillaryChunk {
     void destroy();
     dPNGText* texts_ = nullptr;
     int count_ = 0;
+    int capacity_ = 0;
 };
 
 /// oFFs: the image position (unit 0 pixels, 1 micrometres; 2 when unset).

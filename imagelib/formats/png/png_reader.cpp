@@ -1,5 +1,6 @@
 // Reading PNG streams into direct and pseudo images.
 
+#include <algorithm>
 #include <climits>
 #include <csetjmp>
 #include <cstdlib>
@@ -17,7 +18,8 @@ struct dPNGImageFile::ReadState {
     dPNGLibraryContext context;
     InputData* in = nullptr;
     dProgress* progress = nullptr;
-    long available = -1; ///< bytes from the start to the end of the stream, -1 unknown
+    long available = -1;       ///< bytes from the start to the end of the stream, -1 unknown
+    long long image_data = -1; ///< bytes of the IDAT chunks, -1 unknown
     png_structp png = nullptr;
     png_infop info = nullptr;
     png_infop end_info = nullptr;
@@ -25,6 +27,7 @@ struct dPNGImageFile::ReadState {
     uint32_t height = 0;
     int depth = 0;    ///< bits per sample of the rows (8 after stripping 16-bit files)
     int channels = 0; ///< samples per pixel of the file
+    int row_type = 0; ///< colour type of the rows as decoded (a key may have become alpha)
     int passes = 1;
     bool direct = false;
     bool into_image = false; ///< rows are decoded straight into the image's pixels
@@ -49,6 +52,30 @@ long bytes_available(InputData* in) {
     const long end = in->tell();
     if (in->seek(start, 0) < 0 || in->tell() != start) return -1;
     return end >= start ? end - start : -1;
+}
+
+uint32_t be32(const unsigned char* b) {
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+}
+
+// The bytes of the IDAT chunks of the PNG stream at the position (available bytes long), up
+// to IEND or the end of the stream, where a chunk cut off counts what is there; -1 when the
+// stream cannot be walked. Bytes after IEND are no image data. The position is left where it
+// was.
+long long idat_bytes(InputData* in, long available) {
+    const long start = in->tell();
+    if (available < 0 || start < 0) return -1;
+    constexpr long long signature = 8, head = 8, crc = 4;
+    long long total = 0;
+    unsigned char b[head];
+    for (long long at = signature; at + head <= available;) {
+        if (in->seek(long(start + at), 0) < 0 || in->read(b, int(head)) != head) break;
+        const long long length = be32(b);
+        if (std::memcmp(b + 4, "IEND", 4) == 0) break;
+        if (std::memcmp(b + 4, "IDAT", 4) == 0) total += std::min(length, available - at - head);
+        at += head + length + crc;
+    }
+    return in->seek(start, 0) < 0 || in->tell() != start ? -1 : total;
 }
 
 // The grey levels of samples of depth bits: 0 .. 255 in equal steps.
@@ -81,20 +108,20 @@ struct Transparency {
     int palette_alpha(int index) const { return index < count ? table[index] : 255; }
 };
 
-// The transparent values as the rows show them: the value itself for files up to 8 bits,
-// its high byte for 16-bit files, whose rows keep only the high byte of each sample.
-Transparency transparency_of(const dPNGtRNSChunk* chunk, int color_type, int file_depth) {
+// The transparent values the converters compare rows of the given colour type with. Keys
+// of 16-bit files never get here: libpng turns them into alpha while it still sees the
+// whole samples.
+Transparency transparency_of(const dPNGtRNSChunk* chunk, int color_type) {
     Transparency t;
     if (!chunk || !chunk->valid()) return t;
-    auto visible = [file_depth](int v) { return file_depth == 16 ? v >> 8 : v & 0xFF; };
     if (color_type == 0 && chunk->trans_values()) {
         t.grey = true;
-        t.grey_value = visible(chunk->gray());
+        t.grey_value = chunk->gray() & 0xFF;
     } else if (color_type == 2 && chunk->trans_values()) {
         t.rgb = true;
-        t.red = visible(chunk->red());
-        t.green = visible(chunk->green());
-        t.blue = visible(chunk->blue());
+        t.red = chunk->red() & 0xFF;
+        t.green = chunk->green() & 0xFF;
+        t.blue = chunk->blue() & 0xFF;
     } else if (color_type == 3) {
         t.table = chunk->trans();
         t.count = chunk->trans() ? chunk->num_trans() : 0;
@@ -250,6 +277,7 @@ int dPNGImageFile::read(InputData* stream) {
     s.context.file = this;
     s.in = stream;
     s.available = bytes_available(stream);
+    s.image_data = idat_bytes(stream, s.available);
     s.context.allocation_limit = dPNGReadAllocationLimit(s.available);
     s.png = png_create_read_struct_2(dPNGLibraryVersion, &s.context, dPNGErrorHandler,
                                      dPNGWarningHandler, &s.context, dPNGAllocate, dPNGFree);
@@ -272,18 +300,18 @@ int dPNGImageFile::read(InputData* stream) {
 
     if (result == dOk && !s.into_image) {
         const Rows rows{s.rows, s.row_size};
-        const Transparency t = transparency_of(tRNS_, color_type_, bit_depth_);
-        if (!is_supported(color_type_, s.depth))
+        const Transparency t = transparency_of(tRNS_, s.row_type);
+        if (!is_supported(s.row_type, s.depth))
             result = dErrFailure;
         else if (s.image->color_class() == dDirectImageClass)
-            result = convert_direct(*static_cast<dDirectImage*>(s.image), rows, color_type_,
-                                    s.depth, t, s.palette, progress);
+            result = convert_direct(*static_cast<dDirectImage*>(s.image), rows, s.row_type, s.depth,
+                                    t, s.palette, progress);
         else if (s.image->color_class() == dPseudoImageClass)
-            result = convert_pseudo(*static_cast<dPseudoImage*>(s.image), rows, color_type_,
-                                    s.depth, t, s.palette, progress);
+            result = convert_pseudo(*static_cast<dPseudoImage*>(s.image), rows, s.row_type, s.depth,
+                                    t, s.palette, progress);
         else
             result = dErrFailure;
-        if (result == dOk) result = attach_colormap(*s.image, color_type_, s.depth, t, s.palette);
+        if (result == dOk) result = attach_colormap(*s.image, s.row_type, s.depth, t, s.palette);
     } else if (result == dOk) {
         // The rows went straight into the pixels; the second half of the progress range
         // still runs, so callers see the same reports whichever way the rows took.
@@ -325,11 +353,10 @@ int dPNGImageFile::decode_header(ReadState& s) {
     s.height = height;
     s.channels = png_get_channels(s.png, s.info);
 
-    // A file cannot hold more rows than deflate can expand what is left of it to: refuse
-    // such headers before anything is allocated for them.
+    // A file cannot hold more rows than deflate can expand its image data to: refuse such
+    // headers before anything is allocated for them.
     const long long row_bytes = (static_cast<long long>(width) * depth * s.channels + 7) / 8;
-    if (s.available >= 0 &&
-        row_bytes * height > static_cast<long long>(s.available) * max_inflate_ratio) {
+    if (s.image_data >= 0 && row_bytes * height > s.image_data * max_inflate_ratio) {
         set_error_message("image data too short for its size");
         return dErrRead;
     }
@@ -338,6 +365,14 @@ int dPNGImageFile::decode_header(ReadState& s) {
     if (depth == 16) png_set_strip_16(s.png);
 
     if (int code = take_chunks(s.png, s.info)) return code;
+    // Rows keep only the high byte of 16-bit samples, where other colours share the key's
+    // high byte: let libpng compare the whole samples and hand the key over as alpha.
+    s.row_type = color_type;
+    if (depth == 16 && valid_tRNS() &&
+        (color_type == PNG_COLOR_TYPE_GRAY || color_type == PNG_COLOR_TYPE_RGB)) {
+        png_set_tRNS_to_alpha(s.png);
+        s.row_type = color_type | PNG_COLOR_MASK_ALPHA;
+    }
     if (screen_gamma_ > 0) png_set_gamma(s.png, screen_gamma_, valid_gAMA() ? file_gamma() : 0.5);
 
     // Palette: one entry per PLTE entry, its flag byte carrying the entry's alpha.

@@ -43,7 +43,8 @@ int channels_of(int color_type) {
 }
 
 // Writes samples of 1 to 16 bits into a row: below 8 bits packed from the most significant
-// bits of each byte, 16 bits as the 8-bit value in the high byte and 0 in the low byte.
+// bits of each byte, 16 bits as v x 257 (the value in both bytes), so 0..255 spans the whole
+// 16-bit range and white meets a transparent key of 0xFFFF.
 class SampleWriter {
   public:
     SampleWriter(unsigned char* row, size_t row_size, int depth) : out_(row), depth_(depth) {
@@ -54,7 +55,7 @@ class SampleWriter {
             *out_++ = uint8_t(v);
         } else if (depth_ == 16) {
             *out_++ = uint8_t(v);
-            *out_++ = 0;
+            *out_++ = uint8_t(v);
         } else {
             shift_ -= depth_;
             *out_ |= uint8_t((v & ((1 << depth_) - 1)) << shift_);

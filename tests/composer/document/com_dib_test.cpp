@@ -3,8 +3,10 @@
 
 #include <climits>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "composer/document/com_dib.h"
@@ -244,19 +246,23 @@ TEST(ComDib, DamagedArchivesFailWithTheArchiveError) {
     const std::vector<uint8_t> good = out.GetBuffer();
     const size_t fields = good.size() - (8 + 16 + 32 + 4); // where the class record ends
 
-    auto patched = [&](size_t at, int32_t value) {
+    auto patched = [&](std::initializer_list<std::pair<size_t, int32_t>> values) {
         std::vector<uint8_t> bad = good;
-        for (int i = 0; i < 4; ++i)
-            bad[fields + at + i] = static_cast<uint8_t>(value >> (8 * i));
+        for (const auto& [at, value] : values)
+            for (int i = 0; i < 4; ++i)
+                bad[fields + at + i] = static_cast<uint8_t>(value >> (8 * i));
         return bad;
     };
     std::vector<uint8_t> truncated(good.begin(), good.end() - 5);
     const std::vector<std::vector<uint8_t>> cases{
-        patched(0, 0x7FFFFFFF), // a width far beyond the bytes present
-        patched(4, -3),         // a negative height
-        patched(24, 100000),    // a corner beyond any canvas
-        patched(28, INT32_MIN), // and one far below
-        truncated,              // the stream ends in the quad
+        patched({{0, 0x7FFFFFFF}}), // a width far beyond the bytes present
+        patched({{4, -3}}),         // a negative height
+        patched({{24, 100000}}),    // a corner beyond any canvas
+        patched({{28, INT32_MIN}}), // and one far below
+        truncated,                  // the stream ends in the quad
+        // Corners in the canvas range whose bounding rectangle (8200 x 8200) passes the
+        // placement limit: refused before a display image of that size is built.
+        patched({{24, -4100}, {28, -4100}, {40, 4100}, {44, 4100}}),
     };
     for (const std::vector<uint8_t>& bad : cases) {
         platform::CArchive in(bad, DocumentClasses());

@@ -440,8 +440,9 @@ TEST_F(MifTest, DamagedFilesFailToOpenWithAReason) {
 }
 
 TEST_F(MifTest, PlacementsOfAllObjectsTogetherAreBounded) {
-    // Pages of a few bytes each: a 1 x 1 picture placed over `side` x `side` pixels.
-    auto make = [&](const char* name, int objects, int32_t side) {
+    // Pages of a few bytes each: a 1 x 1 picture placed over `side` x `side` pixels, the
+    // first of the type given.
+    auto make = [&](const char* name, int objects, int32_t side, const char* first) {
         const fs::path path = dir / name;
         platform::CFile file;
         EXPECT_TRUE(file.Open(path, platform::CFile::modeCreate | platform::CFile::modeReadWrite));
@@ -456,7 +457,11 @@ TEST_F(MifTest, PlacementsOfAllObjectsTogetherAreBounded) {
             vImageHandle handle;
             EXPECT_TRUE(handle.set_image(BlankImage(1, 1), 0, 0, 0, 1, 1));
             vPngProp properties;
-            properties.set_text("object type", "image");
+            properties.set_text("object type", i == 0 ? first : "image");
+            if (std::strcmp(first, "button") == 0 && i == 0) {
+                WritePropertyInt32(properties, "button composite mode", 8);
+                WritePropertyString(properties, "button pathname", "@");
+            }
             for (int k = 0; k < 8; ++k)
                 WritePropertyInt32(properties, keys[k], corners[k]);
             WritePropertyInt32(properties, "image alpha", 255);
@@ -466,14 +471,19 @@ TEST_F(MifTest, PlacementsOfAllObjectsTogetherAreBounded) {
         return path;
     };
     // One object over more than 2^26 pixels; 65 objects of 2^22 pixels each, which fit one
-    // by one but together ask for more than 2^28. Both are refused before any is placed.
+    // by one but together ask for more than 2^28; a button and two pictures of 2^26 pixels
+    // each, where the button's texture and alpha copy count too. All are refused before any
+    // is placed.
     const struct {
         const char* name;
         int objects;
         int32_t side;
-    } cases[] = {{"wide.mif", 1, 8193}, {"many.mif", 65, 2048}};
+        const char* first;
+    } cases[] = {{"wide.mif", 1, 8193, "image"},
+                 {"many.mif", 65, 2048, "image"},
+                 {"button.mif", 3, 8192, "button"}};
     for (const auto& c : cases) {
-        const fs::path path = make(c.name, c.objects, c.side);
+        const fs::path path = make(c.name, c.objects, c.side, c.first);
         platform::CFile file;
         ASSERT_TRUE(file.Open(path, platform::CFile::modeRead));
         CComObList read;

@@ -76,6 +76,16 @@ TEST(BMPImageFile, DecodesEveryDepth) {
     rgb32.bits = 32, rgb32.pixels = {1, 2, 3, 99, 4, 5, 6, 99, 7, 8, 9, 99, 10, 11, 12, 99};
     BmpSpec top24 = rgb24;
     top24.height = -2;
+    // Alpha bit fields: R, G, B, A masks after the header.
+    BmpSpec alpha32;
+    alpha32.bits = 32, alpha32.compression = BI_ALPHABITFIELDS;
+    alpha32.palette = BmpBytes().u32(0xFF).u32(0xFF00).u32(0xFF0000).u32(0xFF000000).bytes;
+    alpha32.pixels =
+        BmpBytes().u32(0x80030201).u32(0xFF060504).u32(0x00090807).u32(0x400C0B0A).bytes;
+    BmpSpec alpha16;
+    alpha16.bits = 16, alpha16.compression = BI_ALPHABITFIELDS;
+    alpha16.palette = BmpBytes().u32(0x7C00).u32(0x3E0).u32(0x1F).u32(0x8000).bytes;
+    alpha16.pixels = BmpBytes().u16(0xFC00).u16(0x03E0).u16(0x001F).u16(0x8000).bytes;
 
     struct Case {
         const char* name;
@@ -97,6 +107,14 @@ TEST(BMPImageFile, DecodesEveryDepth) {
          {0xFF090807, 0xFF0C0B0A},
          {0xFF030201, 0xFF060504}},
         {"24 bits top-down", top24, {0xFF030201, 0xFF060504}, {0xFF090807, 0xFF0C0B0A}},
+        {"32 bits with alpha masks R-G-B-A",
+         alpha32,
+         {0x00070809, 0x400A0B0C},
+         {0x80010203, 0xFF040506}},
+        {"16 bits with alpha masks, one alpha bit is opaque",
+         alpha16,
+         {0x000000F8, 0xFF000000},
+         {0xFFF80000, 0x0000F800}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -366,6 +384,26 @@ TEST(BMPImageFile, FailuresLeaveNoImageAndWriteNothingUnwritable) {
     direct.set_image(colours.get(), false);
     direct.info().header.biBitCount = 8;
     EXPECT_EQ(direct.write(out.data(), int(out.size())), dErrFailure);
+}
+
+// A rewrite of an alpha bit-field file keeps its masks and alpha, so it reads back the same.
+TEST(BMPImageFile, AlphaBitFieldsRoundTrip) {
+    BmpSpec s;
+    s.width = 2, s.height = 1, s.bits = 32, s.compression = BI_ALPHABITFIELDS;
+    s.palette = BmpBytes().u32(0xFF00).u32(0xFF0000).u32(0xFF000000).u32(0xFF).bytes;
+    s.pixels = BmpBytes().u32(0x01020380).u32(0x040506FF).bytes;
+    std::unique_ptr<dBMPImageFile> file(read_file(bmp_file(s)));
+    ASSERT_NE(file, nullptr);
+    const std::vector<uint32_t> pixels = {0x80030201, 0xFF060504};
+    EXPECT_EQ(direct_row(file->image(), 0), pixels);
+    std::vector<unsigned char> out(256);
+    const int n = file->write(out.data(), int(out.size()));
+    ASSERT_GT(n, 0);
+    out.resize(size_t(n));
+    EXPECT_EQ(out, bmp_file(s));
+    std::unique_ptr<dBMPImageFile> back(read_file(out));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(direct_row(back->image(), 0), pixels);
 }
 
 TEST(BMPImageFile, MasksInsideALargeHeader) {

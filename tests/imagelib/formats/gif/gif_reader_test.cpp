@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -64,7 +65,7 @@ TEST(GifReader, ScreenTableAndFrame) {
 TEST(GifReader, GraphicControlGoesToTheNextImageOrPlainText) {
     GifBytes g;
     g.start(4, 4);
-    g.control(1, true, 10, 2).comment("x").image(1, 1, {0});             // dropped by the comment
+    g.control(1, true, 10, 2).comment("x").image(1, 1, {0});             // kept across the comment
     g.control(1, false, 20, 0).control(2, true, 30, 3).image(1, 1, {0}); // the second applies
     g.control(3, false, 40, 0).raw({0x21, 0x01, 12});                    // a plain-text block
     g.le16(1).le16(2).le16(3).le16(4).raw({8, 9, 1, 0}).sub_blocks("hi");
@@ -73,7 +74,10 @@ TEST(GifReader, GraphicControlGoesToTheNextImageOrPlainText) {
     ASSERT_GT(read_into(gif, g.b), 0);
     ASSERT_EQ(gif.number_pages(), 4);
     EXPECT_EQ(gif.number_images(), 2);
-    EXPECT_EQ(frame_at(gif, 1)->has_graphic_control, 0);
+    auto* first = frame_at(gif, 1);
+    EXPECT_EQ(first->has_graphic_control, 1);
+    EXPECT_EQ(first->graphic_control.delay_time, 10);
+    EXPECT_EQ(first->graphic_control.transparent_color_index, 2);
     auto* second = frame_at(gif, 2);
     EXPECT_EQ(second->has_graphic_control, 1);
     EXPECT_EQ(second->graphic_control.disposal_method, 2);
@@ -88,6 +92,34 @@ TEST(GifReader, GraphicControlGoesToTheNextImageOrPlainText) {
     EXPECT_EQ(text->character_cell_height, 9);
     EXPECT_EQ(text->text_foreground_color_index, 1);
     EXPECT_STREQ(text->text, "hi");
+}
+
+// Common writers put the loop block (and comments) between the first frame's graphic
+// control and its image; the control still belongs to that image, and a rewrite keeps it.
+TEST(GifReader, GraphicControlBeforeTheLoopBlockBelongsToTheFirstImage) {
+    GifBytes g;
+    g.start(2, 1).control(2, true, 7, 1).netscape(0).comment("made by").image(2, 1, {0, 1});
+    g.control(1, false, 9, 0).image(2, 1, {1, 0}).end();
+    auto check = [](const dGifImage& gif) {
+        ASSERT_EQ(gif.number_pages(), 4);
+        auto* first = frame_at(gif, 2);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->has_graphic_control, 1);
+        EXPECT_EQ(first->graphic_control.disposal_method, 2);
+        EXPECT_EQ(first->graphic_control.transparent_color_flag, 1);
+        EXPECT_EQ(first->graphic_control.transparent_color_index, 1);
+        EXPECT_EQ(first->graphic_control.delay_time, 7);
+        EXPECT_EQ(frame_at(gif, 3)->graphic_control.delay_time, 9);
+    };
+    dGifImage gif;
+    ASSERT_GT(read_into(gif, g.b), 0);
+    check(gif);
+    Bytes out(4096);
+    const int n = gif.write(out.data(), int(out.size()));
+    ASSERT_GT(n, 0);
+    dGifImage back;
+    ASSERT_EQ(back.read(out.data(), n), n);
+    check(back);
 }
 
 TEST(GifReader, CommentTextStopsAtANulInsideEachBlock) {
@@ -152,6 +184,15 @@ TEST(GifReader, ShortDataIsCompletedWithTheBackgroundAndLongDataCut) {
     ASSERT_GT(read_into(gif, g.b), 0);
     EXPECT_EQ(indices_of(*frame_at(gif, 0)), (Bytes{1, 1, 3, 3, 3, 3, 3, 3}));
     EXPECT_EQ(indices_of(*frame_at(gif, 1)), (Bytes{2, 0}));
+}
+
+TEST(GifReader, HighlyCompressedFramesWithinTheStreamsBytesRead) {
+    GifBytes g;
+    g.start(1, 1).descriptor(0, 0, 4096, 4096).expanding_data(2000).end();
+    dGifImage gif;
+    ASSERT_EQ(read_into(gif, g.b), int(g.b.size()));
+    const Bytes row = indices_of(*frame_at(gif, 0));
+    EXPECT_EQ(std::count(row.begin(), row.end(), 0), 4096 * 4096);
 }
 
 TEST(GifReader, InterlacedRowsAreReordered) {
@@ -242,6 +283,18 @@ TEST(GifReader, MalformedStreamsFailWithTheirCode) {
          -2130},
         {"huge frame from a few bytes", with([](GifBytes& g) {
              g.start(1, 1).descriptor(0, 0, 0xFFFF, 0xFFFF).data({1}, 1, 1).end();
+         }),
+         -2130},
+        // 8 KB of data decode to 16.6 million zeros: filling a 2^28-pixel frame is within 16
+        // times that, but far beyond what 8 KB could make.
+        {"frame far beyond what the stream's bytes can make", with([](GifBytes& g) {
+             g.start(1, 1).descriptor(0, 0, 16384, 16384).expanding_data(2000).end();
+         }),
+         -2130},
+        {"frames together beyond what the stream's bytes can make", with([](GifBytes& g) {
+             g.start(1, 1);
+             g.descriptor(0, 0, 1000, 700).data({1}, 1, 1);
+             g.descriptor(0, 0, 1000, 700).data({1}, 1, 1).end();
          }),
          -2130},
         {"empty frame",

@@ -390,3 +390,28 @@ TEST(NativeStream, RowPaddingIsWrittenAsZeros) {
         }
     }
 }
+
+TEST(NativeStream, RowPaddingIsReadAsZeros) {
+    // The stream's padding bytes (6 and 7 of each 8-byte row) hold stray values; the image
+    // read keeps zeros there, raw or coded, and writes the stream it would have written.
+    std::unique_ptr<dPseudoImage> image = pseudo_with_three_colors();
+    const Bytes clean = write_image(*image);
+    Bytes raw = clean;
+    for (size_t row = raw.size() - 16; row < raw.size(); row += 8)
+        raw[row + 6] = raw[row + 7] = 0xEE;
+    dPseudoImage stray;
+    ASSERT_EQ(stray.set_dimension(3, 2, nullptr), 0);
+    for (int y = 0; y < 2; ++y)
+        stray.pixels(y)[3] = 0xEEEE;
+    StreamBuilder coded;
+    coded.header(1).info(3, 2, 16, 0, 1).raw(coded_planes(stray));
+    for (const Bytes* stream : {&raw, &coded.bytes}) {
+        dPseudoImage back;
+        ASSERT_EQ(back.read(stream->data(), int(stream->size())), int(stream->size()));
+        EXPECT_EQ(back.pixels(0)[3], 0);
+        EXPECT_EQ(back.pixels(1)[3], 0);
+    }
+    dPseudoImage back;
+    ASSERT_GT(back.read(raw.data(), int(raw.size())), 0);
+    EXPECT_EQ(write_image(back), clean);
+}

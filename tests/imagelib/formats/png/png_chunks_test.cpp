@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "formats/png/png_chunk_exports.h"
@@ -113,6 +114,23 @@ TEST(PNGChunks, TextEntriesAreAppendedInOrder) {
     EXPECT_EQ(chunk.text()[1].compression, 1);
     EXPECT_STREQ(chunk.text()[2].text, "3");
     EXPECT_STREQ(chunk.text()[3].key, "d");
+}
+
+TEST(PNGChunks, ManyTextEntriesKeepTheirOrderAndAnEntryCanBeAppendedAgain) {
+    dPNGtextChunk chunk;
+    for (int i = 0; i < 1000; ++i) {
+        const dPNGText entry = text(i % 2, "k", std::to_string(i).c_str());
+        ASSERT_EQ(chunk.add_value(&entry), 0);
+    }
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(chunk.add_value(&chunk.text()[i]), 0);
+    ASSERT_EQ(chunk.num_text(), 1004);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_STREQ(chunk.text()[i].text, std::to_string(i).c_str());
+    EXPECT_STREQ(chunk.text()[1003].text, "3");
+    EXPECT_EQ(chunk.text()[1003].compression, 1);
+    const dPNGtextChunk copy = chunk;
+    EXPECT_EQ(copy.num_text(), 1004);
 }
 
 TEST(PNGChunks, CopiesOwnTheirData) {

@@ -76,7 +76,20 @@ TEST(PNGReader, EveryColourTypeAndDepthMatchesLibpng) {
                             png_color{uint8_t(i * 3), uint8_t(255 - i), uint8_t(i * 7)});
                     e.alphas = {0, 100, 200};
                     e.alphas.resize(std::min<size_t>(3, e.palette.size()));
-                } else if (depth < 16 && (kind.color_type == 0 || kind.color_type == 2)) {
+                } else if (depth == 16 && (kind.color_type == 0 || kind.color_type == 2)) {
+                    // A key that occurs, and a second pixel that differs from it only in
+                    // the low bytes.
+                    Bytes& r = e.rows[0];
+                    auto sample = [&r](int i) { return uint16_t(r[2 * i] << 8 | r[2 * i + 1]); };
+                    key.gray = sample(0);
+                    key.red = sample(0), key.green = sample(1), key.blue = sample(2);
+                    const int samples = kind.color_type == 0 ? 1 : 3;
+                    for (int i = 0; i < samples; ++i) {
+                        r[2 * (samples + i)] = r[2 * i];
+                        r[2 * (samples + i) + 1] = uint8_t(r[2 * i + 1] ^ 1);
+                    }
+                    e.key = &key;
+                } else if (kind.color_type == 0 || kind.color_type == 2) {
                     // A key that occurs: the first pixel's samples.
                     const Bytes& r = e.rows[0];
                     key.gray = uint16_t(depth == 8 ? r[0] : r[0] >> (8 - depth));
@@ -168,9 +181,8 @@ TEST(PNGReader, WhiteAsTheTransparentGreyMarksTheLastEntry) {
     }
 }
 
-TEST(PNGReader, SixteenBitKeysCompareTheBytesTheRowsKeep) {
-    // Rows keep the high byte of each 16-bit sample, so the key is compared by its high
-    // byte too: samples 0x12xx are transparent, 0x34xx (the key's low byte) are not.
+TEST(PNGReader, SixteenBitKeysCompareWholeSamples) {
+    // Only 0x1234 itself is transparent; 0x1200 shares its high byte and stays opaque.
     Bytes key = {0x12, 0x34};
     const Bytes png =
         file({ihdr(3, 1, 16, 0), chunk("tRNS", key), idat({{0x12, 0x34, 0x12, 0x00, 0x34, 0x12}})});
@@ -179,10 +191,11 @@ TEST(PNGReader, SixteenBitKeysCompareTheBytesTheRowsKeep) {
     auto* image = dynamic_cast<dPseudoImage*>(file.image());
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(file.bit_depth(), 16);
+    EXPECT_EQ(file.trans_values()->gray, 0x1234);
     EXPECT_EQ(image->pixels(0)[0], 0x0012);
-    EXPECT_EQ(image->pixels(0)[1], 0x0012);
+    EXPECT_EQ(image->pixels(0)[1], 0xFF12);
     EXPECT_EQ(image->pixels(0)[2], 0xFF34);
-    EXPECT_EQ((*image->colormap())[0x12].flag, 0);
+    EXPECT_EQ((*image->colormap())[0x12].flag, 255);
 }
 
 TEST(PNGReader, PaletteAlphasAndClampedIndices) {
@@ -257,6 +270,20 @@ TEST(PNGReader, DamagedFilesFailCleanly) {
         EXPECT_EQ(file.image(), nullptr) << c.what;
         EXPECT_STRNE(file.error_message(), "") << c.what;
     }
+}
+
+// Bytes after IEND are no image data: 10 KB of them would let deflate make the 8 MB of rows
+// this header declares, but its one small IDAT cannot, so nothing is allocated or decoded.
+TEST(PNGReader, BytesAfterTheEndAreNoImageData) {
+    Bytes png = file({ihdr(8192, 8192, 1, 0), idat({{0}})});
+    png.resize(png.size() + 10000, 0);
+    ProgressRecorder recorder;
+    dMonitorArg arg = recorder.arg();
+    dPNGImageFile file;
+    file.set_monitor_arg(&arg);
+    EXPECT_EQ(file.read(png.data(), int(png.size())), -2020);
+    EXPECT_STREQ(file.error_message(), "image data too short for its size");
+    EXPECT_TRUE(recorder.calls.empty());
 }
 
 TEST(PNGReader, EveryTruncationFails) {

@@ -132,9 +132,37 @@ TEST(PNGWriter, RowsOfDirectImagesAreUnfilteredSamples) {
     file.set_image(&image, false);
     EXPECT_EQ(raw_image_data(written(file)),
               (Bytes{0, 0x10, 0x20, 0x30, 0x80, 0xA0, 0xB0, 0xC0, 0xFF}));
+    // 16-bit samples are v x 257, so 0..255 spans the whole range.
     file.set_bit_depth(16);
     EXPECT_EQ(raw_image_data(written(file)),
-              (Bytes{0, 0x10, 0, 0x20, 0, 0x30, 0, 0x80, 0, 0xA0, 0, 0xB0, 0, 0xC0, 0, 0xFF, 0}));
+              (Bytes{0, 0x10, 0x10, 0x20, 0x20, 0x30, 0x30, 0x80, 0x80, 0xA0, 0xA0, 0xB0, 0xB0,
+                     0xC0, 0xC0, 0xFF, 0xFF}));
+}
+
+// A 16-bit file keyed on white keeps its transparent pixels through a read and a write.
+TEST(PNGWriter, SixteenBitWhiteKeySurvivesARoundTrip) {
+    for (int color_type : {0, 2}) {
+        const Bytes row = color_type == 0
+                              ? Bytes{0xFF, 0xFF, 0x80, 0x00, 0, 0}
+                              : Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0x00, 0xFF,
+                                      0xFF, 0x80, 0x00, 0,    0,    0,    0,    0,    0};
+        const Bytes key = color_type == 0 ? Bytes{0xFF, 0xFF} : Bytes(6, 0xFF);
+        const Bytes png = file({ihdr(3, 1, 16, color_type), chunk("tRNS", key), idat({row})});
+        dPNGImageFile first;
+        first.set_read_ops(dPNGReadDirect);
+        ASSERT_GT(first.read(png.data(), int(png.size())), 0);
+        const Bytes again = written(first);
+        dPNGImageFile second;
+        second.set_read_ops(dPNGReadDirect);
+        ASSERT_GT(second.read(again.data(), int(again.size())), 0);
+        const std::vector<uint32_t> alphas = {0, 0xFF000000u, 0xFF000000u};
+        for (const dPNGImageFile* f : {&first, &second}) {
+            const std::vector<uint32_t> pixels = direct_pixels(f->image());
+            ASSERT_EQ(pixels.size(), 3u);
+            for (size_t x = 0; x < 3; ++x)
+                EXPECT_EQ(pixels[x] & 0xFF000000u, alphas[x]) << color_type << " pixel " << x;
+        }
+    }
 }
 
 TEST(PNGWriter, GreyBitsOfPseudoImagesRankByLuminance) {

@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Writes the hostile inputs of crashers/<reader>/ that are made rather than found.
+
+Run from anywhere: python3 fuzz/make_crashers.py. Each input once made its reader allocate
+or work far beyond what its bytes justify; the replay tests keep running them, and each must
+now be refused (or read) fast and small. The files are committed; rerun this only to change
+them.
+"""
+
+import struct
+
+from make_corpus import (HERE, archive_class, gif_screen, mif_page, mif_place, mif_texture,
+                         mimg, png_chunk, png_file, sub_blocks)
+
+
+def write(reader, name, data):
+    folder = HERE / "crashers" / reader
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / name).write_bytes(data)
+
+
+def expanding_lzw(repeats):
+    """LZW data of minimum code size 2 that expands as far as LZW can: each code names the
+    entry it defines (strings of zeros one byte longer each time) up to the full table, whose
+    last string of 4091 bytes is then repeated at 12 bits a code."""
+    codes = [(4, 3), (0, 3)]
+    width, next_code = 3, 6
+    while next_code < 4096:
+        codes.append((next_code, width))
+        next_code += 1
+        if next_code > (1 << width) - 1 and next_code < 4096:
+            width += 1
+    codes += [(4095, 12)] * repeats + [(5, 12)]
+    return bytes([2]) + sub_blocks(codes)
+
+
+def main():
+    # 8 KB decoding to 16.6 million bytes, declared as a 16384 x 16384 frame: the rest was
+    # filled with the background (256 MB) because it was within 16 times the decoded bytes.
+    gif = (gif_screen(1, 1, 2) + b"\x2c" + struct.pack("<HHHHB", 0, 0, 16384, 16384, 0)
+           + expanding_lzw(2000) + b"\x3b")
+    for reader in ("gif", "loader", "anm_doc"):
+        write(reader, "frame_beyond_what_its_bytes_make", gif)
+
+    # A 8192 x 8192 1-bit image with one byte of image data and 10 KB after IEND, which were
+    # counted as image data: the 128 MB image was allocated before any row arrived.
+    write("png", "bytes_after_the_end_counted_as_image_data",
+          png_file(8192, 8192, 1, 0, [b"\0"]) + bytes(10000))
+    # A thousand text chunks, each appended by copying every earlier one.
+    texts = [png_chunk(b"tEXt", b"k\0" + str(i).encode()) for i in range(1000)]
+    write("png", "thousand_text_chunks", png_file(1, 1, 8, 0, [b"\0"], before=texts))
+
+    # A 1 x 1 object placed over 23170 x 23170 pixels: a 2 GB display image from 63 bytes.
+    side = 23170
+    write("archive", "placement_of_two_gigabytes",
+          archive_class(b"CComDib") + struct.pack("<ii", 1, 1) + bytes(4)
+          + struct.pack("<8i", 0, 0, side, 0, side, side, 0, side) + struct.pack("<i", 255))
+
+    # Four buttons of 1 x 1 pixel, each placed over 8192 x 8192: the placements fit the
+    # document's budget when only display images count, but each button also renders its
+    # texture at that size and copies its alpha, 3 GB in all.
+    canvas = mif_page(2, 2, [(b"application name", b"Glyphon Designer")],
+                      [(b"application version", 400), (b"background page index", 0)])
+    button = mif_page(1, 1, [(b"object type", b"button")],
+                      mif_place(8192, 8192) + [(b"button composite mode", 8),
+                                               (b"button pathname", b"@")])
+    pages = [canvas, mif_texture()] + [button, mif_texture()] * 4
+    write("mif", "buttons_count_their_textures", mimg([(b"IPNG", p) for p in pages]))
+
+
+if __name__ == "__main__":
+    main()
