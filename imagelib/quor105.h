@@ -77,6 +77,14 @@
 #include "formats/png_image_file.h"
 #include "formats/png_image_info.h"
 #include "formats/png_private_chunk.h"
+#include "formats/codec/byte_block.h"
+#include "formats/codec/codec_procs.h"
+#include "formats/codec/codec_status.h"
+#include "formats/exif/exif_dir_info.h"
+#include "formats/exif/exif_values.h"
+#include "formats/exif/gps_info.h"
+#include "formats/exif/tiff_dir_entry.h"
+#include "formats/exif/tiff_info.h"
 
 // Effects and edge analysis
 #include "effects/halftone_colormap.h"
