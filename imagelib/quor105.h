@@ -85,6 +85,11 @@
 #include "formats/exif/gps_info.h"
 #include "formats/exif/tiff_dir_entry.h"
 #include "formats/exif/tiff_info.h"
+#include "formats/tiff/tiff_codec.h"
+#include "formats/tiff/tiff_entry.h"
+#include "formats/tiff/tiff_lzw.h"
+#include "formats/tiff/tiff_predictor.h"
+#include "formats/tiff/tiff_writer.h"
 
 // Effects and edge analysis
 #include "effects/halftone_colormap.h"
