@@ -12,6 +12,21 @@ bool seek_target(const OMemoryBlock& m, long end, long offset, int whence, long*
     return !__builtin_add_overflow(base, offset, target);
 }
 
+// Makes the block hold at least end bytes, growing it to a multiple of the step.
+bool reserve(OMemoryBlock& m, long end) {
+    if (end <= m.capacity) return true;
+    if (!m.grow) return false;
+    long step = m.step > 0 ? m.step : 1;
+    long rounded;
+    if (__builtin_add_overflow(end, step - 1, &rounded)) return false;
+    rounded = rounded / step * step;
+    auto* grown = static_cast<unsigned char*>(m.grow(m.grow_user, m.data, rounded));
+    if (!grown) return false;
+    m.data = grown;
+    m.capacity = rounded;
+    return true;
+}
+
 } // namespace
 
 int memory_read(void* block, void* buffer, int length) {
@@ -29,19 +44,8 @@ int memory_write(void* block, const void* buffer, int length) {
     auto& m = *static_cast<OMemoryBlock*>(block);
     long end;
     if (length <= 0 || __builtin_add_overflow(m.position, static_cast<long>(length), &end) ||
-        end <= 0)
+        end <= 0 || !reserve(m, end))
         return 0;
-    if (end > m.capacity) {
-        if (!m.grow) return 0;
-        long step = m.step > 0 ? m.step : 1;
-        long rounded;
-        if (__builtin_add_overflow(end, step - 1, &rounded)) return 0;
-        rounded = rounded / step * step;
-        auto* grown = static_cast<unsigned char*>(m.grow(m.grow_user, m.data, rounded));
-        if (!grown) return 0;
-        m.data = grown;
-        m.capacity = rounded;
-    }
     std::memcpy(m.data + m.position, buffer, length);
     m.position = end;
     if (end > m.length) m.length = end;
@@ -60,10 +64,15 @@ long memory_input_seek(void* block, long offset, int whence) {
 long memory_output_seek(void* block, long offset, int whence) {
     auto& m = *static_cast<OMemoryBlock*>(block);
     long target;
-    if (!seek_target(m, m.length, offset, whence, &target) || target < 0 || target > m.capacity)
+    // A block that can grow follows a writer that places its data beyond the end first.
+    if (!seek_target(m, m.length, offset, whence, &target) || target < 0 || !reserve(m, target))
         return -1;
     m.position = target;
-    if (target > m.length) m.length = target;
+    if (target > m.length) {
+        // The gap reads as zeros, never as stale memory.
+        std::memset(m.data + m.length, 0, size_t(target - m.length));
+        m.length = target;
+    }
     return target;
 }
 

@@ -35,7 +35,8 @@ int memory_read(void* block, void* buffer, int length);
 int memory_write(void* block, const void* buffer, int length);
 /// Seeks within 0 .. length - 1; the target, or -1 leaving the position.
 long memory_input_seek(void* block, long offset, int whence);
-/// Seeks within 0 .. capacity, raising length to the target; the target, or -1.
+/// Seeks within 0 .. capacity (growing the block first when it can grow), raising length to
+/// the target with zeros; the target, or -1.
 long memory_output_seek(void* block, long offset, int whence);
 
 /// Read procedures of a decoder.
