@@ -9,8 +9,8 @@ namespace {
 std::vector<uint8_t> write_rgba(const std::vector<uint8_t>& pixels, int width, int height,
                                 int compression, uint32_t rows, const _STiffInfo* info = nullptr,
                                 const std::vector<uint8_t>& existing = {}) {
+    GrowingMemory memory; // outlives the writer, which writes as it closes
     OTiffWtr w;
-    GrowingMemory memory;
     memory.bind(w, existing);
     dTiffInfo empty;
     bool ok = w.open() && w.set_tiff_info(info ? info : &empty, false, false, 0) &&
@@ -134,8 +134,8 @@ TEST(TiffWriter, PaletteLayoutCarriesTheColormap) {
     colors[0].r = 255;
     colors[1].g = 200;
     colors[2].b = 1;
+    GrowingMemory memory; // outlives the writer, which writes as it closes
     OTiffWtr w;
-    GrowingMemory memory;
     memory.bind(w);
     ASSERT_TRUE(w.open() && w.set_colormap(colors, 3) &&
                 w.set_palette_layout(width, height, 5, 64) && w.write_directory() &&
@@ -171,8 +171,8 @@ TEST(TiffWriter, SecondPageLinksFromTheFirstAndKeepsTheHeader) {
 }
 
 TEST(TiffWriter, LayeredModePutsTheFirstDirectoryAfterItsMarker) {
+    GrowingMemory memory; // outlives the writer, which writes as it closes
     OTiffWtr w;
-    GrowingMemory memory;
     memory.bind(w);
     w.layered = true;
     auto pixels = test_pixels(2, 2, 4);
@@ -186,8 +186,8 @@ TEST(TiffWriter, LayeredModePutsTheFirstDirectoryAfterItsMarker) {
 TEST(TiffWriter, RefusesWhatItCannotWrite) {
     {
         SCOPED_TRACE("a big-endian file cannot take a page");
+        GrowingMemory memory; // outlives the writer, which writes as it closes
         OTiffWtr w;
-        GrowingMemory memory;
         memory.bind(w, {'M', 'M', 0, 42, 0, 0, 0, 8});
         EXPECT_FALSE(w.open());
         EXPECT_EQ(OCodecMalformed, w.status.code);
@@ -202,8 +202,8 @@ TEST(TiffWriter, RefusesWhatItCannotWrite) {
     }
     {
         SCOPED_TRACE("a rational entry of 51 values");
+        GrowingMemory memory; // outlives the writer, which writes as it closes
         OTiffWtr w;
-        GrowingMemory memory;
         memory.bind(w);
         std::vector<float> values(51, 1.5f);
         ASSERT_TRUE(w.open() && w.set_image_size(1, 1) &&
@@ -213,8 +213,8 @@ TEST(TiffWriter, RefusesWhatItCannotWrite) {
     }
     {
         SCOPED_TRACE("an empty image");
+        GrowingMemory memory; // outlives the writer, which writes as it closes
         OTiffWtr w;
-        GrowingMemory memory;
         memory.bind(w);
         ASSERT_TRUE(w.open() && w.set_rgba_layout(0, 5, 1, 64));
         EXPECT_FALSE(w.write_directory());
@@ -222,8 +222,8 @@ TEST(TiffWriter, RefusesWhatItCannotWrite) {
     }
     {
         SCOPED_TRACE("rows out of order");
+        GrowingMemory memory; // outlives the writer, which writes as it closes
         OTiffWtr w;
-        GrowingMemory memory;
         memory.bind(w);
         uint8_t row[8] = {};
         ASSERT_TRUE(w.open() && w.set_rgba_layout(2, 4, 1, 64) && w.write_directory());
@@ -285,8 +285,8 @@ TEST(TiffWriter, AStreamThatStopsTakingBytesFailsWithAWriteError) {
 }
 
 TEST(TiffWriter, ACancelledRowStopsWithTheCancelCode) {
+    GrowingMemory memory; // outlives the writer, which writes as it closes
     OTiffWtr w;
-    GrowingMemory memory;
     memory.bind(w);
     int calls = 0;
     w.progress.set(&calls, [](void* user, int, int) { return ++*static_cast<int*>(user) < 3; });
