@@ -19,17 +19,19 @@ int rounded(float v) {
 // The conversion of one directory: integer coefficients and the three output tables,
 // indexed by t + 1024 for t in -1024 .. 1023.
 struct YCbCrConverter {
-    int kr = 1225, kg = 2404, kb = 467, kcb = 2172, kcr = 2408;
+    // Chroma is (B - Y) / (2 - 2 Kb) and (R - Y) / (2 - 2 Kr), as TIFF and Exif define it,
+    // so that readers get the colours back at full saturation.
+    int kr = 1225, kg = 2404, kb = 467, kcb = 2312, kcr = 2921;
     uint8_t y[2 * kTableHalf];
     uint8_t cb[2 * kTableHalf];
     uint8_t cr[2 * kTableHalf];
 
     explicit YCbCrConverter(const OTiffDirState& dir) {
         const float* k = dir.ycbcr_coefficients;
-        if (k[0] > 0) {
+        if (k[0] > 0 && k[0] < 1 && k[2] > 0 && k[2] < 1) {
             kr = rounded(k[0] * 4096), kg = rounded(k[1] * 4096), kb = rounded(k[2] * 4096);
-            kcb = rounded(4096 / (2 - k[2]));
-            kcr = rounded(4096 / (2 - k[0]));
+            kcb = rounded(4096 / (2 - 2 * k[2]));
+            kcr = rounded(4096 / (2 - 2 * k[0]));
         }
         const float* r = dir.reference_black_white;
         bool reference = r[0] > 0 || r[1] > 0;
