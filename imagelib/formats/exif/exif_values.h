@@ -93,7 +93,7 @@ class ExifBytes {
     bool Set(const ExifBytes& other);
     /// The entry's bytes; false, unchanged, for more than 4.
     bool Set(const _STiffDirEntryExt* entry);
-    uint8_t val(int i) const { return valid(i) ? bytes_[i] : 0; }
+    uint8_t val(int i) const { return valid(i) && i < 4 ? bytes_[i] : 0; }
     const char* vals() const {
         return count_ > 0 ? reinterpret_cast<const char*>(bytes_) : nullptr;
     }
