@@ -83,6 +83,7 @@
 #include "formats/exif/exif_dir_info.h"
 #include "formats/exif/exif_values.h"
 #include "formats/exif/gps_info.h"
+#include "formats/exif/sub_directory_reader.h"
 #include "formats/exif/tiff_dir_entry.h"
 #include "formats/exif/tiff_info.h"
 #include "formats/tiff/tiff_codec.h"
