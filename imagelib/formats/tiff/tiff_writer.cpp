@@ -102,6 +102,8 @@ void OTiffWtr::update_state(uint16_t tag, uint32_t v) {
 }
 
 bool OTiffWtr::set_value(uint16_t tag, uint16_t type, uint32_t value) {
+    // Readers refuse a RowsPerStrip of 0; the file says "the whole image" as the cache does.
+    if (tag == 278 && value == 0) value = 0xFFFFFFFF;
     if (!store(main_->set_value(tag, type, value))) return false;
     update_state(tag, value);
     return true;

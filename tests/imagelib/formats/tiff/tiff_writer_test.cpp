@@ -126,6 +126,17 @@ TEST(TiffWriter, DescriptiveTagsReadBackThroughLibtiffAndTiffcp) {
     check(copy.path(), true);
 }
 
+TEST(TiffWriter, RowsPerStripZeroMeansOneStrip) {
+    auto pixels = test_pixels(3, 70, 4);
+    auto bytes = write_rgba(pixels, 3, 70, 5, 0);
+    TempTiff file(bytes);
+    LibTiff tif(file.path());
+    ASSERT_TRUE(tif.get());
+    EXPECT_EQ(0xFFFFFFFFu, tif.u32(TIFFTAG_ROWSPERSTRIP));
+    EXPECT_EQ(1u, TIFFNumberOfStrips(tif.get()));
+    EXPECT_EQ(as_rgba(pixels), tif.rows());
+}
+
 TEST(TiffWriter, PaletteLayoutCarriesTheColormap) {
     int width = 3, height = 2;
     // Pseudo pixels: index then alpha, rows padded to 4 bytes.
