@@ -1,9 +1,9 @@
 #include "formats/tiff/tiff_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "core/colormap.h"
 #include "formats/exif/tiff_dir_entry.h"
@@ -14,8 +14,6 @@ static_assert(std::endian::native == std::endian::little, "the TIFF writer write
 namespace {
 
 constexpr uint32_t kMaxRationals = 50;
-// A file holding more directories than this is taken as a loop.
-constexpr int kMaxDirectoryChain = 65536;
 
 void put16(uint8_t* p, uint16_t v) {
     std::memcpy(p, &v, 2);
@@ -316,21 +314,27 @@ bool OTiffWtr::link_directory(uint32_t offset) {
         put32(header_ + 4, offset);
         return write_at(0, header_, 8) || fail(OCodecWrite, 8);
     }
-    std::vector<uint32_t> visited;
+    // Nothing is read beyond the stream's end (a memory block would grow to reach it).
+    long end = procs.seek(0, 2);
+    if (end < 0) return fail(OCodecRead);
+    // Brent's cycle check: a chain that comes back to a directory it passed is malformed.
     uint32_t at = first_dir_;
+    uint32_t checkpoint = at;
+    uint64_t steps = 0, span = 1;
     for (;;) {
-        for (uint32_t seen : visited)
-            if (seen == at) return fail(OCodecMalformed);
-        if (visited.size() >= kMaxDirectoryChain) return fail(OCodecMalformed);
-        visited.push_back(at);
         uint16_t n;
         uint32_t next;
-        if (procs.seek(at, 0) != long(at) || procs.read(&n, 2) != 2) return fail(OCodecRead, 2);
+        if (long(at) + 2 > end || !read_at(at, &n, 2)) return fail(OCodecRead, 2);
         long next_at = long(at) + 2 + 12L * n;
-        if (procs.seek(next_at, 0) != next_at || procs.read(&next, 4) != 4)
-            return fail(OCodecRead, 4);
+        if (next_at + 4 > end || !read_at(next_at, &next, 4)) return fail(OCodecRead, 4);
         if (next == 0) return write_at(next_at, &offset, 4) || fail(OCodecWrite, 4);
         at = next;
+        if (at == checkpoint) return fail(OCodecMalformed);
+        if (++steps == span) {
+            checkpoint = at;
+            span *= 2;
+            steps = 0;
+        }
     }
 }
 
@@ -341,6 +345,10 @@ bool OTiffWtr::place_directory() {
     dir_offset_ = even_after(end);
     if (dir_offset_ < 8) return fail(OCodecInvalid);
     return link_directory(dir_offset_);
+}
+
+bool OTiffWtr::read_at(long offset, void* data, int size) {
+    return procs.seek(offset, 0) == offset && procs.read(data, size) == size;
 }
 
 bool OTiffWtr::write_at(long offset, const void* data, int size) {
@@ -365,15 +373,17 @@ bool OTiffWtr::write_entry_image(const OTiffEntry& e, uint8_t image[12], uint32_
     if (main && e.tag == 258) {
         // One copy of the bit depth per sample, whatever the entry held.
         uint16_t n = dir_.samples_per_pixel;
-        std::vector<uint16_t> bits(n, dir_.bits_per_sample);
+        std::unique_ptr<uint16_t[]> bits(new (std::nothrow) uint16_t[n]);
+        if (!bits) return fail(OCodecNoMemory, 2 * n);
+        std::fill(bits.get(), bits.get() + n, dir_.bits_per_sample);
         put16(image + 2, OTiffShort);
         put32(image + 4, n);
         if (n <= 2) {
-            std::memcpy(field, bits.data(), 2 * size_t(n));
+            std::memcpy(field, bits.get(), 2 * size_t(n));
             return true;
         }
         put32(field, *value_offset);
-        return write_block(value_offset, bits.data(), 2u * n);
+        return write_block(value_offset, bits.get(), 2u * n);
     }
     bool strip_array = main && (e.tag == 273 || e.tag == 279 || e.tag == 324 || e.tag == 325);
     if (strip_array) {

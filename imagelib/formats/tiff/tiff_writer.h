@@ -143,6 +143,7 @@ class OTiffWtr {
     bool write_entry_image(const OTiffEntry& e, uint8_t image[12], uint32_t* value_offset,
                            bool main, int index);
     bool write_block(uint32_t* value_offset, const void* data, uint32_t size);
+    bool read_at(long offset, void* data, int size);
     bool write_at(long offset, const void* data, int size);
     bool write_sub_directory(uint16_t tag, OTiffEntryTable& table);
     bool build_exif_table();

@@ -243,13 +243,33 @@ TEST(TiffWriter, RefusesWhatItCannotWrite) {
     }
 }
 
+// The offset of the next-directory field of the directory at offset.
+size_t next_field(const std::vector<uint8_t>& bytes, uint32_t offset) {
+    return offset + 2 + 12 * le16(bytes, offset);
+}
+
 TEST(TiffWriter, ADirectoryChainThatLoopsIsMalformed) {
-    auto bytes = write_rgba(test_pixels(2, 2, 4), 2, 2, 1, 64);
-    // Point the first directory's next offset back at itself.
-    uint32_t first = le32(bytes, 4);
-    size_t next_field = first + 2 + 12 * le16(bytes, first);
-    std::memcpy(bytes.data() + next_field, &first, 4);
-    EXPECT_TRUE(write_rgba(test_pixels(2, 2, 4), 2, 2, 1, 64, nullptr, bytes).empty());
+    auto one = write_rgba(test_pixels(2, 2, 4), 2, 2, 1, 64);
+    auto two = write_rgba(test_pixels(2, 2, 4), 2, 2, 1, 64, nullptr, one);
+    uint32_t first = le32(two, 4);
+    uint32_t second = le32(two, next_field(two, first));
+    auto self = one;
+    std::memcpy(self.data() + next_field(self, first), &first, 4);
+    auto back = two;
+    std::memcpy(back.data() + next_field(back, second), &first, 4);
+    auto outside = one;
+    uint32_t far = 0x7FFFFFF0;
+    std::memcpy(outside.data() + next_field(outside, first), &far, 4);
+    for (const auto* bytes : {&self, &back, &outside}) {
+        GrowingMemory memory; // outlives the writer, which writes as it closes
+        OTiffWtr w;
+        memory.bind(w, *bytes);
+        ASSERT_TRUE(w.open() && w.set_rgba_layout(2, 2, 1, 64));
+        EXPECT_FALSE(w.write_directory());
+        EXPECT_EQ(bytes == &outside ? OCodecRead : OCodecMalformed, w.status.code);
+        // Nothing was read, or grown, beyond the file's end.
+        EXPECT_LT(w.procs.memory.capacity, 8192);
+    }
 }
 
 // A write procedure that takes only so many bytes in all.
