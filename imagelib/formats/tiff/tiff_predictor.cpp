@@ -10,13 +10,12 @@ bool tiff_predictor_setup(OTiffPredictorState* state, const OTiffDirState& dir, 
     state->row_size = row_size;
     if (dir.predictor == 1) return true;
     if (dir.predictor != 2) {
-        std::fprintf(stderr, "TIFFLIB Error: \"Predictor\" value %d not supported\n",
-                     dir.predictor);
+        std::fprintf(stderr, "Error: \"Predictor\" value %d not supported\n", dir.predictor);
         return false;
     }
     if (dir.bits_per_sample != 8 && dir.bits_per_sample != 16) {
         std::fprintf(stderr,
-                     "TIFFLIB Error: Horizontal differencing \"Predictor\" not supported with "
+                     "Error: Horizontal differencing \"Predictor\" not supported with "
                      "%d-bit samples\n",
                      dir.bits_per_sample);
         return false;

@@ -472,7 +472,8 @@ bool OTiffWtr::write_directory(bool skip_setup) {
             codec_.reset(new (std::nothrow) OTiffNoCodec);
             return false;
         }
-        if (!setup_strips()) return false;
+        // A scheme that cannot work with these tags has reported why; the status stays.
+        if (!compute_row_sizes() || !codec_->setup(*this) || !setup_strips()) return false;
     }
     if (!place_directory()) return false;
     if (!write_table(*main_, dir_offset_, true)) return false;

@@ -135,6 +135,7 @@ class OTiffWtr {
     bool store(OTiffStoreResult result);
     void update_state(uint16_t tag, uint32_t value);
     bool rows_match(const void* pixels, int width, int height, int samples) const;
+    bool compute_row_sizes();
     bool setup_strips();
     bool setup_writing();
     bool place_directory();

@@ -15,9 +15,7 @@ uint8_t reversed_bits(uint8_t b) {
 
 } // namespace
 
-bool OTiffWtr::setup_writing() {
-    if (writing_setup_) return true;
-    if (!directory_open_ || !strip_offsets_) return fail(OCodecInvalid);
+bool OTiffWtr::compute_row_sizes() {
     uint64_t samples = dir_.planar_configuration == 1 ? dir_.samples_per_pixel : 1;
     uint64_t scanline = (uint64_t(dir_.bits_per_sample) * dir_.image_width * samples + 7) / 8;
     uint64_t block = scanline;
@@ -30,11 +28,16 @@ bool OTiffWtr::setup_writing() {
     scanline_size_ = long(scanline);
     row_size_ = long(row);
     buffer_size_ = block > uint64_t(kMinBuffer) ? long(block) : kMinBuffer;
+    return true;
+}
+
+bool OTiffWtr::setup_writing() {
+    if (writing_setup_) return true;
+    if (!directory_open_ || !strip_offsets_ || buffer_size_ <= 0) return fail(OCodecInvalid);
     // Slack after the buffer's end for the few bytes of codes that close a strip.
     buffer_.reset(new (std::nothrow) uint8_t[buffer_size_ + 8]);
     if (!buffer_) return fail(OCodecNoMemory, int32_t(buffer_size_));
     buffer_used_ = 0;
-    if (!codec_->setup(*this)) return false;
     writing_setup_ = true;
     return true;
 }

@@ -195,6 +195,21 @@ TEST(TiffPredictor, DifferencesEachSampleFromTheSamePixelBefore) {
     EXPECT_EQ(65536 - 999 + 65535 - 65536, values[2]);
 }
 
+TEST(TiffPredictor, ADirectoryItCannotDifferenceIsNotWritten) {
+    GrowingMemory memory; // outlives the writer, which writes as it closes
+    OTiffWtr w;
+    memory.bind(w);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(w.open() && w.set_image_size(4, 4) && w.set_value(258, OTiffShort, 4) &&
+                w.set_value(259, OTiffShort, 5) && w.set_value(317, OTiffShort, 2));
+    EXPECT_FALSE(w.write_directory());
+    EXPECT_NE(std::string::npos,
+              testing::internal::GetCapturedStderr().find("Horizontal differencing"));
+    // The scheme reported the failure itself; the status stays clear.
+    EXPECT_EQ(0, w.status.code);
+    EXPECT_EQ(8, w.procs.memory.length);
+}
+
 TEST(TiffPredictor, RefusesSamplesItCannotDifference) {
     OTiffDirState dir;
     dir.predictor = 2;
