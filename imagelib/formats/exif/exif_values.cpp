@@ -16,13 +16,6 @@ int entry_count(const _STiffDirEntryExt* entry) {
     return entry && entry->count > 0 && entry->count <= INT_MAX ? int(entry->count) : -1;
 }
 
-// A fresh copy of n elements of source, or null when memory runs out.
-template <class T> T* copy_of(const T* source, int n) {
-    T* copy = new (std::nothrow) T[n > 0 ? n : 1];
-    if (copy && n > 0) std::memcpy(static_cast<void*>(copy), source, sizeof(T) * size_t(n));
-    return copy;
-}
-
 void load_word_pair(const void* data, uint32_t* first, uint32_t* second) {
     std::memcpy(first, data, 4);
     std::memcpy(second, static_cast<const uint8_t*>(data) + 4, 4);
@@ -192,39 +185,6 @@ bool ExifDateTime::check(const _STiffDirEntryExt* entry) {
     return has_type_count(entry, OTiffAscii, 20) && entry->data;
 }
 
-ExifByteArray::ExifByteArray(const ExifByteArray& other) {
-    Set(other);
-}
-
-ExifByteArray& ExifByteArray::operator=(const ExifByteArray& other) {
-    if (this != &other) Set(other);
-    return *this;
-}
-
-void ExifByteArray::Reset() {
-    delete[] data_;
-    data_ = nullptr;
-    count_ = 0;
-}
-
-bool ExifByteArray::Set(const void* bytes, int n) {
-    Reset();
-    if (!bytes || n < 0) return false;
-    data_ = copy_of(static_cast<const uint8_t*>(bytes), n);
-    if (!data_) return false;
-    count_ = n;
-    return true;
-}
-
-bool ExifByteArray::Set(const ExifByteArray& other) {
-    if (this == &other) return count_ >= 1;
-    if (other.count_ < 1) {
-        Reset();
-        return false;
-    }
-    return Set(other.data_, other.count_);
-}
-
 bool ExifByteArray::Set(const _STiffDirEntryExt* entry) {
     int n = entry_count(entry);
     const uint8_t* bytes = n > 0 ? tiff_entry_bytes(entry) : nullptr;
@@ -241,39 +201,6 @@ bool ExifByteArray::check(const _STiffDirEntryExt* entry, int n) {
 
 bool ExifAscii::check(const _STiffDirEntryExt* entry, int n) {
     return has_type_count(entry, OTiffAscii, n);
-}
-
-ExifShortArray::ExifShortArray(const ExifShortArray& other) {
-    Set(other);
-}
-
-ExifShortArray& ExifShortArray::operator=(const ExifShortArray& other) {
-    if (this != &other) Set(other);
-    return *this;
-}
-
-void ExifShortArray::Reset() {
-    delete[] data_;
-    data_ = nullptr;
-    count_ = 0;
-}
-
-bool ExifShortArray::Set(const uint16_t* values, int n) {
-    Reset();
-    if (!values || n < 0) return false;
-    data_ = copy_of(values, n);
-    if (!data_) return false;
-    count_ = n;
-    return true;
-}
-
-bool ExifShortArray::Set(const ExifShortArray& other) {
-    if (this == &other) return count_ >= 1;
-    if (other.count_ < 1) {
-        Reset();
-        return false;
-    }
-    return Set(other.data_, other.count_);
 }
 
 bool ExifShortArray::Set(const _STiffDirEntryExt* entry) {
@@ -296,28 +223,12 @@ bool ExifShortArray::check(const _STiffDirEntryExt* entry, int n) {
     return has_type_count(entry, OTiffShort, n);
 }
 
-ExifRationalArray::ExifRationalArray(const ExifRationalArray& other) {
-    Set(other);
-}
-
-ExifRationalArray& ExifRationalArray::operator=(const ExifRationalArray& other) {
-    if (this != &other) Set(other);
-    return *this;
-}
-
-void ExifRationalArray::Reset() {
-    delete[] data_;
-    data_ = nullptr;
-    count_ = 0;
-}
-
 bool ExifRationalArray::Set(const ExifRational* values, int n) {
-    Reset();
-    if (!values || n <= 0) return false;
-    data_ = copy_of(values, n);
-    if (!data_) return false;
-    count_ = n;
-    return true;
+    if (n <= 0) {
+        Reset();
+        return false;
+    }
+    return ExifOwnedArray::Set(values, n);
 }
 
 bool ExifRationalArray::Set(const uint32_t* words, int n) {
@@ -329,15 +240,6 @@ bool ExifRationalArray::Set(const uint32_t* words, int n) {
         data_[i].Set(words[2 * i], words[2 * i + 1]);
     count_ = n;
     return true;
-}
-
-bool ExifRationalArray::Set(const ExifRationalArray& other) {
-    if (this == &other) return count_ >= 1;
-    if (other.count_ < 1) {
-        Reset();
-        return false;
-    }
-    return Set(other.data_, other.count_);
 }
 
 bool ExifRationalArray::Set(const _STiffDirEntryExt* entry) {

@@ -4,6 +4,8 @@
 // a file, and to check whether an entry has the type and count it needs.
 
 #include <cstdint>
+#include <cstring>
+#include <new>
 
 #include "formats/exif/tiff_dir_entry.h"
 
@@ -131,31 +133,60 @@ class ExifDateTime {
     char terminator_ = 0;
 };
 
-/// An owned array of bytes.
-class ExifByteArray {
+/// The owned storage of the array classes: count values; copies are deep.
+template <class T> class ExifOwnedArray {
   public:
-    ExifByteArray() = default;
-    ExifByteArray(const ExifByteArray& other);
-    ExifByteArray& operator=(const ExifByteArray& other);
-    ~ExifByteArray() { Reset(); }
+    ExifOwnedArray() = default;
+    ExifOwnedArray(const ExifOwnedArray& other) { Set(other); }
+    ExifOwnedArray& operator=(const ExifOwnedArray& other) {
+        if (this != &other) Set(other);
+        return *this;
+    }
+    ~ExifOwnedArray() { Reset(); }
 
-    void Reset();
-    /// Copies n bytes; false, empty, for null bytes, n < 0 or no memory.
-    bool Set(const void* bytes, int n);
-    /// Copies a source that holds at least one byte; false, empty, otherwise.
-    bool Set(const ExifByteArray& other);
+    void Reset() {
+        delete[] data_;
+        data_ = nullptr;
+        count_ = 0;
+    }
+    /// Copies n values; false, empty, for null values, n < 0 or no memory.
+    bool Set(const T* values, int n) {
+        Reset();
+        if (!values || n < 0) return false;
+        data_ = new (std::nothrow) T[n > 0 ? size_t(n) : 1];
+        if (!data_) return false;
+        if (n > 0) std::memcpy(static_cast<void*>(data_), values, sizeof(T) * size_t(n));
+        count_ = n;
+        return true;
+    }
+    /// Copies a source that holds at least one value; false, empty, otherwise.
+    bool Set(const ExifOwnedArray& other) {
+        if (this == &other) return count_ >= 1;
+        if (other.count_ < 1) {
+            Reset();
+            return false;
+        }
+        return Set(other.data_, other.count_);
+    }
+    int count() const { return count_; }
+    bool valid(int i) const { return i >= 0 && i < count_; }
+
+  protected:
+    int32_t count_ = 0;
+    T* data_ = nullptr;
+};
+
+/// An owned array of bytes.
+class ExifByteArray : public ExifOwnedArray<uint8_t> {
+  public:
+    using ExifOwnedArray::Set;
+    bool Set(const void* bytes, int n) { return Set(static_cast<const uint8_t*>(bytes), n); }
     /// The entry's bytes; false, empty, for a count of 0 or missing data.
     bool Set(const _STiffDirEntryExt* entry);
     uint8_t val(int i) const { return valid(i) ? data_[i] : 0; }
     const uint8_t* vals() const { return count_ > 0 ? data_ : nullptr; }
-    int count() const { return count_; }
-    bool valid(int i) const { return i >= 0 && i < count_; }
     /// UNDEFINED, and count n when n > 0.
     static bool check(const _STiffDirEntryExt* entry, int n);
-
-  private:
-    int32_t count_ = 0;
-    uint8_t* data_ = nullptr;
 };
 
 /// An owned text; differs from the byte array only by the type it accepts.
@@ -167,53 +198,27 @@ class ExifAscii : public ExifByteArray {
 };
 
 /// An owned array of unsigned 16-bit values.
-class ExifShortArray {
+class ExifShortArray : public ExifOwnedArray<uint16_t> {
   public:
-    ExifShortArray() = default;
-    ExifShortArray(const ExifShortArray& other);
-    ExifShortArray& operator=(const ExifShortArray& other);
-    ~ExifShortArray() { Reset(); }
-
-    void Reset();
-    /// Copies n values; false, empty, for null values, n < 0 or no memory.
-    bool Set(const uint16_t* values, int n);
-    bool Set(const ExifShortArray& other);
+    using ExifOwnedArray::Set;
     /// The entry's values; false, empty, for a count of 0 or missing data.
     bool Set(const _STiffDirEntryExt* entry);
     uint16_t val(int i) const { return valid(i) ? data_[i] : 0; }
     const uint16_t* vals() const { return count_ > 0 ? data_ : nullptr; }
-    int count() const { return count_; }
-    bool valid(int i) const { return i >= 0 && i < count_; }
     /// SHORT, and count n when n > 0.
     static bool check(const _STiffDirEntryExt* entry, int n);
-
-  private:
-    int32_t count_ = 0;
-    uint16_t* data_ = nullptr;
 };
 
 /// An owned array of unsigned fractions.
-class ExifRationalArray {
+class ExifRationalArray : public ExifOwnedArray<ExifRational> {
   public:
-    ExifRationalArray() = default;
-    ExifRationalArray(const ExifRationalArray& other);
-    ExifRationalArray& operator=(const ExifRationalArray& other);
-    ~ExifRationalArray() { Reset(); }
-
-    void Reset();
     /// Copies n fractions; false, empty, for null values, n <= 0 or no memory.
     bool Set(const ExifRational* values, int n);
     /// Takes n fractions from 2n words, numerator then denominator.
     bool Set(const uint32_t* words, int n);
-    bool Set(const ExifRationalArray& other);
+    bool Set(const ExifRationalArray& other) { return ExifOwnedArray::Set(other); }
     bool Set(const _STiffDirEntryExt* entry);
     const ExifRational* val(int i) const { return valid(i) ? &data_[i] : nullptr; }
-    int count() const { return count_; }
-    bool valid(int i) const { return i >= 0 && i < count_; }
     /// RATIONAL, and count n when n > 0.
     static bool check(const _STiffDirEntryExt* entry, int n);
-
-  private:
-    int32_t count_ = 0;
-    ExifRational* data_ = nullptr;
 };

@@ -211,22 +211,23 @@ bool OTiffWtr::set_tiff_info(const _STiffInfo* info, bool ycbcr, bool skip_subsa
     return true;
 }
 
-bool OTiffWtr::set_rgba_layout(uint32_t width, uint32_t height, int compression, uint32_t rows) {
+bool OTiffWtr::set_alpha_layout(uint32_t width, uint32_t height, int compression, uint32_t rows,
+                                uint16_t predictor, uint16_t photometric, uint16_t samples) {
     uint16_t scheme = compression ? uint16_t(compression) : 1;
-    uint16_t alpha = 1;
+    uint16_t alpha = 1; // associated alpha
     return set_image_size(width, height) && set_value(259, OTiffShort, scheme) &&
-           (scheme != 5 || set_value(317, OTiffShort, 2)) && set_value(278, OTiffLong, rows) &&
-           set_value(258, OTiffShort, 8) && set_value(262, OTiffShort, 2) &&
-           set_value(277, OTiffShort, 4) && set_array(338, OTiffShort, 1, &alpha);
+           (scheme != 5 || set_value(317, OTiffShort, predictor)) &&
+           set_value(278, OTiffLong, rows) && set_value(258, OTiffShort, 8) &&
+           set_value(262, OTiffShort, photometric) && set_value(277, OTiffShort, samples) &&
+           set_array(338, OTiffShort, 1, &alpha);
+}
+
+bool OTiffWtr::set_rgba_layout(uint32_t width, uint32_t height, int compression, uint32_t rows) {
+    return set_alpha_layout(width, height, compression, rows, 2, 2, 4);
 }
 
 bool OTiffWtr::set_palette_layout(uint32_t width, uint32_t height, int compression, uint32_t rows) {
-    uint16_t scheme = compression ? uint16_t(compression) : 1;
-    uint16_t alpha = 1;
-    return set_image_size(width, height) && set_value(259, OTiffShort, scheme) &&
-           (scheme != 5 || set_value(317, OTiffShort, 1)) && set_value(278, OTiffLong, rows) &&
-           set_value(258, OTiffShort, 8) && set_value(262, OTiffShort, 3) &&
-           set_value(277, OTiffShort, 2) && set_array(338, OTiffShort, 1, &alpha);
+    return set_alpha_layout(width, height, compression, rows, 1, 3, 2);
 }
 
 bool OTiffWtr::set_colormap(const dColorPacket* colors, int count) {

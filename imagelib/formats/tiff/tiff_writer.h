@@ -133,6 +133,9 @@ class OTiffWtr {
         return false;
     }
     bool store(OTiffStoreResult result);
+    /// The tags shared by the RGBA and palette layouts: 8-bit samples and associated alpha.
+    bool set_alpha_layout(uint32_t width, uint32_t height, int compression, uint32_t rows,
+                          uint16_t predictor, uint16_t photometric, uint16_t samples);
     void update_state(uint16_t tag, uint32_t value);
     bool rows_match(const void* pixels, int width, int height, int samples) const;
     bool compute_row_sizes();
