@@ -63,6 +63,7 @@ class OTiffWtr {
     OTiffWtr();
     OTiffWtr(const OTiffWtr&) = delete;
     OTiffWtr& operator=(const OTiffWtr&) = delete;
+    /// Closes: an open directory is finished, so the stream must outlive the writer.
     ~OTiffWtr() { close(); }
 
     OInOutProcs procs;
