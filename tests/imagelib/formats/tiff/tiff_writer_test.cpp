@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/colormap.h"
+#include "formats/exif/sub_directory_reader.h"
 #include "tiff_fixtures.h"
 
 namespace {
@@ -326,6 +327,84 @@ TEST(TiffWriter, ACancelledRowStopsWithTheCancelCode) {
     EXPECT_FALSE(w.write_rgba_rows(pixels.data(), 4, 10));
     EXPECT_EQ(OCodecCancelled, w.status.code);
     EXPECT_EQ(3, calls);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TiffWriter, TiledDirectoriesTakeWholeTiles) {
+    GrowingMemory memory; // outlives the writer, which writes as it closes
+    OTiffWtr w;
+    memory.bind(w);
+    ASSERT_TRUE(w.open() && w.set_image_size(20, 20) && w.set_value(258, OTiffShort, 8) &&
+                w.set_value(262, OTiffShort, 1) && w.set_value(322, OTiffLong, 16) &&
+                w.set_value(323, OTiffLong, 16) && w.write_directory());
+    std::vector<uint8_t> tile(256);
+    for (uint32_t t = 0; t < 4; ++t) {
+        std::fill(tile.begin(), tile.end(), uint8_t(10 * t + 1));
+        ASSERT_TRUE(w.write_encoded_strip(t, tile.data(), long(tile.size())));
+    }
+    EXPECT_FALSE(w.write_encoded_strip(4, tile.data(), long(tile.size())));
+    uint8_t row[20] = {};
+    EXPECT_FALSE(w.write_scanline(row, 0));
+    ASSERT_TRUE(w.finish_directory());
+    TempTiff file(GrowingMemory::bytes(w));
+    LibTiff tif(file.path());
+    ASSERT_TRUE(tif.get());
+    ASSERT_TRUE(TIFFIsTiled(tif.get()));
+    ASSERT_EQ(4u, TIFFNumberOfTiles(tif.get()));
+    std::vector<uint8_t> back(256);
+    ASSERT_EQ(256, TIFFReadTile(tif.get(), back.data(), 16, 16, 0, 0));
+    EXPECT_EQ(31, back[0]);
+}
+
+struct Collected {
+    std::vector<std::pair<uint16_t, uint32_t>> entries;
+};
+
+TEST(TiffWriter, PrivateSubDirectoryReadsBackThroughTheSubDirectoryReader) {
+    GrowingMemory memory; // outlives the writer, which writes as it closes
+    OTiffWtr w;
+    memory.bind(w);
+    w.layered = true;
+    const uint32_t block[3] = {7, 8, 9};
+    ASSERT_TRUE(w.open() && w.set_rgba_layout(1, 1, 1, 64) &&
+                w.set_value(OTiffWtr::kPrivateTag, OTiffLong, 0));
+    ASSERT_EQ(OTiffStoreResult::Stored, w.private_table().set_value(40001, OTiffShort, 5));
+    ASSERT_EQ(OTiffStoreResult::Stored, w.private_table().set_array(40000, OTiffLong, 3, block));
+    uint8_t pixel[4] = {};
+    ASSERT_TRUE(w.write_directory() && w.write_rgba_rows(pixel, 1, 1) && w.finish_directory());
+    auto bytes = GrowingMemory::bytes(w);
+    uint32_t ifd = le32(bytes, 4);
+    uint32_t pointer = 0;
+    for (int i = 0; i < le16(bytes, ifd); ++i)
+        if (le16(bytes, ifd + 2 + 12 * i) == OTiffWtr::kPrivateTag)
+            pointer = le32(bytes, ifd + 2 + 12 * i + 8);
+    ASSERT_GT(pointer, ifd);
+    EXPECT_EQ(0u, pointer % 2);
+
+    OInputProcs procs;
+    procs.set_memory(bytes.data(), long(bytes.size()));
+    OCodecStatus status;
+    OSubDirectorySource source;
+    source.procs = &procs;
+    source.status = &status;
+    static const OTiffFieldInfo table[] = {{40000, 3, 3, OTiffLong, 0, "block"},
+                                           {40001, 1, 1, OTiffShort, 0, "value"},
+                                           {0, 0, 0, 0, 0, nullptr}};
+    Collected got;
+    ASSERT_TRUE(read_sub_directory(
+        source, pointer, table,
+        [](void* user, _STiffDirEntryExt* e) {
+            uint32_t v = e->value;
+            if (e->data) std::memcpy(&v, static_cast<uint8_t*>(e->data) + 8, 4);
+            static_cast<Collected*>(user)->entries.push_back({e->tag, v});
+            return true;
+        },
+        &got));
+    std::vector<std::pair<uint16_t, uint32_t>> expected = {{40000, 9}, {40001, 5}};
+    EXPECT_EQ(expected, got.entries);
 }
 
 } // namespace
