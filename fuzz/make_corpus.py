@@ -133,6 +133,50 @@ def quads(colors, size=4):
     return b"".join(bytes([b, g, r, 0][:size]) for r, g, b in colors)
 
 
+def tiff_directory(big, entries, values_first=False):
+    """A file whose directory lies at offset 8: entries are (tag, type, count, value bytes)."""
+    order = ">" if big else "<"
+    head = (b"MM\0*" if big else b"II*\0") + struct.pack(order + "I", 8)
+    values_at = 8 + 2 + 12 * len(entries) + 4
+    table, values = struct.pack(order + "H", len(entries)), b""
+    for tag, kind, count, raw in entries:
+        table += struct.pack(order + "HHI", tag, kind, count)
+        if len(raw) <= 4 and kind not in (5, 10):
+            table += raw.ljust(4, b"\0")
+        else:
+            table += struct.pack(order + "I", values_at + len(values))
+            values += raw + b"\0" * (len(raw) % 2)
+    return head + table + b"\0\0\0\0" + values
+
+
+def exif_seeds():
+    for big in (False, True):
+        o = ">" if big else "<"
+        entries = [
+            (0x829A, 5, 1, struct.pack(o + "II", 1, 125)),
+            (0x8827, 3, 3, struct.pack(o + "HHH", 100, 200, 400)),
+            (0x9000, 7, 4, b"0220"),
+            (0x9003, 2, 20, b"2001:02:03 04:05:06\0"),
+            (0x9204, 10, 1, struct.pack(o + "ii", -1, 3)),
+            (0x927C, 7, 9, b"makernote"),
+            (0xA002, 3, 1, struct.pack(o + "H", 640)),
+            (0xA005, 4, 1, struct.pack(o + "I", 0)),
+            (0xA302, 7, 8, bytes([0, 1, 1, 2, 0, 1, 1, 2])),
+        ]
+        name = "big_endian" if big else "little_endian"
+        write("exif_directory", name, bytes([1 if big else 0]) + tiff_directory(big, entries))
+    write("exif_directory", "wrong_types", b"\0" + tiff_directory(False, [
+        (0x829A, 10, 1, struct.pack("<ii", 1, 60)), (0xA001, 3, 2, b"\1\0\1\0")]))
+    one_page = tiff_directory(False, [(256, 4, 1, struct.pack("<I", 1)),
+                                      (257, 4, 1, struct.pack("<I", 1))])
+    write("tiff_append", "one_page", one_page)
+    write("tiff_append", "new_file", b"")
+    looped = bytearray(one_page)
+    looped[8 + 2 + 24:8 + 2 + 28] = struct.pack("<I", 8)
+    write("tiff_append", "looped_chain", bytes(looped))
+    write("tiff_append", "big_endian", b"MM\0*\0\0\0\x08")
+
+
 def bmp_seeds():
     ramp = [(i * 16, 255 - i * 16, i * 8) for i in range(16)]
     rows8 = bytes((x * 7 + y) % 16 for y in range(5) for x in range(8))
@@ -309,6 +353,7 @@ def main():
     bmp_seeds()
     png_seeds()
     mif_seeds()
+    exif_seeds()
 
     sized = archive_class(b"CSizedDImg") + struct.pack("<ii", 6, 4)
     alpha = archive_class(b"CComAlpha") + struct.pack("<I", 0x7F000000)

@@ -72,6 +72,15 @@
 #include "compose/warp_points.h"
 
 // File formats
+#include "formats/codec/byte_block.h"
+#include "formats/codec/codec_procs.h"
+#include "formats/codec/codec_status.h"
+#include "formats/exif/exif_dir_info.h"
+#include "formats/exif/exif_values.h"
+#include "formats/exif/gps_info.h"
+#include "formats/exif/sub_directory_reader.h"
+#include "formats/exif/tiff_dir_entry.h"
+#include "formats/exif/tiff_info.h"
 #include "formats/gif/gif_functions.h"
 #include "formats/gif/gif_image.h"
 #include "formats/gif/gif_image_file.h"
@@ -82,6 +91,11 @@
 #include "formats/png/png_image_file.h"
 #include "formats/png/png_image_info.h"
 #include "formats/png/png_private_chunk.h"
+#include "formats/tiff/tiff_codec.h"
+#include "formats/tiff/tiff_entry.h"
+#include "formats/tiff/tiff_lzw.h"
+#include "formats/tiff/tiff_predictor.h"
+#include "formats/tiff/tiff_writer.h"
 
 // Effects (the halftone colormap and the line equation they share with edge analysis
 // live in the image model)
