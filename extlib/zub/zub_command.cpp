@@ -81,7 +81,7 @@ bool parse_int(std::string_view token, int& out) {
     return ec == std::errc() && ptr == end;
 }
 
-/// Matches the tokens of text against the spec's pattern, storing the numbers in out.
+/// Matches the tokens of text against the command's pattern, storing the numbers in out.
 bool match_pattern(std::string_view text, const CommandSpec& spec, Command& out) {
     std::string_view pattern = spec.pattern;
     for (std::string_view want = next_token(pattern); !want.empty(); want = next_token(pattern)) {
