@@ -131,6 +131,8 @@ void CAnmPlayerWnd::schedule(int interval, bool fromNow) {
 
 void CAnmPlayerWnd::Start() {
     if (!m_current || !m_attribute) return;
+    // Playing steps from the screen as it shows the current frame, painted or not.
+    rebuild();
     m_playing = true;
     m_startFrame = m_current;
     m_next = next_image_position(position_of(m_current));
@@ -232,8 +234,9 @@ void CAnmPlayerWnd::paintEvent(QPaintEvent*) {
 }
 
 void CAnmPlayerWnd::mousePressEvent(QMouseEvent* event) {
-    QWidget::mousePressEvent(event);
-    if (event->button() != Qt::LeftButton || !m_clickTarget) return;
+    if (event->button() != Qt::LeftButton || !m_clickTarget) return QWidget::mousePressEvent(event);
+    // Taken here, so the view sees the click once, as the posted message.
+    event->accept();
     // The view starts editing the frame on a click on the playing image.
     const QPoint p = mapToParent(event->position().toPoint());
     platform::PostMessage(m_clickTarget, kLeftButtonDown,

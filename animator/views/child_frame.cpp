@@ -26,6 +26,12 @@ std::string ChildFrameTitle(const std::string& documentTitle, int zoomLevel) {
 
 CChildFrame::CChildFrame(CAnmDoc* doc, QWidget* parent, std::unique_ptr<AnmPlayerClock> clock)
     : QWidget(parent), m_doc(doc) {
+    on_message(WM_ANM_ADJUSTUPPERPANE, [this](platform::WPARAM delta, platform::LPARAM) {
+        return adjust_upper_pane(int(intptr_t(delta)));
+    });
+    on_message(WM_ANM_GETTHUMBNAILSIZE, [this](platform::WPARAM, platform::LPARAM) {
+        return platform::LRESULT(m_thumbnailSize);
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_splitter = new CAnmSplitterWnd(Qt::Vertical, this);
@@ -37,12 +43,6 @@ CChildFrame::CChildFrame(CAnmDoc* doc, QWidget* parent, std::unique_ptr<AnmPlaye
     if (m_doc) m_doc->AddView(m_view);
     create_frame_view();
     m_view->OnInitialUpdate();
-    on_message(WM_ANM_ADJUSTUPPERPANE, [this](platform::WPARAM delta, platform::LPARAM) {
-        return adjust_upper_pane(int(intptr_t(delta)));
-    });
-    on_message(WM_ANM_GETTHUMBNAILSIZE, [this](platform::WPARAM, platform::LPARAM) {
-        return platform::LRESULT(m_thumbnailSize);
-    });
     register_commands();
     UpdateTitle();
 }
