@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "animator/document/anm_doc.h"
 #include "animator/res/anm_messages.h"
 #include "animator/res/anm_strings.h"
@@ -45,8 +47,10 @@ CAnmListView::CAnmListView(QWidget* parent) : QTreeWidget(parent) {
     for (const Column& column : kColumns)
         titles << QString::fromStdString(LoadAnmString(column.title));
     setHeaderLabels(titles);
+    const QFontMetrics metrics(header()->font());
     for (int c = 0; c < kAnmListColumns; ++c) {
-        setColumnWidth(c, kColumns[c].width);
+        // Wide enough for the title, so that no heading is cut.
+        setColumnWidth(c, std::max(kColumns[c].width, metrics.horizontalAdvance(titles[c]) + 16));
         headerItem()->setTextAlignment(c, kColumns[c].alignment | Qt::AlignVCenter);
     }
     header()->setStretchLastSection(false);

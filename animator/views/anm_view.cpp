@@ -42,9 +42,8 @@ CAnmView::CAnmView(QWidget* parent, std::unique_ptr<AnmPlayerClock> clock)
     m_player->m_clickTarget = this;
     m_canvas->m_tracker.m_notify = this;
     viewport()->setMouseTracking(true);
-    QPalette workspace = viewport()->palette();
-    workspace.setColor(QPalette::Window, workspace.color(QPalette::Dark));
-    viewport()->setPalette(workspace);
+    // The field around the screen has the workspace colour.
+    viewport()->setBackgroundRole(QPalette::Dark);
     viewport()->setAutoFillBackground(true);
     load_display_settings();
     load_show_active_only();
