@@ -7,9 +7,7 @@
 
 #include "animator/document/attribute_frame.h"
 #include "animator/document/frame_drawing.h"
-#include "animator/document/image_frame.h"
 #include "animator/settings/anm_preferences.h"
-#include "animator/utils/image_drawing.h"
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
 #include "core/pixels/fill_image.h"
@@ -60,23 +58,7 @@ ARGB CAnmImageWnd::GetBackgroundColor() const {
 void CAnmImageWnd::DrawFramesBefore(dDirectImage* image, const AnmFrame* stop) const {
     const ARGB background = GetBackgroundColor();
     dCreateColor1Image(image, background);
-    if (!m_frames) return;
-    for (AnmFrame* frame : *m_frames) {
-        if (frame == stop) break;
-        if (!frame->IsImage()) continue;
-        const auto& f = static_cast<const ImageFrame&>(*frame);
-        switch (f.GetDisposal()) {
-        case 0:
-        case 1:
-            CompositeImageFrame(f, image);
-            break;
-        case 2:
-            FillImageRect(image, f.GetLeft(), f.GetTop(), f.GetWidth(), f.GetHeight(), background);
-            break;
-        default:
-            break;
-        }
-    }
+    if (m_frames) CompositeFramesBefore(*m_frames, stop, background, image);
 }
 
 void CAnmImageWnd::DrawGridLines(QPainter& painter) const {

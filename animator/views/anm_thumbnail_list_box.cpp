@@ -80,6 +80,8 @@ void CAnmThumbnailListBox::AddItem(AnmFrame* frame) {
 
 void CAnmThumbnailListBox::InsertItem(int index, AnmFrame* frame) {
     index = std::clamp(index, 0, GetCount());
+    // A new frame may live where a freed one did: never show the old picture for it.
+    m_thumbnails.erase(frame);
     m_items.insert(m_items.begin() + index, frame);
     m_selected.insert(m_selected.begin() + index, 0);
     if (m_caret >= index) ++m_caret;

@@ -90,8 +90,7 @@ platform::LRESULT CChildFrame::adjust_upper_pane(int delta) {
     return 0;
 }
 
-void CChildFrame::SetMode(int mode) {
-    if (mode == m_mode || (mode != modeThumbnails && mode != modeList)) return;
+void CChildFrame::remake_frame_view() {
     const bool wasActive = m_frameWidget && m_frameWidget->hasFocus();
     std::vector<AnmFrame*> selected;
     int caret = 0;
@@ -99,7 +98,6 @@ void CChildFrame::SetMode(int mode) {
         m_doc->GetSelectedFrames(selected, true);
         caret = m_doc->GetCaretIndex();
     }
-    m_mode = mode;
     create_frame_view();
     if (wasActive) m_frameWidget->setFocus();
     if (!m_doc) return;
@@ -109,22 +107,17 @@ void CChildFrame::SetMode(int mode) {
     m_frameView->SetCaretIndex(caret);
 }
 
+void CChildFrame::SetMode(int mode) {
+    if (mode == m_mode || (mode != modeThumbnails && mode != modeList)) return;
+    m_mode = mode;
+    remake_frame_view();
+}
+
 void CChildFrame::SetThumbnailSize(int size) {
     if (m_mode != modeThumbnails || size == m_thumbnailSize) return;
     if (size != 64 && size != 80 && size != 96 && size != 128) return;
     m_thumbnailSize = size;
-    std::vector<AnmFrame*> selected;
-    int caret = 0;
-    if (m_doc) {
-        m_doc->GetSelectedFrames(selected, true);
-        caret = m_doc->GetCaretIndex();
-    }
-    create_frame_view();
-    if (!m_doc) return;
-    for (AnmFrame* frame : selected)
-        if (const int row = m_doc->GetFrameIndex(frame); row >= 0)
-            m_frameView->SelectRow(row, true);
-    m_frameView->SetCaretIndex(caret);
+    remake_frame_view();
 }
 
 void CChildFrame::SetZoom(int level) {

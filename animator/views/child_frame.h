@@ -68,6 +68,8 @@ class CChildFrame : public QWidget, public platform::MessageTarget, public platf
     void register_commands();
     /// Deletes the frame view and makes the one of the current mode.
     void create_frame_view();
+    /// create_frame_view, keeping the selection, the current frame and the focus.
+    void remake_frame_view();
     platform::LRESULT adjust_upper_pane(int delta);
 
     CAnmDoc* m_doc;

@@ -325,3 +325,55 @@ TEST_F(AnimationWindows, LockedSplitterKeepsItsBar) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AnimationWindows, CanvasBackgroundFollowsTheFramesBefore) {
+    std::vector<std::unique_ptr<ImageFrame>> frames;
+    frames.push_back(ColourFrame(nullptr, 10, 10, 1, 0, 0));
+    frames.push_back(ColourFrame(nullptr, 10, 10, 2, 10, 0));
+    frames.push_back(ColourFrame(nullptr, 10, 10, 3, 20, 0));
+    frames.push_back(ColourFrame(nullptr, 4, 4, 1, 36, 0));
+    frames[0]->SetDisposal(1);
+    frames[1]->SetDisposal(3); // leaves no trace
+    frames[2]->SetDisposal(2); // leaves the background colour
+    MakeAnimation(doc, 40, 10, std::move(frames));
+    Open();
+    View()->ShowFrameAt(4);
+    View()->EditCurrentFrame();
+    CAnmCanvasWnd* canvas = View()->GetCanvas();
+    const dDirectImage* background = canvas->GetBackgroundImage();
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(Rgb(*background, 5, 5), 0xE62828u);
+    EXPECT_EQ(Rgb(*background, 15, 5), 0xC8C8C8u);
+    EXPECT_EQ(Rgb(*background, 25, 5), 0xC8C8C8u);
+    // With "Show Active Only" earlier frames never appear.
+    canvas->m_showActiveOnly = true;
+    canvas->MarkRedraw();
+    EXPECT_EQ(Rgb(*canvas->GetBackgroundImage(), 5, 5), 0xC8C8C8u);
+}
+
+TEST_F(AnimationWindows, GridStepFollowsTheZoom) {
+    MakeThreeFrames(doc);
+    Open();
+    CAnmCanvasWnd* canvas = View()->GetCanvas();
+    canvas->m_showGrid = true;
+    const std::tuple<int, int, int> cases[] = {{10, -3, 2}, {5, -3, 1}, {10, 1, 20}};
+    for (const auto& [width, level, step] : cases) {
+        canvas->m_gridWidth = width;
+        View()->SetZoom(level);
+        EXPECT_EQ(canvas->GridStep(), step) << width << " " << level;
+    }
+}
+
+TEST_F(AnimationWindows, DroppingAfterTheLastCellAppends) {
+    MakeThreeFrames(doc);
+    Open();
+    const std::vector<AnmFrame*> before = Order();
+    QTest::mouseClick(Strip()->viewport(), Qt::LeftButton, {}, CellCentre(1));
+    const QPoint beyond(Strip()->ItemRect(3).right() + 30, CellCentre(3).y());
+    Drag(Strip()->viewport(), CellCentre(1), beyond);
+    EXPECT_EQ(Order(), (std::vector<AnmFrame*>{before[0], before[2], before[3], before[1]}));
+}
+
+} // namespace
