@@ -412,10 +412,6 @@ void CAnmView::scrollContentsBy(int, int) {
     update_scroll_and_position();
 }
 
-void CAnmView::paintEvent(QPaintEvent*) {
-    // The workspace colour fills the viewport; the child window shows the image.
-}
-
 platform::LRESULT CAnmView::on_tracker_changed() {
     if (m_shown == shownCanvas && m_canvas->IsTracking() && m_canvas->GetCurrentFrame()) {
         const ImageFrame& frame = *m_canvas->GetCurrentFrame();

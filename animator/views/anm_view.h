@@ -74,7 +74,6 @@ class CAnmView : public QAbstractScrollArea, public CAnmMainView, public platfor
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
-    void paintEvent(QPaintEvent* event) override;
 
   private:
     void load_display_settings();
