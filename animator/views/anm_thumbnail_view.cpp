@@ -2,6 +2,8 @@
 
 #include <QResizeEvent>
 
+#include <algorithm>
+
 #include "animator/document/anm_doc.h"
 #include "animator/res/anm_messages.h"
 #include "animator/views/anm_thumbnail_list_box.h"
@@ -73,11 +75,12 @@ void CAnmThumbnailView::OnUpdate(platform::CView*, intptr_t hint, platform::CObj
 }
 
 int CAnmThumbnailView::GetCaretIndex() const {
-    return m_list->GetCaretIndex();
+    // As a list box answers before any item had the caret: the first item.
+    return std::max(m_list->GetCaretIndex(), 0);
 }
 
 AnmFrame* CAnmThumbnailView::GetCaretFrame() const {
-    return m_list->GetItemFrame(m_list->GetCaretIndex());
+    return m_list->GetItemFrame(GetCaretIndex());
 }
 
 bool CAnmThumbnailView::SetCaretIndex(int row) {

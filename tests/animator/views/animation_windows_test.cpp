@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
 #include <QTest>
 
 #include "animator/document/anm_doc.h"
@@ -374,6 +375,28 @@ TEST_F(AnimationWindows, DroppingAfterTheLastCellAppends) {
     const QPoint beyond(Strip()->ItemRect(3).right() + 30, CellCentre(3).y());
     Drag(Strip()->viewport(), CellCentre(1), beyond);
     EXPECT_EQ(Order(), (std::vector<AnmFrame*>{before[0], before[2], before[3], before[1]}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AnimationWindows, ImageLargerThanTheViewStartsAtTheCornerAndScrolls) {
+    MakeThreeFrames(doc);
+    Open();
+    QRect centred = View()->GetImageRect();
+    EXPECT_GT(centred.left(), 0);
+    EXPECT_EQ(centred.size(), QSize(60, 40));
+    frame->SetZoom(3);
+    frame->resize(200, 260);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(View()->GetImageRect().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(View()->GetImageRect().size(), QSize(240, 160));
+    EXPECT_GT(View()->horizontalScrollBar()->maximum(), 0);
+    // A changed image frame leaves the scroll range alone.
+    const int range = View()->horizontalScrollBar()->maximum();
+    doc.FrameChanged(doc.GetFrameAt(1));
+    EXPECT_EQ(View()->horizontalScrollBar()->maximum(), range);
 }
 
 } // namespace
