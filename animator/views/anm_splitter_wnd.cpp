@@ -1,6 +1,6 @@
 #include "animator/views/anm_splitter_wnd.h"
 
-#include <QMouseEvent>
+#include <QEvent>
 
 namespace {
 
