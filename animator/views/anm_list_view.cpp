@@ -11,6 +11,7 @@
 #include "animator/res/anm_messages.h"
 #include "animator/res/anm_strings.h"
 #include "animator/views/anm_frame_reorder.h"
+#include "animator/views/anm_insertion_row.h"
 #include "animator/views/anm_list_row_texts.h"
 #include "platform/main_window.h"
 
@@ -102,7 +103,7 @@ void CAnmListView::OnUpdate(platform::CView*, intptr_t hint, platform::CObject* 
     if (hint == kAnmHintInserted && object) {
         const auto& inserted = static_cast<CAnmInsertHint&>(*object);
         m_filling = true;
-        int row = inserted.index < 0 ? topLevelItemCount() : inserted.index;
+        int row = InsertionRow(inserted.index, topLevelItemCount());
         for (AnmFrame* frame : inserted.frames) {
             (void)frame;
             insertTopLevelItem(row++, new QTreeWidgetItem);

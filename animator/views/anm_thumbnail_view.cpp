@@ -6,6 +6,7 @@
 
 #include "animator/document/anm_doc.h"
 #include "animator/res/anm_messages.h"
+#include "animator/views/anm_insertion_row.h"
 #include "animator/views/anm_thumbnail_list_box.h"
 #include "platform/message_bus.h"
 
@@ -57,14 +58,10 @@ void CAnmThumbnailView::OnUpdate(platform::CView*, intptr_t hint, platform::CObj
     if (hint > kAnmHintFrameChanged) return;
     if (hint == kAnmHintInserted && object) {
         const auto& inserted = static_cast<CAnmInsertHint&>(*object);
-        if (inserted.index < 0) {
-            for (AnmFrame* frame : inserted.frames)
-                m_list->AddItem(frame);
-        } else {
-            // From the last to the first, so they end up in order at the row.
-            for (auto it = inserted.frames.rbegin(); it != inserted.frames.rend(); ++it)
-                m_list->InsertItem(inserted.index, *it);
-        }
+        // From the last to the first, so they end up in order at the row.
+        const int row = InsertionRow(inserted.index, m_list->GetCount());
+        for (auto it = inserted.frames.rbegin(); it != inserted.frames.rend(); ++it)
+            m_list->InsertItem(row, *it);
     } else if (hint == kAnmHintFrameChanged) {
         m_list->InvalidateFrame(static_cast<AnmFrame*>(object));
         return;

@@ -400,3 +400,24 @@ TEST_F(AnimationWindows, ImageLargerThanTheViewStartsAtTheCornerAndScrolls) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AnimationWindows, FramesInsertedAtTheAttributeFrameFollowIt) {
+    MakeThreeFrames(doc);
+    Open();
+    std::vector<AnmFrame*> extra = {ColourFrame(doc.GetAttributeFrame(), 8, 8, 1, 0, 0).release(),
+                                    ColourFrame(doc.GetAttributeFrame(), 8, 8, 2, 0, 0).release()};
+    doc.InsertFrames(extra, doc.GetAttributeFrame(), true);
+    for (int i = 0; i < doc.GetFrameCount(); ++i)
+        EXPECT_EQ(Strip()->GetItemFrame(i), doc.GetFrameAt(i));
+    frame->SetMode(CChildFrame::modeList);
+    std::vector<AnmFrame*> more = {ColourFrame(doc.GetAttributeFrame(), 8, 8, 3, 0, 0).release()};
+    doc.InsertFrames(more, doc.GetAttributeFrame(), true);
+    EXPECT_EQ(List()->topLevelItem(0)->text(0).toStdString(), "Attribute");
+    EXPECT_EQ(List()->topLevelItem(1)->text(0).toStdString(), "1: Image");
+    EXPECT_EQ(doc.GetFrameAt(1), more[0]);
+    EXPECT_EQ(List()->GetCaretFrame(), more[0]);
+}
+
+} // namespace
