@@ -4,7 +4,6 @@
 #include "animator/document/attribute_frame.h"
 #include "animator/document/frame_drawing.h"
 #include "animator/document/image_frame.h"
-#include "animator/utils/image_drawing.h"
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
 #include "core/pixels/fill_image.h"
@@ -28,25 +27,9 @@ dDirectImage* CAnmDoc::RenderCanvasAt(const AnmFrame* frame, bool includeFrame) 
         dDestroyImage(canvas);
         return nullptr;
     }
-    for (const AnmFrame* f : m_frames) {
-        if (f == frame) break;
-        if (!f->IsImage()) continue;
-        const auto& image = static_cast<const ImageFrame&>(*f);
-        switch (image.GetDisposal()) {
-        case 0:
-        case 1:
-            if (!CompositeImageFrame(image, canvas)) {
-                dDestroyImage(canvas);
-                return nullptr;
-            }
-            break;
-        case 2:
-            FillImageRect(canvas, image.GetLeft(), image.GetTop(), image.GetWidth(),
-                          image.GetHeight(), background);
-            break;
-        default:
-            break;
-        }
+    if (!CompositeFramesBefore(m_frames, frame, background, canvas)) {
+        dDestroyImage(canvas);
+        return nullptr;
     }
     if (includeFrame && frame && frame->IsImage() &&
         !CompositeImageFrame(static_cast<const ImageFrame&>(*frame), canvas)) {

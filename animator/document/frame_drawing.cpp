@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "animator/document/image_frame.h"
+#include "animator/utils/image_drawing.h"
 #include "compose/j_composite_image.h"
 #include "compose/resize_image.h"
 #include "core/model/image.h"
@@ -67,4 +68,26 @@ void DrawImageFrame(ImageFrame& frame, platform::DeviceContext* dc, double zoom)
 
 bool CompositeImageFrame(const ImageFrame& frame, dDirectImage* canvas) {
     return CompositeFramePicture(frame.GetPicture(), place_of(frame), canvas);
+}
+
+bool CompositeFramesBefore(const std::vector<AnmFrame*>& frames, const AnmFrame* stop,
+                           const ARGB& background, dDirectImage* canvas) {
+    for (const AnmFrame* f : frames) {
+        if (f == stop) break;
+        if (!f->IsImage()) continue;
+        const auto& image = static_cast<const ImageFrame&>(*f);
+        switch (image.GetDisposal()) {
+        case 0:
+        case 1:
+            if (!CompositeImageFrame(image, canvas)) return false;
+            break;
+        case 2:
+            FillImageRect(canvas, image.GetLeft(), image.GetTop(), image.GetWidth(),
+                          image.GetHeight(), background);
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
 }

@@ -3,8 +3,12 @@
 // logical screen. A frame's palette picture may differ in size from the frame's width
 // and height; it is stretched to them.
 
+#include <vector>
+
+#include "core/model/color_values.h"
 #include "core/model/geometry.h"
 
+class AnmFrame;
 class dDirectImage;
 class ImageFrame;
 class vImageHandle;
@@ -29,3 +33,10 @@ void DrawImageFrame(ImageFrame& frame, platform::DeviceContext* dc, double zoom)
 
 /// CompositeFramePicture of the frame's picture at its left, top, width and height.
 bool CompositeImageFrame(const ImageFrame& frame, dDirectImage* canvas);
+
+/// Composites the image frames of `frames` before `stop` (all of them for null) onto the
+/// canvas by their disposal methods, as the animation leaves the screen just before `stop`
+/// is shown: methods 0 and 1 leave the frame, 2 fills its place with `background`, 3
+/// leaves no trace. False when a frame cannot be composited.
+bool CompositeFramesBefore(const std::vector<AnmFrame*>& frames, const AnmFrame* stop,
+                           const ARGB& background, dDirectImage* canvas);
