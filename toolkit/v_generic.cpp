@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/model/image.h"
-#include "core/model/image_exports.h"
 #include "core/model/image_file.h"
+#include "core/model/image_ptr.h"
 #include "formats/bmp/bmp_image_file.h"
 #include "formats/gif/gif_image_file.h"
 #include "formats/png/png_image_file.h"
@@ -72,8 +72,9 @@ vImage* take_from_file(dImageFile& file, int hint, bool use_flags) {
     if (image->type() == dPseudoImageType) {
         ok = held->set_image(static_cast<const dPseudoImage*>(image), hint, use_flags, 0, 0, w, h);
     } else if (image->type() == dDirectImageType && file.remove_image_ownership(false)) {
-        ok = held->set_image(static_cast<dDirectImage*>(image), hint, 0, 0, w, h);
-        if (!ok) dDestroyImage(image);
+        dDirectImagePtr taken(static_cast<dDirectImage*>(image));
+        ok = held->set_image(taken.get(), hint, 0, 0, w, h);
+        if (ok) taken.release();
     }
     if (!ok) {
         delete held;
@@ -321,15 +322,14 @@ bool vGeneric::to_toolkit_image() {
     if (!held) return false;
     bool ok = false;
     if (kind == 5) {
-        dDirectImage* direct = alias_->to_direct();
-        ok = direct && held->set_image(direct, 0, at[0], at[1], screen[0], screen[1]);
-        if (direct && !ok) dDestroyDirectImage(direct);
+        dDirectImagePtr direct(alias_->to_direct());
+        ok = direct && held->set_image(direct.get(), 0, at[0], at[1], screen[0], screen[1]);
+        if (ok) direct.release();
     } else if (kind == 6) {
-        dPseudoImage* pseudo = alias_->to_pseudo();
+        const dPseudoImagePtr pseudo(alias_->to_pseudo());
         int t = Ulm().alias_transparency(a);
         if (t < 1 || t > 3) t = 0;
-        ok = pseudo && held->set_image(pseudo, t, true, at[0], at[1], screen[0], screen[1]);
-        if (pseudo) dDestroyPseudoImage(pseudo);
+        ok = pseudo && held->set_image(pseudo.get(), t, true, at[0], at[1], screen[0], screen[1]);
     }
     if (!ok) {
         delete held;

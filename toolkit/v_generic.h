@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/model/image_ptr.h"
 #include "core/model/monitor.h"
 #include "toolkit/file_kind.h"
 #include "toolkit/properties/image_prop.h"
@@ -185,9 +186,9 @@ class vGeneric {
     int save_png_to(Target target, const void* where, const vPngProp* prop);
     int save_gif_to(Target target, const void* where, const vGifProp* prop);
     bool ready_to_save();
-    /// The image to write: a new pseudo image of a palette image (*made true), or the held
-    /// true-colour image; null on failure.
-    const dImage* save_source(bool* made);
+    /// The image to write: the held true-colour image, or a new pseudo image of a palette
+    /// image, which `made` then owns; null on failure.
+    const dImage* save_source(dImagePtr& made);
     void replace_properties(vImageProp* merged);
     bool read_gif_file(const char* path);
     bool read_gif_memory(const unsigned char* data, int size);

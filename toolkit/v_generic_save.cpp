@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/model/image.h"
-#include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 #include "formats/bmp/bmp_image_file.h"
 #include "formats/gif/gif_image_file.h"
 #include "formats/png/png_image_file.h"
@@ -43,11 +43,10 @@ bool vGeneric::ready_to_save() {
     return is_valid() && to_toolkit_image() && image_ && image_->loaded();
 }
 
-const dImage* vGeneric::save_source(bool* made) {
-    *made = false;
+const dImage* vGeneric::save_source(dImagePtr& made) {
     if (!image_->is_palette()) return image_->direct();
-    *made = true;
-    return image_->to_pseudo();
+    made.reset(image_->to_pseudo());
+    return made.get();
 }
 
 void vGeneric::replace_properties(vImageProp* merged) {
@@ -70,13 +69,13 @@ int vGeneric::save_gif_to(Target target, const void* where, const vGifProp* prop
     vGifProp merged;
     if ((properties_ && !merged.copy_from(properties_)) || (prop && !merged.copy_from(prop)))
         return 0;
-    dPseudoImage* pseudo = image_->to_pseudo();
+    const dPseudoImagePtr pseudo(image_->to_pseudo());
     if (!pseudo) return 0;
 
     dGifImageFile file;
     file.set_monitor_arg(monitor_);
     int written = 0;
-    if (file.set_image(pseudo, false) == 0) {
+    if (file.set_image(pseudo.get(), false) == 0) {
         int screen_width, screen_height, x, y;
         image_->size(screen_width, screen_height);
         image_->offset(x, y);
@@ -99,7 +98,6 @@ int vGeneric::save_gif_to(Target target, const void* where, const vGifProp* prop
             written = file.write(&out);
         }
     }
-    dDestroyPseudoImage(pseudo);
     return written;
 }
 
@@ -123,8 +121,8 @@ int vGeneric::save_png_to(Target target, const void* where, const vPngProp* prop
         delete merged;
         return 0;
     }
-    bool made = false;
-    const dImage* source = save_source(&made);
+    dImagePtr made;
+    const dImage* source = save_source(made);
     if (!source) {
         delete merged;
         return 0;
@@ -132,7 +130,7 @@ int vGeneric::save_png_to(Target target, const void* where, const vPngProp* prop
 
     dPNGImageFile file;
     file.set_monitor_arg(monitor_);
-    int result = file.set_image(source, made) == 0 ? 1 : 0;
+    int result = file.set_image(source, made != nullptr) == 0 ? 1 : 0;
     if (result && made) {
         const dColormap* map = source->colormap();
         const int entries = map ? map->size() : 0;
@@ -144,7 +142,7 @@ int vGeneric::save_png_to(Target target, const void* where, const vPngProp* prop
             file.set_trans(alpha.data(), entries, nullptr);
         }
     }
-    if (made) dDestroyImage(const_cast<dImage*>(source));
+    made.reset();
     if (result) {
         file.set_interlace_type(merged->interlace ? 1 : 0);
         file.set_x_fresolution(merged->x_resolution);
@@ -180,8 +178,8 @@ int vGeneric::save_bmp(const char* path, const vImageProp* prop) {
     if (!merged) return 0;
     if (properties_) merged->copy_from(properties_);
     if (prop) merged->copy_from(prop);
-    bool made = false;
-    const dImage* source = save_source(&made);
+    dImagePtr made;
+    const dImage* source = save_source(made);
     if (!source) {
         delete merged;
         return 0;
@@ -197,9 +195,7 @@ int vGeneric::save_bmp(const char* path, const vImageProp* prop) {
     info.os2 = merged->os2 ? 1 : 0;
     file.set_imageinfo(info);
     replace_properties(merged);
-    const int written = file.write(path);
-    if (made) dDestroyImage(const_cast<dImage*>(source));
-    return written;
+    return file.write(path);
 }
 
 int vGeneric::append_to_mimg(platform::CFile* file, const vPngProp* prop, int kind) {

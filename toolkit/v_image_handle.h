@@ -37,7 +37,8 @@ class vImageHandle {
     bool load_file(const char* path);
     bool load_memory(const char* data, int size);
     bool load_from_mimg(platform::CFile* file, int index);
-    /// A new loader adopts the true-colour image (the handle frees it from then on).
+    /// A new loader adopts the true-colour image (the handle frees it from then on); on
+    /// failure the image stays the caller's.
     bool set_image(dImage* image, int transparency, int x, int y, int screen_width,
                    int screen_height);
     /// Installs a palette image, which stays the caller's, at (left, top) of a logical

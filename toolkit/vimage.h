@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/model/dib_types.h"
+#include "core/model/image_ptr.h"
 #include "core/model/monitor.h"
 
 class dImage;
@@ -57,7 +58,7 @@ class vImage {
 
     bool loaded() const { return loaded_; }
     bool is_palette() const { return is_palette_; }
-    const dDirectImage* direct() const { return direct_; }
+    const dDirectImage* direct() const { return direct_.get(); }
     const kroIndexDib* dib() const { return dib_; }
     /// The logical screen's size.
     void size(int& width, int& height) const { width = screen_width_, height = screen_height_; }
@@ -152,7 +153,7 @@ class vImage {
     dPseudoImage* pseudo_of(int left, int top, int right, int bottom) const;
 
     bool is_palette_ = false;
-    dDirectImage* direct_ = nullptr;
+    dDirectImagePtr direct_;
     kroIndexDib* dib_ = nullptr;
     int screen_width_ = 0;
     int screen_height_ = 0;

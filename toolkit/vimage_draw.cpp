@@ -127,8 +127,8 @@ bool vImage::draw_direct(platform::DeviceContext* dc, const RECT& clip, int ix, 
     int kind = opaque ? vDrawOpaque : transparency_kind();
     return draw_through_view(dc, clip, ix, iy, kind,
                              [&](kroViewDib& view, int x0, int y0, int x1, int y1, int ox, int oy) {
-                                 view.convert_image_rows(x0, y0, x1, y1, ox, oy, direct_, scale_x,
-                                                         scale_y, kind);
+                                 view.convert_image_rows(x0, y0, x1, y1, ox, oy, direct_.get(),
+                                                         scale_x, scale_y, kind);
                              });
 }
 

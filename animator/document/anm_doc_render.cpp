@@ -6,7 +6,7 @@
 #include "animator/document/image_frame.h"
 #include "animator/utils/image_drawing.h"
 #include "core/model/image.h"
-#include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 #include "core/pixels/fill_image.h"
 
 uint32_t CAnmDoc::GetBackgroundColor() const {
@@ -18,16 +18,14 @@ uint32_t CAnmDoc::GetBackgroundColor() const {
 }
 
 dDirectImage* CAnmDoc::RenderCanvasAt(const AnmFrame* frame, bool includeFrame) const {
-    dDirectImage* canvas = dCreateDirectImage();
+    dDirectImagePtr canvas(dCreateDirectImage());
     if (!canvas) return nullptr;
     // The background shows through where no frame has drawn: its colour with alpha 0.
     const uint32_t bg = GetBackgroundColor();
     const ARGB background(0, uint8_t(bg >> 16), uint8_t(bg >> 8), uint8_t(bg));
     if (canvas->set_dimension(m_attribute->GetWidth(), m_attribute->GetHeight(), nullptr) != 0 ||
-        dCreateColor1Image(canvas, background) != 0) {
-        dDestroyImage(canvas);
+        dCreateColor1Image(canvas.get(), background) != 0)
         return nullptr;
-    }
     for (const AnmFrame* f : m_frames) {
         if (f == frame) break;
         if (!f->IsImage()) continue;
@@ -35,13 +33,10 @@ dDirectImage* CAnmDoc::RenderCanvasAt(const AnmFrame* frame, bool includeFrame) 
         switch (image.GetDisposal()) {
         case 0:
         case 1:
-            if (!CompositeImageFrame(image, canvas)) {
-                dDestroyImage(canvas);
-                return nullptr;
-            }
+            if (!CompositeImageFrame(image, canvas.get())) return nullptr;
             break;
         case 2:
-            FillImageRect(canvas, image.GetLeft(), image.GetTop(), image.GetWidth(),
+            FillImageRect(canvas.get(), image.GetLeft(), image.GetTop(), image.GetWidth(),
                           image.GetHeight(), background);
             break;
         default:
@@ -49,9 +44,7 @@ dDirectImage* CAnmDoc::RenderCanvasAt(const AnmFrame* frame, bool includeFrame) 
         }
     }
     if (includeFrame && frame && frame->IsImage() &&
-        !CompositeImageFrame(static_cast<const ImageFrame&>(*frame), canvas)) {
-        dDestroyImage(canvas);
+        !CompositeImageFrame(static_cast<const ImageFrame&>(*frame), canvas.get()))
         return nullptr;
-    }
-    return canvas;
+    return canvas.release();
 }

@@ -6,16 +6,10 @@
 #include "compose/j_composite_image.h"
 #include "compose/resize_image.h"
 #include "core/model/image.h"
-#include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 #include "toolkit/v_image_handle.h"
 
 namespace {
-
-struct ImageDeleter {
-    void operator()(dImage* image) const { dDestroyImage(image); }
-};
-using PseudoPtr = std::unique_ptr<dPseudoImage, ImageDeleter>;
-using DirectPtr = std::unique_ptr<dDirectImage, ImageDeleter>;
 
 constexpr int kStretch = 3;
 
@@ -37,7 +31,7 @@ void DrawFramePicture(vImageHandle& picture, const dRectangle& place, platform::
 bool CompositeFramePicture(const vImageHandle& picture, const dRectangle& place,
                            dDirectImage* canvas) {
     if (!canvas) return false;
-    PseudoPtr palette(picture.copy_palette_image());
+    dPseudoImagePtr palette(picture.copy_palette_image());
     if (!palette) return false;
     // A frame may lie wholly off the screen; the library refuses an empty block, but there
     // is simply nothing to draw.
@@ -46,7 +40,7 @@ bool CompositeFramePicture(const vImageHandle& picture, const dRectangle& place,
         palette.reset(dResizeImage(palette.get(), place.w, place.h));
         if (!palette) return false;
     }
-    DirectPtr promoted(dPromoteImage(palette.get()));
+    dDirectImagePtr promoted(dPromoteImage(palette.get()));
     palette.reset();
     if (!promoted) return false;
     return dJCompositeImage(canvas, canvas, place.x, place.y, place.w, place.h, promoted.get(),

@@ -8,6 +8,7 @@
 
 #include "composer/document/com_quad.h"
 #include "core/model/image.h"
+#include "core/model/image_ptr.h"
 #include "platform/serial_object.h"
 
 class CComTexture;
@@ -118,8 +119,8 @@ class CComDib : public platform::CObject {
     void ReplaceDisplayImage(dDirectImage* image);
 
   private:
-    dDirectImage* display_ = nullptr;
-    dDirectImage* source_ = nullptr;
+    dDirectImagePtr display_;
+    dDirectImagePtr source_;
     CComQuad quad_;
     uint8_t alpha_ = 255;
     int32_t quality_ = 0;

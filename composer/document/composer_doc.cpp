@@ -15,6 +15,7 @@
 #include "composer/document/undo_actions.h"
 #include "composer/settings/com_preferences.h"
 #include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 #include "formats/bmp/packed_bitmap.h"
 #include "platform/archive.h"
 #include "platform/cfile.h"
@@ -346,16 +347,17 @@ CComImage* CComposerDoc::NewImageObject(int32_t width, int32_t height, int32_t x
 }
 
 void CComposerDoc::AddImageFromDib(HGLOBAL dib) {
-    dImage* read = dCreateImage(dib);
+    dImagePtr read(dCreateImage(dib));
     if (!read) return;
-    dDirectImage* direct = dynamic_cast<dDirectImage*>(read);
-    if (!direct) {
-        direct = dPromoteImage(static_cast<dPseudoImage*>(read));
-        dDestroyImage(read);
-        if (!direct) return;
-    }
+    dDirectImagePtr direct(dynamic_cast<dDirectImage*>(read.get()));
+    if (direct)
+        read.release();
+    else
+        direct.reset(dPromoteImage(static_cast<dPseudoImage*>(read.get())));
+    read.reset();
+    if (!direct) return;
     auto image = std::make_unique<CComImage>();
-    image->SetImage(direct);
+    image->SetImage(direct.release());
     CComImage* object = image.release();
     AddObject(object, true);
     SelectObject(object, nullptr, true);
