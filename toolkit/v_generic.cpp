@@ -143,10 +143,11 @@ bool vGeneric::is_valid() const {
 
 bool vGeneric::read_file(const char* path) {
     release();
-    if (!path) return false;
+    error_ = dOk;
+    if (!path) return fail(dErrInvalidArg);
     switch (dImageFile::read_filetype(path)) {
-    case -2010:
-        return false;
+    case dErrOpen:
+        return fail(dErrOpen);
     case dFileWOX:
     case dFileTIFF:
         return read_registered(vLoaderTIFF, path, nullptr, 0);
@@ -162,13 +163,15 @@ bool vGeneric::read_file(const char* path) {
         return read_mimg_file(path, 0) ||
                (flashpix_name(path) && read_registered(vLoaderFlashPix, path, nullptr, 0)) ||
                read_registered(vLoaderMetafile, path, nullptr, 0) ||
-               read_registered(vLoaderPhotoCD, path, nullptr, 0) || read_xbitmap(path, nullptr, 0);
+               read_registered(vLoaderPhotoCD, path, nullptr, 0) ||
+               read_xbitmap(path, nullptr, 0) || fail(dErrUnsupported);
     }
 }
 
 bool vGeneric::read_memory(const char* data, int size) {
     release();
-    if (!data || size <= 0) return false;
+    error_ = dOk;
+    if (!data || size <= 0) return fail(dErrInvalidArg);
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     switch (dImageFile::read_filetype(bytes, size)) {
     case dFileWOX:
@@ -184,7 +187,7 @@ bool vGeneric::read_memory(const char* data, int size) {
         return read_png(nullptr, bytes, size);
     default:
         return read_xbitmap(nullptr, bytes, size) ||
-               read_registered(vLoaderMetafile, nullptr, bytes, size);
+               read_registered(vLoaderMetafile, nullptr, bytes, size) || fail(dErrUnsupported);
     }
 }
 
@@ -197,17 +200,19 @@ bool vGeneric::read_registered(int format, const char* path, const unsigned char
 
 bool vGeneric::read_mimg(platform::CFile* file, int index) {
     release();
-    if (!file) return false;
+    error_ = dOk;
+    if (!file) return fail(dErrInvalidArg);
     vMemoryFile buffer;
     // A short or missing image shows as a PNG that does not decode.
     MimgReadImage(&buffer, *file, index);
-    return buffer.size() > 0 && read_png(nullptr, buffer.data(), buffer.size());
+    if (buffer.size() <= 0) return fail(dErrMalformed);
+    return read_png(nullptr, buffer.data(), buffer.size());
 }
 
 bool vGeneric::read_mimg_file(const char* path, int index) {
     release();
     platform::CFile file;
-    if (!file.Open(path, platform::CFile::modeRead)) return false;
+    if (!file.Open(path, platform::CFile::modeRead)) return fail(dErrOpen);
     return read_mimg(&file, index);
 }
 
@@ -215,7 +220,7 @@ bool vGeneric::read_gif_file(const char* path) {
     // Files the library cannot decode are refused before the alias library sees them.
     vGifImageFile check;
     check.set_monitor_arg(monitor_);
-    if (check.read(path) <= 0) return false;
+    if (const int read = check.read(path); read <= 0) return fail_read(read);
     auto* props = new (std::nothrow) vGifProp;
     if (!props) return false;
     alias_ = vAlias::create();
@@ -236,7 +241,8 @@ bool vGeneric::read_gif_file(const char* path) {
 bool vGeneric::read_gif_memory(const unsigned char* data, int size) {
     vGifImageFile file;
     file.set_monitor_arg(monitor_);
-    if (file.read(reinterpret_cast<const char*>(data), size) <= 0) return false;
+    if (const int read = file.read(reinterpret_cast<const char*>(data), size); read <= 0)
+        return fail_read(read);
     const dImage* image = file.image();
     dGifImageInfo info;
     auto* props = new (std::nothrow) vGifProp;
@@ -265,7 +271,8 @@ bool vGeneric::read_gif_memory(const unsigned char* data, int size) {
 bool vGeneric::read_bmp(const char* path, const unsigned char* data, int size) {
     dBMPImageFile file;
     file.set_monitor_arg(monitor_);
-    if ((path ? file.read(path) : file.read(data, size)) <= 0) return false;
+    if (const int read = path ? file.read(path) : file.read(data, size); read <= 0)
+        return fail_read(read);
     dBMPImageInfo info;
     auto* props = new (std::nothrow) vBmpProp;
     if (!props || file.get_imageinfo(info) != 0 || !props->init_from_info(&info)) {
@@ -278,7 +285,8 @@ bool vGeneric::read_bmp(const char* path, const unsigned char* data, int size) {
 bool vGeneric::read_png(const char* path, const unsigned char* data, int size) {
     dPNGImageFile file;
     file.set_monitor_arg(monitor_);
-    if ((path ? file.read(path) : file.read(data, size)) <= 0) return false;
+    if (const int read = path ? file.read(path) : file.read(data, size); read <= 0)
+        return fail_read(read);
     dPNGImageInfo info;
     auto* props = new (std::nothrow) vPngProp;
     if (!props || file.get_imageinfo(info) != 0 || !props->init_from_info(&info)) {

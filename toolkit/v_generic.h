@@ -8,6 +8,7 @@
 
 #include "core/model/image_ptr.h"
 #include "core/model/monitor.h"
+#include "core/status/status.h"
 #include "toolkit/file_kind.h"
 #include "toolkit/properties/image_prop.h"
 
@@ -72,6 +73,9 @@ class vGeneric {
     virtual bool read_file(const char* path);
     /// The kind recorded by the last successful read.
     virtual int file_kind() const { return kind_; }
+    /// The image library's code (dErr*) of the step that made the last read or save fail;
+    /// dOk after a success, and after a failure whose step had no code.
+    int last_error() const { return error_; }
 
     /// Reads image `index` of an MIMG container as a PNG (kind 3).
     bool read_mimg(platform::CFile* file, int index);
@@ -183,8 +187,23 @@ class vGeneric {
 
   private:
     enum class Target { Path, File, Memory };
+    /// Records the library's code of a failed read or save step; answers false.
+    bool fail(int code) {
+        error_ = code;
+        return false;
+    }
+    /// The code of a failed read whose result was `result`: the result itself when it is
+    /// negative, else malformed data.
+    bool fail_read(int result) { return fail(result < 0 ? result : dErrMalformed); }
+    /// Records the library's code of a failed save step; answers 0, the failed save's result.
+    int fail_save(int code) {
+        error_ = code;
+        return 0;
+    }
     int save_png_to(Target target, const void* where, const vPngProp* prop);
     int save_gif_to(Target target, const void* where, const vGifProp* prop);
+    /// Readies the image for a save (a toolkit image, loaded) and clears the recorded code;
+    /// false, with the cause recorded, when there is nothing to save.
     bool ready_to_save();
     /// The image to write: the held true-colour image, or a new pseudo image of a palette
     /// image, which `made` then owns; null on failure.
@@ -203,4 +222,5 @@ class vGeneric {
     const dMonitorArg* monitor_ = nullptr;
     int kind_ = vFileNone;
     vImageProp* properties_ = nullptr;
+    int error_ = 0;
 };

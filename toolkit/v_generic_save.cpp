@@ -40,7 +40,9 @@ int palette_bits(int entries) {
 } // namespace
 
 bool vGeneric::ready_to_save() {
-    return is_valid() && to_toolkit_image() && image_ && image_->loaded();
+    error_ = dOk;
+    if (!is_valid()) return fail(dErrNoImage);
+    return (to_toolkit_image() && image_ && image_->loaded()) || fail(dErrFailure);
 }
 
 const dImage* vGeneric::save_source(dImagePtr& made) {
@@ -55,11 +57,11 @@ void vGeneric::replace_properties(vImageProp* merged) {
 }
 
 int vGeneric::save_gif(const char* path, const vGifProp* prop) {
-    return path ? save_gif_to(Target::Path, path, prop) : 0;
+    return path ? save_gif_to(Target::Path, path, prop) : fail_save(dErrInvalidArg);
 }
 
 int vGeneric::save_gif(platform::CFile* file, const vGifProp* prop) {
-    return file ? save_gif_to(Target::File, file, prop) : 0;
+    return file ? save_gif_to(Target::File, file, prop) : fail_save(dErrInvalidArg);
 }
 
 int vGeneric::save_gif_to(Target target, const void* where, const vGifProp* prop) {
@@ -70,7 +72,7 @@ int vGeneric::save_gif_to(Target target, const void* where, const vGifProp* prop
     if ((properties_ && !merged.copy_from(properties_)) || (prop && !merged.copy_from(prop)))
         return 0;
     const dPseudoImagePtr pseudo(image_->to_pseudo());
-    if (!pseudo) return 0;
+    if (!pseudo) return fail_save(dErrNoMemory);
 
     dGifImageFile file;
     file.set_monitor_arg(monitor_);
@@ -106,11 +108,11 @@ int vGeneric::save_png(const char* path, const vPngProp* prop) {
 }
 
 int vGeneric::save_png(platform::CFile* file, const vPngProp* prop) {
-    return file ? save_png_to(Target::File, file, prop) : 0;
+    return file ? save_png_to(Target::File, file, prop) : fail_save(dErrInvalidArg);
 }
 
 int vGeneric::encode_png(vMemoryFile* buffer, const vPngProp* prop) {
-    return buffer ? save_png_to(Target::Memory, buffer, prop) : 0;
+    return buffer ? save_png_to(Target::Memory, buffer, prop) : fail_save(dErrInvalidArg);
 }
 
 int vGeneric::save_png_to(Target target, const void* where, const vPngProp* prop) {
@@ -173,7 +175,8 @@ int vGeneric::save_png_to(Target target, const void* where, const vPngProp* prop
 }
 
 int vGeneric::save_bmp(const char* path, const vImageProp* prop) {
-    if (!path || !ready_to_save()) return 0;
+    if (!path) return fail_save(dErrInvalidArg);
+    if (!ready_to_save()) return 0;
     auto* merged = new (std::nothrow) vBmpProp;
     if (!merged) return 0;
     if (properties_) merged->copy_from(properties_);
@@ -199,7 +202,7 @@ int vGeneric::save_bmp(const char* path, const vImageProp* prop) {
 }
 
 int vGeneric::append_to_mimg(platform::CFile* file, const vPngProp* prop, int kind) {
-    if (!file || kind != vFilePNG) return 0;
+    if (!file || kind != vFilePNG) return fail_save(dErrInvalidArg);
     vMemoryFile buffer;
     if (encode_png(&buffer, prop) <= 0) return 0;
     // The container function makes an empty file a container and puts a failed append

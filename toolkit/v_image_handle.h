@@ -128,8 +128,17 @@ class vImageHandle {
     /// The container's new image count, or 0; only kind 3 (PNG) is accepted.
     int append_to_mimg(platform::CFile* file, const vPngProp* prop, int kind);
 
+    /// The toolkit status code (vStatusToCode) of the last load or save: 0 after a success,
+    /// else its cause: 1 cancelled, -9 malformed data, -3 file access, -5 no image or an
+    /// invalid argument, -1 out of memory, -100 anything else.
+    int last_status() const { return status_; }
+
   private:
     vGeneric* new_loader(const dMonitorArg* monitor);
+    /// Records the outcome of a load and answers it.
+    bool loaded(bool ok);
+    /// Records the outcome of a save from its result (positive on success) and answers it.
+    int saved(int result);
 
     /// In modes other than 1, gives a colormap without a transparent entry one more entry
     /// of the added-entry colour, flag 0, when it has room; false when that fails.
@@ -140,4 +149,5 @@ class vImageHandle {
     /// The colour of an added transparent entry, 0x00RRGGBB: pure blue until set.
     int added_entry_colour_ = 0x0000FF;
     int spare_ = 0;
+    int status_ = 0;
 };
