@@ -19,6 +19,7 @@
 #include "toolkit/file_kind.h"
 #include "toolkit/properties/image_prop.h"
 #include "toolkit/properties/png_prop.h"
+#include "toolkit/status_code.h"
 #include "toolkit/v_image_handle.h"
 
 using platform::CArchive;
@@ -114,14 +115,24 @@ bool CComDib::CreateImage(int32_t width, int32_t height, unsigned char* buffer) 
 }
 
 bool CComDib::LoadImageFile(const char* path) {
+    int status = 0;
+    return LoadImageFile(path, status);
+}
+
+bool CComDib::LoadImageFile(const char* path, int& status) {
     ObjectProgress progress;
     vImageHandle handle;
     handle.set_monitor(progress.monitor());
-    if (!handle.load_file(path)) return false;
+    const bool loaded = handle.load_file(path);
+    status = handle.last_status();
+    if (!loaded) return false;
     dImagePtr image(handle.detach_image());
     if (image) image->set_monitor_arg(nullptr);
     auto* direct = dynamic_cast<dDirectImage*>(image.get());
-    if (!direct || !direct->buffer()) return false;
+    if (!direct || !direct->buffer()) {
+        status = vStatusToCode(dErrNoImage);
+        return false;
+    }
     image.release();
     SetImage(direct);
     return true;

@@ -20,6 +20,7 @@
 #include "platform/archive.h"
 #include "platform/cfile.h"
 #include "toolkit/file_kind.h"
+#include "toolkit/status_code.h"
 
 using platform::CreateSerialObject;
 using platform::CRuntimeClass;
@@ -390,8 +391,11 @@ CComDib* CComposerDoc::InsertFile(const std::filesystem::path& path, int32_t x, 
         if (CComDib* top = insert_document_file(path, x, y, centred, logo_text)) return top;
     }
     auto image = std::make_unique<CComImage>();
-    if (!image->LoadImageFile(path.c_str())) {
-        show_message(kFailReadFileMessage, kFailReadFileText);
+    int status = 0;
+    if (!image->LoadImageFile(path.c_str(), status)) {
+        // The message, then why the file could not be read.
+        show_message(kFailReadFileMessage,
+                     std::string(kFailReadFileText) + "\n" + vStatusText(status));
         return nullptr;
     }
     image->MoveTo(x, y, centred);

@@ -138,9 +138,9 @@ class CComposerDoc : public platform::CDocument {
     /// Inserts the contents of a file with its top-left (or with `centred` its centre) at
     /// (x, y): the objects of a document file as a group that keeps its layout, else a
     /// picture of any image format. The result is the inserted (top-most) object; null,
-    /// with the message "Fail to read the file." and nothing changed, when nothing can be
-    /// read. A non-empty `logo_text` becomes the text of every logo read from a document.
-    /// The pending step is not committed.
+    /// with the message "Fail to read the file." followed on a second line by the cause,
+    /// and nothing changed, when nothing can be read. A non-empty `logo_text` becomes the
+    /// text of every logo read from a document. The pending step is not committed.
     CComDib* InsertFile(const std::filesystem::path& path, int32_t x, int32_t y, bool centred,
                         const char* logo_text);
     /// Replaces the object by a picture of itself composited over transparent white (with
