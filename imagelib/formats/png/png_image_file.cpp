@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <new>
 
+#include <png.h>
+
 #include "core/io/stream_overloads.h"
 #include "core/model/image_info_readers.h"
 
@@ -44,14 +46,14 @@ bool is_allowed_depth_value(int depth) {
 
 int channels_of(int color_type) {
     switch (color_type) {
-    case 0:
-    case 3:
+    case PNG_COLOR_TYPE_GRAY:
+    case PNG_COLOR_TYPE_PALETTE:
         return 1;
-    case 4:
+    case PNG_COLOR_TYPE_GA:
         return 2;
-    case 2:
+    case PNG_COLOR_TYPE_RGB:
         return 3;
-    case 6:
+    case PNG_COLOR_TYPE_RGBA:
         return 4;
     default:
         return 0;
@@ -182,21 +184,23 @@ int dPNGImageFile::minimum_pseudo_depth() const {
 }
 
 bool dPNGImageFile::color_type_allowed(int type) const {
-    if (type == 0 || type == 2 || type == 4 || type == 6) return true;
-    return type == 3 && image() && image()->color_class() == dPseudoImageClass;
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_RGB || type == PNG_COLOR_TYPE_GA ||
+        type == PNG_COLOR_TYPE_RGBA)
+        return true;
+    return type == PNG_COLOR_TYPE_PALETTE && image() && image()->color_class() == dPseudoImageClass;
 }
 
 bool dPNGImageFile::bit_depth_allowed(int depth, int type) const {
     if (!is_allowed_depth_value(depth) || !image()) return false;
     const bool pseudo = image()->color_class() == dPseudoImageClass;
     switch (type) {
-    case 0:
+    case PNG_COLOR_TYPE_GRAY:
         return pseudo ? depth >= minimum_pseudo_depth() && depth <= 8 : depth >= 8;
-    case 3:
+    case PNG_COLOR_TYPE_PALETTE:
         return pseudo && depth >= minimum_pseudo_depth() && depth <= 8;
-    case 2:
-    case 4:
-    case 6:
+    case PNG_COLOR_TYPE_RGB:
+    case PNG_COLOR_TYPE_GA:
+    case PNG_COLOR_TYPE_RGBA:
         return depth >= 8;
     default:
         return false;
@@ -204,19 +208,20 @@ bool dPNGImageFile::bit_depth_allowed(int depth, int type) const {
 }
 
 int dPNGImageFile::default_color_type() const {
-    return image() && image()->color_class() == dPseudoImageClass ? 3 : 6;
+    return image() && image()->color_class() == dPseudoImageClass ? PNG_COLOR_TYPE_PALETTE
+                                                                  : PNG_COLOR_TYPE_RGBA;
 }
 
 int dPNGImageFile::default_bit_depth(int type) const {
     const bool pseudo = image() && image()->color_class() == dPseudoImageClass;
     switch (type) {
-    case 0:
+    case PNG_COLOR_TYPE_GRAY:
         return pseudo ? minimum_pseudo_depth() : 8;
-    case 3:
+    case PNG_COLOR_TYPE_PALETTE:
         return pseudo ? minimum_pseudo_depth() : 0;
-    case 2:
-    case 4:
-    case 6:
+    case PNG_COLOR_TYPE_RGB:
+    case PNG_COLOR_TYPE_GA:
+    case PNG_COLOR_TYPE_RGBA:
         return 8;
     default:
         return 0;
@@ -493,11 +498,11 @@ int dPNGImageFile::set_trans(const unsigned char* table, int count, const dPNGCo
     reset_error();
     remove(tRNS_);
     int code = dOk;
-    if (color_type_ == 0 || color_type_ == 2) {
+    if (color_type_ == PNG_COLOR_TYPE_GRAY || color_type_ == PNG_COLOR_TYPE_RGB) {
         if (!color) return dOk;
         if (!renew(tRNS_)) return set_error(dErrNoMemory);
         code = tRNS_->set_value(nullptr, 0, color);
-    } else if (color_type_ == 3) {
+    } else if (color_type_ == PNG_COLOR_TYPE_PALETTE) {
         if (!table || count <= 0) return dOk;
         if (!renew(tRNS_)) return set_error(dErrNoMemory);
         code = tRNS_->set_value(table, count, nullptr);
