@@ -336,7 +336,7 @@ bool vGeneric::to_toolkit_image() {
     } else if (kind == 6) {
         const dPseudoImagePtr pseudo(alias_->to_pseudo());
         int t = Ulm().alias_transparency(a);
-        if (t < 1 || t > 3) t = 0;
+        if (t < vTransparencyOpaque || t > vTransparencyAlpha) t = vTransparencyUnknown;
         ok = pseudo && held->set_image(pseudo.get(), t, true, at[0], at[1], screen[0], screen[1]);
     }
     if (!ok) {

@@ -29,7 +29,8 @@ class DeviceContext;
 class Palette;
 } // namespace platform
 
-/// The handle's image kind of an alias kind: 0 none, 6 (palette) 2, any other 1.
+/// The handle's image kind (vImageKind) of an alias kind: none for 0, palette for 6, any
+/// other true colour.
 int UlmKindToImageKind(int alias_kind);
 
 /// Readers of formats that bind themselves to the loader from their own source file (the
@@ -122,7 +123,7 @@ class vGeneric {
     bool reduce_colors(int colours, bool keep_transparency, int dither, int palette, int count,
                        const unsigned char* entries);
     bool resize(int width, int height);
-    /// 0 nothing loaded, 1 true colour, 2 palette.
+    /// The vImageKind held: none when nothing is loaded.
     int image_kind() const;
 
     /// Becomes a copy of the other loader's image (an alias copied in the alias library, a

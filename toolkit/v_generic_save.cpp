@@ -11,6 +11,7 @@
 #include "formats/gif/gif_image_file.h"
 #include "formats/png/png_image_file.h"
 #include "platform/cfile.h"
+#include "toolkit/display/kro_dib.h"
 #include "toolkit/mimg/memory_file.h"
 #include "toolkit/mimg/mimg_container.h"
 #include "toolkit/properties/png_prop.h"
@@ -137,7 +138,7 @@ int vGeneric::save_png_to(Target target, const void* where, const vPngProp* prop
         const dColormap* map = source->colormap();
         const int entries = map ? map->size() : 0;
         file.set_bit_depth(palette_bits(entries));
-        if (image_->transparency_kind() != 1 && entries > 0) {
+        if (image_->transparency_kind() != vTransparencyOpaque && entries > 0) {
             std::vector<unsigned char> alpha(static_cast<size_t>(entries));
             for (int i = 0; i < entries; ++i)
                 alpha[static_cast<size_t>(i)] = (*map)[i].flag;

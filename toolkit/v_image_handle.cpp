@@ -5,6 +5,7 @@
 
 #include "core/model/colormap.h"
 #include "core/model/image.h"
+#include "toolkit/display/kro_dib.h"
 #include "toolkit/status_code.h"
 #include "toolkit/v_generic.h"
 
@@ -93,7 +94,7 @@ bool vImageHandle::ready_transparent_entry(dPseudoImage* image) const {
 
 bool vImageHandle::set_palette_image(dPseudoImage* image, int mode, int left, int top,
                                      int screen_width, int screen_height) {
-    if (!image || (mode != 1 && !ready_transparent_entry(image))) return false;
+    if (!image || (mode != vTransparencyOpaque && !ready_transparent_entry(image))) return false;
     // The new loader is complete before the old one goes, so a failure keeps the old image.
     auto* loader = new (std::nothrow) vGeneric;
     if (!loader) return false;
@@ -208,7 +209,7 @@ bool vImageHandle::resize(int width, int height) {
 }
 
 int vImageHandle::image_kind() const {
-    return loader_ ? loader_->image_kind() : 0;
+    return loader_ ? loader_->image_kind() : vImageKindNone;
 }
 
 bool vImageHandle::rotate(int angle) {

@@ -18,6 +18,13 @@ class DeviceContext;
 class Palette;
 } // namespace platform
 
+/// What an image handle holds.
+enum vImageKind : int {
+    vImageKindNone = 0,
+    vImageKindTrueColour = 1,
+    vImageKindPalette = 2,
+};
+
 class vImageHandle {
   public:
     vImageHandle() = default;
@@ -95,7 +102,7 @@ class vImageHandle {
     bool reduce_colors(int colours, bool keep_transparency, int dither, int palette, int count,
                        const unsigned char* entries);
     bool resize(int width, int height);
-    /// 0 empty, 1 true colour, 2 palette.
+    /// The vImageKind held.
     int image_kind() const;
     /// Turns the image clockwise by 0, 90, 180 or 270 degrees with its logical screen.
     bool rotate(int angle);
@@ -113,7 +120,7 @@ class vImageHandle {
     dImage* detach_image();
 
     /// Draws into (left, top)-(right, bottom) with the image's origin at (left + x,
-    /// top + y): fit 0 actual size, 1 shrink to fit, 2 fit, else each axis apart.
+    /// top + y), scaled as vDrawFit `fit` says.
     void draw(platform::DeviceContext* dc, int left, int top, int right, int bottom, int x, int y,
               bool centre, int fit, bool opaque, platform::Palette* palette);
     void draw_scaled(platform::DeviceContext* dc, int left, int top, int right, int bottom, int x,

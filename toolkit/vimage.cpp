@@ -50,6 +50,12 @@ int cube_levels(int colours) {
     return n;
 }
 
+/// The mode in which a palette image with that transparency kind is installed: opaque
+/// copies every index, any other kind makes room for transparency.
+int opaque_mode(int transparency) {
+    return transparency == vTransparencyOpaque ? vTransparencyOpaque : vTransparencyUnknown;
+}
+
 } // namespace
 
 void vImage::clear() {
@@ -95,7 +101,7 @@ bool vImage::set_image(const dPseudoImage* image, int transparency, bool use_fla
                        int screen_width, int screen_height) {
     clear();
     if (!image) return false;
-    kroIndex8bDib* dib = CreateIndexDib(image, transparency == 1 ? 1 : 0, use_flags);
+    kroIndex8bDib* dib = CreateIndexDib(image, opaque_mode(transparency), use_flags);
     if (!set_image(dib, x, y, screen_width, screen_height)) {
         delete dib;
         return false;
@@ -110,15 +116,15 @@ int vImage::transparency_kind() {
         return transparency_;
     }
     if (!direct_ || !direct_->buffer()) return 0;
-    int kind = 1;
-    for (int y = 0; y < direct_->height() && kind != 3; ++y) {
+    int kind = vTransparencyOpaque;
+    for (int y = 0; y < direct_->height() && kind != vTransparencyAlpha; ++y) {
         const uint32_t* row = direct_->pixels(y);
         for (int x = 0; x < direct_->width(); ++x) {
             uint32_t alpha = row[x] >> 24;
             if (alpha == 0) {
-                kind = 2;
+                kind = vTransparencyBinary;
             } else if (alpha != 255) {
-                kind = 3;
+                kind = vTransparencyAlpha;
                 break;
             }
         }
@@ -276,7 +282,7 @@ bool vImage::reduce_colors(int colours, bool keep_transparency, int dither, int 
 
     int hint = 1;
     if (keep_transparency) hint = is_palette_ ? dib_->transparency_kind() : transparency_;
-    std::unique_ptr<kroIndex8bDib> dib(CreateIndexDib(reduced.get(), hint == 1 ? 1 : 0, true));
+    std::unique_ptr<kroIndex8bDib> dib(CreateIndexDib(reduced.get(), opaque_mode(hint), true));
     if (!dib) return false;
     int w = reduced->width(), h = reduced->height();
     return set_image(dib.release(), 0, 0, w, h);
@@ -308,7 +314,7 @@ bool vImage::resize(int width, int height, bool) {
     dPseudoImagePtr scaled(dResizeImage(copy.get(), w, h));
     if (!scaled) return false;
     int hint = transparency_kind();
-    std::unique_ptr<kroIndex8bDib> dib(CreateIndexDib(scaled.get(), hint == 1 ? 1 : 0, true));
+    std::unique_ptr<kroIndex8bDib> dib(CreateIndexDib(scaled.get(), opaque_mode(hint), true));
     if (!dib) return false;
     return set_image(dib.release(), left, top, screen_w, screen_h);
 }

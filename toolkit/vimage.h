@@ -134,8 +134,8 @@ class vImage {
     /// cube's) selected while drawing. False when nothing was drawn.
     bool draw(platform::DeviceContext* dc, int left, int top, int right, int bottom, int x, int y,
               bool opaque, float scale_x, float scale_y, platform::Palette* palette);
-    /// draw with a scale that fits the rectangle: fit 0 none, 1 shrink only, 2 shrink or
-    /// enlarge keeping the aspect, any other both axes apart; centred when asked.
+    /// draw with the scale of vDrawFit `fit` (none, shrink only, shrink or enlarge keeping
+    /// the aspect, any other both axes apart); centred when asked.
     bool draw_fit(platform::DeviceContext* dc, int left, int top, int right, int bottom, int x,
                   int y, bool centre, int fit, bool opaque, platform::Palette* palette);
 

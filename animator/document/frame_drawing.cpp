@@ -7,11 +7,10 @@
 #include "compose/resize_image.h"
 #include "core/model/image.h"
 #include "core/model/image_ptr.h"
+#include "toolkit/display/draw_fit.h"
 #include "toolkit/v_image_handle.h"
 
 namespace {
-
-constexpr int kStretch = 3;
 
 bool overlaps(const dRectangle& place, const dDirectImage& canvas) {
     return place.w > 0 && place.h > 0 && place.x < canvas.width() && place.y < canvas.height() &&
@@ -25,7 +24,7 @@ void DrawFramePicture(vImageHandle& picture, const dRectangle& place, platform::
     const int left = int(place.x * zoom), top = int(place.y * zoom);
     const int right = int((double(place.x) + place.w) * zoom);
     const int bottom = int((double(place.y) + place.h) * zoom);
-    picture.draw(dc, left, top, right, bottom, 0, 0, false, kStretch, false, nullptr);
+    picture.draw(dc, left, top, right, bottom, 0, 0, false, vFitStretch, false, nullptr);
 }
 
 bool CompositeFramePicture(const vImageHandle& picture, const dRectangle& place,

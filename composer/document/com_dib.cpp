@@ -16,6 +16,7 @@
 #include "core/model/image_ptr.h"
 #include "core/pixels/fill_image.h"
 #include "platform/archive.h"
+#include "toolkit/display/kro_dib.h"
 #include "toolkit/file_kind.h"
 #include "toolkit/properties/image_prop.h"
 #include "toolkit/properties/png_prop.h"
@@ -178,7 +179,8 @@ bool CComDib::ExportFile(const char* path) const {
     dDirectImage* copy = owned.release();
     vGifProp gif;
     gif.transparent = false;
-    if (handle.transparency_kind() != 1 && !prepare_transparent(handle, copy, shown, kind, gif))
+    if (handle.transparency_kind() != vTransparencyOpaque &&
+        !prepare_transparent(handle, copy, shown, kind, gif))
         return false;
     handle.set_monitor(progress.monitor());
     int written = 0;
@@ -288,19 +290,19 @@ CComDib& CComDib::Copy(const CComDib& other) {
 bool CComDib::FlipRotate(int kind) {
     CComQuad quad = quad_;
     switch (kind) {
-    case 0:
+    case kFlipHorizontal:
         quad.FlipHorizontal();
         break;
-    case 1:
+    case kFlipVertical:
         quad.FlipVertical();
         break;
-    case 2:
+    case kRotateRight:
         quad.Rotate90Right();
         break;
-    case 3:
+    case kRotateHalfTurn:
         quad.Rotate180();
         break;
-    case 4:
+    case kRotateLeft:
         quad.Rotate90Left();
         break;
     default:

@@ -23,6 +23,15 @@ enum ComImageKind : int {
     kShownImage = 2,
 };
 
+/// The kinds of CComDib::FlipRotate.
+enum ComFlipRotateKind : int {
+    kFlipHorizontal = 0,
+    kFlipVertical = 1,
+    kRotateRight = 2,
+    kRotateHalfTurn = 3,
+    kRotateLeft = 4,
+};
+
 class CComDib : public platform::CObject {
   public:
     static const platform::CRuntimeClass runtimeClass;
@@ -66,8 +75,8 @@ class CComDib : public platform::CObject {
     /// A new object of the same class with deep copies of both images, the quad and the
     /// alpha (quality 0); null when a copy fails or there is no source image.
     virtual CComDib* Clone() const;
-    /// 0 flip horizontally, 1 vertically, 2 rotate right, 3 half turn, 4 rotate left, then
-    /// the full-quality placement; false for any other kind.
+    /// A flip or turn of ComFlipRotateKind, then the full-quality placement; false for any
+    /// other kind.
     virtual bool FlipRotate(int kind);
     /// Takes the other's images (in place when sizes match), alpha and quad.
     virtual CComDib& Copy(const CComDib& other);

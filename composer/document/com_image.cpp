@@ -10,6 +10,7 @@
 #include "core/model/image_exports.h"
 #include "core/model/image_ptr.h"
 #include "core/pixels/fill_image.h"
+#include "toolkit/display/kro_dib.h"
 #include "toolkit/v_image_handle.h"
 
 using platform::CreateSerialObject;
@@ -107,7 +108,7 @@ int transparency_of(dDirectImage* image) {
 
 void CComImage::FillBackground(uint32_t colour, bool mode) {
     dDirectImage* shown = GetImage(kShownImage);
-    if (!shown || !shown->buffer() || transparency_of(shown) == 1) return;
+    if (!shown || !shown->buffer() || transparency_of(shown) == vTransparencyOpaque) return;
     const int32_t w = shown->width();
     const int32_t h = shown->height();
     if (mode) {

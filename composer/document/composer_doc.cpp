@@ -305,34 +305,36 @@ CComDib* CComposerDoc::ReplaceObject(CComDib* old, CComDib* replacement, bool no
 }
 
 void CComposerDoc::ArrangeObject(CComDib* object, unsigned type) {
-    if (type <= 3) {
+    if (type <= kArrangeOneDown) {
         if (!stack_.Contains(object)) return;
         CComDib* above = stack_.Above(object);
         CComDib* below = stack_.Below(object);
-        if ((type == 0 || type == 2) && !above) return;
-        if ((type == 1 || type == 3) && !below) return;
+        if ((type == kArrangeToTop || type == kArrangeOneUp) && !above) return;
+        if ((type == kArrangeToBottom || type == kArrangeOneDown) && !below) return;
         stack_.Remove(object);
         switch (type) {
-        case 0:
+        case kArrangeToTop:
             stack_.AddHead(object);
             break;
-        case 1:
+        case kArrangeToBottom:
             stack_.AddTail(object);
             break;
-        case 2:
+        case kArrangeOneUp:
             stack_.InsertAbove(above, object);
             break;
-        case 3:
+        case kArrangeOneDown:
             stack_.InsertBelow(below, object);
             break;
         }
         UpdateAllViews(nullptr, kHintStackOrder, object);
         return;
     }
-    if (type > 8) return;
-    const bool turns = type >= 6;
+    if (type > kArrangeRotateLeft) return;
+    const bool turns = type >= kArrangeRotateRight;
     if (turns) UpdateAllViews(nullptr, kHintObjectMoving, object);
-    if (object->FlipRotate(int(type) - 4)) UpdateAllViews(nullptr, kHintObjectChanged, object);
+    // The flips and turns follow the stack moves in FlipRotate's order.
+    if (object->FlipRotate(int(type - kArrangeFlipHorizontal)))
+        UpdateAllViews(nullptr, kHintObjectChanged, object);
 }
 
 CComImage* CComposerDoc::NewImageObject(int32_t width, int32_t height, int32_t x, int32_t y,

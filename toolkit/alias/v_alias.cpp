@@ -11,6 +11,7 @@
 #include "toolkit/alias/anim_player_registry.h"
 #include "toolkit/alias/ulm_interface.h"
 #include "toolkit/alias/win_dib.h"
+#include "toolkit/display/draw_fit.h"
 
 namespace {
 
@@ -65,16 +66,9 @@ int vAlias::draw_fit(platform::DeviceContext* dc, vRect dest, int fit, vPoint or
     if (!Ulm().alias_valid(alias())) return -5;
     int size[2];
     Ulm().alias_size(alias(), size);
-    const float sx = float(dest.w) / float(size[0]), sy = float(dest.h) / float(size[1]);
-    const float m = std::min(sx, sy);
-    float scale_x = sx, scale_y = sy;
-    if (fit == 0) {
-        scale_x = scale_y = 1.0f;
-    } else if (fit == 1) {
-        scale_x = scale_y = m >= 1.0f ? 1.0f : m;
-    } else if (fit == 2) {
-        scale_x = scale_y = m;
-    }
+    float scale_x = 1.0f, scale_y = 1.0f;
+    vFitScales(fit, float(dest.w) / float(size[0]), float(dest.h) / float(size[1]), scale_x,
+               scale_y);
     if (centre)
         origin.offset(int((float(size[0]) * scale_x - float(dest.w)) / 2),
                       int((float(size[1]) * scale_y - float(dest.h)) / 2));
