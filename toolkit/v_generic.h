@@ -114,8 +114,9 @@ class vGeneric {
     bool is_animated() const;
     /// Makes `index` the one transparent palette entry.
     bool set_transparent_index(int index);
-    /// Makes `index` transparent as well, the other entries as they were; false outside
-    /// the palette or for a true-colour image.
+    /// Makes `index` transparent as well, the other entries as they were (callers that want
+    /// a single transparent entry clear first); false outside the palette or for a
+    /// true-colour image.
     bool add_transparent_index(int index);
     /// Every palette entry opaque.
     void clear_transparent_index();
@@ -153,7 +154,8 @@ class vGeneric {
     bool mirror_vertical();
     bool crop(int left, int top, int right, int bottom);
     /// A new palette image of the image (entry flags as colormap flags and pixel alpha),
-    /// the caller's; null for a true-colour image or nothing loaded.
+    /// the caller's (destroyed through the library); null for a true-colour image or
+    /// nothing loaded.
     dPseudoImage* copy_palette_image() const;
     /// copy_palette_image, after which an alias-held image is released and a toolkit image
     /// cleared; nothing changes when no image was produced.

@@ -25,6 +25,9 @@ enum vImageKind : int {
     vImageKindPalette = 2,
 };
 
+/// Members without a comment of their own pass the call to the loader's member of the same
+/// name (v_generic.h), which says what it does; without a loader they change nothing and
+/// answer false, 0, -1 or null.
 class vImageHandle {
   public:
     vImageHandle() = default;
@@ -75,25 +78,16 @@ class vImageHandle {
 
     /// Stores the monitor and gives it to the current loader.
     void set_monitor(const dMonitorArg* monitor);
-    /// Makes `index` the one transparent palette entry.
     bool set_transparent_index(int index);
-    /// Makes `index` transparent as well, the other entries as they were (callers that
-    /// want a single transparent entry clear first); false outside the palette.
     bool add_transparent_index(int index);
-    /// Every palette entry opaque.
     void clear_transparent_index();
     /// Stores the colour (0x00RRGGBB) that set_palette_image gives an added transparent
     /// entry, and recolours the transparent entry of a held palette image; false when no
     /// image was recoloured.
     bool set_transparent_color(int colour);
-    /// The palette's entry count; 0 without a palette.
     int palette_size() const;
-    /// The palette as four-byte entries blue, green, red and flag (not owned; valid while
-    /// the image is unchanged); null without a palette.
     const uint8_t* palette_entries() const;
-    /// Moves the image inside its logical screen.
     void set_offset(int left, int top);
-    /// Sets the logical screen's size as given.
     void set_screen_size(int width, int height);
     /// A value the handle keeps for its owner and never reads.
     int spare() const { return spare_; }
@@ -102,7 +96,6 @@ class vImageHandle {
     bool reduce_colors(int colours, bool keep_transparency, int dither, int palette, int count,
                        const unsigned char* entries);
     bool resize(int width, int height);
-    /// The vImageKind held.
     int image_kind() const;
     /// Turns the image clockwise by 0, 90, 180 or 270 degrees with its logical screen.
     bool rotate(int angle);
@@ -111,12 +104,8 @@ class vImageHandle {
     bool mirror_vertical();
     /// Cuts the logical screen down to a rectangle of screen coordinates.
     bool crop(int left, int top, int right, int bottom);
-    /// A new palette image of the handle's image, the caller's (destroyed through the
-    /// library); null for a true-colour image or an empty handle.
     dPseudoImage* copy_palette_image() const;
-    /// copy_palette_image, after which the handle lets go of its image.
     dPseudoImage* detach_palette_image();
-    /// The image as a new true-colour image; the loader is emptied when one is returned.
     dImage* detach_image();
 
     /// Draws into (left, top)-(right, bottom) with the image's origin at (left + x,
@@ -132,7 +121,6 @@ class vImageHandle {
     int save_png(const char* path, const vPngProp* prop);
     int save_png(platform::CFile* file, const vPngProp* prop);
     int save_bmp(const char* path, const vImageProp* prop);
-    /// The container's new image count, or 0; only kind 3 (PNG) is accepted.
     int append_to_mimg(platform::CFile* file, const vPngProp* prop, int kind);
 
     /// The toolkit status code (vStatusToCode) of the last load or save: 0 after a success,
