@@ -329,11 +329,11 @@ bool vGeneric::to_toolkit_image() {
     auto* held = new (std::nothrow) vImage;
     if (!held) return false;
     bool ok = false;
-    if (kind == 5) {
+    if (kind == kAliasKindTrueColour) {
         dDirectImagePtr direct(alias_->to_direct());
         ok = direct && held->set_image(direct.get(), 0, at[0], at[1], screen[0], screen[1]);
         if (ok) direct.release();
-    } else if (kind == 6) {
+    } else if (kind == kAliasKindPalette) {
         const dPseudoImagePtr pseudo(alias_->to_pseudo());
         int t = Ulm().alias_transparency(a);
         if (t < vTransparencyOpaque || t > vTransparencyAlpha) t = vTransparencyUnknown;

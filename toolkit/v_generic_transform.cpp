@@ -8,11 +8,6 @@
 #include "toolkit/v_image_handle.h"
 #include "toolkit/vimage.h"
 
-namespace {
-constexpr int kAliasKindNone = 0;
-constexpr int kAliasKindPalette = 6;
-} // namespace
-
 int UlmKindToImageKind(int alias_kind) {
     if (alias_kind == kAliasKindNone) return vImageKindNone;
     return alias_kind == kAliasKindPalette ? vImageKindPalette : vImageKindTrueColour;
