@@ -133,9 +133,9 @@ class vGeneric {
     bool assign(const vGeneric& other);
     /// Replaces the contents by an alias built from the palette image, at (left, top) of a
     /// logical screen of the given size (kept only when both are positive). Modes other
-    /// than 1 ready a transparent entry and write its index into every cell of mask 0 of
-    /// the image, which otherwise stays the caller's. The new alias is made before the old
-    /// contents go: false, and the loader unchanged, on failure.
+    /// than vTransparencyOpaque ready a transparent entry and write its index into every cell of
+    /// mask 0 of the image, which otherwise stays the caller's. The new alias is made before the
+    /// old contents go: false, and the loader unchanged, on failure.
     bool set_palette_image(dPseudoImage* image, int mode, int left, int top, int screen_width,
                            int screen_height);
     /// The palette's entry count; 0 for none.

@@ -52,10 +52,10 @@ class vImageHandle {
     bool set_image(dImage* image, int transparency, int x, int y, int screen_width,
                    int screen_height);
     /// Installs a palette image, which stays the caller's, at (left, top) of a logical
-    /// screen (kept when both sides are positive). Mode 1 is opaque; in the other modes a
-    /// colormap without a transparent entry (usable flag 0) and with room for one gets one
-    /// added in the handle's added-entry colour (the caller's image gets the new colormap),
-    /// the transparent entry turns white and every pixel of mask 0 takes its index. The
+    /// screen (kept when both sides are positive). Mode vTransparencyOpaque keeps every index; in
+    /// the other modes a colormap without a transparent entry (usable flag 0) and with room for one
+    /// gets one added in the handle's added-entry colour (the caller's image gets the new
+    /// colormap), the transparent entry turns white and every pixel of mask 0 takes its index. The
     /// old image is replaced only once the new one is made: false, and the handle as it
     /// was, on failure.
     bool set_palette_image(dPseudoImage* image, int mode, int left, int top, int screen_width,
@@ -135,8 +135,8 @@ class vImageHandle {
     /// Records the outcome of a save from its result (positive on success) and answers it.
     int saved(int result);
 
-    /// In modes other than 1, gives a colormap without a transparent entry one more entry
-    /// of the added-entry colour, flag 0, when it has room; false when that fails.
+    /// In modes other than vTransparencyOpaque, gives a colormap without a transparent entry one
+    /// more entry of the added-entry colour, flag 0, when it has room; false when that fails.
     bool ready_transparent_entry(dPseudoImage* image) const;
 
     vGeneric* loader_ = nullptr;

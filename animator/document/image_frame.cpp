@@ -9,6 +9,7 @@
 #include "animator/settings/anm_app_preferences.h"
 #include "core/model/image.h"
 #include "core/model/image_ptr.h"
+#include "toolkit/display/transparency_kind.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void ImageFrame::Assign(const ImageFrame& other) {
 }
 
 bool ImageFrame::install_picture(dPseudoImagePtr image) {
-    return m_picture.set_palette_image(image.get(), 1, 0, 0, 0, 0);
+    return m_picture.set_palette_image(image.get(), vTransparencyOpaque, 0, 0, 0, 0);
 }
 
 bool ImageFrame::install_transparent_index() {

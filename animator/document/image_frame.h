@@ -120,7 +120,7 @@ class ImageFrame : public AnmFrame {
     int screen_height() const;
     /// Makes the picture opaque, then marks the frame's index transparent.
     bool install_transparent_index();
-    /// Replaces the picture by a copy of `image` (mode 1, at the origin).
+    /// Replaces the picture by a copy of `image` (opaque, at the origin).
     bool install_picture(dPseudoImagePtr image);
     /// The 24 property bytes of the clip record.
     void write_clip_properties(uint8_t* out) const;

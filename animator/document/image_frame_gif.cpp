@@ -12,6 +12,7 @@
 #include "core/status/status.h"
 #include "formats/gif/gif_functions.h"
 #include "formats/gif/gif_image.h"
+#include "toolkit/display/transparency_kind.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ dPseudoImagePtr invisible_pixel(const dPseudoImage& picture, int index) {
 // Cuts `image` down to the kept rectangle through a temporary handle.
 dPseudoImagePtr crop_picture(dPseudoImagePtr image, const PageCut& c) {
     vImageHandle handle;
-    const bool installed = handle.set_palette_image(image.get(), 1, 0, 0, 0, 0);
+    const bool installed = handle.set_palette_image(image.get(), vTransparencyOpaque, 0, 0, 0, 0);
     image.reset();
     if (!installed) return nullptr;
     handle.crop(c.keepLeft, c.keepTop, c.keepRight, c.keepBottom);

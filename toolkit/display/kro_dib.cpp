@@ -223,7 +223,7 @@ kroIndex8bDib* CreateIndexDib(const dPseudoImage* image, int mode, bool use_flag
 }
 
 kroIndex8bDib* CreateIndexDibTransparent(const dPseudoImage* image, int n) {
-    kroIndex8bDib* dib = CreateIndexDib(image, 1, false);
+    kroIndex8bDib* dib = CreateIndexDib(image, vTransparencyOpaque, false);
     if (dib && n >= 0) dib->set_transparent(n);
     return dib;
 }
