@@ -26,6 +26,7 @@
 #include "core/model/image_file.h"
 #include "core/model/image_file_exports.h"
 #include "core/model/image_info.h"
+#include "core/model/image_ptr.h"
 #include "core/model/linear_eqi.h"
 #include "core/model/lookup_tables.h"
 #include "core/model/monitor.h"

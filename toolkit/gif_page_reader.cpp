@@ -1,9 +1,8 @@
 #include "toolkit/gif_page_reader.h"
 
 #include <cstring>
-#include <memory>
 
-#include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 #include "formats/gif/gif_image_file.h"
 
 vGifImageFile::vGifImageFile() {
@@ -52,8 +51,7 @@ bool vGifImageFile::take_first_page(const dGifImage& gif) {
     lzw_minimum_code_size = page->lzw_minimum_code_size;
 
     release_image();
-    std::unique_ptr<dPseudoImage, void (*)(dPseudoImage*)> image(dCreatePseudoImage(),
-                                                                 dDestroyPseudoImage);
+    dPseudoImagePtr image(dCreatePseudoImage());
     if (!image) {
         set_error(dErrNoMemory);
         return false;

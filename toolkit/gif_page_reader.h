@@ -15,11 +15,11 @@ class vGifImageFile : public dImageFile {
 
     /// Reads the GIF and takes its first image page: 1 when taken, 0 when taking it failed,
     /// or the container's negative code. From a path, a file whose reading broke off
-    /// (-2020) after at least one page still gives its first image.
+    /// (dErrRead) after at least one page still gives its first image.
     int read(const char* path);
     int read(const char* data, int size);
-    /// Takes the first image page of the container (status -2130 without one, -2120
-    /// without any colormap, -1120 when the raster and descriptor disagree).
+    /// Takes the first image page of the container (status dErrCorrupt without one,
+    /// dErrNoColorTable without any colormap, dErrBadSize when the raster and descriptor disagree).
     bool take_first_page(const dGifImage& gif);
     /// Fills the common record (and the GIF record's own fields when it is one); false
     /// without an image.

@@ -28,3 +28,22 @@ int vStatusToCode(int code) {
         return -100;
     }
 }
+
+const char* vStatusText(int code) {
+    switch (code) {
+    case 0:
+        return "";
+    case 1:
+        return "the operation was cancelled";
+    case -9:
+        return "the file is damaged or is not an image of its kind";
+    case -3:
+        return "the file cannot be opened, read or written";
+    case -5:
+        return "there is no image, or the image does not suit the operation";
+    case -1:
+        return "there is not enough memory";
+    default:
+        return "the file's format is not supported, or the operation failed";
+    }
+}

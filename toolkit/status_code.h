@@ -4,3 +4,7 @@
 /// 0 success, 1 cancelled, -9 malformed data, -3 file access, -5 invalid argument or
 /// image, -1 out of memory, -100 anything else.
 int vStatusToCode(int library_code);
+
+/// The cause of a failure of that toolkit code in words for the user ("the file is
+/// damaged..."); empty for success.
+const char* vStatusText(int toolkit_code);

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/model/image.h"
-#include "core/model/image_exports.h"
 #include "core/model/image_file.h"
+#include "core/model/image_ptr.h"
 #include "formats/bmp/bmp_image_file.h"
 #include "formats/gif/gif_image_file.h"
 #include "formats/png/png_image_file.h"
@@ -73,8 +73,9 @@ vImage* take_from_file(dImageFile& file, int hint, bool use_flags) {
     if (image->type() == dPseudoImageType) {
         ok = held->set_image(static_cast<const dPseudoImage*>(image), hint, use_flags, 0, 0, w, h);
     } else if (image->type() == dDirectImageType && file.remove_image_ownership(false)) {
-        ok = held->set_image(static_cast<dDirectImage*>(image), hint, 0, 0, w, h);
-        if (!ok) dDestroyImage(image);
+        dDirectImagePtr taken(static_cast<dDirectImage*>(image));
+        ok = held->set_image(taken.get(), hint, 0, 0, w, h);
+        if (ok) taken.release();
     }
     if (!ok) {
         delete held;
@@ -172,10 +173,11 @@ bool vGeneric::is_valid() const {
 
 bool vGeneric::read_file(const char* path) {
     release();
-    if (!path) return false;
+    error_ = dOk;
+    if (!path) return fail(dErrInvalidArg);
     switch (dImageFile::read_filetype(path)) {
-    case -2010:
-        return false;
+    case dErrOpen:
+        return fail(dErrOpen);
     case dFileWOX:
     case dFileTIFF:
         return read_registered(vLoaderTIFF, path, nullptr, 0);
@@ -191,13 +193,15 @@ bool vGeneric::read_file(const char* path) {
         return read_mimg_file(path, 0) ||
                (flashpix_name(path) && read_registered(vLoaderFlashPix, path, nullptr, 0)) ||
                read_registered(vLoaderMetafile, path, nullptr, 0) ||
-               read_registered(vLoaderPhotoCD, path, nullptr, 0) || read_xbitmap(path, nullptr, 0);
+               read_registered(vLoaderPhotoCD, path, nullptr, 0) ||
+               read_xbitmap(path, nullptr, 0) || fail(dErrUnsupported);
     }
 }
 
 bool vGeneric::read_memory(const char* data, int size) {
     release();
-    if (!data || size <= 0) return false;
+    error_ = dOk;
+    if (!data || size <= 0) return fail(dErrInvalidArg);
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     switch (dImageFile::read_filetype(bytes, size)) {
     case dFileWOX:
@@ -213,7 +217,7 @@ bool vGeneric::read_memory(const char* data, int size) {
         return read_png(nullptr, bytes, size);
     default:
         return read_xbitmap(nullptr, bytes, size) ||
-               read_registered(vLoaderMetafile, nullptr, bytes, size);
+               read_registered(vLoaderMetafile, nullptr, bytes, size) || fail(dErrUnsupported);
     }
 }
 
@@ -226,17 +230,19 @@ bool vGeneric::read_registered(int format, const char* path, const unsigned char
 
 bool vGeneric::read_mimg(platform::CFile* file, int index) {
     release();
-    if (!file) return false;
+    error_ = dOk;
+    if (!file) return fail(dErrInvalidArg);
     vMemoryFile buffer;
     // A short or missing image shows as a PNG that does not decode.
     MimgReadImage(&buffer, *file, index);
-    return buffer.size() > 0 && read_png(nullptr, buffer.data(), buffer.size());
+    if (buffer.size() <= 0) return fail(dErrMalformed);
+    return read_png(nullptr, buffer.data(), buffer.size());
 }
 
 bool vGeneric::read_mimg_file(const char* path, int index) {
     release();
     platform::CFile file;
-    if (!file.Open(path, platform::CFile::modeRead)) return false;
+    if (!file.Open(path, platform::CFile::modeRead)) return fail(dErrOpen);
     return read_mimg(&file, index);
 }
 
@@ -244,7 +250,7 @@ bool vGeneric::read_gif_file(const char* path) {
     // Files the library cannot decode are refused before the alias library sees them.
     vGifImageFile check;
     check.set_monitor_arg(monitor_);
-    if (check.read(path) <= 0) return false;
+    if (const int read = check.read(path); read <= 0) return fail_read(read);
     auto* props = new (std::nothrow) vGifProp;
     if (!props) return false;
     alias_ = vAlias::create();
@@ -265,7 +271,8 @@ bool vGeneric::read_gif_file(const char* path) {
 bool vGeneric::read_gif_memory(const unsigned char* data, int size) {
     vGifImageFile file;
     file.set_monitor_arg(monitor_);
-    if (file.read(reinterpret_cast<const char*>(data), size) <= 0) return false;
+    if (const int read = file.read(reinterpret_cast<const char*>(data), size); read <= 0)
+        return fail_read(read);
     const dImage* image = file.image();
     dGifImageInfo info;
     auto* props = new (std::nothrow) vGifProp;
@@ -294,7 +301,8 @@ bool vGeneric::read_gif_memory(const unsigned char* data, int size) {
 bool vGeneric::read_bmp(const char* path, const unsigned char* data, int size) {
     dBMPImageFile file;
     file.set_monitor_arg(monitor_);
-    if ((path ? file.read(path) : file.read(data, size)) <= 0) return false;
+    if (const int read = path ? file.read(path) : file.read(data, size); read <= 0)
+        return fail_read(read);
     dBMPImageInfo info;
     auto* props = new (std::nothrow) vBmpProp;
     if (!props || file.get_imageinfo(info) != 0 || !props->init_from_info(&info)) {
@@ -307,7 +315,8 @@ bool vGeneric::read_bmp(const char* path, const unsigned char* data, int size) {
 bool vGeneric::read_png(const char* path, const unsigned char* data, int size) {
     dPNGImageFile file;
     file.set_monitor_arg(monitor_);
-    if ((path ? file.read(path) : file.read(data, size)) <= 0) return false;
+    if (const int read = path ? file.read(path) : file.read(data, size); read <= 0)
+        return fail_read(read);
     dPNGImageInfo info;
     auto* props = new (std::nothrow) vPngProp;
     if (!props || file.get_imageinfo(info) != 0 || !props->init_from_info(&info)) {
@@ -352,16 +361,15 @@ bool vGeneric::to_toolkit_image() {
     auto* held = new (std::nothrow) vImage;
     if (!held) return false;
     bool ok = false;
-    if (kind == 5) {
-        dDirectImage* direct = alias_->to_direct();
-        ok = direct && held->set_image(direct, 0, at[0], at[1], screen[0], screen[1]);
-        if (direct && !ok) dDestroyDirectImage(direct);
-    } else if (kind == 6) {
-        dPseudoImage* pseudo = alias_->to_pseudo();
+    if (kind == kAliasKindTrueColour) {
+        dDirectImagePtr direct(alias_->to_direct());
+        ok = direct && held->set_image(direct.get(), 0, at[0], at[1], screen[0], screen[1]);
+        if (ok) direct.release();
+    } else if (kind == kAliasKindPalette) {
+        const dPseudoImagePtr pseudo(alias_->to_pseudo());
         int t = Ulm().alias_transparency(a);
-        if (t < 1 || t > 3) t = 0;
-        ok = pseudo && held->set_image(pseudo, t, true, at[0], at[1], screen[0], screen[1]);
-        if (pseudo) dDestroyPseudoImage(pseudo);
+        if (t < vTransparencyOpaque || t > vTransparencyAlpha) t = vTransparencyUnknown;
+        ok = pseudo && held->set_image(pseudo.get(), t, true, at[0], at[1], screen[0], screen[1]);
     }
     if (!ok) {
         delete held;

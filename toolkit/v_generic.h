@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include "core/model/image_ptr.h"
 #include "core/model/monitor.h"
+#include "core/status/status.h"
 #include "toolkit/file_kind.h"
 #include "toolkit/properties/image_prop.h"
 
@@ -27,7 +29,8 @@ class DeviceContext;
 class Palette;
 } // namespace platform
 
-/// The handle's image kind of an alias kind: 0 none, 6 (palette) 2, any other 1.
+/// The handle's image kind (vImageKind) of an alias kind: none for 0, palette for 6, any
+/// other true colour.
 int UlmKindToImageKind(int alias_kind);
 
 /// Readers of formats that bind themselves to the loader from their own source file (the
@@ -71,6 +74,9 @@ class vGeneric {
     virtual bool read_file(const char* path);
     /// The kind recorded by the last successful read.
     virtual int file_kind() const { return kind_; }
+    /// The image library's code (dErr*) of the step that made the last read or save fail;
+    /// dOk after a success, and after a failure whose step had no code.
+    int last_error() const { return error_; }
 
     /// Reads image `index` of an MIMG container as a PNG (kind 3).
     bool read_mimg(platform::CFile* file, int index);
@@ -108,8 +114,9 @@ class vGeneric {
     bool is_animated() const;
     /// Makes `index` the one transparent palette entry.
     bool set_transparent_index(int index);
-    /// Makes `index` transparent as well, the other entries as they were; false outside
-    /// the palette or for a true-colour image.
+    /// Makes `index` transparent as well, the other entries as they were (callers that want
+    /// a single transparent entry clear first); false outside the palette or for a
+    /// true-colour image.
     bool add_transparent_index(int index);
     /// Every palette entry opaque.
     void clear_transparent_index();
@@ -117,7 +124,7 @@ class vGeneric {
     bool reduce_colors(int colours, bool keep_transparency, int dither, int palette, int count,
                        const unsigned char* entries);
     bool resize(int width, int height);
-    /// 0 nothing loaded, 1 true colour, 2 palette.
+    /// The vImageKind held: none when nothing is loaded.
     int image_kind() const;
 
     /// Becomes a copy of the other loader's image (an alias copied in the alias library, a
@@ -126,9 +133,9 @@ class vGeneric {
     bool assign(const vGeneric& other);
     /// Replaces the contents by an alias built from the palette image, at (left, top) of a
     /// logical screen of the given size (kept only when both are positive). Modes other
-    /// than 1 ready a transparent entry and write its index into every cell of mask 0 of
-    /// the image, which otherwise stays the caller's. The new alias is made before the old
-    /// contents go: false, and the loader unchanged, on failure.
+    /// than vTransparencyOpaque ready a transparent entry and write its index into every cell of
+    /// mask 0 of the image, which otherwise stays the caller's. The new alias is made before the
+    /// old contents go: false, and the loader unchanged, on failure.
     bool set_palette_image(dPseudoImage* image, int mode, int left, int top, int screen_width,
                            int screen_height);
     /// The palette's entry count; 0 for none.
@@ -147,7 +154,8 @@ class vGeneric {
     bool mirror_vertical();
     bool crop(int left, int top, int right, int bottom);
     /// A new palette image of the image (entry flags as colormap flags and pixel alpha),
-    /// the caller's; null for a true-colour image or nothing loaded.
+    /// the caller's (destroyed through the library); null for a true-colour image or
+    /// nothing loaded.
     dPseudoImage* copy_palette_image() const;
     /// copy_palette_image, after which an alias-held image is released and a toolkit image
     /// cleared; nothing changes when no image was produced.
@@ -182,12 +190,27 @@ class vGeneric {
 
   private:
     enum class Target { Path, File, Memory };
+    /// Records the library's code of a failed read or save step; answers false.
+    bool fail(int code) {
+        error_ = code;
+        return false;
+    }
+    /// The code of a failed read whose result was `result`: the result itself when it is
+    /// negative, else malformed data.
+    bool fail_read(int result) { return fail(result < 0 ? result : dErrMalformed); }
+    /// Records the library's code of a failed save step; answers 0, the failed save's result.
+    int fail_save(int code) {
+        error_ = code;
+        return 0;
+    }
     int save_png_to(Target target, const void* where, const vPngProp* prop);
     int save_gif_to(Target target, const void* where, const vGifProp* prop);
+    /// Readies the image for a save (a toolkit image, loaded) and clears the recorded code;
+    /// false, with the cause recorded, when there is nothing to save.
     bool ready_to_save();
-    /// The image to write: a new pseudo image of a palette image (*made true), or the held
-    /// true-colour image; null on failure.
-    const dImage* save_source(bool* made);
+    /// The image to write: the held true-colour image, or a new pseudo image of a palette
+    /// image, which `made` then owns; null on failure.
+    const dImage* save_source(dImagePtr& made);
     void replace_properties(vImageProp* merged);
     bool read_gif_file(const char* path);
     bool read_gif_memory(const unsigned char* data, int size);
@@ -202,4 +225,5 @@ class vGeneric {
     const dMonitorArg* monitor_ = nullptr;
     int kind_ = vFileNone;
     vImageProp* properties_ = nullptr;
+    int error_ = 0;
 };

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "core/model/image.h"
-#include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 #include "formats/bmp/bmp_image_file.h"
 #include "formats/gif/gif_image_file.h"
 #include "formats/png/png_image_file.h"
 #include "platform/cfile.h"
+#include "toolkit/display/kro_dib.h"
 #include "toolkit/mimg/memory_file.h"
 #include "toolkit/mimg/mimg_container.h"
 #include "toolkit/properties/png_prop.h"
@@ -40,14 +41,15 @@ int palette_bits(int entries) {
 } // namespace
 
 bool vGeneric::ready_to_save() {
-    return is_valid() && to_toolkit_image() && image_ && image_->loaded();
+    error_ = dOk;
+    if (!is_valid()) return fail(dErrNoImage);
+    return (to_toolkit_image() && image_ && image_->loaded()) || fail(dErrFailure);
 }
 
-const dImage* vGeneric::save_source(bool* made) {
-    *made = false;
+const dImage* vGeneric::save_source(dImagePtr& made) {
     if (!image_->is_palette()) return image_->direct();
-    *made = true;
-    return image_->to_pseudo();
+    made.reset(image_->to_pseudo());
+    return made.get();
 }
 
 void vGeneric::replace_properties(vImageProp* merged) {
@@ -56,11 +58,11 @@ void vGeneric::replace_properties(vImageProp* merged) {
 }
 
 int vGeneric::save_gif(const char* path, const vGifProp* prop) {
-    return path ? save_gif_to(Target::Path, path, prop) : 0;
+    return path ? save_gif_to(Target::Path, path, prop) : fail_save(dErrInvalidArg);
 }
 
 int vGeneric::save_gif(platform::CFile* file, const vGifProp* prop) {
-    return file ? save_gif_to(Target::File, file, prop) : 0;
+    return file ? save_gif_to(Target::File, file, prop) : fail_save(dErrInvalidArg);
 }
 
 int vGeneric::save_gif_to(Target target, const void* where, const vGifProp* prop) {
@@ -70,13 +72,13 @@ int vGeneric::save_gif_to(Target target, const void* where, const vGifProp* prop
     vGifProp merged;
     if ((properties_ && !merged.copy_from(properties_)) || (prop && !merged.copy_from(prop)))
         return 0;
-    dPseudoImage* pseudo = image_->to_pseudo();
-    if (!pseudo) return 0;
+    const dPseudoImagePtr pseudo(image_->to_pseudo());
+    if (!pseudo) return fail_save(dErrNoMemory);
 
     dGifImageFile file;
     file.set_monitor_arg(monitor_);
     int written = 0;
-    if (file.set_image(pseudo, false) == 0) {
+    if (file.set_image(pseudo.get(), false) == 0) {
         int screen_width, screen_height, x, y;
         image_->size(screen_width, screen_height);
         image_->offset(x, y);
@@ -99,7 +101,6 @@ int vGeneric::save_gif_to(Target target, const void* where, const vGifProp* prop
             written = file.write(&out);
         }
     }
-    dDestroyPseudoImage(pseudo);
     return written;
 }
 
@@ -108,11 +109,11 @@ int vGeneric::save_png(const char* path, const vPngProp* prop) {
 }
 
 int vGeneric::save_png(platform::CFile* file, const vPngProp* prop) {
-    return file ? save_png_to(Target::File, file, prop) : 0;
+    return file ? save_png_to(Target::File, file, prop) : fail_save(dErrInvalidArg);
 }
 
 int vGeneric::encode_png(vMemoryFile* buffer, const vPngProp* prop) {
-    return buffer ? save_png_to(Target::Memory, buffer, prop) : 0;
+    return buffer ? save_png_to(Target::Memory, buffer, prop) : fail_save(dErrInvalidArg);
 }
 
 int vGeneric::save_png_to(Target target, const void* where, const vPngProp* prop) {
@@ -123,8 +124,8 @@ int vGeneric::save_png_to(Target target, const void* where, const vPngProp* prop
         delete merged;
         return 0;
     }
-    bool made = false;
-    const dImage* source = save_source(&made);
+    dImagePtr made;
+    const dImage* source = save_source(made);
     if (!source) {
         delete merged;
         return 0;
@@ -132,19 +133,19 @@ int vGeneric::save_png_to(Target target, const void* where, const vPngProp* prop
 
     dPNGImageFile file;
     file.set_monitor_arg(monitor_);
-    int result = file.set_image(source, made) == 0 ? 1 : 0;
+    int result = file.set_image(source, made != nullptr) == 0 ? 1 : 0;
     if (result && made) {
         const dColormap* map = source->colormap();
         const int entries = map ? map->size() : 0;
         file.set_bit_depth(palette_bits(entries));
-        if (image_->transparency_kind() != 1 && entries > 0) {
+        if (image_->transparency_kind() != vTransparencyOpaque && entries > 0) {
             std::vector<unsigned char> alpha(static_cast<size_t>(entries));
             for (int i = 0; i < entries; ++i)
                 alpha[static_cast<size_t>(i)] = (*map)[i].flag;
             file.set_trans(alpha.data(), entries, nullptr);
         }
     }
-    if (made) dDestroyImage(const_cast<dImage*>(source));
+    made.reset();
     if (result) {
         file.set_interlace_type(merged->interlace ? 1 : 0);
         file.set_x_fresolution(merged->x_resolution);
@@ -175,13 +176,14 @@ int vGeneric::save_png_to(Target target, const void* where, const vPngProp* prop
 }
 
 int vGeneric::save_bmp(const char* path, const vImageProp* prop) {
-    if (!path || !ready_to_save()) return 0;
+    if (!path) return fail_save(dErrInvalidArg);
+    if (!ready_to_save()) return 0;
     auto* merged = new (std::nothrow) vBmpProp;
     if (!merged) return 0;
     if (properties_) merged->copy_from(properties_);
     if (prop) merged->copy_from(prop);
-    bool made = false;
-    const dImage* source = save_source(&made);
+    dImagePtr made;
+    const dImage* source = save_source(made);
     if (!source) {
         delete merged;
         return 0;
@@ -197,13 +199,11 @@ int vGeneric::save_bmp(const char* path, const vImageProp* prop) {
     info.os2 = merged->os2 ? 1 : 0;
     file.set_imageinfo(info);
     replace_properties(merged);
-    const int written = file.write(path);
-    if (made) dDestroyImage(const_cast<dImage*>(source));
-    return written;
+    return file.write(path);
 }
 
 int vGeneric::append_to_mimg(platform::CFile* file, const vPngProp* prop, int kind) {
-    if (!file || kind != vFilePNG) return 0;
+    if (!file || kind != vFilePNG) return fail_save(dErrInvalidArg);
     vMemoryFile buffer;
     if (encode_png(&buffer, prop) <= 0) return 0;
     // The container function makes an empty file a container and puts a failed append

@@ -5,22 +5,18 @@
 #include "toolkit/alias/ulm_interface.h"
 #include "toolkit/alias/v_alias.h"
 #include "toolkit/v_generic.h"
+#include "toolkit/v_image_handle.h"
 #include "toolkit/vimage.h"
 
-namespace {
-constexpr int kAliasKindNone = 0;
-constexpr int kAliasKindPalette = 6;
-} // namespace
-
 int UlmKindToImageKind(int alias_kind) {
-    if (alias_kind == kAliasKindNone) return 0;
-    return alias_kind == kAliasKindPalette ? 2 : 1;
+    if (alias_kind == kAliasKindNone) return vImageKindNone;
+    return alias_kind == kAliasKindPalette ? vImageKindPalette : vImageKindTrueColour;
 }
 
 int vGeneric::image_kind() const {
-    if (!is_valid()) return 0;
+    if (!is_valid()) return vImageKindNone;
     if (alias_held_) return UlmKindToImageKind(Ulm().alias_kind(alias_->alias()));
-    return image_->is_palette() ? 2 : 1;
+    return image_->is_palette() ? vImageKindPalette : vImageKindTrueColour;
 }
 
 bool vGeneric::rotate(int angle) {

@@ -5,6 +5,8 @@
 
 #include "core/model/colormap.h"
 #include "core/model/image.h"
+#include "toolkit/display/kro_dib.h"
+#include "toolkit/status_code.h"
 #include "toolkit/v_generic.h"
 
 vGeneric* vImageHandle::new_loader(const dMonitorArg* monitor) {
@@ -14,6 +16,21 @@ vGeneric* vImageHandle::new_loader(const dMonitorArg* monitor) {
     return loader_;
 }
 
+bool vImageHandle::loaded(bool ok) {
+    int code = dOk;
+    if (!ok) code = loader_ ? loader_->last_error() : dErrNoMemory;
+    // A failure whose step kept no code still reads as a failure.
+    status_ = vStatusToCode(ok || code != dOk ? code : dErrFailure);
+    return ok;
+}
+
+int vImageHandle::saved(int result) {
+    int code = dOk;
+    if (result <= 0) code = result < 0 ? result : loader_ ? loader_->last_error() : dErrNoImage;
+    status_ = vStatusToCode(result > 0 || code != dOk ? code : dErrFailure);
+    return result;
+}
+
 void vImageHandle::release() {
     delete loader_;
     loader_ = nullptr;
@@ -21,7 +38,7 @@ void vImageHandle::release() {
 
 bool vImageHandle::load_file(const char* path) {
     vGeneric* loader = new_loader(monitor_);
-    if (!loader || !loader->read_file(path)) return false;
+    if (!loaded(loader && loader->read_file(path))) return false;
     struct stat info {};
     loader->set_file_size(::stat(path, &info) == 0 ? int(info.st_size) : 0);
     return true;
@@ -29,12 +46,12 @@ bool vImageHandle::load_file(const char* path) {
 
 bool vImageHandle::load_memory(const char* data, int size) {
     vGeneric* loader = new_loader(monitor_);
-    return loader && loader->read_memory(data, size);
+    return loaded(loader && loader->read_memory(data, size));
 }
 
 bool vImageHandle::load_from_mimg(platform::CFile* file, int index) {
     vGeneric* loader = new_loader(monitor_);
-    return loader && loader->read_mimg(file, index);
+    return loaded(loader && loader->read_mimg(file, index));
 }
 
 bool vImageHandle::set_image(dImage* image, int transparency, int x, int y, int screen_width,
@@ -77,7 +94,7 @@ bool vImageHandle::ready_transparent_entry(dPseudoImage* image) const {
 
 bool vImageHandle::set_palette_image(dPseudoImage* image, int mode, int left, int top,
                                      int screen_width, int screen_height) {
-    if (!image || (mode != 1 && !ready_transparent_entry(image))) return false;
+    if (!image || (mode != vTransparencyOpaque && !ready_transparent_entry(image))) return false;
     // The new loader is complete before the old one goes, so a failure keeps the old image.
     auto* loader = new (std::nothrow) vGeneric;
     if (!loader) return false;
@@ -192,7 +209,7 @@ bool vImageHandle::resize(int width, int height) {
 }
 
 int vImageHandle::image_kind() const {
-    return loader_ ? loader_->image_kind() : 0;
+    return loader_ ? loader_->image_kind() : vImageKindNone;
 }
 
 bool vImageHandle::rotate(int angle) {
@@ -237,37 +254,37 @@ void vImageHandle::draw_scaled(platform::DeviceContext* dc, int left, int top, i
 }
 
 int vImageHandle::save_gif(const char* path, const vGifProp* prop) {
-    if (!loader_) return 0;
+    if (!loader_) return saved(0);
     loader_->set_monitor(monitor_);
-    return loader_->save_gif(path, prop);
+    return saved(loader_->save_gif(path, prop));
 }
 
 int vImageHandle::save_gif(platform::CFile* file, const vGifProp* prop) {
-    if (!loader_) return 0;
+    if (!loader_) return saved(0);
     loader_->set_monitor(monitor_);
-    return loader_->save_gif(file, prop);
+    return saved(loader_->save_gif(file, prop));
 }
 
 int vImageHandle::save_png(const char* path, const vPngProp* prop) {
-    if (!loader_) return 0;
+    if (!loader_) return saved(0);
     loader_->set_monitor(monitor_);
-    return loader_->save_png(path, prop);
+    return saved(loader_->save_png(path, prop));
 }
 
 int vImageHandle::save_png(platform::CFile* file, const vPngProp* prop) {
-    if (!loader_) return 0;
+    if (!loader_) return saved(0);
     loader_->set_monitor(monitor_);
-    return loader_->save_png(file, prop);
+    return saved(loader_->save_png(file, prop));
 }
 
 int vImageHandle::save_bmp(const char* path, const vImageProp* prop) {
-    if (!loader_) return 0;
+    if (!loader_) return saved(0);
     loader_->set_monitor(monitor_);
-    return loader_->save_bmp(path, prop);
+    return saved(loader_->save_bmp(path, prop));
 }
 
 int vImageHandle::append_to_mimg(platform::CFile* file, const vPngProp* prop, int kind) {
-    if (!loader_) return 0;
+    if (!loader_) return saved(0);
     loader_->set_monitor(monitor_);
-    return loader_->append_to_mimg(file, prop, kind);
+    return saved(loader_->append_to_mimg(file, prop, kind));
 }

@@ -18,6 +18,16 @@ class DeviceContext;
 class Palette;
 } // namespace platform
 
+/// What an image handle holds.
+enum vImageKind : int {
+    vImageKindNone = 0,
+    vImageKindTrueColour = 1,
+    vImageKindPalette = 2,
+};
+
+/// Members without a comment of their own pass the call to the loader's member of the same
+/// name (v_generic.h), which says what it does; without a loader they change nothing and
+/// answer false, 0, -1 or null.
 class vImageHandle {
   public:
     vImageHandle() = default;
@@ -37,14 +47,15 @@ class vImageHandle {
     bool load_file(const char* path);
     bool load_memory(const char* data, int size);
     bool load_from_mimg(platform::CFile* file, int index);
-    /// A new loader adopts the true-colour image (the handle frees it from then on).
+    /// A new loader adopts the true-colour image (the handle frees it from then on); on
+    /// failure the image stays the caller's.
     bool set_image(dImage* image, int transparency, int x, int y, int screen_width,
                    int screen_height);
     /// Installs a palette image, which stays the caller's, at (left, top) of a logical
-    /// screen (kept when both sides are positive). Mode 1 is opaque; in the other modes a
-    /// colormap without a transparent entry (usable flag 0) and with room for one gets one
-    /// added in the handle's added-entry colour (the caller's image gets the new colormap),
-    /// the transparent entry turns white and every pixel of mask 0 takes its index. The
+    /// screen (kept when both sides are positive). Mode vTransparencyOpaque keeps every index; in
+    /// the other modes a colormap without a transparent entry (usable flag 0) and with room for one
+    /// gets one added in the handle's added-entry colour (the caller's image gets the new
+    /// colormap), the transparent entry turns white and every pixel of mask 0 takes its index. The
     /// old image is replaced only once the new one is made: false, and the handle as it
     /// was, on failure.
     bool set_palette_image(dPseudoImage* image, int mode, int left, int top, int screen_width,
@@ -67,25 +78,16 @@ class vImageHandle {
 
     /// Stores the monitor and gives it to the current loader.
     void set_monitor(const dMonitorArg* monitor);
-    /// Makes `index` the one transparent palette entry.
     bool set_transparent_index(int index);
-    /// Makes `index` transparent as well, the other entries as they were (callers that
-    /// want a single transparent entry clear first); false outside the palette.
     bool add_transparent_index(int index);
-    /// Every palette entry opaque.
     void clear_transparent_index();
     /// Stores the colour (0x00RRGGBB) that set_palette_image gives an added transparent
     /// entry, and recolours the transparent entry of a held palette image; false when no
     /// image was recoloured.
     bool set_transparent_color(int colour);
-    /// The palette's entry count; 0 without a palette.
     int palette_size() const;
-    /// The palette as four-byte entries blue, green, red and flag (not owned; valid while
-    /// the image is unchanged); null without a palette.
     const uint8_t* palette_entries() const;
-    /// Moves the image inside its logical screen.
     void set_offset(int left, int top);
-    /// Sets the logical screen's size as given.
     void set_screen_size(int width, int height);
     /// A value the handle keeps for its owner and never reads.
     int spare() const { return spare_; }
@@ -94,7 +96,6 @@ class vImageHandle {
     bool reduce_colors(int colours, bool keep_transparency, int dither, int palette, int count,
                        const unsigned char* entries);
     bool resize(int width, int height);
-    /// 0 empty, 1 true colour, 2 palette.
     int image_kind() const;
     /// Turns the image clockwise by 0, 90, 180 or 270 degrees with its logical screen.
     bool rotate(int angle);
@@ -103,16 +104,12 @@ class vImageHandle {
     bool mirror_vertical();
     /// Cuts the logical screen down to a rectangle of screen coordinates.
     bool crop(int left, int top, int right, int bottom);
-    /// A new palette image of the handle's image, the caller's (destroyed through the
-    /// library); null for a true-colour image or an empty handle.
     dPseudoImage* copy_palette_image() const;
-    /// copy_palette_image, after which the handle lets go of its image.
     dPseudoImage* detach_palette_image();
-    /// The image as a new true-colour image; the loader is emptied when one is returned.
     dImage* detach_image();
 
     /// Draws into (left, top)-(right, bottom) with the image's origin at (left + x,
-    /// top + y): fit 0 actual size, 1 shrink to fit, 2 fit, else each axis apart.
+    /// top + y), scaled as vDrawFit `fit` says.
     void draw(platform::DeviceContext* dc, int left, int top, int right, int bottom, int x, int y,
               bool centre, int fit, bool opaque, platform::Palette* palette);
     void draw_scaled(platform::DeviceContext* dc, int left, int top, int right, int bottom, int x,
@@ -124,14 +121,22 @@ class vImageHandle {
     int save_png(const char* path, const vPngProp* prop);
     int save_png(platform::CFile* file, const vPngProp* prop);
     int save_bmp(const char* path, const vImageProp* prop);
-    /// The container's new image count, or 0; only kind 3 (PNG) is accepted.
     int append_to_mimg(platform::CFile* file, const vPngProp* prop, int kind);
+
+    /// The toolkit status code (vStatusToCode) of the last load or save: 0 after a success,
+    /// else its cause: 1 cancelled, -9 malformed data, -3 file access, -5 no image or an
+    /// invalid argument, -1 out of memory, -100 anything else.
+    int last_status() const { return status_; }
 
   private:
     vGeneric* new_loader(const dMonitorArg* monitor);
+    /// Records the outcome of a load and answers it.
+    bool loaded(bool ok);
+    /// Records the outcome of a save from its result (positive on success) and answers it.
+    int saved(int result);
 
-    /// In modes other than 1, gives a colormap without a transparent entry one more entry
-    /// of the added-entry colour, flag 0, when it has room; false when that fails.
+    /// In modes other than vTransparencyOpaque, gives a colormap without a transparent entry one
+    /// more entry of the added-entry colour, flag 0, when it has room; false when that fails.
     bool ready_transparent_entry(dPseudoImage* image) const;
 
     vGeneric* loader_ = nullptr;
@@ -139,4 +144,5 @@ class vImageHandle {
     /// The colour of an added transparent entry, 0x00RRGGBB: pure blue until set.
     int added_entry_colour_ = 0x0000FF;
     int spare_ = 0;
+    int status_ = 0;
 };

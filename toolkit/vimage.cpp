@@ -7,6 +7,7 @@
 #include "compose/dither_image.h"
 #include "compose/resize_image.h"
 #include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 #include "core/pixels/crop_image.h"
 #include "toolkit/display/kro_dib.h"
 
@@ -49,22 +50,18 @@ int cube_levels(int colours) {
     return n;
 }
 
-struct DirectDeleter {
-    void operator()(dDirectImage* image) const { dDestroyDirectImage(image); }
-};
-struct PseudoDeleter {
-    void operator()(dPseudoImage* image) const { dDestroyPseudoImage(image); }
-};
-using DirectPtr = std::unique_ptr<dDirectImage, DirectDeleter>;
-using PseudoPtr = std::unique_ptr<dPseudoImage, PseudoDeleter>;
+/// The mode in which a palette image with that transparency kind is installed: opaque
+/// copies every index, any other kind makes room for transparency.
+int opaque_mode(int transparency) {
+    return transparency == vTransparencyOpaque ? vTransparencyOpaque : vTransparencyUnknown;
+}
 
 } // namespace
 
 void vImage::clear() {
-    dDestroyDirectImage(direct_);
+    direct_.reset();
     delete dib_;
     is_palette_ = false;
-    direct_ = nullptr;
     dib_ = nullptr;
     screen_width_ = screen_height_ = width_ = height_ = x_ = y_ = 0;
     loaded_ = false;
@@ -84,7 +81,7 @@ bool vImage::set_image(dDirectImage* image, int transparency, int x, int y, int 
                        int screen_height) {
     clear();
     if (!image) return false;
-    direct_ = image;
+    direct_.reset(image);
     place(image->width(), image->height(), x, y, screen_width, screen_height);
     transparency_ = transparency;
     return true;
@@ -104,7 +101,7 @@ bool vImage::set_image(const dPseudoImage* image, int transparency, bool use_fla
                        int screen_width, int screen_height) {
     clear();
     if (!image) return false;
-    kroIndex8bDib* dib = CreateIndexDib(image, transparency == 1 ? 1 : 0, use_flags);
+    kroIndex8bDib* dib = CreateIndexDib(image, opaque_mode(transparency), use_flags);
     if (!set_image(dib, x, y, screen_width, screen_height)) {
         delete dib;
         return false;
@@ -119,15 +116,15 @@ int vImage::transparency_kind() {
         return transparency_;
     }
     if (!direct_ || !direct_->buffer()) return 0;
-    int kind = 1;
-    for (int y = 0; y < direct_->height() && kind != 3; ++y) {
+    int kind = vTransparencyOpaque;
+    for (int y = 0; y < direct_->height() && kind != vTransparencyAlpha; ++y) {
         const uint32_t* row = direct_->pixels(y);
         for (int x = 0; x < direct_->width(); ++x) {
             uint32_t alpha = row[x] >> 24;
             if (alpha == 0) {
-                kind = 2;
+                kind = vTransparencyBinary;
             } else if (alpha != 255) {
-                kind = 3;
+                kind = vTransparencyAlpha;
                 break;
             }
         }
@@ -168,7 +165,7 @@ dPseudoImage* vImage::pseudo_of(int left, int top, int right, int bottom) const 
     if (left < 0 || top < 0 || w <= 0 || h <= 0 || right > dib_->width() ||
         bottom > std::abs(dib_->height()))
         return nullptr;
-    PseudoPtr image(dCreatePseudoImage());
+    dPseudoImagePtr image(dCreatePseudoImage());
     if (!image || image->set_dimension(w, h, nullptr) != 0) return nullptr;
     dColormap map(dib_->colour_count());
     if (map.size() != dib_->colour_count()) return nullptr;
@@ -190,10 +187,10 @@ dPseudoImage* vImage::pseudo_of(int left, int top, int right, int bottom) const 
 
 dDirectImage* vImage::to_direct() const {
     if (!loaded_) return nullptr;
-    if (!is_palette_) return direct_ ? dCropImage(direct_, 0, 0, width_, height_) : nullptr;
+    if (!is_palette_) return direct_ ? dCropImage(direct_.get(), 0, 0, width_, height_) : nullptr;
     if (!expandable(dib_)) return nullptr;
     int w = dib_->width(), h = std::abs(dib_->height()), bits = dib_->bit_count();
-    DirectPtr image(dCreateDirectImage());
+    dDirectImagePtr image(dCreateDirectImage());
     if (!image || image->set_dimension(w, h, nullptr) != 0) return nullptr;
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = dib_->pixel_address(0, y);
@@ -214,12 +211,8 @@ dImage* vImage::copy_image() const {
 
 dImage* vImage::detach() {
     if (!loaded_) return nullptr;
-    dDirectImage* image = direct_;
-    if (is_palette_) {
-        image = to_direct();
-        if (!image) return nullptr;
-    }
-    direct_ = nullptr;
+    dDirectImage* image = is_palette_ ? to_direct() : direct_.release();
+    if (!image) return nullptr;
     clear();
     return image;
 }
@@ -274,8 +267,8 @@ bool vImage::reduce_colors(int colours, bool keep_transparency, int dither, int 
     }
 
     // The source: the held image, or the palette image expanded for the call.
-    DirectPtr expanded;
-    dDirectImage* source = direct_;
+    dDirectImagePtr expanded;
+    dDirectImage* source = direct_.get();
     if (is_palette_) {
         expanded.reset(to_direct());
         source = expanded.get();
@@ -283,13 +276,13 @@ bool vImage::reduce_colors(int colours, bool keep_transparency, int dither, int 
     }
     if (!source) return false;
     source->set_monitor_arg(monitor);
-    PseudoPtr reduced(dDitherImage(source, &arg));
+    dPseudoImagePtr reduced(dDitherImage(source, &arg));
     expanded.reset();
     if (!reduced) return false;
 
     int hint = 1;
     if (keep_transparency) hint = is_palette_ ? dib_->transparency_kind() : transparency_;
-    std::unique_ptr<kroIndex8bDib> dib(CreateIndexDib(reduced.get(), hint == 1 ? 1 : 0, true));
+    std::unique_ptr<kroIndex8bDib> dib(CreateIndexDib(reduced.get(), opaque_mode(hint), true));
     if (!dib) return false;
     int w = reduced->width(), h = reduced->height();
     return set_image(dib.release(), 0, 0, w, h);
@@ -309,19 +302,19 @@ bool vImage::resize(int width, int height, bool) {
     long w = std::max(right - left, 1), h = std::max(bottom - top, 1);
 
     if (!is_palette_) {
-        DirectPtr copy(to_direct());
+        dDirectImagePtr copy(to_direct());
         if (!copy) return false;
         dDirectImage* scaled = dResizeImage(copy.get(), w, h, dInterType(1));
         if (!scaled) return false;
         int hint = transparency_;
         return set_image(scaled, hint, left, top, screen_w, screen_h);
     }
-    PseudoPtr copy(to_pseudo());
+    dPseudoImagePtr copy(to_pseudo());
     if (!copy) return false;
-    PseudoPtr scaled(dResizeImage(copy.get(), w, h));
+    dPseudoImagePtr scaled(dResizeImage(copy.get(), w, h));
     if (!scaled) return false;
     int hint = transparency_kind();
-    std::unique_ptr<kroIndex8bDib> dib(CreateIndexDib(scaled.get(), hint == 1 ? 1 : 0, true));
+    std::unique_ptr<kroIndex8bDib> dib(CreateIndexDib(scaled.get(), opaque_mode(hint), true));
     if (!dib) return false;
     return set_image(dib.release(), left, top, screen_w, screen_h);
 }

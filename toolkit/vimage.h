@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/model/dib_types.h"
+#include "core/model/image_ptr.h"
 #include "core/model/monitor.h"
 
 class dImage;
@@ -57,7 +58,7 @@ class vImage {
 
     bool loaded() const { return loaded_; }
     bool is_palette() const { return is_palette_; }
-    const dDirectImage* direct() const { return direct_; }
+    const dDirectImage* direct() const { return direct_.get(); }
     const kroIndexDib* dib() const { return dib_; }
     /// The logical screen's size.
     void size(int& width, int& height) const { width = screen_width_, height = screen_height_; }
@@ -133,8 +134,8 @@ class vImage {
     /// cube's) selected while drawing. False when nothing was drawn.
     bool draw(platform::DeviceContext* dc, int left, int top, int right, int bottom, int x, int y,
               bool opaque, float scale_x, float scale_y, platform::Palette* palette);
-    /// draw with a scale that fits the rectangle: fit 0 none, 1 shrink only, 2 shrink or
-    /// enlarge keeping the aspect, any other both axes apart; centred when asked.
+    /// draw with the scale of vDrawFit `fit` (none, shrink only, shrink or enlarge keeping
+    /// the aspect, any other both axes apart); centred when asked.
     bool draw_fit(platform::DeviceContext* dc, int left, int top, int right, int bottom, int x,
                   int y, bool centre, int fit, bool opaque, platform::Palette* palette);
 
@@ -152,7 +153,7 @@ class vImage {
     dPseudoImage* pseudo_of(int left, int top, int right, int bottom) const;
 
     bool is_palette_ = false;
-    dDirectImage* direct_ = nullptr;
+    dDirectImagePtr direct_;
     kroIndexDib* dib_ = nullptr;
     int screen_width_ = 0;
     int screen_height_ = 0;

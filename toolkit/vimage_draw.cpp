@@ -7,6 +7,7 @@
 #include "core/model/image.h"
 #include "platform/device_context.h"
 #include "toolkit/display/dither_cube.h"
+#include "toolkit/display/draw_fit.h"
 #include "toolkit/display/kro_dib.h"
 #include "toolkit/display/view_dib.h"
 #include "toolkit/vimage.h"
@@ -83,14 +84,8 @@ bool vImage::draw_fit(platform::DeviceContext* dc, int left, int top, int right,
     if (!loaded_ || screen_width_ <= 0 || screen_height_ <= 0) return false;
     float rw = float(right - left), rh = float(bottom - top);
     float rx = rw / float(screen_width_), ry = rh / float(screen_height_);
-    float m = std::min(rx, ry);
-    float scale_x = rx, scale_y = ry;
-    if (fit == 0)
-        scale_x = scale_y = 1.0f;
-    else if (fit == 1)
-        scale_x = scale_y = std::min(m, 1.0f);
-    else if (fit == 2)
-        scale_x = scale_y = m;
+    float scale_x = 1.0f, scale_y = 1.0f;
+    vFitScales(fit, rx, ry, scale_x, scale_y);
     if (centre) {
         x += int((rw - float(screen_width_) * scale_x) / 2);
         y += int((rh - float(screen_height_) * scale_y) / 2);
@@ -127,8 +122,8 @@ bool vImage::draw_direct(platform::DeviceContext* dc, const RECT& clip, int ix, 
     int kind = opaque ? vDrawOpaque : transparency_kind();
     return draw_through_view(dc, clip, ix, iy, kind,
                              [&](kroViewDib& view, int x0, int y0, int x1, int y1, int ox, int oy) {
-                                 view.convert_image_rows(x0, y0, x1, y1, ox, oy, direct_, scale_x,
-                                                         scale_y, kind);
+                                 view.convert_image_rows(x0, y0, x1, y1, ox, oy, direct_.get(),
+                                                         scale_x, scale_y, kind);
                              });
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 #include "toolkit/display/index_dib_copies.h"
 #include "toolkit/display/kro_dib.h"
 #include "toolkit/vimage.h"
@@ -60,11 +61,11 @@ bool vImage::assign(const vImage& other) {
         ok = set_image(copy, other.x_, other.y_, other.screen_width_, other.screen_height_);
         if (!ok) delete copy;
     } else {
-        dDirectImage* copy = other.direct_ ? dCreateDirectImage(other.direct_) : nullptr;
+        dDirectImagePtr copy(other.direct_ ? dCreateDirectImage(other.direct_.get()) : nullptr);
         // The copy measures as the source does: same offset, screen and crop rectangle.
-        ok = set_image(copy, other.transparency_, other.x_, other.y_, other.screen_width_,
+        ok = set_image(copy.get(), other.transparency_, other.x_, other.y_, other.screen_width_,
                        other.screen_height_);
-        if (!ok) dDestroyDirectImage(copy);
+        if (ok) copy.release();
     }
     if (!ok) return false;
     // The screen as the source has it, also where the source's was set smaller than its image.

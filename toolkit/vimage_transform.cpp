@@ -75,7 +75,7 @@ bool vImage::rotate(int angle) {
     } else {
         if (!direct_) return false;
         const int transparency = transparency_;
-        dDirectImage* turned = dRotate90Image(direct_, turn_of(angle));
+        dDirectImage* turned = dRotate90Image(direct_.get(), turn_of(angle));
         if (!turned) return false;
         ok = set_image(turned, transparency, left, top, new_sw, new_sh);
     }
@@ -98,7 +98,7 @@ bool vImage::mirror_horizontal() {
         x_ = left;
     } else {
         if (!direct_) return false;
-        dDirectImage* mirrored = dMirrorHImage(direct_);
+        dDirectImage* mirrored = dMirrorHImage(direct_.get());
         if (!mirrored ||
             !set_image(mirrored, transparency_, left, y_, screen_width_, screen_height_))
             return false;
@@ -117,7 +117,7 @@ bool vImage::mirror_vertical() {
         y_ = top;
     } else {
         if (!direct_) return false;
-        dDirectImage* mirrored = dMirrorVImage(direct_);
+        dDirectImage* mirrored = dMirrorVImage(direct_.get());
         if (!mirrored ||
             !set_image(mirrored, transparency_, x_, top, screen_width_, screen_height_))
             return false;
@@ -145,8 +145,8 @@ bool vImage::crop(int left, int top, int right, int bottom) {
     }
     if (!direct_) return false;
     const int transparency = transparency_;
-    dDirectImage* cut =
-        dCropImage(direct_, part.left, part.top, part.right - part.left, part.bottom - part.top);
+    dDirectImage* cut = dCropImage(direct_.get(), part.left, part.top, part.right - part.left,
+                                   part.bottom - part.top);
     if (!cut) return false;
     return set_image(cut, transparency, new_left, new_top, new_width, new_height);
 }

@@ -30,7 +30,7 @@ enum AnmHint : int {
     kAnmHintShowActive = 5,   ///< "Show Active Only" switched (sent by the application)
 };
 
-/// The object of hint 2: the row before the insertion of the frame the new ones were put
+/// The object of kAnmHintInserted: the row before the insertion of the frame the new ones were put
 /// before (-1 when they were appended), and the new frames in their new order.
 class CAnmInsertHint : public platform::CObject {
   public:
@@ -125,7 +125,7 @@ class CAnmDoc : public platform::CDocument {
     void DeleteAllFrames();
     /// Replaces the whole list by `order` (which must hold the attribute frame first).
     void SetFrameOrder(const std::vector<AnmFrame*>& order);
-    /// Moves every comment frame, in its order, to the end (hint 1, not undoable).
+    /// Moves every comment frame, in its order, to the end (kAnmHintListChanged, not undoable).
     void MoveCommentsToEnd();
     /// True when some frame that is not a comment follows a comment.
     bool HasCommentsInMiddle() const;

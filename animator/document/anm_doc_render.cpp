@@ -5,7 +5,7 @@
 #include "animator/document/frame_drawing.h"
 #include "animator/document/image_frame.h"
 #include "core/model/image.h"
-#include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 #include "core/pixels/fill_image.h"
 
 uint32_t CAnmDoc::GetBackgroundColor() const {
@@ -17,24 +17,17 @@ uint32_t CAnmDoc::GetBackgroundColor() const {
 }
 
 dDirectImage* CAnmDoc::RenderCanvasAt(const AnmFrame* frame, bool includeFrame) const {
-    dDirectImage* canvas = dCreateDirectImage();
+    dDirectImagePtr canvas(dCreateDirectImage());
     if (!canvas) return nullptr;
     // The background shows through where no frame has drawn: its colour with alpha 0.
     const uint32_t bg = GetBackgroundColor();
     const ARGB background(0, uint8_t(bg >> 16), uint8_t(bg >> 8), uint8_t(bg));
     if (canvas->set_dimension(m_attribute->GetWidth(), m_attribute->GetHeight(), nullptr) != 0 ||
-        dCreateColor1Image(canvas, background) != 0) {
-        dDestroyImage(canvas);
+        dCreateColor1Image(canvas.get(), background) != 0)
         return nullptr;
-    }
-    if (!CompositeFramesBefore(m_frames, frame, background, canvas)) {
-        dDestroyImage(canvas);
-        return nullptr;
-    }
+    if (!CompositeFramesBefore(m_frames, frame, background, canvas.get())) return nullptr;
     if (includeFrame && frame && frame->IsImage() &&
-        !CompositeImageFrame(static_cast<const ImageFrame&>(*frame), canvas)) {
-        dDestroyImage(canvas);
+        !CompositeImageFrame(static_cast<const ImageFrame&>(*frame), canvas.get()))
         return nullptr;
-    }
-    return canvas;
+    return canvas.release();
 }

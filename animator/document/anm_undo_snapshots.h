@@ -1,7 +1,7 @@
 #pragma once
 // Undo actions that snapshot one frame: the state before the change is taken when the
 // action is made, the state after it at the first undo; undo and redo restore one or the
-// other through the frame's setters and tell the views (hint 3).
+// other through the frame's setters and tell the views (kAnmHintFrameChanged).
 
 #include <memory>
 #include <string>

@@ -7,18 +7,11 @@
 #include "compose/j_composite_image.h"
 #include "compose/resize_image.h"
 #include "core/model/image.h"
-#include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
+#include "toolkit/display/draw_fit.h"
 #include "toolkit/v_image_handle.h"
 
 namespace {
-
-struct ImageDeleter {
-    void operator()(dImage* image) const { dDestroyImage(image); }
-};
-using PseudoPtr = std::unique_ptr<dPseudoImage, ImageDeleter>;
-using DirectPtr = std::unique_ptr<dDirectImage, ImageDeleter>;
-
-constexpr int kStretch = 3;
 
 bool overlaps(const dRectangle& place, const dDirectImage& canvas) {
     return place.w > 0 && place.h > 0 && place.x < canvas.width() && place.y < canvas.height() &&
@@ -32,13 +25,13 @@ void DrawFramePicture(vImageHandle& picture, const dRectangle& place, platform::
     const int left = int(place.x * zoom), top = int(place.y * zoom);
     const int right = int((double(place.x) + place.w) * zoom);
     const int bottom = int((double(place.y) + place.h) * zoom);
-    picture.draw(dc, left, top, right, bottom, 0, 0, false, kStretch, false, nullptr);
+    picture.draw(dc, left, top, right, bottom, 0, 0, false, vFitStretch, false, nullptr);
 }
 
 bool CompositeFramePicture(const vImageHandle& picture, const dRectangle& place,
                            dDirectImage* canvas) {
     if (!canvas) return false;
-    PseudoPtr palette(picture.copy_palette_image());
+    dPseudoImagePtr palette(picture.copy_palette_image());
     if (!palette) return false;
     // A frame may lie wholly off the screen; the library refuses an empty block, but there
     // is simply nothing to draw.
@@ -47,7 +40,7 @@ bool CompositeFramePicture(const vImageHandle& picture, const dRectangle& place,
         palette.reset(dResizeImage(palette.get(), place.w, place.h));
         if (!palette) return false;
     }
-    DirectPtr promoted(dPromoteImage(palette.get()));
+    dDirectImagePtr promoted(dPromoteImage(palette.get()));
     palette.reset();
     if (!promoted) return false;
     return dJCompositeImage(canvas, canvas, place.x, place.y, place.w, place.h, promoted.get(),

@@ -1,13 +1,15 @@
 #include "animator/document/image_frame.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "animator/document/attribute_frame.h"
 #include "animator/res/anm_strings.h"
 #include "animator/settings/anm_app_preferences.h"
 #include "core/model/image.h"
-#include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
+#include "toolkit/display/transparency_kind.h"
 
 namespace {
 
@@ -62,8 +64,8 @@ void ImageFrame::Assign(const ImageFrame& other) {
     m_delay = other.m_delay;
     m_transparentIndex = other.m_transparentIndex;
     m_owner = other.m_owner;
-    if (dPseudoImage* copy = other.m_picture.copy_palette_image()) {
-        install_picture(copy);
+    if (dPseudoImagePtr copy{other.m_picture.copy_palette_image()}) {
+        install_picture(std::move(copy));
         if (m_transparent) install_transparent_index();
     } else {
         m_picture.release();
@@ -76,10 +78,8 @@ void ImageFrame::Assign(const ImageFrame& other) {
     m_name = other.m_name;
 }
 
-bool ImageFrame::install_picture(dPseudoImage* image) {
-    const bool ok = m_picture.set_palette_image(image, 1, 0, 0, 0, 0);
-    dDestroyImage(image);
-    return ok;
+bool ImageFrame::install_picture(dPseudoImagePtr image) {
+    return m_picture.set_palette_image(image.get(), vTransparencyOpaque, 0, 0, 0, 0);
 }
 
 bool ImageFrame::install_transparent_index() {
@@ -204,14 +204,12 @@ bool ImageFrame::ConvertToPalette(const dColormap& colormap, bool remap) {
     const int count = colormap.size();
     if (count < 1) return false;
     if (!remap) {
-        dPseudoImage* copy = m_picture.copy_palette_image();
+        dPseudoImagePtr copy(m_picture.copy_palette_image());
         if (!copy) return false;
         if (!copy->colormap() || copy->colormap()->size() != count ||
-            copy->set_colormap(colormap) != 0) {
-            dDestroyImage(copy);
+            copy->set_colormap(colormap) != 0)
             return false;
-        }
-        if (!install_picture(copy)) return false;
+        if (!install_picture(std::move(copy))) return false;
         return !m_transparent || install_transparent_index();
     }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "animator/document/anm_frame.h"
+#include "core/model/image_ptr.h"
 #include "toolkit/v_image_handle.h"
 
 class AttributeFrame;
@@ -119,8 +120,8 @@ class ImageFrame : public AnmFrame {
     int screen_height() const;
     /// Makes the picture opaque, then marks the frame's index transparent.
     bool install_transparent_index();
-    /// Replaces the picture by `image` (mode 1, at the origin) and destroys `image`.
-    bool install_picture(dPseudoImage* image);
+    /// Replaces the picture by a copy of `image` (opaque, at the origin).
+    bool install_picture(dPseudoImagePtr image);
     /// The 24 property bytes of the clip record.
     void write_clip_properties(uint8_t* out) const;
 

@@ -8,6 +8,7 @@
 #include "animator/document/memory_stream.h"
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 
 namespace {
 
@@ -41,16 +42,13 @@ void ImageFrame::write_clip_properties(uint8_t* out) const {
 
 bool ImageFrame::FromClipRecord(std::span<const uint8_t> record, bool& localPalette) {
     if (record.size() > size_t(INT_MAX)) return false;
-    dPseudoImage* image = dCreatePseudoImage();
+    const dPseudoImagePtr image(dCreatePseudoImage());
     if (!image) return false;
     const int n = image->read(record.data(), int(record.size()));
     // The properties and at least the name's NUL must follow the stream inside the record.
     if (n <= 0 || record.size() - size_t(n) < size_t(kClipPropertyBytes) + 1 ||
-        !SetImage(image, 1)) {
-        dDestroyImage(image);
+        !SetImage(image.get(), 1))
         return false;
-    }
-    dDestroyImage(image);
 
     const uint8_t* p = record.data() + n;
     auto get16 = [](const uint8_t* q) { return uint16_t(q[0] | q[1] << 8); };
@@ -77,10 +75,9 @@ bool ImageFrame::FromClipRecord(std::span<const uint8_t> record, bool& localPale
 }
 
 int ImageFrame::ClipRecordSize() const {
-    dPseudoImage* image = m_picture.copy_palette_image();
+    const dPseudoImagePtr image(m_picture.copy_palette_image());
     if (!image) return 0;
     const int n = NativeStreamSize(*image);
-    dDestroyImage(image);
     if (n <= 0) return 0;
     const int64_t size = int64_t(n) + kClipPropertyBytes + 1 + int64_t(m_name.size());
     return size > INT_MAX ? 0 : int(size);
@@ -89,11 +86,10 @@ int ImageFrame::ClipRecordSize() const {
 std::unique_ptr<uint8_t[]> ImageFrame::ClipRecord() const {
     const int size = ClipRecordSize();
     if (size <= 0) return nullptr;
-    dPseudoImage* image = m_picture.copy_palette_image();
+    const dPseudoImagePtr image(m_picture.copy_palette_image());
     if (!image) return nullptr;
     auto record = std::make_unique<uint8_t[]>(size_t(size));
     const int n = image->write(record.get(), size);
-    dDestroyImage(image);
     // The stream must leave room for exactly the properties and the name.
     if (n <= 0 || int64_t(n) + kClipPropertyBytes + 1 + int64_t(m_name.size()) != size)
         return nullptr;

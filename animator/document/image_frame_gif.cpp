@@ -2,15 +2,17 @@
 // the frame as a page cut to the logical screen.
 
 #include <new>
+#include <utility>
 
 #include "animator/document/attribute_frame.h"
 #include "animator/document/image_frame.h"
 #include "compose/resize_image.h"
 #include "core/model/image.h"
-#include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 #include "core/status/status.h"
 #include "formats/gif/gif_functions.h"
 #include "formats/gif/gif_image.h"
+#include "toolkit/display/transparency_kind.h"
 
 namespace {
 
@@ -48,26 +50,24 @@ PageCut cut_to_screen(int L, int T, int W, int H, int SW, int SH) {
 // A frame that lies wholly outside the screen shows nothing, but its page still carries
 // its delay and disposal: it becomes one transparent pixel at the screen's origin, so the
 // page's descriptor and its pixels always agree and the file reads back.
-dPseudoImage* invisible_pixel(const dPseudoImage& picture, int index) {
-    dPseudoImage* pixel = dCreatePseudoImage();
+dPseudoImagePtr invisible_pixel(const dPseudoImage& picture, int index) {
+    dPseudoImagePtr pixel(dCreatePseudoImage());
     if (!pixel) return nullptr;
     if (pixel->set_dimension(1, 1, nullptr) != 0 ||
-        (picture.colormap() && pixel->set_colormap(*picture.colormap()) != 0)) {
-        dDestroyImage(pixel);
+        (picture.colormap() && pixel->set_colormap(*picture.colormap()) != 0))
         return nullptr;
-    }
     pixel->pixels(0)[0] = uint16_t(index & 0xFF); // mask 0: transparent
     return pixel;
 }
 
-// Cuts `image` (destroyed) down to the kept rectangle through a temporary handle.
-dPseudoImage* crop_picture(dPseudoImage* image, const PageCut& c) {
+// Cuts `image` down to the kept rectangle through a temporary handle.
+dPseudoImagePtr crop_picture(dPseudoImagePtr image, const PageCut& c) {
     vImageHandle handle;
-    const bool installed = handle.set_palette_image(image, 1, 0, 0, 0, 0);
-    dDestroyImage(image);
+    const bool installed = handle.set_palette_image(image.get(), vTransparencyOpaque, 0, 0, 0, 0);
+    image.reset();
     if (!installed) return nullptr;
     handle.crop(c.keepLeft, c.keepTop, c.keepRight, c.keepBottom);
-    return handle.detach_palette_image();
+    return dPseudoImagePtr(handle.detach_palette_image());
 }
 
 } // namespace
@@ -89,7 +89,7 @@ bool ImageFrame::FromGifPage(dGifImageData& page, AttributeFrame* owner) {
         m_transparentIndex = gc.transparent_color_index;
     }
 
-    dPseudoImage* image = dCreatePseudoImage();
+    dPseudoImagePtr image(dCreatePseudoImage());
     if (!image) throw std::bad_alloc();
     const dColormap* colormap =
         m_localPalette ? page.colormap() : (owner ? &owner->GetColormap() : nullptr);
@@ -99,27 +99,24 @@ bool ImageFrame::FromGifPage(dGifImageData& page, AttributeFrame* owner) {
         if (m_transparentIndex > colormap->size() - 1)
             m_transparentIndex = uint8_t(colormap->size() - 1);
         status = image->set_colormap(*colormap);
-        if (status == 0) status = dGifTransformImage(image, &page);
+        if (status == 0) status = dGifTransformImage(image.get(), &page);
         ok = status == 0;
     }
     if (!ok) {
-        dDestroyImage(image);
         // Running out of memory is no fault of the file; the caller says so.
         if (status == dErrNoMemory) throw std::bad_alloc();
         return false;
     }
-    if (!install_picture(image)) return false;
+    if (!install_picture(std::move(image))) return false;
     return !m_transparent || install_transparent_index();
 }
 
 dGifImageData* ImageFrame::ToGifPage() const {
-    dPseudoImage* image = m_picture.copy_palette_image();
+    dPseudoImagePtr image(m_picture.copy_palette_image());
     if (!image) return nullptr;
     if (image->width() != m_width || image->height() != m_height) {
-        dPseudoImage* resized = dResizeImage(image, m_width, m_height);
-        dDestroyImage(image);
-        if (!resized) return nullptr;
-        image = resized;
+        image.reset(dResizeImage(image.get(), m_width, m_height));
+        if (!image) return nullptr;
     }
 
     PageCut c = cut_to_screen(m_left, m_top, m_width, m_height, screen_width(), screen_height());
@@ -127,22 +124,17 @@ dGifImageData* ImageFrame::ToGifPage() const {
     int transparentIndex = m_transparentIndex;
     if (c.empty()) {
         transparentIndex = m_transparent ? m_transparentIndex : 0;
-        dPseudoImage* pixel = invisible_pixel(*image, transparentIndex);
-        dDestroyImage(image);
-        if (!pixel) return nullptr;
-        image = pixel;
+        image = invisible_pixel(*image, transparentIndex);
+        if (!image) return nullptr;
         transparent = 1;
         c = PageCut{0, 0, 0, 0, 1, 1, false};
     } else if (c.cut) {
-        image = crop_picture(image, c);
+        image = crop_picture(std::move(image), c);
         if (!image) return nullptr;
     }
 
     auto* page = new (std::nothrow) dGifImageData;
-    if (!page) {
-        dDestroyImage(image);
-        return nullptr;
-    }
+    if (!page) return nullptr;
     dGifImageDescriptor& d = page->image_descriptor;
     d.left = c.left;
     d.top = c.top;
@@ -163,8 +155,8 @@ dGifImageData* ImageFrame::ToGifPage() const {
     page->lzw_minimum_code_size = 8;
 
     const bool filled = page->set_dimension(image->width(), image->height(), nullptr) == 0 &&
-                        dTransformGifImage(page, image) == 0;
-    dDestroyImage(image);
+                        dTransformGifImage(page, image.get()) == 0;
+    image.reset();
     if (!filled) {
         delete page;
         return nullptr;

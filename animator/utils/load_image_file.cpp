@@ -7,9 +7,9 @@ dImage* LoadImageFile(const char* path) {
     vImageHandle handle;
     if (!path || !handle.load_file(path)) return nullptr;
     switch (handle.image_kind()) {
-    case 1:
+    case vImageKindTrueColour:
         return handle.detach_image();
-    case 2:
+    case vImageKindPalette:
         return handle.detach_palette_image();
     default:
         return nullptr;

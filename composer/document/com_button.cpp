@@ -7,6 +7,7 @@
 #include "composer/document/property_values.h"
 #include "composer/document/texture_types.h"
 #include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 #include "platform/archive.h"
 
 using platform::CArchive;
@@ -66,13 +67,12 @@ void CComButton::ApplyTexture() {
     const dDirectImage* fill = texture_->image();
     // The shape's alpha is kept aside in a whole copy of the display image: a fresh buffer
     // given only the alpha channel would carry heap bytes in its colour channels.
-    dDirectImage* alpha = CopyDirectImage(display);
+    const dDirectImagePtr alpha(CopyDirectImage(display));
     if (!alpha) return;
     dJCompositeImage(display, display, 0, 0, size.w, size.h, fill, fill, 0, 0, 255, mode_,
                      dJSkipTransparent);
     // The composite accumulates alpha; the button keeps exactly the shape's outline.
-    dCopyImage(display, 0, 0, size.w, size.h, alpha, 0, 0, dChannelAlpha);
-    dDestroyDirectImage(alpha);
+    dCopyImage(display, 0, 0, size.w, size.h, alpha.get(), 0, 0, dChannelAlpha);
 }
 
 bool CComButton::LoadShape(const char* path, bool keep_quad) {

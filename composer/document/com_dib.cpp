@@ -13,11 +13,14 @@
 #include "composer/progress/report_progress.h"
 #include "composer/settings/com_preferences.h"
 #include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 #include "core/pixels/fill_image.h"
 #include "platform/archive.h"
+#include "toolkit/display/kro_dib.h"
 #include "toolkit/file_kind.h"
 #include "toolkit/properties/image_prop.h"
 #include "toolkit/properties/png_prop.h"
+#include "toolkit/status_code.h"
 #include "toolkit/v_image_handle.h"
 
 using platform::CArchive;
@@ -71,23 +74,20 @@ bool same_shape(const dDirectImage* a, const dDirectImage* b) {
 }
 
 /// Makes `mine` hold the other's pixels: in place when the shapes match, else a new copy.
-void copy_image_into(dDirectImage*& mine, const dDirectImage* theirs) {
+void copy_image_into(dDirectImagePtr& mine, const dDirectImage* theirs) {
     constexpr int all = dChannelAlpha | dChannelRed | dChannelGreen | dChannelBlue;
-    if (same_shape(mine, theirs) && dCopyImage(mine, theirs, all) == 0) return;
-    dDestroyDirectImage(mine);
-    mine = CopyDirectImage(theirs);
+    if (same_shape(mine.get(), theirs) && dCopyImage(mine.get(), theirs, all) == 0) return;
+    mine.reset();
+    mine.reset(CopyDirectImage(theirs));
 }
 
 } // namespace
 
 dDirectImage* CopyDirectImage(const dDirectImage* image) {
     if (!image) return nullptr;
-    dDirectImage* copy = dCreateDirectImage(image);
-    if (copy && image->buffer() && !copy->buffer()) {
-        dDestroyDirectImage(copy);
-        return nullptr;
-    }
-    return copy;
+    dDirectImagePtr copy(dCreateDirectImage(image));
+    if (copy && image->buffer() && !copy->buffer()) return nullptr;
+    return copy.release();
 }
 
 CComDib::~CComDib() {
@@ -95,10 +95,8 @@ CComDib::~CComDib() {
 }
 
 void CComDib::DestroyImages() {
-    dDestroyDirectImage(display_);
-    dDestroyDirectImage(source_);
-    display_ = nullptr;
-    source_ = nullptr;
+    display_.reset();
+    source_.reset();
 }
 
 void CComDib::Reset() {
@@ -109,8 +107,8 @@ void CComDib::Reset() {
 
 bool CComDib::CreateImage(int32_t width, int32_t height, unsigned char* buffer) {
     if (width <= 0 || height <= 0) return false;
-    dDestroyDirectImage(source_);
-    source_ = dCreateDirectImage();
+    source_.reset();
+    source_.reset(dCreateDirectImage());
     if (!source_ || source_->set_dimension(width, height, buffer) != 0) return false;
     const dPoint at = GetPosition();
     quad_ = CComQuad(at.x, at.y, width, height);
@@ -118,17 +116,25 @@ bool CComDib::CreateImage(int32_t width, int32_t height, unsigned char* buffer) 
 }
 
 bool CComDib::LoadImageFile(const char* path) {
+    int status = 0;
+    return LoadImageFile(path, status);
+}
+
+bool CComDib::LoadImageFile(const char* path, int& status) {
     ObjectProgress progress;
     vImageHandle handle;
     handle.set_monitor(progress.monitor());
-    if (!handle.load_file(path)) return false;
-    dImage* image = handle.detach_image();
+    const bool loaded = handle.load_file(path);
+    status = handle.last_status();
+    if (!loaded) return false;
+    dImagePtr image(handle.detach_image());
     if (image) image->set_monitor_arg(nullptr);
-    auto* direct = dynamic_cast<dDirectImage*>(image);
+    auto* direct = dynamic_cast<dDirectImage*>(image.get());
     if (!direct || !direct->buffer()) {
-        dDestroyImage(image);
+        status = vStatusToCode(dErrNoImage);
         return false;
     }
+    image.release();
     SetImage(direct);
     return true;
 }
@@ -164,15 +170,17 @@ bool CComDib::ExportFile(const char* path) const {
     const vFileKind kind = FileTypeFromExtension(path);
     if (kind != vFileGIF && kind != vFilePNG && kind != vFileBMP) return false;
     const dDirectImage* shown = GetImage(kShownImage);
-    dDirectImage* copy = CopyDirectImage(shown);
-    if (!copy) return false;
+    dDirectImagePtr owned(CopyDirectImage(shown));
+    if (!owned) return false;
     ObjectProgress progress;
     vImageHandle handle;
+    if (!handle.set_image(owned.get(), 0, 0, 0, owned->width(), owned->height())) return false;
     // The handle owns the copy from here on.
-    if (!handle.set_image(copy, 0, 0, 0, copy->width(), copy->height())) return false;
+    dDirectImage* copy = owned.release();
     vGifProp gif;
     gif.transparent = false;
-    if (handle.transparency_kind() != 1 && !prepare_transparent(handle, copy, shown, kind, gif))
+    if (handle.transparency_kind() != vTransparencyOpaque &&
+        !prepare_transparent(handle, copy, shown, kind, gif))
         return false;
     handle.set_monitor(progress.monitor());
     int written = 0;
@@ -188,22 +196,18 @@ bool CComDib::ExportFile(const char* path) const {
 void CComDib::SetImage(dDirectImage* image) {
     const dPoint at = GetPosition();
     DestroyImages();
-    source_ = image;
+    source_.reset(image);
     if (image) quad_ = CComQuad(at.x, at.y, image->width(), image->height());
 }
 
 dDirectImage* CComDib::GetImage(int kind) const {
-    if (kind == kSourceImage) return source_;
-    if (kind == kShownImage) return display_ ? display_ : source_;
-    return display_;
+    if (kind == kSourceImage) return source_.get();
+    if (kind == kShownImage) return display_ ? display_.get() : source_.get();
+    return display_.get();
 }
 
 dDirectImage* CComDib::DetachImage() {
-    dDirectImage* shown = GetImage(kShownImage);
-    if (shown == display_)
-        display_ = nullptr;
-    else
-        source_ = nullptr;
+    dDirectImage* shown = display_ ? display_.release() : source_.release();
     DestroyImages();
     return shown;
 }
@@ -262,10 +266,10 @@ CComDib* CComDib::Clone() const {
     std::unique_ptr<platform::CObject> made(GetRuntimeClass()->CreateObject());
     auto* clone = dynamic_cast<CComDib*>(made.get());
     if (!clone) return nullptr;
-    clone->source_ = CopyDirectImage(source_);
+    clone->source_.reset(CopyDirectImage(source_.get()));
     if (!clone->source_) return nullptr;
     if (display_) {
-        clone->display_ = CopyDirectImage(display_);
+        clone->display_.reset(CopyDirectImage(display_.get()));
         if (!clone->display_) return nullptr;
     }
     clone->alpha_ = alpha_;
@@ -276,8 +280,8 @@ CComDib* CComDib::Clone() const {
 
 CComDib& CComDib::Copy(const CComDib& other) {
     if (&other == this) return *this;
-    copy_image_into(source_, other.source_);
-    copy_image_into(display_, other.display_);
+    copy_image_into(source_, other.source_.get());
+    copy_image_into(display_, other.display_.get());
     alpha_ = other.alpha_;
     quad_ = other.quad_;
     return *this;
@@ -286,19 +290,19 @@ CComDib& CComDib::Copy(const CComDib& other) {
 bool CComDib::FlipRotate(int kind) {
     CComQuad quad = quad_;
     switch (kind) {
-    case 0:
+    case kFlipHorizontal:
         quad.FlipHorizontal();
         break;
-    case 1:
+    case kFlipVertical:
         quad.FlipVertical();
         break;
-    case 2:
+    case kRotateRight:
         quad.Rotate90Right();
         break;
-    case 3:
+    case kRotateHalfTurn:
         quad.Rotate180();
         break;
-    case 4:
+    case kRotateLeft:
         quad.Rotate90Left();
         break;
     default:
@@ -322,18 +326,15 @@ bool CComDib::SetQuad(const CComQuad& quad) {
     quad_ = quad;
     // The old display image is only a buffer from here on: a new one of the same size is
     // warped into it, which spares a large allocation per frame while the user drags.
-    dDirectImage* old = display_;
-    display_ = nullptr;
+    dDirectImagePtr old(display_.release());
     if (source_ && quad != CComQuad(bound.left, bound.top, source_->width(), source_->height()))
-        BuildDisplayImage(old);
-    if (old != display_) dDestroyDirectImage(old);
+        BuildDisplayImage(old.get());
+    if (old == display_) old.release();
     return true;
 }
 
 void CComDib::ReplaceDisplayImage(dDirectImage* image) {
-    if (image == display_) return;
-    dDestroyDirectImage(display_);
-    display_ = image;
+    if (image != display_.get()) display_.reset(image);
 }
 
 void CComDib::BuildDisplayImage(dDirectImage* reuse) {
@@ -354,10 +355,11 @@ void CComDib::BuildDisplayImage(dDirectImage* reuse) {
     }
     const ARGB transparent(0, 0, 0, 0);
     if (reuse)
-        display_ =
-            dTrans424Image(reuse, source_, moved, whole, transparent, type) == 0 ? reuse : nullptr;
+        display_.reset(dTrans424Image(reuse, source_.get(), moved, whole, transparent, type) == 0
+                           ? reuse
+                           : nullptr);
     else
-        display_ = dTrans424Image(source_, moved, whole, transparent, type);
+        display_.reset(dTrans424Image(source_.get(), moved, whole, transparent, type));
     source_->set_monitor_arg(nullptr);
     if (display_) display_->set_monitor_arg(nullptr);
 }
@@ -380,48 +382,36 @@ void CComDib::Serialize(CArchive& ar) {
     ar >> width >> height;
     if (width < 0 || height < 0 || (width == 0) != (height == 0))
         throw CArchiveException(CArchiveException::genericException);
-    dDirectImage* image = nullptr;
+    dDirectImagePtr image;
     if (width > 0) {
         ar.EnsureAvailable(static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4);
-        image = dCreateDirectImage();
-        if (!image || image->set_dimension(width, height, nullptr) != 0) {
-            dDestroyDirectImage(image);
+        image.reset(dCreateDirectImage());
+        if (!image || image->set_dimension(width, height, nullptr) != 0)
             throw CArchiveException(CArchiveException::genericException);
-        }
         // Rows of 32-bit pixels carry no padding, so the stored bytes fill the buffer.
         ar.Read(image->buffer(), image->size());
     }
     CComQuad quad;
     int32_t alpha = 255;
-    try {
-        for (dPoint& p : quad.corner)
-            ar >> p.x >> p.y;
-        ar >> alpha;
-    } catch (...) {
-        dDestroyDirectImage(image);
-        throw;
-    }
-    try {
-        for (const dPoint& p : quad.corner)
-            if (!stored_coordinate(p.x) || !stored_coordinate(p.y))
-                throw CArchiveException(CArchiveException::genericException);
-        // The placement below builds images of the quad's bounding size from a few bytes:
-        // they are bounded like a document file's before anything is built.
-        if (image) {
-            const RECT bound = quad.GetBoundRect();
-            const int64_t pixels = int64_t(bound.right - bound.left) * (bound.bottom - bound.top);
-            if (pixels > kMaxPlacementPixels)
-                throw CArchiveException(CArchiveException::genericException);
-            ar.Spend(uint64_t(pixels) * uint64_t(PlacementImages()),
-                     uint64_t(kMaxTotalPlacementPixels));
-        }
-    } catch (...) {
-        dDestroyDirectImage(image);
-        throw;
+    for (dPoint& p : quad.corner)
+        ar >> p.x >> p.y;
+    ar >> alpha;
+    for (const dPoint& p : quad.corner)
+        if (!stored_coordinate(p.x) || !stored_coordinate(p.y))
+            throw CArchiveException(CArchiveException::genericException);
+    // The placement below builds images of the quad's bounding size from a few bytes: they
+    // are bounded like a document file's before anything is built.
+    if (image) {
+        const RECT bound = quad.GetBoundRect();
+        const int64_t pixels = int64_t(bound.right - bound.left) * (bound.bottom - bound.top);
+        if (pixels > kMaxPlacementPixels)
+            throw CArchiveException(CArchiveException::genericException);
+        ar.Spend(uint64_t(pixels) * uint64_t(PlacementImages()),
+                 uint64_t(kMaxTotalPlacementPixels));
     }
     Reset();
     if (image) {
-        SetImage(image);
+        SetImage(image.release());
         SetQuadEx(quad, 1);
     }
     alpha_ = static_cast<uint8_t>(alpha & 0xff);
@@ -429,12 +419,10 @@ void CComDib::Serialize(CArchive& ar) {
 
 int CComDib::ReadProperties(vImageHandle& handle, const vPngProp& properties) {
     Reset();
-    dImage* image = handle.detach_image();
-    auto* direct = dynamic_cast<dDirectImage*>(image);
-    if (!direct) {
-        dDestroyImage(image);
-        return -1;
-    }
+    dImagePtr image(handle.detach_image());
+    auto* direct = dynamic_cast<dDirectImage*>(image.get());
+    if (!direct) return -1;
+    image.release();
     SetImage(direct);
     CComQuad quad;
     for (int i = 0; i < 8; ++i) {
@@ -452,8 +440,9 @@ int CComDib::ReadProperties(vImageHandle& handle, const vPngProp& properties) {
 }
 
 int CComDib::WriteProperties(vImageHandle& handle, vPngProp& properties) const {
-    dDirectImage* copy = CopyDirectImage(source_);
-    if (!copy || !handle.set_image(copy, 0, 0, 0, copy->width(), copy->height())) return -3;
+    dDirectImagePtr copy(CopyDirectImage(source_.get()));
+    if (!copy || !handle.set_image(copy.get(), 0, 0, 0, copy->width(), copy->height())) return -3;
+    copy.release();
     for (int i = 0; i < 8; ++i) {
         const dPoint& p = quad_.corner[i / 2];
         if (!WritePropertyInt32(properties, kCornerKeys[i], i % 2 ? p.y : p.x)) return -3;

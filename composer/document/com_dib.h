@@ -8,6 +8,7 @@
 
 #include "composer/document/com_quad.h"
 #include "core/model/image.h"
+#include "core/model/image_ptr.h"
 #include "platform/serial_object.h"
 
 class CComTexture;
@@ -29,6 +30,15 @@ inline constexpr int64_t kMaxPlacementPixels = int64_t(1) << 26;
 /// placements together, every image each builds counted: a page or an object of a few bytes
 /// can ask for the largest placement.
 inline constexpr int64_t kMaxTotalPlacementPixels = int64_t(1) << 28;
+
+/// The kinds of CComDib::FlipRotate.
+enum ComFlipRotateKind : int {
+    kFlipHorizontal = 0,
+    kFlipVertical = 1,
+    kRotateRight = 2,
+    kRotateHalfTurn = 3,
+    kRotateLeft = 4,
+};
 
 class CComDib : public platform::CObject {
   public:
@@ -75,8 +85,8 @@ class CComDib : public platform::CObject {
     /// A new object of the same class with deep copies of both images, the quad and the
     /// alpha (quality 0); null when a copy fails or there is no source image.
     virtual CComDib* Clone() const;
-    /// 0 flip horizontally, 1 vertically, 2 rotate right, 3 half turn, 4 rotate left, then
-    /// the full-quality placement; false for any other kind.
+    /// A flip or turn of ComFlipRotateKind, then the full-quality placement; false for any
+    /// other kind.
     virtual bool FlipRotate(int kind);
     /// Takes the other's images (in place when sizes match), alpha and quad.
     virtual CComDib& Copy(const CComDib& other);
@@ -93,6 +103,9 @@ class CComDib : public platform::CObject {
     /// Loads an image file of any format the image handle reads as the source image, placed
     /// at the current position; false, with nothing changed, when there is no image.
     bool LoadImageFile(const char* path);
+    /// LoadImageFile, which also gives the toolkit status code of the load (vStatusToCode:
+    /// 0 on success, else the cause of the failure).
+    bool LoadImageFile(const char* path, int& status);
     /// Writes the shown image to a GIF, PNG or BMP file chosen by the path's ending. A
     /// transparent image is flattened onto white for GIF (keeping its fully transparent
     /// pixels as the transparent entry) and BMP; PNG keeps the alpha over transparent white.
@@ -131,8 +144,8 @@ class CComDib : public platform::CObject {
     void ReplaceDisplayImage(dDirectImage* image);
 
   private:
-    dDirectImage* display_ = nullptr;
-    dDirectImage* source_ = nullptr;
+    dDirectImagePtr display_;
+    dDirectImagePtr source_;
     CComQuad quad_;
     uint8_t alpha_ = 255;
     int32_t quality_ = 0;

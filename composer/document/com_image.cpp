@@ -8,7 +8,9 @@
 #include "compose/composite_image.h"
 #include "compose/j_composite_image.h"
 #include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 #include "core/pixels/fill_image.h"
+#include "toolkit/display/kro_dib.h"
 #include "toolkit/v_image_handle.h"
 
 using platform::CreateSerialObject;
@@ -17,19 +19,16 @@ using platform::CRuntimeClass;
 const CRuntimeClass CComImage::runtimeClass{"CComImage", 0, &CreateSerialObject<CComImage>,
                                             &CComDib::runtimeClass};
 
-CComImage::~CComImage() {
-    dDestroyDirectImage(brush_);
-}
+CComImage::~CComImage() = default;
 
 void CComImage::SetBrush(dDirectImage* brush, int32_t mode) {
     DropBrush();
-    brush_ = brush;
+    brush_.reset(brush);
     brush_mode_ = mode;
 }
 
 void CComImage::DropBrush() {
-    dDestroyDirectImage(brush_);
-    brush_ = nullptr;
+    brush_.reset();
     points_.clear();
 }
 
@@ -61,10 +60,11 @@ void CComImage::StampBrush(const dPoint& point) {
     const int x = point.x - bw / 2 - bound.left;
     const int y = point.y - bh / 2 - bound.top;
     if (brush_mode_ == 0)
-        dCompositeImage(shown, shown, x, y, bw, bh, brush_, brush_, 0, 0, 255, dCompositeNormal,
-                        dMaskPaint, 0);
+        dCompositeImage(shown, shown, x, y, bw, bh, brush_.get(), brush_.get(), 0, 0, 255,
+                        dCompositeNormal, dMaskPaint, 0);
     else
-        dCompositeImage(shown, shown, x, y, bw, bh, brush_, brush_, 0, 0, 255, 0, dMaskMultiply, 0);
+        dCompositeImage(shown, shown, x, y, bw, bh, brush_.get(), brush_.get(), 0, 0, 255, 0,
+                        dMaskMultiply, 0);
 }
 
 int CComImage::PopDirtyRect(RECT& rect) {
@@ -108,16 +108,15 @@ int transparency_of(dDirectImage* image) {
 
 void CComImage::FillBackground(uint32_t colour, bool mode) {
     dDirectImage* shown = GetImage(kShownImage);
-    if (!shown || !shown->buffer() || transparency_of(shown) == 1) return;
+    if (!shown || !shown->buffer() || transparency_of(shown) == vTransparencyOpaque) return;
     const int32_t w = shown->width();
     const int32_t h = shown->height();
     if (mode) {
-        dDirectImage* copy = CopyDirectImage(shown);
+        const dDirectImagePtr copy(CopyDirectImage(shown));
         if (!copy) return;
         if (dCreateColor1Image(shown, ARGB(0, 255, 255, 255)) == 0)
-            dJCompositeImage(shown, shown, 0, 0, w, h, copy, copy, 0, 0, 255, dJNormal,
+            dJCompositeImage(shown, shown, 0, 0, w, h, copy.get(), copy.get(), 0, 0, 255, dJNormal,
                              dJCopyOnTransparent);
-        dDestroyDirectImage(copy);
         return;
     }
     const ARGB background(static_cast<uint8_t>(colour >> 24), static_cast<uint8_t>(colour),
@@ -149,23 +148,22 @@ bool CComImage::TrimToOpaque(dPoint* offset) {
     const int32_t new_w = std::abs(right - left) + 1;
     const int32_t new_h = std::abs(bottom - top) + 1;
     if (new_w == w && new_h == h) return false;
-    dDirectImage* cut = dCreateDirectImage();
+    dDirectImagePtr cut(dCreateDirectImage());
     if (!cut || cut->set_dimension(new_w, new_h, nullptr) != 0 ||
-        dCopyImage(cut, 0, 0, new_w, new_h, shown, std::min(left, right), std::min(top, bottom),
-                   dChannelAlpha | dChannelRed | dChannelGreen | dChannelBlue) != 0) {
-        dDestroyDirectImage(cut);
+        dCopyImage(cut.get(), 0, 0, new_w, new_h, shown, std::min(left, right),
+                   std::min(top, bottom),
+                   dChannelAlpha | dChannelRed | dChannelGreen | dChannelBlue) != 0)
         return false;
-    }
     if (offset) *offset = dPoint(left, top);
-    SetImage(cut);
+    SetImage(cut.release());
     return true;
 }
 
 CComImage* CopyObjectAsImage(const CComDib& object, bool trim) {
-    dDirectImage* copy = CopyDirectImage(object.GetImage(kShownImage));
+    dDirectImagePtr copy(CopyDirectImage(object.GetImage(kShownImage)));
     if (!copy) return nullptr;
     auto image = std::make_unique<CComImage>();
-    image->SetImage(copy);
+    image->SetImage(copy.release());
     const dPoint at = object.GetPosition();
     image->MoveTo(at.x, at.y);
     image->SetAlpha(object.GetAlpha());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "composer/document/com_dib.h"
+#include "core/model/image_ptr.h"
 
 class CComImage : public CComDib {
   public:
@@ -62,13 +63,13 @@ class CComImage : public CComDib {
 
     /// The brush mode and image of the running stroke (the image is not transferred).
     int32_t GetBrushMode() const { return brush_mode_; }
-    const dDirectImage* GetBrush() const { return brush_; }
+    const dDirectImage* GetBrush() const { return brush_.get(); }
     /// Points waiting for `FlushStroke`.
     size_t PendingStrokePoints() const { return points_.size(); }
 
   private:
     int32_t brush_mode_ = 0;
-    dDirectImage* brush_ = nullptr;
+    dDirectImagePtr brush_;
     std::deque<RECT> dirty_;
     std::vector<dPoint> points_;
 };

@@ -7,6 +7,7 @@
 
 #include "composer/document/com_tex_color.h"
 #include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 #include "core/pixels/color_space.h"
 #include "platform/archive.h"
 
@@ -73,13 +74,11 @@ void CComTexGrad::Serialize(CArchive& ar) {
         return;
     }
     ar.EnsureAvailable(kTileBytes);
-    dDirectImage* tile = dCreateDirectImage();
-    if (!tile || tile->set_dimension(kTextureTileSize, kTextureTileSize, nullptr) != 0) {
-        dDestroyDirectImage(tile);
+    dDirectImagePtr tile(dCreateDirectImage());
+    if (!tile || tile->set_dimension(kTextureTileSize, kTextureTileSize, nullptr) != 0)
         throw CArchiveException(CArchiveException::genericException);
-    }
     ar.Read(tile->buffer(), kTileBytes);
-    ReplaceTile(tile);
+    ReplaceTile(tile.release());
     CComTexture::Serialize(ar);
     int32_t color1 = 0, color2 = 0, angle = 0, level = 0;
     ar >> color1 >> color2 >> angle >> level;

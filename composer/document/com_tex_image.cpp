@@ -2,6 +2,7 @@
 
 #include "composer/document/com_dib.h"
 #include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 #include "platform/archive.h"
 
 using platform::CArchive;
@@ -34,15 +35,13 @@ void CComTexImage::Serialize(CArchive& ar) {
     MarkChanged();
     if (width == 0) return;
     ar.EnsureAvailable(static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4);
-    dDirectImage* image = dCreateDirectImage();
-    if (!image || image->set_dimension(width, height, nullptr) != 0) {
-        dDestroyDirectImage(image);
+    dDirectImagePtr image(dCreateDirectImage());
+    if (!image || image->set_dimension(width, height, nullptr) != 0)
         throw CArchiveException(CArchiveException::genericException);
-    }
     // Rows of 32-bit pixels carry no padding, so the stored bytes fill the buffer.
     ar.Read(image->buffer(), image->size());
     object_ = new CComDib;
-    object_->SetImage(image);
+    object_->SetImage(image.release());
 }
 
 CComTexture& CComTexImage::CopyFrom(const CComTexture& other) {

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "composer/document/property_values.h"
-#include "core/model/image_exports.h"
 #include "platform/archive.h"
 
 using platform::CArchive;
@@ -30,9 +29,7 @@ constexpr int32_t kMaxStoredSide = 32767;
 
 } // namespace
 
-CComTexture::~CComTexture() {
-    dDestroyDirectImage(tile_);
-}
+CComTexture::~CComTexture() = default;
 
 void CComTexture::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
@@ -71,8 +68,7 @@ uint32_t& CComTexture::GetPixel(uint32_t& out, int32_t, int32_t) const {
 }
 
 void CComTexture::ReplaceTile(dDirectImage* tile) {
-    dDestroyDirectImage(tile_);
-    tile_ = tile;
+    tile_.reset(tile);
 }
 
 void CComTexture::RenderTile() {
@@ -87,9 +83,7 @@ void CComTexture::RenderTile() {
 
 dDirectImage* CComTexture::DetachTile() {
     if (!tile_) RenderTile();
-    dDirectImage* tile = tile_;
-    tile_ = nullptr;
-    return tile;
+    return tile_.release();
 }
 
 void CComTexture::FillRect(dDirectImage* dst, int32_t x0, int32_t y0, const RECT& rect,

@@ -14,6 +14,7 @@
 
 #include "composer/document/image_holders.h"
 #include "core/model/dib_types.h"
+#include "core/model/image_ptr.h"
 
 class CComDib;
 class vPngProp;
@@ -73,7 +74,7 @@ class CComTexture : public CSizedDImg {
     /// destroys it through the library); null when it cannot be rendered.
     dDirectImage* DetachTile();
     /// The tile as it stands (not transferred); null until rendered.
-    const dDirectImage* GetTile() const { return tile_; }
+    const dDirectImage* GetTile() const { return tile_.get(); }
 
     /// Reads the five texture entries of a document page, then sets colour 1, colour 2,
     /// angle, level and path in that order: 1, or -3 (nothing set) when one is missing.
@@ -92,7 +93,7 @@ class CComTexture : public CSizedDImg {
   private:
     int32_t changed_ = 0;
     std::string path_;
-    dDirectImage* tile_ = nullptr;
+    dDirectImagePtr tile_;
 };
 
 /// The size of the preview tile of the colour and gradient kinds.

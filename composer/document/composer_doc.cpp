@@ -15,10 +15,12 @@
 #include "composer/document/undo_actions.h"
 #include "composer/settings/com_preferences.h"
 #include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 #include "formats/bmp/packed_bitmap.h"
 #include "platform/archive.h"
 #include "platform/cfile.h"
 #include "toolkit/file_kind.h"
+#include "toolkit/status_code.h"
 
 using platform::CreateSerialObject;
 using platform::CRuntimeClass;
@@ -303,34 +305,36 @@ CComDib* CComposerDoc::ReplaceObject(CComDib* old, CComDib* replacement, bool no
 }
 
 void CComposerDoc::ArrangeObject(CComDib* object, unsigned type) {
-    if (type <= 3) {
+    if (type <= kArrangeOneDown) {
         if (!stack_.Contains(object)) return;
         CComDib* above = stack_.Above(object);
         CComDib* below = stack_.Below(object);
-        if ((type == 0 || type == 2) && !above) return;
-        if ((type == 1 || type == 3) && !below) return;
+        if ((type == kArrangeToTop || type == kArrangeOneUp) && !above) return;
+        if ((type == kArrangeToBottom || type == kArrangeOneDown) && !below) return;
         stack_.Remove(object);
         switch (type) {
-        case 0:
+        case kArrangeToTop:
             stack_.AddHead(object);
             break;
-        case 1:
+        case kArrangeToBottom:
             stack_.AddTail(object);
             break;
-        case 2:
+        case kArrangeOneUp:
             stack_.InsertAbove(above, object);
             break;
-        case 3:
+        case kArrangeOneDown:
             stack_.InsertBelow(below, object);
             break;
         }
         UpdateAllViews(nullptr, kHintStackOrder, object);
         return;
     }
-    if (type > 8) return;
-    const bool turns = type >= 6;
+    if (type > kArrangeRotateLeft) return;
+    const bool turns = type >= kArrangeRotateRight;
     if (turns) UpdateAllViews(nullptr, kHintObjectMoving, object);
-    if (object->FlipRotate(int(type) - 4)) UpdateAllViews(nullptr, kHintObjectChanged, object);
+    // The flips and turns follow the stack moves in FlipRotate's order.
+    if (object->FlipRotate(int(type - kArrangeFlipHorizontal)))
+        UpdateAllViews(nullptr, kHintObjectChanged, object);
 }
 
 CComImage* CComposerDoc::NewImageObject(int32_t width, int32_t height, int32_t x, int32_t y,
@@ -346,16 +350,17 @@ CComImage* CComposerDoc::NewImageObject(int32_t width, int32_t height, int32_t x
 }
 
 void CComposerDoc::AddImageFromDib(HGLOBAL dib) {
-    dImage* read = dCreateImage(dib);
+    dImagePtr read(dCreateImage(dib));
     if (!read) return;
-    dDirectImage* direct = dynamic_cast<dDirectImage*>(read);
-    if (!direct) {
-        direct = dPromoteImage(static_cast<dPseudoImage*>(read));
-        dDestroyImage(read);
-        if (!direct) return;
-    }
+    dDirectImagePtr direct(dynamic_cast<dDirectImage*>(read.get()));
+    if (direct)
+        read.release();
+    else
+        direct.reset(dPromoteImage(static_cast<dPseudoImage*>(read.get())));
+    read.reset();
+    if (!direct) return;
     auto image = std::make_unique<CComImage>();
-    image->SetImage(direct);
+    image->SetImage(direct.release());
     CComImage* object = image.release();
     AddObject(object, true);
     SelectObject(object, nullptr, true);
@@ -388,8 +393,11 @@ CComDib* CComposerDoc::InsertFile(const std::filesystem::path& path, int32_t x, 
         if (CComDib* top = insert_document_file(path, x, y, centred, logo_text)) return top;
     }
     auto image = std::make_unique<CComImage>();
-    if (!image->LoadImageFile(path.c_str())) {
-        show_message(kFailReadFileMessage, kFailReadFileText);
+    int status = 0;
+    if (!image->LoadImageFile(path.c_str(), status)) {
+        // The message, then why the file could not be read.
+        show_message(kFailReadFileMessage,
+                     std::string(kFailReadFileText) + "\n" + vStatusText(status));
         return nullptr;
     }
     image->MoveTo(x, y, centred);

@@ -25,6 +25,20 @@ class CComDib;
 class CComImage;
 class CComTexture;
 
+/// The types of CComposerDoc::ArrangeObject: moves in the stack, then the flips and turns
+/// of CComDib::FlipRotate in its order.
+enum ComArrangeKind : unsigned {
+    kArrangeToTop = 0,
+    kArrangeToBottom = 1,
+    kArrangeOneUp = 2,
+    kArrangeOneDown = 3,
+    kArrangeFlipHorizontal = 4,
+    kArrangeFlipVertical = 5,
+    kArrangeRotateRight = 6,
+    kArrangeHalfTurn = 7,
+    kArrangeRotateLeft = 8,
+};
+
 class CComposerDoc : public platform::CDocument {
   public:
     static const platform::CRuntimeClass runtimeClass;
@@ -45,8 +59,8 @@ class CComposerDoc : public platform::CDocument {
     void Serialize(platform::CArchive& ar) override;
 
     /// Deletes every object, empties the selection, installs a white background without
-    /// undo, tells the views (hint 2) and runs the base's clean-up. The undo history is
-    /// cleared by New and Open afterwards.
+    /// undo, tells the views (kHintDocumentEmptied) and runs the base's clean-up. The undo history
+    /// is cleared by New and Open afterwards.
     void DeleteContents() override;
     /// A new document of the new-canvas size the New commands set, then an empty undo
     /// history.
@@ -83,7 +97,7 @@ class CComposerDoc : public platform::CDocument {
     CComTexture* ReleaseBackground() { return background_.release(); }
 
     /// Selection. Each takes the view that caused the change (not told), and with `notify`
-    /// sends hint 10.
+    /// sends kHintSelection.
     /// The selection becomes exactly `object`, or empty for null.
     void SelectObject(CComDib* object, platform::CView* view = nullptr, bool notify = true);
     /// Removes the object from the selection when it is there, else adds it at the head.
@@ -111,25 +125,25 @@ class CComposerDoc : public platform::CDocument {
 
     /// Stack operations.
     /// Puts the object on top with an insert action in the pending step (not committed) and
-    /// sends hint 3, with the object only when `notify` is set.
+    /// sends kHintObjectAdded, with the object only when `notify` is set.
     CComDib* AddObject(CComDib* object, bool notify = true);
     /// `AddObject` with notification, then the step is committed.
     CComDib* InsertObject(CComDib* object);
     /// Takes the object out of the stack with a remove action in the pending step and sends
-    /// hint 4. The result is the object that was under it, else the top-most object, else
-    /// null; null with nothing changed when the stack does not hold it. The selection is not
+    /// kHintObjectRemoved. The result is the object that was under it, else the top-most object,
+    /// else null; null with nothing changed when the stack does not hold it. The selection is not
     /// touched.
     CComDib* RemoveObject(CComDib* object);
     /// Puts `replacement` in the place of `old` with an insert and a remove action (not
-    /// committed); with `notify` hints 7 (replacement) and 6 (old). Null, with nothing
-    /// changed, when the stack does not hold `old`.
+    /// committed); with `notify` kHintObjectMoving (replacement) and kHintObjectChanged (old).
+    /// Null, with nothing changed, when the stack does not hold `old`.
     CComDib* ReplaceObject(CComDib* old, CComDib* replacement, bool notify);
-    /// 0 to top, 1 to bottom, 2 one up, 3 one down, 4 flip horizontally, 5 vertically,
-    /// 6 rotate right, 7 half turn, 8 rotate left. Records no undo action (callers do).
+    /// Moves, flips or turns the object as ComArrangeKind `type` says; other types do nothing.
+    /// Records no undo action (callers do).
     void ArrangeObject(CComDib* object, unsigned type);
     /// A new transparent w x h picture with its top-left at (x, y) on top, committed as one
-    /// step; hint 3 (with the object only when `notify`). Null, with nothing changed, when
-    /// the image cannot be made.
+    /// step; kHintObjectAdded (with the object only when `notify`). Null, with nothing changed,
+    /// when the image cannot be made.
     CComImage* NewImageObject(int32_t width, int32_t height, int32_t x, int32_t y, bool notify);
     /// A picture from a packed bitmap in global memory (palette bitmaps become true colour)
     /// at (0, 0) on top, selected and committed as one step. Nothing for a bitmap that
@@ -138,9 +152,9 @@ class CComposerDoc : public platform::CDocument {
     /// Inserts the contents of a file with its top-left (or with `centred` its centre) at
     /// (x, y): the objects of a document file as a group that keeps its layout, else a
     /// picture of any image format. The result is the inserted (top-most) object; null,
-    /// with the message "Fail to read the file." and nothing changed, when nothing can be
-    /// read. A non-empty `logo_text` becomes the text of every logo read from a document.
-    /// The pending step is not committed.
+    /// with the message "Fail to read the file." followed on a second line by the cause,
+    /// and nothing changed, when nothing can be read. A non-empty `logo_text` becomes the
+    /// text of every logo read from a document. The pending step is not committed.
     CComDib* InsertFile(const std::filesystem::path& path, int32_t x, int32_t y, bool centred,
                         const char* logo_text);
     /// Replaces the object by a picture of itself composited over transparent white (with

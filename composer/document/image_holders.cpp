@@ -30,9 +30,7 @@ CDImg::CDImg(const CDImg& other) : CDImg() {
     if (other.image_) CDImg::AssignImage(other);
 }
 
-CDImg::~CDImg() {
-    dDestroyDirectImage(image_);
-}
+CDImg::~CDImg() = default;
 
 int CDImg::Create(int32_t width, int32_t height) {
     if (!image_) return 0;
@@ -63,8 +61,7 @@ bool CDImg::IsInside(int32_t x, int32_t y) const {
 
 void CDImg::SetImage(const dDirectImage* image) {
     if (!image) {
-        dDestroyDirectImage(image_);
-        image_ = dCreateDirectImage();
+        image_.reset(dCreateDirectImage());
         return;
     }
     if (!image_) return;
@@ -79,8 +76,8 @@ void CDImg::Clear() {
 }
 
 dDirectImage* CDImg::DetachImage() {
-    dDirectImage* out = image_;
-    if (out) image_ = dCreateDirectImage();
+    dDirectImage* out = image_.release();
+    if (out) image_.reset(dCreateDirectImage());
     return out;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/model/geometry.h"
 #include "core/model/image.h"
+#include "core/model/image_ptr.h"
 #include "platform/serial_object.h"
 
 /// x wrapped into 0..n-1 (n > 0), so that an image repeats endlessly in both directions.
@@ -63,11 +64,11 @@ class CDImg : public platform::CObject {
     void CopyChannel(const CDImg& source, int channel);
 
     /// The held image (null only when it could not be created).
-    dDirectImage* image() const { return image_; }
+    dDirectImage* image() const { return image_.get(); }
     bool has_pixels() const { return image_ && image_->buffer(); }
 
   private:
-    dDirectImage* image_;
+    dDirectImagePtr image_;
 };
 
 class CSizedDImg : public CDImg {

@@ -15,6 +15,7 @@
 #include "composer/document/property_values.h"
 #include "composer/progress/report_progress.h"
 #include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 #include "toolkit/file_kind.h"
 #include "toolkit/mimg/mimg_container.h"
 #include "toolkit/properties/image_prop.h"
@@ -65,9 +66,7 @@ const char* MifObjectType(const CComDib& object, const char** subtype) {
     return nullptr;
 }
 
-CComMifFileBase::~CComMifFileBase() {
-    dDestroyDirectImage(canvas_image_);
-}
+CComMifFileBase::~CComMifFileBase() = default;
 
 bool CComMifFileBase::load_page(int index, vImageHandle& handle, vPngProp& properties) {
     const dMonitorArg monitor = reading_monitor();
@@ -90,16 +89,17 @@ int CComMifFileBase::ReadHeader() {
 
     vImageHandle handle;
     vPngProp properties;
-    dDestroyDirectImage(canvas_image_);
-    canvas_image_ = nullptr;
+    canvas_image_.reset();
     if (!load_page(0, handle, properties)) return 1;
     const char* name = properties.get_text(kApplicationNameKey);
     application_name_ = name ? name : "";
     application_version_ = ReadPropertyInt32(properties, kApplicationVersionKey).value_or(0);
     background_page_index_ = ReadPropertyInt32(properties, kBackgroundPageIndexKey).value_or(0);
-    dImage* image = handle.detach_image();
-    canvas_image_ = dynamic_cast<dDirectImage*>(image);
-    if (!canvas_image_) dDestroyImage(image);
+    dImagePtr image(handle.detach_image());
+    if (auto* direct = dynamic_cast<dDirectImage*>(image.get())) {
+        image.release();
+        canvas_image_.reset(direct);
+    }
     return 1;
 }
 
@@ -159,16 +159,14 @@ int CComMifFile::WriteDataBlock(const uint8_t* bytes, int32_t length, int32_t we
         !WritePropertyInt32(properties, kDataBlockSizeKey, length))
         return -3;
     const int32_t width = int32_t((int64_t(length) + 3) / 4);
-    dDirectImage* image = dCreateDirectImage();
-    if (!image || image->set_dimension(width, 1, nullptr) != 0 || !image->buffer()) {
-        dDestroyDirectImage(image);
-        return -3;
-    }
+    dDirectImagePtr image(dCreateDirectImage());
+    if (!image || image->set_dimension(width, 1, nullptr) != 0 || !image->buffer()) return -3;
     uint8_t* pixels = reinterpret_cast<uint8_t*>(image->pixels(0));
     std::memset(pixels, 0, size_t(width) * 4);
     std::memcpy(pixels, bytes, size_t(length));
     vImageHandle handle;
-    if (!handle.set_image(image, 0, 0, 0, width, 1)) return -3;
+    if (!handle.set_image(image.get(), 0, 0, 0, width, 1)) return -3;
+    image.release();
     return write_page(handle, properties, weight);
 }
 
@@ -225,16 +223,12 @@ std::vector<uint8_t> CComMifFile::ReadDataBlock(int i) {
     const char* type = properties.get_text(kObjectTypeKey);
     const std::optional<int32_t> length = ReadPropertyInt32(properties, kDataBlockSizeKey);
     if (!type || std::strcmp(type, kDataBlockType) != 0 || !length || *length <= 0) return {};
-    dImage* read = handle.detach_image();
-    std::unique_ptr<dDirectImage, void (*)(dDirectImage*)> image(dynamic_cast<dDirectImage*>(read),
-                                                                 &dDestroyDirectImage);
-    if (!image) {
-        dDestroyImage(read);
-        return {};
-    }
+    const dImagePtr image(handle.detach_image());
+    const auto* direct = dynamic_cast<const dDirectImage*>(image.get());
+    if (!direct) return {};
     // The block is the first bytes of the pixels; its size must fit in them.
-    if (!image->buffer() || int64_t(image->size()) < int64_t(*length)) return {};
-    const uint8_t* pixels = image->buffer();
+    if (!direct->buffer() || int64_t(direct->size()) < int64_t(*length)) return {};
+    const uint8_t* pixels = direct->buffer();
     return std::vector<uint8_t>(pixels, pixels + *length);
 }
 

@@ -18,6 +18,7 @@
 
 #include "composer/document/com_progress.h"
 #include "core/model/image.h"
+#include "core/model/image_ptr.h"
 #include "platform/cfile.h"
 
 class CComDib;
@@ -49,7 +50,7 @@ class CComMifFileBase {
     int32_t GetApplicationVersion() const { return application_version_; }
     int32_t GetBackgroundPageIndex() const { return background_page_index_; }
     /// The decoded canvas page (not transferred); null until read or when it did not decode.
-    const dDirectImage* GetCanvasImage() const { return canvas_image_; }
+    const dDirectImage* GetCanvasImage() const { return canvas_image_.get(); }
 
   protected:
     /// Loads image `index` into the handle with the reading monitor and copies its
@@ -62,7 +63,7 @@ class CComMifFileBase {
     std::string application_name_;
     int32_t application_version_ = 0;
     int32_t background_page_index_ = 0;
-    dDirectImage* canvas_image_ = nullptr;
+    dDirectImagePtr canvas_image_;
     platform::CFile* file_;
 };
 

@@ -5,6 +5,7 @@
 #include "composer/document/com_texture.h"
 #include "composer/document/composer_doc.h"
 #include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 #include "core/pixels/crop_image.h"
 
 namespace {
@@ -131,25 +132,19 @@ CComUndoImageRect::CComUndoImageRect(CComDib* object, const RECT* rect)
     if (!IsRectEmpty(rect_)) before_pixels_ = capture();
 }
 
-CComUndoImageRect::~CComUndoImageRect() {
-    dDestroyDirectImage(before_pixels_);
-    dDestroyDirectImage(after_pixels_);
-}
+CComUndoImageRect::~CComUndoImageRect() = default;
 
-dDirectImage* CComUndoImageRect::capture() const {
+dDirectImagePtr CComUndoImageRect::capture() const {
     const dDirectImage* shown = object_->GetImage(kShownImage);
     if (!shown || !shown->buffer()) return nullptr;
     if (rect_ == image_rect_ && shown->width() == image_rect_.right &&
         shown->height() == image_rect_.bottom) {
-        dDirectImage* copy = dCreateDirectImage(shown);
-        if (copy && !copy->buffer()) {
-            dDestroyDirectImage(copy);
-            return nullptr;
-        }
+        dDirectImagePtr copy(dCreateDirectImage(shown));
+        if (copy && !copy->buffer()) return nullptr;
         return copy;
     }
-    return dCropImage(shown, rect_.left, rect_.top, rect_.right - rect_.left,
-                      rect_.bottom - rect_.top);
+    return dDirectImagePtr(dCropImage(shown, rect_.left, rect_.top, rect_.right - rect_.left,
+                                      rect_.bottom - rect_.top));
 }
 
 void CComUndoImageRect::restore(const dDirectImage* pixels) const {
@@ -165,12 +160,12 @@ void CComUndoImageRect::Undo() {
         after_pixels_ = capture();
         m_state = 1;
     }
-    restore(before_pixels_);
+    restore(before_pixels_.get());
 }
 
 void CComUndoImageRect::Redo() {
     if (IsRectEmpty(rect_) || !after_pixels_) return;
-    restore(after_pixels_);
+    restore(after_pixels_.get());
 }
 
 void CComUndoBackground::swap_in(CComTexture* texture) {

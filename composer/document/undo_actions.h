@@ -14,6 +14,7 @@
 #include "composer/document/com_object_list.h"
 #include "composer/document/com_quad.h"
 #include "core/model/dib_types.h"
+#include "core/model/image_ptr.h"
 #include "toolkit/undo/undo_manager.h"
 
 class CComDib;
@@ -132,13 +133,13 @@ class CComUndoImageRect : public CComUndoObject {
     const RECT& GetRect() const { return rect_; }
 
   private:
-    dDirectImage* capture() const;
+    dDirectImagePtr capture() const;
     void restore(const dDirectImage* pixels) const;
 
     RECT rect_{0, 0, 0, 0};
     RECT image_rect_{0, 0, 0, 0};
-    dDirectImage* before_pixels_ = nullptr;
-    dDirectImage* after_pixels_ = nullptr;
+    dDirectImagePtr before_pixels_;
+    dDirectImagePtr after_pixels_;
 };
 
 /// The background replaced by another texture. Both textures stay alive while the history

@@ -2,8 +2,8 @@
 // The hints with which the composer's document tells its views what changed
 // (`UpdateAllViews`), and what a canvas view does with each. Views implement
 // `platform::CView::OnUpdate` by looking the hint up with `EffectOfHint`; the object given
-// with hints 3 to 7 is the changed canvas object, whose bounding rectangle is taken when the
-// view handles the hint.
+// with kHintObjectAdded to kHintObjectMoving is the changed canvas object, whose bounding rectangle
+// is taken when the view handles the hint.
 
 #include <cstdint>
 
@@ -30,6 +30,7 @@ struct ViewHintEffect {
     bool operator==(const ViewHintEffect&) const = default;
 };
 
-/// The effect of `hint`; an unknown hint does nothing. Hint 7 only records the object's
-/// current area, so that the hint 6 that follows the change repaints the old area too.
+/// The effect of `hint`; an unknown hint does nothing. kHintObjectMoving only records the
+/// object's current area, so that the kHintObjectChanged that follows the change repaints
+/// the old area too.
 ViewHintEffect EffectOfHint(intptr_t hint);

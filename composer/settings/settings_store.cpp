@@ -1,5 +1,6 @@
 #include "composer/settings/settings_store.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -23,6 +24,20 @@ bool failure_told = false;
 bool is_lasting(uint32_t rc) {
     return rc == platform::ERROR_ACCESS_DENIED || rc == platform::ERROR_WRITE_PROTECT ||
            rc == platform::ERROR_DISK_FULL;
+}
+
+/// Leaves one line on stderr for a settings failure that is dropped here (the program goes
+/// on with a default or without the change), so that it can still be traced. A key or
+/// value that is not there is the normal state of settings never written, and passes
+/// silently.
+void report_dropped(const char* action, const std::string& where, const std::exception& e) {
+    const auto* win32 = dynamic_cast<const win32_error*>(&e);
+    if (win32 && win32->code() == platform::ERROR_FILE_NOT_FOUND) return;
+    if (win32)
+        std::fprintf(stderr, "settings: cannot %s %s: %s %u\n", action, where.c_str(), e.what(),
+                     unsigned(win32->code()));
+    else
+        std::fprintf(stderr, "settings: cannot %s %s: %s\n", action, where.c_str(), e.what());
 }
 
 void check(uint32_t rc) {
@@ -57,7 +72,8 @@ T read_or_default(const std::string& key_path, const T& default_value, bool crea
         u_local_machine_registry key;
         key.open(RegistryRoot::CurrentUser, key_path, platform::KEY_READ);
         return query(key);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        report_dropped("read", key_path, e);
     }
     if (create_if_missing) {
         try {
@@ -65,7 +81,8 @@ T read_or_default(const std::string& key_path, const T& default_value, bool crea
             u_local_machine_registry key;
             key.open(RegistryRoot::CurrentUser, key_path, platform::KEY_READ | platform::KEY_WRITE);
             store(key);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            report_dropped("store the default in", key_path, e);
             write_dropped = true;
         }
     }
@@ -83,17 +100,19 @@ template <class Store> void write_value(const std::string& key_path, Store&& sto
     try {
         attempt();
         return;
-    } catch (const win32_error& e) {
-        if (is_lasting(e.code())) {
+    } catch (const std::exception& e) {
+        report_dropped("write", key_path, e);
+        const auto* win32 = dynamic_cast<const win32_error*>(&e);
+        if (win32 && is_lasting(win32->code())) {
             write_dropped = true;
             return;
         }
-    } catch (const std::exception&) {
     }
     try {
         create_key(key_path, RegistryRoot::CurrentUser, platform::KEY_ALL_ACCESS);
         attempt();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        report_dropped("create and write", key_path, e);
         write_dropped = true;
     }
 }
@@ -163,7 +182,8 @@ void create_key(const std::string& path, RegistryRoot root, uint32_t access) {
 void delete_key(const std::string& path, RegistryRoot root) {
     try {
         platform::RegistryDeleteKey(root, path);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        report_dropped("delete", path, e);
     }
 }
 
@@ -172,7 +192,8 @@ void delete_value(const std::string& path, const std::string& name, RegistryRoot
         platform::RegistryKey key;
         if (key.open(root, path, platform::KEY_ALL_ACCESS) == platform::ERROR_SUCCESS)
             key.delete_value(name);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        report_dropped("delete a value of", path, e);
     }
 }
 
@@ -247,7 +268,8 @@ std::vector<std::string> EnumAppRegistrySubkeys(const std::string& section) {
         u_local_machine_registry key;
         key.open(RegistryRoot::CurrentUser, section_path(section), platform::KEY_READ);
         return key.enum_subkeys();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        report_dropped("list the keys of", section_path(section), e);
         return {};
     }
 }
@@ -257,7 +279,8 @@ std::vector<std::string> EnumAppRegistryValues(const std::string& section) {
         u_local_machine_registry key;
         key.open(RegistryRoot::CurrentUser, section_path(section), platform::KEY_READ);
         return key.enum_values();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        report_dropped("list the values of", section_path(section), e);
         return {};
     }
 }
@@ -267,14 +290,16 @@ void DeleteAppRegistryKey(const std::string& section) {
         for (const auto& subkey : EnumAppRegistrySubkeys(section))
             DeleteAppRegistryKey(section.empty() ? subkey : section + "\\" + subkey);
         delete_key(section_path(section), RegistryRoot::CurrentUser);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        report_dropped("delete", section_path(section), e);
     }
 }
 
 void DeleteAppRegistryValue(const std::string& section, const std::string& name) {
     try {
         delete_value(section_path(section), name, RegistryRoot::CurrentUser);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        report_dropped("delete a value of", section_path(section), e);
     }
 }
 
@@ -307,7 +332,9 @@ std::string ReadMachineSetting(const std::string& section, const std::string& na
         if (e.code() == platform::ERROR_FILE_NOT_FOUND && section.empty() &&
             platform::SameRegistryName(name, "Top"))
             return platform::InstallPrefix();
-    } catch (const std::exception&) {
+        report_dropped("read", path, e);
+    } catch (const std::exception& e) {
+        report_dropped("read", path, e);
     }
     return default_text;
 }

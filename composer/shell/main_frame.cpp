@@ -26,6 +26,7 @@
 #include "platform/help_service.h"
 #include "platform/main_window.h"
 #include "platform/process_start.h"
+#include "platform/registry.h"
 
 using platform::LPARAM;
 using platform::LRESULT;
@@ -35,7 +36,6 @@ namespace {
 
 constexpr const char* kQuitByEsc = "Quit by ESC";
 constexpr const char* kStoppedByUser = "Stop progress by user.";
-constexpr const char* kDefaultTop = "/opt/tramlight4";
 
 struct CommandText {
     uint32_t id;
@@ -549,7 +549,7 @@ void CMainFrame::OnHelp() {
 
 void CMainFrame::OnStartAnimator() {
     const std::string top = GetTopFolder();
-    const std::string program = (top.empty() ? std::string(kDefaultTop) : top) + "/bin/Animator";
+    const std::string program = (top.empty() ? platform::InstallPrefix() : top) + "/bin/Animator";
     if (!platform::StartProgram(program))
         message_box_(tr("The Animator could not be started: %1 is not installed or cannot be "
                         "run.")

@@ -4,6 +4,6 @@
 
 #include "ulm100/ulm100.h"
 
-/// 0 and a new image in *out, or the reader's negative code (-2100 for a file without a
+/// 0 and a new image in *out, or the reader's negative code (dErrMalformed for a file without a
 /// usable first frame) and null.
 int UlmLoadGif(const char* path, eIMonitor* monitor, eIndexLeaf** out);

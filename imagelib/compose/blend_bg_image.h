@@ -12,8 +12,8 @@ QUOR_API_BEGIN
 /// Lays every pixel of the block (x, y, w, h) over the background colour with the pixel's
 /// alpha times opacity, by the arithmetic of the layering composite's normal mode with the
 /// background as destination: weight 0 gives the background, 255 keeps the pixel. The block
-/// is clipped to the image. Returns 0, -1200 (null image), -1120 (empty block) or -3000
-/// (cancelled; rows done stay changed), recorded in the image's status.
+/// is clipped to the image. Returns 0, dErrNoSource (null image), dErrBadSize (empty block) or
+/// dErrCancelled (cancelled; rows done stay changed), recorded in the image's status.
 int dBlendBGImage(dDirectImage* image, int x, int y, int32_t w, int32_t h, const ARGB& background,
                   unsigned char opacity);
 

@@ -17,7 +17,7 @@ constexpr int dMonochromeProgressId = 12004;
 
 /// A plain colormap of at most colors entries (236 with wsc, whose own colours start at
 /// index 10) fitted to src by an octree of the given depth (clamped to 2..8). The caller
-/// owns the result; null for a missing or empty source (-1120) or a failure (its code in
+/// owns the result; null for a missing or empty source (dErrBadSize) or a failure (its code in
 /// the source's status).
 dColormap* dCreateOctreeColormap(const dDirectImage* src, int colors, int depth, int wsc);
 

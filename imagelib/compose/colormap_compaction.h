@@ -9,17 +9,17 @@ QUOR_API_BEGIN
 
 /// Writes into indices (256 slots, zero-filled first), in ascending order, every index
 /// below the colormap's size (256 without a colormap) that no pixel uses: their number,
-/// or -1200 for a missing image.
+/// or dErrNoSource for a missing image.
 int dGetUnusedColorIndices(int indices[256], const dPseudoImage* image);
 
 /// Writes, in ascending order, every index used by a pixel of alpha 0; with only_transparent
-/// those that an opaque or translucent pixel also uses are left out. Their number, -1200
-/// for a missing image or -1100 for a missing array.
+/// those that an opaque or translucent pixel also uses are left out. Their number, dErrNoSource
+/// for a missing image or dErrInvalidArg for a missing array.
 int dGetTransparentColorIndices(int indices[256], const dPseudoImage* image, int only_transparent);
 
 /// Drops the colormap entries that no pixel uses and renumbers the pixels, keeping the
 /// order of the entries. Pixels whose index lies past the old colormap get one black entry
-/// after the kept ones. 0, -1200 for a missing image or a colormap that keeps the system
+/// after the kept ones. 0, dErrNoSource for a missing image or a colormap that keeps the system
 /// colours, or the code of copying the new colormap.
 int dCompactColormapImage(dPseudoImage* image);
 

@@ -27,7 +27,7 @@ int dCompositeFail(const dDirectImage* src, const dDirectImage* src_alpha, int c
 
 /// Checks the images, clears the statuses and clips (x, y, w, h) at (sx, sy) against both
 /// images. A separate alpha image smaller than the image it stands beside, or an image
-/// without pixels, is -1120: the kernels read and write the alpha images at the positions of
+/// without pixels, is dErrBadSize: the kernels read and write the alpha images at the positions of
 /// the block. Returns 0 with the block filled in, or the code, already recorded in src (and
 /// src_alpha) where the status rules put it.
 int dBeginComposite(dDirectImage* dst, dDirectImage* dst_alpha, int x, int y, int32_t w, int32_t h,

@@ -41,8 +41,8 @@ enum dMaskOperation : int {
 /// pixel is the alpha of src_alpha (or of src when null) times opacity. With a dst_alpha
 /// image the weight is also combined into its alpha by mask_op, and a non-zero
 /// only_where_alpha limits the work to pixels whose dst_alpha alpha is not 0. Either alpha
-/// image may be the image it stands beside. Returns 0, -1200 (missing image), -1120 (empty
-/// clip, an image without pixels or an alpha image smaller than its image) or -3000
+/// image may be the image it stands beside. Returns 0, dErrNoSource (missing image), dErrBadSize
+/// (empty clip, an image without pixels or an alpha image smaller than its image) or dErrCancelled
 /// (cancelled); failures are recorded in src and src_alpha.
 int dCompositeImage(dDirectImage* dst, dDirectImage* dst_alpha, int x, int y, int32_t w, int32_t h,
                     const dDirectImage* src, const dDirectImage* src_alpha, int sx, int sy,

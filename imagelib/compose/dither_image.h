@@ -10,9 +10,10 @@ QUOR_API_BEGIN
 
 /// The whole engine: a given colormap, a colour cube, an 8-8-4 cube or an octree palette,
 /// mapped by nearest colour, Floyd-Steinberg or error carry; or a pattern's colormap with
-/// its own dither. A null record means the defaults. 0, or -1200 (missing image), -1120
-/// (sizes differ), -1100 (a pattern that names none), -1000, -3000 (cancelled) or the code
-/// of a colormap, all but a missing source also in the source's status.
+/// its own dither. A null record means the defaults. 0, or dErrNoSource (missing image),
+/// dErrBadSize (sizes differ), dErrInvalidArg (a pattern that names none), dErrNoMemory,
+/// dErrCancelled (cancelled) or the code of a colormap, all but a missing source also in the
+/// source's status.
 int dDitherImage(dPseudoImage* dst, const dDirectImage* src, const dDitherArg* arg);
 dPseudoImage* dDitherImage(const dDirectImage* src, const dDitherArg* arg);
 
@@ -24,7 +25,7 @@ dPseudoImage* dOrderedDitherImage(const dDirectImage* src, int wsc, int levels);
 int dOrderedBWDitherImage(dPseudoImage* dst, const dDirectImage* src, int wsc);
 dPseudoImage* dOrderedBWDitherImage(const dDirectImage* src, int wsc);
 
-/// Floyd-Steinberg onto a colormap; null means the source's own (-1100 when it has none).
+/// Floyd-Steinberg onto a colormap; null means the source's own (dErrInvalidArg when it has none).
 int dFSDitherImage(dPseudoImage* dst, const dDirectImage* src, dColormap* colormap);
 dPseudoImage* dFSDitherImage(const dDirectImage* src, dColormap* colormap);
 

@@ -2,7 +2,7 @@
 // The pixel loops of dithering and palette quantizing, written over pixel cursors so that
 // one loop serves palette images and 8-bit BMP rasters. Each walks a true-colour source
 // with a dDirectPixelCursor, writes (alpha, index) through the destination cursor, steps
-// the progress once per row and returns 0, or -3000 when the callback cancels.
+// the progress once per row and returns 0, or dErrCancelled when the callback cancels.
 
 #include <cstdint>
 #include <cstring>

@@ -39,9 +39,9 @@ enum dJCompositeSubType : int {
 /// Lays the block (x, y, w, h) of dst over from src at (sx, sy). The weight is
 /// k = alpha of src_alpha (src when null) x opacity / 255; the destination's alpha is read
 /// from and accumulated into dst_alpha (dst when null). Either alpha image may be the image
-/// it stands beside. Returns 0, -1200 (missing image), -1120 (empty clip, an image without
-/// pixels, an alpha image smaller than its image), -1 (mode outside 0 to 13, no pixel
-/// touched) or -3000 (cancelled, finished rows stay); failures are recorded in src and
+/// it stands beside. Returns 0, dErrNoSource (missing image), dErrBadSize (empty clip, an image
+/// without pixels, an alpha image smaller than its image), -1 (mode outside 0 to 13, no pixel
+/// touched) or dErrCancelled (cancelled, finished rows stay); failures are recorded in src and
 /// src_alpha.
 int dJCompositeImage(dDirectImage* dst, dDirectImage* dst_alpha, int x, int y, int32_t w, int32_t h,
                      const dDirectImage* src, const dDirectImage* src_alpha, int sx, int sy,

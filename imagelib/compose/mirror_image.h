@@ -10,7 +10,7 @@ QUOR_API_BEGIN
 constexpr int dMirrorHProgressId = 14001;
 constexpr int dMirrorVProgressId = 14002;
 
-/// Writes src mirrored left-right into dst, which must have src's size (else -1110).
+/// Writes src mirrored left-right into dst, which must have src's size (else dErrNoImage).
 int dMirrorHImage(dDirectImage* dst, const dDirectImage* src);
 int dMirrorHImage(dPseudoImage* dst, const dPseudoImage* src);
 /// A new image holding src mirrored left-right (palette images keep src's colormap); null on
@@ -18,7 +18,7 @@ int dMirrorHImage(dPseudoImage* dst, const dPseudoImage* src);
 dDirectImage* dMirrorHImage(const dDirectImage* src);
 dPseudoImage* dMirrorHImage(const dPseudoImage* src);
 
-/// Writes src mirrored top-bottom into dst, which must have src's size (else -1110).
+/// Writes src mirrored top-bottom into dst, which must have src's size (else dErrNoImage).
 int dMirrorVImage(dDirectImage* dst, const dDirectImage* src);
 int dMirrorVImage(dPseudoImage* dst, const dPseudoImage* src);
 /// A new image holding src mirrored top-bottom; null on failure.

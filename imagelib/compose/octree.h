@@ -49,7 +49,7 @@ class dOctree {
     /// the root can be merged.
     bool merge_one();
     /// Numbers the leaves depth first from first_index: the leaf count, -1 for an empty
-    /// tree, -1000 when memory runs out.
+    /// tree, dErrNoMemory when memory runs out.
     int number_leaves(int first_index);
     /// Palette index of the leaf holding the colour; -1 when the leaves are not numbered or
     /// the colour's path ends at a missing child.
@@ -80,7 +80,7 @@ class dOctree {
 
 /// Adds every pixel of src (width x height from row 0; alpha ignored) to the octree and
 /// reduces it to colors leaves after each row, stepping the progress once per row. 0,
-/// -1100 for a null octree, -3000 when the progress callback cancels.
+/// dErrInvalidArg for a null octree, dErrCancelled when the progress callback cancels.
 int dOctreeAddImage(dOctree* octree, const dDirectImage* src, int width, int height, int colors,
                     dProgress* progress);
 

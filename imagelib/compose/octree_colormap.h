@@ -10,7 +10,7 @@ QUOR_API_BEGIN
 class dOctreeColormap : public dColormap {
   public:
     /// An empty colormap owning an octree of the given depth; with wsc 256 entries holding
-    /// the system colours, own colours from index 10. -1000 in the status when the octree
+    /// the system colours, own colours from index 10. dErrNoMemory in the status when the octree
     /// cannot be allocated.
     dOctreeColormap(int depth, int wsc);
     dOctreeColormap(const dOctreeColormap&) = delete;

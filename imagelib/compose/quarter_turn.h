@@ -21,8 +21,8 @@ enum dRotate90Type : int {
 void dGetRotate90ImageSize(long* width_out, long* height_out, long width, long height,
                            dRotate90Type type);
 
-/// Writes src turned into dst, which must already have the turned size (else -1120); a
-/// missing image is -1200. The palette form leaves dst's colormap alone.
+/// Writes src turned into dst, which must already have the turned size (else dErrBadSize); a
+/// missing image is dErrNoSource. The palette form leaves dst's colormap alone.
 int dRotate90Image(dDirectImage* dst, const dDirectImage* src, dRotate90Type type);
 int dRotate90Image(dPseudoImage* dst, const dPseudoImage* src, dRotate90Type type);
 /// A new turned image (palette images keep src's colormap); null on failure with the code in

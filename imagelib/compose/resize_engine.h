@@ -1,7 +1,7 @@
 #pragma once
 // The resampling engines behind dResizeImage. They fill a whole destination from a whole
 // source, report a progress step after each destination row and leave statuses alone: they
-// return 0, -1000 when their tables cannot be allocated, or -3000 when cancelled.
+// return 0, dErrNoMemory when their tables cannot be allocated, or dErrCancelled when cancelled.
 
 #include "core/model/image.h"
 #include "core/model/progress.h"

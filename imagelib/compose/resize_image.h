@@ -16,12 +16,12 @@ constexpr int dResizeProgressId = 14005;
 /// src's status; a success leaves src's status as it was.
 dDirectImage* dResizeImage(const dDirectImage* src, long w, long h, dInterType type);
 
-/// Resamples src into dst, which must be w x h (else -1100): type 1 bilinear, 2 Keys cubic,
-/// any other value nearest neighbour; no area averaging.
+/// Resamples src into dst, which must be w x h (else dErrInvalidArg): type 1 bilinear, 2 Keys
+/// cubic, any other value nearest neighbour; no area averaging.
 int dResizeImage(dDirectImage* dst, const dDirectImage* src, long w, long h, dInterType type);
 
 /// Resamples a palette image by nearest neighbour into dst, which must be w x h (else
-/// -1100), and gives dst src's colormap.
+/// dErrInvalidArg), and gives dst src's colormap.
 int dResizeImage(dPseudoImage* dst, const dPseudoImage* src, long w, long h);
 
 /// A new w x h palette image resampled by nearest neighbour, with src's colormap.

@@ -1,6 +1,6 @@
 #pragma once
 // Tone maps: 256 output bytes, one for each input value of a channel. Every maker writes
-// all 256 entries (unless said otherwise) and returns 0, or -1100 without writing when its
+// all 256 entries (unless said otherwise) and returns 0, or dErrInvalidArg without writing when its
 // parameters are refused. Range parameters are clamped first (a low value below 0 counts as
 // 0, a high value above 255 as 255); each range must then span at least 1.
 
@@ -20,8 +20,8 @@ int dCreateGammamap(unsigned char* map, double gamma, int in_low, int in_high, i
                     int out_high);
 
 /// Natural cubic spline through n >= 3 points of increasing x; writes only the entries from
-/// the first to the last point's x. Two points at the same x are refused (-1100); -1000 when
-/// the work arrays cannot be allocated.
+/// the first to the last point's x. Two points at the same x are refused (dErrInvalidArg);
+/// dErrNoMemory when the work arrays cannot be allocated.
 int dCreateNSplinemap(unsigned char* map, const dPoint* points, int n);
 
 /// Histogram equalisation of a 256-bin histogram.

@@ -15,11 +15,11 @@ QUOR_API_BEGIN
 /// Progress id of the warps.
 constexpr int dTrans424ProgressId = 14006;
 
-/// The destination frame of a warp: the bounding box of the four points. -1100 for a null
+/// The destination frame of a warp: the bounding box of the four points. dErrInvalidArg for a null
 /// rectangle or point array.
 int dGetTrans424ImageSize(dRectangle* rect, const dPoint dst[4]);
 
-/// Warps src into dst, which must have the size of the destination frame (else -1120).
+/// Warps src into dst, which must have the size of the destination frame (else dErrBadSize).
 /// Destination pixel (i, j) stands for the point (frame x + i, frame y + j). Types: 0 nearest,
 /// 1 bilinear, 2 Keys cubic, 3 Mitchell cubic; other values work as nearest.
 int dTrans424Image(dDirectImage* dst, const dDirectImage* src, const dPoint dst_points[4],

@@ -20,9 +20,9 @@ enum dBlurType : int {
 
 /// Blurs image in place with a kernel of radius rx along the rows and ry along the columns;
 /// pixels beyond the edges repeat the edge. A negative radius writes 0 into every channel.
-/// Returns 0, -1110 (no image), -1100 (a type not listed), -1120 (an image without pixels),
-/// -1000 (no memory) or -3000 (cancelled; rows of the second pass done so far stay blurred);
-/// the code is also left in the image's status.
+/// Returns 0, dErrNoImage (no image), dErrInvalidArg (a type not listed), dErrBadSize (an image
+/// without pixels), dErrNoMemory (no memory) or dErrCancelled (cancelled; rows of the second pass
+/// done so far stay blurred); the code is also left in the image's status.
 int dBlurImage(dDirectImage* image, int rx, int ry, dBlurType type);
 
 /// As dBlurImage, but only the alpha byte of every pixel changes.
@@ -32,7 +32,7 @@ int dBlurAlphaImage(dDirectImage* image, int rx, int ry, dBlurType type);
 /// (row-major; an even side reaches one pixel further right or down), divided by the sum of
 /// the kernel's entries (a sum of 0 divides by 1) and stored as the low eight bits; alpha is
 /// src's. Neighbours beyond the edges repeat the edge. Returns 0, -1 for a missing argument
-/// or a kernel side below 1, or -1120 for a dst smaller than src; no status is touched and
+/// or a kernel side below 1, or dErrBadSize for a dst smaller than src; no status is touched and
 /// the progress callback cannot cancel.
 int dFilterImage(dDirectImage* dst, const dDirectImage* src, int* kernel, int kw, int kh);
 /// A copy of src (pixels, colormap and monitor) filtered as above; null on failure.

@@ -14,16 +14,17 @@ constexpr int dDisplaceProgressId = 13201;
 constexpr int dDisplaceTileProgressId = 13202;
 
 /// Writes into dst (src's size) every pixel taken from a random place up to amount (above 0)
-/// rows and columns away, clamped to the image. Returns 0, -1110 (missing image or sizes
-/// differ), -1100 (amount not above 0) or -3000 (cancelled); the code is also left in src's
-/// status.
+/// rows and columns away, clamped to the image. Returns 0, dErrNoImage (missing image or sizes
+/// differ), dErrInvalidArg (amount not above 0) or dErrCancelled (cancelled); the code is also left
+/// in src's status.
 int dDisplaceImage(dDirectImage* dst, const dDirectImage* src, int amount);
 /// A new image holding src scattered; null on failure with the code in src's status.
 dDirectImage* dDisplaceImage(const dDirectImage* src, int amount);
 
 /// Fills dst (src's size) with background and copies every tileWidth x tileHeight tile of src
 /// onto it shifted by up to amount (not negative) rows and columns; later tiles cover earlier
-/// ones. Returns 0, -1110, -1100 (a tile side below 1 or a negative amount) or -3000.
+/// ones. Returns 0, dErrNoImage, dErrInvalidArg (a tile side below 1 or a negative amount) or
+/// dErrCancelled.
 int dDisplaceTileImage(dDirectImage* dst, const dDirectImage* src, long tileWidth, long tileHeight,
                        const ARGB& background, int amount);
 dDirectImage* dDisplaceTileImage(const dDirectImage* src, long tileWidth, long tileHeight,

@@ -25,21 +25,21 @@ enum dMedianType : int {
 
 /// Writes into dst (src's size, another image) the median of the w x h window around every
 /// pixel of src; an even side reaches one pixel further right or down. Window places outside
-/// the image are left out. Returns 0, -1110 (missing image or sizes differ), -1100 (a
-/// window side below 1), -1000 (no work memory) or -3000 (cancelled); the code is also
-/// left in src's status.
+/// the image are left out. Returns 0, dErrNoImage (missing image or sizes differ), dErrInvalidArg
+/// (a window side below 1), dErrNoMemory (no work memory) or dErrCancelled (cancelled); the code is
+/// also left in src's status.
 int dMedianImage(dDirectImage* dst, const dDirectImage* src, int w, int h, dMedianType type);
 /// A new image holding the median of src; null on failure with the code in src's status.
 dDirectImage* dMedianImage(const dDirectImage* src, int w, int h, dMedianType type);
 
 /// The median of the 3 x 3 window, whose places outside the image repeat the edge pixels.
-/// Returns 0, -1110 or -3000 as dMedianImage.
+/// Returns 0, dErrNoImage or dErrCancelled as dMedianImage.
 int dMedian3x3Image(dDirectImage* dst, const dDirectImage* src, dMedianType type);
 dDirectImage* dMedian3x3Image(const dDirectImage* src, dMedianType type);
 
 /// As dMedianImage, but a pixel takes its median only where each of the median's red, green
 /// and blue lies within tolerance of the colour's (its alpha is ignored); elsewhere the
-/// source pixel is copied. A missing colour gives -1100.
+/// source pixel is copied. A missing colour gives dErrInvalidArg.
 int dDefreckleImage(dDirectImage* dst, const dDirectImage* src, int w, int h, const ARGB* color,
                     int tolerance, dMedianType type);
 dDirectImage* dDefreckleImage(const dDirectImage* src, int w, int h, const ARGB* color,

@@ -21,9 +21,9 @@ enum dMirageType : int {
 /// Writes into dst (src's size) src mixed with count ghosts, the ghost at displacement D
 /// showing the source pixel at (x - D.x, y - D.y). Ghosts outside the image or transparent do
 /// not count; level (0 or more) sets the ghosts' weight 25500 / (level + 100) out of 255.
-/// Returns 0, -1110 (missing image or sizes differ), -1100 (count below 1, negative level or
-/// p1 equal to p2), -1000 (no memory for the tables) or -3000 (cancelled); the code is also
-/// left in src's status.
+/// Returns 0, dErrNoImage (missing image or sizes differ), dErrInvalidArg (count below 1, negative
+/// level or p1 equal to p2), dErrNoMemory (no memory for the tables) or dErrCancelled (cancelled);
+/// the code is also left in src's status.
 int dMirageImage(dDirectImage* dst, const dDirectImage* src, const dPoint& p1, const dPoint& p2,
                  dMirageType type, int count, int level);
 /// A new image holding the mirage of src; null on failure with the code in src's status.

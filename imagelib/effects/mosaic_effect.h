@@ -25,9 +25,9 @@ enum dMosaicType : int {
 };
 
 /// Paints into dst (src's size) every blockWidth x blockHeight block of src in the colour
-/// the rule chooses from it. Returns 0, -1110 (missing image or sizes differ), -1100 (a block
-/// side below 1) or -3000 (cancelled; later blocks stay unwritten); the code is also left in
-/// src's status.
+/// the rule chooses from it. Returns 0, dErrNoImage (missing image or sizes differ), dErrInvalidArg
+/// (a block side below 1) or dErrCancelled (cancelled; later blocks stay unwritten); the code is
+/// also left in src's status.
 int dMosaicImage(dDirectImage* dst, const dDirectImage* src, int blockWidth, int blockHeight,
                  dMosaicType type);
 /// A new image holding the mosaic of src; null on failure with the code in src's status.
@@ -37,7 +37,7 @@ dDirectImage* dMosaicImage(const dDirectImage* src, int blockWidth, int blockHei
 /// As dMosaicImage, with every block drawn as a tile whose bands of bevel + 1 pixels along
 /// the edges are lit (top and left) and shaded (bottom and right) by strength percent of the
 /// luma; sunken swaps them and shades the face. bevel must lie in 1 .. half the smaller block
-/// side and strength must not be negative (else -1100).
+/// side and strength must not be negative (else dErrInvalidArg).
 int dMosaic3DImage(dDirectImage* dst, const dDirectImage* src, int blockWidth, int blockHeight,
                    int bevel, int strength, int sunken, dMosaicType type);
 dDirectImage* dMosaic3DImage(const dDirectImage* src, int blockWidth, int blockHeight, int bevel,

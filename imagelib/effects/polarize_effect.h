@@ -17,8 +17,8 @@ enum dPolarizeMode : int {
 };
 
 /// Writes into dst (src's size) src mapped by mode, each pixel sampled at the nearest source
-/// pixel. Returns 0, -1200 (missing image), -1120 (sizes differ, or an image narrower or
-/// lower than 3 pixels) or -3000 (cancelled); the code is also left in src's status.
+/// pixel. Returns 0, dErrNoSource (missing image), dErrBadSize (sizes differ, or an image narrower
+/// or lower than 3 pixels) or dErrCancelled (cancelled); the code is also left in src's status.
 int dPolarizeImage(dDirectImage* dst, const dDirectImage* src, int mode);
 /// A new image holding src mapped; null on failure with the code in src's status.
 dDirectImage* dPolarizeImage(const dDirectImage* src, int mode);

@@ -21,9 +21,10 @@ enum dWindDirection : int {
 
 /// Writes into dst (src's size) src with wind streaks laid over it: about one pixel in
 /// frequency seeds a streak that fades over at most length - 1 further pixels. The result
-/// keeps src's alpha. Returns 0, -1110 (missing image or sizes differ), -1100 (frequency or
-/// length below 1), -1000 or -1120 (no streak layer), the compositor's code, or -3000
-/// (cancelled while drawing; dst untouched); the code is also left in src's status.
+/// keeps src's alpha. Returns 0, dErrNoImage (missing image or sizes differ), dErrInvalidArg
+/// (frequency or length below 1), dErrNoMemory or dErrBadSize (no streak layer), the compositor's
+/// code, or dErrCancelled (cancelled while drawing; dst untouched); the code is also left in src's
+/// status.
 int dWindImage(dDirectImage* dst, const dDirectImage* src, dWindDirection direction, int frequency,
                int length);
 /// A new image holding src with wind; null on failure with the code in src's status.

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 
 namespace ref {
 
@@ -232,10 +233,7 @@ inline void j_pixel(uint32_t& d, uint32_t& da, uint32_t s, uint32_t sa, int op, 
 
 } // namespace ref
 
-struct ImageDeleter {
-    void operator()(dImage* image) const { dDestroyImage(image); }
-};
-using DirectPtr = std::unique_ptr<dDirectImage, ImageDeleter>;
+using DirectPtr = dDirectImagePtr;
 
 /// A w x h direct image of random pixels; channel bytes favour 0, 128 and 255 so that every
 /// special case (transparent, opaque, zero weight, full weight) occurs often.

@@ -7,12 +7,10 @@
 #include <vector>
 
 #include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 
-struct ImageDeleter {
-    void operator()(dImage* image) const { dDestroyImage(image); }
-};
-using DirectPtr = std::unique_ptr<dDirectImage, ImageDeleter>;
-using PseudoPtr = std::unique_ptr<dPseudoImage, ImageDeleter>;
+using DirectPtr = dDirectImagePtr;
+using PseudoPtr = dPseudoImagePtr;
 
 /// A w x h direct image whose pixel (x, y) is f(x, y).
 template <class F> DirectPtr make_direct(int w, int h, F f) {

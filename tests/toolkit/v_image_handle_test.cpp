@@ -206,3 +206,47 @@ TEST_F(VImageHandle, ACopyKeepsTheFileKindAndProperties) {
     handle.release();
     EXPECT_EQ(copy.pixel_index(2, 0), 2); // the copy lives on its own
 }
+
+TEST_F(VImageHandle, KeepsTheCauseOfTheLastFailedLoad) {
+    const Bytes gif = animated();
+    // Image data whose codes lie outside the coder's table.
+    GifBytes garbled;
+    garbled.start(4, 3).descriptor(0, 0, 4, 3).raw({2, 3, 0xFF, 0xFF, 0xFF, 0}).end();
+    const Bytes unknown = {'n', 'o', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int status;
+    };
+    for (const Case& c :
+         {Case{"whole", gif, 0}, Case{"garbled", garbled.b, -9}, Case{"unknown", unknown, -100}}) {
+        EXPECT_EQ(handle.load_file(write(c.bytes)), c.status == 0) << c.name;
+        EXPECT_EQ(handle.last_status(), c.status) << c.name;
+        EXPECT_EQ(
+            handle.load_memory(reinterpret_cast<const char*>(c.bytes.data()), int(c.bytes.size())),
+            c.status == 0)
+            << c.name;
+        EXPECT_EQ(handle.last_status(), c.status) << c.name;
+    }
+    EXPECT_FALSE(handle.load_file("/nonexistent/folder/picture.gif"));
+    EXPECT_EQ(handle.last_status(), -3);
+    EXPECT_FALSE(handle.load_memory(nullptr, 0));
+    EXPECT_EQ(handle.last_status(), -5);
+}
+
+TEST_F(VImageHandle, KeepsTheCauseOfTheLastFailedSave) {
+    EXPECT_EQ(handle.save_png(write({}), nullptr), 0);
+    EXPECT_EQ(handle.last_status(), -5); // nothing to save
+
+    ASSERT_TRUE(handle.set_image(make_direct(3, 2, 0xFF00FF00).release(), 1, 0, 0, 3, 2));
+    for (const char* format : {"png", "gif", "bmp"}) {
+        const std::string missing = "/nonexistent/folder/picture." + std::string(format);
+        const int written = format[0] == 'p'   ? handle.save_png(missing.c_str(), nullptr)
+                            : format[0] == 'g' ? handle.save_gif(missing.c_str(), nullptr)
+                                               : handle.save_bmp(missing.c_str(), nullptr);
+        EXPECT_LE(written, 0) << format;
+        EXPECT_EQ(handle.last_status(), -3) << format;
+    }
+    EXPECT_GT(handle.save_png(path_.c_str(), nullptr), 0);
+    EXPECT_EQ(handle.last_status(), 0);
+}

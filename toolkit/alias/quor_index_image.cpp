@@ -2,6 +2,7 @@
 
 #include "core/model/image.h"
 #include "toolkit/alias/ulm_interface.h"
+#include "toolkit/display/kro_dib.h"
 
 namespace {
 constexpr uint32_t kTransparentWhite = 0x00FFFFFFu;
@@ -44,7 +45,7 @@ int eQuorIndexImage::transparent_index() const {
 bool eQuorIndexImage::reserve_transparent_entry(int mode) {
     int n = colormap_.count();
     int index = -1;
-    if (mode != 1) {
+    if (mode != vTransparencyOpaque) {
         index = transparent_index();
         if (index < 0 && n < 256) index = n++;
     }
@@ -56,7 +57,7 @@ bool eQuorIndexImage::reserve_transparent_entry(int mode) {
 bool eQuorIndexImage::prepare_transparency(int mode) {
     if (!image_ || !reserve_transparent_entry(mode)) return false;
     const int t = transparent_index();
-    if (mode == 1 || t < 0) return true;
+    if (mode == vTransparencyOpaque || t < 0) return true;
     for (int y = 0; y < image_->height(); ++y) {
         uint16_t* cells = image_->pixels(y);
         for (int x = 0; x < image_->width(); ++x)

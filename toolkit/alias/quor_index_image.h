@@ -24,13 +24,14 @@ class eQuorIndexImage : public eIIndexImage, public eIIndexColor {
     /// The colormap's transparent entry (its first entry of flag 0); -1 when none.
     int transparent_index() const override;
 
-    /// Readies the transparent entry for a transparency mode (1 opaque, 2 and 3 with
-    /// transparency): in the other modes the colormap's transparent entry, or a new one
+    /// Readies the transparent entry for a transparency mode (vTransparencyKind): in modes
+    /// other than vTransparencyOpaque the colormap's transparent entry, or a new one
     /// after the last when there is none and room for it, becomes white of flag 0. False
     /// when the colormap would hold no entry or more than 256.
     bool reserve_transparent_entry(int mode);
-    /// reserve_transparent_entry, then, in modes other than 1, every cell of mask 0 takes
-    /// the transparent index: the wrapped image is changed in place. False without an image.
+    /// reserve_transparent_entry, then, in modes other than vTransparencyOpaque, every cell of mask
+    /// 0 takes the transparent index: the wrapped image is changed in place. False without an
+    /// image.
     bool prepare_transparency(int mode);
 
   private:

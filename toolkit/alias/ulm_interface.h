@@ -6,6 +6,13 @@
 
 #include "ulm100/ulm100.h"
 
+/// The image kinds of an alias that alias_kind answers.
+enum eUlmAliasKind : int {
+    kAliasKindNone = 0,
+    kAliasKindTrueColour = 5,
+    kAliasKindPalette = 6,
+};
+
 struct UlmCalls {
     void (*alias_construct)(void* memory);                                   // 1
     void (*alias_destroy)(eImageAlias* alias);                               // 2

@@ -6,11 +6,12 @@
 
 #include "core/model/colormap.h"
 #include "core/model/image.h"
-#include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 #include "platform/device_context.h"
 #include "toolkit/alias/anim_player_registry.h"
 #include "toolkit/alias/ulm_interface.h"
 #include "toolkit/alias/win_dib.h"
+#include "toolkit/display/draw_fit.h"
 
 namespace {
 
@@ -65,16 +66,9 @@ int vAlias::draw_fit(platform::DeviceContext* dc, vRect dest, int fit, vPoint or
     if (!Ulm().alias_valid(alias())) return -5;
     int size[2];
     Ulm().alias_size(alias(), size);
-    const float sx = float(dest.w) / float(size[0]), sy = float(dest.h) / float(size[1]);
-    const float m = std::min(sx, sy);
-    float scale_x = sx, scale_y = sy;
-    if (fit == 0) {
-        scale_x = scale_y = 1.0f;
-    } else if (fit == 1) {
-        scale_x = scale_y = m >= 1.0f ? 1.0f : m;
-    } else if (fit == 2) {
-        scale_x = scale_y = m;
-    }
+    float scale_x = 1.0f, scale_y = 1.0f;
+    vFitScales(fit, float(dest.w) / float(size[0]), float(dest.h) / float(size[1]), scale_x,
+               scale_y);
     if (centre)
         origin.offset(int((float(size[0]) * scale_x - float(dest.w)) / 2),
                       int((float(size[1]) * scale_y - float(dest.h)) / 2));
@@ -118,21 +112,17 @@ dDirectImage* vAlias::to_direct() {
     if (!leaf) return nullptr;
     int size[2];
     leaf->size(size);
-    dDirectImage* image = dCreateDirectImage();
+    dDirectImagePtr image(dCreateDirectImage());
     if (!image) return nullptr;
-    if (image->set_dimension(size[0], size[1], nullptr) != 0 || image->status()->error() != 0) {
-        dDestroyDirectImage(image);
+    if (image->set_dimension(size[0], size[1], nullptr) != 0 || image->status()->error() != 0)
         return nullptr;
-    }
     std::memset(image->buffer(), 0, size_t(image->size()));
     EditObject edit;
     if (Ulm().edit_attach_pixels(edit.get(), image->buffer(), size[0], size[1], image->line_size(),
                                  1) != 0 ||
-        leaf->draw(edit.get(), 0, 0, 1.0f, 1.0f) != 0) {
-        dDestroyDirectImage(image);
+        leaf->draw(edit.get(), 0, 0, 1.0f, 1.0f) != 0)
         return nullptr;
-    }
-    return image;
+    return image.release();
 }
 
 dPseudoImage* vAlias::to_pseudo() {
@@ -142,12 +132,9 @@ dPseudoImage* vAlias::to_pseudo() {
     index->size(size);
     eIColormap* entries = index->colormap();
     const int n = entries ? entries->count() : 0;
-    dPseudoImage* image = dCreatePseudoImage();
+    dPseudoImagePtr image(dCreatePseudoImage());
     if (!image) return nullptr;
-    if (image->set_dimension(size[0], size[1], nullptr) != 0 || n <= 0 || n > 256) {
-        dDestroyPseudoImage(image);
-        return nullptr;
-    }
+    if (image->set_dimension(size[0], size[1], nullptr) != 0 || n <= 0 || n > 256) return nullptr;
     dColormap map(n);
     uint8_t flags[256] = {};
     for (int j = 0; j < n; ++j) {
@@ -163,9 +150,6 @@ dPseudoImage* vAlias::to_pseudo() {
         for (int x = 0; x < size[0]; ++x)
             out[x] = uint16_t(in[x] | flags[in[x]] << 8);
     }
-    if (image->set_colormap(map) != 0) {
-        dDestroyPseudoImage(image);
-        return nullptr;
-    }
-    return image;
+    if (image->set_colormap(map) != 0) return nullptr;
+    return image.release();
 }

@@ -75,7 +75,7 @@ class vAlias {
     eImageAlias* alias() { return reinterpret_cast<eImageAlias*>(memory_); }
     const eImageAlias* alias() const { return reinterpret_cast<const eImageAlias*>(memory_); }
 
-    /// Draws into dest scaled by `fit` (0 actual size, 1 shrink to fit, 2 fit, else each
+    /// Draws into dest scaled by `fit` (vDrawFit: actual size, shrink to fit, fit, else each
     /// axis apart), `origin` the point of the scaled image at dest's top-left, centred when
     /// asked. 0, or -5 when the alias holds no image.
     int draw_fit(platform::DeviceContext* dc, vRect dest, int fit, vPoint origin, bool opaque,

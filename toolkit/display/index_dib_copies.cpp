@@ -102,7 +102,7 @@ bool kroIndex1bDib::copy_from(const kroIndexDib& source) {
 }
 
 kroIndexDib* CloneIndexDib(const kroIndexDib& source) {
-    if (source.bit_count() == 1 && source.transparency_kind() == 1)
+    if (source.bit_count() == 1 && source.transparency_kind() == vTransparencyOpaque)
         return CreateIndex1bDibFrom(source);
     return CreateIndex8bDibFrom(source);
 }

@@ -112,14 +112,14 @@ bool kroIndexDib::set_entry_color(int n, uint32_t value) {
 }
 
 int kroIndexDib::transparency_kind() const {
-    int kind = 1;
+    int kind = vTransparencyOpaque;
     int count = header() ? colour_count() : 0;
     for (int i = 0; i < count; ++i) {
         uint8_t alpha = colour_table()[i].rgbReserved;
         if (alpha == 0)
-            kind = 2;
+            kind = vTransparencyBinary;
         else if (alpha != 255)
-            return 3;
+            return vTransparencyAlpha;
     }
     return kind;
 }
@@ -157,7 +157,7 @@ bool kroIndex8bDib::fill_from_image(const dPseudoImage* image, int mode, bool us
     const dColormap* map = image->colormap();
     int count = map ? map->size() : 0;
     int transparent = -1, colours = count;
-    if (mode != 1) {
+    if (mode != vTransparencyOpaque) {
         if (use_flags && count > 0)
             for (int i = 0; i < count && transparent < 0; ++i)
                 if ((*map)[i].flag == 0) transparent = i;
@@ -177,7 +177,7 @@ bool kroIndex8bDib::fill_from_image(const dPseudoImage* image, int mode, bool us
         const uint16_t* src = image->pixels(y);
         uint8_t* dst = pixel_address(0, y);
         for (int x = 0; x < image->width(); ++x) {
-            bool keep = mode == 1 || (src[x] >> 8) != 0;
+            bool keep = mode == vTransparencyOpaque || (src[x] >> 8) != 0;
             dst[x] = keep ? uint8_t(src[x]) : uint8_t(transparent);
         }
     }
@@ -223,7 +223,7 @@ kroIndex8bDib* CreateIndexDib(const dPseudoImage* image, int mode, bool use_flag
 }
 
 kroIndex8bDib* CreateIndexDibTransparent(const dPseudoImage* image, int n) {
-    kroIndex8bDib* dib = CreateIndexDib(image, 1, false);
+    kroIndex8bDib* dib = CreateIndexDib(image, vTransparencyOpaque, false);
     if (dib && n >= 0) dib->set_transparent(n);
     return dib;
 }

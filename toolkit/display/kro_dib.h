@@ -9,6 +9,7 @@
 
 #include "core/model/dib_types.h"
 #include "platform/dib_section.h"
+#include "toolkit/display/transparency_kind.h"
 
 class dPseudoImage;
 
@@ -70,7 +71,7 @@ class kroIndexDib : public kroDib {
     bool set_transparent(int n);
     /// Sets entry n's red, green and blue from 0x00RRGGBB.
     bool set_entry_color(int n, uint32_t value);
-    /// 1 all entries opaque, 2 some transparent and the rest opaque, 3 any other alpha.
+    /// vTransparencyKind of the entries' alpha: opaque, binary or any other alpha.
     int transparency_kind() const;
     /// The first entry with alpha 0, or -1.
     int first_transparent() const;
@@ -91,7 +92,8 @@ class kroIndex8bDib : public kroIndexDib {
     /// An 8-bit bottom-up DIB without pixels.
     bool create(int width, int height, int colours, const RGBQUAD* table);
     bool mirror_horizontal() override;
-    /// Fills the DIB from a palette image. Mode 1 copies every index. Other modes write a
+    /// Fills the DIB from a palette image. Mode vTransparencyOpaque copies every index.
+    /// Other modes write a
     /// transparent slot for pixels of alpha 0: with use_flags the first colormap entry whose
     /// usable flag is 0, else (when the colormap has fewer than 256 entries) one added pure
     /// blue entry of alpha 0. With use_flags the entries' alpha is their usable flag.

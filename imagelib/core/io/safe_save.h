@@ -27,7 +27,7 @@ class dSafeSave {
     /// The temporary file's descriptor; -1 when the target is refused or the file could not
     /// be created (`error` says why).
     int descriptor() const { return descriptor_; }
-    /// Syncs the file, renames it over the target and syncs the folder; 0, or -2030 when a
+    /// Syncs the file, renames it over the target and syncs the folder; 0, or dErrWrite when a
     /// step fails (the old file then stands unless the folder's sync was what failed).
     int commit();
     /// The errno value of the first failure, 0 when there was none: EACCES or EROFS for a

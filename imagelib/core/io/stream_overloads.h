@@ -55,7 +55,7 @@ template <class Op> int dReadFrom(const dVFile* file, Op&& op) {
     return op(&in);
 }
 
-/// -2010 when path cannot be opened (also put into status when one is given).
+/// dErrOpen when path cannot be opened (also put into status when one is given).
 template <class Op> int dReadFrom(const char* path, Op&& op, const dStatusBase* status = nullptr) {
     int descriptor = dOpenForReading(path);
     if (descriptor < 0) return status ? status->set_error(dErrOpen) : dErrOpen;
@@ -93,9 +93,9 @@ template <class Op> int dWriteTo(dVFile* file, Op&& op) {
     return op(&out);
 }
 
-/// -2010 when path cannot be created or the user cannot write it (a read-only file or
-/// folder, which is left as it is); -2030 when the last bytes, the sync or the rename fail after
-/// the operation succeeded. Either goes into status when one is given.
+/// dErrOpen when path cannot be created or the user cannot write it (a read-only file or
+/// folder, which is left as it is); dErrWrite when the last bytes, the sync or the rename fail
+/// after the operation succeeded. Either goes into status when one is given.
 template <class Op> int dWriteTo(const char* path, Op&& op, const dStatusBase* status = nullptr) {
     dSafeSave save(path);
     if (save.descriptor() < 0) return status ? status->set_error(dErrOpen) : dErrOpen;

@@ -64,14 +64,14 @@ class dColormap : public dStatusBase {
     int set_color(int index, int r, int g, int b, int flag);
 
     /// Reads a palette from the native image stream (only into a plain colormap: other
-    /// kinds answer -1210). The bytes consumed or a negative code (also in the status); a
-    /// path that cannot be opened gives -2010 and leaves the status alone.
+    /// kinds answer dErrFixedColormap). The bytes consumed or a negative code (also in the status);
+    /// a path that cannot be opened gives dErrOpen and leaves the status alone.
     int read(const unsigned char* buffer, int length);
     int read(const char* path);
     int read(int descriptor);
     int read(HANDLE handle);
     /// Writes the colormap as a native palette stream. The bytes written or a negative
-    /// code; a file that cannot be created gives -2010 and leaves the status alone.
+    /// code; a file that cannot be created gives dErrOpen and leaves the status alone.
     int write(unsigned char* buffer, int capacity) const;
     int write(const char* path) const;
     int write(int descriptor) const;

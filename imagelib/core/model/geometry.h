@@ -58,7 +58,7 @@ struct dRectangle {
 };
 
 /// Clips a copy of a w x h block from source (sx, sy) to destination (dx, dy) against both
-/// images, adjusting all six values in place. Returns 0, or -1120 when nothing is left.
+/// images, adjusting all six values in place. Returns 0, or dErrBadSize when nothing is left.
 int dClipCompositeRect(int& w, int& h, int& dx, int& dy, int dst_width, int dst_height, int& sx,
                        int& sy, int src_width, int src_height);
 

@@ -32,13 +32,13 @@ class dImage : public dBaseImage {
 
     /// Reads the native image stream into this image: the stream's kind must match the
     /// image's class; the image takes the stream's colormap and size. The bytes consumed,
-    /// or a negative code (also in the status); a path that cannot be opened gives -2010.
+    /// or a negative code (also in the status); a path that cannot be opened gives dErrOpen.
     int read(const unsigned char* buffer, int length);
     int read(const char* path);
     int read(int descriptor);
     int read(HANDLE handle);
     /// Writes the image as a native image stream with raw rows. The bytes written, or a
-    /// negative code (also in the status); a file that cannot be created gives -2010.
+    /// negative code (also in the status); a file that cannot be created gives dErrOpen.
     int write(unsigned char* buffer, int capacity) const;
     int write(const char* path) const;
     int write(int descriptor) const;

@@ -47,7 +47,7 @@ class dImageFile : public dStatusBase, public dMonitorBase {
     virtual int set_y_resolution(int32_t dpi);
     virtual int set_x_fresolution(float dpi);
     virtual int set_y_fresolution(float dpi);
-    /// -4000 in the base class.
+    /// dErrUnsupported in the base class.
     virtual int get_imageinfo(dImageInfo& info);
     virtual int set_imageinfo(dImageInfo& info);
 
@@ -64,22 +64,22 @@ class dImageFile : public dStatusBase, public dMonitorBase {
 
     /// Reads the native image stream into a new owned image (a dPseudoImage, or when the
     /// stream holds none a dDirectImage). The bytes consumed, or a negative code (also in
-    /// the status): -1 when neither kind can be read, -2010 for a path that cannot be
+    /// the status): -1 when neither kind can be read, dErrOpen for a path that cannot be
     /// opened.
     int read(const unsigned char* buffer, int length);
     int read(const char* path);
     int read(int descriptor);
     int read(HANDLE handle);
     /// Writes the held image as a native image stream. The bytes written, or a negative
-    /// code: -1200 (in the status) without an image, -2010 (in the status) for a file that
-    /// cannot be created, else the image's own code (kept in its status).
+    /// code: dErrNoSource (in the status) without an image, dErrOpen (in the status) for a file
+    /// that cannot be created, else the image's own code (kept in its status).
     int write(unsigned char* buffer, int capacity) const;
     int write(const char* path) const;
     int write(int descriptor) const;
     int write(HANDLE handle) const;
 
     /// The dFileType of a source from its first 30 bytes (-1 when not recognised), or
-    /// -2020 when 30 bytes cannot be read; a path that cannot be opened gives -2010. The
+    /// dErrRead when 30 bytes cannot be read; a path that cannot be opened gives dErrOpen. The
     /// source is left where it was.
     static int read_filetype(const unsigned char* buffer, int length);
     static int read_filetype(const char* path);
@@ -87,7 +87,7 @@ class dImageFile : public dStatusBase, public dMonitorBase {
     static int read_filetype(HANDLE handle);
 
     /// Describes the source with its format's reader: 0 or that reader's code; -1 when the
-    /// type is not recognised or no reader for it is built; -2010 for a path that cannot be
+    /// type is not recognised or no reader for it is built; dErrOpen for a path that cannot be
     /// opened.
     static int read_imageinfo(dImageInfo& info, const unsigned char* buffer, int length);
     static int read_imageinfo(dImageInfo& info, const char* path);

@@ -21,7 +21,7 @@ dImageFile* dReadImageFile(const char* path, const dMonitorArg* monitor);
 dImageFile* dReadImageFile(int descriptor, const dMonitorArg* monitor);
 dImageFile* dReadImageFile(HANDLE handle, const dMonitorArg* monitor);
 
-/// The file's write to the target; -1200 for a null file.
+/// The file's write to the target; dErrNoSource for a null file.
 int dWriteImageFile(const dImageFile* file, unsigned char* buffer, int capacity);
 int dWriteImageFile(const dImageFile* file, const char* path);
 int dWriteImageFile(const dImageFile* file, int descriptor);

@@ -67,7 +67,7 @@ Result* dCreateByInPlace(const Source* src, int empty_code, InPlace&& in_place) 
 
 /// Runs row(y) for y = first .. first + count - 1 with the progress protocol on the
 /// carrier's monitor: one report of current 0, a step after each row, and a last report of
-/// current = total. A cancel stops at once with -3000 in the carrier's status.
+/// current = total. A cancel stops at once with dErrCancelled in the carrier's status.
 template <class RowFn>
 int dForEachRow(const dStatusBase* carrier, const dMonitorArg* monitor, int id, int total,
                 int first, int count, RowFn&& row) {

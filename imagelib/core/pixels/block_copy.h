@@ -30,12 +30,12 @@ class quor_bitblt {
                          dPoint& origin, float zoom_x, float zoom_y);
 
     /// Copies the clipped rectangle pixel for pixel. Returns 0 (also when nothing is left),
-    /// -1110 (an image null or empty) or -3000 (cancelled; rows written stay).
+    /// dErrNoImage (an image null or empty) or dErrCancelled (cancelled; rows written stay).
     static int copy(dDirectImage* dst, const dRectangle& rect, const dDirectImage* src,
                     const dPoint& origin);
 
-    /// Zoomed copy, nearest neighbour. Also -1100 for a zoom factor not above 0 (tested
-    /// after the null images and before the empty ones) and -1000 without memory for the
+    /// Zoomed copy, nearest neighbour. Also dErrInvalidArg for a zoom factor not above 0 (tested
+    /// after the null images and before the empty ones) and dErrNoMemory without memory for the
     /// column table.
     static int zoom_copy_nearest(dDirectImage* dst, const dRectangle& rect, const dDirectImage* src,
                                  const dPoint& origin, float zoom_x, float zoom_y);

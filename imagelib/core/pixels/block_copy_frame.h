@@ -15,14 +15,14 @@ void clip_destination(long long& start, long long& origin, long long& length, lo
 /// v clamped to the range of int32_t.
 int32_t saturate(long long v);
 
-/// -1110 when either image is null, else 0.
+/// dErrNoImage when either image is null, else 0.
 int check_images(const dDirectImage* dst, const dDirectImage* src);
 
 /// An image without pixels to read or write.
 bool empty(const dDirectImage* image);
 
 /// Runs row(j) for j = 0 .. rows - 1 with progress on the source's monitor (total rows + 1,
-/// a step after each row, the total at the end). A cancel returns -3000 and records
+/// a step after each row, the total at the end). A cancel returns dErrCancelled and records
 /// nothing: the block copies keep no status.
 template <class RowFn> int run_rows(const dDirectImage* src, int rows, RowFn&& row) {
     dProgress progress(dBlockCopyProgressId, rows + 1, src->monitor_arg());

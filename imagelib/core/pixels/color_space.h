@@ -107,7 +107,7 @@ int dHSVTransform(double h, double s, double v, double* r, double* g, double* b)
 /// The colour of a hue, lightness and saturation; as dHSVTransform.
 int dHLSTransform(double h, double l, double s, double* r, double* g, double* b);
 
-/// 256 bins of the luminance of every pixel whose alpha is not 0. Returns 0, or -1200 for a
+/// 256 bins of the luminance of every pixel whose alpha is not 0. Returns 0, or dErrNoSource for a
 /// missing image or histogram; clears the image's status.
 int dCreateHistogram(int* const hist, const dDirectImage* image);
 /// 256 bins each of red, green and blue over the pixels whose alpha is not 0; as above.
@@ -122,8 +122,8 @@ enum dHistogramThresholdType : int {
 };
 
 /// The first level from 0 up (*low) and from 255 down (*high) past the low and high
-/// thresholds; an output whose search finds no level is left as it was. -1100 for a missing
-/// argument or a percentage outside 0..100, else 0.
+/// thresholds; an output whose search finds no level is left as it was. dErrInvalidArg for a
+/// missing argument or a percentage outside 0..100, else 0.
 int dGetHistogramRange(int* low, int* high, const int* hist, double low_percent,
                        double high_percent, dHistogramThresholdType type);
 

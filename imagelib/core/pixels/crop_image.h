@@ -10,13 +10,14 @@
 QUOR_API_BEGIN
 
 /// Copies the rectangle r of src (all channels) to dst at (0, 0) with dCopyImage, whose
-/// clipping, codes and progress apply. src null: -1110; dst null: -1110 in src's status.
+/// clipping, codes and progress apply. src null: dErrNoImage; dst null: dErrNoImage in src's
+/// status.
 int dCropImage(dDirectImage* dst, const dDirectImage* src, const dRectangle& r);
 int dCropImage(dDirectImage* dst, const dDirectImage* src, int x, int y, int32_t w, int32_t h);
 
 /// A new w x h image holding the rectangle of src; the part of the rectangle outside src is
-/// transparent black. Null on failure with the code in src's status: -1120 for an empty
-/// size, -1000 without memory, or the copy's code. The caller owns the result.
+/// transparent black. Null on failure with the code in src's status: dErrBadSize for an empty
+/// size, dErrNoMemory without memory, or the copy's code. The caller owns the result.
 dDirectImage* dCropImage(const dDirectImage* src, const dRectangle& r);
 dDirectImage* dCropImage(const dDirectImage* src, int x, int y, int32_t w, int32_t h);
 

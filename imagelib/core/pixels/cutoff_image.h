@@ -13,8 +13,8 @@ QUOR_API_BEGIN
 /// Clips (x, y, w, h) of dst and (mx, my) of the mask together and lowers each pixel's
 /// alpha a by the mask's alpha m. Where m exceeds a, the pixel without a fill (null fill)
 /// gets alpha 0 and keeps its colour; with a fill it becomes the fill colour, alpha
-/// included. Returns 0, -1200 (missing image; in the mask's status when the mask is given),
-/// -1120 (empty clip) or -3000 (cancelled), recorded in the mask's status.
+/// included. Returns 0, dErrNoSource (missing image; in the mask's status when the mask is given),
+/// dErrBadSize (empty clip) or dErrCancelled (cancelled), recorded in the mask's status.
 int dCutoffImage(dDirectImage* dst, int x, int y, int32_t w, int32_t h, const dImage* mask, int mx,
                  int my, const ARGB* fill);
 

@@ -7,7 +7,7 @@
 
 QUOR_API_BEGIN
 
-/// Every pixel of every row (not the row padding) becomes colour. Returns 0, or -1110 for a
+/// Every pixel of every row (not the row padding) becomes colour. Returns 0, or dErrNoImage for a
 /// null image (returned only) or an empty one (in its status).
 int dCreateColor1Image(dDirectImage* image, const ARGB& colour);
 

@@ -52,8 +52,8 @@ int dCreateColor2GradFrame(dDirectImage* image, const dPoint& p1, const ARGB& c1
                            const ARGB& c2, int mode);
 
 /// Every gradient: the image's status is not cleared; progress on its monitor (total
-/// height + 1). Returns 0, -1110 (null or empty image) or -3000 (cancelled, in the status).
-/// dCreateColor2Image picks the gradient by kind (dGradientKind); any other kind does
+/// height + 1). Returns 0, dErrNoImage (null or empty image) or dErrCancelled (cancelled, in the
+/// status). dCreateColor2Image picks the gradient by kind (dGradientKind); any other kind does
 /// nothing. It always returns 0: a cancel shows only in the image's status.
 int dCreateColor2Image(dDirectImage* image, const dPoint& p1, const ARGB& c1, const dPoint& p2,
                        const ARGB& c2, int kind, int mode);

@@ -16,9 +16,9 @@ constexpr int dPasteProgressId = 11000;
 /// already not 0), the alpha image's alpha becomes m and dst's index becomes src's index.
 /// alpha_dst (null: dst itself) is read at (ax, ay) and the mask (null: src's own alpha) at
 /// (mx, my), both moved by what the clip moved; a direct or pseudo mask gives its alpha
-/// byte. Returns 0, -1200 (missing image; in src's and the mask's status when src is given),
-/// -1120 (empty clip, or an alpha image or mask that does not cover the clipped block) or
-/// -3000 (cancelled).
+/// byte. Returns 0, dErrNoSource (missing image; in src's and the mask's status when src is given),
+/// dErrBadSize (empty clip, or an alpha image or mask that does not cover the clipped block) or
+/// dErrCancelled (cancelled).
 int dPasteImage(dPseudoImage* dst, int x, int y, int32_t w, int32_t h, dPseudoImage* alpha_dst,
                 int ax, int ay, const dPseudoImage* src, int sx, int sy, const dImage* mask, int mx,
                 int my, int only_where_alpha);

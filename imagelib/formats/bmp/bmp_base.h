@@ -53,7 +53,7 @@ class dBMPBase {
     int topdown() const { return info_.header.biHeight < 0 ? 1 : 0; }
 
     /// Takes the 40-byte header and, with bit fields, their three or four masks, otherwise the
-    /// declared palette entries; the rest of the palette is cleared. -1100 for a null
+    /// declared palette entries; the rest of the palette is cleared. dErrInvalidArg for a null
     /// header or one that declares more than 256 colours (nothing is changed then).
     int set_info(const BMP_Info* info);
     /// Stores the OS/2 flag; the compression becomes 0 either way.

@@ -35,14 +35,14 @@ class dBMPImage : public dBaseImage, public dBMPBase {
     unsigned char* bits() const { return buffer(); }
 
     /// Reads a BMP file (or a packed DIB in DIB mode): the bytes consumed, or a negative
-    /// code (also in the status). A path that cannot be opened is -2010.
+    /// code (also in the status). A path that cannot be opened is dErrOpen.
     int read(const unsigned char* buffer, int length);
     int read(const char* path);
     int read(int descriptor);
     int read(HANDLE handle);
 
     /// Writes the bitmap uncompressed or with bit fields: the bytes written, or a negative
-    /// code (also in the status). RLE is refused with -4000 before anything is written.
+    /// code (also in the status). RLE is refused with dErrUnsupported before anything is written.
     int write(unsigned char* buffer, int capacity) const;
     int write(const char* path) const;
     int write(int descriptor) const;

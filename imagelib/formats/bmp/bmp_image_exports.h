@@ -22,7 +22,7 @@ dBMPImage* dReadBMPImage(const char* path, const dMonitorArg* monitor);
 dBMPImage* dReadBMPImage(int descriptor, const dMonitorArg* monitor);
 dBMPImage* dReadBMPImage(HANDLE handle, const dMonitorArg* monitor);
 
-/// Writes the image as it is: the bytes written or a negative code; -1200 for null.
+/// Writes the image as it is: the bytes written or a negative code; dErrNoSource for null.
 int dWriteBMPImage(const dBMPImage* image, unsigned char* buffer, int capacity);
 int dWriteBMPImage(const dBMPImage* image, const char* path);
 int dWriteBMPImage(const dBMPImage* image, int descriptor);
@@ -30,7 +30,7 @@ int dWriteBMPImage(const dBMPImage* image, HANDLE handle);
 
 /// Sets the OS/2 flag, then the compression: RLE4 for a 4-bit and RLE8 for an 8-bit
 /// bottom-up image when rle is not 0, else none; then writes. RLE is not encoded, so
-/// asking for it on such an image ends with -4000 and nothing written.
+/// asking for it on such an image ends with dErrUnsupported and nothing written.
 int dWriteBMPImage(dBMPImage* image, unsigned char* buffer, int capacity, int rle, int os2);
 int dWriteBMPImage(dBMPImage* image, const char* path, int rle, int os2);
 int dWriteBMPImage(dBMPImage* image, int descriptor, int rle, int os2);

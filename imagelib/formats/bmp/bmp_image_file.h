@@ -57,11 +57,11 @@ class dBMPImageFile : public dImageFile, public dBMPBase {
     int set_y_fresolution(float dpi) override;
 
     /// 1, 4 or 8 for a palette image whose colormap fits, 16, 24 or 32 for a direct image;
-    /// -1200 without an image, -1120 (nothing changed) otherwise.
+    /// dErrNoSource without an image, dErrBadSize (nothing changed) otherwise.
     int set_bit_count(int bits);
     /// 0 none; 3 bit fields at 16 or 32 bits with the given masks (red, green, blue) or the
-    /// defaults of the depth, clearing the OS/2 flag. RLE is -4000 at its own depth and
-    /// -1120 at another; any other kind only clears the OS/2 flag.
+    /// defaults of the depth, clearing the OS/2 flag. RLE is dErrUnsupported at its own depth and
+    /// dErrBadSize at another; any other kind only clears the OS/2 flag.
     int set_compression(uint32_t kind, const uint32_t* masks);
 
     /// Holds the image (see dImageFile) and resets the header for it: 24 bits for a direct
@@ -74,8 +74,8 @@ class dBMPImageFile : public dImageFile, public dBMPBase {
     /// -1 without an image; takes bit count, resolution (and the flags of a dBMPImageInfo).
     int set_imageinfo(dImageInfo& info) override;
 
-    /// Describes a BMP file from its headers alone: 0, -2020 or -2100; -2010 for a path
-    /// that cannot be opened.
+    /// Describes a BMP file from its headers alone: 0, dErrRead or dErrMalformed; dErrOpen for a
+    /// path that cannot be opened.
     static int read_imageinfo(dImageInfo& info, const unsigned char* buffer, int length);
     static int read_imageinfo(dImageInfo& info, const char* path);
     static int read_imageinfo(dImageInfo& info, int descriptor);

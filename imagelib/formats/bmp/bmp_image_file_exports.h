@@ -21,7 +21,7 @@ dBMPImageFile* dReadBMPImageFile(const char* path, const dMonitorArg* monitor);
 dBMPImageFile* dReadBMPImageFile(int descriptor, const dMonitorArg* monitor);
 dBMPImageFile* dReadBMPImageFile(HANDLE handle, const dMonitorArg* monitor);
 
-/// Writes the file object's image: the bytes written or a negative code; -1200 for null.
+/// Writes the file object's image: the bytes written or a negative code; dErrNoSource for null.
 int dWriteBMPImageFile(const dBMPImageFile* file, unsigned char* buffer, int capacity);
 int dWriteBMPImageFile(const dBMPImageFile* file, const char* path);
 int dWriteBMPImageFile(const dBMPImageFile* file, int descriptor);

@@ -28,20 +28,20 @@ struct dBMPHeaders {
     long header_bytes = 0;
 };
 
-/// Reads the file header, skipping one bitmap-array header. -2020 when the stream ends,
-/// -2100 without "BM" (or with a second "BA").
+/// Reads the file header, skipping one bitmap-array header. dErrRead when the stream ends,
+/// dErrMalformed without "BM" (or with a second "BA").
 int dReadBMPFileHeader(InputData* in, dBMPHeaders& out);
 /// Reads an information header of 12 to 256 bytes. A Windows header fills every field;
 /// an OS/2 core header fills width, height, planes and bit count, zeroes the rest and sets
-/// the OS/2 flag. -2020 when the stream ends, -2100 for a size outside 12 .. 256.
+/// the OS/2 flag. dErrRead when the stream ends, dErrMalformed for a size outside 12 .. 256.
 int dReadBMPInfoHeader(InputData* in, dBMPHeaders& out);
 /// Reads the bit masks (compression 3) or the declared palette entries (3 bytes each in
-/// OS/2 files, 4 otherwise) and clears the rest of the palette. -2100 when more than 256
-/// colours are declared, -2020 when the stream ends.
+/// OS/2 files, 4 otherwise) and clears the rest of the palette. dErrMalformed when more than 256
+/// colours are declared, dErrRead when the stream ends.
 int dReadBMPPalette(InputData* in, dBMPHeaders& out);
 /// The three steps above: the file header (unless dib), the information header and the
 /// palette or masks. In file mode the pixel offset must lie between the end of the
-/// headers and the end of the stream (-2100). The stream is left after the palette.
+/// headers and the end of the stream (dErrMalformed). The stream is left after the palette.
 int dReadBMPHeaders(InputData* in, bool dib, long stream_length, dBMPHeaders& out);
 
 /// The bytes the stream holds from its start position on; -1 when it cannot be measured.
@@ -56,7 +56,7 @@ int dBMPWrittenColors(const BITMAPINFOHEADER& header, int os2);
 int dBMPInfoHeaderBytes(int os2);
 int dBMPPaletteBytes(const BMP_Info& info, int os2);
 
-/// Writes the information header: 12 bytes for OS/2, else 40. -2030 on a short write.
+/// Writes the information header: 12 bytes for OS/2, else 40. dErrWrite on a short write.
 int dWriteBMPInfoHeader(OutputData* out, const BMP_Info& info, int os2);
 /// Writes the palette entries and, with compression 3, the three masks. -1 on a short
 /// write.
@@ -80,8 +80,8 @@ struct dBMPReadPlan {
 
 /// The start that reading a BMP image and reading a BMP file share: measures the stream,
 /// reports the first progress of operation 15001 (total = bytes from start), reads the
-/// headers and checks the raster against the file before anything is allocated: -1120 for
-/// an empty size; -2100 for RLE at a depth other than 4 or 8 bits, or RLE that would
-/// decode far more pixels than its bytes can describe; -2020 when the stream is too short
+/// headers and checks the raster against the file before anything is allocated: dErrBadSize for
+/// an empty size; dErrMalformed for RLE at a depth other than 4 or 8 bits, or RLE that would
+/// decode far more pixels than its bytes can describe; dErrRead when the stream is too short
 /// for the uncompressed rows or the pixel offset cannot be reached.
 int dBeginBMPRead(InputData* in, bool dib, dStreamProgress& progress, dBMPReadPlan& plan);

@@ -13,7 +13,8 @@
 /// Decodes a stream into a raster of width x height, rows in decoding order from 0. The
 /// sink takes put(row, column, index) for every decoded pixel and reached(row) each time
 /// decoding reaches a row further than any before. 0 at the end of the bitmap or the last
-/// row; -2020 when the stream ends early; -2100 for a run or delta that leaves the raster.
+/// row; dErrRead when the stream ends early; dErrMalformed for a run or delta that leaves the
+/// raster.
 template <class Sink>
 int dDecodeBMPRLE(InputData* in, bool rle4, int32_t width, int32_t height, Sink& sink) {
     int32_t row = 0, column = 0, furthest = 0;

@@ -21,13 +21,13 @@ struct dTransformBMPArg : dDitherArg {
 };
 
 /// Every pixel of src (top row first, alpha 255) into dst of the same size; progress on
-/// dst's monitor. 0; -1200 missing image; -1120 sizes differ or a depth this cannot
-/// convert (24 bits with bit fields); -3000 cancelled (later rows left as they were).
+/// dst's monitor. 0; dErrNoSource missing image; dErrBadSize sizes differ or a depth this cannot
+/// convert (24 bits with bit fields); dErrCancelled cancelled (later rows left as they were).
 int dBMPTransformDirectImage(dDirectImage* dst, const dBMPImage* src);
 dDirectImage* dBMPTransformDirectImage(const dBMPImage* src);
 
 /// A 1-, 4- or 8-bit src into dst: its palette as dst's colormap, its indices with alpha
-/// 255. Codes as above; -1120 also for other depths.
+/// 255. Codes as above; dErrBadSize also for other depths.
 int dBMPTransformPseudoImage(dPseudoImage* dst, const dBMPImage* src);
 dPseudoImage* dBMPTransformPseudoImage(const dBMPImage* src);
 
@@ -38,8 +38,8 @@ int dTransformBMPImage(dBMPImage* dst, const dDirectImage* src, int bits, int to
 dBMPImage* dTransformBMPImage(const dDirectImage* src, int bits, int top_down);
 
 /// src into dst's 8-bit raster (palette from the colormap, raster the indices) or its 16-,
-/// 24- or 32-bit raster (the colours of the indices). -4000 for 1 or 4 bits; -1200 when
-/// src has no colormap.
+/// 24- or 32-bit raster (the colours of the indices). dErrUnsupported for 1 or 4 bits; dErrNoSource
+/// when src has no colormap.
 int dTransformBMPImage(dBMPImage* dst, const dPseudoImage* src, int bits, int top_down);
 /// A new 8-bit BMP of src's size: only bits = 8 succeeds.
 dBMPImage* dTransformBMPImage(const dPseudoImage* src, int bits, int top_down);

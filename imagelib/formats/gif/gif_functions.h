@@ -21,7 +21,7 @@ dGifImage* dReadGifImage(const char* path);
 dGifImage* dReadGifImage(int descriptor);
 dGifImage* dReadGifImage(HANDLE handle);
 
-/// dGifImage::write; -1110 for a null container.
+/// dGifImage::write; dErrNoImage for a null container.
 int dWriteGifImage(const dGifImage* gif, unsigned char* data, int length);
 int dWriteGifImage(const dGifImage* gif, const char* path);
 int dWriteGifImage(const dGifImage* gif, int descriptor);
@@ -33,7 +33,7 @@ dGifImageFile* dReadGifImageFile(const char* path, const dMonitorArg* monitor);
 dGifImageFile* dReadGifImageFile(int descriptor, const dMonitorArg* monitor);
 dGifImageFile* dReadGifImageFile(HANDLE handle, const dMonitorArg* monitor);
 
-/// dGifImageFile::write; -1110 for a null file object.
+/// dGifImageFile::write; dErrNoImage for a null file object.
 int dWriteGifImageFile(const dGifImageFile* file, unsigned char* data, int length);
 int dWriteGifImageFile(const dGifImageFile* file, const char* path);
 int dWriteGifImageFile(const dGifImageFile* file, int descriptor);
@@ -68,14 +68,14 @@ void dDestroyGifImageFile(dGifImageFile* file);
 /// any other gets the colours of the frame's local colormap (else its container's global
 /// one), an index beyond that colormap giving black. Alpha is 0 for the transparent index
 /// when the graphic control's transparent flag is set, else 255. 0 or a code, which also
-/// goes into the frame's status: -1200 (no destination, no colormap), -1120 (sizes differ),
-/// -2130 (the frame has no pixels), -3000 (cancelled).
+/// goes into the frame's status: dErrNoSource (no destination, no colormap), dErrBadSize (sizes
+/// differ), dErrCorrupt (the frame has no pixels), dErrCancelled (cancelled).
 int dGifTransformImage(dImage* dst, dGifImageData* src);
 
 /// Fills a frame's indices from a pseudo image of the frame's size: the index, or the
 /// transparent index for a pixel of alpha 0 when the frame's transparent flag is set. Only
-/// the raster changes. 0 or a code, which also goes into the frame's status: -1110 (the
-/// source is no pseudo image), -1120 (sizes differ), -3000 (cancelled).
+/// the raster changes. 0 or a code, which also goes into the frame's status: dErrNoImage (the
+/// source is no pseudo image), dErrBadSize (sizes differ), dErrCancelled (cancelled).
 int dTransformGifImage(dGifImageData* dst, const dImage* src);
 
 QUOR_API_END

@@ -129,7 +129,7 @@ class dGifImageData : public dGifPage, public dBaseImage {
     /// The local colormap, or null.
     dColormap* colormap() const { return colormap_; }
     /// Replaces the local colormap with a deep copy and sets the local table flag and size
-    /// (2^dGifColorTableBits entries). 0, -1000, or the copy's status code.
+    /// (2^dGifColorTableBits entries). 0, dErrNoMemory, or the copy's status code.
     int set_colormap(const dColormap& map);
 
     uint8_t has_graphic_control = 0;
@@ -208,7 +208,7 @@ class dGifImage : public dStatusBase, public dMonitorBase {
     }
 
     /// Replaces the global colormap with a deep copy and sets the global table flag and
-    /// size (2^dGifColorTableBits entries). 0, -1000, or the copy's status code.
+    /// size (2^dGifColorTableBits entries). 0, dErrNoMemory, or the copy's status code.
     int set_colormap(const dColormap& map);
     /// Appends page at the end (the container owns it from then on); null is ignored.
     void add_page(dGifPage* page);
@@ -218,16 +218,16 @@ class dGifImage : public dStatusBase, public dMonitorBase {
     /// Reads a GIF stream and appends its pages; the bytes consumed, or a negative code
     /// (also in the status). Pages read before a failure stay.
     int read(const unsigned char* data, int length);
-    /// -2010 when the path cannot be opened.
+    /// dErrOpen when the path cannot be opened.
     int read(const char* path);
     int read(int descriptor);
     int read(HANDLE handle);
 
     /// Writes the container as it stands; the bytes written, or a negative code (also in
     /// the status). A frame whose minimum code size is outside 2..8 or whose pixels do not
-    /// fit it cannot be encoded and ends the write with -2030.
+    /// fit it cannot be encoded and ends the write with dErrWrite.
     int write(unsigned char* data, int length) const;
-    /// Replaces the file only when the whole stream was written; -2010 when it cannot be
+    /// Replaces the file only when the whole stream was written; dErrOpen when it cannot be
     /// created.
     int write(const char* path) const;
     int write(int descriptor) const;

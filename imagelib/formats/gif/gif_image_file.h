@@ -64,7 +64,7 @@ class dGifImageFile : public dImageFile {
     int set_x(int x);
     int set_y(int y);
 
-    /// Only pseudo images (-1200 otherwise). A screen width or height still 0 takes the
+    /// Only pseudo images (dErrNoSource otherwise). A screen width or height still 0 takes the
     /// image's; the descriptor's size becomes the image's.
     int set_image(const dImage* image, bool copy) override;
     /// -1 without an image; otherwise the common fields and, for a dGifImageInfo, the GIF
@@ -76,7 +76,7 @@ class dGifImageFile : public dImageFile {
 
     /// Reads the first image; the bytes consumed or a negative code (also in the status).
     int read(const unsigned char* data, int length);
-    /// -2020 when the path cannot be opened.
+    /// dErrRead when the path cannot be opened.
     int read(const char* path);
     int read(int descriptor);
     int read(HANDLE handle);
@@ -85,7 +85,7 @@ class dGifImageFile : public dImageFile {
     /// Writes the image as a single-image GIF file; the bytes written or a negative code
     /// (also in the status).
     int write(unsigned char* data, int length) const;
-    /// Replaces the file only when the whole stream was written; -2030 when it cannot be
+    /// Replaces the file only when the whole stream was written; dErrWrite when it cannot be
     /// created.
     int write(const char* path) const;
     int write(int descriptor) const;
@@ -93,7 +93,7 @@ class dGifImageFile : public dImageFile {
     int write(dVFile* file) const;
 
     /// Describes a GIF source from its screen and first image descriptor without decoding
-    /// pixels; 0 or a negative code (-2010 for a path that cannot be opened).
+    /// pixels; 0 or a negative code (dErrOpen for a path that cannot be opened).
     static int read_imageinfo(dImageInfo& info, const unsigned char* data, int length);
     static int read_imageinfo(dImageInfo& info, const char* path);
     static int read_imageinfo(dImageInfo& info, int descriptor);

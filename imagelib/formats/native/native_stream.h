@@ -40,11 +40,11 @@ bool dWriteNativeInfo(OutputData* stream, const dNativeInfo& info);
 /// Writes the colormap body (length and quads); the bytes written, or -1 on a short write.
 long dWriteNativeColormap(OutputData* stream, const dColormap& map);
 
-/// Reads the header: 0, -2020 when short, -2100 when it does not start with "wox".
+/// Reads the header: 0, dErrRead when short, dErrMalformed when it does not start with "wox".
 int dReadNativeHeader(InputData* stream, int* kind);
-/// Reads the information block: 0, or -2020 when short.
+/// Reads the information block: 0, or dErrRead when short.
 int dReadNativeInfo(InputData* stream, dNativeInfo* info);
 /// Reads a colormap body into map (resized to its quad count; entries that map may set
-/// take the colours): 0 with the bytes used in *consumed, -2020 when short, -2100 when the
-/// body is longer than 65535 bytes.
+/// take the colours): 0 with the bytes used in *consumed, dErrRead when short, dErrMalformed when
+/// the body is longer than 65535 bytes.
 int dReadNativeColormap(InputData* stream, dColormap& map, long* consumed);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include <png.h>
+
 #include "core/status/status.h"
 
 namespace {
@@ -12,7 +14,9 @@ namespace {
 constexpr int max_palette_values = 256;
 
 bool is_png_color_type(int type) {
-    return type == 0 || type == 2 || type == 3 || type == 4 || type == 6;
+    return type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_RGB ||
+           type == PNG_COLOR_TYPE_PALETTE || type == PNG_COLOR_TYPE_GA ||
+           type == PNG_COLOR_TYPE_RGBA;
 }
 
 // A malloc'ed copy of n values, or null (also for n = 0).

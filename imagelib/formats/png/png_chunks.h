@@ -133,7 +133,7 @@ class dPNGhISTChunk final : public dPNGAncillaryChunk {
     dPNGhISTChunk& operator=(const dPNGhISTChunk& other);
     ~dPNGhISTChunk();
     int reset() override { return set_value(nullptr, 0); }
-    /// Copies at most 256 values; null or n <= 0 empties. 0, or -1000 (left empty).
+    /// Copies at most 256 values; null or n <= 0 empties. 0, or dErrNoMemory (left empty).
     int set_value(const uint16_t* hist, int n);
     const uint16_t* hist() const { return valid_ ? hist_ : nullptr; }
     int num_hist() const { return num_; }
@@ -210,7 +210,7 @@ class dPNGtRNSChunk final : public dPNGAncillaryChunk {
     ~dPNGtRNSChunk();
     int reset() override { return set_value(nullptr, 0, nullptr); }
     /// Copies the table (at most 256 values) and the colour; valid when either is given.
-    /// 0, or -1000 when the table cannot be copied (or count is negative).
+    /// 0, or dErrNoMemory when the table cannot be copied (or count is negative).
     int set_value(const unsigned char* table, int count, const dPNGColor16* color);
     const unsigned char* trans() const { return table_; }
     int num_trans() const { return count_; }
@@ -234,10 +234,10 @@ class dPNGtextChunk final : public dPNGAncillaryChunk {
     dPNGtextChunk& operator=(const dPNGtextChunk& other);
     ~dPNGtextChunk();
     int reset() override { return set_value(nullptr, 0); }
-    /// Replaces the entries with copies of n entries; null or n <= 0 empties. 0 or -1000.
+    /// Replaces the entries with copies of n entries; null or n <= 0 empties. 0 or dErrNoMemory.
     int set_value(const dPNGText* texts, int n);
     /// Appends a copy of entry (null changes nothing) in amortised constant time: the
-    /// room doubles when it runs out. 0, or -1000 leaving it unchanged.
+    /// room doubles when it runs out. 0, or dErrNoMemory leaving it unchanged.
     int add_value(const dPNGText* entry);
     const dPNGText* text() const { return texts_; }
     int num_text() const { return count_; }

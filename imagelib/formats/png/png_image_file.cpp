@@ -4,6 +4,9 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <type_traits>
+
+#include <png.h>
 
 #include "core/io/stream_overloads.h"
 #include "core/model/image_info_readers.h"
@@ -30,6 +33,32 @@ template <class T> bool renew(T*& chunk) {
     return chunk != nullptr;
 }
 
+// A value of a chunk record, or `unset` when the file holds no valid record of the kind.
+template <class T, class Record, class V>
+V field(const T* chunk, V (Record::*get)() const, std::type_identity_t<V> unset) {
+    return is_valid(chunk) ? (chunk->*get)() : unset;
+}
+
+// What a chunk setter does with a record whose filling fails.
+enum class OnFailedFill { keep, drop };
+
+// The common course of the chunk setters: the status is cleared and the old record goes;
+// when the new value is present a fresh record is filled by `fill`, whose code is the
+// result. A record that fails to fill is kept as it is, or with `drop` removed, its code
+// then also going into the file's status.
+template <class T, class Fill>
+int replace(const dStatusBase& file, T*& chunk, bool present, Fill fill,
+            OnFailedFill failed = OnFailedFill::keep) {
+    file.reset_error();
+    remove(chunk);
+    if (!present) return dOk;
+    if (!renew(chunk)) return file.set_error(dErrNoMemory);
+    const int code = fill(*chunk);
+    if (code == dOk || failed == OnFailedFill::keep) return code;
+    remove(chunk);
+    return file.set_error(code);
+}
+
 // Copies a file's chunk into an information record's embedded one, or unsets that.
 template <class T> void copy_into(T& target, const T* chunk) {
     if (is_valid(chunk))
@@ -44,14 +73,14 @@ bool is_allowed_depth_value(int depth) {
 
 int channels_of(int color_type) {
     switch (color_type) {
-    case 0:
-    case 3:
+    case PNG_COLOR_TYPE_GRAY:
+    case PNG_COLOR_TYPE_PALETTE:
         return 1;
-    case 4:
+    case PNG_COLOR_TYPE_GA:
         return 2;
-    case 2:
+    case PNG_COLOR_TYPE_RGB:
         return 3;
-    case 6:
+    case PNG_COLOR_TYPE_RGBA:
         return 4;
     default:
         return 0;
@@ -182,21 +211,23 @@ int dPNGImageFile::minimum_pseudo_depth() const {
 }
 
 bool dPNGImageFile::color_type_allowed(int type) const {
-    if (type == 0 || type == 2 || type == 4 || type == 6) return true;
-    return type == 3 && image() && image()->color_class() == dPseudoImageClass;
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_RGB || type == PNG_COLOR_TYPE_GA ||
+        type == PNG_COLOR_TYPE_RGBA)
+        return true;
+    return type == PNG_COLOR_TYPE_PALETTE && image() && image()->color_class() == dPseudoImageClass;
 }
 
 bool dPNGImageFile::bit_depth_allowed(int depth, int type) const {
     if (!is_allowed_depth_value(depth) || !image()) return false;
     const bool pseudo = image()->color_class() == dPseudoImageClass;
     switch (type) {
-    case 0:
+    case PNG_COLOR_TYPE_GRAY:
         return pseudo ? depth >= minimum_pseudo_depth() && depth <= 8 : depth >= 8;
-    case 3:
+    case PNG_COLOR_TYPE_PALETTE:
         return pseudo && depth >= minimum_pseudo_depth() && depth <= 8;
-    case 2:
-    case 4:
-    case 6:
+    case PNG_COLOR_TYPE_RGB:
+    case PNG_COLOR_TYPE_GA:
+    case PNG_COLOR_TYPE_RGBA:
         return depth >= 8;
     default:
         return false;
@@ -204,19 +235,20 @@ bool dPNGImageFile::bit_depth_allowed(int depth, int type) const {
 }
 
 int dPNGImageFile::default_color_type() const {
-    return image() && image()->color_class() == dPseudoImageClass ? 3 : 6;
+    return image() && image()->color_class() == dPseudoImageClass ? PNG_COLOR_TYPE_PALETTE
+                                                                  : PNG_COLOR_TYPE_RGBA;
 }
 
 int dPNGImageFile::default_bit_depth(int type) const {
     const bool pseudo = image() && image()->color_class() == dPseudoImageClass;
     switch (type) {
-    case 0:
+    case PNG_COLOR_TYPE_GRAY:
         return pseudo ? minimum_pseudo_depth() : 8;
-    case 3:
+    case PNG_COLOR_TYPE_PALETTE:
         return pseudo ? minimum_pseudo_depth() : 0;
-    case 2:
-    case 4:
-    case 6:
+    case PNG_COLOR_TYPE_RGB:
+    case PNG_COLOR_TYPE_GA:
+    case PNG_COLOR_TYPE_RGBA:
         return 8;
     default:
         return 0;
@@ -347,220 +379,182 @@ bool dPNGImageFile::valid_bKGD() const {
     return is_valid(bKGD_);
 }
 const dPNGColor16* dPNGImageFile::background() const {
-    return is_valid(bKGD_) ? bKGD_->background() : nullptr;
+    return field(bKGD_, &dPNGbKGDChunk::background, nullptr);
 }
 int dPNGImageFile::set_background(const dPNGColor16* color) {
-    reset_error();
-    remove(bKGD_);
-    if (!color) return dOk;
-    if (!renew(bKGD_)) return set_error(dErrNoMemory);
-    return bKGD_->set_value(color);
+    return replace(*this, bKGD_, color != nullptr,
+                   [&](dPNGbKGDChunk& chunk) { return chunk.set_value(color); });
 }
 
 bool dPNGImageFile::valid_cHRM() const {
     return is_valid(cHRM_);
 }
 double dPNGImageFile::white_x() const {
-    return is_valid(cHRM_) ? cHRM_->white_x() : -1.0;
+    return field(cHRM_, &dPNGcHRMChunk::white_x, -1.0);
 }
 double dPNGImageFile::white_y() const {
-    return is_valid(cHRM_) ? cHRM_->white_y() : -1.0;
+    return field(cHRM_, &dPNGcHRMChunk::white_y, -1.0);
 }
 double dPNGImageFile::red_x() const {
-    return is_valid(cHRM_) ? cHRM_->red_x() : -1.0;
+    return field(cHRM_, &dPNGcHRMChunk::red_x, -1.0);
 }
 double dPNGImageFile::red_y() const {
-    return is_valid(cHRM_) ? cHRM_->red_y() : -1.0;
+    return field(cHRM_, &dPNGcHRMChunk::red_y, -1.0);
 }
 double dPNGImageFile::green_x() const {
-    return is_valid(cHRM_) ? cHRM_->green_x() : -1.0;
+    return field(cHRM_, &dPNGcHRMChunk::green_x, -1.0);
 }
 double dPNGImageFile::green_y() const {
-    return is_valid(cHRM_) ? cHRM_->green_y() : -1.0;
+    return field(cHRM_, &dPNGcHRMChunk::green_y, -1.0);
 }
 double dPNGImageFile::blue_x() const {
-    return is_valid(cHRM_) ? cHRM_->blue_x() : -1.0;
+    return field(cHRM_, &dPNGcHRMChunk::blue_x, -1.0);
 }
 double dPNGImageFile::blue_y() const {
-    return is_valid(cHRM_) ? cHRM_->blue_y() : -1.0;
+    return field(cHRM_, &dPNGcHRMChunk::blue_y, -1.0);
 }
 int dPNGImageFile::set_cHRM(double wx, double wy, double rx, double ry, double gx, double gy,
                             double bx, double by) {
-    reset_error();
-    remove(cHRM_);
+    bool present = true;
     for (double v : {wx, wy, rx, ry, gx, gy, bx, by})
-        if (!(v > 0)) return dOk;
-    if (!renew(cHRM_)) return set_error(dErrNoMemory);
-    return cHRM_->set_value(wx, wy, rx, ry, gx, gy, bx, by);
+        present = present && v > 0;
+    return replace(*this, cHRM_, present, [&](dPNGcHRMChunk& chunk) {
+        return chunk.set_value(wx, wy, rx, ry, gx, gy, bx, by);
+    });
 }
 
 bool dPNGImageFile::valid_gAMA() const {
     return is_valid(gAMA_);
 }
 double dPNGImageFile::file_gamma() const {
-    return is_valid(gAMA_) ? gAMA_->file_gamma() : -1.0;
+    return field(gAMA_, &dPNGgAMAChunk::file_gamma, -1.0);
 }
 int dPNGImageFile::set_file_gamma(double gamma) {
-    reset_error();
-    remove(gAMA_);
-    if (!(gamma >= 0)) return dOk;
-    if (!renew(gAMA_)) return set_error(dErrNoMemory);
-    return gAMA_->set_value(gamma);
+    return replace(*this, gAMA_, gamma >= 0,
+                   [&](dPNGgAMAChunk& chunk) { return chunk.set_value(gamma); });
 }
 
 bool dPNGImageFile::valid_hIST() const {
     return is_valid(hIST_);
 }
 const uint16_t* dPNGImageFile::hist() const {
-    return is_valid(hIST_) ? hIST_->hist() : nullptr;
+    return field(hIST_, &dPNGhISTChunk::hist, nullptr);
 }
 int dPNGImageFile::num_hist() const {
-    return is_valid(hIST_) ? hIST_->num_hist() : 0;
+    return field(hIST_, &dPNGhISTChunk::num_hist, 0);
 }
 int dPNGImageFile::set_hist(const uint16_t* hist, int n) {
-    reset_error();
-    remove(hIST_);
-    if (!hist || n <= 0) return dOk;
-    if (!renew(hIST_)) return set_error(dErrNoMemory);
-    if (int code = hIST_->set_value(hist, n)) {
-        remove(hIST_);
-        return set_error(code);
-    }
-    return dOk;
+    return replace(
+        *this, hIST_, hist && n > 0, [&](dPNGhISTChunk& chunk) { return chunk.set_value(hist, n); },
+        OnFailedFill::drop);
 }
 
 bool dPNGImageFile::valid_pHYs() const {
     return is_valid(pHYs_);
 }
 uint32_t dPNGImageFile::res_x() const {
-    return is_valid(pHYs_) ? pHYs_->res_x() : 0;
+    return field(pHYs_, &dPNGpHYsChunk::res_x, 0u);
 }
 uint32_t dPNGImageFile::res_y() const {
-    return is_valid(pHYs_) ? pHYs_->res_y() : 0;
+    return field(pHYs_, &dPNGpHYsChunk::res_y, 0u);
 }
 int dPNGImageFile::res_unit_type() const {
-    return is_valid(pHYs_) ? pHYs_->unit_type() : 2;
+    return field(pHYs_, &dPNGpHYsChunk::unit_type, 2);
 }
 int dPNGImageFile::set_resolution(int unit, uint32_t x, uint32_t y) {
-    reset_error();
-    remove(pHYs_);
-    if ((unit != 0 && unit != 1) || x == 0 || y == 0) return dOk;
-    if (!renew(pHYs_)) return set_error(dErrNoMemory);
-    return pHYs_->set_value(unit, x, y);
+    return replace(*this, pHYs_, (unit == 0 || unit == 1) && x != 0 && y != 0,
+                   [&](dPNGpHYsChunk& chunk) { return chunk.set_value(unit, x, y); });
 }
 
 bool dPNGImageFile::valid_sBIT() const {
     return is_valid(sBIT_);
 }
 const dPNGColor8* dPNGImageFile::sig_bit() const {
-    return is_valid(sBIT_) ? sBIT_->sig_bit() : nullptr;
+    return field(sBIT_, &dPNGsBITChunk::sig_bit, nullptr);
 }
 int dPNGImageFile::set_sig_bit(const dPNGColor8* bits) {
-    reset_error();
-    remove(sBIT_);
-    if (!bits) return dOk;
-    if (!renew(sBIT_)) return set_error(dErrNoMemory);
-    return sBIT_->set_value(color_type_, bits);
+    return replace(*this, sBIT_, bits != nullptr,
+                   [&](dPNGsBITChunk& chunk) { return chunk.set_value(color_type_, bits); });
 }
 
 bool dPNGImageFile::valid_tIME() const {
     return is_valid(tIME_);
 }
 const dPNGTime* dPNGImageFile::mod_time() const {
-    return is_valid(tIME_) ? tIME_->mod_time() : nullptr;
+    return field(tIME_, &dPNGtIMEChunk::mod_time, nullptr);
 }
 int dPNGImageFile::set_mod_time(const dPNGTime* time) {
-    reset_error();
-    remove(tIME_);
-    if (!time) return dOk;
-    if (!renew(tIME_)) return set_error(dErrNoMemory);
-    return tIME_->set_value(time);
+    return replace(*this, tIME_, time != nullptr,
+                   [&](dPNGtIMEChunk& chunk) { return chunk.set_value(time); });
 }
 
 bool dPNGImageFile::valid_tRNS() const {
     return is_valid(tRNS_);
 }
 const unsigned char* dPNGImageFile::trans() const {
-    return is_valid(tRNS_) ? tRNS_->trans() : nullptr;
+    return field(tRNS_, &dPNGtRNSChunk::trans, nullptr);
 }
 int dPNGImageFile::num_trans() const {
-    return is_valid(tRNS_) ? tRNS_->num_trans() : 0;
+    return field(tRNS_, &dPNGtRNSChunk::num_trans, 0);
 }
 const dPNGColor16* dPNGImageFile::trans_values() const {
-    return is_valid(tRNS_) ? tRNS_->trans_values() : nullptr;
+    return field(tRNS_, &dPNGtRNSChunk::trans_values, nullptr);
 }
 int dPNGImageFile::set_trans(const unsigned char* table, int count, const dPNGColor16* color) {
+    // A key colour for grey and RGB images, a table of alphas for palette images.
+    if (color_type_ == PNG_COLOR_TYPE_GRAY || color_type_ == PNG_COLOR_TYPE_RGB)
+        return replace(
+            *this, tRNS_, color != nullptr,
+            [&](dPNGtRNSChunk& chunk) { return chunk.set_value(nullptr, 0, color); },
+            OnFailedFill::drop);
+    if (color_type_ == PNG_COLOR_TYPE_PALETTE)
+        return replace(
+            *this, tRNS_, table && count > 0,
+            [&](dPNGtRNSChunk& chunk) { return chunk.set_value(table, count, nullptr); },
+            OnFailedFill::drop);
     reset_error();
     remove(tRNS_);
-    int code = dOk;
-    if (color_type_ == 0 || color_type_ == 2) {
-        if (!color) return dOk;
-        if (!renew(tRNS_)) return set_error(dErrNoMemory);
-        code = tRNS_->set_value(nullptr, 0, color);
-    } else if (color_type_ == 3) {
-        if (!table || count <= 0) return dOk;
-        if (!renew(tRNS_)) return set_error(dErrNoMemory);
-        code = tRNS_->set_value(table, count, nullptr);
-    } else {
-        return set_error(dErrFailure);
-    }
-    if (code) {
-        remove(tRNS_);
-        return set_error(code);
-    }
-    return dOk;
+    return set_error(dErrFailure);
 }
 
 bool dPNGImageFile::valid_text() const {
     return is_valid(text_);
 }
 const dPNGText* dPNGImageFile::text() const {
-    return is_valid(text_) ? text_->text() : nullptr;
+    return field(text_, &dPNGtextChunk::text, nullptr);
 }
 int dPNGImageFile::num_text() const {
-    return is_valid(text_) ? text_->num_text() : 0;
+    return field(text_, &dPNGtextChunk::num_text, 0);
 }
 int dPNGImageFile::set_text(const dPNGText* texts, int n) {
-    reset_error();
-    remove(text_);
-    if (!texts || n <= 0) return dOk;
-    if (!renew(text_)) return set_error(dErrNoMemory);
-    if (int code = text_->set_value(texts, n)) {
-        remove(text_);
-        return set_error(code);
-    }
-    return dOk;
+    return replace(
+        *this, text_, texts && n > 0,
+        [&](dPNGtextChunk& chunk) { return chunk.set_value(texts, n); }, OnFailedFill::drop);
 }
 
 bool dPNGImageFile::valid_oFFs() const {
     return is_valid(oFFs_);
 }
 uint32_t dPNGImageFile::offset_x() const {
-    return is_valid(oFFs_) ? oFFs_->offset_x() : 0;
+    return field(oFFs_, &dPNGoFFsChunk::offset_x, 0u);
 }
 uint32_t dPNGImageFile::offset_y() const {
-    return is_valid(oFFs_) ? oFFs_->offset_y() : 0;
+    return field(oFFs_, &dPNGoFFsChunk::offset_y, 0u);
 }
 int dPNGImageFile::set_offset(int unit, uint32_t x, uint32_t y) {
-    reset_error();
-    remove(oFFs_);
-    if (unit != 0 && unit != 1) return dOk;
-    if (!renew(oFFs_)) return set_error(dErrNoMemory);
-    return oFFs_->set_value(unit, x, y);
+    return replace(*this, oFFs_, unit == 0 || unit == 1,
+                   [&](dPNGoFFsChunk& chunk) { return chunk.set_value(unit, x, y); });
 }
 
 bool dPNGImageFile::valid_sRGB() const {
     return is_valid(sRGB_);
 }
 int dPNGImageFile::file_srgb_intent() const {
-    return is_valid(sRGB_) ? sRGB_->file_srgb_intent() : 4;
+    return field(sRGB_, &dPNGsRGBChunk::file_srgb_intent, 4);
 }
 int dPNGImageFile::set_file_srgb_intent(int intent) {
-    reset_error();
-    remove(sRGB_);
-    if (intent < 0 || intent > 3) return dOk;
-    if (!renew(sRGB_)) return set_error(dErrNoMemory);
-    return sRGB_->set_value(intent);
+    return replace(*this, sRGB_, intent >= 0 && intent <= 3,
+                   [&](dPNGsRGBChunk& chunk) { return chunk.set_value(intent); });
 }
 
 // Private chunks ---------------------------------------------------------------------------
@@ -575,7 +569,7 @@ const dPNGpChunk* dPNGImageFile::pchunk(const unsigned char name[4]) const {
     return is_valid(pchunks_) ? pchunks_->pchunk(name) : nullptr;
 }
 int dPNGImageFile::num_pchunk() const {
-    return is_valid(pchunks_) ? pchunks_->num_pchunk() : 0;
+    return field(pchunks_, &dPNGPrivateChunk::num_pchunk, 0);
 }
 
 int dPNGImageFile::add_pchunk(const dPNGpChunk* chunk) {

@@ -38,7 +38,7 @@ class dPNGImageFile : public dImageFile {
 
     // Image and header -------------------------------------------------------------------
     /// Holds the image (see dImageFile::set_image) with the colour type and depth that fit
-    /// it, and removes every chunk. -1110 for no image or one of another colour class.
+    /// it, and removes every chunk. dErrNoImage for no image or one of another colour class.
     int set_image(const dImage* image, bool copy) override;
     int bit_depth() const { return bit_depth_; }
     int color_type() const { return color_type_; }
@@ -46,7 +46,7 @@ class dPNGImageFile : public dImageFile {
     int compression_type() const { return compression_type_; }
     int filter_type() const { return filter_type_; }
     /// Removes every chunk, then takes each value that is allowed for the image (keeping
-    /// the current one, else the default, otherwise). -1110 without an image.
+    /// the current one, else the default, otherwise). dErrNoImage without an image.
     int set_IHDR(int bit_depth, int color_type, int interlace, int compression, int filter);
     int set_bit_depth(int depth);
     int set_color_type(int type);
@@ -140,9 +140,9 @@ class dPNGImageFile : public dImageFile {
     const dPNGpChunk* pchunk(int i) const;
     const dPNGpChunk* pchunk(const unsigned char name[4]) const;
     int num_pchunk() const;
-    /// Appends a copy (null does nothing). 0 or -1000.
+    /// Appends a copy (null does nothing). 0 or dErrNoMemory.
     int add_pchunk(const dPNGpChunk* chunk);
-    /// Replaces the list with a copy of list (null: no list). 0 or -1000.
+    /// Replaces the list with a copy of list (null: no list). 0 or dErrNoMemory.
     int set_pchunks(const dPNGPrivateChunk* list);
     void delete_pchunks();
 
@@ -219,10 +219,10 @@ class dPNGImageFile : public dImageFile {
     /// The libpng part of writing, from the header to the end chunk.
     int encode(WriteState& s) const;
     /// The PLTE entries of a palette file: the colormap's, or 256 grey levels without one.
-    /// -1200 for an image that is not a pseudo image.
+    /// dErrNoSource for an image that is not a pseudo image.
     int fill_palette(WriteState& s) const;
     /// Takes the chunks before the image data from the PNG library's records into this
-    /// object (the reader, between library calls). 0 or -1000.
+    /// object (the reader, between library calls). 0 or dErrNoMemory.
     int take_chunks(png_struct_def* png, png_info_def* info);
     /// Hands the valid chunks and the private list to the PNG library's record (the
     /// writer). palette_size is the PLTE entry count (0 without PLTE).

@@ -26,7 +26,7 @@ class dPNGPrivateChunk final : public dPNGAncillaryChunk {
     bool add_pchunk(const dPNGpChunk* chunk);
     bool add_pchunk(const xpng_pchunk_struct* chunk);
     /// Replaces the entries with copies of other's (null: an empty, invalid list). 0, or
-    /// -1000 leaving the list empty and invalid.
+    /// dErrNoMemory leaving the list empty and invalid.
     int set_pchunks(const dPNGPrivateChunk* other);
     /// Deletes every entry, keeping the flag.
     void delete_all();

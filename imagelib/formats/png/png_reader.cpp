@@ -114,15 +114,15 @@ struct Transparency {
 Transparency transparency_of(const dPNGtRNSChunk* chunk, int color_type) {
     Transparency t;
     if (!chunk || !chunk->valid()) return t;
-    if (color_type == 0 && chunk->trans_values()) {
+    if (color_type == PNG_COLOR_TYPE_GRAY && chunk->trans_values()) {
         t.grey = true;
         t.grey_value = chunk->gray() & 0xFF;
-    } else if (color_type == 2 && chunk->trans_values()) {
+    } else if (color_type == PNG_COLOR_TYPE_RGB && chunk->trans_values()) {
         t.rgb = true;
         t.red = chunk->red() & 0xFF;
         t.green = chunk->green() & 0xFF;
         t.blue = chunk->blue() & 0xFF;
-    } else if (color_type == 3) {
+    } else if (color_type == PNG_COLOR_TYPE_PALETTE) {
         t.table = chunk->trans();
         t.count = chunk->trans() ? chunk->num_trans() : 0;
     }
@@ -158,21 +158,21 @@ int convert_direct(dDirectImage& image, const Rows& rows, int color_type, int de
         const unsigned char* src = rows.row(y);
         uint32_t* dst = image.pixels(y);
         switch (color_type) {
-        case 0:
+        case PNG_COLOR_TYPE_GRAY:
             for (int x = 0; x < w; ++x) {
                 const int s = sample_at(src, x, depth);
                 const int v = depth == 8 ? s : scaled_grey(s, depth);
                 dst[x] = argb(v, v, v, t.grey && s == t.grey_value ? 0 : 255);
             }
             break;
-        case 2:
+        case PNG_COLOR_TYPE_RGB:
             for (int x = 0; x < w; ++x, src += 3) {
                 const bool clear =
                     t.rgb && src[0] == t.red && src[1] == t.green && src[2] == t.blue;
                 dst[x] = argb(src[0], src[1], src[2], clear ? 0 : 255);
             }
             break;
-        case 3: {
+        case PNG_COLOR_TYPE_PALETTE: {
             const int last = palette->size() - 1;
             for (int x = 0; x < w; ++x) {
                 int i = sample_at(src, x, depth);
@@ -182,11 +182,11 @@ int convert_direct(dDirectImage& image, const Rows& rows, int color_type, int de
             }
             break;
         }
-        case 4:
+        case PNG_COLOR_TYPE_GA:
             for (int x = 0; x < w; ++x, src += 2)
                 dst[x] = argb(src[0], src[0], src[0], src[1]);
             break;
-        case 6:
+        case PNG_COLOR_TYPE_RGBA:
             for (int x = 0; x < w; ++x, src += 4)
                 dst[x] = argb(src[0], src[1], src[2], src[3]);
             break;
@@ -205,13 +205,13 @@ int convert_pseudo(dPseudoImage& image, const Rows& rows, int color_type, int de
         const unsigned char* src = rows.row(y);
         uint16_t* dst = image.pixels(y);
         switch (color_type) {
-        case 0:
+        case PNG_COLOR_TYPE_GRAY:
             for (int x = 0; x < w; ++x) {
                 const int s = sample_at(src, x, depth);
                 dst[x] = uint16_t(s | (t.grey && s == t.grey_value ? 0 : 255) << 8);
             }
             break;
-        case 3: {
+        case PNG_COLOR_TYPE_PALETTE: {
             const int last = palette->size() - 1;
             for (int x = 0; x < w; ++x) {
                 int i = sample_at(src, x, depth);
@@ -220,12 +220,12 @@ int convert_pseudo(dPseudoImage& image, const Rows& rows, int color_type, int de
             }
             break;
         }
-        case 4:
+        case PNG_COLOR_TYPE_GA:
             for (int x = 0; x < w; ++x, src += 2)
                 dst[x] = uint16_t(src[0] | src[1] << 8);
             break;
-        case 2:
-        case 6:
+        case PNG_COLOR_TYPE_RGB:
+        case PNG_COLOR_TYPE_RGBA:
             return dErrInvalidArg;
         default:
             return dErrFailure;
@@ -240,10 +240,11 @@ int convert_pseudo(dPseudoImage& image, const Rows& rows, int color_type, int de
 int attach_colormap(dImage& image, int color_type, int depth, const Transparency& t,
                     const dColormap* palette) {
     const bool pseudo = image.color_class() == dPseudoImageClass;
-    if (color_type == 3) return image.set_colormap(*palette);
-    if (color_type == 0 || (color_type == 4 && pseudo)) {
+    if (color_type == PNG_COLOR_TYPE_PALETTE) return image.set_colormap(*palette);
+    if (color_type == PNG_COLOR_TYPE_GRAY || (color_type == PNG_COLOR_TYPE_GA && pseudo)) {
         dColormap grey;
-        if (!grey_colormap(grey, color_type == 0 ? depth : 8, color_type == 0 ? t : Transparency()))
+        if (!grey_colormap(grey, color_type == PNG_COLOR_TYPE_GRAY ? depth : 8,
+                           color_type == PNG_COLOR_TYPE_GRAY ? t : Transparency()))
             return dErrNoMemory;
         return image.set_colormap(grey);
     }
@@ -252,12 +253,12 @@ int attach_colormap(dImage& image, int color_type, int depth, const Transparency
 
 bool is_supported(int color_type, int depth) {
     switch (color_type) {
-    case 0:
-    case 3:
+    case PNG_COLOR_TYPE_GRAY:
+    case PNG_COLOR_TYPE_PALETTE:
         return depth == 1 || depth == 2 || depth == 4 || depth == 8;
-    case 2:
-    case 4:
-    case 6:
+    case PNG_COLOR_TYPE_RGB:
+    case PNG_COLOR_TYPE_GA:
+    case PNG_COLOR_TYPE_RGBA:
         return depth == 8;
     default:
         return false;
@@ -495,13 +496,13 @@ int dPNGImageFile::take_chunks(png_structp png, png_infop info) {
     png_color_16p key = nullptr;
     if (png_get_tRNS(png, info, &alpha, &alphas, &key)) {
         int code = 0;
-        if ((color_type_ == 0 || color_type_ == 2) && key) {
+        if ((color_type_ == PNG_COLOR_TYPE_GRAY || color_type_ == PNG_COLOR_TYPE_RGB) && key) {
             dPNGColor16 c;
             c.index = key->index, c.red = key->red, c.green = key->green;
             c.blue = key->blue, c.gray = key->gray;
             if (!(tRNS_ = new (std::nothrow) dPNGtRNSChunk)) return dErrNoMemory;
             code = tRNS_->set_value(nullptr, 0, &c);
-        } else if (color_type_ == 3 && alpha && alphas > 0) {
+        } else if (color_type_ == PNG_COLOR_TYPE_PALETTE && alpha && alphas > 0) {
             if (!(tRNS_ = new (std::nothrow) dPNGtRNSChunk)) return dErrNoMemory;
             code = tRNS_->set_value(alpha, alphas, nullptr);
         }

@@ -31,11 +31,11 @@ namespace {
 
 int channels_of(int color_type) {
     switch (color_type) {
-    case 2:
+    case PNG_COLOR_TYPE_RGB:
         return 3;
-    case 4:
+    case PNG_COLOR_TYPE_GA:
         return 2;
-    case 6:
+    case PNG_COLOR_TYPE_RGBA:
         return 4;
     default:
         return 1;
@@ -85,22 +85,25 @@ inline int alpha_of(uint32_t p) {
 int pack_direct(const dDirectImage& image, unsigned char* rows, size_t row_size, int color_type,
                 int depth, dProgress& progress) {
     const bool wide = depth == 8 || depth == 16;
-    if (color_type == 3 || (color_type == 0 && !wide)) return dErrInvalidArg;
-    if (!wide || (color_type != 0 && color_type != 2 && color_type != 4 && color_type != 6))
+    if (color_type == PNG_COLOR_TYPE_PALETTE || (color_type == PNG_COLOR_TYPE_GRAY && !wide))
+        return dErrInvalidArg;
+    if (!wide || (color_type != PNG_COLOR_TYPE_GRAY && color_type != PNG_COLOR_TYPE_RGB &&
+                  color_type != PNG_COLOR_TYPE_GA && color_type != PNG_COLOR_TYPE_RGBA))
         return dErrFailure;
     for (int y = 0; y < image.height(); ++y) {
         SampleWriter out(rows + size_t(y) * row_size, row_size, depth);
         const uint32_t* px = image.pixels(y);
         for (int x = 0; x < image.width(); ++x) {
             const uint32_t p = px[x];
-            if (color_type == 0 || color_type == 4) {
+            if (color_type == PNG_COLOR_TYPE_GRAY || color_type == PNG_COLOR_TYPE_GA) {
                 out.put(dLuminance(red_of(p), green_of(p), blue_of(p)));
             } else {
                 out.put(red_of(p));
                 out.put(green_of(p));
                 out.put(blue_of(p));
             }
-            if (color_type == 4 || color_type == 6) out.put(alpha_of(p));
+            if (color_type == PNG_COLOR_TYPE_GA || color_type == PNG_COLOR_TYPE_RGBA)
+                out.put(alpha_of(p));
         }
         if (!progress.step()) return dErrCancelled;
     }
@@ -141,18 +144,18 @@ int pack_pseudo(const dPseudoImage& image, unsigned char* rows, size_t row_size,
     const bool narrow = depth == 1 || depth == 2 || depth == 4;
     int ranks[256];
     switch (color_type) {
-    case 0:
+    case PNG_COLOR_TYPE_GRAY:
         if (!wide && !narrow) return dErrFailure;
         if (narrow) grey_ranks(map, depth, ranks);
         break;
-    case 3:
+    case PNG_COLOR_TYPE_PALETTE:
         if (!wide && !narrow) return dErrFailure;
         if (depth == 16) return dErrFailure;
         if (!palette_fits(map, depth)) return dErrInvalidArg;
         break;
-    case 2:
-    case 4:
-    case 6:
+    case PNG_COLOR_TYPE_RGB:
+    case PNG_COLOR_TYPE_GA:
+    case PNG_COLOR_TYPE_RGBA:
         if (!wide) return dErrFailure;
         break;
     default:
@@ -164,11 +167,11 @@ int pack_pseudo(const dPseudoImage& image, unsigned char* rows, size_t row_size,
         for (int x = 0; x < image.width(); ++x) {
             const int index = px[x] & 0xFF;
             const int alpha = px[x] >> 8;
-            if (color_type == 3) {
+            if (color_type == PNG_COLOR_TYPE_PALETTE) {
                 out.put(index);
                 continue;
             }
-            if (color_type == 0 && narrow) {
+            if (color_type == PNG_COLOR_TYPE_GRAY && narrow) {
                 out.put(ranks[index]);
                 continue;
             }
@@ -177,14 +180,15 @@ int pack_pseudo(const dPseudoImage& image, unsigned char* rows, size_t row_size,
                 const dColorPacket& c = (*map)[index];
                 r = c.r, g = c.g, b = c.b;
             }
-            if (color_type == 0 || color_type == 4) {
+            if (color_type == PNG_COLOR_TYPE_GRAY || color_type == PNG_COLOR_TYPE_GA) {
                 out.put(dLuminance(r, g, b));
             } else {
                 out.put(r);
                 out.put(g);
                 out.put(b);
             }
-            if (color_type == 4 || color_type == 6) out.put(alpha);
+            if (color_type == PNG_COLOR_TYPE_GA || color_type == PNG_COLOR_TYPE_RGBA)
+                out.put(alpha);
         }
         if (!progress.step()) return dErrCancelled;
     }

@@ -6,14 +6,12 @@
 #include "animator/document/image_frame.h"
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 
 namespace anm_test {
 
-struct ImageDeleter {
-    void operator()(dImage* image) const { dDestroyImage(image); }
-};
-using PseudoPtr = std::unique_ptr<dPseudoImage, ImageDeleter>;
-using DirectPtr = std::unique_ptr<dDirectImage, ImageDeleter>;
+using PseudoPtr = dPseudoImagePtr;
+using DirectPtr = dDirectImagePtr;
 
 /// A w x h palette image of `colours` grey entries, opaque, pixel (x, y) = (x + y) % colours.
 inline PseudoPtr MakePicture(int w, int h, int colours) {

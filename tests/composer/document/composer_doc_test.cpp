@@ -106,9 +106,9 @@ TEST_F(StackOperations, AddRemoveAndTheirHints) {
 TEST_F(StackOperations, ArrangeMovesAndTurns) {
     fill(3);
     view.hints.clear();
-    doc.ArrangeObject(objects[2], 0); // already on top
-    doc.ArrangeObject(objects[2], 2);
-    doc.ArrangeObject(objects[0], 3);
+    doc.ArrangeObject(objects[2], kArrangeToTop); // already on top
+    doc.ArrangeObject(objects[2], kArrangeOneUp);
+    doc.ArrangeObject(objects[0], kArrangeOneDown);
     EXPECT_TRUE(view.hints.empty());
 
     const struct {
@@ -116,10 +116,10 @@ TEST_F(StackOperations, ArrangeMovesAndTurns) {
         unsigned type;
         std::vector<int> order;
     } cases[] = {
-        {0, 0, {1, 2, 0}},
-        {0, 1, {0, 1, 2}},
-        {0, 2, {1, 0, 2}},
-        {0, 3, {0, 1, 2}},
+        {0, kArrangeToTop, {1, 2, 0}},
+        {0, kArrangeToBottom, {0, 1, 2}},
+        {0, kArrangeOneUp, {1, 0, 2}},
+        {0, kArrangeOneDown, {0, 1, 2}},
     };
     for (const auto& c : cases) {
         doc.ArrangeObject(objects[c.object], c.type);
@@ -131,14 +131,14 @@ TEST_F(StackOperations, ArrangeMovesAndTurns) {
     }
 
     view.hints.clear();
-    doc.ArrangeObject(objects[1], 6);
+    doc.ArrangeObject(objects[1], kArrangeRotateRight);
     EXPECT_EQ(view.hints, (std::vector<Hint>{{kHintObjectMoving, objects[1]},
                                              {kHintObjectChanged, objects[1]}}));
     view.hints.clear();
-    doc.ArrangeObject(objects[1], 4);
+    doc.ArrangeObject(objects[1], kArrangeFlipHorizontal);
     EXPECT_EQ(view.hints, (std::vector<Hint>{{kHintObjectChanged, objects[1]}}));
     view.hints.clear();
-    doc.ArrangeObject(objects[1], 9);
+    doc.ArrangeObject(objects[1], kArrangeRotateLeft + 1);
     EXPECT_TRUE(view.hints.empty());
 }
 

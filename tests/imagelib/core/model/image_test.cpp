@@ -7,14 +7,12 @@
 #include "core/model/cpu_features.h"
 #include "core/model/fixed_colormaps.h"
 #include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 #include "support/progress_recorder.h"
 
 namespace {
 
-struct ImageDeleter {
-    void operator()(dImage* image) const { dDestroyImage(image); }
-};
-using DirectPtr = std::unique_ptr<dDirectImage, ImageDeleter>;
+using DirectPtr = dDirectImagePtr;
 
 DirectPtr direct(int w, int h, uint32_t fill) {
     DirectPtr image(dCreateDirectImage());

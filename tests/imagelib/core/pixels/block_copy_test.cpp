@@ -6,16 +6,14 @@
 #include <vector>
 
 #include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 #include "core/pixels/block_copy.h"
 #include "core/pixels/linterp_color.h"
 #include "support/progress_recorder.h"
 
 namespace {
 
-struct ImageDeleter {
-    void operator()(dImage* image) const { dDestroyImage(image); }
-};
-using DirectPtr = std::unique_ptr<dDirectImage, ImageDeleter>;
+using DirectPtr = dDirectImagePtr;
 
 DirectPtr image_of(int w, int h, const std::vector<uint32_t>& pixels) {
     DirectPtr image(dCreateDirectImage());

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 #include "core/pixels/crop_image.h"
 #include "core/pixels/cutoff_image.h"
 #include "core/pixels/fill_image.h"
@@ -12,10 +13,7 @@
 
 namespace {
 
-struct ImageDeleter {
-    void operator()(dImage* image) const { dDestroyImage(image); }
-};
-using DirectPtr = std::unique_ptr<dDirectImage, ImageDeleter>;
+using DirectPtr = dDirectImagePtr;
 
 DirectPtr direct(int w, int h, uint32_t pixel) {
     DirectPtr image(dCreateDirectImage());

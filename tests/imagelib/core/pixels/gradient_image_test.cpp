@@ -4,15 +4,13 @@
 #include <vector>
 
 #include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 #include "core/pixels/gradient_image.h"
 #include "support/progress_recorder.h"
 
 namespace {
 
-struct ImageDeleter {
-    void operator()(dImage* image) const { dDestroyImage(image); }
-};
-using DirectPtr = std::unique_ptr<dDirectImage, ImageDeleter>;
+using DirectPtr = dDirectImagePtr;
 
 DirectPtr filled(int w, int h, uint32_t pixel) {
     DirectPtr image(dCreateDirectImage());

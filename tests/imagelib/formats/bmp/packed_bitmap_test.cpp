@@ -9,8 +9,8 @@
 
 namespace {
 
-std::unique_ptr<dImage, ImageDeleter> hold(dImage* image) {
-    return std::unique_ptr<dImage, ImageDeleter>(image);
+dImagePtr hold(dImage* image) {
+    return dImagePtr(image);
 }
 
 BITMAPINFO* as_info(std::vector<unsigned char>& bytes) {
