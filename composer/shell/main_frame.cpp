@@ -1,6 +1,7 @@
 #include "composer/shell/main_frame.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -14,6 +15,7 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "composer/progress/report_progress.h"
@@ -45,7 +47,7 @@ struct CommandText {
 /// Menu and button texts of the frame's commands.
 constexpr CommandText kTexts[] = {
     {ID_FILE_NEW, "&New"},
-    {ID_FILE_NEW_CANVAS, "New with Canvas &Size..."},
+    {ID_FILE_NEW_CANVAS, "New with &Canvas Size..."},
     {ID_FILE_OPEN, "&Open..."},
     {ID_FILE_SAVE, "&Save"},
     {ID_FILE_SAVE_AS, "Save &As..."},
@@ -58,12 +60,12 @@ constexpr CommandText kTexts[] = {
     {ID_EDIT_COPY, "&Copy"},
     {ID_EDIT_PASTE, "&Paste"},
     {ID_EDIT_CLEAR, "&Delete"},
-    {ID_EDIT_DUPLICATE, "D&uplicate"},
+    {ID_EDIT_DUPLICATE, "Dup&licate"},
     {ID_EDIT_SELECT_ALL, "Select &All"},
     {ID_EDIT_OBJECT, "Edit &Object..."},
     {ID_OBJECT_PROPERTIES, "Propert&ies"},
-    {ID_VIEW_TOOLBAR, "&Standard Toolbar"},
-    {ID_VIEW_IMAGE_TOOLBAR, "&Image Toolbar"},
+    {ID_VIEW_TOOLBAR, "Standa&rd Toolbar"},
+    {ID_VIEW_IMAGE_TOOLBAR, "I&mage Toolbar"},
     {ID_VIEW_STATUS_BAR, "Status &Bar"},
     {ID_VIEW_COLOR_PALETTE, "&Color Palette"},
     {ID_VIEW_GALLERY, "&Template Gallery"},
@@ -77,8 +79,10 @@ constexpr CommandText kTexts[] = {
     {ID_ZOOM_1_3, "x 1/&3"},
     {ID_ZOOM_1_4, "x 1/&4"},
     {ID_ZOOM_ACTUAL, "&Actual Size"},
+    {ID_ZOOM_STEP_IN, "Zoom In"},
+    {ID_ZOOM_STEP_OUT, "Zoom Out"},
     {ID_STACK_TOP, "Bring to &Front"},
-    {ID_STACK_UP, "Bring &Forward"},
+    {ID_STACK_UP, "Bring For&ward"},
     {ID_STACK_DOWN, "Send &Backward"},
     {ID_OBJECT_ALIGN, "A&lign Objects..."},
     {ID_TOOL_PAINT, "&Paint..."},
@@ -200,10 +204,14 @@ bool CMainFrame::OnCreate() {
 }
 
 QAction* CMainFrame::add_command(QMenu* menu, uint32_t id, const QString& text) {
-    QAction* action = menu->addAction(text);
+    QAction* action = menu ? menu->addAction(text) : new QAction(text, this);
     QList<QKeySequence> keys;
     for (const Accelerator& entry : MainAccelerators())
         if (entry.id == id) keys.append(QKeySequence(entry.key));
+    // A menu shows the first key: the Ctrl one that users know (Ctrl+X before Shift+Del).
+    std::stable_partition(keys.begin(), keys.end(), [](const QKeySequence& key) {
+        return key[0].keyboardModifiers() == Qt::ControlModifier;
+    });
     action->setShortcuts(keys);
     actions_->bind(action, id);
     return action;
@@ -231,9 +239,20 @@ void CMainFrame::build_menus() {
     add(view,
         {ID_VIEW_TOOLBAR, ID_VIEW_IMAGE_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_VIEW_COLOR_PALETTE,
          ID_VIEW_GALLERY, ID_VIEW_OBJECT_STACK, 0, ID_VIEW_SHOW_GRID, ID_VIEW_SNAP_TO_GRID, 0});
-    add(view->addMenu(tr("Zoom &In")), {ID_ZOOM_2, ID_ZOOM_3, ID_ZOOM_4});
-    add(view->addMenu(tr("Zoom &Out")), {ID_ZOOM_1_2, ID_ZOOM_1_3, ID_ZOOM_1_4});
-    add(view, {ID_ZOOM_ACTUAL});
+    QMenu* zoom_in = view->addMenu(tr("Zoom &In"));
+    add(zoom_in, {ID_ZOOM_2, ID_ZOOM_3, ID_ZOOM_4});
+    QMenu* zoom_out = view->addMenu(tr("Zoom &Out"));
+    add(zoom_out, {ID_ZOOM_1_2, ID_ZOOM_1_3, ID_ZOOM_1_4});
+    QAction* actual_size = add_command(view, ID_ZOOM_ACTUAL, command_text(ID_ZOOM_ACTUAL));
+    // The zoom levels are one choice, shown as radio items.
+    auto* zoom_levels = new QActionGroup(this);
+    for (QMenu* menu : {zoom_in, zoom_out, view})
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith("x ") || action == actual_size)
+                zoom_levels->addAction(action)->setCheckable(true);
+    // The one-step zooms have keys but no menu item: the menus name the levels.
+    for (uint32_t id : {ID_ZOOM_STEP_IN, ID_ZOOM_STEP_OUT})
+        addAction(add_command(nullptr, id, command_text(id)));
     add(menuBar()->addMenu(tr("&Object")),
         {ID_STACK_TOP, ID_STACK_UP, ID_STACK_DOWN, 0, ID_OBJECT_ALIGN});
     add(menuBar()->addMenu(tr("&Tool")),

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QToolBar>
 
@@ -287,3 +290,69 @@ TEST_F(MainFrame, HelpOpensTheFramesContext) {
 }
 
 } // namespace
+
+namespace {
+
+/// The mnemonic letter of a menu text ("Save &As..." gives 'a'); 0 without one.
+QChar mnemonic(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '&') {
+            if (text[i + 1] != '&') return text[i + 1].toLower();
+            ++i;
+        }
+    return QChar();
+}
+
+void expect_unique_mnemonics(const QList<QAction*>& actions, const QString& path) {
+    QMap<QChar, QString> taken;
+    for (const QAction* action : actions) {
+        if (action->isSeparator() || !action->isVisible()) continue;
+        const QChar letter = mnemonic(action->text());
+        EXPECT_FALSE(letter.isNull()) << (path + " > " + action->text()).toStdString();
+        if (letter.isNull()) continue;
+        EXPECT_FALSE(taken.contains(letter))
+            << (path + ": " + taken.value(letter) + " and " + action->text()).toStdString();
+        taken[letter] = action->text();
+        if (action->menu())
+            expect_unique_mnemonics(action->menu()->actions(), path + " > " + action->text());
+    }
+}
+
+QAction* action_of(CMainFrame& frame, uint32_t id) {
+    for (QAction* action : frame.findChildren<QAction*>())
+        if (action->property("commandId").toUInt() == id) return action;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(MainFrame, EveryMenuReachesEachItemByItsOwnLetter) {
+    frame->SetRecentFiles({"/pictures/a.mif", "/pictures/b.mif"});
+    expect_unique_mnemonics(frame->menuBar()->actions(), "menu bar");
+}
+
+TEST_F(MainFrame, MenusShowTheCommonShortcutsFirst) {
+    for (auto [id, key] : {std::pair{ID_EDIT_CUT, "Ctrl+X"}, std::pair{ID_EDIT_COPY, "Ctrl+C"},
+                           std::pair{ID_EDIT_PASTE, "Ctrl+V"}, std::pair{ID_EDIT_UNDO, "Ctrl+Z"},
+                           std::pair{ID_ZOOM_ACTUAL, "Ctrl+0"}}) {
+        QAction* action = action_of(*frame, id);
+        ASSERT_NE(action, nullptr) << key;
+        EXPECT_EQ(action->shortcut().toString(), key);
+    }
+    // Shift+Del still cuts.
+    EXPECT_TRUE(action_of(*frame, ID_EDIT_CUT)->shortcuts().contains(QKeySequence("Shift+Del")));
+}
+
+TEST_F(MainFrame, ZoomLevelsAreOneRadioGroupAndTheStepsHaveKeys) {
+    const QActionGroup* group = action_of(*frame, ID_ZOOM_2)->actionGroup();
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->isExclusive());
+    for (uint32_t id :
+         {ID_ZOOM_3, ID_ZOOM_4, ID_ZOOM_1_2, ID_ZOOM_1_3, ID_ZOOM_1_4, ID_ZOOM_ACTUAL})
+        EXPECT_EQ(action_of(*frame, id)->actionGroup(), group);
+    QAction* in = action_of(*frame, ID_ZOOM_STEP_IN);
+    ASSERT_NE(in, nullptr);
+    EXPECT_TRUE(in->shortcuts().contains(QKeySequence("Ctrl++")));
+    EXPECT_TRUE(in->shortcuts().contains(QKeySequence("Ctrl+=")));
+    EXPECT_TRUE(frame->actions().contains(in)); // works without its menu being open
+}
