@@ -11,6 +11,7 @@
 #include "composer/document/composer_doc.h"
 #include "composer/res/command_ids.h"
 #include "composer/settings/settings_store.h"
+#include "composer/shell/about_box.h"
 #include "composer/shell/com_clipboard_formats.h"
 #include "composer/shell/frame_placement.h"
 #include "composer/shell/main_frame.h"
@@ -294,8 +295,5 @@ void CComposerApp::bind_commands() {
     on_command(ID_APP_EXIT, [this] {
         if (frame_) frame_->close();
     });
-    on_command(ID_APP_ABOUT, [this] {
-        QMessageBox::about(frame_, QObject::tr("About Glyphon Designer"),
-                           QObject::tr("Glyphon Designer 4.0"));
-    });
+    on_command(ID_APP_ABOUT, [this] { ShowAboutBox(frame_); });
 }

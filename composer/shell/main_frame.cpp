@@ -325,8 +325,7 @@ void CMainFrame::bind_commands() {
             ui.Enable(bars_enabled_ && router_.HasCommandHandler(ui.m_nID));
         });
     on_command(ID_TOOL_ANIMATOR, [this] { OnStartAnimator(); });
-    on_command(ID_HELP_FINDER,
-               [] { platform::HelpService::instance().WinHelp(0, platform::HELP_FINDER); });
+    on_command(ID_HELP_FINDER, [this] { show_help(0, platform::HELP_FINDER); });
 }
 
 QDockWidget* CMainFrame::PlugBar(FrameBar bar, QWidget* contents, const QString& title) {
@@ -563,7 +562,20 @@ void CMainFrame::keyPressEvent(QKeyEvent* event) {
 }
 
 void CMainFrame::OnHelp() {
-    platform::HelpService::instance().WinHelp(kHelpContextMainFrame);
+    show_help(kHelpContextMainFrame, platform::HELP_CONTEXT);
+}
+
+void CMainFrame::show_help(uint32_t data, uint32_t command) {
+    platform::HelpService& help = platform::HelpService::instance();
+    if (help.WinHelp(data, command)) return;
+    const std::filesystem::path page =
+        command == platform::HELP_FINDER ? help.folder() / "index.html" : help.page(data);
+    std::error_code error;
+    message_box_(std::filesystem::is_regular_file(page, error)
+                     ? tr("The help page %1 could not be shown: no program to show it was found.")
+                           .arg(QString::fromStdString(page.string()))
+                     : tr("No help is installed: %1 is missing.")
+                           .arg(QString::fromStdString(page.string())));
 }
 
 void CMainFrame::OnStartAnimator() {

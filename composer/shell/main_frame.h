@@ -109,6 +109,8 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     platform::LRESULT OnProgress(platform::WPARAM kind, platform::LPARAM lParam);
     platform::LRESULT OnShowToolPane(platform::WPARAM pane);
     void OnHelp();
+    /// Opens a help page; tells the user when there is none or it cannot be shown.
+    void show_help(uint32_t data, uint32_t command);
     void OnStartAnimator();
     platform::LRESULT relay(FrameBar bar, uint32_t message, platform::WPARAM wParam,
                             platform::LPARAM lParam);

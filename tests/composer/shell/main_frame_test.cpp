@@ -289,6 +289,32 @@ TEST_F(MainFrame, HelpOpensTheFramesContext) {
     EXPECT_EQ(help.last_request(), (platform::HelpRequest{platform::HELP_FINDER, 0}));
 }
 
+TEST_F(MainFrame, HelpSaysWhenThereIsNoneOrItCannotBeShown) {
+    platform::HelpService& help = platform::HelpService::instance();
+    const std::filesystem::path old_folder = help.folder();
+    help.set_folder(sandbox.folder() / "help");
+    bool opens = false;
+    help.set_opener([&](const std::filesystem::path&) { return opens; });
+    router.Execute(ID_HELP_FINDER);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("No help is installed")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("help/index.html"));
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(frame.get(), &f1);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].contains("help/20080.html"));
+
+    std::filesystem::create_directories(sandbox.folder() / "help");
+    std::ofstream(sandbox.folder() / "help/index.html") << "<html></html>";
+    router.Execute(ID_HELP_FINDER);
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_TRUE(messages[2].contains("could not be shown"));
+    opens = true;
+    router.Execute(ID_HELP_FINDER);
+    EXPECT_EQ(messages.size(), 3); // shown: nothing to say
+    help.set_folder(old_folder);
+}
+
 } // namespace
 
 namespace {
