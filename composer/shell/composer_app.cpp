@@ -133,6 +133,11 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
         }
     show_command_ = LoadStartShowCommand();
     if (file ? !OpenDocumentFile(*file) : !OnFileNew()) return false;
+    // A first start shows the whole canvas, with the view's frame and a little room round it.
+    constexpr int kCanvasRoom = 8;
+    const int around = 2 * (view_->frameWidth() + kCanvasRoom);
+    frame_->FitFirstWindow(
+        QSize(view_->GetZoomedWidth() + around, view_->GetZoomedHeight() + around));
     show_main_window(show_command_);
     LoadCursors();
     RegisterClipboardFormats();

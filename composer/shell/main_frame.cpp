@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -536,12 +538,36 @@ void CMainFrame::SaveWindowPlacement() {
 void CMainFrame::LoadWindowPlacement() {
     if (const auto stored = LoadStoredPlacement()) {
         placement_ = *stored;
-        setGeometry(QRect(stored->normal_left, stored->normal_top,
-                          stored->normal_right - stored->normal_left,
-                          stored->normal_bottom - stored->normal_top));
+        const QRect normal(stored->normal_left, stored->normal_top,
+                           stored->normal_right - stored->normal_left,
+                           stored->normal_bottom - stored->normal_top);
+        const QScreen* screen = QGuiApplication::screenAt(normal.center());
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        setGeometry(screen ? KeepOnScreen(normal, screen->availableGeometry(), frame_margins())
+                           : normal);
+        placement_restored_ = true;
     }
     const QByteArray state = LoadBarState();
     if (!state.isEmpty()) restoreState(state);
+}
+
+void CMainFrame::FitFirstWindow(const QSize& central) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (placement_restored_ || !screen) return;
+    QSize wanted = sizeHint();
+    if (const QWidget* widget = centralWidget()) wanted += central - widget->sizeHint();
+    setGeometry(FirstPlacement(wanted, screen->availableGeometry(), frame_margins()));
+}
+
+QMargins CMainFrame::frame_margins() const {
+    if (isVisible()) {
+        const QRect outer = frameGeometry(), inner = geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    }
+    constexpr int kBorder = 4;
+    return QMargins(kBorder, style()->pixelMetric(QStyle::PM_TitleBarHeight) + kBorder, kBorder,
+                    kBorder);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 
 #include <filesystem>
 
@@ -140,6 +143,20 @@ TEST_F(ComposerApp, ExitTellsOnceThatTheSettingsCouldNotBeSaved) {
     EXPECT_TRUE(messages[0].contains("could not be saved")) << messages[0].toStdString();
     platform::SetReplaceFileWriter(nullptr);
     EXPECT_NE(ReadAppRegistryDword("Preference", "Canvas Width", 0, false), 300u);
+}
+
+TEST_F(ComposerApp, AFirstStartShowsTheWholeCanvasOnTheScreen) {
+    WriteAppRegistryDword("Preference", "Canvas Width", 300);
+    WriteAppRegistryDword("Preference", "Canvas Height", 200);
+    ASSERT_TRUE(start());
+    QCoreApplication::processEvents();
+    const QSize client = app.GetView()->viewport()->size();
+    EXPECT_GE(client.width(), 300);
+    EXPECT_GE(client.height(), 200);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(available.contains(app.GetMainFrame()->geometry()))
+        << app.GetMainFrame()->geometry().width() << " x "
+        << app.GetMainFrame()->geometry().height();
 }
 
 TEST_F(ComposerApp, AStoredMinimisedShowCommandStartsMinimised) {

@@ -18,6 +18,7 @@
 #include "composer/res/com_messages.h"
 #include "composer/res/command_ids.h"
 #include "composer/settings/settings_store.h"
+#include "composer/shell/frame_placement.h"
 #include "composer/shell/main_frame.h"
 #include "platform/application_title.h"
 #include "platform/help_service.h"
@@ -382,3 +383,28 @@ TEST_F(MainFrame, ZoomLevelsAreOneRadioGroupAndTheStepsHaveKeys) {
     EXPECT_TRUE(in->shortcuts().contains(QKeySequence("Ctrl+=")));
     EXPECT_TRUE(frame->actions().contains(in)); // works without its menu being open
 }
+
+namespace {
+
+TEST(FramePlacement, AStoredWindowIsKeptOnTheScreenWithItsFrame) {
+    const QRect screen(0, 0, 1920, 1080);
+    const QMargins frame(2, 30, 2, 2);
+    // Stored without a window manager: the title bar would be above the screen.
+    EXPECT_EQ(KeepOnScreen(QRect(0, 0, 800, 600), screen, frame), QRect(2, 30, 800, 600));
+    EXPECT_EQ(KeepOnScreen(QRect(300, 200, 800, 600), screen, frame), QRect(300, 200, 800, 600));
+    // Off the right and bottom edges, and larger than the screen.
+    EXPECT_EQ(KeepOnScreen(QRect(1800, 1000, 800, 600), screen, frame), QRect(1118, 478, 800, 600));
+    EXPECT_EQ(KeepOnScreen(QRect(-50, 10, 4000, 3000), screen, frame), QRect(2, 30, 1916, 1048));
+    // A screen whose available area starts below a panel.
+    EXPECT_EQ(KeepOnScreen(QRect(10, 0, 400, 300), QRect(0, 32, 1920, 1048), frame),
+              QRect(10, 62, 400, 300));
+}
+
+TEST(FramePlacement, AFirstWindowIsCentredAndFitsTheScreen) {
+    const QRect screen(0, 0, 1920, 1080);
+    const QMargins frame(2, 30, 2, 2);
+    EXPECT_EQ(FirstPlacement(QSize(1000, 700), screen, frame), QRect(460, 204, 1000, 700));
+    EXPECT_EQ(FirstPlacement(QSize(3000, 2000), screen, frame), QRect(2, 30, 1916, 1048));
+}
+
+} // namespace
