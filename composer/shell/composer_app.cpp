@@ -9,6 +9,7 @@
 #include "composer/canvas/composer_view.h"
 #include "composer/document/active_document.h"
 #include "composer/document/composer_doc.h"
+#include "composer/document/open_file_filter.h"
 #include "composer/res/command_ids.h"
 #include "composer/settings/settings_store.h"
 #include "composer/shell/about_box.h"
@@ -21,9 +22,6 @@ namespace {
 
 constexpr const char* kNewFileName = "Glyphon";
 constexpr const char* kDocumentExtension = ".mif";
-constexpr const char* kFileFilter =
-    "Glyphon Files (*.mif);;Images (*.gif *.png *.bmp *.jpg *.jpeg *.tif *.tiff *.mimg);;"
-    "All Files (*)";
 constexpr int kRecentFileCount = 8;
 
 std::filesystem::path home_folder() {
@@ -93,7 +91,7 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
             [this](const std::filesystem::path& folder) -> std::optional<std::filesystem::path> {
                 const QString chosen = QFileDialog::getOpenFileName(
                     frame_, QObject::tr("Open"), QString::fromStdString(folder.string()),
-                    kFileFilter);
+                    QString::fromStdString(OpenFileFilter()));
                 if (chosen.isEmpty()) return std::nullopt;
                 return chosen.toStdString();
             },
