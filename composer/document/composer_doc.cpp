@@ -107,6 +107,7 @@ bool CComposerDoc::OnNewDocument() {
     if (preferences.new_canvas_width > 0 && preferences.new_canvas_height > 0)
         SetCanvasSize(preferences.new_canvas_width, preferences.new_canvas_height);
     if (!CDocument::OnNewDocument()) return false;
+    SetTitle(kNewDocumentTitle);
     undo_->Clear();
     return true;
 }

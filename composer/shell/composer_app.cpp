@@ -14,13 +14,13 @@
 #include "composer/settings/settings_store.h"
 #include "composer/shell/about_box.h"
 #include "composer/shell/com_clipboard_formats.h"
+#include "composer/shell/file_access.h"
 #include "composer/shell/frame_placement.h"
 #include "composer/shell/main_frame.h"
 #include "platform/application_title.h"
 
 namespace {
 
-constexpr const char* kNewFileName = "Glyphon";
 constexpr const char* kDocumentExtension = ".mif";
 constexpr int kRecentFileCount = 8;
 
@@ -49,24 +49,31 @@ CComposerApp::~CComposerApp() = default;
 
 void CComposerApp::SetPrompts(ComposerAppPrompts prompts) {
     prompts_ = std::move(prompts);
-    if (!document_) return;
+    if (document_) connect_document(*document_);
+}
+
+void CComposerApp::connect_document(CComposerDoc& document) {
     platform::DocumentPrompts document_prompts;
     document_prompts.askSave = prompts_.ask_save;
     document_prompts.askSavePath = prompts_.save_path;
     document_prompts.report = [this](platform::DocumentFailure failure,
                                      const std::filesystem::path& path, const std::string& detail) {
-        if (!prompts_.message) return;
-        const QString what = failure == platform::DocumentFailure::open
-                                 ? QObject::tr("Cannot open %1.")
-                                 : QObject::tr("Cannot save %1.");
-        QString text = what.arg(QString::fromStdString(path.string()));
-        if (!detail.empty()) text += "\n" + QString::fromStdString(detail);
-        prompts_.message(text);
+        report_failure(failure == platform::DocumentFailure::open ? QObject::tr("Cannot open %1.")
+                                                                  : QObject::tr("Cannot save %1."),
+                       path, detail);
     };
-    document_->SetPrompts(std::move(document_prompts));
-    document_->SetMessageHandler([this](int, const std::string& text) {
+    document.SetPrompts(std::move(document_prompts));
+    document.SetMessageHandler([this](int, const std::string& text) {
         if (prompts_.message) prompts_.message(QString::fromStdString(text));
     });
+}
+
+void CComposerApp::report_failure(const QString& what, const std::filesystem::path& path,
+                                  const std::string& detail) {
+    if (!prompts_.message) return;
+    QString text = what.arg(QString::fromStdString(path.string()));
+    if (!detail.empty()) text += "\n" + QString::fromStdString(detail);
+    prompts_.message(text);
 }
 
 bool CComposerApp::InitInstance(const QStringList& arguments) {
@@ -221,7 +228,6 @@ void CComposerApp::OnFileNewCanvas() {
 
 bool CComposerApp::new_document() {
     if (!document_->FileNew()) return false;
-    document_->SetTitle(kNewFileName);
     initial_update();
     return true;
 }
@@ -235,20 +241,43 @@ void CComposerApp::OnFileOpen() {
 }
 
 bool CComposerApp::OpenDocumentFile(const std::filesystem::path& path) {
-    if (is_document_file(path)) {
-        const bool opened = document_->FileOpen(path);
-        if (opened) recent_files_.Add(path);
-        initial_update();
-        return opened;
+    if (const std::string problem = FileAccessProblem(path); !problem.empty()) {
+        report_failure(QObject::tr("Cannot open %1."), path, problem);
+        return false;
     }
-    // Any other file is a picture: it becomes the one object of a new canvas.
-    if (!OnFileNew()) return false; // the user kept the old document
-    if (!document_->InsertFile(path, 0, 0, false, nullptr)) return false; // the document said why
-    document_->GetUndoManager().Clear();
-    document_->SetTitle(path.filename().string());
+    if (!document_->SaveModified()) return false;
+    // The file is read into a document of its own: one that cannot be read leaves the
+    // window with what it showed.
+    auto incoming = std::make_unique<CComposerDoc>();
+    connect_document(*incoming);
+    if (is_document_file(path)) {
+        if (!incoming->OnOpenDocument(path)) return false; // the document said why
+    } else {
+        // Any other file is a picture: it becomes the one object of a new canvas.
+        CComposerPreferences& preferences = ThePreferences();
+        preferences.new_canvas_width = preferences.canvas_width;
+        preferences.new_canvas_height = preferences.canvas_height;
+        incoming->SetMessageHandler([this, &path](int, const std::string& text) {
+            report_failure(QString::fromStdString(text) + "\n%1", path, "");
+        });
+        if (!incoming->OnNewDocument() ||
+            !incoming->InsertFile(path, 0, 0, false, nullptr)) // the document said why
+            return false;
+        connect_document(*incoming);
+        incoming->GetUndoManager().Clear();
+        incoming->SetTitle(path.filename().string());
+    }
+    take_document(std::move(incoming));
     recent_files_.Add(path);
     initial_update();
     return true;
+}
+
+void CComposerApp::take_document(std::unique_ptr<CComposerDoc> document) {
+    document_->RemoveView(view_);
+    document_ = std::move(document);
+    SetActiveDocument(document_.get());
+    document_->AddView(view_);
 }
 
 bool CComposerApp::OnFileSave() {
