@@ -52,17 +52,25 @@ dInterType final_interpolation() {
 
 /// The monitor of long object operations (load, export, display rebuild): the composer's
 /// standard progress callback over the program-wide cancel flag, which is cleared when the
-/// operation starts. The main window hears the end when it goes out of scope.
+/// operation starts. Loading and exporting may be cancelled with Escape (nothing is lost:
+/// the object or the file stays as it was); a display rebuild may not, as the object would
+/// be left without its display image. The main window hears the end when it goes out of
+/// scope.
 class ObjectProgress {
   public:
-    ObjectProgress() { ProgressCancelFlag = 0; }
+    enum class Escape { cancels, ignored };
+    explicit ObjectProgress(Escape escape)
+        : monitor_{escape == Escape::cancels ? &ReportProgressEsc : &ReportProgress,
+                   &ProgressCancelFlag} {
+        ProgressCancelFlag = 0;
+    }
     ObjectProgress(const ObjectProgress&) = delete;
     ObjectProgress& operator=(const ObjectProgress&) = delete;
     ~ObjectProgress() { EndProgress(); }
     const dMonitorArg* monitor() const { return &monitor_; }
 
   private:
-    dMonitorArg monitor_{&ReportProgress, &ProgressCancelFlag};
+    dMonitorArg monitor_;
 };
 
 bool same_shape(const dDirectImage* a, const dDirectImage* b) {
@@ -118,7 +126,7 @@ bool CComDib::CreateImage(int32_t width, int32_t height, unsigned char* buffer) 
 }
 
 bool CComDib::LoadImageFile(const char* path) {
-    ObjectProgress progress;
+    ObjectProgress progress(ObjectProgress::Escape::cancels);
     vImageHandle handle;
     handle.set_monitor(progress.monitor());
     if (!handle.load_file(path)) return false;
@@ -166,7 +174,7 @@ bool CComDib::ExportFile(const char* path) const {
     const dDirectImage* shown = GetImage(kShownImage);
     dDirectImage* copy = CopyDirectImage(shown);
     if (!copy) return false;
-    ObjectProgress progress;
+    ObjectProgress progress(ObjectProgress::Escape::cancels);
     vImageHandle handle;
     // The handle owns the copy from here on.
     if (!handle.set_image(copy, 0, 0, 0, copy->width(), copy->height())) return false;
@@ -349,7 +357,7 @@ void CComDib::BuildDisplayImage(dDirectImage* reuse) {
     const dInterType type = final ? final_interpolation() : dInterNearest;
     std::optional<ObjectProgress> progress;
     if (final) {
-        progress.emplace();
+        progress.emplace(ObjectProgress::Escape::ignored);
         source_->set_monitor_arg(progress->monitor());
     }
     const ARGB transparent(0, 0, 0, 0);
