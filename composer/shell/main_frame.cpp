@@ -460,7 +460,9 @@ void CMainFrame::draw_gauge(int percent) {
 LRESULT CMainFrame::OnProgress(WPARAM kind, LPARAM lParam) {
     if (!gauge_) return 0;
     const bool escape_cancels = platform::LowWord(uintptr_t(lParam)) == 1;
-    if (escape_cancels && escape_poll_.Poll()) kind = kProgressCancelled;
+    // Every step lets the window repaint (a closed dialog would stay painted over the
+    // canvas); Escape cancels only where the sender allows it.
+    if (kind == kProgressStep && escape_poll_.Poll() && escape_cancels) kind = kProgressCancelled;
     switch (kind) {
     case kProgressStep: {
         if (gauge_->isHidden()) {

@@ -145,6 +145,24 @@ TEST_F(MainFrame, EscapeCancelsTheRunAndTellsItsDialogOnce) {
     QApplication::processEvents();
 }
 
+TEST_F(MainFrame, EveryProgressStepLetsTheWindowRepaint) {
+    struct PaintCounter : QWidget {
+        using QWidget::QWidget;
+        void paintEvent(QPaintEvent*) override { ++paints; }
+        int paints = 0;
+    };
+    auto* canvas = new PaintCounter;
+    frame->setCentralWidget(canvas);
+    frame->show();
+    QApplication::processEvents();
+    for (bool escape : {false, true}) {
+        const int before = canvas->paints;
+        canvas->update(); // as after a dialog closed over the canvas
+        progress(kProgressStep, escape ? 40 : 30, escape);
+        EXPECT_GT(canvas->paints, before) << escape;
+    }
+}
+
 TEST_F(MainFrame, ToolPanesKeepOnlyOneOpen) {
     for (FrameBar bar : {FrameBar::ColorPalette, FrameBar::PaintTool, FrameBar::EffectPalette,
                          FrameBar::RedEyes, FrameBar::CropTool})
