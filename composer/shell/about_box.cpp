@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QIcon>
 #include <QSpacerItem>
-#include <QStyle>
 
 #include <algorithm>
 
@@ -20,7 +20,9 @@ std::unique_ptr<QMessageBox> MakeAboutBox(QWidget* parent) {
     const QString name = QString::fromStdString(platform::ApplicationTitle());
     auto box = std::make_unique<QMessageBox>(parent);
     box->setWindowTitle(QObject::tr("About %1").arg(name));
-    box->setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+    // Without an installed icon the box keeps no empty room for one.
+    if (const QIcon icon = QApplication::windowIcon(); !icon.isNull())
+        box->setIconPixmap(icon.pixmap(64, 64));
     box->setText(QStringLiteral("<b>%1 4.0</b>").arg(name.toHtmlEscaped()));
     box->setInformativeText(
         QObject::tr("Composes web graphics from pictures, buttons, photo frames, text logos "
