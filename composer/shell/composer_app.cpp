@@ -9,6 +9,7 @@
 #include "composer/canvas/composer_view.h"
 #include "composer/document/active_document.h"
 #include "composer/document/composer_doc.h"
+#include "composer/document/document_paths.h"
 #include "composer/document/open_file_filter.h"
 #include "composer/res/command_ids.h"
 #include "composer/settings/settings_store.h"
@@ -36,6 +37,11 @@ bool is_document_file(const std::filesystem::path& path) {
 }
 
 } // namespace
+
+std::string SuggestedSaveName(const std::string& title) {
+    const std::string name = GetPathTitle(title);
+    return (name.empty() ? std::string(kNewDocumentTitle) : name) + kDocumentExtension;
+}
 
 CComposerApp::CComposerApp()
     : router_([this]() -> std::vector<platform::CCmdTarget*> {
@@ -103,9 +109,9 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
                 return chosen.toStdString();
             },
             [this](const std::string& title) -> std::optional<std::filesystem::path> {
-                QString chosen = QFileDialog::getSaveFileName(frame_, QObject::tr("Save As"),
-                                                              QString::fromStdString(title),
-                                                              "Glyphon Files (*.mif)");
+                QString chosen = QFileDialog::getSaveFileName(
+                    frame_, QObject::tr("Save As"),
+                    QString::fromStdString(SuggestedSaveName(title)), "Glyphon Files (*.mif)");
                 if (chosen.isEmpty()) return std::nullopt;
                 if (!chosen.endsWith(kDocumentExtension, Qt::CaseInsensitive))
                     chosen += kDocumentExtension;

@@ -36,6 +36,10 @@ struct ComposerAppPrompts {
     std::function<void(const QString& text)> message;
 };
 
+/// The file name Save As suggests for a document titled `title`: its name with the
+/// document extension in place of its own ("photo.png" gives "photo.mif").
+std::string SuggestedSaveName(const std::string& title);
+
 class CComposerApp : public platform::CCmdTarget {
   public:
     CComposerApp();

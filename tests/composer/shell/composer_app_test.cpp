@@ -371,3 +371,14 @@ TEST_F(ComposerApp, RegistersThePrivateClipboardFormatsOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SuggestedSaveName, TakesTheDocumentExtension) {
+    EXPECT_EQ(SuggestedSaveName("Glyphon"), "Glyphon.mif");
+    EXPECT_EQ(SuggestedSaveName("photo.png"), "photo.mif");
+    EXPECT_EQ(SuggestedSaveName("card.mif"), "card.mif");
+    EXPECT_EQ(SuggestedSaveName(".png"), "Glyphon.mif");
+}
+
+} // namespace
