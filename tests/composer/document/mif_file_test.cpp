@@ -570,16 +570,12 @@ TEST_F(MifTest, EscapeStopsASaveAndAnOpenWithNothingLost) {
     EXPECT_EQ(failures.back(), "the saving was cancelled");
     EXPECT_EQ(TempDir::read(path.string()), before); // the old file stays
 
+    // Cancelled on the canvas page, whose failure alone the reading would pass over.
     window.armed = true;
-    CComposerDoc reader(8);
-    std::vector<std::string> reports;
-    reader.SetPrompts(
-        {{}, {}, [&](platform::DocumentFailure, const fs::path&, const std::string& detail) {
-             reports.push_back(detail);
-         }});
-    EXPECT_FALSE(reader.OnOpenDocument(path));
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0], "the reading was cancelled");
+    failures.clear();
+    EXPECT_FALSE(doc.OnOpenDocument(path));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], "the reading was cancelled");
 }
 
 } // namespace
