@@ -1,12 +1,14 @@
 // The Composer program: starts the application object on a Qt application and runs the
 // event loop until the main window closes.
 #include <QApplication>
+#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "composer/settings/settings_store.h"
 #include "composer/shell/composer_app.h"
 #include "composer/shell/display_check.h"
 
@@ -29,6 +31,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
+    // The desktop matches the windows with the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName("tramlight4-composer");
+    QApplication::setWindowIcon(QIcon::fromTheme(
+        "tramlight4-composer",
+        QIcon(QString::fromStdString(GetTopFolder() +
+                                     "/share/icons/hicolor/48x48/apps/tramlight4-composer.png"))));
     CComposerApp composer;
     if (!composer.InitInstance(QApplication::arguments())) return 1;
     const int result = QApplication::exec();

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything, installs the suite and starts the Composer.
-# The suite goes to /opt/tramlight4 when that folder can be written, else to
-# ~/.local/tramlight4; TRAMLIGHT_PREFIX=<folder> chooses another. The programs find their
-# installation again through the prefix the build was configured with.
+# Installs what is missing, builds the programs, installs the suite and starts the Composer
+# in the caller's folder, so that a relative file name on the command line opens and the
+# file dialogs start where the user is. Only the programs are built: the tests, benchmarks
+# and fuzz targets are scripts/test.sh's. The suite goes to /opt/tramlight4 when that folder
+# can be written, else to ~/.local/tramlight4; TRAMLIGHT_PREFIX=<folder> chooses another.
+# The programs find their installation again through the prefix the build was configured
+# with.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build"
+bash "$root/scripts/install-deps.sh"
 
 prefix="${TRAMLIGHT_PREFIX:-}"
 if [ -z "$prefix" ]; then
@@ -15,13 +19,14 @@ if [ -z "$prefix" ]; then
         prefix="$HOME/.local/tramlight4"
     fi
 fi
-if [ ! -f build/build.ninja ]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX="$prefix"
-elif ! grep -qx "CMAKE_INSTALL_PREFIX:PATH=$prefix" build/CMakeCache.txt; then
-    cmake -S . -B build -DCMAKE_INSTALL_PREFIX="$prefix" > /dev/null
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_INSTALL_PREFIX="$prefix"
+elif ! grep -qx "CMAKE_INSTALL_PREFIX:PATH=$prefix" "$build/CMakeCache.txt"; then
+    cmake -S "$root" -B "$build" -DCMAKE_INSTALL_PREFIX="$prefix" > /dev/null
 fi
-cmake --build build
-cmake --install build > /dev/null
+cmake --build "$build" --target programs
+cmake --install "$build" > /dev/null
 
 # A -platform argument passed through chooses Qt's platform as QT_QPA_PLATFORM does, and
 # the program checks that choice itself.

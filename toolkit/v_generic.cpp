@@ -121,6 +121,10 @@ bool vRegisterLoaderReader(int format, vPathReader path, vMemoryReader memory) {
     return true;
 }
 
+bool vLoaderReads(int format) {
+    return format >= 0 && format < vLoaderFormatCount && readers(format).path != nullptr;
+}
+
 void vGeneric::release() {
     if (alias_) {
         alias_->destroy();

@@ -51,6 +51,9 @@ using vMemoryReader = bool (*)(vGeneric& loader, const unsigned char* data, int 
 /// unknown format.
 bool vRegisterLoaderReader(int format, vPathReader path, vMemoryReader memory);
 
+/// Whether a reader of files is bound for the format now.
+bool vLoaderReads(int format);
+
 /// Binds readers when a static object of this type is constructed.
 struct vLoaderReaderRegistration {
     vLoaderReaderRegistration(int format, vPathReader path, vMemoryReader memory) {

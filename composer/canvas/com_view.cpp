@@ -150,6 +150,21 @@ QRect CComView::CanvasClientRect() const {
     return QRect(x_offset_ - scroll.x, y_offset_ - scroll.y, zoomed_width_, zoomed_height_);
 }
 
+void CComView::ScrollDocPointTo(dPoint doc, QPoint client) {
+    ScalePoint(doc);
+    horizontalScrollBar()->setValue(doc.x + x_offset_ - client.x());
+    verticalScrollBar()->setValue(doc.y + y_offset_ - client.y());
+}
+
+void CComView::ZoomAround(int32_t zoom, QPoint anchor) {
+    dPoint doc(anchor.x(), anchor.y());
+    ClientToDocPoint(doc);
+    SetZoom(zoom);
+    // This view's layout only: a derived view's initial update starts over at actual size.
+    CComView::OnInitialUpdate();
+    ScrollDocPointTo(doc, anchor);
+}
+
 void CComView::OnDraw(const platform::Surface& screen, const QRect& paint_rect) {
     if (!buffer_ || !header_ || !section_ || !screen.pixels) return;
     const dPoint scroll = GetScrollPosition();

@@ -102,6 +102,12 @@ class CComView : public QAbstractScrollArea, public platform::CView {
 
     /// The canvas as it lies in the client area.
     QRect CanvasClientRect() const;
+    /// Scrolls so that the document point lies at `client` in the client area, as far as
+    /// the scroll range allows.
+    void ScrollDocPointTo(dPoint doc, QPoint client);
+    /// Sets a zoom level and lays the view out again, keeping the document point under
+    /// `anchor` (client coordinates) where it was.
+    void ZoomAround(int32_t zoom, QPoint anchor);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

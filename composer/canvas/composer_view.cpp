@@ -1,5 +1,10 @@
 #include "composer/canvas/composer_view.h"
 
+#include <QApplication>
+#include <QWheelEvent>
+
+#include <algorithm>
+
 #include "composer/canvas/canvas_grid.h"
 #include "composer/document/com_rect.h"
 #include "composer/document/composer_doc.h"
@@ -12,6 +17,11 @@ CComposerView::CComposerView(QWidget* parent) : CComView(parent) {
     bind_commands();
     on_message(WM_COM_GRIDCHANGED, [this](platform::WPARAM, platform::LPARAM) {
         RedrawAll();
+        return platform::LRESULT(0);
+    });
+    on_message(WM_COM_ZOOMAT, [this](platform::WPARAM w, platform::LPARAM l) {
+        const auto point = uint32_t(uintptr_t(l));
+        ZoomAt(int(intptr_t(w)), dPoint(int16_t(point & 0xFFFF), int16_t(point >> 16)));
         return platform::LRESULT(0);
     });
 }
@@ -70,8 +80,56 @@ void CComposerView::OnUpdate(platform::CView*, intptr_t hint, platform::CObject*
 
 void CComposerView::ZoomTo(int32_t zoom) {
     if (zoom == GetZoom() || !IsZoomLevel(zoom)) return;
+    ZoomAround(zoom, client_centre());
+}
+
+int32_t CComposerView::next_zoom(int32_t zoom, int direction) {
+    const auto at = std::find(kZoomLevels.begin(), kZoomLevels.end(), zoom);
+    if (at == kZoomLevels.end()) return 0;
+    if (direction > 0) return at + 1 == kZoomLevels.end() ? 0 : *(at + 1);
+    return at == kZoomLevels.begin() ? 0 : *(at - 1);
+}
+
+QPoint CComposerView::client_centre() const {
+    const QRect client = viewport()->rect();
+    return QPoint((client.left() + client.right() + 1) / 2,
+                  (client.top() + client.bottom() + 1) / 2);
+}
+
+void CComposerView::ZoomStep(int direction, QPoint anchor) {
+    const int32_t zoom = next_zoom(GetZoom(), direction);
+    if (zoom == 0) {
+        QApplication::beep();
+        return;
+    }
+    ZoomAround(zoom, anchor);
+}
+
+void CComposerView::ZoomAt(int direction, dPoint doc) {
+    const int32_t zoom = direction == 0 ? kActualSize : next_zoom(GetZoom(), direction);
+    if (zoom == 0 || zoom == GetZoom()) {
+        QApplication::beep();
+        return;
+    }
     SetZoom(zoom);
     CComView::OnInitialUpdate();
+    ScrollDocPointTo(doc, client_centre());
+}
+
+void CComposerView::wheelEvent(QWheelEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        wheel_rest_ = 0;
+        CComView::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    constexpr int kWheelStep = 120; // one notch of a common wheel
+    wheel_rest_ += event->angleDelta().y();
+    const QPoint anchor = event->position().toPoint();
+    for (; wheel_rest_ >= kWheelStep; wheel_rest_ -= kWheelStep)
+        ZoomStep(1, anchor);
+    for (; wheel_rest_ <= -kWheelStep; wheel_rest_ += kWheelStep)
+        ZoomStep(-1, anchor);
 }
 
 void CComposerView::bind_commands() {
@@ -85,6 +143,10 @@ void CComposerView::bind_commands() {
             ui.SetRadio(GetZoom() == zoom);
         });
     }
+    on_command(ID_ZOOM_STEP_IN, [this] { ZoomStep(1, client_centre()); });
+    on_command(ID_ZOOM_STEP_OUT, [this] { ZoomStep(-1, client_centre()); });
+    for (uint32_t id : {ID_ZOOM_STEP_IN, ID_ZOOM_STEP_OUT})
+        on_update(id, [](platform::CCmdUI& ui) { ui.Enable(true); });
     for (auto [id, bit] :
          {std::pair{ID_VIEW_SHOW_GRID, kGridShow}, std::pair{ID_VIEW_SNAP_TO_GRID, kGridSnap}}) {
         on_command(id, [this, bit] {

@@ -55,17 +55,25 @@ dInterType final_interpolation() {
 
 /// The monitor of long object operations (load, export, display rebuild): the composer's
 /// standard progress callback over the program-wide cancel flag, which is cleared when the
-/// operation starts. The main window hears the end when it goes out of scope.
+/// operation starts. Loading and exporting may be cancelled with Escape (nothing is lost:
+/// the object or the file stays as it was); a display rebuild may not, as the object would
+/// be left without its display image. The main window hears the end when it goes out of
+/// scope.
 class ObjectProgress {
   public:
-    ObjectProgress() { ProgressCancelFlag = 0; }
+    enum class Escape { cancels, ignored };
+    explicit ObjectProgress(Escape escape)
+        : monitor_{escape == Escape::cancels ? &ReportProgressEsc : &ReportProgress,
+                   &ProgressCancelFlag} {
+        ProgressCancelFlag = 0;
+    }
     ObjectProgress(const ObjectProgress&) = delete;
     ObjectProgress& operator=(const ObjectProgress&) = delete;
     ~ObjectProgress() { EndProgress(); }
     const dMonitorArg* monitor() const { return &monitor_; }
 
   private:
-    dMonitorArg monitor_{&ReportProgress, &ProgressCancelFlag};
+    dMonitorArg monitor_;
 };
 
 bool same_shape(const dDirectImage* a, const dDirectImage* b) {
@@ -121,7 +129,7 @@ bool CComDib::LoadImageFile(const char* path) {
 }
 
 bool CComDib::LoadImageFile(const char* path, int& status) {
-    ObjectProgress progress;
+    ObjectProgress progress(ObjectProgress::Escape::cancels);
     vImageHandle handle;
     handle.set_monitor(progress.monitor());
     const bool loaded = handle.load_file(path);
@@ -172,7 +180,7 @@ bool CComDib::ExportFile(const char* path) const {
     const dDirectImage* shown = GetImage(kShownImage);
     dDirectImagePtr owned(CopyDirectImage(shown));
     if (!owned) return false;
-    ObjectProgress progress;
+    ObjectProgress progress(ObjectProgress::Escape::cancels);
     vImageHandle handle;
     if (!handle.set_image(owned.get(), 0, 0, 0, owned->width(), owned->height())) return false;
     // The handle owns the copy from here on.
@@ -350,7 +358,7 @@ void CComDib::BuildDisplayImage(dDirectImage* reuse) {
     const dInterType type = final ? final_interpolation() : dInterNearest;
     std::optional<ObjectProgress> progress;
     if (final) {
-        progress.emplace();
+        progress.emplace(ObjectProgress::Escape::ignored);
         source_->set_monitor_arg(progress->monitor());
     }
     const ARGB transparent(0, 0, 0, 0);

@@ -2,7 +2,9 @@
 // Weighted progress of long document operations (writing a document file, rendering a
 // logo): the operation is split into steps whose weights add up to a total, and the
 // progress inside the current step becomes an overall percent for the main window's status
-// bar (WM_COM_PROGRESS). The tracker itself never cancels.
+// bar (WM_COM_PROGRESS). Escape may cancel: the main window then sets the program-wide
+// cancel flag, the tracker stops reporting and its monitor callback stops the image-library
+// operation, whose failure ends the document operation.
 
 #include <cstdint>
 
@@ -18,10 +20,11 @@ struct CComProgress {
 
     /// All three 0.
     void Clear() { total = accumulated = step_weight = 0; }
-    /// A new operation of `units` units.
+    /// A new operation of `units` units; clears the program-wide cancel flag.
     void Reset(int32_t units);
     /// Sends the percent of the finished steps plus `done_in_step` (at most the step's
-    /// weight); never above 100, and 0 while the total is not positive.
+    /// weight; never above 100, and 0 while the total is not positive), with Escape
+    /// allowed to cancel. Nothing once the operation was cancelled.
     void Report(int32_t done_in_step) const;
     /// Reports the step as done, adds its weight to the finished units and starts no new
     /// step (weight 0); returns the finished units.
@@ -32,5 +35,6 @@ struct CComProgress {
 void EndProgress();
 
 /// Monitor callback over a tracker (the user data): an image-library operation of any
-/// length fills exactly the tracker's current step. Always answers 1 (go on).
+/// length fills exactly the tracker's current step. Answers 1 (go on), or 0 (stop) once the
+/// cancel flag is set, after telling the main window (WM_COM_PROGRESS cancelled).
 int ProgressMonitorCallback(const dMonitorCallData* data, void* tracker);

@@ -13,6 +13,7 @@
 #include "composer/document/document_classes.h"
 #include "composer/document/mif_file.h"
 #include "composer/document/undo_actions.h"
+#include "composer/progress/report_progress.h"
 #include "composer/settings/com_preferences.h"
 #include "core/model/image_exports.h"
 #include "core/model/image_ptr.h"
@@ -66,7 +67,8 @@ void CComposerDoc::Serialize(platform::CArchive& ar) {
             throw std::runtime_error("the canvas cannot be rendered for saving");
         DrawCanvas(canvas, 0, 0, RECT{0, 0, canvas_width_, canvas_height_});
         if (!stack_.WriteMif(file, background_.get(), canvas.DetachImage()))
-            throw std::runtime_error("the document file cannot be written");
+            throw std::runtime_error(ProgressCancelFlag ? "the saving was cancelled"
+                                                        : "the document file cannot be written");
         const int64_t length = file.GetLength();
         if (length < 0 || length > INT32_MAX) throw std::runtime_error("the document is too large");
         std::vector<uint8_t> bytes(size_t(length), 0);
@@ -109,6 +111,7 @@ bool CComposerDoc::OnNewDocument() {
     if (preferences.new_canvas_width > 0 && preferences.new_canvas_height > 0)
         SetCanvasSize(preferences.new_canvas_width, preferences.new_canvas_height);
     if (!CDocument::OnNewDocument()) return false;
+    SetTitle(kNewDocumentTitle);
     undo_->Clear();
     return true;
 }

@@ -62,8 +62,8 @@ class CComposerDoc : public platform::CDocument {
     /// undo, tells the views (kHintDocumentEmptied) and runs the base's clean-up. The undo history
     /// is cleared by New and Open afterwards.
     void DeleteContents() override;
-    /// A new document of the new-canvas size the New commands set, then an empty undo
-    /// history.
+    /// A new document of the new-canvas size the New commands set, titled
+    /// `kNewDocumentTitle`, then an empty undo history.
     bool OnNewDocument() override;
     /// Opens the file on a canvas of the preference size (a file that stores a canvas of
     /// 1 to 2048 pixels a side replaces it), then an empty undo history; also after a
@@ -200,6 +200,9 @@ class CComposerDoc : public platform::CDocument {
     bool emptied_ = false;
     std::function<void(int, const std::string&)> message_handler_;
 };
+
+/// The title of every new, untitled document.
+inline constexpr const char* kNewDocumentTitle = "Glyphon";
 
 /// String id and text of the message shown when a file cannot be inserted.
 inline constexpr int kFailReadFileMessage = 9050;

@@ -47,11 +47,11 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {"CComDib", "image", nullptr},
 };
 
-/// The reading monitor of every page load: the cancellable percent callback over the
-/// program-wide cancel flag, cleared before the page starts.
+/// The reading monitor of every page load: the percent callback that Escape may cancel,
+/// over the program-wide cancel flag, cleared before the page starts.
 dMonitorArg reading_monitor() {
     ProgressCancelFlag = 0;
-    return dMonitorArg{&ReportProgress, &ProgressCancelFlag};
+    return dMonitorArg{&ReportProgressEsc, &ProgressCancelFlag};
 }
 
 } // namespace
@@ -69,10 +69,14 @@ const char* MifObjectType(const CComDib& object, const char** subtype) {
 CComMifFileBase::~CComMifFileBase() = default;
 
 bool CComMifFileBase::load_page(int index, vImageHandle& handle, vPngProp& properties) {
+    // The next page's monitor clears the cancel flag: a cancel must outlast it, also when
+    // it stopped a page whose failure the reading would otherwise pass over.
+    if (cancelled_) return false;
     const dMonitorArg monitor = reading_monitor();
     handle.set_monitor(&monitor);
     const bool loaded = handle.load_from_mimg(file_, index);
     handle.set_monitor(nullptr);
+    if (!loaded && ProgressCancelFlag != 0) cancelled_ = true;
     EndProgress();
     if (!loaded) return false;
     if (const vImageProp* read = handle.properties()) properties.copy_from(read);
@@ -240,10 +244,9 @@ int64_t placement_pixels(const CComDib& object) {
     return int64_t(r.right - r.left) * int64_t(r.bottom - r.top);
 }
 
+constexpr const char* kReadingCancelled = "the reading was cancelled";
+
 std::string read_error(CComMifFile::ReadStatus status, const std::string& type, int i) {
-    // The reading monitor stops a page when the user cancels; the flag stays set.
-    if (status == CComMifFile::ReadStatus::unreadable && ProgressCancelFlag != 0)
-        return "the reading was cancelled";
     switch (status) {
     case CComMifFile::ReadStatus::unsupported_kind:
         return "the file holds a " + std::string(type == kMetafileSubtype ? "metafile" : type) +
@@ -269,6 +272,10 @@ bool CComObList::ReadMif(platform::CFile& file, std::unique_ptr<CComTexture>* ba
         out.canvas_size = dSize(canvas->width(), canvas->height());
     std::unique_ptr<CComTexture> texture;
     if (background && mif.GetBackgroundPageIndex() != -1) texture = mif.ReadBackground();
+    if (mif.WasCancelled()) {
+        out.error = kReadingCancelled;
+        return false;
+    }
 
     // All object pages are read and their placements checked before anything is built at
     // a placement's size (a button builds its display image as soon as it takes its
@@ -279,6 +286,10 @@ bool CComObList::ReadMif(platform::CFile& file, std::unique_ptr<CComTexture>* ba
         CComMifFile::ReadStatus status;
         std::string type;
         std::unique_ptr<CComDib> object = mif.ReadObject(i, status, type);
+        if (mif.WasCancelled()) {
+            out.error = kReadingCancelled;
+            return false;
+        }
         // A page of a type that holds no object ends the stack there.
         if (status == CComMifFile::ReadStatus::unknown_type) break;
         if (!object) {
@@ -297,6 +308,10 @@ bool CComObList::ReadMif(platform::CFile& file, std::unique_ptr<CComTexture>* ba
         CComDib& object = *objects[k];
         if (std::unique_ptr<CComTexture> fill = mif.ReadTexture(int(k) + 1))
             object.SetTexture(fill.get());
+        if (mif.WasCancelled()) {
+            out.error = kReadingCancelled;
+            return false;
+        }
         CComQuad quad;
         object.GetQuad(quad);
         object.SetQuadEx(quad, 1);

@@ -51,10 +51,12 @@ class CComMifFileBase {
     int32_t GetBackgroundPageIndex() const { return background_page_index_; }
     /// The decoded canvas page (not transferred); null until read or when it did not decode.
     const dDirectImage* GetCanvasImage() const { return canvas_image_.get(); }
+    /// Whether the user cancelled a page load; no page loads after that.
+    bool WasCancelled() const { return cancelled_; }
 
   protected:
     /// Loads image `index` into the handle with the reading monitor and copies its
-    /// properties; false when the page does not decode.
+    /// properties; false when the page does not decode or the reading was cancelled.
     bool load_page(int index, vImageHandle& handle, vPngProp& properties);
     platform::CFile& file() const { return *file_; }
 
@@ -65,6 +67,7 @@ class CComMifFileBase {
     int32_t background_page_index_ = 0;
     dDirectImagePtr canvas_image_;
     platform::CFile* file_;
+    bool cancelled_ = false;
 };
 
 /// Reads and writes the pages of one document file; lives for one read or one write.

@@ -24,6 +24,10 @@ const Accelerator kTable[] = {
     {QKeyCombination(kCtrl, Qt::Key_Y), ID_EDIT_REDO},
     {QKeyCombination(kCtrl, Qt::Key_A), ID_EDIT_SELECT_ALL},
     {QKeyCombination(kAlt, Qt::Key_Return), ID_OBJECT_PROPERTIES},
+    {QKeyCombination(kCtrl, Qt::Key_Plus), ID_ZOOM_STEP_IN},
+    {QKeyCombination(kCtrl, Qt::Key_Equal), ID_ZOOM_STEP_IN},
+    {QKeyCombination(kCtrl, Qt::Key_Minus), ID_ZOOM_STEP_OUT},
+    {QKeyCombination(kCtrl, Qt::Key_0), ID_ZOOM_ACTUAL},
 };
 
 } // namespace

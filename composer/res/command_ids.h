@@ -47,6 +47,10 @@ inline constexpr uint32_t ID_ZOOM_1_2 = 33205;
 inline constexpr uint32_t ID_ZOOM_1_3 = 33206;
 inline constexpr uint32_t ID_ZOOM_1_4 = 33207;
 inline constexpr uint32_t ID_ZOOM_ACTUAL = 33208;
+/// One zoom level in or out around the window's centre (Ctrl++, Ctrl+=, Ctrl+-); the menus
+/// name the levels themselves.
+inline constexpr uint32_t ID_ZOOM_STEP_IN = 33211;
+inline constexpr uint32_t ID_ZOOM_STEP_OUT = 33212;
 
 // Object
 inline constexpr uint32_t ID_OBJECT_ALIGN = 33312;

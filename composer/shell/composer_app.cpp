@@ -9,20 +9,20 @@
 #include "composer/canvas/composer_view.h"
 #include "composer/document/active_document.h"
 #include "composer/document/composer_doc.h"
+#include "composer/document/document_paths.h"
+#include "composer/document/open_file_filter.h"
 #include "composer/res/command_ids.h"
 #include "composer/settings/settings_store.h"
+#include "composer/shell/about_box.h"
 #include "composer/shell/com_clipboard_formats.h"
+#include "composer/shell/file_access.h"
 #include "composer/shell/frame_placement.h"
 #include "composer/shell/main_frame.h"
 #include "platform/application_title.h"
 
 namespace {
 
-constexpr const char* kNewFileName = "Glyphon";
 constexpr const char* kDocumentExtension = ".mif";
-constexpr const char* kFileFilter =
-    "Glyphon Files (*.mif);;Images (*.gif *.png *.bmp *.jpg *.jpeg *.tif *.tiff *.mimg);;"
-    "All Files (*)";
 constexpr int kRecentFileCount = 8;
 
 std::filesystem::path home_folder() {
@@ -38,6 +38,11 @@ bool is_document_file(const std::filesystem::path& path) {
 
 } // namespace
 
+std::string SuggestedSaveName(const std::string& title) {
+    const std::string name = GetPathTitle(title);
+    return (name.empty() ? std::string(kNewDocumentTitle) : name) + kDocumentExtension;
+}
+
 CComposerApp::CComposerApp()
     : router_([this]() -> std::vector<platform::CCmdTarget*> {
           return {view_, frame_, this};
@@ -50,24 +55,31 @@ CComposerApp::~CComposerApp() = default;
 
 void CComposerApp::SetPrompts(ComposerAppPrompts prompts) {
     prompts_ = std::move(prompts);
-    if (!document_) return;
+    if (document_) connect_document(*document_);
+}
+
+void CComposerApp::connect_document(CComposerDoc& document) {
     platform::DocumentPrompts document_prompts;
     document_prompts.askSave = prompts_.ask_save;
     document_prompts.askSavePath = prompts_.save_path;
     document_prompts.report = [this](platform::DocumentFailure failure,
                                      const std::filesystem::path& path, const std::string& detail) {
-        if (!prompts_.message) return;
-        const QString what = failure == platform::DocumentFailure::open
-                                 ? QObject::tr("Cannot open %1.")
-                                 : QObject::tr("Cannot save %1.");
-        QString text = what.arg(QString::fromStdString(path.string()));
-        if (!detail.empty()) text += "\n" + QString::fromStdString(detail);
-        prompts_.message(text);
+        report_failure(failure == platform::DocumentFailure::open ? QObject::tr("Cannot open %1.")
+                                                                  : QObject::tr("Cannot save %1."),
+                       path, detail);
     };
-    document_->SetPrompts(std::move(document_prompts));
-    document_->SetMessageHandler([this](int, const std::string& text) {
+    document.SetPrompts(std::move(document_prompts));
+    document.SetMessageHandler([this](int, const std::string& text) {
         if (prompts_.message) prompts_.message(QString::fromStdString(text));
     });
+}
+
+void CComposerApp::report_failure(const QString& what, const std::filesystem::path& path,
+                                  const std::string& detail) {
+    if (!prompts_.message) return;
+    QString text = what.arg(QString::fromStdString(path.string()));
+    if (!detail.empty()) text += "\n" + QString::fromStdString(detail);
+    prompts_.message(text);
 }
 
 bool CComposerApp::InitInstance(const QStringList& arguments) {
@@ -92,14 +104,14 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
             [this](const std::filesystem::path& folder) -> std::optional<std::filesystem::path> {
                 const QString chosen = QFileDialog::getOpenFileName(
                     frame_, QObject::tr("Open"), QString::fromStdString(folder.string()),
-                    kFileFilter);
+                    QString::fromStdString(OpenFileFilter()));
                 if (chosen.isEmpty()) return std::nullopt;
                 return chosen.toStdString();
             },
             [this](const std::string& title) -> std::optional<std::filesystem::path> {
-                QString chosen = QFileDialog::getSaveFileName(frame_, QObject::tr("Save As"),
-                                                              QString::fromStdString(title),
-                                                              "Glyphon Files (*.mif)");
+                QString chosen = QFileDialog::getSaveFileName(
+                    frame_, QObject::tr("Save As"),
+                    QString::fromStdString(SuggestedSaveName(title)), "Glyphon Files (*.mif)");
                 if (chosen.isEmpty()) return std::nullopt;
                 if (!chosen.endsWith(kDocumentExtension, Qt::CaseInsensitive))
                     chosen += kDocumentExtension;
@@ -132,6 +144,11 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
         }
     show_command_ = LoadStartShowCommand();
     if (file ? !OpenDocumentFile(*file) : !OnFileNew()) return false;
+    // A first start shows the whole canvas, with the view's frame and a little room round it.
+    constexpr int kCanvasRoom = 8;
+    const int around = 2 * (view_->frameWidth() + kCanvasRoom);
+    frame_->FitFirstWindow(
+        QSize(view_->GetZoomedWidth() + around, view_->GetZoomedHeight() + around));
     show_main_window(show_command_);
     LoadCursors();
     RegisterClipboardFormats();
@@ -217,7 +234,6 @@ void CComposerApp::OnFileNewCanvas() {
 
 bool CComposerApp::new_document() {
     if (!document_->FileNew()) return false;
-    document_->SetTitle(kNewFileName);
     initial_update();
     return true;
 }
@@ -231,20 +247,46 @@ void CComposerApp::OnFileOpen() {
 }
 
 bool CComposerApp::OpenDocumentFile(const std::filesystem::path& path) {
-    if (is_document_file(path)) {
-        const bool opened = document_->FileOpen(path);
-        if (opened) recent_files_.Add(path);
-        initial_update();
-        return opened;
+    if (const std::string problem = FileAccessProblem(path); !problem.empty()) {
+        report_failure(QObject::tr("Cannot open %1."), path, problem);
+        return false;
     }
-    // Any other file is a picture: it becomes the one object of a new canvas.
-    if (!OnFileNew()) return false; // the user kept the old document
-    if (!document_->InsertFile(path, 0, 0, false, nullptr)) return false; // the document said why
-    document_->GetUndoManager().Clear();
-    document_->SetTitle(path.filename().string());
+    if (!document_->SaveModified()) return false;
+    // The file is read into a document of its own: one that cannot be read leaves the
+    // window with what it showed.
+    auto incoming = std::make_unique<CComposerDoc>();
+    connect_document(*incoming);
+    if (is_document_file(path)) {
+        if (!incoming->OnOpenDocument(path)) return false; // the document said why
+    } else {
+        // Any other file is a picture: it becomes the one object of a new canvas.
+        CComposerPreferences& preferences = ThePreferences();
+        preferences.new_canvas_width = preferences.canvas_width;
+        preferences.new_canvas_height = preferences.canvas_height;
+        // The document's message, then the file, then the cause the document gave.
+        incoming->SetMessageHandler([this, &path](int, const std::string& text) {
+            const size_t line = text.find('\n');
+            const std::string cause = line == std::string::npos ? "" : text.substr(line + 1);
+            report_failure(QString::fromStdString(text.substr(0, line)) + "\n%1", path, cause);
+        });
+        if (!incoming->OnNewDocument() ||
+            !incoming->InsertFile(path, 0, 0, false, nullptr)) // the document said why
+            return false;
+        connect_document(*incoming);
+        incoming->GetUndoManager().Clear();
+        incoming->SetTitle(path.filename().string());
+    }
+    take_document(std::move(incoming));
     recent_files_.Add(path);
     initial_update();
     return true;
+}
+
+void CComposerApp::take_document(std::unique_ptr<CComposerDoc> document) {
+    document_->RemoveView(view_);
+    document_ = std::move(document);
+    SetActiveDocument(document_.get());
+    document_->AddView(view_);
 }
 
 bool CComposerApp::OnFileSave() {
@@ -294,8 +336,5 @@ void CComposerApp::bind_commands() {
     on_command(ID_APP_EXIT, [this] {
         if (frame_) frame_->close();
     });
-    on_command(ID_APP_ABOUT, [this] {
-        QMessageBox::about(frame_, QObject::tr("About Glyphon Designer"),
-                           QObject::tr("Glyphon Designer 4.0"));
-    });
+    on_command(ID_APP_ABOUT, [this] { ShowAboutBox(frame_); });
 }

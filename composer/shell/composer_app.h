@@ -36,6 +36,10 @@ struct ComposerAppPrompts {
     std::function<void(const QString& text)> message;
 };
 
+/// The file name Save As suggests for a document titled `title`: its name with the
+/// document extension in place of its own ("photo.png" gives "photo.mif").
+std::string SuggestedSaveName(const std::string& title);
+
 class CComposerApp : public platform::CCmdTarget {
   public:
     CComposerApp();
@@ -73,7 +77,8 @@ class CComposerApp : public platform::CCmdTarget {
     /// Asks for a file and opens it; the folder is remembered as "Open Directory".
     void OnFileOpen();
     /// Opens a *.mif document, or any image the loader reads as a new document holding
-    /// that image. False when nothing was opened.
+    /// that image. False when nothing was opened: the document and the window stay as
+    /// they were, and the user was told why.
     bool OpenDocumentFile(const std::filesystem::path& path);
     bool OnFileSave();
     bool OnFileSaveAs();
@@ -90,6 +95,13 @@ class CComposerApp : public platform::CCmdTarget {
 
   private:
     void bind_commands();
+    /// Gives the document the program's prompts and messages.
+    void connect_document(CComposerDoc& document);
+    /// Tells the user `what` (with the path for its %1), with `detail` on a line of its own.
+    void report_failure(const QString& what, const std::filesystem::path& path,
+                        const std::string& detail);
+    /// Makes `document` the program's document, shown in the view; the old one goes.
+    void take_document(std::unique_ptr<CComposerDoc> document);
     void document_changed();
     /// The view starts over on the document's canvas, then `document_changed`.
     void initial_update();

@@ -1,5 +1,6 @@
 #include "composer/shell/frame_placement.h"
 
+#include <algorithm>
 #include <string>
 
 #include "composer/settings/settings_store.h"
@@ -70,4 +71,30 @@ QByteArray LoadBarState() {
     const std::string hex = ReadAppRegistryString(kBarState, kBarStateValue, "", false);
     if (hex.size() > kMaxBarStateHex) return {};
     return QByteArray::fromHex(QByteArray::fromStdString(hex));
+}
+
+namespace {
+
+/// The room inside `available` for a client area with `frame` around it.
+QRect client_room(const QRect& available, const QMargins& frame) {
+    return available.marginsRemoved(frame);
+}
+
+} // namespace
+
+QRect KeepOnScreen(const QRect& client, const QRect& available, const QMargins& frame) {
+    const QRect room = client_room(available, frame);
+    if (room.isEmpty()) return client;
+    QRect kept(client.topLeft(), client.size().boundedTo(room.size()));
+    kept.moveLeft(std::clamp(kept.left(), room.left(), room.right() + 1 - kept.width()));
+    kept.moveTop(std::clamp(kept.top(), room.top(), room.bottom() + 1 - kept.height()));
+    return kept;
+}
+
+QRect FirstPlacement(const QSize& wanted, const QRect& available, const QMargins& frame) {
+    const QRect room = client_room(available, frame);
+    if (room.isEmpty()) return QRect(available.topLeft(), wanted);
+    QRect placed(QPoint(), wanted.boundedTo(room.size()));
+    placed.moveCenter(room.center());
+    return placed;
 }

@@ -3,6 +3,8 @@
 // key, read at creation and written at close.
 
 #include <QByteArray>
+#include <QMargins>
+#include <QRect>
 
 #include <optional>
 
@@ -29,3 +31,12 @@ uint32_t LoadStartShowCommand();
 /// "Window\Bar State"; an absent or unreadable value gives an empty array.
 void StoreBarState(const QByteArray& state);
 QByteArray LoadBarState();
+
+/// A window's client rectangle moved, and shrunk where it must be, so that with its frame
+/// (title bar and borders) around it the window lies inside the screen's `available` area:
+/// a placement stored without a window manager would otherwise put the title bar above the
+/// screen.
+QRect KeepOnScreen(const QRect& client, const QRect& available, const QMargins& frame);
+/// The client rectangle of a first window that wants `wanted`: as large as the available
+/// area allows with the frame around it, and centred in that area.
+QRect FirstPlacement(const QSize& wanted, const QRect& available, const QMargins& frame);

@@ -1,19 +1,23 @@
 #include "composer/shell/main_frame.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "composer/progress/report_progress.h"
@@ -45,7 +49,7 @@ struct CommandText {
 /// Menu and button texts of the frame's commands.
 constexpr CommandText kTexts[] = {
     {ID_FILE_NEW, "&New"},
-    {ID_FILE_NEW_CANVAS, "New with Canvas &Size..."},
+    {ID_FILE_NEW_CANVAS, "New with &Canvas Size..."},
     {ID_FILE_OPEN, "&Open..."},
     {ID_FILE_SAVE, "&Save"},
     {ID_FILE_SAVE_AS, "Save &As..."},
@@ -58,12 +62,12 @@ constexpr CommandText kTexts[] = {
     {ID_EDIT_COPY, "&Copy"},
     {ID_EDIT_PASTE, "&Paste"},
     {ID_EDIT_CLEAR, "&Delete"},
-    {ID_EDIT_DUPLICATE, "D&uplicate"},
+    {ID_EDIT_DUPLICATE, "Dup&licate"},
     {ID_EDIT_SELECT_ALL, "Select &All"},
     {ID_EDIT_OBJECT, "Edit &Object..."},
     {ID_OBJECT_PROPERTIES, "Propert&ies"},
-    {ID_VIEW_TOOLBAR, "&Standard Toolbar"},
-    {ID_VIEW_IMAGE_TOOLBAR, "&Image Toolbar"},
+    {ID_VIEW_TOOLBAR, "Standa&rd Toolbar"},
+    {ID_VIEW_IMAGE_TOOLBAR, "I&mage Toolbar"},
     {ID_VIEW_STATUS_BAR, "Status &Bar"},
     {ID_VIEW_COLOR_PALETTE, "&Color Palette"},
     {ID_VIEW_GALLERY, "&Template Gallery"},
@@ -77,8 +81,10 @@ constexpr CommandText kTexts[] = {
     {ID_ZOOM_1_3, "x 1/&3"},
     {ID_ZOOM_1_4, "x 1/&4"},
     {ID_ZOOM_ACTUAL, "&Actual Size"},
+    {ID_ZOOM_STEP_IN, "Zoom In"},
+    {ID_ZOOM_STEP_OUT, "Zoom Out"},
     {ID_STACK_TOP, "Bring to &Front"},
-    {ID_STACK_UP, "Bring &Forward"},
+    {ID_STACK_UP, "Bring For&ward"},
     {ID_STACK_DOWN, "Send &Backward"},
     {ID_OBJECT_ALIGN, "A&lign Objects..."},
     {ID_TOOL_PAINT, "&Paint..."},
@@ -200,10 +206,14 @@ bool CMainFrame::OnCreate() {
 }
 
 QAction* CMainFrame::add_command(QMenu* menu, uint32_t id, const QString& text) {
-    QAction* action = menu->addAction(text);
+    QAction* action = menu ? menu->addAction(text) : new QAction(text, this);
     QList<QKeySequence> keys;
     for (const Accelerator& entry : MainAccelerators())
         if (entry.id == id) keys.append(QKeySequence(entry.key));
+    // A menu shows the first key: the Ctrl one that users know (Ctrl+X before Shift+Del).
+    std::stable_partition(keys.begin(), keys.end(), [](const QKeySequence& key) {
+        return key[0].keyboardModifiers() == Qt::ControlModifier;
+    });
     action->setShortcuts(keys);
     actions_->bind(action, id);
     return action;
@@ -231,9 +241,20 @@ void CMainFrame::build_menus() {
     add(view,
         {ID_VIEW_TOOLBAR, ID_VIEW_IMAGE_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_VIEW_COLOR_PALETTE,
          ID_VIEW_GALLERY, ID_VIEW_OBJECT_STACK, 0, ID_VIEW_SHOW_GRID, ID_VIEW_SNAP_TO_GRID, 0});
-    add(view->addMenu(tr("Zoom &In")), {ID_ZOOM_2, ID_ZOOM_3, ID_ZOOM_4});
-    add(view->addMenu(tr("Zoom &Out")), {ID_ZOOM_1_2, ID_ZOOM_1_3, ID_ZOOM_1_4});
-    add(view, {ID_ZOOM_ACTUAL});
+    QMenu* zoom_in = view->addMenu(tr("Zoom &In"));
+    add(zoom_in, {ID_ZOOM_2, ID_ZOOM_3, ID_ZOOM_4});
+    QMenu* zoom_out = view->addMenu(tr("Zoom &Out"));
+    add(zoom_out, {ID_ZOOM_1_2, ID_ZOOM_1_3, ID_ZOOM_1_4});
+    QAction* actual_size = add_command(view, ID_ZOOM_ACTUAL, command_text(ID_ZOOM_ACTUAL));
+    // The zoom levels are one choice, shown as radio items.
+    auto* zoom_levels = new QActionGroup(this);
+    for (QMenu* menu : {zoom_in, zoom_out, view})
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith("x ") || action == actual_size)
+                zoom_levels->addAction(action)->setCheckable(true);
+    // The one-step zooms have keys but no menu item: the menus name the levels.
+    for (uint32_t id : {ID_ZOOM_STEP_IN, ID_ZOOM_STEP_OUT})
+        addAction(add_command(nullptr, id, command_text(id)));
     add(menuBar()->addMenu(tr("&Object")),
         {ID_STACK_TOP, ID_STACK_UP, ID_STACK_DOWN, 0, ID_OBJECT_ALIGN});
     add(menuBar()->addMenu(tr("&Tool")),
@@ -306,8 +327,7 @@ void CMainFrame::bind_commands() {
             ui.Enable(bars_enabled_ && router_.HasCommandHandler(ui.m_nID));
         });
     on_command(ID_TOOL_ANIMATOR, [this] { OnStartAnimator(); });
-    on_command(ID_HELP_FINDER,
-               [] { platform::HelpService::instance().WinHelp(0, platform::HELP_FINDER); });
+    on_command(ID_HELP_FINDER, [this] { show_help(0, platform::HELP_FINDER); });
 }
 
 QDockWidget* CMainFrame::PlugBar(FrameBar bar, QWidget* contents, const QString& title) {
@@ -440,7 +460,9 @@ void CMainFrame::draw_gauge(int percent) {
 LRESULT CMainFrame::OnProgress(WPARAM kind, LPARAM lParam) {
     if (!gauge_) return 0;
     const bool escape_cancels = platform::LowWord(uintptr_t(lParam)) == 1;
-    if (escape_cancels && escape_poll_.Poll()) kind = kProgressCancelled;
+    // Every step lets the window repaint (a closed dialog would stay painted over the
+    // canvas); Escape cancels only where the sender allows it.
+    if (kind == kProgressStep && escape_poll_.Poll() && escape_cancels) kind = kProgressCancelled;
     switch (kind) {
     case kProgressStep: {
         if (gauge_->isHidden()) {
@@ -518,12 +540,36 @@ void CMainFrame::SaveWindowPlacement() {
 void CMainFrame::LoadWindowPlacement() {
     if (const auto stored = LoadStoredPlacement()) {
         placement_ = *stored;
-        setGeometry(QRect(stored->normal_left, stored->normal_top,
-                          stored->normal_right - stored->normal_left,
-                          stored->normal_bottom - stored->normal_top));
+        const QRect normal(stored->normal_left, stored->normal_top,
+                           stored->normal_right - stored->normal_left,
+                           stored->normal_bottom - stored->normal_top);
+        const QScreen* screen = QGuiApplication::screenAt(normal.center());
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        setGeometry(screen ? KeepOnScreen(normal, screen->availableGeometry(), frame_margins())
+                           : normal);
+        placement_restored_ = true;
     }
     const QByteArray state = LoadBarState();
     if (!state.isEmpty()) restoreState(state);
+}
+
+void CMainFrame::FitFirstWindow(const QSize& central) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (placement_restored_ || !screen) return;
+    QSize wanted = sizeHint();
+    if (const QWidget* widget = centralWidget()) wanted += central - widget->sizeHint();
+    setGeometry(FirstPlacement(wanted, screen->availableGeometry(), frame_margins()));
+}
+
+QMargins CMainFrame::frame_margins() const {
+    if (isVisible()) {
+        const QRect outer = frameGeometry(), inner = geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    }
+    constexpr int kBorder = 4;
+    return QMargins(kBorder, style()->pixelMetric(QStyle::PM_TitleBarHeight) + kBorder, kBorder,
+                    kBorder);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
@@ -544,7 +590,20 @@ void CMainFrame::keyPressEvent(QKeyEvent* event) {
 }
 
 void CMainFrame::OnHelp() {
-    platform::HelpService::instance().WinHelp(kHelpContextMainFrame);
+    show_help(kHelpContextMainFrame, platform::HELP_CONTEXT);
+}
+
+void CMainFrame::show_help(uint32_t data, uint32_t command) {
+    platform::HelpService& help = platform::HelpService::instance();
+    if (help.WinHelp(data, command)) return;
+    const std::filesystem::path page =
+        command == platform::HELP_FINDER ? help.folder() / "index.html" : help.page(data);
+    std::error_code error;
+    message_box_(std::filesystem::is_regular_file(page, error)
+                     ? tr("The help page %1 could not be shown: no program to show it was found.")
+                           .arg(QString::fromStdString(page.string()))
+                     : tr("No help is installed: %1 is missing.")
+                           .arg(QString::fromStdString(page.string())));
 }
 
 void CMainFrame::OnStartAnimator() {

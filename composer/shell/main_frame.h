@@ -69,8 +69,13 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     void EnableBars(bool enable);
     bool BarsEnabled() const { return bars_enabled_; }
 
+    /// Restores the stored placement, kept on the screen with its frame, and the bars'
+    /// layout.
     void LoadWindowPlacement();
     void SaveWindowPlacement();
+    /// On a first start (no stored placement), sizes the window so that its central widget
+    /// gets `central` within the screen's available area, and centres it there.
+    void FitFirstWindow(const QSize& central);
 
     /// The window that hears of a user cancel (WM_COM_PROGRESS 3); the sender clears it
     /// before it goes away.
@@ -109,6 +114,8 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     platform::LRESULT OnProgress(platform::WPARAM kind, platform::LPARAM lParam);
     platform::LRESULT OnShowToolPane(platform::WPARAM pane);
     void OnHelp();
+    /// Opens a help page; tells the user when there is none or it cannot be shown.
+    void show_help(uint32_t data, uint32_t command);
     void OnStartAnimator();
     platform::LRESULT relay(FrameBar bar, uint32_t message, platform::WPARAM wParam,
                             platform::LPARAM lParam);
@@ -120,6 +127,9 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     void toggle_widget(QWidget* widget);
     void hide_cross();
     void draw_gauge(int percent);
+    /// The title bar and borders a window manager puts round the window: the real ones once
+    /// the window has been shown, else the style's title bar height and a thin border.
+    QMargins frame_margins() const;
 
     platform::CommandRouter& router_;
     platform::CommandActions* actions_;
@@ -139,6 +149,7 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     std::vector<QAction*> recent_actions_;
     /// Positions of the last placement read or written, kept for the next write.
     platform::WindowPlacement placement_;
+    bool placement_restored_ = false;
     std::function<void(const QString&)> message_box_;
     std::function<bool()> close_check_;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "composer/document/com_progress.h"
+#include "composer/progress/report_progress.h"
 #include "support/progress_window.h"
 
 TEST(ComProgress, WeightedStepsBecomeOnePercent) {
@@ -48,4 +49,27 @@ TEST(ComProgress, MonitorCallbackFillsTheCurrentStep) {
     for (const dMonitorCallData& data : calls)
         EXPECT_EQ(monitor.callback(&data, monitor.user), 1);
     EXPECT_EQ(window.percents(), (std::vector<int>{35, 50, 30}));
+}
+
+TEST(ComProgress, EscapeMayCancelAndACancelledRunReportsNoMore) {
+    ProgressWindow window;
+    CComProgress progress;
+    ProgressCancelFlag = 1;
+    progress.Reset(100); // a new operation starts uncancelled
+    EXPECT_EQ(ProgressCancelFlag, 0);
+    progress.step_weight = 50;
+    const dMonitorArg monitor(&ProgressMonitorCallback, &progress);
+    const dMonitorCallData half{1, 100, 50};
+    EXPECT_EQ(monitor.callback(&half, monitor.user), 1);
+    EXPECT_EQ(window.messages, (std::vector<ProgressWindow::Message>{{kProgressStep, 25, 1}}));
+
+    // The main window set the flag on Escape: the library call is stopped, the window told,
+    // and the step's end draws no gauge again.
+    window.messages.clear();
+    ProgressCancelFlag = 1;
+    EXPECT_EQ(monitor.callback(&half, monitor.user), 0);
+    progress.EndStep();
+    EXPECT_EQ(window.messages, (std::vector<ProgressWindow::Message>{{kProgressCancelled, 0, 0}}));
+    EXPECT_EQ(ProgressCancelFlag, 1);
+    ProgressCancelFlag = 0;
 }

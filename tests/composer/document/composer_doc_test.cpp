@@ -5,7 +5,9 @@
 
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_fixtures.h"
+#include "composer/document/open_file_filter.h"
 #include "composer/document/undo_actions.h"
+#include "toolkit/v_generic.h"
 
 namespace {
 
@@ -230,6 +232,23 @@ TEST_F(StackOperations, NewDocumentEmptiesStackAndHistory) {
     EXPECT_TRUE(doc.GetSelection().IsEmpty());
     EXPECT_FALSE(doc.GetUndoManager().CanUndo());
     EXPECT_EQ(view.hints.front(), (Hint{kHintDocumentEmptied, nullptr}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(OpenFileFilter, ListsThePicturesTheLoaderReadsNow) {
+    if (vLoaderReads(vLoaderPhotoCD)) GTEST_SKIP() << "a Photo CD reader is built in";
+    const std::string without = OpenFileFilter();
+    EXPECT_EQ(without.find("*.pcd"), std::string::npos);
+    EXPECT_TRUE(without.starts_with("Glyphon Files (*.mif);;Pictures (*.bmp *.gif *.png *.xbm "
+                                    "*.mimg"));
+    EXPECT_TRUE(without.ends_with(");;All Files (*)"));
+    vRegisterLoaderReader(
+        vLoaderPhotoCD, [](vGeneric&, const char*) { return false; }, nullptr);
+    EXPECT_NE(OpenFileFilter().find(" *.pcd"), std::string::npos);
+    vRegisterLoaderReader(vLoaderPhotoCD, nullptr, nullptr);
 }
 
 } // namespace

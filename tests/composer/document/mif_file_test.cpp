@@ -23,6 +23,7 @@
 #include "composer/settings/com_preferences.h"
 #include "core/model/image_exports.h"
 #include "support/progress_window.h"
+#include "support/temp_dir.h"
 #include "toolkit/mimg/mimg_container.h"
 #include "toolkit/properties/png_prop.h"
 #include "toolkit/v_image_handle.h"
@@ -537,6 +538,54 @@ TEST_F(MifTest, InsertingADocumentPlacesItsObjectsAsAGroup) {
     EXPECT_EQ(BoundOf(*top), (RECT{117, 111, 122, 116}));
     target.GetUndoManager().Undo();
     EXPECT_TRUE(target.GetObjectStack().IsEmpty());
+}
+
+} // namespace
+
+namespace {
+
+/// A main window on which the user presses Escape at the first step that allows it.
+class EscapeAtFirstStep : public platform::MessageTarget {
+  public:
+    EscapeAtFirstStep() {
+        on_message(WM_COM_PROGRESS, [this](platform::WPARAM kind, platform::LPARAM l) {
+            if (kind == kProgressStep && platform::LowWord(uintptr_t(l)) == 1 && armed) {
+                ProgressCancelFlag = 1;
+                armed = false;
+            }
+            if (kind == kProgressCancelled) ++cancels;
+            return platform::LRESULT(0);
+        });
+        platform::SetMainWindow(this);
+    }
+    ~EscapeAtFirstStep() override {
+        platform::SetMainWindow(nullptr);
+        ProgressCancelFlag = 0;
+    }
+    bool armed = true;
+    int cancels = 0;
+};
+
+TEST_F(MifTest, EscapeStopsASaveAndAnOpenWithNothingLost) {
+    fill_three();
+    const fs::path path = dir / "kept.mif";
+    ASSERT_TRUE(doc.FileSaveAs(path));
+    const auto before = TempDir::read(path.string());
+    doc.InsertObject(MakeObject<CComImage>(300, 200, 0, 0, 0xFF00FF00));
+
+    EscapeAtFirstStep window;
+    EXPECT_FALSE(doc.FileSaveAs(path));
+    EXPECT_GE(window.cancels, 1);
+    ASSERT_FALSE(failures.empty());
+    EXPECT_EQ(failures.back(), "the saving was cancelled");
+    EXPECT_EQ(TempDir::read(path.string()), before); // the old file stays
+
+    // Cancelled on the canvas page, whose failure alone the reading would pass over.
+    window.armed = true;
+    failures.clear();
+    EXPECT_FALSE(doc.OnOpenDocument(path));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], "the reading was cancelled");
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 
 #include <filesystem>
+#include <fstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -142,6 +146,20 @@ TEST_F(ComposerApp, ExitTellsOnceThatTheSettingsCouldNotBeSaved) {
     EXPECT_NE(ReadAppRegistryDword("Preference", "Canvas Width", 0, false), 300u);
 }
 
+TEST_F(ComposerApp, AFirstStartShowsTheWholeCanvasOnTheScreen) {
+    WriteAppRegistryDword("Preference", "Canvas Width", 300);
+    WriteAppRegistryDword("Preference", "Canvas Height", 200);
+    ASSERT_TRUE(start());
+    QCoreApplication::processEvents();
+    const QSize client = app.GetView()->viewport()->size();
+    EXPECT_GE(client.width(), 300);
+    EXPECT_GE(client.height(), 200);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(available.contains(app.GetMainFrame()->geometry()))
+        << app.GetMainFrame()->geometry().width() << " x "
+        << app.GetMainFrame()->geometry().height();
+}
+
 TEST_F(ComposerApp, AStoredMinimisedShowCommandStartsMinimised) {
     WriteAppRegistryDword("Window", "ShowCmd", 2);
     ASSERT_TRUE(start());
@@ -263,9 +281,59 @@ TEST_F(ComposerApp, AnOpenedPictureBecomesTheOnlyObjectOfANewCanvas) {
     EXPECT_EQ(buffer_pixel(4, 0), 0xFFFFFFFFu);
 }
 
-TEST_F(ComposerApp, AFileThatCannotBeOpenedEndsTheStart) {
+TEST_F(ComposerApp, AFileThatCannotBeOpenedEndsTheStartAndSaysWhy) {
     EXPECT_FALSE(start({"Composer", QString::fromStdString(file("missing.mif").string())}));
-    EXPECT_FALSE(messages.isEmpty());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QString::fromStdString("Cannot open " + file("missing.mif").string() +
+                                                  ".\nthe file does not exist"));
+}
+
+TEST_F(ComposerApp, AFailedOpenLeavesTheWindowAsItWas) {
+    QImage picture(4, 3, QImage::Format_ARGB32);
+    picture.fill(qRgba(0, 0, 255, 255));
+    ASSERT_TRUE(picture.save(QString::fromStdString(file("blue.png").string())));
+    ASSERT_TRUE(start({"Composer", QString::fromStdString(file("blue.png").string())}));
+    const CComposerDoc* before = app.GetDocument();
+    std::ofstream(file("damaged.mif")) << "MIMG but nothing a document holds";
+    std::ofstream(file("damaged.png")) << "\x89PNG but no picture";
+    std::filesystem::create_directory(file("folder.png"));
+
+    const struct {
+        const char* name;
+        QString message;
+    } cases[] = {
+        {"damaged.mif", "Cannot open %1."},
+        {"damaged.png", "Fail to read the file.\n%1"},
+        {"folder.png", "Cannot open %1.\nit is a folder, not a file"},
+        {"gone.png", "Cannot open %1.\nthe file does not exist"},
+    };
+    for (const auto& c : cases) {
+        messages.clear();
+        EXPECT_FALSE(app.OpenDocumentFile(file(c.name))) << c.name;
+        ASSERT_EQ(messages.size(), 1) << c.name;
+        EXPECT_TRUE(
+            messages[0].startsWith(c.message.arg(QString::fromStdString(file(c.name).string()))))
+            << messages[0].toStdString();
+        EXPECT_EQ(app.GetDocument(), before);
+        EXPECT_EQ(app.GetDocument()->GetObjectStack().GetCount(), 1);
+        EXPECT_EQ(app.GetMainFrame()->windowTitle(), "blue.png - Glyphon Designer");
+        EXPECT_EQ(buffer_pixel(0, 0), 0xFF0000FFu);
+    }
+    EXPECT_EQ(app.GetRecentFiles().entries().size(), 1u);
+}
+
+TEST_F(ComposerApp, AnOpenedDocumentReplacesTheShownOneAndNewIsAlwaysGlyphon) {
+    ASSERT_TRUE(start());
+    save_answer = file("saved.mif");
+    ASSERT_TRUE(app.OnFileSaveAs());
+    app.GetDocument()->NewImageObject(10, 10, 0, 0, true);
+    ASSERT_TRUE(app.OpenDocumentFile(file("saved.mif")));
+    EXPECT_EQ(app.GetDocument()->GetObjectStack().GetCount(), 0);
+    EXPECT_EQ(app.GetView()->GetDocument(), app.GetDocument());
+    EXPECT_EQ(app.GetMainFrame()->windowTitle(), "saved.mif - Glyphon Designer");
+    EXPECT_FALSE(app.OpenDocumentFile(file("gone.mif")));
+    app.OnFileNew();
+    EXPECT_EQ(app.GetMainFrame()->windowTitle(), "Glyphon - Glyphon Designer");
 }
 
 TEST_F(ComposerApp, ZoomAndGridCommandsReachTheCanvas) {
@@ -300,6 +368,17 @@ TEST_F(ComposerApp, RegistersThePrivateClipboardFormatsOnce) {
     RegisterClipboardFormats();
     EXPECT_EQ(CF_COM_COLOR, colour);
     EXPECT_EQ(platform::RegisterClipboardFormat("vesk color format"), colour);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SuggestedSaveName, TakesTheDocumentExtension) {
+    EXPECT_EQ(SuggestedSaveName("Glyphon"), "Glyphon.mif");
+    EXPECT_EQ(SuggestedSaveName("photo.png"), "photo.mif");
+    EXPECT_EQ(SuggestedSaveName("card.mif"), "card.mif");
+    EXPECT_EQ(SuggestedSaveName(".png"), "Glyphon.mif");
 }
 
 } // namespace

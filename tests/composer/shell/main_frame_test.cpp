@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QToolBar>
 
@@ -15,6 +18,7 @@
 #include "composer/res/com_messages.h"
 #include "composer/res/command_ids.h"
 #include "composer/settings/settings_store.h"
+#include "composer/shell/frame_placement.h"
 #include "composer/shell/main_frame.h"
 #include "platform/application_title.h"
 #include "platform/help_service.h"
@@ -139,6 +143,24 @@ TEST_F(MainFrame, EscapeCancelsTheRunAndTellsItsDialogOnce) {
     EXPECT_FALSE(frame->GetGauge()->isHidden());
     EXPECT_EQ(ProgressCancelFlag, 0);
     QApplication::processEvents();
+}
+
+TEST_F(MainFrame, EveryProgressStepLetsTheWindowRepaint) {
+    struct PaintCounter : QWidget {
+        using QWidget::QWidget;
+        void paintEvent(QPaintEvent*) override { ++paints; }
+        int paints = 0;
+    };
+    auto* canvas = new PaintCounter;
+    frame->setCentralWidget(canvas);
+    frame->show();
+    QApplication::processEvents();
+    for (bool escape : {false, true}) {
+        const int before = canvas->paints;
+        canvas->update(); // as after a dialog closed over the canvas
+        progress(kProgressStep, escape ? 40 : 30, escape);
+        EXPECT_GT(canvas->paints, before) << escape;
+    }
 }
 
 TEST_F(MainFrame, ToolPanesKeepOnlyOneOpen) {
@@ -284,6 +306,123 @@ TEST_F(MainFrame, HelpOpensTheFramesContext) {
     EXPECT_EQ(help.last_request(), (platform::HelpRequest{platform::HELP_CONTEXT, 0x20080}));
     router.Execute(ID_HELP_FINDER);
     EXPECT_EQ(help.last_request(), (platform::HelpRequest{platform::HELP_FINDER, 0}));
+}
+
+TEST_F(MainFrame, HelpSaysWhenThereIsNoneOrItCannotBeShown) {
+    platform::HelpService& help = platform::HelpService::instance();
+    const std::filesystem::path old_folder = help.folder();
+    help.set_folder(sandbox.folder() / "help");
+    bool opens = false;
+    help.set_opener([&](const std::filesystem::path&) { return opens; });
+    router.Execute(ID_HELP_FINDER);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("No help is installed")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("help/index.html"));
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(frame.get(), &f1);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].contains("help/20080.html"));
+
+    std::filesystem::create_directories(sandbox.folder() / "help");
+    std::ofstream(sandbox.folder() / "help/index.html") << "<html></html>";
+    router.Execute(ID_HELP_FINDER);
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_TRUE(messages[2].contains("could not be shown"));
+    opens = true;
+    router.Execute(ID_HELP_FINDER);
+    EXPECT_EQ(messages.size(), 3); // shown: nothing to say
+    help.set_folder(old_folder);
+}
+
+} // namespace
+
+namespace {
+
+/// The mnemonic letter of a menu text ("Save &As..." gives 'a'); 0 without one.
+QChar mnemonic(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '&') {
+            if (text[i + 1] != '&') return text[i + 1].toLower();
+            ++i;
+        }
+    return QChar();
+}
+
+void expect_unique_mnemonics(const QList<QAction*>& actions, const QString& path) {
+    QMap<QChar, QString> taken;
+    for (const QAction* action : actions) {
+        if (action->isSeparator() || !action->isVisible()) continue;
+        const QChar letter = mnemonic(action->text());
+        EXPECT_FALSE(letter.isNull()) << (path + " > " + action->text()).toStdString();
+        if (letter.isNull()) continue;
+        EXPECT_FALSE(taken.contains(letter))
+            << (path + ": " + taken.value(letter) + " and " + action->text()).toStdString();
+        taken[letter] = action->text();
+        if (action->menu())
+            expect_unique_mnemonics(action->menu()->actions(), path + " > " + action->text());
+    }
+}
+
+QAction* action_of(CMainFrame& frame, uint32_t id) {
+    for (QAction* action : frame.findChildren<QAction*>())
+        if (action->property("commandId").toUInt() == id) return action;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(MainFrame, EveryMenuReachesEachItemByItsOwnLetter) {
+    frame->SetRecentFiles({"/pictures/a.mif", "/pictures/b.mif"});
+    expect_unique_mnemonics(frame->menuBar()->actions(), "menu bar");
+}
+
+TEST_F(MainFrame, MenusShowTheCommonShortcutsFirst) {
+    for (auto [id, key] : {std::pair{ID_EDIT_CUT, "Ctrl+X"}, std::pair{ID_EDIT_COPY, "Ctrl+C"},
+                           std::pair{ID_EDIT_PASTE, "Ctrl+V"}, std::pair{ID_EDIT_UNDO, "Ctrl+Z"},
+                           std::pair{ID_ZOOM_ACTUAL, "Ctrl+0"}}) {
+        QAction* action = action_of(*frame, id);
+        ASSERT_NE(action, nullptr) << key;
+        EXPECT_EQ(action->shortcut().toString(), key);
+    }
+    // Shift+Del still cuts.
+    EXPECT_TRUE(action_of(*frame, ID_EDIT_CUT)->shortcuts().contains(QKeySequence("Shift+Del")));
+}
+
+TEST_F(MainFrame, ZoomLevelsAreOneRadioGroupAndTheStepsHaveKeys) {
+    const QActionGroup* group = action_of(*frame, ID_ZOOM_2)->actionGroup();
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->isExclusive());
+    for (uint32_t id :
+         {ID_ZOOM_3, ID_ZOOM_4, ID_ZOOM_1_2, ID_ZOOM_1_3, ID_ZOOM_1_4, ID_ZOOM_ACTUAL})
+        EXPECT_EQ(action_of(*frame, id)->actionGroup(), group);
+    QAction* in = action_of(*frame, ID_ZOOM_STEP_IN);
+    ASSERT_NE(in, nullptr);
+    EXPECT_TRUE(in->shortcuts().contains(QKeySequence("Ctrl++")));
+    EXPECT_TRUE(in->shortcuts().contains(QKeySequence("Ctrl+=")));
+    EXPECT_TRUE(frame->actions().contains(in)); // works without its menu being open
+}
+
+namespace {
+
+TEST(FramePlacement, AStoredWindowIsKeptOnTheScreenWithItsFrame) {
+    const QRect screen(0, 0, 1920, 1080);
+    const QMargins frame(2, 30, 2, 2);
+    // Stored without a window manager: the title bar would be above the screen.
+    EXPECT_EQ(KeepOnScreen(QRect(0, 0, 800, 600), screen, frame), QRect(2, 30, 800, 600));
+    EXPECT_EQ(KeepOnScreen(QRect(300, 200, 800, 600), screen, frame), QRect(300, 200, 800, 600));
+    // Off the right and bottom edges, and larger than the screen.
+    EXPECT_EQ(KeepOnScreen(QRect(1800, 1000, 800, 600), screen, frame), QRect(1118, 478, 800, 600));
+    EXPECT_EQ(KeepOnScreen(QRect(-50, 10, 4000, 3000), screen, frame), QRect(2, 30, 1916, 1048));
+    // A screen whose available area starts below a panel.
+    EXPECT_EQ(KeepOnScreen(QRect(10, 0, 400, 300), QRect(0, 32, 1920, 1048), frame),
+              QRect(10, 62, 400, 300));
+}
+
+TEST(FramePlacement, AFirstWindowIsCentredAndFitsTheScreen) {
+    const QRect screen(0, 0, 1920, 1080);
+    const QMargins frame(2, 30, 2, 2);
+    EXPECT_EQ(FirstPlacement(QSize(1000, 700), screen, frame), QRect(460, 204, 1000, 700));
+    EXPECT_EQ(FirstPlacement(QSize(3000, 2000), screen, frame), QRect(2, 30, 1916, 1048));
 }
 
 } // namespace

@@ -1,0 +1,26 @@
+#include "composer/document/open_file_filter.h"
+
+#include "toolkit/v_generic.h"
+
+namespace {
+
+/// File patterns of the formats whose readers bind themselves to the loader.
+struct BoundFormat {
+    int format;
+    const char* patterns;
+};
+constexpr BoundFormat kBoundFormats[] = {
+    {vLoaderJPEG, " *.jpg *.jpeg *.jpe"}, {vLoaderTIFF, " *.tif *.tiff"},
+    {vLoaderFlashPix, " *.fpx"},          {vLoaderPhotoCD, " *.pcd"},
+    {vLoaderMetafile, " *.wmf *.emf"},
+};
+
+} // namespace
+
+std::string OpenFileFilter() {
+    // The loader's own formats: BMP, GIF, PNG, X bitmaps and image containers.
+    std::string pictures = "*.bmp *.gif *.png *.xbm *.mimg";
+    for (const BoundFormat& bound : kBoundFormats)
+        if (vLoaderReads(bound.format)) pictures += bound.patterns;
+    return "Glyphon Files (*.mif);;Pictures (" + pictures + ");;All Files (*)";
+}
