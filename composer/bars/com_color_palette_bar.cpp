@@ -156,6 +156,7 @@ void CComColorPaletteBar::OnEyedropper() {
     saved_foreground_ = GetForegroundColor();
     saved_background_ = GetBackgroundColor();
     CComEyedropperWnd eyedropper(this, eyedropper_);
+    eyedropper.SetSampler(sampler_);
     eyedropper.DoModal();
     show_values(false);
 }

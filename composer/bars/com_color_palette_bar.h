@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "composer/bars/com_color_view.h"
+#include "composer/bars/com_eyedropper.h"
 #include "platform/message_bus.h"
 
 class CComColorButton;
@@ -36,6 +37,10 @@ class CComColorPaletteBar : public QWidget, public platform::MessageTarget {
     /// Runs the eyedropper; the R, G, B values show while it runs.
     void OnEyedropper();
     bool IsEyedropperActive() const { return eyedropper_active_; }
+    /// The button that holds the mouse while the eyedropper runs.
+    QToolButton* GetEyedropperButton() const { return eyedropper_; }
+    /// Replaces how the eyedropper reads the screen (tests).
+    void SetEyedropperSampler(CComEyedropperWnd::Sampler sampler) { sampler_ = std::move(sampler); }
     /// Asks for a colour on the grid's selected colour and adds it to the grid.
     void OnOtherColors();
     void SaveState() const;
@@ -67,4 +72,5 @@ class CComColorPaletteBar : public QWidget, public platform::MessageTarget {
     bool eyedropper_active_ = false;
     COLORREF saved_foreground_ = 0;
     COLORREF saved_background_ = 0xFFFFFF;
+    CComEyedropperWnd::Sampler sampler_ = SampleScreenColor;
 };
