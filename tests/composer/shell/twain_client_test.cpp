@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
-
-#include <fstream>
 
 #include "composer/document/active_document.h"
 #include "composer/document/composer_doc.h"
@@ -14,26 +11,15 @@
 #include "composer/settings/settings_store.h"
 #include "composer/shell/main_frame.h"
 #include "platform/application_title.h"
+#include "support/sane_test_backend.h"
 #include "support/settings_sandbox.h"
 
 namespace {
 
-/// Scanning goes to SANE's "test" backend alone through a private configuration folder,
-/// which SANE reads once per process.
-void use_test_scanner() {
-    static QTemporaryDir dir;
-    static const bool written = [] {
-        std::ofstream(dir.filePath("dll.conf").toStdString()) << "test\n";
-        qputenv("SANE_CONFIG_DIR", dir.path().toUtf8());
-        return true;
-    }();
-    (void)written;
-}
-
 class TwainClient : public testing::Test {
   protected:
     void SetUp() override {
-        use_test_scanner();
+        UseSaneTestBackend();
         platform::SetApplicationTitle("Glyphon Designer");
         u_local_machine_registry::retry_pause = std::chrono::milliseconds(0);
         document.SetCanvasSize(200, 200);

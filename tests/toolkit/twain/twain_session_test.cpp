@@ -3,36 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
 #include "formats/bmp/packed_bitmap.h"
+#include "support/sane_test_backend.h"
 
 namespace {
-
-/// A private SANE configuration whose dll.conf names only the "test" backend, so the tests
-/// scan from SANE's virtual devices and never reach real hardware. SANE reads the folder's
-/// name once per process, so one folder serves every test.
-class SaneConfig {
-  public:
-    SaneConfig() {
-        static QTemporaryDir dir;
-        static const bool written = [] {
-            std::ofstream(dir.filePath("dll.conf").toStdString()) << "test\n";
-            qputenv("SANE_CONFIG_DIR", dir.path().toUtf8());
-            return true;
-        }();
-        (void)written;
-    }
-};
 
 /// A session that records its hooks and keeps the images.
 class RecordingSession : public CQarTwainSession {
@@ -86,7 +69,7 @@ class RecordingSession : public CQarTwainSession {
 } // namespace
 
 TEST(TwainSession, AcquiresOneFrameFromTheTestDeviceAndClosesTheSource) {
-    SaneConfig config;
+    UseSaneTestBackend();
     RecordingSession session;
     ASSERT_TRUE(session.IsTwainAvailable());
     ASSERT_TRUE(session.Acquire());
@@ -106,7 +89,7 @@ TEST(TwainSession, AcquiresOneFrameFromTheTestDeviceAndClosesTheSource) {
 }
 
 TEST(TwainSession, DeliversEveryPageOfAFeederInOneTransfer) {
-    SaneConfig config;
+    UseSaneTestBackend();
     RecordingSession session;
     session.paper_source = "Automatic Document Feeder";
     ASSERT_TRUE(session.Acquire());
@@ -117,7 +100,7 @@ TEST(TwainSession, DeliversEveryPageOfAFeederInOneTransfer) {
 }
 
 TEST(TwainSession, FailedAcquisitionsReportAndReturnToTheirStartState) {
-    SaneConfig config;
+    UseSaneTestBackend();
     for (const bool manager_open : {false, true}) {
         RecordingSession session;
         session.enable = false; // the source is declined once open
@@ -132,7 +115,7 @@ TEST(TwainSession, FailedAcquisitionsReportAndReturnToTheirStartState) {
 }
 
 TEST(TwainSession, ListsSourcesAndOpensOnlyAListedName) {
-    SaneConfig config;
+    UseSaneTestBackend();
     RecordingSession session;
     std::string name;
     std::vector<std::string> names;
@@ -169,7 +152,7 @@ TEST(TwainSession, ListsSourcesAndOpensOnlyAListedName) {
 }
 
 TEST(TwainSession, DropToStateUnwindsAnOpenSource) {
-    SaneConfig config;
+    UseSaneTestBackend();
     RecordingSession session;
     ASSERT_TRUE(session.OpenSourceManager());
     ASSERT_TRUE(session.OpenDefaultSource());
