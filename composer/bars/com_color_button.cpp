@@ -65,7 +65,7 @@ void CComColorButton::paintEvent(QPaintEvent*) {
 }
 
 void CComColorButton::mousePressEvent(QMouseEvent* event) {
-    if (choose_on_click_ && event->button() == Qt::LeftButton) {
+    if (event->button() == Qt::LeftButton) {
         setFocus();
         ChooseColor();
         return;
@@ -74,6 +74,6 @@ void CComColorButton::mousePressEvent(QMouseEvent* event) {
 }
 
 void CComColorButton::keyPressEvent(QKeyEvent* event) {
-    if (choose_on_click_ && event->key() == Qt::Key_Space) ChooseColor();
+    if (event->key() == Qt::Key_Space) ChooseColor();
     QAbstractButton::keyPressEvent(event);
 }

@@ -1,7 +1,6 @@
 #pragma once
 // A colour swatch: a button filled with its colour. A click (or Space) opens the colour
-// dialog when choosing on click is on, and tells the parent of a new colour with
-// WM_COM_COLORCHANGED.
+// dialog, and a colour chosen there is told to the parent with WM_COM_COLORCHANGED.
 
 #include <QAbstractButton>
 
@@ -16,7 +15,6 @@ class CComColorButton : public QAbstractButton {
 
     COLORREF GetColor() const { return color_; }
     void SetColor(COLORREF color);
-    void SetChooseOnClick(bool choose) { choose_on_click_ = choose; }
     /// Opens the colour dialog on the swatch's colour; after OK the swatch takes the chosen
     /// colour and tells its parent.
     void ChooseColor();
@@ -34,5 +32,4 @@ class CComColorButton : public QAbstractButton {
 
   private:
     COLORREF color_ = 0xFFFFFF;
-    bool choose_on_click_ = true;
 };

@@ -28,8 +28,6 @@ class CComSizingBar : public QWidget {
     /// The size the bar asks for in its present dock state.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return min_size_; }
-    QSize GetMinimumSize() const { return min_size_; }
-    QSize GetMaximumSize() const { return max_size_; }
     /// Fixes the width (as the Object Stack does): minimum, maximum and dock widths all
     /// become `width`.
     void SetFixedBarWidth(int width);
