@@ -16,6 +16,7 @@
 #include "composer/shell/about_box.h"
 #include "composer/shell/com_clipboard_formats.h"
 #include "composer/shell/file_access.h"
+#include "composer/shell/frame_bars.h"
 #include "composer/shell/frame_placement.h"
 #include "composer/shell/main_frame.h"
 #include "platform/application_title.h"
@@ -97,6 +98,7 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
     frame_->setCentralWidget(view_);
     document_->AddView(view_);
     // The bars plug into the frame here, before it restores their stored layout.
+    PlugComposerBars(*frame_, *document_, router_);
     if (!frame_->OnCreate()) return false;
     frame_->SetCloseCheck([this] { return document_->CanCloseFrame(); });
     if (!prompts_.message)

@@ -31,6 +31,7 @@
 #include "platform/main_window.h"
 #include "platform/process_start.h"
 #include "platform/registry.h"
+#include "toolkit/toolbar/qar_tool_bar.h"
 
 using platform::LPARAM;
 using platform::LRESULT;
@@ -55,6 +56,7 @@ constexpr CommandText kTexts[] = {
     {ID_FILE_SAVE_AS, "Save &As..."},
     {ID_FILE_SAVE_WIZARD, "Save for &Web..."},
     {ID_FILE_PREFERENCES, "P&references..."},
+    {ID_PASTE_TWAIN, "Ac&quire..."},
     {ID_APP_EXIT, "E&xit"},
     {ID_EDIT_UNDO, "&Undo"},
     {ID_EDIT_REDO, "&Redo"},
@@ -107,53 +109,9 @@ QString command_text(uint32_t id) {
     return QString::number(id);
 }
 
-/// The standard icon of a few buttons; the others show their text.
-QIcon command_icon(uint32_t id) {
-    QStyle* style = QApplication::style();
-    switch (id) {
-    case ID_FILE_NEW:
-        return style->standardIcon(QStyle::SP_FileIcon);
-    case ID_FILE_OPEN:
-        return style->standardIcon(QStyle::SP_DialogOpenButton);
-    case ID_FILE_SAVE:
-        return style->standardIcon(QStyle::SP_DialogSaveButton);
-    case ID_EDIT_CLEAR:
-        return style->standardIcon(QStyle::SP_TrashIcon);
-    case ID_EDIT_UNDO:
-        return style->standardIcon(QStyle::SP_ArrowBack);
-    case ID_EDIT_REDO:
-        return style->standardIcon(QStyle::SP_ArrowForward);
-    default:
-        return {};
-    }
-}
-
-constexpr uint32_t kStandardButtons[] = {ID_FILE_NEW,
-                                         ID_FILE_OPEN,
-                                         ID_FILE_SAVE,
-                                         0,
-                                         ID_EDIT_CUT,
-                                         ID_EDIT_COPY,
-                                         ID_EDIT_PASTE,
-                                         ID_EDIT_CLEAR,
-                                         ID_EDIT_DUPLICATE,
-                                         0,
-                                         ID_EDIT_UNDO,
-                                         ID_EDIT_REDO,
-                                         0,
-                                         ID_EDIT_OBJECT,
-                                         ID_OBJECT_PROPERTIES,
-                                         0,
-                                         ID_VIEW_GALLERY,
-                                         ID_VIEW_OBJECT_STACK,
-                                         0,
-                                         ID_STACK_TOP,
-                                         ID_STACK_UP,
-                                         ID_STACK_DOWN};
-constexpr uint32_t kImageButtons[] = {
-    ID_TOOL_PAINT,      ID_TOOL_CROP,       ID_VIEW_COLOR_PALETTE, 0,
-    ID_TOOL_EFFECT,     ID_TOOL_SHADOW,     ID_TOOL_BUTTON,        0,
-    ID_TOOL_COLOR_TONE, ID_TOOL_BRIGHTNESS, ID_TOOL_RED_EYES};
+/// The toolbar resources of the two toolbars.
+constexpr uint16_t kStandardToolBar = 128;
+constexpr uint16_t kImageToolBar = 250;
 
 /// Object names under which the bars' layout is stored.
 constexpr const char* kBarNames[kFrameBarCount] = {
@@ -231,7 +189,7 @@ void CMainFrame::build_menus() {
     };
     file_menu_ = menuBar()->addMenu(tr("&File"));
     add(file_menu_, {ID_FILE_NEW, ID_FILE_NEW_CANVAS, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS,
-                     0, ID_FILE_SAVE_WIZARD, 0, ID_FILE_PREFERENCES});
+                     0, ID_FILE_SAVE_WIZARD, 0, ID_PASTE_TWAIN, 0, ID_FILE_PREFERENCES});
     recent_marker_ = file_menu_->addSeparator();
     add(file_menu_, {ID_APP_EXIT});
     add(menuBar()->addMenu(tr("&Edit")),
@@ -265,25 +223,21 @@ void CMainFrame::build_menus() {
 }
 
 void CMainFrame::build_toolbars() {
-    auto fill = [this](QToolBar* bar, std::span<const uint32_t> ids) {
-        for (uint32_t id : ids) {
-            if (id == 0) {
-                bar->addSeparator();
-                continue;
+    auto make = [this](const QString& title, const char* name, uint16_t resource) {
+        auto* bar = new CQarToolBar(title, this);
+        bar->setObjectName(name);
+        bar->LoadToolBar(resource);
+        for (uint32_t id : bar->GetCommands()) {
+            if (QAction* action = bar->GetAction(id)) {
+                action->setText(command_text(id).remove('&').remove("..."));
+                actions_->bind(action, id);
             }
-            QString text = command_text(id);
-            QAction* action = bar->addAction(command_icon(id), text.remove('&').remove("..."));
-            actions_->bind(action, id);
         }
+        addToolBar(bar);
+        return bar;
     };
-    standard_bar_ = addToolBar(tr("Standard Toolbar"));
-    standard_bar_->setObjectName("StandardToolbar");
-    fill(standard_bar_, kStandardButtons);
-    image_bar_ = addToolBar(tr("Image Toolbar"));
-    image_bar_->setObjectName("ImageToolbar");
-    fill(image_bar_, kImageButtons);
-    for (QToolBar* bar : {standard_bar_, image_bar_})
-        bar->setToolButtonStyle(Qt::ToolButtonFollowStyle);
+    standard_bar_ = make(tr("Standard Toolbar"), "StandardToolbar", kStandardToolBar);
+    image_bar_ = make(tr("Image Toolbar"), "ImageToolbar", kImageToolBar);
 }
 
 void CMainFrame::build_status_bar() {

@@ -1,0 +1,59 @@
+#include "composer/shell/com_twain_client.h"
+
+#include <QMessageBox>
+
+#include "composer/document/active_document.h"
+#include "composer/document/composer_doc.h"
+#include "composer/res/command_ids.h"
+#include "composer/settings/com_preferences.h"
+#include "composer/shell/main_frame.h"
+#include "platform/application_title.h"
+
+CComTwainClient::CComTwainClient(CMainFrame& frame) : QObject(&frame), frame_(frame) {
+    message_box_ = [this](const QString& text) {
+        QMessageBox::information(&frame_, QString::fromStdString(platform::ApplicationTitle()),
+                                 text);
+    };
+    frame.on_command(ID_PASTE_TWAIN, [this] {
+        if (ThePreferences().enable_twain) OnPasteTwain();
+    });
+    frame.on_update(ID_PASTE_TWAIN,
+                    [](platform::CCmdUI& ui) { ui.Enable(ThePreferences().enable_twain != 0); });
+}
+
+CComTwainClient::~CComTwainClient() {
+    CloseAll();
+}
+
+void CComTwainClient::OnPasteTwain() {
+    if (!opened_) {
+        opened_ = true;
+        if (IsTwainAvailable()) {
+            SetParentWindow(&frame_);
+            if (!OpenSourceManager(&frame_)) OnError(kTwainManagerFailed);
+        }
+    }
+    SelectSourceAndAcquire(&frame_);
+}
+
+void CComTwainClient::OnImage(HGLOBAL dib) {
+    if (CComposerDoc* document = GetActiveDocument()) document->AddImageFromDib(dib);
+    GlobalFree(dib);
+}
+
+void CComTwainClient::OnError(int code) {
+    switch (code) {
+    case kTwainManagerFailed:
+        message_box_(tr("Failed to open TWAIN source manager."));
+        break;
+    case kTwainSourceFailed:
+        message_box_(tr("Failed to open TWAIN data source."));
+        break;
+    case kTwainEnableFailed:
+        message_box_(tr("Failed to enable TWAIN data source"));
+        break;
+    default:
+        message_box_(tr("Error was occurred in TWAIN."));
+        break;
+    }
+}

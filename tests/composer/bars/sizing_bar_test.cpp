@@ -1,0 +1,35 @@
+#include "composer/bars/com_sizing_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+
+TEST(SizingBar, KeepsOneSizePerDockStateWithinItsLimits) {
+    QMainWindow frame;
+    frame.setCentralWidget(new QWidget);
+    auto* bar = new CComSizingBar(260, 300);
+    auto* dock = new QDockWidget("Gallery", &frame);
+    dock->setWidget(bar);
+    frame.addDockWidget(Qt::LeftDockWidgetArea, dock);
+    frame.resize(900, 700);
+    frame.show();
+    EXPECT_FALSE(bar->IsFloating());
+    EXPECT_FALSE(bar->IsHorzDocked());
+    EXPECT_EQ(bar->sizeHint(), QSize(260, 300));
+
+    // A new width from the frame's splitter is kept for the docked state only.
+    bar->resize(320, bar->height());
+    EXPECT_EQ(bar->GetVertDockSize().width(), 320);
+    EXPECT_EQ(bar->GetFloatSize(), QSize(260, 300));
+
+    frame.addDockWidget(Qt::BottomDockWidgetArea, dock);
+    EXPECT_TRUE(bar->IsHorzDocked());
+    EXPECT_EQ(bar->sizeHint().height(), bar->GetHorzDockSize().height());
+
+    bar->ToggleDocking();
+    EXPECT_TRUE(bar->IsFloating());
+    EXPECT_EQ(bar->minimumSizeHint(), QSize(32, 32));
+    EXPECT_EQ(bar->maximumSize(), QSize(1280, 1024));
+    bar->resize(5000, 10);
+    EXPECT_EQ(bar->size(), QSize(1280, 32));
+}
