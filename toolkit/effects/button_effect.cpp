@@ -100,11 +100,22 @@ dDirectImage* kroEffectButton::apply(const dDirectImage* source) {
     // A side of one pixel leaves no room for a bevel.
     if (c < 0 || !image->buffer()) return kro::finish(image);
     const int sign = level_ > 0 ? 1 : -1;
+    // The bevel is no library operation: it reports its rows to the source's monitor under
+    // operation id 0, and a monitor that answers 0 stops it.
+    const dMonitorArg* monitor = source->monitor_arg();
+    dMonitorCallData progress;
+    progress.total = h;
     for (int32_t y = 0; y < h; ++y) {
         uint32_t* row = image->pixels(y);
         for (int32_t x = 0; x < w; ++x) {
             const Region region = region_of(x, y, w, h, c);
             if (region != kNone) shift_luma(row[x], sign * raised_step(region) * intensity_);
+        }
+        progress.current = y + 1;
+        if (monitor->callback && !monitor->callback(&progress, monitor->user)) {
+            source->set_error(dErrCancelled);
+            dDestroyDirectImage(image);
+            return nullptr;
         }
     }
     return kro::finish(image);

@@ -18,7 +18,8 @@ class kroEffectButton : public kroEffect {
     }
     /// Loads through the clamps too, so archived values never leave their ranges.
     void Serialize(platform::CArchive& ar) override;
-    /// A copy of the source with the bevel; null for a null source or a failed copy.
+    /// A copy of the source with the bevel, reporting each row to the source's monitor;
+    /// null for a null source, a failed copy or a cancel (-3000 in the source's status).
     dDirectImage* apply(const dDirectImage* source) override;
 
     /// Stores the level held to -10..10 and returns it. Above 0 the button is raised, 0 or
