@@ -103,7 +103,7 @@ bool ApplyEffectToObject(CComImage* object, CComImage* source, int32_t id, kroEf
         object->GetBoundRect(rect);
         if (view) {
             auto* action = new CComUndoObject(object);
-            SendMessage(view, WM_COM_ADDUNDO, 1, LPARAM(action));
+            SendMessage(view, WM_COM_ADDUNDO, 1, LPARAM(static_cast<CQarUndoAction*>(action)));
         }
         object->SetImage(result);
         if (id == kEffectIdShadow) {
