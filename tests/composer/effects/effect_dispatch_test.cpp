@@ -14,6 +14,7 @@
 #include "core/model/image_exports.h"
 #include "platform/main_window.h"
 #include "platform/message_bus.h"
+#include "toolkit/effects/effect_test_images.h"
 #include "toolkit/effects/photo_effects.h"
 #include "toolkit/effects/shadow_effect.h"
 #include "toolkit/undo/undo_manager.h"
@@ -69,16 +70,6 @@ struct View : Recorder {
         });
     }
 };
-
-std::vector<uint32_t> Pixels(const dDirectImage* image) {
-    std::vector<uint32_t> out;
-    if (!image) return out;
-    out.push_back(uint32_t(image->width()));
-    out.push_back(uint32_t(image->height()));
-    for (int32_t y = 0; y < image->height(); ++y)
-        out.insert(out.end(), image->pixels(y), image->pixels(y) + image->width());
-    return out;
-}
 
 std::unique_ptr<CComImage> MakePicture(int32_t w, int32_t h, int32_t x, int32_t y) {
     auto picture = std::make_unique<CComImage>();

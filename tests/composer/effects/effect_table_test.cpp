@@ -30,6 +30,7 @@
 #include "effects/sparkle.h"
 #include "effects/wind_effect.h"
 #include "platform/archive.h"
+#include "toolkit/effects/effect_test_images.h"
 #include "toolkit/effects/kro_effect.h"
 #include "toolkit/effects/photo_effects.h"
 #include "toolkit/effects/tone_effects.h"
@@ -37,11 +38,6 @@
 #include "zub/zub_filters.h"
 
 namespace {
-
-struct ImageDeleter {
-    void operator()(dDirectImage* image) const { dDestroyDirectImage(image); }
-};
-using ImagePtr = std::unique_ptr<dDirectImage, ImageDeleter>;
 
 constexpr int32_t kSide = 64;
 constexpr uint32_t kForeground = 0x0000FF; // red
@@ -60,16 +56,6 @@ ImagePtr Pattern() {
                                   uint32_t(y * 4 | bright) << 8 | uint32_t((x + y) * 2 | bright);
         }
     return image;
-}
-
-std::vector<uint32_t> Pixels(const dDirectImage* image) {
-    std::vector<uint32_t> out;
-    if (!image) return out;
-    out.push_back(uint32_t(image->width()));
-    out.push_back(uint32_t(image->height()));
-    for (int32_t y = 0; y < image->height(); ++y)
-        out.insert(out.end(), image->pixels(y), image->pixels(y) + image->width());
-    return out;
 }
 
 /// The library result with the source's alpha put back.

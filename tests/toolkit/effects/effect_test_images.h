@@ -1,6 +1,6 @@
 #pragma once
-// Small images for the effect tests: a colourful pattern with varied alpha, compared pixel
-// by pixel.
+// Small images for the effect tests of the toolkit and the composer: a colourful pattern
+// with varied alpha, owned by a smart pointer and compared pixel by pixel.
 
 #include <cstdint>
 #include <memory>
