@@ -9,11 +9,13 @@
 #include "composer/document/com_rect.h"
 #include "composer/effects/effect_dispatch.h"
 #include "composer/effects/effect_factory.h"
+#include "composer/effects/effect_table.h"
 #include "composer/progress/report_progress.h"
 #include "composer/res/com_messages.h"
 #include "core/model/image_exports.h"
 #include "platform/main_window.h"
 #include "platform/message_bus.h"
+#include "toolkit/effects/button_effect.h"
 #include "toolkit/effects/effect_test_images.h"
 #include "toolkit/effects/photo_effects.h"
 #include "toolkit/effects/shadow_effect.h"
@@ -239,6 +241,26 @@ TEST_F(EffectDispatchTest, AShadowKeepsThePictureInPlace) {
     RECT new_rect;
     picture->GetBoundRect(new_rect);
     EXPECT_TRUE(view_.changed.back() == UnionRect(old_rect, new_rect));
+}
+
+TEST_F(EffectDispatchTest, TheBevelRaisesAButtonShapeAndKeepsItsOutline) {
+    // A grey button: a disc on a transparent square.
+    auto button = MakePicture(24, 24, 0, 0);
+    dDirectImage* shape = button->GetImage(kSourceImage);
+    for (int32_t y = 0; y < 24; ++y)
+        for (int32_t x = 0; x < 24; ++x) {
+            const bool inside = (x - 12) * (x - 12) + (y - 12) * (y - 12) < 121;
+            shape->pixels(y)[x] = inside ? 0xFF808080u : 0x00808080u;
+        }
+    kroEffectButton bevel(3, 2);
+    ASSERT_TRUE(ApplyEffectToObject(button.get(), button.get(), kEffectIdButton, &bevel, nullptr,
+                                    true, true, 0, 0));
+    const dDirectImage* result = button->GetImage(kShownImage);
+    EXPECT_EQ(result->pixels(2)[12], 0xFFA0A0A0u);  // top band: luma + 32
+    EXPECT_EQ(result->pixels(22)[12], 0xFF606060u); // bottom band: luma - 32
+    EXPECT_EQ(result->pixels(12)[12], 0xFF808080u); // the face stays
+    EXPECT_EQ(result->pixels(0)[0] >> 24, 0u);      // the outline stays
+    EXPECT_EQ(view_.Count(WM_COM_ADDUNDO, 1), 1);
 }
 
 TEST_F(EffectDispatchTest, WithoutAViewTheObjectChangesButNothingIsRecorded) {
