@@ -25,19 +25,6 @@ constexpr float kFeather = 0.8f;
 
 } // namespace
 
-kroEffectVortex& kroEffectVortex::operator=(const kroEffectVortex& other) {
-    centre_x = other.centre_x;
-    centre_y = other.centre_y;
-    radius = other.radius;
-    angle = other.angle;
-    return *this;
-}
-
-bool kroEffectVortex::operator==(const kroEffectVortex& other) const {
-    return centre_x == other.centre_x && centre_y == other.centre_y && radius == other.radius &&
-           angle == other.angle;
-}
-
 void kroEffectVortex::Serialize(platform::CArchive& ar) {
     fields(ar, centre_x, centre_y, radius, angle);
 }
@@ -45,20 +32,6 @@ void kroEffectVortex::Serialize(platform::CArchive& ar) {
 dDirectImage* kroEffectVortex::apply(const dDirectImage* source) {
     if (!source) return nullptr;
     return finish(dZUBVortexImage(source, centre_x, centre_y, angle, radius, kFeather, 0, 0));
-}
-
-kroEffectWave& kroEffectWave::operator=(const kroEffectWave& other) {
-    centre_x = other.centre_x;
-    centre_y = other.centre_y;
-    strength = other.strength;
-    frequency = other.frequency;
-    phase = other.phase;
-    return *this;
-}
-
-bool kroEffectWave::operator==(const kroEffectWave& other) const {
-    return centre_x == other.centre_x && centre_y == other.centre_y && strength == other.strength &&
-           frequency == other.frequency && phase == other.phase;
 }
 
 void kroEffectWave::Serialize(platform::CArchive& ar) {
@@ -71,19 +44,6 @@ dDirectImage* kroEffectWave::apply(const dDirectImage* source) {
         dZUBWavesImage(source, centre_x, centre_y, strength, frequency, phase, kFeather, 0, 0));
 }
 
-kroEffectBubble& kroEffectBubble::operator=(const kroEffectBubble& other) {
-    centre_x = other.centre_x;
-    centre_y = other.centre_y;
-    radius = other.radius;
-    strength = other.strength;
-    return *this;
-}
-
-bool kroEffectBubble::operator==(const kroEffectBubble& other) const {
-    return centre_x == other.centre_x && centre_y == other.centre_y && radius == other.radius &&
-           strength == other.strength;
-}
-
 void kroEffectBubble::Serialize(platform::CArchive& ar) {
     fields(ar, centre_x, centre_y, radius, strength);
 }
@@ -92,21 +52,6 @@ dDirectImage* kroEffectBubble::apply(const dDirectImage* source) {
     if (!source) return nullptr;
     return finish(
         dZUBBubbleImage(source, centre_x, centre_y, radius, strength, 1.0f, kFeather, 0, 0));
-}
-
-kroEffectDroplet& kroEffectDroplet::operator=(const kroEffectDroplet& other) {
-    centre_x = other.centre_x;
-    centre_y = other.centre_y;
-    radius = other.radius;
-    strength = other.strength;
-    frequency = other.frequency;
-    phase = other.phase;
-    return *this;
-}
-
-bool kroEffectDroplet::operator==(const kroEffectDroplet& other) const {
-    return centre_x == other.centre_x && centre_y == other.centre_y && radius == other.radius &&
-           strength == other.strength && frequency == other.frequency && phase == other.phase;
 }
 
 void kroEffectDroplet::Serialize(platform::CArchive& ar) {
@@ -119,19 +64,6 @@ dDirectImage* kroEffectDroplet::apply(const dDirectImage* source) {
                                    0.1f, 0.4f, kFeather, 0, 0));
 }
 
-kroEffectKscope& kroEffectKscope::operator=(const kroEffectKscope& other) {
-    centre_x = other.centre_x;
-    centre_y = other.centre_y;
-    radius = other.radius;
-    reflections = other.reflections;
-    return *this;
-}
-
-bool kroEffectKscope::operator==(const kroEffectKscope& other) const {
-    return centre_x == other.centre_x && centre_y == other.centre_y && radius == other.radius &&
-           reflections == other.reflections;
-}
-
 void kroEffectKscope::Serialize(platform::CArchive& ar) {
     fields(ar, centre_x, centre_y, radius, reflections);
 }
@@ -140,17 +72,6 @@ dDirectImage* kroEffectKscope::apply(const dDirectImage* source) {
     if (!source) return nullptr;
     return finish(dZUBKscopeImage(source, centre_x, centre_y, 0.0f, 0.0f, radius,
                                   float(reflections), 0, kFeather, 2, 0));
-}
-
-kroEffectPinch& kroEffectPinch::operator=(const kroEffectPinch& other) {
-    centre_x = other.centre_x;
-    centre_y = other.centre_y;
-    strength = other.strength;
-    return *this;
-}
-
-bool kroEffectPinch::operator==(const kroEffectPinch& other) const {
-    return centre_x == other.centre_x && centre_y == other.centre_y && strength == other.strength;
 }
 
 void kroEffectPinch::Serialize(platform::CArchive& ar) {
@@ -162,16 +83,6 @@ dDirectImage* kroEffectPinch::apply(const dDirectImage* source) {
     return finish(dZUBPinchImage(source, centre_x, centre_y, strength, 45.0f, kFeather, 0, 0));
 }
 
-kroEffectTurbulence& kroEffectTurbulence::operator=(const kroEffectTurbulence& other) {
-    strength = other.strength;
-    density = other.density;
-    return *this;
-}
-
-bool kroEffectTurbulence::operator==(const kroEffectTurbulence& other) const {
-    return strength == other.strength && density == other.density;
-}
-
 void kroEffectTurbulence::Serialize(platform::CArchive& ar) {
     fields(ar, strength, density);
 }
@@ -180,17 +91,6 @@ dDirectImage* kroEffectTurbulence::apply(const dDirectImage* source) {
     if (!source) return nullptr;
     return finish(dZUBTurbulenceImage(source, float(strength) * 0.01f, float(density), 5.0f, 100.0f,
                                       kFeather, 0, 0));
-}
-
-kroEffectPmirage& kroEffectPmirage::operator=(const kroEffectPmirage& other) {
-    strength = other.strength;
-    frequency = other.frequency;
-    phase = other.phase;
-    return *this;
-}
-
-bool kroEffectPmirage::operator==(const kroEffectPmirage& other) const {
-    return strength == other.strength && frequency == other.frequency && phase == other.phase;
 }
 
 void kroEffectPmirage::Serialize(platform::CArchive& ar) {

@@ -10,8 +10,7 @@
 /// Vortex: the image turned inside radius by up to angle degrees.
 class kroEffectVortex : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectVortex)
-    kroEffectVortex& operator=(const kroEffectVortex& other);
-    bool operator==(const kroEffectVortex& other) const;
+    KRO_COMPARED(kroEffectVortex, centre_x, centre_y, radius, angle)
     void Serialize(platform::CArchive& ar) override;
     dDirectImage* apply(const dDirectImage* source) override;
 
@@ -24,8 +23,7 @@ class kroEffectVortex : public kroEffect {
 /// Wave: rings around the centre.
 class kroEffectWave : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectWave)
-    kroEffectWave& operator=(const kroEffectWave& other);
-    bool operator==(const kroEffectWave& other) const;
+    KRO_COMPARED(kroEffectWave, centre_x, centre_y, strength, frequency, phase)
     void Serialize(platform::CArchive& ar) override;
     dDirectImage* apply(const dDirectImage* source) override;
 
@@ -39,8 +37,7 @@ class kroEffectWave : public kroEffect {
 /// Bubble: a magnifying lens.
 class kroEffectBubble : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectBubble)
-    kroEffectBubble& operator=(const kroEffectBubble& other);
-    bool operator==(const kroEffectBubble& other) const;
+    KRO_COMPARED(kroEffectBubble, centre_x, centre_y, radius, strength)
     void Serialize(platform::CArchive& ar) override;
     dDirectImage* apply(const dDirectImage* source) override;
 
@@ -53,8 +50,7 @@ class kroEffectBubble : public kroEffect {
 /// Raindrop: a drop with rings around it.
 class kroEffectDroplet : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectDroplet)
-    kroEffectDroplet& operator=(const kroEffectDroplet& other);
-    bool operator==(const kroEffectDroplet& other) const;
+    KRO_COMPARED(kroEffectDroplet, centre_x, centre_y, radius, strength, frequency, phase)
     void Serialize(platform::CArchive& ar) override;
     dDirectImage* apply(const dDirectImage* source) override;
 
@@ -69,8 +65,7 @@ class kroEffectDroplet : public kroEffect {
 /// Kaleidoscope of reflections mirrored wedges.
 class kroEffectKscope : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectKscope)
-    kroEffectKscope& operator=(const kroEffectKscope& other);
-    bool operator==(const kroEffectKscope& other) const;
+    KRO_COMPARED(kroEffectKscope, centre_x, centre_y, radius, reflections)
     void Serialize(platform::CArchive& ar) override;
     dDirectImage* apply(const dDirectImage* source) override;
 
@@ -83,8 +78,7 @@ class kroEffectKscope : public kroEffect {
 /// Pinch towards the centre with a twist.
 class kroEffectPinch : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectPinch)
-    kroEffectPinch& operator=(const kroEffectPinch& other);
-    bool operator==(const kroEffectPinch& other) const;
+    KRO_COMPARED(kroEffectPinch, centre_x, centre_y, strength)
     void Serialize(platform::CArchive& ar) override;
     dDirectImage* apply(const dDirectImage* source) override;
 
@@ -96,8 +90,7 @@ class kroEffectPinch : public kroEffect {
 /// Turbulence: displacement by fractal noise.
 class kroEffectTurbulence : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectTurbulence)
-    kroEffectTurbulence& operator=(const kroEffectTurbulence& other);
-    bool operator==(const kroEffectTurbulence& other) const;
+    KRO_COMPARED(kroEffectTurbulence, strength, density)
     void Serialize(platform::CArchive& ar) override;
     dDirectImage* apply(const dDirectImage* source) override;
 
@@ -108,8 +101,7 @@ class kroEffectTurbulence : public kroEffect {
 /// Mirage: heat shimmer, rows shifted along sine waves.
 class kroEffectPmirage : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectPmirage)
-    kroEffectPmirage& operator=(const kroEffectPmirage& other);
-    bool operator==(const kroEffectPmirage& other) const;
+    KRO_COMPARED(kroEffectPmirage, strength, frequency, phase)
     void Serialize(platform::CArchive& ar) override;
     dDirectImage* apply(const dDirectImage* source) override;
 

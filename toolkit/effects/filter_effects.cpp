@@ -33,11 +33,6 @@ float relative_radius(int32_t strength, const dDirectImage* source) {
 
 } // namespace
 
-kroEffectEqu& kroEffectEqu::operator=(const kroEffectEqu& other) {
-    strength = other.strength;
-    return *this;
-}
-
 void kroEffectEqu::Serialize(platform::CArchive& ar) {
     fields(ar, strength);
 }
@@ -46,12 +41,6 @@ dDirectImage* kroEffectEqu::apply(const dDirectImage* source) {
     if (!source) return nullptr;
     const float r = relative_radius(strength, source);
     return finish(dZUBBlurFilterImage(source, r, r, 0, 1));
-}
-
-kroEffectBlur& kroEffectBlur::operator=(const kroEffectBlur& other) {
-    type = other.type;
-    strength = other.strength;
-    return *this;
 }
 
 void kroEffectBlur::Serialize(platform::CArchive& ar) {
@@ -64,11 +53,6 @@ dDirectImage* kroEffectBlur::apply(const dDirectImage* source) {
     return finish(dZUBBlurFilterImage(source, r, r, type, 1));
 }
 
-kroEffectSharp& kroEffectSharp::operator=(const kroEffectSharp& other) {
-    strength = other.strength;
-    return *this;
-}
-
 void kroEffectSharp::Serialize(platform::CArchive& ar) {
     fields(ar, strength);
 }
@@ -76,13 +60,6 @@ void kroEffectSharp::Serialize(platform::CArchive& ar) {
 dDirectImage* kroEffectSharp::apply(const dDirectImage* source) {
     if (!source) return nullptr;
     return finish(dZUBSharpenImage(source, float(strength) * 0.01f, 0.5f, 0.0f, 1.0f));
-}
-
-kroEffectUnsharpMask& kroEffectUnsharpMask::operator=(const kroEffectUnsharpMask& other) {
-    strength = other.strength;
-    radius = other.radius;
-    threshold = other.threshold;
-    return *this;
 }
 
 void kroEffectUnsharpMask::Serialize(platform::CArchive& ar) {
@@ -95,13 +72,6 @@ dDirectImage* kroEffectUnsharpMask::apply(const dDirectImage* source) {
     return finish(dUnsharpMaskImage(source, amount, kro::scaled(radius, scale, 1), threshold));
 }
 
-kroEffectEmboss& kroEffectEmboss::operator=(const kroEffectEmboss& other) {
-    strength = other.strength;
-    direction = other.direction;
-    colour = other.colour;
-    return *this;
-}
-
 void kroEffectEmboss::Serialize(platform::CArchive& ar) {
     fields(ar, strength, direction, colour);
 }
@@ -111,14 +81,6 @@ dDirectImage* kroEffectEmboss::apply(const dDirectImage* source) {
     return kro::keep_alpha(source, [&](const dDirectImage* src) {
         return dZUBEmbossImage(src, strength, 0, direction, colour);
     });
-}
-
-kroEffectNoise& kroEffectNoise::operator=(const kroEffectNoise& other) {
-    type = other.type;
-    strength = other.strength;
-    threshold = other.threshold;
-    colour = other.colour;
-    return *this;
 }
 
 void kroEffectNoise::Serialize(platform::CArchive& ar) {
@@ -133,11 +95,6 @@ dDirectImage* kroEffectNoise::apply(const dDirectImage* source) {
     return finish(dZUBMulNoiseImage(source, 0.0f, amount));
 }
 
-kroEffectOilPaint& kroEffectOilPaint::operator=(const kroEffectOilPaint& other) {
-    strength = other.strength;
-    return *this;
-}
-
 void kroEffectOilPaint::Serialize(platform::CArchive& ar) {
     fields(ar, strength, scale);
 }
@@ -145,11 +102,6 @@ void kroEffectOilPaint::Serialize(platform::CArchive& ar) {
 dDirectImage* kroEffectOilPaint::apply(const dDirectImage* source) {
     if (!source) return nullptr;
     return finish(dOilPaintImage(source, kro::scaled(strength, scale, 1)));
-}
-
-kroEffectDiffuse& kroEffectDiffuse::operator=(const kroEffectDiffuse& other) {
-    strength = other.strength;
-    return *this;
 }
 
 void kroEffectDiffuse::Serialize(platform::CArchive& ar) {
@@ -163,12 +115,6 @@ dDirectImage* kroEffectDiffuse::apply(const dDirectImage* source) {
     return finish(dDisplaceImage(source, n));
 }
 
-kroEffectEdge& kroEffectEdge::operator=(const kroEffectEdge& other) {
-    direction = other.direction;
-    colour = other.colour;
-    return *this;
-}
-
 void kroEffectEdge::Serialize(platform::CArchive& ar) {
     fields(ar, direction, colour);
 }
@@ -179,12 +125,6 @@ dDirectImage* kroEffectEdge::apply(const dDirectImage* source) {
         source, [&](const dDirectImage* src) { return dZUBEdgeImage(src, 0, direction, colour); });
 }
 
-kroEffectRemoveStain& kroEffectRemoveStain::operator=(const kroEffectRemoveStain& other) {
-    reference = other.reference;
-    range = other.range;
-    return *this;
-}
-
 void kroEffectRemoveStain::Serialize(platform::CArchive& ar) {
     fields(ar, reference, range);
 }
@@ -193,12 +133,6 @@ dDirectImage* kroEffectRemoveStain::apply(const dDirectImage* source) {
     if (!source) return nullptr;
     const ARGB colour = kro::to_argb(reference);
     return finish(dDefreckle3x3Image(source, &colour, range, dMedianByLuminance));
-}
-
-kroEffectMotionBlur& kroEffectMotionBlur::operator=(const kroEffectMotionBlur& other) {
-    strength = other.strength;
-    direction = other.direction;
-    return *this;
 }
 
 void kroEffectMotionBlur::Serialize(platform::CArchive& ar) {

@@ -10,8 +10,7 @@
 /// Flat: a box blur whose radius is strength over the image width.
 class kroEffectEqu : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectEqu)
-    kroEffectEqu& operator=(const kroEffectEqu& other);
-    bool operator==(const kroEffectEqu& other) const { return strength == other.strength; }
+    KRO_COMPARED(kroEffectEqu, strength)
     void Serialize(platform::CArchive& ar) override;
     dDirectImage* apply(const dDirectImage* source) override;
 
@@ -21,10 +20,7 @@ class kroEffectEqu : public kroEffect {
 /// Blur of a libzub kind (0 box, 1 triangle, 2 near-Gaussian), radius strength over width.
 class kroEffectBlur : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectBlur)
-    kroEffectBlur& operator=(const kroEffectBlur& other);
-    bool operator==(const kroEffectBlur& other) const {
-        return type == other.type && strength == other.strength;
-    }
+    KRO_COMPARED(kroEffectBlur, type, strength)
     void Serialize(platform::CArchive& ar) override;
     dDirectImage* apply(const dDirectImage* source) override;
 
@@ -35,8 +31,7 @@ class kroEffectBlur : public kroEffect {
 /// Sharp: libzub's unsharp mask of strength percent.
 class kroEffectSharp : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectSharp)
-    kroEffectSharp& operator=(const kroEffectSharp& other);
-    bool operator==(const kroEffectSharp& other) const { return strength == other.strength; }
+    KRO_COMPARED(kroEffectSharp, strength)
     void Serialize(platform::CArchive& ar) override;
     dDirectImage* apply(const dDirectImage* source) override;
 
@@ -46,10 +41,7 @@ class kroEffectSharp : public kroEffect {
 /// Unsharp Mask over a square window of the scaled radius.
 class kroEffectUnsharpMask : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectUnsharpMask)
-    kroEffectUnsharpMask& operator=(const kroEffectUnsharpMask& other);
-    bool operator==(const kroEffectUnsharpMask& other) const {
-        return strength == other.strength && radius == other.radius && threshold == other.threshold;
-    }
+    KRO_COMPARED(kroEffectUnsharpMask, strength, radius, threshold)
     void Serialize(platform::CArchive& ar) override;
     void set_scale(float factor) override { scale = factor; }
     dDirectImage* apply(const dDirectImage* source) override;
@@ -63,10 +55,7 @@ class kroEffectUnsharpMask : public kroEffect {
 /// Emboss lit from direction (0..7); the source's alpha is kept.
 class kroEffectEmboss : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectEmboss)
-    kroEffectEmboss& operator=(const kroEffectEmboss& other);
-    bool operator==(const kroEffectEmboss& other) const {
-        return strength == other.strength && direction == other.direction && colour == other.colour;
-    }
+    KRO_COMPARED(kroEffectEmboss, strength, direction, colour)
     void Serialize(platform::CArchive& ar) override;
     dDirectImage* apply(const dDirectImage* source) override;
 
@@ -78,11 +67,7 @@ class kroEffectEmboss : public kroEffect {
 /// Noise: additive (type 0, with a threshold and a colour flag) or multiplicative.
 class kroEffectNoise : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectNoise)
-    kroEffectNoise& operator=(const kroEffectNoise& other);
-    bool operator==(const kroEffectNoise& other) const {
-        return type == other.type && strength == other.strength && threshold == other.threshold &&
-               colour == other.colour;
-    }
+    KRO_COMPARED(kroEffectNoise, type, strength, threshold, colour)
     void Serialize(platform::CArchive& ar) override;
     dDirectImage* apply(const dDirectImage* source) override;
 
@@ -95,8 +80,7 @@ class kroEffectNoise : public kroEffect {
 /// Oil Painting of the scaled radius, at least 1.
 class kroEffectOilPaint : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectOilPaint)
-    kroEffectOilPaint& operator=(const kroEffectOilPaint& other);
-    bool operator==(const kroEffectOilPaint& other) const { return strength == other.strength; }
+    KRO_COMPARED(kroEffectOilPaint, strength)
     void Serialize(platform::CArchive& ar) override;
     void set_scale(float factor) override { scale = factor; }
     dDirectImage* apply(const dDirectImage* source) override;
@@ -108,8 +92,7 @@ class kroEffectOilPaint : public kroEffect {
 /// Scatter: pixels moved at random by up to the scaled strength (0 counts as 1).
 class kroEffectDiffuse : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectDiffuse)
-    kroEffectDiffuse& operator=(const kroEffectDiffuse& other);
-    bool operator==(const kroEffectDiffuse& other) const { return strength == other.strength; }
+    KRO_COMPARED(kroEffectDiffuse, strength)
     void Serialize(platform::CArchive& ar) override;
     void set_scale(float factor) override { scale = factor; }
     dDirectImage* apply(const dDirectImage* source) override;
@@ -121,10 +104,7 @@ class kroEffectDiffuse : public kroEffect {
 /// Outline: Sobel edges in a direction; the source's alpha is kept.
 class kroEffectEdge : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectEdge)
-    kroEffectEdge& operator=(const kroEffectEdge& other);
-    bool operator==(const kroEffectEdge& other) const {
-        return direction == other.direction && colour == other.colour;
-    }
+    KRO_COMPARED(kroEffectEdge, direction, colour)
     void Serialize(platform::CArchive& ar) override;
     dDirectImage* apply(const dDirectImage* source) override;
 
@@ -135,10 +115,7 @@ class kroEffectEdge : public kroEffect {
 /// Remove Stain: the 3 x 3 median where it lies within range of the reference colour.
 class kroEffectRemoveStain : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectRemoveStain)
-    kroEffectRemoveStain& operator=(const kroEffectRemoveStain& other);
-    bool operator==(const kroEffectRemoveStain& other) const {
-        return reference == other.reference && range == other.range;
-    }
+    KRO_COMPARED(kroEffectRemoveStain, reference, range)
     void Serialize(platform::CArchive& ar) override;
     dDirectImage* apply(const dDirectImage* source) override;
 
@@ -150,10 +127,7 @@ class kroEffectRemoveStain : public kroEffect {
 /// Motion Blur: strength in image widths, direction in degrees.
 class kroEffectMotionBlur : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectMotionBlur)
-    kroEffectMotionBlur& operator=(const kroEffectMotionBlur& other);
-    bool operator==(const kroEffectMotionBlur& other) const {
-        return strength == other.strength && direction == other.direction;
-    }
+    KRO_COMPARED(kroEffectMotionBlur, strength, direction)
     void Serialize(platform::CArchive& ar) override;
     void set_scale(float factor) override { scale = factor; }
     dDirectImage* apply(const dDirectImage* source) override;

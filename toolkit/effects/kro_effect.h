@@ -8,6 +8,7 @@
 // `EffectClasses()`.
 
 #include <cstdint>
+#include <tuple>
 
 #include "core/model/image.h"
 #include "platform/serial_object.h"
@@ -22,6 +23,21 @@
     }                                                                                              \
     cls() = default;                                                                               \
     cls(const cls&) = default;
+
+/// Declares the copy and comparison of the parameters that the option dialogs edit (the
+/// fields listed): assignment copies exactly these and equality compares them, floats
+/// exactly; neither touches a scale factor, a flag or an output field.
+#define KRO_COMPARED(cls, ...)                                                                     \
+    auto compared() const {                                                                        \
+        return std::tie(__VA_ARGS__);                                                              \
+    }                                                                                              \
+    cls& operator=(const cls& other) {                                                             \
+        std::tie(__VA_ARGS__) = other.compared();                                                  \
+        return *this;                                                                              \
+    }                                                                                              \
+    bool operator==(const cls& other) const {                                                      \
+        return compared() == other.compared();                                                     \
+    }
 
 /// Defines the record of `cls` (schema 0, created by name) deriving from `base`.
 #define KRO_IMPLEMENT_SERIAL(cls, base)                                                            \

@@ -29,17 +29,6 @@ KRO_IMPLEMENT_SERIAL(kroEffectCenterFocus, kroEffectFocusBase);
 KRO_IMPLEMENT_SERIAL(kroEffectZoom, kroEffectFocusBase);
 KRO_IMPLEMENT_SERIAL(kroEffectWind, kroEffect);
 
-kroEffectFrame& kroEffectFrame::operator=(const kroEffectFrame& other) {
-    width = other.width;
-    height = other.height;
-    colour = other.colour;
-    return *this;
-}
-
-bool kroEffectFrame::operator==(const kroEffectFrame& other) const {
-    return width == other.width && height == other.height && colour == other.colour;
-}
-
 void kroEffectFrame::Serialize(platform::CArchive& ar) {
     fields(ar, width, height, colour, scale);
 }
@@ -48,19 +37,6 @@ dDirectImage* kroEffectFrame::apply(const dDirectImage* source) {
     if (!source) return nullptr;
     return finish(dFrameImage(source, scaled(width, scale, 1), scaled(height, scale, 1),
                               kro::to_argb(colour), 255));
-}
-
-kroEffectTile& kroEffectTile::operator=(const kroEffectTile& other) {
-    tile_width = other.tile_width;
-    tile_height = other.tile_height;
-    displacement = other.displacement;
-    colour = other.colour;
-    return *this;
-}
-
-bool kroEffectTile::operator==(const kroEffectTile& other) const {
-    return tile_width == other.tile_width && tile_height == other.tile_height &&
-           displacement == other.displacement && colour == other.colour;
 }
 
 void kroEffectTile::Serialize(platform::CArchive& ar) {
@@ -72,16 +48,6 @@ dDirectImage* kroEffectTile::apply(const dDirectImage* source) {
     return finish(dDisplaceTileImage(source, scaled(tile_width, scale, 1),
                                      scaled(tile_height, scale, 1), kro::to_argb(colour, 0),
                                      scaled(displacement, scale, 1)));
-}
-
-kroEffectMosaic& kroEffectMosaic::operator=(const kroEffectMosaic& other) {
-    type = other.type;
-    size = other.size;
-    return *this;
-}
-
-bool kroEffectMosaic::operator==(const kroEffectMosaic& other) const {
-    return type == other.type && size == other.size;
 }
 
 void kroEffectMosaic::Serialize(platform::CArchive& ar) {
@@ -99,24 +65,6 @@ dDirectImage* kroEffectMosaic::apply(const dDirectImage* source) {
     return finish(dMosaic3DImage(source, n, n, 2, 20, 0, dMosaicType(rule)));
 }
 
-kroEffectCross& kroEffectCross::operator=(const kroEffectCross& other) {
-    beams = other.beams;
-    angle = other.angle;
-    density = other.density;
-    size = other.size;
-    threshold = other.threshold;
-    colour_kind = other.colour_kind;
-    luminosity = other.luminosity;
-    colour = other.colour;
-    return *this;
-}
-
-bool kroEffectCross::operator==(const kroEffectCross& other) const {
-    return beams == other.beams && angle == other.angle && density == other.density &&
-           size == other.size && threshold == other.threshold && colour_kind == other.colour_kind &&
-           luminosity == other.luminosity && colour == other.colour;
-}
-
 void kroEffectCross::Serialize(platform::CArchive& ar) {
     fields(ar, beams, angle, density, size, threshold, colour_kind, luminosity, colour);
 }
@@ -128,23 +76,6 @@ dDirectImage* kroEffectCross::apply(const dDirectImage* source) {
     const ARGB star = kro::to_argb(colour);
     return finish(dSparkleImage(source, 255, uint8_t(threshold), density, beams, angle, radius, 1,
                                 dSparkleColorType(colour_kind), luminosity, &star));
-}
-
-kroEffectMirage& kroEffectMirage::operator=(const kroEffectMirage& other) {
-    centre_x = other.centre_x;
-    centre_y = other.centre_y;
-    position_x = other.position_x;
-    position_y = other.position_y;
-    shape = other.shape;
-    overlaps = other.overlaps;
-    strength = other.strength;
-    return *this;
-}
-
-bool kroEffectMirage::operator==(const kroEffectMirage& other) const {
-    return centre_x == other.centre_x && centre_y == other.centre_y &&
-           position_x == other.position_x && position_y == other.position_y &&
-           shape == other.shape && overlaps == other.overlaps && strength == other.strength;
 }
 
 void kroEffectMirage::Serialize(platform::CArchive& ar) {
@@ -161,19 +92,6 @@ dDirectImage* kroEffectMirage::apply(const dDirectImage* source) {
     return finish(dMirageImage(source, p1, p2, dMirageType(shape), overlaps, level));
 }
 
-kroEffectHalfNd& kroEffectHalfNd::operator=(const kroEffectHalfNd& other) {
-    left = other.left;
-    right = other.right;
-    transparency = other.transparency;
-    colour = other.colour;
-    return *this;
-}
-
-bool kroEffectHalfNd::operator==(const kroEffectHalfNd& other) const {
-    return left == other.left && right == other.right && transparency == other.transparency &&
-           colour == other.colour;
-}
-
 void kroEffectHalfNd::Serialize(platform::CArchive& ar) {
     fields(ar, left, right, transparency, colour);
 }
@@ -185,19 +103,6 @@ dDirectImage* kroEffectHalfNd::apply(const dDirectImage* source) {
     const dPoint p2(source->width() - 1, to_int(h * right * 0.01));
     const uint8_t opacity = uint8_t(255 - transparency);
     return finish(dHalfNDImage(source, p1, p2, kro::to_argb(colour), opacity));
-}
-
-kroEffectFocusBase& kroEffectFocusBase::operator=(const kroEffectFocusBase& other) {
-    centre_x = other.centre_x;
-    centre_y = other.centre_y;
-    radius = other.radius;
-    strength = other.strength;
-    return *this;
-}
-
-bool kroEffectFocusBase::operator==(const kroEffectFocusBase& other) const {
-    return centre_x == other.centre_x && centre_y == other.centre_y && radius == other.radius &&
-           strength == other.strength;
 }
 
 void kroEffectFocusBase::Serialize(platform::CArchive& ar) {
@@ -222,17 +127,6 @@ dDirectImage* kroEffectZoom::apply(const dDirectImage* source) {
     if (!source) return nullptr;
     const Geometry g = geometry(source);
     return finish(dZoomBlurImage(source, g.centre, g.radius, 0, g.amount, 1, 0, 4, 200));
-}
-
-kroEffectWind& kroEffectWind::operator=(const kroEffectWind& other) {
-    strength = other.strength;
-    direction = other.direction;
-    density = other.density;
-    return *this;
-}
-
-bool kroEffectWind::operator==(const kroEffectWind& other) const {
-    return strength == other.strength && direction == other.direction && density == other.density;
 }
 
 void kroEffectWind::Serialize(platform::CArchive& ar) {

@@ -12,8 +12,7 @@
 /// Border: a frame of the colour fading in towards the image border.
 class kroEffectFrame : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectFrame)
-    kroEffectFrame& operator=(const kroEffectFrame& other);
-    bool operator==(const kroEffectFrame& other) const;
+    KRO_COMPARED(kroEffectFrame, width, height, colour)
     void Serialize(platform::CArchive& ar) override;
     void set_scale(float factor) override { scale = factor; }
     dDirectImage* apply(const dDirectImage* source) override;
@@ -28,8 +27,7 @@ class kroEffectFrame : public kroEffect {
 /// Tile: the image cut into tiles shifted at random over the colour.
 class kroEffectTile : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectTile)
-    kroEffectTile& operator=(const kroEffectTile& other);
-    bool operator==(const kroEffectTile& other) const;
+    KRO_COMPARED(kroEffectTile, tile_width, tile_height, displacement, colour)
     void Serialize(platform::CArchive& ar) override;
     void set_scale(float factor) override { scale = factor; }
     dDirectImage* apply(const dDirectImage* source) override;
@@ -45,8 +43,7 @@ class kroEffectTile : public kroEffect {
 /// Mosaic: types 0..6 flat blocks of that rule, 7 and above bevelled blocks of type - 7.
 class kroEffectMosaic : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectMosaic)
-    kroEffectMosaic& operator=(const kroEffectMosaic& other);
-    bool operator==(const kroEffectMosaic& other) const;
+    KRO_COMPARED(kroEffectMosaic, type, size)
     void Serialize(platform::CArchive& ar) override;
     void set_scale(float factor) override { scale = factor; }
     dDirectImage* apply(const dDirectImage* source) override;
@@ -59,8 +56,8 @@ class kroEffectMosaic : public kroEffect {
 /// Cross: star glints over the bright pixels.
 class kroEffectCross : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectCross)
-    kroEffectCross& operator=(const kroEffectCross& other);
-    bool operator==(const kroEffectCross& other) const;
+    KRO_COMPARED(kroEffectCross, beams, angle, density, size, threshold, colour_kind, luminosity,
+                 colour)
     void Serialize(platform::CArchive& ar) override;
     dDirectImage* apply(const dDirectImage* source) override;
 
@@ -80,8 +77,8 @@ class kroEffectCross : public kroEffect {
 /// Multi-Image: ghost copies along a line or around a circle.
 class kroEffectMirage : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectMirage)
-    kroEffectMirage& operator=(const kroEffectMirage& other);
-    bool operator==(const kroEffectMirage& other) const;
+    KRO_COMPARED(kroEffectMirage, centre_x, centre_y, position_x, position_y, shape, overlaps,
+                 strength)
     void Serialize(platform::CArchive& ar) override;
     dDirectImage* apply(const dDirectImage* source) override;
 
@@ -99,8 +96,7 @@ class kroEffectMirage : public kroEffect {
 /// and right (percent of the height).
 class kroEffectHalfNd : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectHalfNd)
-    kroEffectHalfNd& operator=(const kroEffectHalfNd& other);
-    bool operator==(const kroEffectHalfNd& other) const;
+    KRO_COMPARED(kroEffectHalfNd, left, right, transparency, colour)
     void Serialize(platform::CArchive& ar) override;
     dDirectImage* apply(const dDirectImage* source) override;
 
@@ -118,9 +114,7 @@ class kroEffectFocusBase : public kroEffect {
     static const platform::CRuntimeClass runtimeClass;
     const platform::CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
 
-    /// Copies and compares the centre, the radius and the strength.
-    kroEffectFocusBase& operator=(const kroEffectFocusBase& other);
-    bool operator==(const kroEffectFocusBase& other) const;
+    KRO_COMPARED(kroEffectFocusBase, centre_x, centre_y, radius, strength)
     void Serialize(platform::CArchive& ar) override;
     void set_scale(float factor) override { scale = factor; }
 
@@ -161,8 +155,7 @@ class kroEffectZoom : public kroEffectFocusBase {
 /// Wind: fading streaks; direction is an angle in degrees, density sets how many.
 class kroEffectWind : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectWind)
-    kroEffectWind& operator=(const kroEffectWind& other);
-    bool operator==(const kroEffectWind& other) const;
+    KRO_COMPARED(kroEffectWind, strength, direction, density)
     void Serialize(platform::CArchive& ar) override;
     void set_scale(float factor) override { scale = factor; }
     dDirectImage* apply(const dDirectImage* source) override;

@@ -10,20 +10,6 @@ using kro::to_int;
 
 KRO_IMPLEMENT_SERIAL(kroEffectShadow, kroEffect);
 
-kroEffectShadow& kroEffectShadow::operator=(const kroEffectShadow& other) {
-    colour = other.colour;
-    offset_x = other.offset_x;
-    offset_y = other.offset_y;
-    blur = other.blur;
-    transparency = other.transparency;
-    return *this;
-}
-
-bool kroEffectShadow::operator==(const kroEffectShadow& other) const {
-    return colour == other.colour && offset_x == other.offset_x && offset_y == other.offset_y &&
-           blur == other.blur && transparency == other.transparency;
-}
-
 void kroEffectShadow::Serialize(platform::CArchive& ar) {
     kro::fields(ar, colour, offset_x, offset_y, blur, transparency);
 }

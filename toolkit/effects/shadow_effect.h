@@ -9,8 +9,7 @@
 class kroEffectShadow : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectShadow)
     /// Copies and compares colour, offsets, blur and transparency, never the outputs.
-    kroEffectShadow& operator=(const kroEffectShadow& other);
-    bool operator==(const kroEffectShadow& other) const;
+    KRO_COMPARED(kroEffectShadow, colour, offset_x, offset_y, blur, transparency)
     void Serialize(platform::CArchive& ar) override;
     /// A canvas holding the shadow (blurred by 2 blur + 1, at the offset) and the source
     /// over it; `position_x`, `position_y` receive where the source lies in it, so that the

@@ -31,17 +31,6 @@ dDirectImage* kroEffectGrayscale::apply(const dDirectImage* source) {
     return finish(dZUBMonochromeImage(source));
 }
 
-kroEffectBiLevel& kroEffectBiLevel::operator=(const kroEffectBiLevel& other) {
-    threshold = other.threshold;
-    colour1 = other.colour1;
-    colour2 = other.colour2;
-    return *this;
-}
-
-bool kroEffectBiLevel::operator==(const kroEffectBiLevel& other) const {
-    return threshold == other.threshold && colour1 == other.colour1 && colour2 == other.colour2;
-}
-
 void kroEffectBiLevel::Serialize(platform::CArchive& ar) {
     fields(ar, threshold, colour1, colour2);
 }
@@ -61,17 +50,6 @@ dDirectImage* kroEffectSepia::apply(const dDirectImage* source) {
 dDirectImage* kroEffectNega::apply(const dDirectImage* source) {
     if (!source) return nullptr;
     return kro::keep_alpha(source, [](const dDirectImage* src) { return dZUBNegateImage(src); });
-}
-
-kroEffectHalftone& kroEffectHalftone::operator=(const kroEffectHalftone& other) {
-    pattern = other.pattern;
-    colour1 = other.colour1;
-    colour2 = other.colour2;
-    return *this;
-}
-
-bool kroEffectHalftone::operator==(const kroEffectHalftone& other) const {
-    return pattern == other.pattern && colour1 == other.colour1 && colour2 == other.colour2;
 }
 
 void kroEffectHalftone::Serialize(platform::CArchive& ar) {
@@ -96,11 +74,6 @@ dDirectImage* kroEffectHalftone::apply(const dDirectImage* source) {
     return kro::promote(pattern_image);
 }
 
-kroEffectColorQuantize& kroEffectColorQuantize::operator=(const kroEffectColorQuantize& other) {
-    colours = other.colours;
-    return *this;
-}
-
 void kroEffectColorQuantize::Serialize(platform::CArchive& ar) {
     fields(ar, colours);
 }
@@ -117,11 +90,6 @@ dDirectImage* kroEffectColorQuantize::apply(const dDirectImage* source) {
     arg.max_colors = colours;
     arg.octree_depth = 6;
     return kro::promote(dQuantizeImage(source, &arg));
-}
-
-kroEffectTemperature& kroEffectTemperature::operator=(const kroEffectTemperature& other) {
-    level = other.level;
-    return *this;
 }
 
 void kroEffectTemperature::Serialize(platform::CArchive& ar) {

@@ -15,8 +15,7 @@ class kroEffectGrayscale : public kroEffect {
 /// Bilevel: pixels darker than the threshold take the first colour, the others the second.
 class kroEffectBiLevel : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectBiLevel)
-    kroEffectBiLevel& operator=(const kroEffectBiLevel& other);
-    bool operator==(const kroEffectBiLevel& other) const;
+    KRO_COMPARED(kroEffectBiLevel, threshold, colour1, colour2)
     void Serialize(platform::CArchive& ar) override;
     dDirectImage* apply(const dDirectImage* source) override;
 
@@ -41,8 +40,7 @@ class kroEffectNega : public kroEffect {
 /// Half Tone: a threshold pattern drawn in the two colours (dark, light).
 class kroEffectHalftone : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectHalftone)
-    kroEffectHalftone& operator=(const kroEffectHalftone& other);
-    bool operator==(const kroEffectHalftone& other) const;
+    KRO_COMPARED(kroEffectHalftone, pattern, colour1, colour2)
     void Serialize(platform::CArchive& ar) override;
     dDirectImage* apply(const dDirectImage* source) override;
 
@@ -55,8 +53,7 @@ class kroEffectHalftone : public kroEffect {
 /// Posterize: an octree palette of at most `colours` entries.
 class kroEffectColorQuantize : public kroEffect {
     KRO_DECLARE_SERIAL(kroEffectColorQuantize)
-    kroEffectColorQuantize& operator=(const kroEffectColorQuantize& other);
-    bool operator==(const kroEffectColorQuantize& other) const { return colours == other.colours; }
+    KRO_COMPARED(kroEffectColorQuantize, colours)
     void Serialize(platform::CArchive& ar) override;
     dDirectImage* apply(const dDirectImage* source) override;
 
@@ -70,8 +67,7 @@ class kroEffectTemperature : public kroEffect {
     static const platform::CRuntimeClass runtimeClass;
     const platform::CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
 
-    kroEffectTemperature& operator=(const kroEffectTemperature& other);
-    bool operator==(const kroEffectTemperature& other) const { return level == other.level; }
+    KRO_COMPARED(kroEffectTemperature, level)
     void Serialize(platform::CArchive& ar) override;
     /// A copy of the source through the three curves; null when the copy, a curve (a level
     /// beyond what the factors allow) or the tone mapping fails.
