@@ -15,6 +15,8 @@
 #include "composer/document/com_dib.h"
 #include "core/model/image_ptr.h"
 
+class QRegion;
+
 class CComImage : public CComDib {
   public:
     static const platform::CRuntimeClass runtimeClass;
@@ -60,6 +62,12 @@ class CComImage : public CComDib {
     /// to keep the pixels in place. False, with nothing changed, when nothing can be cut
     /// (all four corners opaque, nothing to remove, or no memory).
     bool TrimToOpaque(dPoint* offset);
+    /// The selection cut of the crop tools: every pixel of the shown image outside `region`
+    /// (image coordinates) becomes transparent, the others keep their alpha; with `feather`
+    /// above 0 the new alpha edge is softened by a blur of 4 x feather, which reports its
+    /// progress and may be cancelled (the cut then keeps its hard edge). Colours never
+    /// change. False, with nothing changed, only when the image cannot be copied.
+    bool CutOutRegion(const QRegion& region, int feather);
 
     /// The brush mode and image of the running stroke (the image is not transferred).
     int32_t GetBrushMode() const { return brush_mode_; }

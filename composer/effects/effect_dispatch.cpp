@@ -1,0 +1,140 @@
+#include "composer/effects/effect_dispatch.h"
+
+#include <memory>
+#include <utility>
+
+#include "composer/document/com_image.h"
+#include "composer/document/com_rect.h"
+#include "composer/document/undo_actions.h"
+#include "composer/effects/effect_factory.h"
+#include "composer/effects/effect_table.h"
+#include "composer/progress/report_progress.h"
+#include "composer/res/com_messages.h"
+#include "platform/main_window.h"
+#include "toolkit/effects/kro_effect.h"
+#include "toolkit/effects/shadow_effect.h"
+
+using platform::LPARAM;
+using platform::MessageTarget;
+using platform::SendMessage;
+using platform::WPARAM;
+
+namespace {
+
+EffectHost& host() {
+    static EffectHost instance;
+    return instance;
+}
+
+MessageTarget* active_view() {
+    return host().active_view ? host().active_view() : nullptr;
+}
+
+void set_progress_target(MessageTarget* target) {
+    if (host().set_progress_target) host().set_progress_target(target);
+}
+
+/// The message box of a failed run, and the end of the run for the main window (whose
+/// gauge would otherwise stay up after a failure that was not a cancel) and the dialog.
+bool report_failure(MessageTarget* dialog) {
+    if (host().message_box) host().message_box(kEffectFailedText);
+    SendMessage(platform::GetMainWindow(), WM_COM_PROGRESS, kProgressDone, 0);
+    if (dialog) SendMessage(dialog, WM_COM_PROGRESS, kProgressDone, 0);
+    return false;
+}
+
+bool without_options(int32_t id) {
+    return id == 0 || id == 29 || id == 30 || id == 31 || id == 33 || id == 34;
+}
+
+/// Runs the effect on the source's shown image with the Escape-cancellable progress; the
+/// monitor is on the image only for the run.
+dDirectImage* run_effect(CComImage& source, kroEffect& effect, MessageTarget* dialog) {
+    ProgressCancelFlag = 0;
+    set_progress_target(dialog);
+    dDirectImage* image = source.GetImage(kShownImage);
+    const dMonitorArg monitor(&ReportProgressEsc, &ProgressCancelFlag);
+    if (image) image->set_monitor_arg(&monitor);
+    dDirectImage* result = effect.apply(image);
+    if (image) image->set_monitor_arg(nullptr);
+    set_progress_target(nullptr);
+    if (result) result->set_monitor_arg(nullptr);
+    return result;
+}
+
+} // namespace
+
+void SetEffectHost(EffectHost host_in) {
+    host() = std::move(host_in);
+}
+
+int RunEffectOptions(int32_t id) {
+    const EffectInfo* info = FindEffectInfo(id);
+    if (!info) return -1;
+    if (id == kEffectIdCross) {
+        SendMessage(platform::GetMainWindow(), WM_COM_SHOWTOOLPANE, kPaneCross, 0);
+        return 1;
+    }
+    if (without_options(id)) return 1;
+    if (!host().run_options_dialog) return -1;
+    return host().run_options_dialog(id, info->dialog);
+}
+
+bool HasEffectOptions(int32_t id) {
+    return !without_options(id);
+}
+
+dDirectImage* ApplyEffectToImage(const dDirectImage* image, int32_t id, float scale) {
+    if (!image) return nullptr;
+    std::unique_ptr<kroEffect> effect(CreateEffect(id));
+    if (!effect) return nullptr;
+    effect->set_scale(scale);
+    return effect->apply(image);
+}
+
+bool ApplyEffectToObject(CComImage* object, CComImage* source, int32_t id, kroEffect* effect,
+                         MessageTarget* dialog, bool commit, bool apply, int32_t x, int32_t y) {
+    if (!object || !source || (apply && !effect)) return report_failure(dialog);
+    dDirectImage* result = apply ? run_effect(*source, *effect, dialog) : nullptr;
+    if (apply && !result) return report_failure(dialog);
+    MessageTarget* view = active_view();
+    if (result) {
+        RECT rect;
+        object->GetBoundRect(rect);
+        if (view) {
+            auto* action = new CComUndoObject(object);
+            SendMessage(view, WM_COM_ADDUNDO, 1, LPARAM(static_cast<CQarUndoAction*>(action)));
+        }
+        object->SetImage(result);
+        if (id == kEffectIdShadow) {
+            if (const auto* shadow = dynamic_cast<const kroEffectShadow*>(effect)) {
+                object->MoveTo(x - shadow->position_x, y - shadow->position_y);
+                RECT moved;
+                object->GetBoundRect(moved);
+                rect = UnionRect(rect, moved);
+            }
+        }
+        if (view) SendMessage(view, WM_COM_OBJECTCHANGED, WPARAM(object), LPARAM(&rect));
+        SendMessage(platform::GetMainWindow(), WM_COM_PROGRESS, kProgressDone, 0);
+        if (dialog) SendMessage(dialog, WM_COM_PROGRESS, kProgressDone, 0);
+    }
+    if (commit && view) SendMessage(view, WM_COM_COMMITUNDO, 1, 0);
+    return true;
+}
+
+void RestoreObject(CComImage* object, const CComImage* backup, const dPoint* point) {
+    if (!object || !backup) return;
+    RECT rect;
+    object->GetBoundRect(rect);
+    object->Copy(*backup);
+    if (point) {
+        object->MoveTo(point->x, point->y);
+        RECT moved;
+        object->GetBoundRect(moved);
+        rect = UnionRect(rect, moved);
+    }
+    if (MessageTarget* view = active_view()) {
+        SendMessage(view, WM_COM_OBJECTCHANGED, WPARAM(object), LPARAM(&rect));
+        SendMessage(view, WM_COM_ADDUNDO, 0, 0);
+    }
+}
