@@ -162,8 +162,8 @@ int next_length(j_decompress_ptr cinfo) {
 
 // Runs call under a fresh jump target, restoring the one of an outer wrapper afterwards.
 // Holds no object with a destructor: the error exit jumps back into this frame.
-template <class Cinfo> bool guarded(OJpegErrorManager& err, Cinfo* cinfo, void (*call)(Cinfo*, void*),
-                                    void* arg) {
+template <class Cinfo>
+bool guarded(OJpegErrorManager& err, Cinfo* cinfo, void (*call)(Cinfo*, void*), void* arg) {
     jmp_buf outer;
     std::memcpy(outer, err.jump, sizeof outer);
     if (setjmp(err.jump)) {
@@ -279,8 +279,8 @@ bool OJpegRdr::get_quant_table(int component, uint32_t table[64]) {
         return false;
     }
     const int number = cinfo_.comp_info[component].quant_tbl_no;
-    const JQUANT_TBL* q = number >= 0 && number < NUM_QUANT_TBLS ? cinfo_.quant_tbl_ptrs[number]
-                                                                 : nullptr;
+    const JQUANT_TBL* q =
+        number >= 0 && number < NUM_QUANT_TBLS ? cinfo_.quant_tbl_ptrs[number] : nullptr;
     if (!q) {
         error_.status.set(OCodecInvalid, -1);
         return false;
@@ -341,7 +341,9 @@ bool OJpegRdr::set_options(const _SJpegOptions& o) {
     }
     cinfo_.scale_num = unsigned(nx);
     cinfo_.scale_denom = unsigned(dx);
-    cinfo_.dct_method = o.dct_method == 1 ? JDCT_IFAST : o.dct_method == 2 ? JDCT_FLOAT : JDCT_ISLOW;
+    cinfo_.dct_method = o.dct_method == 1   ? JDCT_IFAST
+                        : o.dct_method == 2 ? JDCT_FLOAT
+                                            : JDCT_ISLOW;
     cinfo_.do_fancy_upsampling = o.upsampling == 2;
     cinfo_.CCIR601_sampling = o.upsampling == 1;
     cinfo_.do_block_smoothing = o.smoothing != 0;
@@ -372,9 +374,9 @@ bool OJpegRdr::start() {
             r->group_rows_ = c->max_v_samp_factor * DCTSIZE;
             for (int ci = 0; ci < 3; ++ci) {
                 const jpeg_component_info& comp = c->comp_info[ci];
-                r->raw_[ci] = (*c->mem->alloc_sarray)(
-                    reinterpret_cast<j_common_ptr>(c), JPOOL_IMAGE,
-                    comp.width_in_blocks * DCTSIZE, JDIMENSION(comp.v_samp_factor * DCTSIZE));
+                r->raw_[ci] = (*c->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(c),
+                                                      JPOOL_IMAGE, comp.width_in_blocks * DCTSIZE,
+                                                      JDIMENSION(comp.v_samp_factor * DCTSIZE));
             }
         },
         this);
@@ -466,8 +468,8 @@ int OJpegRdr::app1_handler(j_decompress_ptr cinfo) {
         return TRUE;
     }
     const long size = n - 6;
-    uint8_t* block = static_cast<uint8_t*>(
-        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, size_t(size) + 1));
+    uint8_t* block = static_cast<uint8_t*>((*cinfo->mem->alloc_small)(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, size_t(size) + 1));
     for (long i = 0; i < size; ++i)
         block[i] = uint8_t(next_byte(cinfo));
     if (!cinfo->saw_JFIF_marker) self->parse_exif(block, size);
@@ -498,7 +500,9 @@ void OJpegRdr::parse_exif(const uint8_t* block, long size) {
 
 // Writer ---------------------------------------------------------------------------------
 
-OJpegWtr::OJpegWtr() { cinfo_.err = &error_.pub; }
+OJpegWtr::OJpegWtr() {
+    cinfo_.err = &error_.pub;
+}
 
 OJpegWtr::~OJpegWtr() {
     clear_records();
@@ -641,8 +645,8 @@ bool OJpegWtr::start() {
     return true;
 }
 
-bool OJpegWtr::write_marker(int marker, const uint8_t* head, int head_length,
-                            const uint8_t* data, long length) {
+bool OJpegWtr::write_marker(int marker, const uint8_t* head, int head_length, const uint8_t* data,
+                            long length) {
     struct Call {
         int marker;
         const uint8_t* head;

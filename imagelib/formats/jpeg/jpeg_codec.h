@@ -66,9 +66,9 @@ struct _SJpegInfo {
 /// Decompression options.
 struct _SJpegOptions {
     int scale_num_x = 1, scale_denom_x = 1, scale_num_y = 1, scale_denom_y = 1;
-    int dct_method = 0;     ///< 1 fast integer, 2 float, else accurate integer
-    int upsampling = 0;     ///< 2 fancy, 1 CCIR 601 sampling, else neither
-    uint8_t smoothing = 0;  ///< block smoothing
+    int dct_method = 0;      ///< 1 fast integer, 2 float, else accurate integer
+    int upsampling = 0;      ///< 2 fancy, 1 CCIR 601 sampling, else neither
+    uint8_t smoothing = 0;   ///< block smoothing
     int out_color_space = 2; ///< 1 grey, 2 RGB, 3 YCbCr, 4 and 7 CMYK, 6 quantised RGB
 };
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -11,8 +11,9 @@
 #include "core/model/image_info_readers.h"
 #include "formats/jpeg/jpeg_codec.h"
 
-const dImageInfoReaderRegistration dJPGImageFile::info_reader_(
-    dFileJPEG, static_cast<dImageInfoReader>(&dJPGImageFile::read_imageinfo));
+const dImageInfoReaderRegistration
+    dJPGImageFile::info_reader_(dFileJPEG,
+                                static_cast<dImageInfoReader>(&dJPGImageFile::read_imageinfo));
 
 namespace {
 
@@ -62,7 +63,9 @@ void jfif_resolution(const OJpegRdr& reader, float* x, float* y) {
     }
 }
 
-bool has_exif_version(const ExifDirInfo* exif) { return exif && exif->ExifVersion.count() > 0; }
+bool has_exif_version(const ExifDirInfo* exif) {
+    return exif && exif->ExifVersion.count() > 0;
+}
 
 // The size limited by an Exif pixel dimension that is valid and smaller.
 long exif_limited(long size, const ExifLong& dimension) {
@@ -85,7 +88,8 @@ void rgb_to_pixels(uint32_t* out, const uint8_t* row, int width) {
 void cmyk_to_pixels(uint32_t* out, const uint8_t* row, int width) {
     for (int x = 0; x < width; ++x, row += 4) {
         const uint32_t k = row[3];
-        out[x] = 0xFF000000u | (row[0] * k / 255) << 16 | (row[1] * k / 255) << 8 | row[2] * k / 255;
+        out[x] =
+            0xFF000000u | (row[0] * k / 255) << 16 | (row[1] * k / 255) << 8 | row[2] * k / 255;
     }
 }
 
@@ -134,8 +138,12 @@ int dJPGImageFile::Set_error(int code, int detail, const char* message) const {
 
 // Settings --------------------------------------------------------------------------------
 
-int32_t dJPGImageFile::x_resolution() const { return int32_t(info_.x_resolution + 0.5f); }
-int32_t dJPGImageFile::y_resolution() const { return int32_t(info_.y_resolution + 0.5f); }
+int32_t dJPGImageFile::x_resolution() const {
+    return int32_t(info_.x_resolution + 0.5f);
+}
+int32_t dJPGImageFile::y_resolution() const {
+    return int32_t(info_.y_resolution + 0.5f);
+}
 
 int dJPGImageFile::set_image(const dImage* image, bool copy) {
     if (!image || image->color_class() != dDirectImageClass) return Set_error(dErrNoImage, -1);
@@ -514,7 +522,8 @@ long dJPGImageFile::read(const unsigned char* data, long length) {
 
 long dJPGImageFile::read(const char* path) {
     long result = 0;
-    dReadFrom(path, [&](InputData* in) { return result = read(in), 0; }, this);
+    dReadFrom(
+        path, [&](InputData* in) { return result = read(in), 0; }, this);
     return result;
 }
 
@@ -540,7 +549,8 @@ long dJPGImageFile::read(HANDLE handle) {
 long dJPGImageFile::read(dVFile* file) {
     if (!file) return Set_error(dErrNoSource, 0), 0;
     long result = 0;
-    dReadFrom(static_cast<const dVFile*>(file), [&](InputData* in) { return result = read(in), 0; });
+    dReadFrom(static_cast<const dVFile*>(file),
+              [&](InputData* in) { return result = read(in), 0; });
     return result;
 }
 
@@ -549,7 +559,8 @@ bool dJPGImageFile::read_info(const unsigned char* data, int length) {
 }
 
 bool dJPGImageFile::read_info(const char* path) {
-    return dReadFrom(path, [this](InputData* in) { return read_info(in) ? 0 : -1; }, this) == 0;
+    return dReadFrom(
+               path, [this](InputData* in) { return read_info(in) ? 0 : -1; }, this) == 0;
 }
 
 bool dJPGImageFile::read_info(int descriptor) {

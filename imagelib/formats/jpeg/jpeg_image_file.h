@@ -81,7 +81,9 @@ class dJPGImageFile : public dImageFile {
     long image_width() const { return image_width_; }
     long image_height() const { return image_height_; }
     int com_bytes() const { return info_.comment.length; }
-    const char* com_string() const { return info_.comment.length > 0 ? info_.comment.text : nullptr; }
+    const char* com_string() const {
+        return info_.comment.length > 0 ? info_.comment.text : nullptr;
+    }
     const _STiffInfo* tiff_info() const { return info_.tiff_info; }
     const ExifDirInfo* exif() const { return info_.exif; }
     const _SGpsInfo* gps_info() const { return info_.gps_info; }

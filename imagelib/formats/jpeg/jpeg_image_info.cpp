@@ -4,9 +4,13 @@
 #include <cstring>
 #include <new>
 
-dJPGImageInfo::dJPGImageInfo() { file_type = dFileJPEG; }
+dJPGImageInfo::dJPGImageInfo() {
+    file_type = dFileJPEG;
+}
 
-dJPGImageInfo::dJPGImageInfo(const dJPGImageInfo& other) : dImageInfo(other) { copy_from(other); }
+dJPGImageInfo::dJPGImageInfo(const dJPGImageInfo& other) : dImageInfo(other) {
+    copy_from(other);
+}
 
 dJPGImageInfo& dJPGImageInfo::operator=(const dJPGImageInfo& other) {
     if (this != &other) {
@@ -16,7 +20,9 @@ dJPGImageInfo& dJPGImageInfo::operator=(const dJPGImageInfo& other) {
     return *this;
 }
 
-dJPGImageInfo::~dJPGImageInfo() { reset_all(); }
+dJPGImageInfo::~dJPGImageInfo() {
+    reset_all();
+}
 
 void dJPGImageInfo::copy_from(const dJPGImageInfo& other) {
     reset_all();

@@ -41,7 +41,8 @@ void emit_marker(j_compress_ptr cinfo, int marker) {
 
 JQUANT_TBL* quant_table(j_compress_ptr cinfo, int component) {
     const int number = cinfo->comp_info[component].quant_tbl_no;
-    JQUANT_TBL* q = number >= 0 && number < NUM_QUANT_TBLS ? cinfo->quant_tbl_ptrs[number] : nullptr;
+    JQUANT_TBL* q =
+        number >= 0 && number < NUM_QUANT_TBLS ? cinfo->quant_tbl_ptrs[number] : nullptr;
     if (!q) ERREXIT1(cinfo, JERR_NO_QUANT_TABLE, number);
     return q;
 }
@@ -176,11 +177,10 @@ long build_exif_block(OJpegWtr& writer, uint8_t* block) {
     const jpeg_compress_struct& c = writer.compressor();
     OTiffWtr tiff;
     tiff.procs.set_memory(block, kExifBlockSize, 0, nullptr, nullptr, 4096);
-    const bool ok = tiff.open() && tiff.set_tiff_info(writer.tiff_copy(), true, true, 1) &&
-                    tiff.exif.Convert(writer.exif_copy(), true, int(c.image_width),
-                                      int(c.image_height)) &&
-                    tiff.set_value(OTiffWtr::kExifTag, OTiffLong, 0) &&
-                    tiff.write_directory(true);
+    const bool ok =
+        tiff.open() && tiff.set_tiff_info(writer.tiff_copy(), true, true, 1) &&
+        tiff.exif.Convert(writer.exif_copy(), true, int(c.image_width), int(c.image_height)) &&
+        tiff.set_value(OTiffWtr::kExifTag, OTiffLong, 0) && tiff.write_directory(true);
     const long length = ok ? tiff.procs.seek(0, 2) : 0;
     if (length <= 0)
         writer.codec_status().set(tiff.status.failed() ? tiff.status.code : OCodecInvalid,

@@ -5,7 +5,9 @@
 namespace {
 
 // Low frequencies (the top-left 4 x 4 block) count double in the bare level.
-constexpr int weight(int i) { return (i / 8 < 4 && i % 8 < 4) ? 2 : 1; }
+constexpr int weight(int i) {
+    return (i / 8 < 4 && i % 8 < 4) ? 2 : 1;
+}
 
 uint32_t scaled_entry(uint32_t value, float scale, bool limit) {
     uint32_t v = uint32_t(double(value) * double(scale) + 0.5);
@@ -123,15 +125,23 @@ const int c_bounds[5] = {dCQTable::_min_bare_q_level, dCQTable::_hlf_bare_q_leve
                          dCQTable::_max_bare_q_level};
 } // namespace
 
-dYQTable::dYQTable() { set_qtable(_std_qtable, false); }
-int dYQTable::get_q_level() const { return level_of(y_bounds); }
+dYQTable::dYQTable() {
+    set_qtable(_std_qtable, false);
+}
+int dYQTable::get_q_level() const {
+    return level_of(y_bounds);
+}
 bool dYQTable::set_q_level(int level, bool) {
     set_level(level, _std_qtable, y_bounds);
     return true;
 }
 
-dCQTable::dCQTable() { set_qtable(_std_qtable, false); }
-int dCQTable::get_q_level() const { return level_of(c_bounds); }
+dCQTable::dCQTable() {
+    set_qtable(_std_qtable, false);
+}
+int dCQTable::get_q_level() const {
+    return level_of(c_bounds);
+}
 bool dCQTable::set_q_level(int level, bool) {
     set_level(level, _std_qtable, c_bounds);
     return true;

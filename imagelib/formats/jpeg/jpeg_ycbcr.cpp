@@ -4,7 +4,9 @@
 
 namespace {
 
-inline uint8_t clamp(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+inline uint8_t clamp(int v) {
+    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
 
 inline void put(uint8_t* out, int x, int r, int g, int b) {
     out[4 * x] = clamp(b);
