@@ -416,3 +416,40 @@ TEST(JpegImageFile, WritesToPathsSafely) {
 }
 
 } // namespace
+
+namespace {
+
+// A stream that fails every read once limit bytes have been served.
+class FailingInput : public InputData {
+  public:
+    FailingInput(const uint8_t* data, int length, int limit)
+        : InputData(data, length), limit_(limit) {}
+    int read(void* buffer, int n) override {
+        if (served_ >= limit_) return -1;
+        const int got = InputData::read(buffer, std::min(n, limit_ - served_));
+        served_ += std::max(got, 0);
+        return got;
+    }
+
+  private:
+    int limit_;
+    int served_ = 0;
+};
+
+struct StreamReader : dJPGImageFile {
+    using dJPGImageFile::read;
+};
+
+TEST(JpegImageFile, FailingRefillsEndTheSkipWithReadError) {
+    Encoding e;
+    e.markers.push_back({0xFE, 'a'});
+    e.markers.push_back(std::vector<uint8_t>(30000, 'b'));
+    e.markers.back()[0] = 0xFE;
+    const auto bytes = encode(8, 8, e, {1, 2, 3});
+    FailingInput in(bytes.data(), int(bytes.size()), 5000);
+    StreamReader file;
+    EXPECT_EQ(file.read(static_cast<InputData*>(&in)), 0);
+    EXPECT_EQ(file.error(), dErrRead);
+}
+
+} // namespace
