@@ -16,6 +16,7 @@ class dImageFile;
 class vAlias;
 class vMemoryFile;
 class vGifProp;
+class vJpegProp;
 class vPngProp;
 class vImage;
 class vGeneric;
@@ -170,6 +171,8 @@ class vGeneric {
     /// transparency kept), so the loader then holds the palette image.
     int save_gif(const char* path, const vGifProp* prop);
     int save_gif(platform::CFile* file, const vGifProp* prop);
+    int save_jpeg(const char* path, const vJpegProp* prop);
+    int save_jpeg(platform::CFile* file, const vJpegProp* prop);
     int save_png(const char* path, const vPngProp* prop);
     int save_png(platform::CFile* file, const vPngProp* prop);
     int save_bmp(const char* path, const vImageProp* prop);
@@ -184,6 +187,7 @@ class vGeneric {
     enum class Target { Path, File, Memory };
     int save_png_to(Target target, const void* where, const vPngProp* prop);
     int save_gif_to(Target target, const void* where, const vGifProp* prop);
+    int save_jpeg_to(Target target, const void* where, const vJpegProp* prop);
     bool ready_to_save();
     /// The image to write: a new pseudo image of a palette image (*made true), or the held
     /// true-colour image; null on failure.

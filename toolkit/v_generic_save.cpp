@@ -15,6 +15,7 @@
 #include "toolkit/mimg/mimg_container.h"
 #include "toolkit/properties/png_prop.h"
 #include "toolkit/v_generic.h"
+#include "toolkit/v_generic_cfile.h"
 #include "toolkit/vimage.h"
 
 namespace {
@@ -38,6 +39,10 @@ int palette_bits(int entries) {
 }
 
 } // namespace
+
+dVFile vCFileStream(platform::CFile* file) {
+    return dVFile(file, &cfile_seek, &cfile_read, &cfile_write);
+}
 
 bool vGeneric::ready_to_save() {
     return is_valid() && to_toolkit_image() && image_ && image_->loaded();

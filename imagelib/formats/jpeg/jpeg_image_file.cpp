@@ -63,6 +63,9 @@ void jfif_resolution(const OJpegRdr& reader, float* x, float* y) {
     }
 }
 
+// The data of one marker segment: 65,535 less the length field.
+constexpr long kMaxSegmentData = 65533;
+
 bool has_exif_version(const ExifDirInfo* exif) {
     return exif && exif->ExifVersion.count() > 0;
 }
@@ -278,6 +281,7 @@ int dJPGImageFile::get_imageinfo(dImageInfo& target) {
     target.y_resolution = info_.y_resolution;
     if (target.type() != dFileJPEG) return dOk;
     auto& jpg = static_cast<dJPGImageInfo&>(target);
+    jpg.num_components = info_.num_components;
     if (info_.comment.length > 0 && !jpg.set_comment(info_.comment.text, info_.comment.length))
         return dErrNoMemory;
     jpg.h_sample_factor = info_.h_sample_factor;
@@ -487,7 +491,7 @@ long dJPGImageFile::write(OutputData* stream) const {
         ok = writer.set_exif(info_.tiff_info, info_.exif, info_.gps_info);
     else if (ok)
         writer.set_density(x_resolution(), y_resolution(), 1);
-    ok = ok && writer.set_destination(stream) && writer.start();
+    ok = ok && writer.set_destination(stream) && writer.start() && write_comment(writer);
     if (!ok) return Set_error(codec_status_to_error(writer.status().code), 0), 0;
 
     std::unique_ptr<uint8_t[]> row(new (std::nothrow) uint8_t[size_t(width) * 3]);
@@ -506,6 +510,18 @@ long dJPGImageFile::write(OutputData* stream) const {
                          0),
                0;
     return stream->tell();
+}
+
+// The comment goes into a COM segment after the header segments, without the terminating
+// zero that reading adds, and cut to what one segment holds.
+bool dJPGImageFile::write_comment(OJpegWtr& writer) const {
+    long length = info_.comment.length;
+    const char* text = info_.comment.text;
+    if (length > 0 && text[length - 1] == 0) --length;
+    if (length <= 0) return true;
+    if (length > kMaxSegmentData) length = kMaxSegmentData;
+    return writer.write_marker(JPEG_COM, nullptr, 0, reinterpret_cast<const uint8_t*>(text),
+                               length);
 }
 
 // Overloads -------------------------------------------------------------------------------

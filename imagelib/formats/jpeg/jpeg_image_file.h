@@ -15,6 +15,7 @@
 QUOR_API_BEGIN
 
 class OJpegRdr;
+class OJpegWtr;
 struct _SJpegInfo;
 struct dImageInfoReaderRegistration;
 
@@ -134,6 +135,7 @@ class dJPGImageFile : public dImageFile {
   private:
     void copy_settings(const dJPGImageFile& other);
     long decode(OJpegRdr& reader, dDirectImage* image);
+    bool write_comment(OJpegWtr& writer) const;
 
     static const dImageInfoReaderRegistration info_reader_;
 

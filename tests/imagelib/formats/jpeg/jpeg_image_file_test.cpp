@@ -453,3 +453,19 @@ TEST(JpegImageFile, FailingRefillsEndTheSkipWithReadError) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(JpegImageFile, CommentsAreWrittenAndReadBack) {
+    Writer w(8, 8);
+    dJPGImageInfo info;
+    info.set_comment("hello", 6); // as read: text and terminator
+    w.file.set_imageinfo(info);
+    const auto bytes = write_file(w.file);
+    dJPGImageFile in;
+    ASSERT_TRUE(in.read_info(bytes.data(), int(bytes.size())));
+    EXPECT_EQ(in.com_bytes(), 6);
+    EXPECT_STREQ(in.com_string(), "hello");
+}
+
+} // namespace
