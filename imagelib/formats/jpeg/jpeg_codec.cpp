@@ -543,8 +543,8 @@ bool OJpegWtr::set_destination(OutputData* stream) {
 }
 
 bool OJpegWtr::set_colour_space(int kind) {
-    cinfo_.input_components = 3;
-    cinfo_.in_color_space = kind == 2 ? JCS_RGB : JCS_UNKNOWN;
+    cinfo_.input_components = kind == kPixelInput ? 4 : 3;
+    cinfo_.in_color_space = kind == 2 ? JCS_RGB : kind == kPixelInput ? JCS_EXT_BGRX : JCS_UNKNOWN;
     return guarded<jpeg_compress_struct>(
         error_, &cinfo_, [](j_compress_ptr c, void*) { jpeg_set_defaults(c); }, nullptr);
 }

@@ -153,7 +153,10 @@ class OJpegWtr {
     bool create();
     bool set_progress(void* user, OProgressCallback callback);
     bool set_destination(OutputData* stream);
-    /// Three components; kind 2 declares RGB input. Then libjpeg's defaults.
+    /// Rows of 32-bit image pixels (bytes B, G, R, A), converted as RGB rows would be.
+    static constexpr int kPixelInput = 0x100;
+    /// Three components; kind 2 declares RGB input (kPixelInput image pixels). Then
+    /// libjpeg's defaults.
     bool set_colour_space(int kind);
     bool set_size(int width, int height);
     bool set_sampling(int h, int v);

@@ -392,10 +392,13 @@ long dJPGImageFile::decode(OJpegRdr& reader, dDirectImage* image) {
     std::unique_ptr<uint8_t[]> row(new (std::nothrow) uint8_t[size_t(row_bytes)]);
     if (!row) return Set_error(dErrNoMemory, int(row_bytes)), 0;
     if (!reader.start()) return Set_error(codec_status_to_error(reader.status().code), 0), 0;
+    // Pixels from our kernels go straight into rows as wide as the decoded ones.
+    const bool in_place = reader.merged() && width == reader.output_width();
     for (int y = 0; y < height; ++y) {
-        if (!reader.read_row(row.get()))
+        uint32_t* pixels = image->pixels(y);
+        if (!reader.read_row(in_place ? reinterpret_cast<uint8_t*>(pixels) : row.get()))
             return Set_error(codec_status_to_error(reader.status().code), 0), 0;
-        convert(image->pixels(y), row.get(), width);
+        if (!in_place) convert(pixels, row.get(), width);
     }
     // Rows past an Exif size limit stay unread; libjpeg refuses to finish then.
     if (height == reader.output_height()) reader.finish();
@@ -477,7 +480,9 @@ long dJPGImageFile::write(OutputData* stream) const {
     const int width = image->width(), height = image->height();
     MonitorHook hook{this, dJPGWriteProgressId};
     bool ok = writer.create();
-    ok = ok && (writer.set_progress(&hook, monitor_hook), writer.set_colour_space(2)) &&
+    ok = ok &&
+         (writer.set_progress(&hook, monitor_hook),
+          writer.set_colour_space(OJpegWtr::kPixelInput)) &&
          writer.set_size(width, height) &&
          writer.set_sampling(info_.h_sample_factor, info_.v_sample_factor);
     if (ok && use_quality_shift_) {
@@ -494,14 +499,9 @@ long dJPGImageFile::write(OutputData* stream) const {
     ok = ok && writer.set_destination(stream) && writer.start() && write_comment(writer);
     if (!ok) return Set_error(codec_status_to_error(writer.status().code), 0), 0;
 
-    std::unique_ptr<uint8_t[]> row(new (std::nothrow) uint8_t[size_t(width) * 3]);
-    if (!row) return -1;
+    // libjpeg takes the image's B, G, R, A rows as they stand, ignoring the alpha byte.
     for (int y = 0; y < height; ++y) {
-        const uint8_t* pixel = reinterpret_cast<const uint8_t*>(image->pixels(y));
-        uint8_t* out = row.get();
-        for (int x = 0; x < width; ++x, pixel += 4, out += 3)
-            out[0] = pixel[2], out[1] = pixel[1], out[2] = pixel[0];
-        if (!writer.write_row(row.get()))
+        if (!writer.write_row(reinterpret_cast<const uint8_t*>(image->pixels(y))))
             return Set_error(codec_status_to_error(writer.status().code), 0), 0;
     }
     if (!writer.finish() || stream->flush() != 0)

@@ -107,7 +107,7 @@ class dJPGImageFile : public dImageFile {
     bool read_info(FILE* file);
     bool read_info(HANDLE handle);
 
-    // Writing: the stream position after the file, 0 on failure (-1 when no row buffer) ---
+    // Writing: the stream position after the file, 0 on failure --------------------------
     long write(unsigned char* data, int capacity) const;
     long write(const char* path) const;
     long write(int descriptor) const;

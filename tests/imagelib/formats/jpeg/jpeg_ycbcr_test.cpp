@@ -61,4 +61,31 @@ TEST(JpegYCbCr, TwoByTwoKernelCoversFullGroupsOfEight) {
     EXPECT_EQ(with[2], 219);
 }
 
+// The 8-column kernel's own arithmetic, as the kernel states it.
+int kernel_channel(int y, int cb, int cr, int channel) {
+    auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+    cb -= 128, cr -= 128;
+    if (channel == 2) return clamp(y + (((cr * 4 + 1) * 22970) >> 16));
+    if (channel == 0) return clamp(y + (((cb * 4 + 1) * 29032) >> 16));
+    return clamp(y + (((cb * 4 - 6) * -5638) >> 16) + (((cr * 4) * -11701) >> 16));
+}
+
+TEST(JpegYCbCr, TwoByTwoKernelMatchesItsArithmeticForEveryChroma) {
+    const uint8_t y[8] = {0, 37, 90, 128, 160, 200, 230, 255};
+    dForceMMX(1);
+    int mismatches = 0;
+    for (int u = 0; u < 256; ++u)
+        for (int v = 0; v < 256; ++v) {
+            const uint8_t cb[4] = {uint8_t(u), uint8_t(255 - u), uint8_t(u), 0};
+            const uint8_t cr[4] = {uint8_t(v), uint8_t(v), uint8_t(255 - v), 128};
+            uint8_t out[32];
+            h2v2_rows_to_pixels(out, nullptr, y, nullptr, cb, cr, 8);
+            for (int x = 0; x < 8; ++x)
+                for (int c = 0; c < 3; ++c)
+                    mismatches += out[4 * x + c] != kernel_channel(y[x], cb[x / 2], cr[x / 2], c);
+        }
+    dForceMMX(-1);
+    EXPECT_EQ(mismatches, 0);
+}
+
 } // namespace
