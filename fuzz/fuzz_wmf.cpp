@@ -32,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ensure_application();
     MetafileHeader header;
     if (!ParseMetafileHeader(data, size, header)) return 0;
-    if (header.body_offset > size || header.body_size > size - header.body_offset)
-        __builtin_trap();
+    if (header.body_offset > size || header.body_size > size - header.body_offset) __builtin_trap();
     vWmf wmf;
     if (!wmf.set_bits(data, size)) __builtin_trap();
     dDirectImage* image = wmf.render(32, 24);

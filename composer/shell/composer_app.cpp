@@ -7,11 +7,13 @@
 #include <clocale>
 
 #include "composer/canvas/composer_view.h"
+#include "composer/dialogs/com_new_canvas_dlg.h"
 #include "composer/document/active_document.h"
 #include "composer/document/composer_doc.h"
 #include "composer/res/command_ids.h"
 #include "composer/settings/settings_store.h"
 #include "composer/shell/com_clipboard_formats.h"
+#include "composer/shell/document_command_target.h"
 #include "composer/shell/frame_placement.h"
 #include "composer/shell/main_frame.h"
 #include "platform/application_title.h"
@@ -40,7 +42,7 @@ bool is_document_file(const std::filesystem::path& path) {
 
 CComposerApp::CComposerApp()
     : router_([this]() -> std::vector<platform::CCmdTarget*> {
-          return {view_, frame_, this};
+          return {view_, doc_commands_.get(), frame_, this};
       }),
       recent_files_(kRecentFileCount) {
     bind_commands();
@@ -84,6 +86,14 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
     view_ = new CComposerView(frame_);
     frame_->setCentralWidget(view_);
     document_->AddView(view_);
+    doc_commands_ = std::make_unique<CComDocCommandTarget>(*document_, frame_);
+    if (!new_canvas_dialog_)
+        SetNewCanvasDialog([this](int width, int height) -> std::optional<std::pair<int, int>> {
+            CComNewCanvasDlg dialog(frame_);
+            dialog.SetCanvasSize(width, height);
+            if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+            return std::pair(dialog.GetWidth(), dialog.GetHeight());
+        });
     // The bars plug into the frame here, before it restores their stored layout.
     if (!frame_->OnCreate()) return false;
     frame_->SetCloseCheck([this] { return document_->CanCloseFrame(); });
