@@ -28,16 +28,17 @@ constexpr const char* kTips[9] = {
     "Align in the bottom right corner.",
 };
 
-/// A 16 x 16 picture of the position: a frame with a small block placed where the objects
-/// go.
+constexpr int kIconSide = 22;
+
+/// A picture of the position: a frame with a block placed where the objects go.
 QIcon position_icon(int choice) {
-    QPixmap pixmap(16, 16);
+    QPixmap pixmap(kIconSide, kIconSide);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setPen(QColor(96, 96, 96));
-    painter.drawRect(0, 0, 15, 15);
-    const int x = 2 + (choice % 3) * 4;
-    const int y = 2 + (choice / 3) * 4;
+    painter.drawRect(0, 0, kIconSide - 1, kIconSide - 1);
+    const int x = 3 + (choice % 3) * 6;
+    const int y = 3 + (choice / 3) * 6;
     painter.fillRect(x, y, 4, 4, QColor(0, 0, 160));
     return QIcon(pixmap);
 }
@@ -60,8 +61,8 @@ CComAlignDlg::CComAlignDlg(QWidget* parent) : QDialog(parent) {
         auto* button = new QToolButton(box);
         button->setCheckable(true);
         button->setIcon(position_icon(i));
-        button->setIconSize(QSize(16, 16));
-        button->setMinimumSize(28, 28);
+        button->setIconSize(QSize(kIconSide, kIconSide));
+        button->setMinimumSize(kIconSide + 12, kIconSide + 12);
         button->setToolTip(tr(kTips[i]));
         button->setAutoRaise(false);
         group_->addButton(button, i);
