@@ -238,6 +238,25 @@ def archive_object_seeds():
           + archive_class(b"CComFrame") + struct.pack("<i", 9) + archive_string(b"")
           + picture + base_object(3, 3))
     write("archive", "texture_carrier", archive_class(b"CComDibTex") + wave)
+    return base_object
+
+
+def clipboard_seeds(base_object):
+    """Clipboard data as other programs and processes hand it over: a selector byte (0
+    object list, 1 metafile picture, 2 native image, 3 DIB, 4 colour), then the data."""
+    red = [wmf_record(0x02FC, (0, 0x00FF, 0, 0)), wmf_record(0x012D, (0,)),
+           wmf_record(0x020C, (10, 10)), wmf_record(0x041B, (10, 10, 0, 0))]
+    metafile = wmf(red)
+    objects = (archive_class(b"CComObList") + struct.pack("<i", 2)
+               + archive_class(b"CComImage") + base_object(5, 3)
+               + archive_class(b"CComMetafile") + struct.pack("<i", len(metafile)) + metafile
+               + base_object(4, 4))
+    write("clipboard", "object_list", bytes([0]) + objects)
+    write("clipboard", "metafile_picture", bytes([1]) + struct.pack("<iii", 8, 500, 300) + metafile)
+    write("clipboard", "native_image", bytes([2]) + native(0, 7, 5, 32, pixels=photo(7, 5, 4)))
+    dib = struct.pack("<IiiHHIIiiII", 40, 3, 2, 1, 24, 0, 24, 0, 0, 0, 0) + photo(3, 2, 4)
+    write("clipboard", "dib", bytes([3]) + dib)
+    write("clipboard", "colour", bytes([4]) + struct.pack("<I", 0x336699))
 
 
 def mif_page(width, height, texts=(), props=()):
@@ -314,7 +333,7 @@ def main():
           struct.pack("<ii", -1, -1) + struct.pack("<H", 0))
     write("archive", "plain_holder", archive_class(b"CDImg") + struct.pack("<H", 0x8001))
     write("archive", "unknown_class", archive_class(b"CWnd") + bytes(8))
-    archive_object_seeds()
+    clipboard_seeds(archive_object_seeds())
 
     ramp = bytes(i % 4 for i in range(8 * 6))
     write("gif", "single_pixel", gif_screen(1, 1, 1) + gif_frame(0, 0, 1, 1, b"\0") + b"\x3b")
