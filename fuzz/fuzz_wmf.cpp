@@ -2,34 +2,18 @@
 // records inside the data, and playing them onto a small image must end without reading
 // past the data, whatever the records ask for.
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <cstdint>
 
 #include "core/model/image_exports.h"
+#include "offscreen_app.h"
 #include "toolkit/metafile/metafile_header.h"
 #include "toolkit/metafile/v_wmf.h"
 
-namespace {
-
-/// Text needs a GUI application; one on the offscreen platform serves every input. It is
-/// never destroyed: Qt's own exit handlers would run after it.
-void ensure_application() {
-    static QGuiApplication* app = nullptr;
-    if (app) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fuzz_wmf";
-    static char* argv[] = {name, nullptr};
-    app = new QGuiApplication(argc, argv);
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
-    ensure_application();
+    EnsureOffscreenApplication();
     MetafileHeader header;
     if (!ParseMetafileHeader(data, size, header)) return 0;
     if (header.body_offset > size || header.body_size > size - header.body_offset) __builtin_trap();

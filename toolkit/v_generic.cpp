@@ -1,4 +1,5 @@
 #include "toolkit/v_generic.h"
+#include "toolkit/v_generic_metafile.h"
 
 #include <cstring>
 #include <fstream>
@@ -33,7 +34,9 @@ struct FormatReaders {
 };
 
 FormatReaders& readers(int format) {
-    static FormatReaders table[vLoaderFormatCount];
+    // Metafiles are read by the toolkit's own player; the other formats bind themselves.
+    static FormatReaders table[vLoaderFormatCount] = {
+        {}, {}, {}, {}, {&vReadMetafileFile, &vReadMetafileMemory}};
     return table[format];
 }
 

@@ -7,14 +7,13 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
+#include "composer/dialogs/dialog_buttons.h"
 #include "composer/settings/settings_store.h"
-#include "platform/help_service.h"
 
 namespace {
 
@@ -68,13 +67,7 @@ CComAlignDlg::CComAlignDlg(QWidget* parent) : QDialog(parent) {
         group_->addButton(button, i);
         grid->addWidget(button, i / 3, i % 3);
     }
-    auto* buttons = new QDialogButtonBox(
-        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Help)->setText(tr("&Help"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this,
-            [] { platform::HelpService::instance().WinHelp(kHelpContext); });
+    QDialogButtonBox* buttons = MakeDialogButtons(this, kHelpContext);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box);
     layout->addWidget(buttons);

@@ -3,14 +3,11 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "platform/help_service.h"
+#include "composer/dialogs/dialog_buttons.h"
 
 namespace {
 
@@ -43,13 +40,7 @@ CComNewCanvasDlg::CComNewCanvasDlg(QWidget* parent) : QDialog(parent) {
     height_ = size_box(group);
     form->addRow(tr("&Width:"), width_);
     form->addRow(tr("&Height:"), height_);
-    auto* buttons = new QDialogButtonBox(
-        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Help)->setText(tr("&Help"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CComNewCanvasDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this,
-            [] { platform::HelpService::instance().WinHelp(kHelpContext); });
+    QDialogButtonBox* buttons = MakeDialogButtons(this, kHelpContext);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(buttons);

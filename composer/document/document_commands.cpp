@@ -128,9 +128,9 @@ bool CComDocCommands::IsEnabled(uint32_t id) const {
     case kCmdPaste:
         return hooks_.clipboard && CComposerDoc::CanPaste(hooks_.clipboard());
     case kCmdUndo:
-        return const_cast<CComposerDoc&>(doc_).GetUndoManager().CanUndo();
+        return doc_.GetUndoManager().CanUndo();
     case kCmdRedo:
-        return const_cast<CComposerDoc&>(doc_).GetUndoManager().CanRedo();
+        return doc_.GetUndoManager().CanRedo();
     default: // flips and rotations
         return sel == 1;
     }

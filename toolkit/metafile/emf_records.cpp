@@ -74,10 +74,6 @@ enum EmfType : uint32_t {
     kExtCreatePen = 95,
 };
 
-QColor colorref(uint32_t value) {
-    return QColor(int(value & 0xFF), int(value >> 8 & 0xFF), int(value >> 16 & 0xFF));
-}
-
 /// One record, type and size included.
 struct Record {
     MetafileBytes bytes;
@@ -182,13 +178,7 @@ void play_blit(MetafileCanvas& canvas, const Record& r, bool stretch) {
     const uint32_t rop = r.u(40);
     const QImage image = record_bitmap(r, 84);
     if (image.isNull()) {
-        static const QColor black(Qt::black), white(Qt::white);
-        if (rop == 0x00000042u)
-            canvas.fill(dest, &black);
-        else if (rop == 0x00FF0062u)
-            canvas.fill(dest, &white);
-        else if (rop == 0x00F00021u)
-            canvas.fill(dest, nullptr);
+        canvas.blit_without_bitmap(rop, dest);
         return;
     }
     const double sw = stretch ? r.i(100) : dest.width();
@@ -322,10 +312,10 @@ void play_record(MetafileCanvas& canvas, uint32_t type, const Record& r) {
         s.text_align = r.i(8);
         break;
     case kSetTextColor:
-        s.text_color = colorref(r.u(8));
+        s.text_color = MetafileColor(r.u(8));
         break;
     case kSetBkColor:
-        s.background = colorref(r.u(8));
+        s.background = MetafileColor(r.u(8));
         break;
     case kMoveToEx:
         canvas.move_to(QPointF(r.i(8), r.i(12)));
@@ -366,7 +356,7 @@ void play_record(MetafileCanvas& canvas, uint32_t type, const Record& r) {
         o.type = MetafileObject::Type::pen;
         o.style = r.i(12);
         o.width = r.i(16);
-        o.color = colorref(r.u(24));
+        o.color = MetafileColor(r.u(24));
         canvas.set_object(r.u(8), o);
         break;
     }
@@ -375,7 +365,7 @@ void play_record(MetafileCanvas& canvas, uint32_t type, const Record& r) {
         o.type = MetafileObject::Type::pen;
         o.style = r.i(28);
         o.width = r.i(32);
-        o.color = colorref(r.u(40));
+        o.color = MetafileColor(r.u(40));
         canvas.set_object(r.u(8), o);
         break;
     }
@@ -383,7 +373,7 @@ void play_record(MetafileCanvas& canvas, uint32_t type, const Record& r) {
         MetafileObject o;
         o.type = MetafileObject::Type::brush;
         o.style = r.i(12);
-        o.color = colorref(r.u(16));
+        o.color = MetafileColor(r.u(16));
         o.hatch = r.i(20);
         canvas.set_object(r.u(8), o);
         break;

@@ -437,6 +437,16 @@ void MetafileCanvas::fill(const QRectF& rect, const QColor* colour) {
     painter_.fillPath(mapped, colour ? QBrush(*colour) : current_brush());
 }
 
+void MetafileCanvas::blit_without_bitmap(uint32_t raster_operation, const QRectF& rect) {
+    static const QColor black(Qt::black), white(Qt::white);
+    if (raster_operation == 0x00000042u) // BLACKNESS
+        fill(rect, &black);
+    else if (raster_operation == 0x00FF0062u) // WHITENESS
+        fill(rect, &white);
+    else if (raster_operation == 0x00F00021u) // PATCOPY
+        fill(rect, nullptr);
+}
+
 void MetafileCanvas::intersect_clip(const QRectF& rect) {
     const QRectF mapped = logical_to_target().mapRect(rect.normalized());
     if (!finite_rect(mapped)) return;

@@ -20,6 +20,11 @@
 
 #include "toolkit/metafile/metafile_header.h"
 
+/// The colour of a COLORREF (0x00BBGGRR, red in the low byte).
+inline QColor MetafileColor(uint32_t value) {
+    return QColor(int(value & 0xFF), int(value >> 8 & 0xFF), int(value >> 16 & 0xFF));
+}
+
 /// A pen, brush or font of the metafile's object table.
 struct MetafileObject {
     enum class Type { none, pen, brush, font, other };
@@ -113,6 +118,9 @@ class MetafileCanvas {
     void bitmap(const QRectF& dest, const QImage& image, QRectF source);
     /// Fills the rectangle with the brush (`colour` null) or with the given colour.
     void fill(const QRectF& rect, const QColor* colour);
+    /// A blit without a bitmap: black, white or the brush by its raster operation; other
+    /// operations draw nothing.
+    void blit_without_bitmap(uint32_t raster_operation, const QRectF& rect);
 
     void intersect_clip(const QRectF& rect);
     void exclude_clip(const QRectF& rect);

@@ -55,10 +55,6 @@ enum WmfFunction : uint16_t {
     kCreateRegion = 0x06FF,
 };
 
-QColor colorref(uint32_t value) {
-    return QColor(int(value & 0xFF), int(value >> 8 & 0xFF), int(value >> 16 & 0xFF));
-}
-
 /// One record's parameters.
 struct Params {
     MetafileBytes bytes;
@@ -146,17 +142,6 @@ void play_bitmap(MetafileCanvas& canvas, const Params& p, uint16_t function) {
     canvas.bitmap(QRectF(dst_x, dst_y, dst_w, dst_h), image, QRectF(src_x, src_y, src_w, src_h));
 }
 
-/// A blit without a bitmap paints with the brush, black or white by its raster operation.
-void play_pattern_blit(MetafileCanvas& canvas, uint32_t rop, const QRectF& rect) {
-    static const QColor black(Qt::black), white(Qt::white);
-    if (rop == 0x00000042u)
-        canvas.fill(rect, &black);
-    else if (rop == 0x00FF0062u)
-        canvas.fill(rect, &white);
-    else if (rop == 0x00F00021u)
-        canvas.fill(rect, nullptr);
-}
-
 void play_text_out(MetafileCanvas& canvas, const Params& p) {
     const uint16_t length = uint16_t(p.s(0));
     const size_t padded = (size_t(length) + 1) & ~size_t(1);
@@ -203,10 +188,10 @@ void play_record(MetafileCanvas& canvas, uint16_t function, const Params& p) {
         s.text_align = uint16_t(p.s(0));
         break;
     case kSetBkColor:
-        s.background = colorref(p.u32(0));
+        s.background = MetafileColor(p.u32(0));
         break;
     case kSetTextColor:
-        s.text_color = colorref(p.u32(0));
+        s.text_color = MetafileColor(p.u32(0));
         break;
     case kSetWindowOrg:
         s.window_org = QPointF(p.s(1), p.s(0));
@@ -283,7 +268,7 @@ void play_record(MetafileCanvas& canvas, uint16_t function, const Params& p) {
         o.type = MetafileObject::Type::pen;
         o.style = uint16_t(p.s(0));
         o.width = p.s(1);
-        o.color = colorref(p.u32(6));
+        o.color = MetafileColor(p.u32(6));
         canvas.create_object(o);
         break;
     }
@@ -291,7 +276,7 @@ void play_record(MetafileCanvas& canvas, uint16_t function, const Params& p) {
         MetafileObject o;
         o.type = MetafileObject::Type::brush;
         o.style = uint16_t(p.s(0));
-        o.color = colorref(p.u32(2));
+        o.color = MetafileColor(p.u32(2));
         o.hatch = p.s(3);
         canvas.create_object(o);
         break;
@@ -322,7 +307,7 @@ void play_record(MetafileCanvas& canvas, uint16_t function, const Params& p) {
         canvas.delete_object(uint16_t(p.s(0)));
         break;
     case kPatBlt:
-        play_pattern_blit(canvas, p.u32(0), QRectF(p.s(5), p.s(4), p.s(3), p.s(2)));
+        canvas.blit_without_bitmap(p.u32(0), QRectF(p.s(5), p.s(4), p.s(3), p.s(2)));
         break;
     case kDibBitBlt:
     case kDibStretchBlt:
@@ -333,8 +318,8 @@ void play_record(MetafileCanvas& canvas, uint16_t function, const Params& p) {
             const size_t skip = 3; // raster operation and a reserved word
             Params r{p.bytes.sub(2 * skip, p.bytes.size() - 2 * skip)};
             const size_t n = function == kDibBitBlt ? 6 : 8;
-            play_pattern_blit(canvas, p.u32(0),
-                              QRectF(r.s(n - 1), r.s(n - 2), r.s(n - 3), r.s(n - 4)));
+            canvas.blit_without_bitmap(p.u32(0),
+                                       QRectF(r.s(n - 1), r.s(n - 2), r.s(n - 3), r.s(n - 4)));
         } else {
             play_bitmap(canvas, p, function);
         }
