@@ -80,6 +80,12 @@ void copy_image_into(dDirectImage*& mine, const dDirectImage* theirs) {
 
 } // namespace
 
+int64_t PlacementPixels(const CComDib& object) {
+    RECT r;
+    object.GetBoundRect(r);
+    return int64_t(r.right - r.left) * int64_t(r.bottom - r.top);
+}
+
 dDirectImage* CopyDirectImage(const dDirectImage* image) {
     if (!image) return nullptr;
     dDirectImage* copy = dCreateDirectImage(image);
@@ -406,6 +412,14 @@ void CComDib::Serialize(CArchive& ar) {
             dDestroyDirectImage(image);
             throw CArchiveException(CArchiveException::genericException);
         }
+    // Archives come from other processes too: a placement is refused before its display
+    // image is built at that size.
+    const RECT bound = quad.GetBoundRect();
+    if (int64_t(bound.right - bound.left) * int64_t(bound.bottom - bound.top) >
+        kMaxPlacementPixels) {
+        dDestroyDirectImage(image);
+        throw CArchiveException(CArchiveException::genericException);
+    }
     Reset();
     if (image) {
         SetImage(image);

@@ -14,6 +14,13 @@ class CComTexture;
 class vImageHandle;
 class vPngProp;
 
+/// The largest placement an object read from outside data (a document file, clipboard or
+/// drag data) may ask for, in pixels: its display image is built at that size.
+inline constexpr int64_t kMaxPlacementPixels = int64_t(1) << 26;
+/// The most pixels the placements of all objects of one file or one clipboard list may ask
+/// for together: every object keeps its display image.
+inline constexpr int64_t kMaxTotalPlacementPixels = int64_t(1) << 28;
+
 /// Which image `CComDib::GetImage` hands out.
 enum ComImageKind : int {
     kSourceImage = 0,
@@ -34,7 +41,8 @@ class CComDib : public platform::CObject {
 
     const platform::CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
     /// Source size and pixels, the quad's eight coordinates and the alpha (int32). Loading
-    /// checks the pixel bytes are present before allocating and rebuilds the display image.
+    /// checks the pixel bytes are present before allocating, refuses a placement larger
+    /// than `kMaxPlacementPixels` and rebuilds the display image.
     void Serialize(platform::CArchive& ar) override;
 
     /// Width and height of the quad's bounding rectangle.
@@ -128,6 +136,9 @@ class CComDib : public platform::CObject {
 /// A deep copy of `image` (destroyed through the library); null when there is none or the
 /// copy fails.
 dDirectImage* CopyDirectImage(const dDirectImage* image);
+
+/// The pixels of the object's placement: the area of its bounding rectangle.
+int64_t PlacementPixels(const CComDib& object);
 
 /// Fills the object's shown image, or its part inside `rect`, with the colour 0xAABBGGRR
 /// (red in the low byte, alpha in the top byte). Nothing happens without a shown image or

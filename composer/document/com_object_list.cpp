@@ -36,10 +36,15 @@ void CComObList::Serialize(CArchive& ar) {
     ar.EnsureAvailable(uint64_t(count) * kMinStoredObjectBytes);
     std::vector<std::unique_ptr<CComDib>> loaded;
     loaded.reserve(size_t(count));
+    int64_t placed_pixels = 0;
     for (int32_t i = 0; i < count; ++i) {
         std::unique_ptr<CComDib> object = ar.ReadObjectOf<CComDib>();
         // A stack never holds a null object.
         if (!object) throw CArchiveException(CArchiveException::badIndex);
+        // Every object keeps its display image: the placements together are bounded.
+        placed_pixels += PlacementPixels(*object);
+        if (placed_pixels > kMaxTotalPlacementPixels)
+            throw CArchiveException(CArchiveException::genericException);
         loaded.push_back(std::move(object));
     }
     for (auto& object : loaded)

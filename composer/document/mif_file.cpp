@@ -241,19 +241,6 @@ std::vector<uint8_t> CComMifFile::ReadDataBlock(int i) {
 
 namespace {
 
-/// The largest object placement a file may ask for, in pixels: its display image is built
-/// at that size when the object is placed.
-constexpr int64_t kMaxPlacementPixels = int64_t(1) << 26;
-/// The most pixels all placements of one file may ask for together: every object keeps its
-/// display image, and a page of a few bytes can ask for the largest placement.
-constexpr int64_t kMaxTotalPlacementPixels = int64_t(1) << 28;
-
-int64_t placement_pixels(const CComDib& object) {
-    RECT r;
-    object.GetBoundRect(r);
-    return int64_t(r.right - r.left) * int64_t(r.bottom - r.top);
-}
-
 std::string read_error(CComMifFile::ReadStatus status, const std::string& type, int i) {
     // The reading monitor stops a page when the user cancels; the flag stays set.
     if (status == CComMifFile::ReadStatus::unreadable && ProgressCancelFlag != 0)
@@ -298,7 +285,7 @@ bool CComObList::ReadMif(platform::CFile& file, std::unique_ptr<CComTexture>* ba
             out.error = read_error(status, type, i);
             return false;
         }
-        const int64_t pixels = placement_pixels(*object);
+        const int64_t pixels = PlacementPixels(*object);
         placed_pixels += pixels;
         if (pixels > kMaxPlacementPixels || placed_pixels > kMaxTotalPlacementPixels) {
             out.error = "object " + std::to_string(i) + " of the file is too large";

@@ -70,4 +70,4 @@ class vWmf {
 
 /// The largest rendering, per side and in pixels.
 inline constexpr int32_t kMaxMetafileSide = 16384;
-inline constexpr int64_t kMaxMetafilePixels = int64_t(1) << 26;
+inline constexpr int64_t kMaxMetafilePixels = int64_t(1) << 24;

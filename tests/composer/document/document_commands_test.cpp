@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -391,4 +392,24 @@ TEST_F(Commands, SaveObjectAndExportWriteFilesAndReportFailures) {
     save_path = dir.path / "missing" / "canvas.png";
     commands().Run(kCmdExport);
     EXPECT_EQ(messages, std::vector<int>{kFailSaveFileMessage});
+}
+
+TEST_F(Commands, PastedObjectsCannotAskForHugePlacements) {
+    add(1, 1, 0, 0);
+    commands().Run(kCmdSelectAll);
+    std::unique_ptr<QMimeData> source(doc.CreateDataSource(false));
+    QByteArray list = source->data(ComFormatMime(kObjectListFormat));
+    ASSERT_GE(list.size(), 36);
+    // The list ends with the object's quad (eight int32) and alpha: stretch the quad to
+    // 20000 x 20000 pixels, whose display image would take gigabytes.
+    const qsizetype quad = list.size() - 36;
+    for (qsizetype at : {quad + 8, quad + 16, quad + 20, quad + 28}) {
+        const int32_t far = 20000;
+        std::memcpy(list.data() + at, &far, 4);
+    }
+    QMimeData data;
+    data.setData(ComFormatMime(kObjectListFormat), list);
+    CComposerDoc target(8);
+    EXPECT_FALSE(target.Paste(&data, nullptr));
+    EXPECT_TRUE(target.GetObjectStack().IsEmpty());
 }
