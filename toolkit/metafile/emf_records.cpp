@@ -193,7 +193,7 @@ void play_stretch_dibits(MetafileCanvas& canvas, const Record& r) {
     const QRectF dest(r.i(24), r.i(28), r.i(72), r.i(76));
     // The source rectangle counts its rows from the bottom of the bitmap.
     const double sh = r.i(44);
-    const QRectF source(r.i(32), image.height() - r.i(36) - sh, r.i(40), sh);
+    const QRectF source(r.i(32), double(image.height()) - r.i(36) - sh, r.i(40), sh);
     canvas.bitmap(dest, image, source);
 }
 

@@ -396,7 +396,7 @@ void MetafileCanvas::text(QPointF at, const QString& text, bool opaque) {
     apply_clip();
     painter_.save();
     painter_.translate(origin);
-    painter_.rotate(-f.escapement / 10.0);
+    painter_.rotate(-double(f.escapement) / 10.0);
     if (opaque || state_.background_mode == 2)
         painter_.fillRect(QRectF(dx, dy - metrics.ascent(), width, height), state_.background);
     painter_.setFont(font);
