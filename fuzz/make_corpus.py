@@ -284,6 +284,25 @@ def archive_object_seeds():
     write("archive", "texture_carrier", archive_class(b"CComDibTex") + wave)
     write("archive", "object_list", archive_class(b"CComObList") + struct.pack("<i", 1)
           + archive_class(b"CComImage") + base_object(2, 2))
+    return base_object
+
+
+def clipboard_seeds(base_object):
+    """Clipboard data as other programs and processes hand it over: a selector byte (0
+    object list, 1 metafile picture, 2 native image, 3 DIB, 4 colour), then the data."""
+    red = [wmf_record(0x02FC, (0, 0x00FF, 0, 0)), wmf_record(0x012D, (0,)),
+           wmf_record(0x020C, (10, 10)), wmf_record(0x041B, (10, 10, 0, 0))]
+    metafile = wmf(red)
+    objects = (archive_class(b"CComObList") + struct.pack("<i", 2)
+               + archive_class(b"CComImage") + base_object(5, 3)
+               + archive_class(b"CComMetafile") + struct.pack("<i", len(metafile)) + metafile
+               + base_object(4, 4))
+    write("clipboard", "object_list", bytes([0]) + objects)
+    write("clipboard", "metafile_picture", bytes([1]) + struct.pack("<iii", 8, 500, 300) + metafile)
+    write("clipboard", "native_image", bytes([2]) + native(0, 7, 5, 32, pixels=photo(7, 5, 4)))
+    dib = struct.pack("<IiiHHIIiiII", 40, 3, 2, 1, 24, 0, 24, 0, 0, 0, 0) + photo(3, 2, 4)
+    write("clipboard", "dib", bytes([3]) + dib)
+    write("clipboard", "colour", bytes([4]) + struct.pack("<I", 0x336699))
 
 
 def mif_page(width, height, texts=(), props=()):
@@ -361,7 +380,7 @@ def main():
           struct.pack("<ii", -1, -1) + struct.pack("<H", 0))
     write("archive", "plain_holder", archive_class(b"CDImg") + struct.pack("<H", 0x8001))
     write("archive", "unknown_class", archive_class(b"CWnd") + bytes(8))
-    archive_object_seeds()
+    clipboard_seeds(archive_object_seeds())
 
     ramp = bytes(i % 4 for i in range(8 * 6))
     write("gif", "single_pixel", gif_screen(1, 1, 1) + gif_frame(0, 0, 1, 1, b"\0") + b"\x3b")
@@ -380,6 +399,86 @@ def main():
     write("gif", "huge_declared_frame",
           gif_screen(2, 2, 1) + gif_frame(0, 0, 0xFFFF, 0xFFFF, b"\1") + b"\x3b")
     zub_command_seeds()
+    wmf_seeds()
+
+
+def wmf_record(function, words=(), raw=b""):
+    """A Windows metafile record: size in words, function, 16-bit parameters or raw bytes."""
+    body = struct.pack("<%dh" % len(words), *words) + raw + (b"\0" if len(raw) % 2 else b"")
+    return struct.pack("<IH", 3 + len(body) // 2, function) + body
+
+
+def wmf(records, objects=4):
+    """A Windows metafile of the records with its header and end record."""
+    body = b"".join(records) + wmf_record(0)
+    return struct.pack("<HHHIHIH", 1, 9, 0x300, 9 + len(body) // 2, objects, 16, 0) + body
+
+
+def placeable(box, inch, metafile):
+    head = struct.pack("<IHhhhhHI", 0x9AC6CDD7, 0, *box, inch, 0)
+    checksum = 0
+    for (word,) in struct.iter_unpack("<H", head):
+        checksum ^= word
+    return head + struct.pack("<H", checksum) + metafile
+
+
+def emf_record(kind, values=(), raw=b""):
+    body = struct.pack("<%di" % len(values), *values) + raw
+    body += bytes(-len(body) % 4)
+    return struct.pack("<II", kind, 8 + len(body)) + body
+
+
+def emf(records, frame=(0, 0, 800, 800), handles=4):
+    """An enhanced metafile on a reference device of 100 pixels over 100 mm."""
+    body = b"".join(records) + emf_record(14, (0, 16, 20))
+    total = 88 + len(body)
+    bounds = tuple(v // 100 for v in frame)
+    header = struct.pack("<II4i4iIIIIHHIII4i", 1, 88, *bounds, *frame, 0x464D4520, 0x10000,
+                         total, len(records) + 2, handles, 0, 0, 0, 0, 100, 100, 100, 100)
+    return header + body
+
+
+def wmf_seeds():
+    """Metafiles drawing what the programs meet: fills, lines, text, bitmaps, clipping."""
+    red_fill = [wmf_record(0x02FC, (0, 0x00FF, 0, 0)), wmf_record(0x012D, (0,)),
+                wmf_record(0x02FA, (0, 2, 0, 0, 0)), wmf_record(0x012D, (1,))]
+    shapes = wmf(red_fill + [wmf_record(0x020C, (100, 100)), wmf_record(0x041B, (50, 50, 0, 0)),
+                             wmf_record(0x0418, (90, 90, 40, 40)),
+                             wmf_record(0x0324, (3, 0, 0, 99, 0, 50, 99)),
+                             wmf_record(0x0214, (10, 10)), wmf_record(0x0213, (80, 20)),
+                             wmf_record(0x001E), wmf_record(0x0416, (60, 60, 10, 10)),
+                             wmf_record(0x061C, (9, 9, 70, 70, 20, 20)), wmf_record(0x0127, (-1,))])
+    write("wmf", "windows_shapes", shapes)
+    write("wmf", "placeable_shapes", placeable((0, 0, 100, 100), 1440, shapes))
+    font = struct.pack("<5h8B", -20, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0) + b"Sans\0\0"
+    text = wmf([wmf_record(0x020C, (40, 80)), wmf_record(0x02FB, raw=font),
+                wmf_record(0x012D, (0,)), wmf_record(0x012E, (24,)),
+                wmf_record(0x0521, raw=struct.pack("<H2shh", 2, b"Hi", 30, 5)),
+                wmf_record(0x0A32, raw=struct.pack("<hhHH4h2s", 5, 5, 2, 2, 0, 0, 20, 20, b"Ok"))])
+    write("wmf", "windows_text", text)
+    dib = struct.pack("<IiiHHIIiiII", 40, 2, 1, 1, 24, 0, 8, 0, 0, 0, 0)
+    dib += bytes([0xFF, 0, 0, 0, 0, 0xFF, 0, 0])
+    write("wmf", "windows_bitmap",
+          wmf([wmf_record(0x020C, (4, 8)),
+               wmf_record(0x0F43, raw=struct.pack("<IH8h", 0xCC0020, 0, 1, 2, 0, 0, 4, 8, 0, 0)
+                          + dib)]))
+    write("wmf", "record_past_end", shapes[:-10])
+    write("wmf", "enhanced_shapes",
+          emf([emf_record(39, (1, 0, 0x0000FF, 0)), emf_record(37, (1,)),
+               emf_record(43, (0, 0, 4, 8)), emf_record(42, (2, 2, 7, 7)),
+               emf_record(35, raw=struct.pack("<6f", 1, 0.5, 0, 1, 2, 1)),
+               emf_record(86, (0, 0, 0, 0, 3), struct.pack("<6h", 0, 0, 8, 0, 4, 8)),
+               emf_record(59), emf_record(27, (0, 0)), emf_record(54, (8, 8)),
+               emf_record(54, (0, 8)), emf_record(61), emf_record(60), emf_record(63),
+               emf_record(30, (1, 1, 6, 6)),
+               emf_record(91, (0, 0, 0, 0, 2, 6, 3, 3), struct.pack("<12h", *range(12)))]))
+    text_w = "Hi".encode("utf-16-le")
+    write("wmf", "enhanced_text_bitmap",
+          emf([emf_record(82, (1, -12, 0, 0, 0, 400, 0, 0, 0)),
+               emf_record(37, (1,)),
+               emf_record(84, (0, 0, 0, 0, 1, 0, 0, 1, 6, 2, 76, 0, 0, 0, 0, 0, 0), text_w),
+               emf_record(81, (0, 0, 0, 0, 0, 0, 0, 0, 2, 1, 80, 40, 120, 8, 0, 0xCC0020, 8, 4),
+                          dib[:40] + dib[40:])]))
 
 
 def zub_command_seeds():

@@ -1,4 +1,5 @@
 #include "toolkit/v_generic.h"
+#include "toolkit/v_generic_metafile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,7 +35,9 @@ struct FormatReaders {
 };
 
 FormatReaders& readers(int format) {
-    static FormatReaders table[vLoaderFormatCount];
+    // Metafiles are read by the toolkit's own player; the other formats bind themselves.
+    static FormatReaders table[vLoaderFormatCount] = {
+        {}, {}, {}, {}, {&vReadMetafileFile, &vReadMetafileMemory}};
     return table[format];
 }
 

@@ -91,6 +91,12 @@ void copy_image_into(dDirectImagePtr& mine, const dDirectImage* theirs) {
 
 } // namespace
 
+int64_t PlacementPixels(const CComDib& object) {
+    RECT r;
+    object.GetBoundRect(r);
+    return int64_t(r.right - r.left) * int64_t(r.bottom - r.top);
+}
+
 dDirectImage* CopyDirectImage(const dDirectImage* image) {
     if (!image) return nullptr;
     dDirectImagePtr copy(dCreateDirectImage(image));

@@ -155,6 +155,9 @@ class CComDib : public platform::CObject {
 /// copy fails.
 dDirectImage* CopyDirectImage(const dDirectImage* image);
 
+/// The pixels of the object's placement: the area of its bounding rectangle.
+int64_t PlacementPixels(const CComDib& object);
+
 /// Fills the object's shown image, or its part inside `rect`, with the colour 0xAABBGGRR
 /// (red in the low byte, alpha in the top byte). Nothing happens without a shown image or
 /// when the rectangle misses it.

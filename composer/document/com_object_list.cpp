@@ -37,6 +37,8 @@ void CComObList::Serialize(CArchive& ar) {
     std::vector<std::unique_ptr<CComDib>> loaded;
     loaded.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
+        // Each object counts the images its placement builds against the archive's budget
+        // while it loads (CComDib::Serialize).
         std::unique_ptr<CComDib> object = ar.ReadObjectOf<CComDib>();
         // A stack never holds a null object.
         if (!object) throw CArchiveException(CArchiveException::badIndex);

@@ -6,6 +6,7 @@
 #include "composer/document/active_document.h"
 #include "composer/document/com_dib.h"
 #include "composer/document/com_image.h"
+#include "composer/document/com_metafile.h"
 #include "composer/document/com_rect.h"
 #include "composer/document/com_tex_color.h"
 #include "composer/document/com_tex_grad.h"
@@ -394,6 +395,14 @@ CComDib* CComposerDoc::InsertFile(const std::filesystem::path& path, int32_t x, 
                                   bool centred, const char* logo_text) {
     if (FileTypeFromExtension(path.c_str()) == vFileComposer) {
         if (CComDib* top = insert_document_file(path, x, y, centred, logo_text)) return top;
+    }
+    // A metafile is placed like a picture; one that cannot be read is tried as an image.
+    if (FileTypeFromExtension(path.c_str()) == vFileMetafile) {
+        auto metafile = std::make_unique<CComMetafile>();
+        if (metafile->LoadFile(path.c_str())) {
+            metafile->MoveTo(x, y, centred);
+            return AddObject(metafile.release(), true);
+        }
     }
     auto image = std::make_unique<CComImage>();
     int status = 0;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "composer/document/com_object_list.h"
 #include "composer/document/view_hints.h"
@@ -24,6 +25,17 @@
 class CComDib;
 class CComImage;
 class CComTexture;
+class QByteArray;
+class QMimeData;
+
+/// Where and how a drop lands: the drop mode (-1 plain; 2 fit onto the object under the
+/// point or the selection; 3 into the background; 0 to 4 the gallery tab of a gallery
+/// item), the drop point in document pixels and the gallery bar's text for logo templates.
+struct ComDropContext {
+    int mode = -1;
+    dPoint point{0, 0};
+    std::string text;
+};
 
 /// The types of CComposerDoc::ArrangeObject: moves in the stack, then the flips and turns
 /// of CComDib::FlipRotate in its order.
@@ -166,6 +178,18 @@ class CComposerDoc : public platform::CDocument {
     /// was at `to`, and `to` at or beyond the count puts it on top.
     void MoveInStack(int from, int to);
 
+    /// Clipboard and drag data (com_paste.cpp). `CreateDataSource` offers clones of the
+    /// selected objects (null when nothing is selected); with `put_on_clipboard` the
+    /// clipboard takes it and the result only names it.
+    QMimeData* CreateDataSource(bool put_on_clipboard);
+    /// Whether the data offers a format that `Paste` reads.
+    static bool CanPaste(const QMimeData* data);
+    /// Adds what the data holds by the first format it offers of: object list, metafile
+    /// picture, native image, DIB, file list, gallery item, colour. With a drop context the
+    /// new objects are centred on its point, else placed at the canvas origin; one undo step.
+    /// False, with nothing changed, when no format is offered or its data does not read.
+    bool Paste(const QMimeData* data, const ComDropContext* context);
+
     CComObList& GetObjectStack() { return stack_; }
     const CComObList& GetObjectStack() const { return stack_; }
     CComObList& GetSelection() { return selection_; }
@@ -188,6 +212,17 @@ class CComposerDoc : public platform::CDocument {
     void show_message(int id, const std::string& text) const;
     CComDib* insert_document_file(const std::filesystem::path& path, int32_t x, int32_t y,
                                   bool centred, const char* logo_text);
+    bool paste_image_list(const QByteArray& data, const ComDropContext* context);
+    bool paste_metafile_pict(const QByteArray& data, const ComDropContext* context);
+    bool paste_image(dDirectImage* image, const ComDropContext* context);
+    bool paste_files(const std::vector<std::filesystem::path>& files,
+                     const ComDropContext* context);
+    bool paste_gallery_item(const QByteArray& data, const ComDropContext* context);
+    bool paste_color(const QByteArray& data);
+    bool paste_into_background(const std::filesystem::path& file);
+    void fit_and_paste(const std::filesystem::path& file, dPoint point, bool centred,
+                       const char* logo_text);
+    void place_new_object(CComDib* object, const ComDropContext* context);
 
     bool commands_enabled_ = true;
     CComObList stack_;

@@ -4,6 +4,7 @@
 #include "composer/document/com_dib.h"
 #include "composer/document/com_dib_tex.h"
 #include "composer/document/com_image.h"
+#include "composer/document/com_metafile.h"
 #include "composer/document/com_object_list.h"
 #include "composer/document/com_tex_color.h"
 #include "composer/document/com_tex_grad.h"
@@ -17,6 +18,7 @@ const platform::ClassRegistry& DocumentClasses() {
         &CComAlpha::runtimeClass,
         &CComDib::runtimeClass,
         &CComImage::runtimeClass,
+        &CComMetafile::runtimeClass,
         &CComDibTex::runtimeClass,
         &CComButton::runtimeClass,
         &CComFrame::runtimeClass,

@@ -9,6 +9,7 @@
 #include "composer/document/com_dib.h"
 #include "composer/document/com_dib_tex.h"
 #include "composer/document/com_image.h"
+#include "composer/document/com_metafile.h"
 #include "composer/document/com_object_list.h"
 #include "composer/document/com_tex_color.h"
 #include "composer/document/com_texture.h"
@@ -34,8 +35,7 @@ constexpr const char* kDataBlockType = "data block";
 constexpr const char* kTextureType = "texture";
 constexpr const char* kMetafileSubtype = "windows metafile";
 
-/// Object types by exact run-time class name. Logos and metafiles join the table with
-/// their classes.
+/// Object types by exact run-time class name. Logos join the table with their class.
 struct ObjectTypeEntry {
     const char* class_name;
     const char* type;
@@ -44,7 +44,7 @@ struct ObjectTypeEntry {
 constexpr ObjectTypeEntry kObjectTypes[] = {
     {"CComDibTex", kTextureType, nullptr}, {"CComButton", "button", nullptr},
     {"CComFrame", "frame", nullptr},       {"CComImage", "image", nullptr},
-    {"CComDib", "image", nullptr},
+    {"CComDib", "image", nullptr},         {"CComMetafile", "image", kMetafileSubtype},
 };
 
 /// The reading monitor of every page load: the percent callback that Escape may cancel,
@@ -190,10 +190,11 @@ std::unique_ptr<CComDib> CComMifFile::ReadObject(int i, ReadStatus& status, std:
         object = std::make_unique<CComButton>();
     } else if (type == "frame") {
         object = std::make_unique<CComFrame>();
-    } else if (type == "image" && subtype != kMetafileSubtype) {
+    } else if (type == "image" && subtype == kMetafileSubtype) {
+        object = std::make_unique<CComMetafile>();
+    } else if (type == "image") {
         object = std::make_unique<CComImage>();
-    } else if (type == "logo" || type == "image") {
-        if (type == "image") type = kMetafileSubtype;
+    } else if (type == "logo") {
         status = ReadStatus::unsupported_kind;
         return nullptr;
     } else {
@@ -238,19 +239,12 @@ std::vector<uint8_t> CComMifFile::ReadDataBlock(int i) {
 
 namespace {
 
-int64_t placement_pixels(const CComDib& object) {
-    RECT r;
-    object.GetBoundRect(r);
-    return int64_t(r.right - r.left) * int64_t(r.bottom - r.top);
-}
-
 constexpr const char* kReadingCancelled = "the reading was cancelled";
 
 std::string read_error(CComMifFile::ReadStatus status, const std::string& type, int i) {
     switch (status) {
     case CComMifFile::ReadStatus::unsupported_kind:
-        return "the file holds a " + std::string(type == kMetafileSubtype ? "metafile" : type) +
-               " object, which this version cannot open";
+        return "the file holds a " + type + " object, which this version cannot open";
     default:
         return "object " + std::to_string(i) + " of the file cannot be read";
     }
@@ -296,7 +290,7 @@ bool CComObList::ReadMif(platform::CFile& file, std::unique_ptr<CComTexture>* ba
             out.error = read_error(status, type, i);
             return false;
         }
-        const int64_t pixels = placement_pixels(*object);
+        const int64_t pixels = PlacementPixels(*object);
         placed_pixels += pixels * object->PlacementImages();
         if (pixels > kMaxPlacementPixels || placed_pixels > kMaxTotalPlacementPixels) {
             out.error = "object " + std::to_string(i) + " of the file is too large";
@@ -306,8 +300,13 @@ bool CComObList::ReadMif(platform::CFile& file, std::unique_ptr<CComTexture>* ba
     }
     for (size_t k = 0; k < objects.size(); ++k) {
         CComDib& object = *objects[k];
-        if (std::unique_ptr<CComTexture> fill = mif.ReadTexture(int(k) + 1))
+        // A metafile's second page is its data block; a missing one leaves it a bitmap.
+        if (auto* metafile = dynamic_cast<CComMetafile*>(&object)) {
+            const std::vector<uint8_t> bits = mif.ReadDataBlock(int(k) + 1);
+            if (!bits.empty()) metafile->SetMetafileBits(bits.data(), bits.size());
+        } else if (std::unique_ptr<CComTexture> fill = mif.ReadTexture(int(k) + 1)) {
             object.SetTexture(fill.get());
+        }
         if (mif.WasCancelled()) {
             out.error = kReadingCancelled;
             return false;
@@ -337,6 +336,13 @@ bool CComObList::WriteMif(platform::CFile& file, const CComTexture* background,
     CComDibTex carrier;
     for (auto it = rbegin(); it != rend(); ++it) {
         if (mif.WriteObject(**it, weight) != 1) return false;
+        if (const auto* metafile = dynamic_cast<const CComMetafile*>(*it)) {
+            // A metafile object without its metafile cannot be stored as one.
+            const std::vector<uint8_t>& bits = metafile->GetMetafileBits();
+            if (bits.empty() || mif.WriteDataBlock(bits.data(), int32_t(bits.size()), weight) != 1)
+                return false;
+            continue;
+        }
         const CComTexture* fill = (*it)->GetTexture();
         carrier.SetTexture(fill ? fill : &white);
         if (mif.WriteObject(carrier, weight) != 1) return false;

@@ -54,9 +54,9 @@ inline constexpr uint32_t ID_ZOOM_STEP_OUT = 33212;
 
 // Object
 inline constexpr uint32_t ID_OBJECT_ALIGN = 33312;
-inline constexpr uint32_t ID_STACK_TOP = 33300;
-inline constexpr uint32_t ID_STACK_UP = 33301;
-inline constexpr uint32_t ID_STACK_DOWN = 33302;
+inline constexpr uint32_t ID_STACK_TOP = 33303;
+inline constexpr uint32_t ID_STACK_UP = 33305;
+inline constexpr uint32_t ID_STACK_DOWN = 33306;
 
 // Tool
 inline constexpr uint32_t ID_TOOL_PAINT = 33400;

@@ -7,6 +7,7 @@
 #include <clocale>
 
 #include "composer/canvas/composer_view.h"
+#include "composer/dialogs/com_new_canvas_dlg.h"
 #include "composer/document/active_document.h"
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_paths.h"
@@ -15,6 +16,7 @@
 #include "composer/settings/settings_store.h"
 #include "composer/shell/about_box.h"
 #include "composer/shell/com_clipboard_formats.h"
+#include "composer/shell/document_command_target.h"
 #include "composer/shell/file_access.h"
 #include "composer/shell/frame_bars.h"
 #include "composer/shell/frame_placement.h"
@@ -46,7 +48,7 @@ std::string SuggestedSaveName(const std::string& title) {
 
 CComposerApp::CComposerApp()
     : router_([this]() -> std::vector<platform::CCmdTarget*> {
-          return {view_, frame_, this};
+          return {view_, doc_commands_.get(), frame_, this};
       }),
       recent_files_(kRecentFileCount) {
     bind_commands();
@@ -97,6 +99,14 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
     view_ = new CComposerView(frame_);
     frame_->setCentralWidget(view_);
     document_->AddView(view_);
+    doc_commands_ = std::make_unique<CComDocCommandTarget>(*document_, frame_);
+    if (!new_canvas_dialog_)
+        SetNewCanvasDialog([this](int width, int height) -> std::optional<std::pair<int, int>> {
+            CComNewCanvasDlg dialog(frame_);
+            dialog.SetCanvasSize(width, height);
+            if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+            return std::pair(dialog.GetWidth(), dialog.GetHeight());
+        });
     // The bars plug into the frame here, before it restores their stored layout.
     PlugComposerBars(*frame_, *document_, router_);
     if (!frame_->OnCreate()) return false;

@@ -18,6 +18,7 @@
 #include "platform/command_router.h"
 #include "platform/document.h"
 
+class CComDocCommandTarget;
 class CComposerDoc;
 class CComposerView;
 class CMainFrame;
@@ -114,6 +115,8 @@ class CComposerApp : public platform::CCmdTarget {
     platform::CommandRouter router_;
     CRecentFileList recent_files_;
     std::unique_ptr<CComposerDoc> document_;
+    /// The document's commands in the route, made with the frame.
+    std::unique_ptr<CComDocCommandTarget> doc_commands_;
     CMainFrame* frame_ = nullptr;
     std::unique_ptr<CMainFrame> owned_frame_;
     CComposerView* view_ = nullptr;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "composer/document/document_commands.h"
 #include "composer/progress/report_progress.h"
 #include "composer/res/accelerators.h"
 #include "composer/res/com_messages.h"
@@ -88,7 +89,22 @@ constexpr CommandText kTexts[] = {
     {ID_STACK_TOP, "Bring to &Front"},
     {ID_STACK_UP, "Bring For&ward"},
     {ID_STACK_DOWN, "Send &Backward"},
+    {kCmdMoveToEnd, "Send to Bac&k"},
+    {kCmdFlipHorizontally, "Flip &Horizontally"},
+    {kCmdFlipVertically, "Flip &Vertically"},
+    {kCmdRotate90Right, "Rotate 90 &Right"},
+    {kCmdRotate180, "Rotate 18&0"},
+    {kCmdRotate90Left, "Rotate 90 L&eft"},
     {ID_OBJECT_ALIGN, "A&lign Objects..."},
+    {kCmdCombine, "&Combine"},
+    {kCmdRasterize, "R&asterize"},
+    {kCmdFitInSize, "Fit in &Size"},
+    {kCmdSaveObject, "Save O&bject..."},
+    {kCmdExport, "&Export..."},
+    {kCmdPasteFile, "Paste &File..."},
+    {kCmdSelectNext, "Select &Next"},
+    {kCmdSelectPrevious, "Select Pre&vious"},
+    {kCmdCancelSelection, "Canc&el Selection"},
     {ID_TOOL_PAINT, "&Paint..."},
     {ID_TOOL_CROP, "&Crop..."},
     {ID_TOOL_EFFECT, "&Effect..."},
@@ -189,12 +205,14 @@ void CMainFrame::build_menus() {
     };
     file_menu_ = menuBar()->addMenu(tr("&File"));
     add(file_menu_, {ID_FILE_NEW, ID_FILE_NEW_CANVAS, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS,
-                     0, ID_FILE_SAVE_WIZARD, 0, ID_PASTE_TWAIN, 0, ID_FILE_PREFERENCES});
+                     0, kCmdSaveObject, kCmdExport, ID_FILE_SAVE_WIZARD, 0, ID_PASTE_TWAIN, 0,
+                     ID_FILE_PREFERENCES});
     recent_marker_ = file_menu_->addSeparator();
     add(file_menu_, {ID_APP_EXIT});
     add(menuBar()->addMenu(tr("&Edit")),
-        {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CLEAR,
-         ID_EDIT_DUPLICATE, 0, ID_EDIT_SELECT_ALL, 0, ID_EDIT_OBJECT, ID_OBJECT_PROPERTIES});
+        {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, kCmdPasteFile,
+         ID_EDIT_CLEAR, ID_EDIT_DUPLICATE, 0, ID_EDIT_SELECT_ALL, kCmdSelectNext,
+         kCmdSelectPrevious, kCmdCancelSelection, 0, ID_EDIT_OBJECT, ID_OBJECT_PROPERTIES});
     QMenu* view = menuBar()->addMenu(tr("&View"));
     add(view,
         {ID_VIEW_TOOLBAR, ID_VIEW_IMAGE_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_VIEW_COLOR_PALETTE,
@@ -214,7 +232,9 @@ void CMainFrame::build_menus() {
     for (uint32_t id : {ID_ZOOM_STEP_IN, ID_ZOOM_STEP_OUT})
         addAction(add_command(nullptr, id, command_text(id)));
     add(menuBar()->addMenu(tr("&Object")),
-        {ID_STACK_TOP, ID_STACK_UP, ID_STACK_DOWN, 0, ID_OBJECT_ALIGN});
+        {ID_STACK_TOP, ID_STACK_UP, ID_STACK_DOWN, kCmdMoveToEnd, 0, kCmdFlipHorizontally,
+         kCmdFlipVertically, kCmdRotate90Right, kCmdRotate180, kCmdRotate90Left, 0, ID_OBJECT_ALIGN,
+         kCmdCombine, kCmdRasterize, kCmdFitInSize});
     add(menuBar()->addMenu(tr("&Tool")),
         {ID_TOOL_PAINT, ID_TOOL_CROP, ID_TOOL_EFFECT, ID_TOOL_RED_EYES, 0, ID_TOOL_COLOR_TONE,
          ID_TOOL_BRIGHTNESS, ID_TOOL_SHADOW, ID_TOOL_BUTTON, 0, ID_TOOL_GRADATION, 0,
@@ -243,6 +263,14 @@ void CMainFrame::build_toolbars() {
 void CMainFrame::build_status_bar() {
     status_pane_ = new QLabel(this);
     statusBar()->addWidget(status_pane_, 1);
+    // Two fixed panes, each as wide as twenty spaces: the pointer position and a size.
+    for (QLabel*& pane : fixed_panes_) {
+        pane = new QLabel(this);
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        pane->setFixedWidth(pane->fontMetrics().horizontalAdvance(QString(20, ' ')) + 8);
+        statusBar()->addPermanentWidget(pane);
+    }
     gauge_ = new QProgressBar(this);
     gauge_->setRange(0, 100);
     gauge_->setTextVisible(true);
@@ -392,6 +420,13 @@ LRESULT CMainFrame::relay(FrameBar bar, uint32_t message, WPARAM wParam, LPARAM 
     QDockWidget* dock = GetBar(bar);
     auto* target = dock ? dynamic_cast<platform::MessageTarget*>(dock->widget()) : nullptr;
     return target ? platform::SendMessage(target, message, wParam, lParam) : 0;
+}
+
+void CMainFrame::SetPaneText(int index, const QString& text) {
+    if (index == 0)
+        SetStatusText(text);
+    else if (index == 1 || index == 2)
+        fixed_panes_[index - 1]->setText(text);
 }
 
 QString CMainFrame::GetStatusText() const {

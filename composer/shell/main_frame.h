@@ -86,6 +86,11 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     /// The text of the status bar's first pane.
     QString GetStatusText() const;
     void SetStatusText(const QString& text);
+    /// The text of status pane `index`: 0 the message pane, 1 and 2 the fixed panes.
+    void SetPaneText(int index, const QString& text);
+    QLabel* GetStatusPane(int index) const {
+        return index == 1 || index == 2 ? fixed_panes_[index - 1] : status_pane_;
+    }
 
     /// The File menu's recent-file entries, newest first.
     void SetRecentFiles(const std::vector<std::string>& paths);
@@ -139,6 +144,7 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     bool bars_enabled_ = true;
     QProgressBar* gauge_ = nullptr;
     QLabel* status_pane_ = nullptr;
+    QLabel* fixed_panes_[2] = {};
     int last_percent_ = 0;
     platform::MessageTarget* progress_target_ = nullptr;
     EscapePoll escape_poll_;

@@ -241,7 +241,7 @@ TEST_F(ComposerApp, TheMenusAndTheRecentFileListRunTheSameCommands) {
 TEST_F(ComposerApp, NewWithCanvasSizeChangesTheDefaultOnlyWhenSnapping) {
     ASSERT_TRUE(start());
     platform::CommandRouter& router = app.GetRouter();
-    EXPECT_FALSE(router.HasCommandHandler(ID_FILE_NEW_CANVAS)); // no dialog yet
+    EXPECT_TRUE(router.HasCommandHandler(ID_FILE_NEW_CANVAS)); // the program's own dialog
     std::optional<std::pair<int, int>> answer{{300, 200}};
     std::pair<int, int> offered;
     app.SetNewCanvasDialog([&](int w, int h) {

@@ -1,0 +1,87 @@
+#include "composer/shell/document_command_target.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+#include "composer/dialogs/com_align_dlg.h"
+#include "composer/dialogs/preview_file_dialog.h"
+#include "platform/application_title.h"
+
+namespace {
+
+/// The save dialog's filter: the document file (when offered) and the image types.
+QString save_filter(bool with_document) {
+    QStringList entries;
+    if (with_document) entries << QStringLiteral("Glyphon Files (*.mif)");
+    entries << QStringLiteral("GIF Files (*.gif)")
+            << QStringLiteral("JPEG Files (*.jpg *.jpeg *.jpe)")
+            << QStringLiteral("PNG Files (*.png)") << QStringLiteral("Bitmap Files (*.bmp)");
+    return entries.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+ComCommandHooks DefaultCommandHooks(QWidget* parent) {
+    ComCommandHooks hooks;
+    hooks.save_file = [parent](int, const std::string& title,
+                               bool with_document) -> std::optional<std::filesystem::path> {
+        QFileDialog dialog(parent, QString::fromStdString(title), QString(),
+                           save_filter(with_document));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("gif"));
+        dialog.selectNameFilter(save_filter(false).section(QStringLiteral(";;"), 0, 0));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().front().toStdString();
+    };
+    hooks.paste_file = [parent](const std::string& folder,
+                                bool preview) -> std::optional<ComPasteFileChoice> {
+        CQarPreviewFileDialog dialog(true, QString(), QString(), QString(), parent);
+        dialog.setWindowTitle(QObject::tr("Paste File"));
+        if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder));
+        dialog.SetShowPreview(preview);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return ComPasteFileChoice{dialog.selectedFiles().front().toStdString(),
+                                  dialog.GetShowPreview()};
+    };
+    hooks.align_dialog = [parent]() -> std::optional<int> {
+        CComAlignDlg dialog(parent);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.GetChoice();
+    };
+    hooks.clipboard = [] { return QGuiApplication::clipboard()->mimeData(); };
+    hooks.wait_cursor = [](bool on) {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+    hooks.message = [parent](int, const std::string& text) {
+        QMessageBox::warning(parent, QString::fromStdString(platform::ApplicationTitle()),
+                             QString::fromStdString(text));
+    };
+    return hooks;
+}
+
+CComDocCommandTarget::CComDocCommandTarget(CComposerDoc& document, QWidget* parent)
+    : commands_(document, DefaultCommandHooks(parent)) {}
+
+bool CComDocCommandTarget::OnCommand(uint32_t id) {
+    if (!CComDocCommands::Handles(id)) return false;
+    commands_.Run(id);
+    return true;
+}
+
+bool CComDocCommandTarget::OnUpdateCommand(platform::CCmdUI& ui) {
+    if (!CComDocCommands::Handles(ui.m_nID)) return false;
+    ui.Enable(commands_.IsEnabled(ui.m_nID));
+    return true;
+}
+
+bool CComDocCommandTarget::HasCommandHandler(uint32_t id) const {
+    return CComDocCommands::Handles(id);
+}

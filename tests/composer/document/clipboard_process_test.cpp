@@ -1,0 +1,120 @@
+// Copy in one process and paste in another through a real X clipboard: the test starts an
+// X server of its own (Xvfb) and two copies of this program on it, a writer that copies two
+// objects and stays to serve the data, and a reader that pastes them.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <unistd.h>
+
+#include "composer/document/com_data_source.h"
+#include "composer/document/com_image.h"
+#include "composer/document/composer_doc.h"
+#include "composer/document/document_fixtures.h"
+
+namespace {
+
+constexpr const char* kRoleVariable = "QUOR_CLIPBOARD_CHILD";
+constexpr const char* kDoneVariable = "QUOR_CLIPBOARD_DONE";
+
+/// Runs the event loop until `done` holds or `ms` pass; the last answer of `done`.
+bool wait_for(const std::function<bool()>& done, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+bool is_role(const char* role) {
+    return qgetenv(kRoleVariable) == role;
+}
+
+QProcess* start_child(const char* role, const QString& display, const QString& done) {
+    auto* child = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    env.insert("QUOR_TEST_PLATFORM", "xcb");
+    env.insert(kRoleVariable, role);
+    env.insert(kDoneVariable, done);
+    child->setProcessEnvironment(env);
+    child->setProcessChannelMode(QProcess::ForwardedChannels);
+    child->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=ClipboardChild.") +
+                  (QByteArray(role) == "writer" ? "Writer" : "Reader")});
+    return child;
+}
+
+} // namespace
+
+TEST(ClipboardChild, Writer) {
+    if (!is_role("writer")) GTEST_SKIP() << "runs as the writer of the two-process test";
+    CComposerDoc doc(8);
+    doc.SetCanvasSize(100, 100);
+    doc.OnNewDocument();
+    doc.InsertObject(MakeObject<CComImage>(10, 10, 30, 20, 0xFF0000FF));
+    doc.InsertObject(MakeObject<CComImage>(6, 4, 50, 40, 0xFFFF0000));
+    doc.SelectObject(doc.GetObjectStack().GetHead());
+    doc.ToggleSelection(doc.GetObjectStack().GetTail());
+    ASSERT_NE(doc.CreateDataSource(true), nullptr);
+    // The data is served from here until the reader is done with it.
+    const QString done = qEnvironmentVariable(kDoneVariable);
+    EXPECT_TRUE(wait_for([&] { return QFile::exists(done); }, 20000));
+}
+
+TEST(ClipboardChild, Reader) {
+    if (!is_role("reader")) GTEST_SKIP() << "runs as the reader of the two-process test";
+    const QString mime = ComFormatMime(kObjectListFormat);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    ASSERT_TRUE(wait_for(
+        [&] { return clipboard->mimeData() && clipboard->mimeData()->hasFormat(mime); }, 15000));
+    CComposerDoc doc(8);
+    doc.SetCanvasSize(100, 100);
+    doc.OnNewDocument();
+    EXPECT_TRUE(CComposerDoc::CanPaste(clipboard->mimeData()));
+    EXPECT_TRUE(doc.Paste(clipboard->mimeData(), nullptr));
+    QFile(qEnvironmentVariable(kDoneVariable)).open(QIODevice::WriteOnly);
+    ASSERT_EQ(doc.GetObjectStack().GetCount(), 2);
+    const RECT bottom = BoundOf(*doc.GetObjectStack().GetTail());
+    const RECT top = BoundOf(*doc.GetObjectStack().GetHead());
+    EXPECT_EQ(bottom.left, 0);
+    EXPECT_EQ(bottom.top, 0);
+    EXPECT_EQ(top.left, 20);
+    EXPECT_EQ(top.top, 20);
+    EXPECT_EQ(doc.GetSelection().GetCount(), 2);
+}
+
+TEST(ClipboardAcrossProcesses, CopyInOneProcessPasteInAnother) {
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    if (xvfb.isEmpty()) GTEST_SKIP() << "needs Xvfb";
+    const int number = 70 + int(::getpid() % 200);
+    const QString display = QStringLiteral(":%1").arg(number);
+    QProcess server;
+    server.start(xvfb, {display, "-nolisten", "tcp", "-screen", "0", "320x240x24"});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+    ASSERT_TRUE(wait_for([&] { return QFile::exists(socket); }, 5000));
+
+    const QString done = QStringLiteral("/tmp/quor-clipboard-done-%1").arg(::getpid());
+    QFile::remove(done);
+    std::unique_ptr<QProcess> writer(start_child("writer", display, done));
+    std::unique_ptr<QProcess> reader(start_child("reader", display, done));
+    EXPECT_TRUE(reader->waitForFinished(30000));
+    EXPECT_EQ(reader->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(reader->exitCode(), 0);
+    EXPECT_TRUE(writer->waitForFinished(30000));
+    EXPECT_EQ(writer->exitCode(), 0);
+    QFile::remove(done);
+    server.terminate();
+    server.waitForFinished(5000);
+}
