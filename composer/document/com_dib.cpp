@@ -320,8 +320,8 @@ bool CComDib::SetQuad(const CComQuad& quad) {
     const RECT bound = quad.GetBoundRect();
     if (bound.right <= bound.left || bound.bottom <= bound.top) return false;
     quad_ = quad;
-    // The old display image is only a buffer from here on: a new one of the same size is
-    // warped into it, which spares a large allocation per frame while the user drags.
+    // The old display image is only a buffer from here on: the new one is warped into it,
+    // which spares a large allocation per frame while the user drags.
     dDirectImage* old = display_;
     display_ = nullptr;
     if (source_ && quad != CComQuad(bound.left, bound.top, source_->width(), source_->height()))
@@ -343,8 +343,9 @@ void CComDib::BuildDisplayImage(dDirectImage* reuse) {
     moved.OffsetBack(at.x, at.y);
     const CComQuad whole(0, 0, source_->width(), source_->height());
     const dSize size = GetSize();
-    if (reuse && (reuse->width() != size.w || reuse->height() != size.h || !reuse->buffer()))
-        reuse = nullptr;
+    // The reused image takes the new size in its own buffer while the size changes little,
+    // as it does from frame to frame of a stretch.
+    if (reuse && (!reuse->buffer() || reuse->reshape(size.w, size.h) != 0)) reuse = nullptr;
     const bool final = quality_ == 1;
     const dInterType type = final ? final_interpolation() : dInterNearest;
     std::optional<ObjectProgress> progress;
