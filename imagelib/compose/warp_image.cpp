@@ -170,18 +170,32 @@ template <class Image> class NearestRows {
             int i;
             index_[k] = dNearestIndex(u[k], src_->width(), i) ? i : -1;
         }
+        // The first run of columns inside the source, copied without a test per pixel.
+        run_begin_ = 0;
+        while (run_begin_ < index_.size() && index_[run_begin_] < 0)
+            ++run_begin_;
+        run_end_ = run_begin_;
+        while (run_end_ < index_.size() && index_[run_end_] >= 0)
+            ++run_end_;
     }
-    template <class Pixel> void row(Pixel* out, float v, long count) const {
+    template <class Pixel> void row(Pixel* out, float v, long count, Pixel background) const {
         int j;
-        if (!dNearestIndex(v, src_->height(), j)) return;
+        if (!dNearestIndex(v, src_->height(), j)) return (void)std::fill_n(out, count, background);
         const Pixel* line = src_->template row<Pixel>(j);
-        for (long k = 0; k < count; ++k)
-            if (index_[size_t(k)] >= 0) out[k] = line[index_[size_t(k)]];
+        const size_t n = size_t(count);
+        const size_t begin = std::min(run_begin_, n), end = std::min(run_end_, n);
+        for (size_t k = 0; k < begin; ++k)
+            out[k] = index_[k] >= 0 ? line[index_[k]] : background;
+        for (size_t k = begin; k < end; ++k)
+            out[k] = line[index_[k]];
+        for (size_t k = end; k < n; ++k)
+            out[k] = index_[k] >= 0 ? line[index_[k]] : background;
     }
 
   private:
     const Image* src_;
     std::vector<int> index_;
+    size_t run_begin_ = 0, run_end_ = 0;
 };
 
 class BilinearRows {
@@ -199,16 +213,17 @@ class BilinearRows {
             c.i1 = std::min(c.i + 1, w - 1);
         }
     }
-    void row(uint32_t* out, float v, long count) const {
+    void row(uint32_t* out, float v, long count, uint32_t background) const {
         const int h = src_->height();
-        if (!inside(v, h)) return;
+        if (!inside(v, h)) return (void)std::fill_n(out, count, background);
         const int j = int(v);
         const float fy = v - float(j);
         const uint32_t* r0 = src_->pixels(j);
         const uint32_t* r1 = src_->pixels(std::min(j + 1, h - 1));
         for (long k = 0; k < count; ++k) {
             const Column& c = columns_[size_t(k)];
-            if (c.i >= 0) out[k] = warp_kernels::bilinear_pixel(r0, r1, c.i, c.i1, c.fx, fy, false);
+            out[k] = c.i >= 0 ? warp_kernels::bilinear_pixel(r0, r1, c.i, c.i1, c.fx, fy, false)
+                              : background;
         }
     }
 
@@ -237,9 +252,9 @@ class CubicRows {
                 c.cols[t] = std::clamp(i - 1 + t, 0, w - 1);
         }
     }
-    void row(uint32_t* out, float v, long count) const {
+    void row(uint32_t* out, float v, long count, uint32_t background) const {
         const int h = src_->height();
-        if (!inside(v, h)) return;
+        if (!inside(v, h)) return (void)std::fill_n(out, count, background);
         const int j = int(v);
         float wy[4];
         warp_kernels::cubic_weights(v - float(j), B_, C_, wy);
@@ -248,7 +263,8 @@ class CubicRows {
             rows[t] = src_->pixels(std::clamp(j - 1 + t, 0, h - 1));
         for (long k = 0; k < count; ++k) {
             const Column& c = columns_[size_t(k)];
-            if (c.inside) out[k] = warp_kernels::cubic_pixel(rows, c.cols, c.wx, wy, false);
+            out[k] =
+                c.inside ? warp_kernels::cubic_pixel(rows, c.cols, c.wx, wy, false) : background;
         }
     }
 
@@ -264,8 +280,9 @@ class CubicRows {
 };
 
 // Warps pixel by pixel through `sample`, or whole rows through `rows` where the rows share
-// their columns. Rows are cleared to the background as they are reached when they may take
-// the row path (each row is then written once while it is in the cache), else all at first.
+// their columns. When rows may take the row path, each row is cleared to the background as it
+// is reached, and the row path writes its span itself, so each pixel is written once; else
+// all rows are cleared at first.
 template <class Pixel, class Image, class Sample, class Rows>
 int warp(Image* dst, const Image* src, const dPoint dst_points[4], const dPoint src_points[4],
          Pixel background, Sample sample, Rows rows) {
@@ -286,27 +303,28 @@ int warp(Image* dst, const Image* src, const dPoint dst_points[4], const dPoint 
             std::fill_n(dst->template row<Pixel>(y), frame.w, background);
     };
     if (!separable) clear_rows(0);
+    const long last = long(frame.x) + frame.w - 1;
     SharedColumns shared;
     for (int j = 0; j < frame.h; ++j) {
         const int y = frame.y + j;
         Pixel* out = dst->template row<Pixel>(j);
-        if (separable) std::fill_n(out, frame.w, background);
         long left, right;
-        if (span_of(dst_points, y, left, right)) {
-            left = std::max<long>(left, frame.x);
-            right = std::min<long>(right, long(frame.x) + frame.w - 1);
-            dVector3 at;
-            dTransformVector3(at, m, {float(left), float(y), 1});
-            float row_v;
-            if (separable && left <= right &&
-                shared.fits(left, at, step, long(frame.x) + frame.w - 1, row_v)) {
-                if (shared.take_fresh()) rows.columns(shared.u());
-                rows.row(out + (left - frame.x), row_v, right - left + 1);
-            } else {
-                for (long x = left; x <= right; ++x, at.add(step, at)) {
-                    const float u = at.x / at.z, v = at.y / at.z;
-                    sample(out[x - frame.x], u, v);
-                }
+        const bool spanned = span_of(dst_points, y, left, right);
+        left = std::max<long>(left, frame.x);
+        right = std::min<long>(right, last);
+        dVector3 at;
+        if (spanned) dTransformVector3(at, m, {float(left), float(y), 1});
+        float row_v;
+        if (separable && spanned && left <= right && shared.fits(left, at, step, last, row_v)) {
+            if (shared.take_fresh()) rows.columns(shared.u());
+            std::fill(out, out + (left - frame.x), background);
+            rows.row(out + (left - frame.x), row_v, right - left + 1, background);
+            std::fill(out + (right + 1 - frame.x), out + frame.w, background);
+        } else {
+            if (separable) std::fill_n(out, frame.w, background);
+            for (long x = left; spanned && x <= right; ++x, at.add(step, at)) {
+                const float u = at.x / at.z, v = at.y / at.z;
+                sample(out[x - frame.x], u, v);
             }
         }
         if (!progress.step()) {
