@@ -476,8 +476,13 @@ void FillObjectImage(CComDib& object, uint32_t value, const RECT* rect) {
     // 0xAABBGGRR to the pixel value 0xAARRGGBB: swap red and blue.
     const uint32_t pixel =
         (value & 0xff00ff00u) | ((value & 0xffu) << 16) | ((value >> 16) & 0xffu);
-    for (int32_t y = area.top; y < area.bottom; ++y)
-        std::fill(shown->pixels(y) + area.left, shown->pixels(y) + area.right, pixel);
+    // The first row is filled pixel by pixel and copied to the others: the copy moves whole
+    // vectors, which the canvas's repaint of large areas every frame notices.
+    uint32_t* first = shown->pixels(area.top) + area.left;
+    const size_t width = size_t(area.right - area.left);
+    std::fill_n(first, width, pixel);
+    for (int32_t y = area.top + 1; y < area.bottom; ++y)
+        std::memcpy(shown->pixels(y) + area.left, first, width * sizeof(uint32_t));
 }
 
 void TileObjectImage(const CComDib& source, CComDib& destination, const RECT* clip,

@@ -4,6 +4,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -298,9 +299,13 @@ int warp(Image* dst, const Image* src, const dPoint dst_points[4], const dPoint 
     dVector3 step;
     m.column(0, step);
     const bool separable = !general_only && step.y == 0 && step.z == 0;
+    // One row filled pixel by pixel, the others copied from it in whole vectors.
     const auto clear_rows = [&](int from) {
-        for (int y = from; y < frame.h; ++y)
-            std::fill_n(dst->template row<Pixel>(y), frame.w, background);
+        if (from >= frame.h) return;
+        const Pixel* first = dst->template row<Pixel>(from);
+        std::fill_n(dst->template row<Pixel>(from), frame.w, background);
+        for (int y = from + 1; y < frame.h; ++y)
+            std::memcpy(dst->template row<Pixel>(y), first, size_t(frame.w) * sizeof(Pixel));
     };
     if (!separable) clear_rows(0);
     const long last = long(frame.x) + frame.w - 1;
