@@ -340,8 +340,8 @@ bool CComDib::SetQuad(const CComQuad& quad) {
     const RECT bound = quad.GetBoundRect();
     if (bound.right <= bound.left || bound.bottom <= bound.top) return false;
     quad_ = quad;
-    // The old display image is only a buffer from here on: a new one of the same size is
-    // warped into it, which spares a large allocation per frame while the user drags.
+    // The old display image is only a buffer from here on: the new one is warped into it,
+    // which spares a large allocation per frame while the user drags.
     dDirectImagePtr old(display_.release());
     if (source_ && quad != CComQuad(bound.left, bound.top, source_->width(), source_->height()))
         BuildDisplayImage(old.get());
@@ -360,8 +360,9 @@ void CComDib::BuildDisplayImage(dDirectImage* reuse) {
     moved.OffsetBack(at.x, at.y);
     const CComQuad whole(0, 0, source_->width(), source_->height());
     const dSize size = GetSize();
-    if (reuse && (reuse->width() != size.w || reuse->height() != size.h || !reuse->buffer()))
-        reuse = nullptr;
+    // The reused image takes the new size in its own buffer while the size changes little,
+    // as it does from frame to frame of a stretch.
+    if (reuse && (!reuse->buffer() || reuse->reshape(size.w, size.h) != 0)) reuse = nullptr;
     const bool final = quality_ == 1;
     const dInterType type = final ? final_interpolation() : dInterNearest;
     std::optional<ObjectProgress> progress;
@@ -480,8 +481,13 @@ void FillObjectImage(CComDib& object, uint32_t value, const RECT* rect) {
     // 0xAABBGGRR to the pixel value 0xAARRGGBB: swap red and blue.
     const uint32_t pixel =
         (value & 0xff00ff00u) | ((value & 0xffu) << 16) | ((value >> 16) & 0xffu);
-    for (int32_t y = area.top; y < area.bottom; ++y)
-        std::fill(shown->pixels(y) + area.left, shown->pixels(y) + area.right, pixel);
+    // The first row is filled pixel by pixel and copied to the others: the copy moves whole
+    // vectors, which the canvas's repaint of large areas every frame notices.
+    uint32_t* first = shown->pixels(area.top) + area.left;
+    const size_t width = size_t(area.right - area.left);
+    std::fill_n(first, width, pixel);
+    for (int32_t y = area.top + 1; y < area.bottom; ++y)
+        std::memcpy(shown->pixels(y) + area.left, first, width * sizeof(uint32_t));
 }
 
 void TileObjectImage(const CComDib& source, CComDib& destination, const RECT* clip,

@@ -136,9 +136,9 @@ class CComDib : public platform::CObject {
 
   protected:
     /// Warps the source image onto the quad into the display image (none on failure or
-    /// without a source image): into `reuse` when that image has the quad's bounding size,
-    /// else into a new one. The display image must be gone; `reuse` stays the caller's
-    /// unless it became the display image.
+    /// without a source image): into `reuse` when it can take the quad's bounding size in
+    /// its buffer (`reshape`), else into a new one. The display image must be gone; `reuse` stays
+    /// the caller's unless it became the display image.
     void BuildDisplayImage(dDirectImage* reuse = nullptr);
     /// Destroys the display image and adopts `image` (may be null) in its place.
     void ReplaceDisplayImage(dDirectImage* image);

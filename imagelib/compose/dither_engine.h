@@ -106,13 +106,14 @@ int dRunDitherEngine(const dDirectImage* src, const dDitherArg& arg, dDitherFlav
 
     auto out = make_dst();
     int* table = cached ? cache.table() : nullptr;
+    const dColorLookup colors(map);
     int rc;
     if (nearest)
-        rc = dMapNearestColor(out, in, w, h, map, table, progress);
+        rc = dMapNearestColor(out, in, w, h, colors, table, progress);
     else if (flavour == dDitherFlavour::dither && arg.method == dErrorCarryMethod)
-        rc = dCarryDiffuseImage(out, in, w, h, map, table, progress);
+        rc = dCarryDiffuseImage(out, in, w, h, colors, table, progress);
     else
-        rc = dErrorDiffuseImage(out, in, w, h, map, table, progress);
+        rc = dErrorDiffuseImage(out, in, w, h, colors, table, progress);
     if (rc) return src->set_error(rc);
     progress.finish();
     return dOk;

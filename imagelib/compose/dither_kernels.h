@@ -6,7 +6,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 
+#include "compose/nearest_color_search.h"
+#include "compose/octree_colormap.h"
 #include "core/model/colormap.h"
 #include "core/model/heap_block.h"
 #include "core/model/progress.h"
@@ -31,16 +34,42 @@ class dInverseColorCache {
     dHeapBlock block_;
 };
 
+/// The nearest-colour answers of a colormap for one dithering call: the colormap's own,
+/// except that the search over every entry of a plain colormap, and of an octree colormap
+/// for colours outside its tree, goes through a search sorted once, with the same answers.
+class dColorLookup {
+  public:
+    explicit dColorLookup(const dColormap& map) : map_(map) {
+        // Only these exact classes: a class derived from them may answer otherwise.
+        const bool plain = typeid(map) == typeid(dColormap);
+        if (typeid(map) == typeid(dOctreeColormap))
+            tree_ = static_cast<const dOctreeColormap&>(map).octree();
+        sorted_ = (plain || tree_) && search_.build(map);
+    }
+    const dColormap& map() const { return map_; }
+    int closest_color(int r, int g, int b) const {
+        if (!sorted_) return map_.closest_color(r, g, b);
+        const int leaf = tree_ ? tree_->find_index(r, g, b) : -1;
+        return leaf >= 0 ? leaf : search_.closest(r, g, b);
+    }
+
+  private:
+    const dColormap& map_;
+    const dOctree* tree_ = nullptr;
+    dNearestColorSearch search_;
+    bool sorted_ = false;
+};
+
 /// The colormap index of a colour through the cache (when there is one); a negative answer
 /// of the colormap becomes 0 and is not cached.
-inline int dLookupColor(const dColormap& map, int* cache, int r, int g, int b) {
+inline int dLookupColor(const dColorLookup& colors, int* cache, int r, int g, int b) {
     if (!cache) {
-        const int i = map.closest_color(r, g, b);
+        const int i = colors.closest_color(r, g, b);
         return i < 0 ? 0 : i;
     }
     int& cell = cache[(r >> 2) << 12 | (g >> 2) << 6 | (b >> 2)];
     if (cell >= 0) return cell;
-    const int i = map.closest_color(r, g, b);
+    const int i = colors.closest_color(r, g, b);
     if (i < 0) return 0;
     cell = i;
     return i;
@@ -49,14 +78,14 @@ inline int dLookupColor(const dColormap& map, int* cache, int r, int g, int b) {
 /// Nearest colour: every pixel to the colormap's closest entry.
 template <class Dst>
 int dMapNearestColor(Dst& dst, dDirectPixelCursor& src, int32_t width, int32_t height,
-                     const dColormap& map, int* cache, dProgress& progress) {
+                     const dColorLookup& colors, int* cache, dProgress& progress) {
     for (int32_t y = 0; y < height; ++y) {
         src.move_to(y, 0);
         dst.move_to(y, 0);
         for (int32_t x = 0; x < width; ++x, src.next_column(), dst.next_column()) {
             uint8_t a, r, g, b;
             src.get_argb(a, r, g, b);
-            dst.set_index(a, uint8_t(dLookupColor(map, cache, r, g, b)));
+            dst.set_index(a, uint8_t(dLookupColor(colors, cache, r, g, b)));
         }
         if (!progress.step()) return dErrCancelled;
     }
@@ -82,7 +111,7 @@ inline int dClampByte(int v) {
 /// right to left; errors in sixteenths, 7 ahead, 3, 5 and 1 on the next row.
 template <class Dst>
 int dErrorDiffuseImage(Dst& dst, dDirectPixelCursor& src, int32_t width, int32_t height,
-                       const dColormap& map, int* cache, dProgress& progress) {
+                       const dColorLookup& colors, int* cache, dProgress& progress) {
     // Two rows of width + 2 entries of (r, g, b); entry x + 1 belongs to column x and the
     // ends take the errors that fall off the row.
     dHeapBlock rows;
@@ -106,7 +135,7 @@ int dErrorDiffuseImage(Dst& dst, dDirectPixelCursor& src, int32_t width, int32_t
             const int v[3] = {dClampByte(r + ((here[0] + 8) >> 4)),
                               dClampByte(g + ((here[1] + 8) >> 4)),
                               dClampByte(b + ((here[2] + 8) >> 4))};
-            const int index = dLookupColor(map, cache, v[0], v[1], v[2]);
+            const int index = dLookupColor(colors, cache, v[0], v[1], v[2]);
             dst.set_index(a, uint8_t(index));
             if (forward) {
                 src.next_column(), dst.next_column();
@@ -114,7 +143,7 @@ int dErrorDiffuseImage(Dst& dst, dDirectPixelCursor& src, int32_t width, int32_t
                 src.prev_column(), dst.prev_column();
             }
             int e[3];
-            dEntryColor(map, index, v, e);
+            dEntryColor(colors.map(), index, v, e);
             int* ahead = cur + 3 * (x + 1 + d);
             int* below = next + 3 * (x + 1);
             for (int c = 0; c < 3; ++c) {
@@ -134,7 +163,7 @@ int dErrorDiffuseImage(Dst& dst, dDirectPixelCursor& src, int32_t width, int32_t
 /// before it on its row, in the serpentine order of Floyd-Steinberg.
 template <class Dst>
 int dCarryDiffuseImage(Dst& dst, dDirectPixelCursor& src, int32_t width, int32_t height,
-                       const dColormap& map, int* cache, dProgress& progress) {
+                       const dColorLookup& colors, int* cache, dProgress& progress) {
     dHeapBlock above_block;
     if (!above_block.allocate(size_t(width) * 3 * sizeof(int))) return dErrNoMemory;
     std::memset(above_block.get(), 0, size_t(width) * 3 * sizeof(int));
@@ -157,7 +186,7 @@ int dCarryDiffuseImage(Dst& dst, dDirectPixelCursor& src, int32_t width, int32_t
                 u[c] = s[c] + 7 * (up[c] + run[c]) / 16;
                 v[c] = dClampByte(u[c]);
             }
-            const int index = dLookupColor(map, cache, v[0], v[1], v[2]);
+            const int index = dLookupColor(colors, cache, v[0], v[1], v[2]);
             dst.set_index(a, uint8_t(index));
             if (forward) {
                 src.next_column(), dst.next_column();
@@ -165,7 +194,7 @@ int dCarryDiffuseImage(Dst& dst, dDirectPixelCursor& src, int32_t width, int32_t
                 src.prev_column(), dst.prev_column();
             }
             int e[3];
-            dEntryColor(map, index, u, e);
+            dEntryColor(colors.map(), index, u, e);
             for (int c = 0; c < 3; ++c)
                 up[c] = run[c] = e[c];
         }

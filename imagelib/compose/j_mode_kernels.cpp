@@ -50,6 +50,13 @@ struct Lanes {
     __m256i inv; ///< 65536 / A' in 16.16 fixed point (packed overlay, soft and hard light)
 };
 
+// Whether all eight source pixels are fully transparent: their weights are 0 in both
+// arithmetics, so the lanes keep the destination under every sub-type, which copies only
+// with a weight above 0.
+QUOR_AVX2 inline bool all_clear(__m256i s) {
+    return _mm256_testz_si256(s, _mm256_set1_epi32(int(0xFF000000u)));
+}
+
 template <int Mode> QUOR_AVX2 inline __m256i plain_step(__m256i d, __m256i s, const Lanes& l) {
     const __m256i k = l.k;
     if constexpr (Mode == dJMultiply) {
@@ -211,6 +218,7 @@ QUOR_AVX2 int32_t luma_chroma_row(uint32_t* dst, const uint32_t* src, int32_t co
         const __m256i s = load(src + i), d = load(dst + i);
         const __m256i a = _mm256_srli_epi32(d, 24);
         const __m256i k = weight<false, false>(s, op);
+        if (all_clear(s)) continue;
         const __m256i alpha = new_alpha<false>(a, k);
         const __m256i colour =
             _mm256_set_m128i(luma_chroma_half<Colour>(hi(d), hi(s), hi(k), hi(alpha)),

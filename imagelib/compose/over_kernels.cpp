@@ -54,9 +54,16 @@ QUOR_AVX2 int32_t over_row(uint32_t* dst, const uint32_t* src, int32_t count, in
         const __m256i s = load(src + i), d = load(dst + i);
         const __m256i a = _mm256_srli_epi32(d, 24);
         const __m256i k = weight<Mmx, FullOpacity>(s, op);
-        __m256i out = over_lanes<Mmx>(d, a, s, k);
-        out = _mm256_blendv_epi8(out, s, _mm256_cmpeq_epi32(k, full));
-        out = _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(k, zero));
+        const __m256i opaque = _mm256_cmpeq_epi32(k, full);
+        const __m256i clear = _mm256_cmpeq_epi32(k, zero);
+        // Runs of opaque or of transparent source pixels, common in pictures, skip the
+        // division whose lanes would all be replaced.
+        __m256i out = s;
+        if (_mm256_movemask_epi8(opaque) != -1) {
+            out = _mm256_movemask_epi8(clear) == -1 ? d : over_lanes<Mmx>(d, a, s, k);
+            out = _mm256_blendv_epi8(out, s, opaque);
+            out = _mm256_blendv_epi8(out, d, clear);
+        }
         // The copy onto a transparent pixel always takes the plain weight.
         const __m256i kp = Mmx && sub_type == 2 ? weight<false, FullOpacity>(s, op) : k;
         store(dst + i, vector_lanes::apply_sub_type(out, d, s, a, kp, sub_type));

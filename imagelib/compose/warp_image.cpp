@@ -1,12 +1,17 @@
 #include "compose/warp_image.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "compose/colormap_carry.h"
 #include "compose/matrix3.h"
+#include "compose/warp_kernels.h"
 #include "core/model/operation_frame.h"
 #include "core/model/progress.h"
 
@@ -80,26 +85,17 @@ bool inside(float v, int size) {
     return v >= 0 && v < float(size);
 }
 
-uint32_t finish_pixel(const float sum[4]) {
-    uint32_t p = 0;
-    for (int c = 0; c < 4; ++c)
-        p |= uint32_t(dFinishChannel(sum[c])) << (8 * c);
-    return p;
-}
+// True while tests or benchmarks hold every warp to the general per-pixel path with plain
+// arithmetic, the reference the fast paths are compared with.
+bool general_only = false;
 
 uint32_t sample_bilinear(const dDirectImage* src, float u, float v) {
     const int w = src->width(), h = src->height();
     const int i = int(u), j = int(v);
     const float fx = u - float(i), fy = v - float(j);
     const int i1 = std::min(i + 1, w - 1), j1 = std::min(j + 1, h - 1);
-    const uint32_t p[4] = {src->pixels(j)[i], src->pixels(j)[i1], src->pixels(j1)[i],
-                           src->pixels(j1)[i1]};
-    const float wt[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
-    float sum[4] = {};
-    for (int t = 0; t < 4; ++t)
-        for (int c = 0; c < 4; ++c)
-            sum[c] += wt[t] * float(p[t] >> (8 * c) & 0xFF);
-    return finish_pixel(sum);
+    return warp_kernels::bilinear_pixel(src->pixels(j), src->pixels(j1), i, i1, fx, fy,
+                                        general_only);
 }
 
 uint32_t sample_cubic(const dDirectImage* src, float u, float v, double B, double C) {
@@ -107,21 +103,15 @@ uint32_t sample_cubic(const dDirectImage* src, float u, float v, double B, doubl
     const int i = int(u), j = int(v);
     const float fx = u - float(i), fy = v - float(j);
     float wx[4], wy[4];
+    warp_kernels::cubic_weights(fx, B, C, wx);
+    warp_kernels::cubic_weights(fy, B, C, wy);
+    const uint32_t* rows[4];
+    int cols[4];
     for (int t = 0; t < 4; ++t) {
-        wx[t] = float(dCubicKernel(fx + 1 - t, B, C));
-        wy[t] = float(dCubicKernel(fy + 1 - t, B, C));
+        rows[t] = src->pixels(std::clamp(j - 1 + t, 0, h - 1));
+        cols[t] = std::clamp(i - 1 + t, 0, w - 1);
     }
-    float sum[4] = {};
-    for (int r = 0; r < 4; ++r) {
-        const uint32_t* row = src->pixels(std::clamp(j - 1 + r, 0, h - 1));
-        for (int t = 0; t < 4; ++t) {
-            const uint32_t p = row[std::clamp(i - 1 + t, 0, w - 1)];
-            const float weight = wy[r] * wx[t];
-            for (int c = 0; c < 4; ++c)
-                sum[c] += weight * float(p >> (8 * c) & 0xFF);
-        }
-    }
-    return finish_pixel(sum);
+    return warp_kernels::cubic_pixel(rows, cols, wx, wy, general_only);
 }
 
 // The pixel nearest to (u, v), halves away from zero; false outside the source.
@@ -129,9 +119,174 @@ template <class Image> bool nearest(const Image* src, float u, float v, int& i, 
     return dNearestIndex(u, src->width(), i) && dNearestIndex(v, src->height(), j);
 }
 
-template <class Pixel, class Image, class Sample>
+bool same_bits(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+// The source columns of rows that map x alike. When the warp's step along a row leaves y and
+// z unchanged (an axis-aligned rectangle onto one), every row whose span starts at the same
+// x from the same x and z walks through the same u values, and its v is one value: the
+// sampling positions are worked out once for the columns and once per row, with the very
+// float operations of the per-pixel loop, so the pixels are the same.
+class SharedColumns {
+  public:
+    /// Whether the row starting at `left` from `at` can use the columns, which are worked out
+    /// from the first row asked; v is then the row's source y.
+    bool fits(long left, const dVector3& at, const dVector3& step, long last, float& v) {
+        if (u_.empty()) {
+            left_ = left, start_ = at;
+            u_.resize(size_t(last - left + 1));
+            dVector3 walk = at;
+            for (float& u : u_) {
+                u = walk.x / walk.z;
+                walk.add(step, walk);
+            }
+            fresh_ = true;
+        }
+        if (left != left_ || !same_bits(at.x, start_.x) || !same_bits(at.z, start_.z)) return false;
+        // Adding the zero steps may turn a -0 into +0 after the first pixel: v must be the
+        // same bits on the first pixel and on the others.
+        dVector3 next = at;
+        next.add(step, next);
+        v = at.y / at.z;
+        return same_bits(v, next.y / next.z);
+    }
+    /// True once, right after the columns were worked out.
+    bool take_fresh() { return std::exchange(fresh_, false); }
+    const std::vector<float>& u() const { return u_; }
+
+  private:
+    std::vector<float> u_;
+    long left_ = 0;
+    dVector3 start_;
+    bool fresh_ = false;
+};
+
+template <class Image> class NearestRows {
+  public:
+    explicit NearestRows(const Image* src) : src_(src) {}
+    void columns(const std::vector<float>& u) {
+        index_.resize(u.size());
+        for (size_t k = 0; k < u.size(); ++k) {
+            int i;
+            index_[k] = dNearestIndex(u[k], src_->width(), i) ? i : -1;
+        }
+        // The first run of columns inside the source, copied without a test per pixel.
+        run_begin_ = 0;
+        while (run_begin_ < index_.size() && index_[run_begin_] < 0)
+            ++run_begin_;
+        run_end_ = run_begin_;
+        while (run_end_ < index_.size() && index_[run_end_] >= 0)
+            ++run_end_;
+    }
+    template <class Pixel> void row(Pixel* out, float v, long count, Pixel background) const {
+        int j;
+        if (!dNearestIndex(v, src_->height(), j)) return (void)std::fill_n(out, count, background);
+        const Pixel* line = src_->template row<Pixel>(j);
+        const size_t n = size_t(count);
+        const size_t begin = std::min(run_begin_, n), end = std::min(run_end_, n);
+        for (size_t k = 0; k < begin; ++k)
+            out[k] = index_[k] >= 0 ? line[index_[k]] : background;
+        for (size_t k = begin; k < end; ++k)
+            out[k] = line[index_[k]];
+        for (size_t k = end; k < n; ++k)
+            out[k] = index_[k] >= 0 ? line[index_[k]] : background;
+    }
+
+  private:
+    const Image* src_;
+    std::vector<int> index_;
+    size_t run_begin_ = 0, run_end_ = 0;
+};
+
+class BilinearRows {
+  public:
+    explicit BilinearRows(const dDirectImage* src) : src_(src) {}
+    void columns(const std::vector<float>& u) {
+        const int w = src_->width();
+        columns_.resize(u.size());
+        for (size_t k = 0; k < u.size(); ++k) {
+            Column& c = columns_[k];
+            c.i = -1;
+            if (!inside(u[k], w)) continue;
+            c.i = int(u[k]);
+            c.fx = u[k] - float(c.i);
+            c.i1 = std::min(c.i + 1, w - 1);
+        }
+    }
+    void row(uint32_t* out, float v, long count, uint32_t background) const {
+        const int h = src_->height();
+        if (!inside(v, h)) return (void)std::fill_n(out, count, background);
+        const int j = int(v);
+        const float fy = v - float(j);
+        const uint32_t* r0 = src_->pixels(j);
+        const uint32_t* r1 = src_->pixels(std::min(j + 1, h - 1));
+        for (long k = 0; k < count; ++k) {
+            const Column& c = columns_[size_t(k)];
+            out[k] = c.i >= 0 ? warp_kernels::bilinear_pixel(r0, r1, c.i, c.i1, c.fx, fy, false)
+                              : background;
+        }
+    }
+
+  private:
+    struct Column {
+        int i, i1;
+        float fx;
+    };
+    const dDirectImage* src_;
+    std::vector<Column> columns_;
+};
+
+class CubicRows {
+  public:
+    CubicRows(const dDirectImage* src, double B, double C) : src_(src), B_(B), C_(C) {}
+    void columns(const std::vector<float>& u) {
+        const int w = src_->width();
+        columns_.resize(u.size());
+        for (size_t k = 0; k < u.size(); ++k) {
+            Column& c = columns_[k];
+            c.inside = inside(u[k], w);
+            if (!c.inside) continue;
+            const int i = int(u[k]);
+            warp_kernels::cubic_weights(u[k] - float(i), B_, C_, c.wx);
+            for (int t = 0; t < 4; ++t)
+                c.cols[t] = std::clamp(i - 1 + t, 0, w - 1);
+        }
+    }
+    void row(uint32_t* out, float v, long count, uint32_t background) const {
+        const int h = src_->height();
+        if (!inside(v, h)) return (void)std::fill_n(out, count, background);
+        const int j = int(v);
+        float wy[4];
+        warp_kernels::cubic_weights(v - float(j), B_, C_, wy);
+        const uint32_t* rows[4];
+        for (int t = 0; t < 4; ++t)
+            rows[t] = src_->pixels(std::clamp(j - 1 + t, 0, h - 1));
+        for (long k = 0; k < count; ++k) {
+            const Column& c = columns_[size_t(k)];
+            out[k] =
+                c.inside ? warp_kernels::cubic_pixel(rows, c.cols, c.wx, wy, false) : background;
+        }
+    }
+
+  private:
+    struct Column {
+        bool inside;
+        int cols[4];
+        float wx[4];
+    };
+    const dDirectImage* src_;
+    double B_, C_;
+    std::vector<Column> columns_;
+};
+
+// Warps pixel by pixel through `sample`, or whole rows through `rows` where the rows share
+// their columns. When rows may take the row path, each row is cleared to the background as it
+// is reached, and the row path writes its span itself, so each pixel is written once; else
+// all rows are cleared at first.
+template <class Pixel, class Image, class Sample, class Rows>
 int warp(Image* dst, const Image* src, const dPoint dst_points[4], const dPoint src_points[4],
-         Pixel background, Sample sample) {
+         Pixel background, Sample sample, Rows rows) {
     if (int rc = dBeginInPlace(dst, src, dErrNoImage)) return rc;
     if (!dst_points || !src_points) return src->set_error(dErrInvalidArg);
     const dRectangle frame = frame_of(dst_points);
@@ -139,27 +294,48 @@ int warp(Image* dst, const Image* src, const dPoint dst_points[4], const dPoint 
                        src->monitor_arg());
     progress.begin();
     if (dst->width() != frame.w || dst->height() != frame.h) return src->set_error(dErrBadSize);
-    for (int y = 0; y < frame.h; ++y)
-        std::fill_n(dst->template row<Pixel>(y), frame.w, background);
 
     const dMatrix3 m = warp_matrix(dst_points, src_points);
     dVector3 step;
     m.column(0, step);
+    const bool separable = !general_only && step.y == 0 && step.z == 0;
+    // One row filled pixel by pixel, the others copied from it in whole vectors.
+    const auto clear_rows = [&](int from) {
+        if (from >= frame.h) return;
+        const Pixel* first = dst->template row<Pixel>(from);
+        std::fill_n(dst->template row<Pixel>(from), frame.w, background);
+        for (int y = from + 1; y < frame.h; ++y)
+            std::memcpy(dst->template row<Pixel>(y), first, size_t(frame.w) * sizeof(Pixel));
+    };
+    if (!separable) clear_rows(0);
+    const long last = long(frame.x) + frame.w - 1;
+    SharedColumns shared;
     for (int j = 0; j < frame.h; ++j) {
         const int y = frame.y + j;
+        Pixel* out = dst->template row<Pixel>(j);
         long left, right;
-        if (span_of(dst_points, y, left, right)) {
-            left = std::max<long>(left, frame.x);
-            right = std::min<long>(right, long(frame.x) + frame.w - 1);
-            Pixel* out = dst->template row<Pixel>(j);
-            dVector3 at;
-            dTransformVector3(at, m, {float(left), float(y), 1});
-            for (long x = left; x <= right; ++x, at.add(step, at)) {
+        const bool spanned = span_of(dst_points, y, left, right);
+        left = std::max<long>(left, frame.x);
+        right = std::min<long>(right, last);
+        dVector3 at;
+        if (spanned) dTransformVector3(at, m, {float(left), float(y), 1});
+        float row_v;
+        if (separable && spanned && left <= right && shared.fits(left, at, step, last, row_v)) {
+            if (shared.take_fresh()) rows.columns(shared.u());
+            std::fill(out, out + (left - frame.x), background);
+            rows.row(out + (left - frame.x), row_v, right - left + 1, background);
+            std::fill(out + (right + 1 - frame.x), out + frame.w, background);
+        } else {
+            if (separable) std::fill_n(out, frame.w, background);
+            for (long x = left; spanned && x <= right; ++x, at.add(step, at)) {
                 const float u = at.x / at.z, v = at.y / at.z;
                 sample(out[x - frame.x], u, v);
             }
         }
-        if (!progress.step()) return src->set_error(dErrCancelled);
+        if (!progress.step()) {
+            if (separable) clear_rows(j + 1);
+            return src->set_error(dErrCancelled);
+        }
     }
     progress.finish();
     return dOk;
@@ -207,19 +383,26 @@ int dTrans424Image(dDirectImage* dst, const dDirectImage* src, const dPoint dst_
     const uint32_t fill = background.get_xxxx();
     switch (type) {
     case dInterBilinear:
-        return warp(dst, src, dst_points, src_points, fill, [&](uint32_t& out, float u, float v) {
-            if (in_source(u, v)) out = sample_bilinear(src, u, v);
-        });
+        return warp(
+            dst, src, dst_points, src_points, fill,
+            [&](uint32_t& out, float u, float v) {
+                if (in_source(u, v)) out = sample_bilinear(src, u, v);
+            },
+            BilinearRows(src));
     case dInterCubic:
     case dInterMitchell: {
         const double bc = type == dInterMitchell ? 1.0 / 3 : 0;
         const double c = type == dInterMitchell ? 1.0 / 3 : 1;
-        return warp(dst, src, dst_points, src_points, fill, [&](uint32_t& out, float u, float v) {
-            if (in_source(u, v)) out = sample_cubic(src, u, v, bc, c);
-        });
+        return warp(
+            dst, src, dst_points, src_points, fill,
+            [&](uint32_t& out, float u, float v) {
+                if (in_source(u, v)) out = sample_cubic(src, u, v, bc, c);
+            },
+            CubicRows(src, bc, c));
     }
     default:
-        return warp(dst, src, dst_points, src_points, fill, nearest_sample);
+        return warp(dst, src, dst_points, src_points, fill, nearest_sample,
+                    NearestRows<dDirectImage>(src));
     }
 }
 
@@ -234,10 +417,13 @@ int dTrans424Image(dPseudoImage* dst, const dPseudoImage* src, const dPoint dst_
                    const dPoint src_points[4], unsigned char background_index,
                    unsigned char background_alpha) {
     const auto fill = uint16_t(background_alpha << 8 | background_index);
-    return warp(dst, src, dst_points, src_points, fill, [&](uint16_t& out, float u, float v) {
-        int i, j;
-        if (nearest(src, u, v, i, j)) out = src->pixels(j)[i];
-    });
+    return warp(
+        dst, src, dst_points, src_points, fill,
+        [&](uint16_t& out, float u, float v) {
+            int i, j;
+            if (nearest(src, u, v, i, j)) out = src->pixels(j)[i];
+        },
+        NearestRows<dPseudoImage>(src));
 }
 
 dPseudoImage* dTrans424Image(const dPseudoImage* src, const dPoint dst_points[4],
@@ -246,4 +432,8 @@ dPseudoImage* dTrans424Image(const dPseudoImage* src, const dPoint dst_points[4]
     return create_warp(src, dst_points, [&](dPseudoImage* dst) {
         return dTrans424Image(dst, src, dst_points, src_points, background_index, background_alpha);
     });
+}
+
+void dForceGeneralWarp(bool general) {
+    general_only = general;
 }

@@ -38,4 +38,8 @@ dPseudoImage* dTrans424Image(const dPseudoImage* src, const dPoint dst_points[4]
                              const dPoint src_points[4], unsigned char background_index,
                              unsigned char background_alpha);
 
+/// Holds every warp to the general per-pixel path with plain arithmetic, the reference of the
+/// faster paths (tests and benchmarks compare both); false restores the faster paths.
+void dForceGeneralWarp(bool general);
+
 QUOR_API_END

@@ -259,6 +259,24 @@ inline DirectPtr random_image(int w, int h, std::mt19937& gen) {
     return image;
 }
 
+/// A w x h direct image of random colours whose alphas come in runs of 1 to 24 pixels, each
+/// run transparent, opaque or of random alphas: pictures have such runs, and vector kernels
+/// take shortcuts over whole blocks of them.
+inline DirectPtr runs_image(int w, int h, std::mt19937& gen) {
+    DirectPtr image(dCreateDirectImage());
+    image->set_dimension(w, h, nullptr);
+    std::uniform_int_distribution<int> kind(0, 2), length(1, 24), any(0, 255);
+    std::uniform_int_distribution<uint32_t> colour(0, 0xFFFFFF);
+    int left = 0, run = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (left-- == 0) left = length(gen), run = kind(gen);
+            const uint32_t alpha = run == 0 ? 0 : run == 1 ? 255 : uint32_t(any(gen));
+            image->pixels(y)[x] = alpha << 24 | colour(gen);
+        }
+    return image;
+}
+
 inline DirectPtr copy_of(const dDirectImage* image) {
     return DirectPtr(dCreateDirectImage(image));
 }

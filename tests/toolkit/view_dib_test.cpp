@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "platform/device_context.h"
@@ -87,6 +88,37 @@ TEST(ViewDib, ScaledRowsAndTheOrigin) {
     EXPECT_EQ(at(band, 2, 3), 0xFF000003u);
     EXPECT_EQ(at(band, 1, 3), kBackground);
     EXPECT_EQ(at(band, 2, 2), kBackground);
+}
+
+// The row kernels against the pixel rule over random rows: odd lengths, unaligned starts,
+// alphas that favour clear and opaque pixels, every kind.
+TEST(ViewDib, PutRowFollowsThePixelRule) {
+    std::mt19937 gen(4);
+    const auto pixel = [&] {
+        const uint32_t p = gen(), pick = gen() % 4;
+        const uint32_t alpha = pick == 0 ? 0 : pick == 1 ? 255 : p >> 24;
+        return (p & 0x00FFFFFF) | alpha << 24;
+    };
+    for (int round = 0; round < 400; ++round) {
+        const int count = int(gen() % 40), offset = int(gen() % 4), kind = 1 + int(gen() % 3);
+        std::vector<uint32_t> src(size_t(count + offset)), dst(size_t(count + offset));
+        for (uint32_t& p : src)
+            p = pixel();
+        for (uint32_t& p : dst)
+            p = gen();
+        std::vector<uint32_t> want = dst;
+        for (int i = 0; i < count; ++i) {
+            const uint32_t s = src[size_t(offset + i)];
+            uint32_t& d = want[size_t(offset + i)];
+            const int a = int(s >> 24);
+            if (kind == vDrawOpaque || a == 255)
+                d = s;
+            else if (a != 0)
+                d = kind == vDrawAlpha ? vBlendPixel(d, s, a) : s;
+        }
+        vPutRow(dst.data() + offset, src.data() + offset, count, kind);
+        ASSERT_EQ(dst, want) << "round " << round;
+    }
 }
 
 TEST(ViewDib, PaletteImagesAndPaletteDibs) {

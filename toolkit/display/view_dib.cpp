@@ -1,6 +1,11 @@
 #include "toolkit/display/view_dib.h"
 
 #include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/model/image.h"
 #include "platform/device_context.h"
@@ -25,6 +30,49 @@ inline void put(uint32_t& d, uint32_t s, int a, int kind) {
     else if (a != 0)
         d = kind == vDrawAlpha ? vBlendPixel(d, s, a) : s;
 }
+
+#if defined(__SSE2__)
+
+/// mask ? a : b per bit.
+inline __m128i select(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+/// vBlendPixel on four lanes: the channel difference times a is one 16-bit multiply-add (the
+/// difference's sign bits meet the zero top half of a), times 257 a shift and an add.
+inline __m128i blend_lanes(__m128i d, __m128i s, __m128i a) {
+    const __m128i byte = _mm_set1_epi32(0xFF), round = _mm_set1_epi32(32639);
+    __m128i out = _mm_andnot_si128(_mm_set1_epi32(0x00FFFFFF), d);
+    for (int shift = 0; shift < 24; shift += 8) {
+        const __m128i dc = _mm_and_si128(_mm_srli_epi32(d, shift), byte);
+        const __m128i sc = _mm_and_si128(_mm_srli_epi32(s, shift), byte);
+        const __m128i t = _mm_madd_epi16(_mm_sub_epi32(sc, dc), a);
+        const __m128i step =
+            _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(t, 8), t), round), 16);
+        const __m128i c = _mm_and_si128(_mm_add_epi32(dc, step), byte);
+        out = _mm_or_si128(out, _mm_slli_epi32(c, shift));
+    }
+    return out;
+}
+
+/// The leading multiple of four pixels of vPutRow for the binary and alpha kinds.
+int put_lanes(uint32_t* d, const uint32_t* s, int count, int kind) {
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i a = _mm_srli_epi32(sv, 24);
+        const __m128i clear = _mm_cmpeq_epi32(a, zero);
+        __m128i out = sv;
+        if (kind == vDrawAlpha) out = select(_mm_cmpeq_epi32(a, full), sv, blend_lanes(dv, sv, a));
+        out = select(clear, dv, out);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+    }
+    return i;
+}
+
+#endif
 
 /// The rows and columns a converter walks: view rows y0..y1-1 below the origin, view
 /// columns from the origin (or x0) to x1-1, each with its source position.
@@ -53,7 +101,59 @@ void walk(int x0, int y0, int x1, int y1, int origin_x, int origin_y, int src_w,
     }
 }
 
+/// walk for a true-colour image under the binary and alpha kinds: the source columns of the
+/// view columns are worked out once for the band, and each row is put with vPutRow from the
+/// source row itself at 1:1 or from the row's pixels gathered at other scales.
+void walk_direct(int x0, int y0, int x1, int y1, int origin_x, int origin_y,
+                 const dDirectImage* image, float scale_x, float scale_y, kroViewDib& view,
+                 int kind) {
+    if (scale_x <= 0 || scale_y <= 0) return;
+    if (x1 > view.width()) x1 = view.width();
+    if (y1 > -view.height()) y1 = -view.height();
+    if (x0 < 0) x0 = 0;
+    if (y0 < 0) y0 = 0;
+    const int src_w = image->width(), src_h = image->height();
+    float inv_x = 1.0f / scale_x, inv_y = 1.0f / scale_y;
+    int first = origin_x - x0 > 0 ? origin_x - x0 : 0;
+    std::vector<int> columns;
+    for (int j = first; j < x1 - x0; ++j) {
+        int column = x0 + j;
+        int sx =
+            scale_x == 1.0f ? column - origin_x : int((float(column - origin_x) + 0.5f) * inv_x);
+        if (sx >= src_w) break;
+        columns.push_back(sx);
+    }
+    if (columns.empty()) return;
+    const int count = int(columns.size());
+    std::vector<uint32_t> gathered(scale_x == 1.0f ? 0 : columns.size());
+    for (int y = y0 < origin_y ? origin_y : y0; y < y1; ++y) {
+        int sy = int(float(y - origin_y) * inv_y);
+        if (sy >= src_h) break;
+        const uint32_t* source = image->pixels(sy) + columns[0];
+        if (!gathered.empty()) {
+            for (int k = 0; k < count; ++k)
+                gathered[size_t(k)] = image->pixels(sy)[columns[size_t(k)]];
+            source = gathered.data();
+        }
+        auto* row = reinterpret_cast<uint32_t*>(view.pixel_address(0, y));
+        vPutRow(row + x0 + first, source, count, kind);
+    }
+}
+
 } // namespace
+
+void vPutRow(uint32_t* d, const uint32_t* s, int count, int kind) {
+    if (kind == vDrawOpaque) {
+        std::memcpy(d, s, size_t(count > 0 ? count : 0) * 4);
+        return;
+    }
+    int i = 0;
+#if defined(__SSE2__)
+    i = put_lanes(d, s, count, kind);
+#endif
+    for (; i < count; ++i)
+        put(d[i], s[i], int(s[i] >> 24), kind);
+}
 
 void kroViewDib::convert_image_rows(int x0, int y0, int x1, int y1, int origin_x, int origin_y,
                                     const dImage* image, float scale_x, float scale_y, int kind) {
@@ -85,20 +185,7 @@ void kroViewDib::convert_image_rows(int x0, int y0, int x1, int y1, int origin_x
         copy_spans(x0, y0, x1, y1, origin_x, origin_y, direct, scale_y);
         return;
     }
-    if (kind == vDrawBinary) {
-        // A select rather than a branch: keyed images mix clear and opaque pixels freely.
-        walk(x0, y0, x1, y1, origin_x, origin_y, w, h, scale_x, scale_y, *this,
-             [&](uint32_t& d, int sx, int sy) {
-                 uint32_t s = direct->pixels(sy)[sx];
-                 d = (s >> 24) != 0 ? s : d;
-             });
-        return;
-    }
-    walk(x0, y0, x1, y1, origin_x, origin_y, w, h, scale_x, scale_y, *this,
-         [&](uint32_t& d, int sx, int sy) {
-             uint32_t s = direct->pixels(sy)[sx];
-             put(d, s, int(s >> 24), kind);
-         });
+    walk_direct(x0, y0, x1, y1, origin_x, origin_y, direct, scale_x, scale_y, *this, kind);
 }
 
 void kroViewDib::convert_index_dib_rows(int x0, int y0, int x1, int y1, int origin_x, int origin_y,

@@ -46,3 +46,9 @@ class kroViewDib : public kroDib {
 
 /// Blends s over d with alpha a (0..254) per colour channel; d keeps its alpha byte.
 uint32_t vBlendPixel(uint32_t d, uint32_t s, int a);
+
+/// Puts count source pixels (alpha in the top byte) on count view pixels by the drawing
+/// kind: opaque copies, binary copies the pixels whose alpha is not 0, alpha copies the
+/// opaque ones and blends the others with vBlendPixel. Four pixels at a time where the
+/// processor has SSE2, with the same bytes.
+void vPutRow(uint32_t* d, const uint32_t* s, int count, int kind);

@@ -34,6 +34,7 @@ void dBaseImage::copy_pixels_from(const dBaseImage& other) {
     free_handler_ = nullptr;
     buffer_ = nullptr;
     size_ = 0;
+    capacity_ = 0;
     external_ = 0;
     if (!other.buffer_ || other.size_ <= 0) return;
     if (other.external_) {
@@ -48,7 +49,7 @@ void dBaseImage::copy_pixels_from(const dBaseImage& other) {
         return;
     }
     std::memcpy(buffer_, other.buffer_, other.size_);
-    size_ = other.size_;
+    size_ = capacity_ = other.size_;
 }
 
 void dBaseImage::release_buffer() {
@@ -59,6 +60,7 @@ void dBaseImage::release_buffer() {
             std::free(buffer_);
     }
     buffer_ = nullptr;
+    capacity_ = 0;
 }
 
 int dBaseImage::create(int32_t width, int32_t height, int bit_count, unsigned char* data,
@@ -84,6 +86,7 @@ int dBaseImage::create(int32_t width, int32_t height, int bit_count, unsigned ch
     if (mode == dCopyBuffer) {
         buffer_ = static_cast<unsigned char*>(std::malloc(size_));
         if (!buffer_) return no_buffer(dErrNoMemory);
+        capacity_ = size_;
         if (data)
             std::memcpy(buffer_, data, size_);
         else
@@ -94,6 +97,7 @@ int dBaseImage::create(int32_t width, int32_t height, int bit_count, unsigned ch
     switch (mode) {
     case dAdoptBuffer:
         buffer_ = data;
+        capacity_ = size_;
         return dOk;
     case dReferenceBuffer:
         buffer_ = data;
@@ -102,6 +106,26 @@ int dBaseImage::create(int32_t width, int32_t height, int bit_count, unsigned ch
     default:
         return no_buffer(dErrInvalidArg);
     }
+}
+
+int dBaseImage::reshape(int32_t width, int32_t height) {
+    if (buffer_ && width == width_ && height == height_) {
+        reset_error();
+        return dOk;
+    }
+    const long long line =
+        width > 0 && height > 0 && bit_count_ > 0 ? row_bytes(width, bit_count_) : 0;
+    const long long total = line > 0 ? line * height : 0;
+    if (buffer_ && !external_ && total > 0 && total <= capacity_ && 2 * total >= capacity_) {
+        reset_error();
+        width_ = width;
+        height_ = height;
+        line_size_ = int(line);
+        size_ = int(total);
+        clear_row_padding();
+        return dOk;
+    }
+    return create(width, height, bit_count_, nullptr, dCopyBuffer);
 }
 
 void dBaseImage::clear_row_padding() {

@@ -35,6 +35,12 @@ class dBaseImage : public dStatusBase, public dMonitorBase {
     virtual int set_dimension(int32_t width, int32_t height, unsigned char* data) = 0;
     virtual int set_image(int32_t width, int32_t height, unsigned char* data, int mode) = 0;
 
+    /// Gives the image a new size of its depth. Its own buffer is kept when the new rows fit
+    /// in the bytes it was allocated with and fill at least half of them (the pixels are
+    /// then what the buffer held, row padding cleared), and a buffer is kept as it is at the
+    /// same size; else a new uncleared buffer is allocated. For images rebuilt every frame.
+    int reshape(int32_t width, int32_t height);
+
     unsigned char* buffer() const { return buffer_; }
     int size() const { return size_; }
     int32_t width() const { return width_; }
@@ -74,6 +80,8 @@ class dBaseImage : public dStatusBase, public dMonitorBase {
 
     unsigned char* buffer_ = nullptr;
     int size_ = 0;
+    /// The bytes the image's own buffer was allocated with; 0 for a buffer it refers to.
+    int capacity_ = 0;
     int32_t width_ = 0;
     int32_t height_ = 0;
     int bit_count_ = 0;

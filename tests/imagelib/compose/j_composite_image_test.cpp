@@ -37,34 +37,38 @@ uint32_t j_one(uint32_t d, uint32_t s, int opacity, int mode, int sub = 0) {
 
 // Every mode, sub-type and arithmetic against the reference, with the alpha carried by the
 // images themselves (the canvas's path, vector kernels included: 29 columns leave a tail) or
-// by separate alpha images.
+// by separate alpha images; pixels of any alpha, and runs of transparent, opaque and mixed
+// pixels that let vector kernels skip whole blocks.
 TEST(JCompositeImage, EveryModeMatchesTheReference) {
     dFixTimeSeed(kSeed);
     std::mt19937 gen(11);
     const int w = 29, h = 6;
-    for (int mmx : {0, 1}) {
-        MmxGuard guard(mmx);
-        for (int mode = 0; mode <= 13; ++mode)
-            for (int sub = 0; sub <= 3; ++sub)
-                for (bool separate : {false, true})
-                    for (int opacity : {255, 200}) {
-                        SCOPED_TRACE(testing::Message()
-                                     << "mmx " << mmx << " mode " << mode << " sub " << sub
-                                     << " separate " << separate << " opacity " << opacity);
-                        auto dst = random_image(w, h, gen), src = random_image(w, h, gen);
-                        auto dst_alpha = random_image(w, h, gen),
-                             src_alpha = random_image(w, h, gen);
-                        dDirectImage* da = separate ? dst_alpha.get() : nullptr;
-                        const dDirectImage* sa = separate ? src_alpha.get() : nullptr;
-                        auto want = copy_of(dst.get()), want_alpha = copy_of(dst_alpha.get());
-                        reference(want.get(), separate ? want_alpha.get() : nullptr, src.get(), sa,
-                                  opacity, mode, sub, mmx);
-                        ASSERT_EQ(dJCompositeImage(dst.get(), da, 0, 0, w, h, src.get(), sa, 0, 0,
-                                                   opacity, mode, sub),
-                                  0);
-                        ASSERT_TRUE(same_pixels(dst.get(), want.get()));
-                        ASSERT_TRUE(same_pixels(dst_alpha.get(), want_alpha.get()));
-                    }
+    for (bool runs : {false, true}) {
+        const auto make = [&] { return runs ? runs_image(w, h, gen) : random_image(w, h, gen); };
+        for (int mmx : {0, 1}) {
+            MmxGuard guard(mmx);
+            for (int mode = 0; mode <= 13; ++mode)
+                for (int sub = 0; sub <= 3; ++sub)
+                    for (bool separate : {false, true})
+                        for (int opacity : {255, 200}) {
+                            SCOPED_TRACE(testing::Message()
+                                         << "runs " << runs << " mmx " << mmx << " mode " << mode
+                                         << " sub " << sub << " separate " << separate
+                                         << " opacity " << opacity);
+                            auto dst = make(), src = make();
+                            auto dst_alpha = make(), src_alpha = make();
+                            dDirectImage* da = separate ? dst_alpha.get() : nullptr;
+                            const dDirectImage* sa = separate ? src_alpha.get() : nullptr;
+                            auto want = copy_of(dst.get()), want_alpha = copy_of(dst_alpha.get());
+                            reference(want.get(), separate ? want_alpha.get() : nullptr, src.get(),
+                                      sa, opacity, mode, sub, mmx);
+                            ASSERT_EQ(dJCompositeImage(dst.get(), da, 0, 0, w, h, src.get(), sa, 0,
+                                                       0, opacity, mode, sub),
+                                      0);
+                            ASSERT_TRUE(same_pixels(dst.get(), want.get()));
+                            ASSERT_TRUE(same_pixels(dst_alpha.get(), want_alpha.get()));
+                        }
+        }
     }
     dFixTimeSeed(-1);
 }

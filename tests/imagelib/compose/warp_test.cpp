@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 
 #include "compose/interpolation.h"
 #include "compose/matrix3.h"
@@ -268,6 +270,54 @@ TEST(Warp, NearestIndexRoundsLikeStdRound) {
                 }
             }
         }
+}
+
+namespace {
+
+// A quad of `w` x `h` at (x, y) with its corners in one of the eight orders a flip or a
+// quarter turn gives, or with one corner pulled off the rectangle by `skew`.
+Quad random_quad(std::mt19937& gen, int x, int y, int w, int h, int skew) {
+    Quad q = shifted(corners(w, h), x, y);
+    std::rotate(q.begin(), q.begin() + gen() % 4, q.end());
+    if (gen() % 2) std::swap(q[1], q[3]);
+    q[gen() % 4].offset(skew, 0);
+    return q;
+}
+
+} // namespace
+
+// The row path of rectangles, the shared columns and the vector kernels against the plain
+// per-pixel warp: random sizes (one pixel, odd widths), frames at odd and negative places,
+// flips, source rectangles inside and beyond the source, a few skewed quads.
+TEST(Warp, FastPathsGiveThePlainWarpsPixels) {
+    std::mt19937 gen(40);
+    const auto pick = [&](int lo, int hi) { return lo + int(gen() % unsigned(hi - lo + 1)); };
+    for (int round = 0; round < 300; ++round) {
+        const int sw = pick(1, 40), sh = pick(1, 30);
+        const auto src = noise_direct(sw, sh, uint32_t(round + 1));
+        auto palette = make_pseudo(sw, sh, [&](int x, int y) { return (x * 7 + y * 3) & 0xFFFF; });
+        palette->set_colormap(dGreyscaleColormap());
+        const int skew = gen() % 5 == 0 ? pick(-3, 3) : 0;
+        const Quad to = random_quad(gen, pick(-9, 9), pick(-9, 9), pick(1, 70), pick(1, 50), skew);
+        const Quad from =
+            random_quad(gen, pick(-2, 2), pick(-2, 2), pick(1, sw + 3), pick(1, sh + 3), 0);
+        for (int type = 0; type <= 3; ++type) {
+            dForceGeneralWarp(true);
+            DirectPtr plain(
+                dTrans424Image(src.get(), to.data(), from.data(), kBackground, dInterType(type)));
+            dForceGeneralWarp(false);
+            DirectPtr fast(
+                dTrans424Image(src.get(), to.data(), from.data(), kBackground, dInterType(type)));
+            ASSERT_TRUE(plain && fast);
+            ASSERT_EQ(pixels_of(*fast), pixels_of(*plain)) << "round " << round << " type " << type;
+        }
+        dForceGeneralWarp(true);
+        PseudoPtr plain(dTrans424Image(palette.get(), to.data(), from.data(), 3, 0x40));
+        dForceGeneralWarp(false);
+        PseudoPtr fast(dTrans424Image(palette.get(), to.data(), from.data(), 3, 0x40));
+        ASSERT_TRUE(plain && fast);
+        ASSERT_EQ(pixels_of(*fast), pixels_of(*plain)) << "round " << round;
+    }
 }
 
 TEST(WarpPoints, ScaleAndRotatePoints) {

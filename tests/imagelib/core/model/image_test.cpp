@@ -91,6 +91,43 @@ TEST(ImageModel, BufferOwnership) {
     EXPECT_EQ(freed_count, 1);
 }
 
+TEST(ImageModel, ReshapeKeepsItsOwnBufferWhileTheSizeChangesLittle) {
+    dDirectImage d;
+    ASSERT_EQ(d.set_dimension(10, 10, nullptr), 0);
+    unsigned char* const first = d.buffer();
+    ASSERT_EQ(d.reshape(9, 11), 0); // 396 of 400 bytes
+    EXPECT_EQ(d.buffer(), first);
+    EXPECT_EQ(d.width(), 9);
+    EXPECT_EQ(d.line_size(), 36);
+    EXPECT_EQ(d.size(), 396);
+    ASSERT_EQ(d.reshape(10, 10), 0); // back up to what it was allocated with
+    EXPECT_EQ(d.buffer(), first);
+    ASSERT_EQ(d.reshape(3, 3), 0); // far smaller: a buffer of its own size
+    EXPECT_EQ(d.size(), 36);
+    ASSERT_EQ(d.reshape(20, 20), 0); // larger: a new buffer
+    EXPECT_EQ(d.size(), 1600);
+    EXPECT_EQ(d.reshape(0, 4), -1120);
+    EXPECT_EQ(d.buffer(), nullptr);
+
+    // Palette rows are padded: the padding of the reshaped rows is cleared.
+    dPseudoImage p;
+    ASSERT_EQ(p.set_dimension(4, 4, nullptr), 0);
+    std::memset(p.buffer(), 0xEE, size_t(p.size()));
+    ASSERT_EQ(p.reshape(3, 5), 0);
+    for (int y = 0; y < 5; ++y)
+        EXPECT_EQ(p.pixels(y)[3], 0) << y;
+
+    // A caller's buffer is used at its size and never grown into.
+    unsigned char data[64] = {};
+    dDirectImage referencing;
+    ASSERT_EQ(referencing.set_dimension(4, 4, data), 0);
+    ASSERT_EQ(referencing.reshape(4, 4), 0);
+    EXPECT_EQ(referencing.buffer(), data);
+    ASSERT_EQ(referencing.reshape(3, 4), 0);
+    EXPECT_NE(referencing.buffer(), data);
+    EXPECT_EQ(referencing.external(), 0);
+}
+
 TEST(ImageModel, CopyAndAssignmentKeepPixelsColormapAndMonitor) {
     ProgressRecorder rec;
     dMonitorArg arg = rec.arg();
