@@ -449,7 +449,7 @@ int dTIFImageFile::write(const char* path) {
         path,
         [&](InOutData* out) {
             const int size = write(out);
-            return size > 0 ? size : dErrWrite;
+            return size > 0 ? size : error() ? error() : dErrFailure;
         },
         this);
     return result < 0 ? 0 : result;
