@@ -75,6 +75,7 @@ const OTiffFieldInfo kTable[] = {
 // What the private sub-directory of one page says.
 struct PageRecord {
     int kind = dWoxNoPage;
+    bool signed_page = false;
     dWoxInfo info;
     dWoxLayer layer;
     dWoxMask mask;
@@ -116,12 +117,26 @@ bool block(const _STiffDirEntryExt* e, dWoxStruct& target, OCodecStatus* status)
     return true;
 }
 
+// Whether an entry has the type and count its row gives. The directory reader checks rows
+// in table order, so an entry of a tag listed out of order (0x0300 after 0x0400) can reach
+// the handler unchecked: the handler checks every entry itself.
+bool matches_row(const _STiffDirEntryExt* e) {
+    for (const OTiffFieldInfo* row = kTable; row->name; ++row)
+        if (row->tag == e->tag)
+            return e->type == row->type &&
+                   (row->read_count < 0 || e->count == uint32_t(row->read_count));
+    return false;
+}
+
 bool store_entry(void* user, _STiffDirEntryExt* e) {
     auto& page = *static_cast<PageRecord*>(user);
+    // Entries that do not fit their row are skipped, as the directory reader skips them.
+    if (!matches_row(e)) return true;
     switch (e->tag) {
     case kSignature: {
         const uint8_t* bytes = tiff_entry_bytes(e);
-        return bytes && e->count == 4 && std::memcmp(bytes, kWoxSignature, 4) == 0;
+        page.signed_page = bytes && std::memcmp(bytes, kWoxSignature, 4) == 0;
+        return page.signed_page;
     }
     case kKind:
         page.kind = u16(e);
@@ -372,7 +387,7 @@ bool dWOXImageFile::read_page_info(OTiffRdr& reader, InputData* stream, int page
         set_error(codec_status_to_error(reader.status.code), reader.status.subcode);
         return false;
     }
-    if (reader.private_offset() == 0 || record.kind == dWoxNoPage) {
+    if (reader.private_offset() == 0 || !record.signed_page || record.kind == dWoxNoPage) {
         set_error(dErrBadPage);
         return false;
     }
