@@ -87,9 +87,8 @@ bool contains(const char* text, const char* part) {
 
 // libtiff tells its errors only as text: the words it uses for each kind decide the code.
 int32_t classify(const char* module, const char* text) {
-    if (contains(text, "memory") || contains(text, "allocat") || contains(text, "Cannot handle") ||
-        contains(text, "too large"))
-        return contains(text, "memory") || contains(text, "allocat") ? OCodecNoMemory : OCodecRange;
+    if (contains(text, "memory") || contains(text, "allocat")) return OCodecNoMemory;
+    if (contains(text, "Cannot handle") || contains(text, "too large")) return OCodecRange;
     if (contains(text, "Read error") || contains(text, "Seek error") ||
         contains(text, "Cannot read") || contains(text, "Error fetching") ||
         contains(text, "short read") || contains(text, "Unexpected end"))

@@ -339,3 +339,39 @@ TEST(TiffReader, ImageInfoReportsBitsAndCompression) {
 }
 
 } // namespace
+
+namespace {
+
+// A one-strip 8-bit file written by libtiff with the given tags set by the caller.
+template <class Tags> std::vector<uint8_t> small_file(uint16_t samples, Tags&& tags) {
+    TempTiff file({});
+    TIFF* tif = TIFFOpen(file.path().c_str(), "wl");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 4);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 2);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 2);
+    tags(tif);
+    std::vector<uint8_t> strip(64, 90);
+    TIFFWriteRawStrip(tif, 0, strip.data(), tmsize_t(strip.size()));
+    TIFFClose(tif);
+    return file_bytes(file.path());
+}
+
+TEST(TiffReader, LayoutsWithoutAConverterFailWithTheirReason) {
+    auto ycbcr12 = small_file(3, [](TIFF* tif) {
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+        TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, 1, 2);
+    });
+    dTIFImageFile file;
+    EXPECT_EQ(file.read(ycbcr12.data(), int(ycbcr12.size())), 0);
+    EXPECT_EQ(file.error(), dErrFailure);
+    EXPECT_EQ(file.status()->detail(), OTiffNoConverter);
+
+    auto rgb_two_samples =
+        small_file(2, [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB); });
+    EXPECT_EQ(file.read(rgb_two_samples.data(), int(rgb_two_samples.size())), 0);
+    EXPECT_EQ(file.status()->detail(), OTiffFewSamples);
+}
+
+} // namespace
