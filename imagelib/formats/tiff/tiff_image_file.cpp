@@ -284,14 +284,19 @@ int dTIFImageFile::read_imageinfo(dImageInfo& info, InputData* stream, int page)
     OTiffRdr reader;
     reader.bind(stream, input_data_read, input_data_seek);
     if (!reader.open() || !reader.select_page(page)) return translated(reader.status);
-    info.file_type = dFileTIFF;
+    describe_page(reader, info, dFileTIFF);
+    return 0;
+}
+
+void dTIFImageFile::describe_page(const OTiffRdr& reader, dImageInfo& info, int file_type) {
+    info.file_type = file_type;
     info.screen_width = info.width = int(reader.image_width());
     info.screen_height = info.height = int(reader.image_length());
     info.x_offset = info.y_offset = 0;
     info.bit_count = short(8 * (reader.color_samples() + (reader.extra_samples() > 0 ? 1 : 0)));
     info.compression = dTiffCompressionKind(reader.compression());
+    // The file's resolution tags are not consulted.
     info.x_resolution = info.y_resolution = 72.0f;
-    return 0;
 }
 
 bool dTIFImageFile::write_image(OTiffWtr& writer, const dImage& image, int compression) {

@@ -117,6 +117,8 @@ class dTIFImageFile : public dImageFile {
     /// Writes the tags and rows of image (the directory is left to be finished): false
     /// with the writer's status set.
     static bool write_image(OTiffWtr& writer, const dImage& image, int compression);
+    /// Fills info from the reader's selected page, with the given file type.
+    static void describe_page(const OTiffRdr& reader, dImageInfo& info, int file_type);
 
   private:
     bool read_page_info(OTiffRdr& reader, InputData* stream, int page);

@@ -444,13 +444,7 @@ int dWOXImageFile::read_imageinfo(dImageInfo& info, InputData* stream, int page)
     dWOXImageFile file;
     OTiffRdr reader;
     if (!file.read_page_info(reader, stream, page)) return file.error();
-    info.file_type = dFileWOX;
-    info.screen_width = info.width = int(reader.image_width());
-    info.screen_height = info.height = int(reader.image_length());
-    info.x_offset = info.y_offset = 0;
-    info.bit_count = short(8 * (reader.color_samples() + (reader.extra_samples() > 0 ? 1 : 0)));
-    info.compression = dTiffCompressionKind(reader.compression());
-    info.x_resolution = info.y_resolution = 72.0f;
+    dTIFImageFile::describe_page(reader, info, dFileWOX);
     return 0;
 }
 
