@@ -333,6 +333,14 @@ bool dTIFImageFile::write_exif_page(OTiffWtr& writer, const dImage& image) {
 }
 
 int dTIFImageFile::write(InOutData* stream) {
+    return write_bound(
+        [stream](OInOutProcs& procs) {
+            procs.set(stream, in_out_data_read, in_out_data_write, in_out_data_seek);
+        },
+        stream);
+}
+
+template <class Bind> int dTIFImageFile::write_bound(Bind&& bind, InOutData* stream) {
     reset_error();
     const dImage* held = image();
     if (!held || held->width() <= 0 || held->height() <= 0) {
@@ -345,7 +353,7 @@ int dTIFImageFile::write(InOutData* stream) {
         return 0;
     }
     OTiffWtr writer;
-    writer.procs.set(stream, in_out_data_read, in_out_data_write, in_out_data_seek);
+    bind(writer.procs);
     MonitorHook hook{this, dTiffWriteProgress};
     writer.progress.set(&hook, MonitorHook::call);
     bool ok = writer.open();
@@ -357,8 +365,9 @@ int dTIFImageFile::write(InOutData* stream) {
     }
     ok = ok && writer.finish_directory();
     writer.close();
-    long end = -1;
-    if (ok && stream->flush() == 0 && stream->seek(0, 2) >= 0) end = stream->tell();
+    // A memory block knows its size; a stream is asked for its end.
+    long end = stream ? -1 : writer.procs.memory.length;
+    if (ok && stream && stream->flush() == 0 && stream->seek(0, 2) >= 0) end = stream->tell();
     if (!ok || end < 0) {
         if (!error()) set_error(ok ? dErrWrite : translated(writer.status), writer.status.subcode);
         return 0;
@@ -436,8 +445,11 @@ int dTIFImageFile::write(HANDLE handle) {
 
 int dTIFImageFile::write(unsigned char* block, int capacity, int length, void* user,
                          dGrowCallback grow, int step) {
-    GrowingInOutData out(block, capacity, length, user, grow, step);
-    return write(&out);
+    // The writer places value blocks beyond the end before filling the gap: the procedures'
+    // own memory block grows on such seeks.
+    return write_bound(
+        [&](OInOutProcs& procs) { procs.set_memory(block, capacity, length, user, grow, step); },
+        nullptr);
 }
 
 int dTIFImageFile::write(int descriptor) {

@@ -121,6 +121,9 @@ class dTIFImageFile : public dImageFile {
     static void describe_page(const OTiffRdr& reader, dImageInfo& info, int file_type);
 
   private:
+    /// Writes a page through the procedures bind sets up; stream, when given, is flushed
+    /// and asked for its size.
+    template <class Bind> int write_bound(Bind&& bind, InOutData* stream);
     bool read_page_info(OTiffRdr& reader, InputData* stream, int page);
     bool write_exif_page(OTiffWtr& writer, const dImage& image);
     void copy_from(const dTIFImageFile& other);

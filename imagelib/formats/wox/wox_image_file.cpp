@@ -527,6 +527,14 @@ bool dWOXImageFile::fill_private_table(OTiffWtr& writer) const {
 }
 
 int dWOXImageFile::write(InOutData* stream) {
+    return write_bound(
+        [stream](OInOutProcs& procs) {
+            procs.set(stream, in_out_data_read, in_out_data_write, in_out_data_seek);
+        },
+        stream);
+}
+
+template <class Bind> int dWOXImageFile::write_bound(Bind&& bind, InOutData* stream) {
     reset_error();
     const dImage* held = image();
     if (!held || held->width() <= 0 || held->height() <= 0) {
@@ -539,15 +547,16 @@ int dWOXImageFile::write(InOutData* stream) {
         return 0;
     }
     OTiffWtr writer;
-    writer.procs.set(stream, in_out_data_read, in_out_data_write, in_out_data_seek);
+    bind(writer.procs);
     MonitorHook hook{this, dWoxWriteProgress};
     writer.progress.set(&hook, MonitorHook::call);
     writer.layered = true;
     bool ok = writer.open() && fill_private_table(writer) &&
               dTIFImageFile::write_image(writer, *held, compression_) && writer.finish_directory();
     writer.close();
-    long end = -1;
-    if (ok && stream->flush() == 0 && stream->seek(0, 2) >= 0) end = stream->tell();
+    // A memory block knows its size; a stream is asked for its end.
+    long end = stream ? -1 : writer.procs.memory.length;
+    if (ok && stream && stream->flush() == 0 && stream->seek(0, 2) >= 0) end = stream->tell();
     if (!ok || end < 0) {
         if (!error())
             set_error(ok ? dErrWrite : codec_status_to_error(writer.status.code),
@@ -627,8 +636,11 @@ int dWOXImageFile::write(HANDLE handle) {
 
 int dWOXImageFile::write(unsigned char* block, int capacity, int length, void* user,
                          dGrowCallback grow, int step) {
-    GrowingInOutData out(block, capacity, length, user, grow, step);
-    return write(&out);
+    // The writer places value blocks beyond the end before filling the gap: the procedures'
+    // own memory block grows on such seeks.
+    return write_bound(
+        [&](OInOutProcs& procs) { procs.set_memory(block, capacity, length, user, grow, step); },
+        nullptr);
 }
 
 int dWOXImageFile::write(int descriptor) {

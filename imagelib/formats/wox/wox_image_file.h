@@ -128,6 +128,9 @@ class dWOXImageFile : public dImageFile {
     void Reset_pstruct();
 
   private:
+    /// Writes a page through the procedures bind sets up; stream, when given, is flushed
+    /// and asked for its size.
+    template <class Bind> int write_bound(Bind&& bind, InOutData* stream);
     bool read_page_info(OTiffRdr& reader, InputData* stream, int page);
     /// -1110 unless the page kind, its record and the image fit together.
     int check_page(const dImage& image) const;

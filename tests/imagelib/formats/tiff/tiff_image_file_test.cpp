@@ -196,3 +196,33 @@ TEST(TiffImageFile, WritingWithoutAnImageFailsAndKeepsTheOldFile) {
 }
 
 } // namespace
+
+namespace {
+
+// The growing memory form appends a page to the TIFF the block already holds.
+TEST(TiffImageFile, GrowingMemoryAppendsPages) {
+    std::unique_ptr<dDirectImage> image(direct_image(8, 8, true));
+    struct Block {
+        unsigned char* data = static_cast<unsigned char*>(std::malloc(1));
+        static void* grow(void* user, void* old, long size) {
+            void* moved = std::realloc(old, size_t(size));
+            if (moved) static_cast<Block*>(user)->data = static_cast<unsigned char*>(moved);
+            return moved;
+        }
+    } block;
+    int length = 0;
+    for (int page = 0; page < 2; ++page) {
+        dTIFImageFile file;
+        file.set_image(image.get(), false);
+        const int total =
+            file.write(block.data, length > 0 ? length : 1, length, &block, Block::grow, 256);
+        ASSERT_GT(total, length) << file.error();
+        length = total;
+    }
+    dTIFImageFile reader;
+    EXPECT_EQ(reader.read(block.data, length, 1), 64) << reader.error();
+    EXPECT_EQ(reader.total_page(), 2);
+    std::free(block.data);
+}
+
+} // namespace
