@@ -177,6 +177,93 @@ def exif_seeds():
     write("tiff_append", "big_endian", b"MM\0*\0\0\0\x08")
 
 
+def ifd_at(big, entries, at):
+    """A directory placed at offset at with its values after it; entries are (tag, type,
+    count, value bytes) in tag order. Answers its bytes."""
+    order = ">" if big else "<"
+    values_at = at + 2 + 12 * len(entries) + 4
+    table, values = struct.pack(order + "H", len(entries)), b""
+    for tag, kind, count, raw in entries:
+        table += struct.pack(order + "HHI", tag, kind, count)
+        if len(raw) <= 4 and kind not in (5, 10):
+            table += raw.ljust(4, b"\0")
+        else:
+            table += struct.pack(order + "I", values_at + len(values))
+            values += raw + b"\0" * (len(raw) % 2)
+    return table + b"\0\0\0\0" + values
+
+
+def tiff_page(big, width, height, tags, data, marker=b"", private=None):
+    """One page: header (and marker), the pixel data, the directory, and a private
+    sub-directory (tag 39043) when private entries are given. tags: (tag, type, values)."""
+    o = ">" if big else "<"
+    kinds = {3: "H", 4: "I"}
+
+    def entry(tag, kind, vals):
+        if kind in kinds:
+            return (tag, kind, len(vals), struct.pack(o + kinds[kind] * len(vals), *vals))
+        return (tag, kind, len(vals), bytes(vals))
+
+    data_at = 8 + len(marker)
+    ifd_at_offset = data_at + len(data) + len(data) % 2
+    tiled = any(t == 322 for t, _, _ in tags)
+    entries = [entry(256, 4, [width]), entry(257, 4, [height])]
+    entries += [entry(t, k, v) for t, k, v in tags]
+    entries.append(entry(324 if tiled else 273, 4, [data_at]))
+    entries.append(entry(325 if tiled else 279, 4, [len(data)]))
+    if private is not None:
+        entries.append(entry(39043, 4, [0]))
+    entries.sort()
+    main = ifd_at(big, entries, ifd_at_offset)
+    if private is not None:
+        sub_at = ifd_at_offset + len(main)
+        entries[-1] = entry(39043, 4, [sub_at]) if entries[-1][0] == 39043 else entries[-1]
+        main = ifd_at(big, entries, ifd_at_offset) + ifd_at(big, private, sub_at)
+    head = (b"MM\0*" if big else b"II*\0") + struct.pack(o + "I", ifd_at_offset)
+    return head + marker + data + b"\0" * (len(data) % 2) + main
+
+
+def tiff_seeds():
+    rgb = photo(4, 3, 3)
+    write("tiff", "rgb8", tiff_page(False, 4, 3, [(258, 3, [8, 8, 8]), (262, 3, [2]),
+                                                  (277, 3, [3]), (278, 4, [3])], rgb))
+    grey4 = bytes([0x01, 0x23, 0x45, 0x67, 0x89, 0xAB])
+    write("tiff", "grey4_big_endian_bottom_up",
+          tiff_page(True, 4, 3, [(258, 3, [4]), (262, 3, [1]), (274, 3, [4])], grey4))
+    palette = [v * 257 for v in (0, 255, 10, 200, 0, 30, 90, 255, 0, 0, 128, 64)]
+    write("tiff", "palette2", tiff_page(False, 4, 2, [(258, 3, [2]), (262, 3, [3]),
+                                                      (320, 3, palette)], bytes([0x1B, 0xE4])))
+    # PackBits: one literal run per row of RGBA, unassociated alpha.
+    rgba = photo(3, 2, 4)
+    packed = b"".join(bytes([11]) + rgba[r * 12:(r + 1) * 12] for r in range(2))
+    write("tiff", "rgba8_packbits", tiff_page(False, 3, 2, [
+        (258, 3, [8, 8, 8, 8]), (259, 3, [32773]), (262, 3, [2]), (277, 3, [4]),
+        (338, 3, [2])], packed))
+    write("tiff", "grey8_tile", tiff_page(False, 20, 10, [
+        (258, 3, [8]), (262, 3, [1]), (322, 4, [16]), (323, 4, [16])], photo(16, 16, 1)))
+    units = bytes([10, 20, 30, 40, 100, 160, 50, 60, 70, 80, 128, 128])
+    write("tiff", "ycbcr22", tiff_page(False, 4, 2, [
+        (258, 3, [8, 8, 8]), (262, 3, [6]), (277, 3, [3]), (530, 3, [2, 2])], units))
+    write("tiff", "planar_rgb", tiff_page(False, 2, 2, [
+        (258, 3, [8, 8, 8]), (262, 3, [2]), (277, 3, [3]), (284, 3, [2])], photo(2, 2, 3)))
+
+    marker = b"WOX\0\0\0"
+    sig = (0, 1, 4, b"WOX\0")
+    layer = [sig, (1, 3, 1, struct.pack("<H", 2)), (0x200, 2, 6, b"layer\0"),
+             (0x201, 4, 2, struct.pack("<ii", -4, 9)), (0x202, 3, 1, struct.pack("<H", 1)),
+             (0x206, 4, 1, struct.pack("<I", 180))]
+    write("wox", "layer", tiff_page(False, 4, 3, [(258, 3, [8, 8, 8]), (262, 3, [2]),
+                                                  (277, 3, [3])], rgb, marker, layer))
+    info = [sig, (1, 3, 1, struct.pack("<H", 1)), (2, 3, 2, struct.pack("<HH", 4, 1)),
+            (0x102, 5, 1, struct.pack("<II", 300, 2)), (0x106, 2, 9, b"document\0")]
+    write("wox", "info", tiff_page(False, 4, 3, [(258, 3, [8, 8, 8]), (262, 3, [2]),
+                                                 (277, 3, [3])], rgb, marker, info))
+    block = [sig, (1, 3, 1, struct.pack("<H", 4)), (0x301, 7, 40, bytes(range(40)))]
+    write("wox", "text_block", tiff_page(False, 4, 2, [(258, 3, [2]), (262, 3, [3]),
+                                                       (320, 3, palette)],
+                                         bytes([0x1B, 0xE4]), marker, block))
+
+
 def bmp_seeds():
     ramp = [(i * 16, 255 - i * 16, i * 8) for i in range(16)]
     rows8 = bytes((x * 7 + y) % 16 for y in range(5) for x in range(8))
@@ -347,6 +434,7 @@ def mif_seeds():
 
 
 def main():
+    tiff_seeds()
     raster = photo(40, 12, 1)
     write("lzw_decoder", "m8_photo", bytes([8]) + sub_blocks(lzw_codes(raster, 8)))
     write("lzw_decoder", "m2_pattern",

@@ -97,9 +97,14 @@
 #include "formats/png/png_private_chunk.h"
 #include "formats/tiff/tiff_codec.h"
 #include "formats/tiff/tiff_entry.h"
+#include "formats/tiff/tiff_image_file.h"
+#include "formats/tiff/tiff_image_info.h"
 #include "formats/tiff/tiff_lzw.h"
 #include "formats/tiff/tiff_predictor.h"
+#include "formats/tiff/tiff_reader.h"
 #include "formats/tiff/tiff_writer.h"
+#include "formats/wox/wox_image_file.h"
+#include "formats/wox/wox_records.h"
 
 // Effects (the halftone colormap and the line equation they share with edge analysis
 // live in the image model)

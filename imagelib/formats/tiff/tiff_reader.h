@@ -1,0 +1,148 @@
+#pragma once
+// The TIFF reader: one page of a TIFF file decoded through libtiff into a direct raster
+// (0xAARRGGBB) or a pseudo raster (index and alpha) with its colour table, together with the
+// page's descriptive tags and its Exif and private sub-directories.
+
+#include <cstdint>
+
+#include "core/api/quor_api.h"
+#include "formats/codec/codec_procs.h"
+#include "formats/codec/codec_status.h"
+#include "formats/exif/exif_dir_info.h"
+#include "formats/exif/gps_info.h"
+#include "formats/exif/sub_directory_reader.h"
+#include "formats/exif/tiff_info.h"
+
+QUOR_API_BEGIN
+
+/// The colour table of a pseudo read: count entries of r, g, b and a zero byte.
+struct OTiffColorTable {
+    int count = 0;
+    uint8_t entries[256][4] = {};
+};
+
+/// Reason numbers of the reader's statuses.
+enum OTiffReadReason : int32_t {
+    OTiffBadHeader = 4096,
+    OTiffNoColorMap = 4099,
+    OTiffNoPhotometric = 4100,
+    OTiffFewSamples = 4103,
+    OTiffBadBits = 4609,
+    OTiffBadPhotometric = 4610,
+    OTiffBadInkSet = 4611,
+    OTiffNoConverter = 8191,
+};
+
+/// Reads one page. Every operation answers true on success; on failure it keeps the first
+/// status and answers false. Calling order: bind, open, select_page, one read, close.
+class OTiffRdr {
+  public:
+    /// The largest raster a page may declare, in pixels.
+    static constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
+    /// Decoded bytes a page may declare per byte of the file (above LZW's best ratio).
+    static constexpr uint64_t kMaxExpansion = 4096;
+
+    OTiffRdr();
+    OTiffRdr(const OTiffRdr&) = delete;
+    OTiffRdr& operator=(const OTiffRdr&) = delete;
+    ~OTiffRdr() { close(); }
+
+    OInputProcs procs;
+    OCodecStatus status;
+    OProgressHook progress;
+    /// The first extra sample is copied as alpha whatever its kind.
+    bool extra_sample_as_alpha = false;
+
+    bool bind(void* user, OReadProc read, OSeekProc seek) { return procs.set(user, read, seek); }
+    /// The private sub-directory (tag 39043) is read with this table and callback; without
+    /// a table it is not read.
+    void set_private_directory(const OTiffFieldInfo* table, OSubDirectoryCallback callback,
+                               void* user);
+
+    /// Checks the header and counts the pages; true when there is at least one.
+    bool open();
+    /// Makes page (0-based) current and reads its tags and sub-directories.
+    bool select_page(int page);
+    /// Whether the page's raster is within the limits and what the file can hold; records
+    /// 1536 when it is not. The reads check it too.
+    bool check_size();
+    /// Decode the current page into a raster of width x height allocated by the caller:
+    /// direct rows of width pixels, pseudo rows padded to an even pixel count.
+    bool read_direct(uint32_t* pixels, int width, int height);
+    bool read_pseudo(uint16_t* pixels, int width, int height);
+    /// Releases libtiff's state.
+    void close();
+
+    uint32_t image_width() const { return width_; }
+    uint32_t image_length() const { return length_; }
+    int bits_per_sample() const { return bits_; }
+    int samples_per_pixel() const { return samples_; }
+    int extra_samples() const { return extra_count_; }
+    /// Samples per pixel less the extra samples.
+    int color_samples() const { return samples_ - extra_count_; }
+    int compression() const { return compression_; }
+    int photometric() const { return photometric_; }
+    int page_count() const { return page_count_; }
+    const dTiffInfo& tiff_info() const { return info_; }
+    const ExifDirInfo& exif() const { return exif_; }
+    /// True when the Exif record carries an ExifVersion.
+    bool has_exif() const;
+    const dGpsInfo& gps() const { return gps_; }
+    uint32_t exif_offset() const { return exif_offset_; }
+    uint32_t gps_offset() const { return gps_offset_; }
+    uint32_t private_offset() const { return private_offset_; }
+    const OTiffColorTable& color_table() const { return colors_; }
+
+    /// For libtiff's callbacks.
+    void record_error(const char* module, const char* text);
+    long file_size() const { return file_size_; }
+
+  private:
+    struct Block;
+    struct Layout;
+    bool fail(int32_t code, int32_t subcode = 0) {
+        status.set(code, subcode);
+        return false;
+    }
+    bool read_tags();
+    bool read_sub_directories();
+    bool setup_direct(Layout& layout);
+    bool setup_pseudo(Layout& layout);
+    bool build_color_table();
+    bool gather_into(Layout& layout, void* pixels, long stride, int width, int height);
+    bool gather(const Layout& layout, void* pixels, long stride, uint32_t rows, uint32_t columns);
+    bool read_block(const Layout& layout, uint32_t band_row, uint32_t column,
+                    uint8_t* const buffers[4], long size);
+    void convert(const Layout& layout, const Block& block, void* pixels, long stride, uint32_t rows,
+                 uint32_t first_row, uint32_t first_column, uint32_t count_rows,
+                 uint32_t count_columns) const;
+
+    void* tif_ = nullptr;
+    long file_size_ = 0;
+    int page_count_ = 0;
+    dTiffInfo info_;
+    ExifDirInfo exif_;
+    dGpsInfo gps_;
+    uint32_t exif_offset_ = 0;
+    uint32_t gps_offset_ = 0;
+    uint32_t private_offset_ = 0;
+    const OTiffFieldInfo* private_table_ = nullptr;
+    OSubDirectoryCallback private_callback_ = nullptr;
+    void* private_user_ = nullptr;
+
+    uint32_t width_ = 0;
+    uint32_t length_ = 0;
+    int bits_ = 1;
+    int samples_ = 1;
+    int extra_count_ = 0;
+    int first_extra_ = 0;
+    int compression_ = 1;
+    int planar_ = 1;
+    int photometric_ = 1;
+    int conversion_photometric_ = 1;
+    uint32_t rows_per_strip_ = 0;
+    bool bottom_up_ = false;
+    OTiffColorTable colors_;
+};
+
+QUOR_API_END

@@ -1,0 +1,99 @@
+// The loader reads TIFF and layered files through the TIFF file class.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/model/image.h"
+#include "formats/tiff/tiff_image_file.h"
+#include "formats/wox/wox_image_file.h"
+#include "toolkit/properties/tiff_prop.h"
+#include "toolkit/v_generic.h"
+
+namespace {
+
+class TempFile {
+  public:
+    TempFile() {
+        char name[] = "/tmp/quor_loader_tiff_XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0) ::close(fd);
+        path_ = name;
+        unlink(name);
+    }
+    ~TempFile() { unlink(path_.c_str()); }
+    const char* c_str() const { return path_.c_str(); }
+    std::vector<char> bytes() const {
+        std::ifstream in(path_, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+  private:
+    std::string path_;
+};
+
+std::unique_ptr<dDirectImage> direct_image() {
+    auto image = std::make_unique<dDirectImage>();
+    image->set_dimension(6, 4, nullptr);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            image->pixels(y)[x] = 0xFF102030u + uint32_t(x + 8 * y);
+    return image;
+}
+
+TEST(LoaderTiff, TiffFilesLoadByPathAndFromMemoryWithTheirRecords) {
+    auto image = direct_image();
+    dTIFImageFile file;
+    _STiffInfo info{};
+    char make[] = "camera";
+    info.make = {sizeof make, make};
+    info.x_resolution = info.y_resolution = 300.0f;
+    file.set_tiff_info(&info);
+    file.set_image(image.get(), false);
+    TempFile path;
+    ASSERT_GT(file.write(path.c_str()), 0);
+
+    vGeneric loader;
+    ASSERT_TRUE(loader.read_file(path.c_str()));
+    EXPECT_EQ(loader.file_kind(), 5);
+    EXPECT_EQ(loader.image_kind(), 1);
+    int w = 0, h = 0;
+    loader.size(w, h);
+    EXPECT_EQ(w, 6);
+    EXPECT_EQ(h, 4);
+    ASSERT_NE(loader.properties(), nullptr);
+    ASSERT_EQ(loader.properties()->kind(), vPropTiff);
+    const auto* props = static_cast<const vTiffProp*>(loader.properties());
+    ASSERT_NE(props->tiff_info(), nullptr);
+    EXPECT_STREQ(props->tiff_info()->make.text, "camera");
+
+    const auto bytes = path.bytes();
+    vGeneric memory;
+    ASSERT_TRUE(memory.read_memory(bytes.data(), int(bytes.size())));
+    EXPECT_EQ(memory.file_kind(), 5);
+
+    // A damaged file is refused and leaves the loader empty.
+    auto damaged = bytes;
+    damaged.resize(damaged.size() / 3);
+    EXPECT_FALSE(memory.read_memory(damaged.data(), int(damaged.size())));
+    EXPECT_FALSE(memory.is_valid());
+}
+
+TEST(LoaderTiff, LayeredFilesLoadTheirFirstPage) {
+    auto image = direct_image();
+    dWOXImageFile file;
+    file.set_wox_type(dWoxPlainPage);
+    file.set_image(image.get(), false);
+    TempFile path;
+    ASSERT_GT(file.write(path.c_str()), 0);
+    vGeneric loader;
+    ASSERT_TRUE(loader.read_file(path.c_str()));
+    EXPECT_EQ(loader.file_kind(), 5);
+}
+
+} // namespace

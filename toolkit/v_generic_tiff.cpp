@@ -1,0 +1,66 @@
+// The loader's TIFF reader: page 0 of a TIFF or layered file through the library's TIFF
+// file class, extra samples taken as alpha, with the file's records as properties.
+
+#include <memory>
+#include <new>
+
+#include "core/model/image.h"
+#include "core/model/image_exports.h"
+#include "formats/tiff/tiff_image_file.h"
+#include "formats/tiff/tiff_image_info.h"
+#include "toolkit/properties/tiff_prop.h"
+#include "toolkit/v_generic.h"
+#include "toolkit/vimage.h"
+
+namespace {
+
+// The kind the loader records for TIFF files.
+constexpr int kTiffKind = 5;
+
+// The file's image as a toolkit image: a true-colour image is taken over, a pseudo image
+// copied as a palette image. Null on failure.
+vImage* take_image(dTIFImageFile& file) {
+    dImage* image = file.image();
+    if (!image) return nullptr;
+    auto held = std::unique_ptr<vImage>(new (std::nothrow) vImage);
+    if (!held) return nullptr;
+    const int w = image->width(), h = image->height();
+    if (image->color_class() == dPseudoImageClass)
+        return held->set_image(static_cast<const dPseudoImage*>(image), 0, false, 0, 0, w, h)
+                   ? held.release()
+                   : nullptr;
+    if (!file.remove_image_ownership(false)) return nullptr;
+    if (held->set_image(static_cast<dDirectImage*>(image), 0, 0, 0, w, h)) return held.release();
+    dDestroyImage(image);
+    return nullptr;
+}
+
+bool take_file(vGeneric& loader, dTIFImageFile& file) {
+    dTIFImageInfo info;
+    auto props = std::unique_ptr<vTiffProp>(new (std::nothrow) vTiffProp);
+    if (!props || file.get_imageinfo(info) != 0 || !props->init_from_info(&info)) return false;
+    vImage* image = take_image(file);
+    return image && loader.take(image, props.release(), kTiffKind);
+}
+
+bool read_tiff_path(vGeneric& loader, const char* path) {
+    dTIFImageFile file;
+    file.set_extrasample_as_alpha(true);
+    file.set_monitor_arg(loader.monitor());
+    return file.read(path, 0) > 0 && take_file(loader, file);
+}
+
+bool read_tiff_memory(vGeneric& loader, const unsigned char* data, int size) {
+    dTIFImageFile file;
+    file.set_extrasample_as_alpha(true);
+    file.set_monitor_arg(loader.monitor());
+    return file.read(data, size, 0) > 0 && take_file(loader, file);
+}
+
+const vLoaderReaderRegistration tiff_reader(vLoaderTIFF, read_tiff_path, read_tiff_memory);
+
+} // namespace
+
+// Named by the toolkit's link options, so that programs keep this file's registration
+// although nothing calls into it.
+extern "C" const int vTiffLoaderAnchor = 1;
