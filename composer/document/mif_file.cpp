@@ -9,6 +9,7 @@
 #include "composer/document/com_dib.h"
 #include "composer/document/com_dib_tex.h"
 #include "composer/document/com_image.h"
+#include "composer/document/com_logo.h"
 #include "composer/document/com_object_list.h"
 #include "composer/document/com_tex_color.h"
 #include "composer/document/com_texture.h"
@@ -34,8 +35,7 @@ constexpr const char* kDataBlockType = "data block";
 constexpr const char* kTextureType = "texture";
 constexpr const char* kMetafileSubtype = "windows metafile";
 
-/// Object types by exact run-time class name. Logos and metafiles join the table with
-/// their classes.
+/// Object types by exact run-time class name. Metafiles join the table with their class.
 struct ObjectTypeEntry {
     const char* class_name;
     const char* type;
@@ -44,7 +44,7 @@ struct ObjectTypeEntry {
 constexpr ObjectTypeEntry kObjectTypes[] = {
     {"CComDibTex", kTextureType, nullptr}, {"CComButton", "button", nullptr},
     {"CComFrame", "frame", nullptr},       {"CComImage", "image", nullptr},
-    {"CComDib", "image", nullptr},
+    {"CComDib", "image", nullptr},         {"CComLogo", "logo", nullptr},
 };
 
 /// The reading monitor of every page load: the percent callback that Escape may cancel,
@@ -192,8 +192,10 @@ std::unique_ptr<CComDib> CComMifFile::ReadObject(int i, ReadStatus& status, std:
         object = std::make_unique<CComFrame>();
     } else if (type == "image" && subtype != kMetafileSubtype) {
         object = std::make_unique<CComImage>();
-    } else if (type == "logo" || type == "image") {
-        if (type == "image") type = kMetafileSubtype;
+    } else if (type == "logo") {
+        object = std::make_unique<CComLogo>();
+    } else if (type == "image") {
+        type = kMetafileSubtype;
         status = ReadStatus::unsupported_kind;
         return nullptr;
     } else {
@@ -201,7 +203,7 @@ std::unique_ptr<CComDib> CComMifFile::ReadObject(int i, ReadStatus& status, std:
         return nullptr;
     }
     // Missing keys leave their defaults; a page without an image is no object.
-    if (object->ReadProperties(handle, properties) == -1) {
+    if (object->ReadProperties(handle, properties) == -1 && !object->GetImage(kSourceImage)) {
         status = ReadStatus::unreadable;
         return nullptr;
     }
@@ -259,7 +261,7 @@ std::string read_error(CComMifFile::ReadStatus status, const std::string& type, 
 } // namespace
 
 bool CComObList::ReadMif(platform::CFile& file, std::unique_ptr<CComTexture>* background,
-                         const char* /*logo_text*/, MifReadInfo* info) {
+                         const char* logo_text, MifReadInfo* info) {
     MifReadInfo local;
     MifReadInfo& out = info ? *info : local;
     out = MifReadInfo{};
@@ -312,6 +314,8 @@ bool CComObList::ReadMif(platform::CFile& file, std::unique_ptr<CComTexture>* ba
             out.error = kReadingCancelled;
             return false;
         }
+        if (auto* logo = dynamic_cast<CComLogo*>(&object); logo && logo_text && *logo_text)
+            logo->SetText(logo_text);
         CComQuad quad;
         object.GetQuad(quad);
         object.SetQuadEx(quad, 1);

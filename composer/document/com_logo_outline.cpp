@@ -1,0 +1,278 @@
+#include "composer/document/com_logo_outline.h"
+
+#include <algorithm>
+
+#include "compose/j_composite_image.h"
+#include "composer/document/com_tex_color.h"
+#include "composer/document/image_holders.h"
+#include "composer/document/property_values.h"
+#include "platform/archive.h"
+
+using platform::CArchive;
+using platform::CreateSerialObject;
+using platform::CRuntimeClass;
+
+const CRuntimeClass CComLogoOutline::runtimeClass{
+    "CComLogoOutline", 0, &CreateSerialObject<CComLogoOutline>, &platform::CObject::runtimeClass};
+const CRuntimeClass CComLogoOutlineInvert::runtimeClass{"CComLogoOutlineInvert", 0,
+                                                        &CreateSerialObject<CComLogoOutlineInvert>,
+                                                        &CComLogoOutline::runtimeClass};
+const CRuntimeClass CComLogoOutlineEnclose::runtimeClass{
+    "CComLogoOutlineEnclose", 0, &CreateSerialObject<CComLogoOutlineEnclose>,
+    &CComLogoOutline::runtimeClass};
+const CRuntimeClass CComLogoOutlineHollow::runtimeClass{"CComLogoOutlineHollow", 0,
+                                                        &CreateSerialObject<CComLogoOutlineHollow>,
+                                                        &CComLogoOutline::runtimeClass};
+const CRuntimeClass CComLogoOutlineNormal::runtimeClass{"CComLogoOutlineNormal", 0,
+                                                        &CreateSerialObject<CComLogoOutlineNormal>,
+                                                        &CComLogoOutlineHollow::runtimeClass};
+
+namespace {
+
+constexpr const char* kThickKey = "logo outline thick";
+constexpr const char* kColorKey = "logo outline color";
+constexpr const char* kAlphaKey = "logo outline alpha";
+
+uint8_t alpha_of(uint32_t pixel) {
+    return uint8_t(pixel >> 24);
+}
+void set_alpha(uint32_t& pixel, uint32_t alpha) {
+    pixel = (pixel & 0x00FFFFFFu) | (alpha << 24);
+}
+
+/// The largest alpha of the square of half-width r around (x, y), positions inside only.
+uint8_t max_alpha(const dDirectImage& image, int32_t x, int32_t y, int32_t r) {
+    const int32_t x0 = std::max(0, x - r), x1 = std::min(image.width() - 1, x + r);
+    const int32_t y0 = std::max(0, y - r), y1 = std::min(image.height() - 1, y + r);
+    uint8_t m = 0;
+    for (int32_t yy = y0; yy <= y1; ++yy) {
+        const uint32_t* row = image.pixels(yy);
+        for (int32_t xx = x0; xx <= x1; ++xx)
+            m = std::max(m, alpha_of(row[xx]));
+    }
+    return m;
+}
+
+bool same_size(const CDImg& a, const CDImg& b) {
+    return a.has_pixels() && b.has_pixels() && a.image()->width() == b.image()->width() &&
+           a.image()->height() == b.image()->height();
+}
+
+} // namespace
+
+void CComLogoOutline::Serialize(CArchive& ar) {
+    if (ar.IsStoring())
+        ar << thickness_;
+    else
+        ar >> thickness_;
+}
+
+CComLogoOutline& CComLogoOutline::CopyFrom(const CComLogoOutline& other) {
+    if (&other != this) thickness_ = other.thickness_;
+    return *this;
+}
+
+bool CComLogoOutline::IsEqual(const CComLogoOutline& other) const {
+    return std::string_view(GetRuntimeClass()->m_lpszClassName) ==
+               other.GetRuntimeClass()->m_lpszClassName &&
+           GetThickness() == other.GetThickness();
+}
+
+int32_t CComLogoOutline::ClampThickness(int32_t thickness) {
+    return std::clamp(thickness, 1, 5);
+}
+
+void CComLogoOutline::BeginStep(int32_t weight) {
+    if (progress_) progress_->step_weight = weight;
+}
+
+void CComLogoOutline::ReportRows(int32_t y, int32_t rows) const {
+    if (progress_ && y % 10 == 0 && rows > 0)
+        progress_->Report(int32_t(int64_t(progress_->step_weight) * y / rows));
+}
+
+void CComLogoOutline::EndStep() {
+    if (progress_) progress_->EndStep();
+}
+
+bool CComLogoOutline::Render(const CComAlpha& mask, CComAlpha& output, int32_t weight) {
+    return RenderRing(mask, output, thickness_, weight);
+}
+
+bool CComLogoOutline::RenderRing(const CComAlpha& mask, CComAlpha& output, int32_t thickness,
+                                 int32_t weight) {
+    if (!same_size(mask, output)) return false;
+    BeginStep(weight);
+    const dDirectImage& in = *mask.image();
+    const int32_t w = in.width(), h = in.height();
+    for (int32_t y = 0; y < h; ++y) {
+        const uint32_t* src = in.pixels(y);
+        uint32_t* dst = output.image()->pixels(y);
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t c = alpha_of(src[x]);
+            const uint32_t a = c != 0 ? 255u - c : (max_alpha(in, x, y, thickness) ? 255u : 0u);
+            set_alpha(dst[x], a);
+        }
+        ReportRows(y, h);
+    }
+    EndStep();
+    return true;
+}
+
+dDirectImage* CComLogoOutline::Apply(const dDirectImage* image) {
+    if (!image) return nullptr;
+    CComProgress progress;
+    progress.Reset(100);
+    progress_ = &progress;
+    CComAlpha mask;
+    mask.SetImage(image);
+    const dSize size = mask.GetSize();
+    CComAlpha output;
+    dDirectImage* result = nullptr;
+    if (size.w > 0 && size.h > 0 && output.Create(size.w, size.h) && output.has_pixels() &&
+        Render(mask, output, 100))
+        result = output.DetachImage();
+    mask.SetImage(nullptr);
+    EndProgress();
+    progress_ = nullptr;
+    return result;
+}
+
+int CComLogoOutline::ReadProperties(const vPngProp& properties) {
+    const auto thick = ReadPropertyInt32(properties, kThickKey);
+    const auto colour = ReadPropertyInt32(properties, kColorKey);
+    const auto alpha = ReadPropertyInt32(properties, kAlphaKey);
+    if (!thick || !colour || !alpha) return -3;
+    SetThickness(*thick);
+    SetColor(uint32_t(*colour));
+    SetAlpha(uint32_t(*alpha) > 255u ? 255 : uint8_t(*alpha));
+    return 1;
+}
+
+int CComLogoOutline::WriteProperties(vPngProp& properties) const {
+    if (!WritePropertyInt32(properties, kThickKey, GetThickness()) ||
+        !WritePropertyInt32(properties, kColorKey, int32_t(GetColor())) ||
+        !WritePropertyInt32(properties, kAlphaKey, GetAlpha()))
+        return -3;
+    return 1;
+}
+
+bool CComLogoOutlineInvert::Render(const CComAlpha& mask, CComAlpha& output, int32_t weight) {
+    BeginStep(weight);
+    output.AssignImage(mask);
+    const bool ok = output.has_pixels();
+    if (ok) {
+        const dDirectImage& out = *output.image();
+        for (int32_t y = 0; y < out.height(); ++y) {
+            uint32_t* row = out.pixels(y);
+            for (int32_t x = 0; x < out.width(); ++x)
+                set_alpha(row[x], 255u - alpha_of(row[x]));
+        }
+    }
+    EndStep();
+    return ok;
+}
+
+bool CComLogoOutlineEnclose::Render(const CComAlpha& mask, CComAlpha& output, int32_t weight) {
+    const int32_t a = std::max(weight / 2, 1);
+    if (!mask.has_pixels()) return false;
+    const int32_t w = mask.image()->width(), h = mask.image()->height();
+    CComAlpha ring;
+    if (!ring.Create(w, h) || !RenderRing(mask, ring, GetThickness(), a)) return false;
+    output.AssignImage(mask);
+    if (!output.has_pixels()) return false;
+    BeginStep(a);
+    const dDirectImage& gap = *ring.image();
+    for (int32_t y = 0; y < h; ++y) {
+        uint32_t* row = output.image()->pixels(y);
+        const uint32_t* ring_row = gap.pixels(y);
+        for (int32_t x = 0; x < w; ++x) {
+            if (alpha_of(row[x]) != 0) continue;
+            if (alpha_of(ring_row[x]) != 0) {
+                set_alpha(row[x], 0);
+                continue;
+            }
+            const uint8_t m = max_alpha(gap, x, y, 2);
+            set_alpha(row[x], m > 128 ? 255u : m > 96 ? 128u : m);
+        }
+        ReportRows(y, h);
+    }
+    EndStep();
+    return true;
+}
+
+void CComLogoOutlineHollow::Serialize(CArchive& ar) {
+    CComLogoOutline::Serialize(ar);
+    if (ar.IsStoring())
+        ar << colour_;
+    else
+        ar >> colour_;
+}
+
+CComLogoOutline& CComLogoOutlineHollow::CopyFrom(const CComLogoOutline& other) {
+    CComLogoOutline::CopyFrom(other);
+    if (&other != this) colour_ = other.GetColor();
+    return *this;
+}
+
+bool CComLogoOutlineHollow::IsEqual(const CComLogoOutline& other) const {
+    return CComLogoOutline::IsEqual(other) && colour_ == other.GetColor();
+}
+
+bool CComLogoOutlineHollow::Render(const CComAlpha& mask, CComAlpha& output, int32_t weight) {
+    if (!RenderRing(mask, output, GetThickness(), weight)) return false;
+    const uint32_t colour = SwapRedBlue(colour_);
+    const dDirectImage& out = *output.image();
+    for (int32_t y = 0; y < out.height(); ++y) {
+        uint32_t* row = out.pixels(y);
+        for (int32_t x = 0; x < out.width(); ++x)
+            row[x] = (row[x] & 0xFF000000u) | colour;
+    }
+    return true;
+}
+
+void CComLogoOutlineNormal::Serialize(CArchive& ar) {
+    CComLogoOutlineHollow::Serialize(ar);
+    if (ar.IsStoring())
+        ar << alpha_;
+    else
+        ar >> alpha_;
+}
+
+CComLogoOutline& CComLogoOutlineNormal::CopyFrom(const CComLogoOutline& other) {
+    CComLogoOutlineHollow::CopyFrom(other);
+    if (&other != this) alpha_ = other.GetAlpha();
+    return *this;
+}
+
+bool CComLogoOutlineNormal::IsEqual(const CComLogoOutline& other) const {
+    return CComLogoOutlineHollow::IsEqual(other) && alpha_ == other.GetAlpha();
+}
+
+bool CComLogoOutlineNormal::Render(const CComAlpha& mask, CComAlpha& output, int32_t weight) {
+    const int32_t a = std::max(weight / 10, 1);
+    if (!mask.has_pixels()) return false;
+    const int32_t w = mask.image()->width(), h = mask.image()->height();
+    BeginStep(2 * a);
+    CComAlpha band;
+    const bool made = band.Create(w, h) && band.has_pixels();
+    EndStep();
+    if (!made || !CComLogoOutlineHollow::Render(mask, band, 5 * a)) return false;
+    BeginStep(2 * a);
+    output.AssignImage(mask);
+    if (!output.has_pixels()) {
+        EndStep();
+        return false;
+    }
+    for (int32_t y = 0; y < h; ++y) {
+        uint32_t* row = output.image()->pixels(y);
+        for (int32_t x = 0; x < w; ++x)
+            if (alpha_of(row[x]) != 0) set_alpha(row[x], alpha_);
+    }
+    EndStep();
+    BeginStep(a);
+    const int rc = dJCompositeImage(output.image(), output.image(), 0, 0, w, h, band.image(),
+                                    band.image(), 0, 0, 255, dJNormal, dJCopyOnTransparent);
+    EndStep();
+    return rc == 0;
+}
