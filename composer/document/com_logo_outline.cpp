@@ -1,6 +1,7 @@
 #include "composer/document/com_logo_outline.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "compose/j_composite_image.h"
 #include "composer/document/com_tex_color.h"
@@ -40,17 +41,30 @@ void set_alpha(uint32_t& pixel, uint32_t alpha) {
     pixel = (pixel & 0x00FFFFFFu) | (alpha << 24);
 }
 
-/// The largest alpha of the square of half-width r around (x, y), positions inside only.
-uint8_t max_alpha(const dDirectImage& image, int32_t x, int32_t y, int32_t r) {
-    const int32_t x0 = std::max(0, x - r), x1 = std::min(image.width() - 1, x + r);
-    const int32_t y0 = std::max(0, y - r), y1 = std::min(image.height() - 1, y + r);
-    uint8_t m = 0;
-    for (int32_t yy = y0; yy <= y1; ++yy) {
-        const uint32_t* row = image.pixels(yy);
-        for (int32_t xx = x0; xx <= x1; ++xx)
-            m = std::max(m, alpha_of(row[xx]));
+/// For every pixel, the largest alpha of the square of half-width r around it, positions
+/// inside the image only: a row pass, then a column pass over the row maxima.
+std::vector<uint8_t> max_alpha(const dDirectImage& image, int32_t r) {
+    const int32_t w = image.width(), h = image.height();
+    std::vector<uint8_t> rows(size_t(w) * size_t(h)), out(size_t(w) * size_t(h));
+    for (int32_t y = 0; y < h; ++y) {
+        const uint32_t* src = image.pixels(y);
+        uint8_t* dst = rows.data() + size_t(y) * size_t(w);
+        for (int32_t x = 0; x < w; ++x) {
+            uint8_t m = 0;
+            for (int32_t xx = std::max(0, x - r); xx <= std::min(w - 1, x + r); ++xx)
+                m = std::max(m, alpha_of(src[xx]));
+            dst[x] = m;
+        }
     }
-    return m;
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* dst = out.data() + size_t(y) * size_t(w);
+        for (int32_t yy = std::max(0, y - r); yy <= std::min(h - 1, y + r); ++yy) {
+            const uint8_t* src = rows.data() + size_t(yy) * size_t(w);
+            for (int32_t x = 0; x < w; ++x)
+                dst[x] = std::max(dst[x], src[x]);
+        }
+    }
+    return out;
 }
 
 bool same_size(const CDImg& a, const CDImg& b) {
@@ -105,12 +119,14 @@ bool CComLogoOutline::RenderRing(const CComAlpha& mask, CComAlpha& output, int32
     BeginStep(weight);
     const dDirectImage& in = *mask.image();
     const int32_t w = in.width(), h = in.height();
+    const std::vector<uint8_t> near = max_alpha(in, thickness);
     for (int32_t y = 0; y < h; ++y) {
         const uint32_t* src = in.pixels(y);
         uint32_t* dst = output.image()->pixels(y);
+        const uint8_t* m = near.data() + size_t(y) * size_t(w);
         for (int32_t x = 0; x < w; ++x) {
             const uint8_t c = alpha_of(src[x]);
-            const uint32_t a = c != 0 ? 255u - c : (max_alpha(in, x, y, thickness) ? 255u : 0u);
+            const uint32_t a = c != 0 ? 255u - c : (m[x] ? 255u : 0u);
             set_alpha(dst[x], a);
         }
         ReportRows(y, h);
@@ -183,6 +199,7 @@ bool CComLogoOutlineEnclose::Render(const CComAlpha& mask, CComAlpha& output, in
     if (!output.has_pixels()) return false;
     BeginStep(a);
     const dDirectImage& gap = *ring.image();
+    const std::vector<uint8_t> band = max_alpha(gap, 2);
     for (int32_t y = 0; y < h; ++y) {
         uint32_t* row = output.image()->pixels(y);
         const uint32_t* ring_row = gap.pixels(y);
@@ -192,7 +209,7 @@ bool CComLogoOutlineEnclose::Render(const CComAlpha& mask, CComAlpha& output, in
                 set_alpha(row[x], 0);
                 continue;
             }
-            const uint8_t m = max_alpha(gap, x, y, 2);
+            const uint8_t m = band[size_t(y) * size_t(w) + size_t(x)];
             set_alpha(row[x], m > 128 ? 255u : m > 96 ? 128u : m);
         }
         ReportRows(y, h);
