@@ -58,6 +58,16 @@ uint8_t* font_bytes(LOGFONT& font) {
 }
 constexpr const char* kFaceKey = "font facename";
 
+/// Weight, italic, underline, strike-out, character set and face of `from`.
+void TakeStyle(LOGFONT& font, const LOGFONT& from) {
+    font.lfWeight = from.lfWeight;
+    font.lfItalic = from.lfItalic;
+    font.lfUnderline = from.lfUnderline;
+    font.lfStrikeOut = from.lfStrikeOut;
+    font.lfCharSet = from.lfCharSet;
+    SetFaceName(font, FaceName(from));
+}
+
 } // namespace
 
 int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
@@ -257,12 +267,7 @@ void CComLogoAlpha::SetLogFont(const LOGFONT& font) {
     LOGFONT wanted = font;
     ResolveFaceName(wanted);
     if (auto_size_) {
-        font_.lfWeight = wanted.lfWeight;
-        font_.lfItalic = wanted.lfItalic;
-        font_.lfUnderline = wanted.lfUnderline;
-        font_.lfStrikeOut = wanted.lfStrikeOut;
-        font_.lfCharSet = wanted.lfCharSet;
-        SetFaceName(font_, FaceName(wanted));
+        TakeStyle(font_, wanted);
         changed_ = 1;
         const dSize size = CSizedDImg::GetSize();
         if ((size.w != 0 || size.h != 0) && !lines_.empty()) FitFontKeepingBox(size.w, size.h);
@@ -274,12 +279,7 @@ void CComLogoAlpha::SetLogFont(const LOGFONT& font) {
             std::min(MulDiv(wanted.lfHeight, font_.lfWidth, font_.lfHeight), max_width_);
     font_.lfHeight = wanted.lfHeight;
     if (std::abs(font_.lfHeight) < min_height_) font_.lfHeight = -min_height_;
-    font_.lfWeight = wanted.lfWeight;
-    font_.lfItalic = wanted.lfItalic;
-    font_.lfUnderline = wanted.lfUnderline;
-    font_.lfStrikeOut = wanted.lfStrikeOut;
-    font_.lfCharSet = wanted.lfCharSet;
-    SetFaceName(font_, FaceName(wanted));
+    TakeStyle(font_, wanted);
     changed_ = 1;
     if (!lines_.empty()) SetSizeToText();
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "compose/j_composite_image.h"
+#include "composer/document/com_tex_color.h"
 #include "composer/document/image_holders.h"
 #include "composer/document/property_values.h"
 #include "core/pixels/color_space.h"
@@ -52,10 +53,6 @@ uint32_t alpha_of(uint32_t pixel) {
 void set_alpha(uint32_t& pixel, uint32_t alpha) {
     pixel = (pixel & 0x00FFFFFFu) | (alpha << 24);
 }
-/// A COLORREF 0x00BBGGRR as an opaque-less pixel 0x00RRGGBB.
-uint32_t colour_pixel(uint32_t colour) {
-    return ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
-}
 
 /// A new image of the source's size, every pixel `fill`; null when it cannot be had.
 dDirectImage* new_image(const dDirectImage& like, uint32_t fill) {
@@ -92,48 +89,31 @@ dPoint CComLogoEffect::ClampOffset(int32_t x, int32_t y) {
 }
 
 dDirectImage* CComLogoEffect::Apply(const dDirectImage* image) {
-    CComProgress progress;
-    progress.Reset(100);
-    progress_ = &progress;
+    stage_.Start();
     source_ = image;
     result_.reset();
     dDirectImage* result = image && Run(100) ? result_.release() : nullptr;
     result_.reset();
     source_ = nullptr;
-    progress_ = nullptr;
-    EndProgress();
+    stage_.Finish();
     return result;
 }
 
 bool CComLogoEffect::Run(int32_t weight) {
-    BeginStep(weight);
-    EndStep();
+    stage_.Begin(weight);
+    stage_.End();
     return true;
 }
 
 dDirectImage* CComLogoEffect::ApplyMonitored(kroEffect& effect, const dDirectImage* image) {
     if (!image) return nullptr;
     auto* monitored = const_cast<dDirectImage*>(image); // the monitor is not pixel data
-    const dMonitorArg monitor{&ProgressMonitorCallback, progress_};
-    if (progress_) monitored->set_monitor_arg(&monitor);
+    const dMonitorArg monitor = stage_.Monitor();
+    monitored->set_monitor_arg(&monitor);
     dDirectImage* out = effect.apply(image);
     monitored->set_monitor_arg(nullptr);
     if (out) out->set_monitor_arg(nullptr);
     return out;
-}
-
-void CComLogoEffect::BeginStep(int32_t weight) {
-    if (progress_) progress_->step_weight = weight;
-}
-
-void CComLogoEffect::ReportRows(int32_t y, int32_t rows) const {
-    const int32_t every = std::max(1, rows / 10);
-    if (progress_ && y % every == 0 && rows > 0)
-        progress_->Report(int32_t(int64_t(progress_->step_weight) * y / rows));
-}
-
-void CComLogoEffect::EndStep() {
-    if (progress_) progress_->EndStep();
 }
 
 int CComLogoEffect::ReadProperties(const vPngProp& properties) {
@@ -213,9 +193,9 @@ void CComLogoEffectBlur::DeleteInner() {
 }
 
 bool CComLogoEffectBlur::Run(int32_t weight) {
-    BeginStep(weight);
+    stage_.Begin(weight);
     if (blur_) result_.reset(ApplyMonitored(*blur_, source_));
-    EndStep();
+    stage_.End();
     return result_ != nullptr;
 }
 
@@ -288,9 +268,9 @@ dSize CComLogoEffectMotionBlur::GetExtent() const {
 }
 
 bool CComLogoEffectMotionBlur::Run(int32_t weight) {
-    BeginStep(weight);
+    stage_.Begin(weight);
     if (motion_) result_.reset(ApplyMonitored(*motion_, source_));
-    EndStep();
+    stage_.End();
     return result_ != nullptr;
 }
 
@@ -335,13 +315,13 @@ dSize CComLogoEffectShadow::GetExtent() const {
 
 bool CComLogoEffectShadow::MakeShadow(int32_t weight) {
     const int32_t a = std::max(weight / 20, 1);
-    BeginStep(a);
+    stage_.Begin(a);
     dDirectImagePtr shadow(new_image(*source_, 0));
-    EndStep();
+    stage_.End();
     if (!shadow) return false;
-    BeginStep(18 * a);
+    stage_.Begin(18 * a);
     const int32_t w = source_->width(), h = source_->height();
-    const uint32_t colour = colour_pixel(colour_);
+    const uint32_t colour = SwapRedBlue(colour_);
     for (int32_t y = 0; y < h; ++y) {
         const int32_t ty = y + offset_.y;
         if (ty >= 0 && ty < h) {
@@ -353,31 +333,31 @@ bool CComLogoEffectShadow::MakeShadow(int32_t weight) {
         ReportRows(y, h);
     }
     shadow_ = std::move(shadow);
-    EndStep();
+    stage_.End();
     return BlurShadow(a);
 }
 
 bool CComLogoEffectShadow::BlurShadow(int32_t weight) {
-    BeginStep(weight);
+    stage_.Begin(weight);
     if (blur_) {
         shadow_.reset(ApplyMonitored(*blur_, shadow_.get()));
         if (!shadow_) {
-            EndStep();
+            stage_.End();
             return false;
         }
     }
-    EndStep();
+    stage_.End();
     return true;
 }
 
 bool CComLogoEffectShadow::Run(int32_t weight) {
     const int32_t a = std::max(weight / 10, 1);
     if (!MakeShadow(9 * a)) return false;
-    BeginStep(a);
+    stage_.Begin(a);
     const int rc =
         dJCompositeImage(shadow_.get(), shadow_.get(), 0, 0, source_->width(), source_->height(),
                          source_, source_, 0, 0, 255, dJNormal, dJCopyOnTransparent);
-    EndStep();
+    stage_.End();
     if (rc != 0) {
         shadow_.reset();
         return false;
@@ -388,11 +368,11 @@ bool CComLogoEffectShadow::Run(int32_t weight) {
 
 bool CComLogoEffectCutout::MakeShadow(int32_t weight) {
     const int32_t a = std::max(weight / 20, 1);
-    BeginStep(a);
-    dDirectImagePtr shadow(new_image(*source_, colour_pixel(GetColor())));
-    EndStep();
+    stage_.Begin(a);
+    dDirectImagePtr shadow(new_image(*source_, SwapRedBlue(GetColor())));
+    stage_.End();
     if (!shadow) return false;
-    BeginStep(18 * a);
+    stage_.Begin(18 * a);
     const int32_t w = source_->width(), h = source_->height();
     const dPoint offset = GetOffset();
     for (int32_t y = 0; y < h; ++y) {
@@ -403,29 +383,29 @@ bool CComLogoEffectCutout::MakeShadow(int32_t weight) {
         ReportRows(y, h);
     }
     shadow_ = std::move(shadow);
-    EndStep();
+    stage_.End();
     return BlurShadow(a);
 }
 
 bool CComLogoEffectCutout::Run(int32_t weight) {
     const int32_t a = std::max(weight / 4, 1);
     if (!MakeShadow(a)) return false;
-    BeginStep(a);
+    stage_.Begin(a);
     CDImg reference(*source_);
     CDImg result(*source_);
-    EndStep();
+    stage_.End();
     bool ok = reference.has_pixels() && result.has_pixels();
     if (ok) {
-        BeginStep(a);
+        stage_.Begin(a);
         ok = dJCompositeImage(result.image(), result.image(), 0, 0, source_->width(),
                               source_->height(), shadow_.get(), shadow_.get(), 0, 0, 255, dJNormal,
                               0) == 0;
-        EndStep();
+        stage_.End();
     }
     if (ok) {
-        BeginStep(a);
+        stage_.Begin(a);
         result.CopyChannel(reference, 3);
-        EndStep();
+        stage_.End();
         result_.reset(result.DetachImage());
     }
     shadow_.reset();
@@ -462,22 +442,22 @@ bool CComLogoEffectEmboss::IsEqual(const CComLogoEffect& other) const {
 
 bool CComLogoEffectEmboss::Run(int32_t weight) {
     const int32_t a = std::max(weight / 5, 1);
-    BeginStep(a);
+    stage_.Begin(a);
     dDirectImagePtr blurred(blur_ ? ApplyMonitored(*blur_, source_) : nullptr);
-    EndStep();
+    stage_.End();
     if (!blurred) return false;
     const int32_t w = source_->width(), h = source_->height();
-    BeginStep(a);
+    stage_.Begin(a);
     for (int32_t y = 0; y < h; ++y) {
         const uint32_t* src = source_->pixels(y);
         uint32_t* row = blurred->pixels(y);
         for (int32_t x = 0; x < w; ++x)
             if (alpha_of(src[x]) == 0) set_alpha(row[x], 0);
     }
-    EndStep();
+    stage_.End();
     dDirectImagePtr result(new_image(*source_, 0));
     if (!result) return false;
-    BeginStep(a);
+    stage_.Begin(a);
     const int32_t dx = kEmbossDx[direction_], dy = kEmbossDy[direction_];
     const int32_t level = GetLevel();
     for (int32_t y = 0; y < h; ++y) {
@@ -500,7 +480,7 @@ bool CComLogoEffectEmboss::Run(int32_t weight) {
         }
         ReportRows(y, h);
     }
-    EndStep();
+    stage_.End();
     result_ = std::move(result);
     return true;
 }
@@ -552,28 +532,28 @@ bool CComLogoEffectFlame::Run(int32_t weight) {
     if (!source_) return false;
     const int32_t a = weight / 14;
     const int32_t w = source_->width(), h = source_->height();
-    BeginStep(a);
+    stage_.Begin(a);
     CDImg reference(*source_);
     if (!reference.has_pixels()) {
-        EndStep();
+        stage_.End();
         return false;
     }
     dDirectImagePtr work(new_image(*source_, 0xFF000000u));
-    EndStep();
+    stage_.End();
     if (!work) return false;
-    BeginStep(a);
+    stage_.Begin(a);
     CDImg silhouette(w, h);
-    EndStep();
+    stage_.End();
     if (!silhouette.has_pixels()) return false;
-    BeginStep(a);
+    stage_.Begin(a);
     for (int32_t y = 0; y < h; ++y)
         std::fill_n(silhouette.image()->pixels(y), w, 0xFFFFFFFFu);
     silhouette.CopyChannel(reference, 3);
-    EndStep();
-    BeginStep(a);
+    stage_.End();
+    stage_.Begin(a);
     const int laid = dJCompositeImage(work.get(), work.get(), 0, 0, w, h, silhouette.image(),
                                       silhouette.image(), 0, 0, 255, dJNormal, 0);
-    EndStep();
+    stage_.End();
     if (laid != 0) return false;
 
     const int32_t f = std::max(level_ * h / 30, 1);
@@ -582,9 +562,9 @@ bool CComLogoEffectFlame::Run(int32_t weight) {
     };
     const WindStep winds[4] = {{4 * f, 50}, {4 * f, 40}, {4 * f, 30}, {f, 90}};
     auto step = [&](kroEffect& effect) {
-        BeginStep(a);
+        stage_.Begin(a);
         work.reset(ApplyMonitored(effect, work.get()));
-        EndStep();
+        stage_.End();
         return work != nullptr;
     };
     for (const WindStep& wind : winds) {
@@ -603,7 +583,7 @@ bool CComLogoEffectFlame::Run(int32_t weight) {
     blur_->strength = 5;
     if (!step(*mirage_) || !step(*scatter_) || !step(*blur_)) return false;
 
-    BeginStep(a);
+    stage_.Begin(a);
     uint8_t luma, u, v;
     dTransformYUV(uint8_t(colour_), uint8_t(colour_ >> 8), uint8_t(colour_ >> 16), &luma, &u, &v);
     for (int32_t y = 0; y < h; ++y) {
@@ -621,8 +601,8 @@ bool CComLogoEffectFlame::Run(int32_t weight) {
         }
         ReportRows(y, h);
     }
-    EndStep();
-    BeginStep(a);
+    stage_.End();
+    stage_.Begin(a);
     CDImg rest(*source_);
     if (rest.has_pixels())
         for (int32_t y = 0; y < h; ++y) {
@@ -631,12 +611,12 @@ bool CComLogoEffectFlame::Run(int32_t weight) {
             for (int32_t x = 0; x < w; ++x)
                 if (alpha_of(flame[x]) != 255) set_alpha(row[x], 0);
         }
-    EndStep();
+    stage_.End();
     if (!rest.has_pixels()) return false;
-    BeginStep(a);
+    stage_.Begin(a);
     const int rc = dJCompositeImage(rest.image(), rest.image(), 0, 0, w, h, work.get(), work.get(),
                                     0, 0, 255, dJDarken, dJCopyOnTransparent);
-    EndStep();
+    stage_.End();
     if (rc != 0) return false;
     result_.reset(rest.DetachImage());
     return true;

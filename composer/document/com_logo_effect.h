@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "composer/document/com_progress.h"
+#include "composer/document/logo_stage_progress.h"
 #include "core/model/geometry.h"
 #include "core/model/image.h"
 #include "core/model/image_ptr.h"
@@ -67,15 +67,14 @@ class CComLogoEffect : public platform::CObject {
     virtual bool Run(int32_t weight);
     /// `effect` applied to `image` with the progress tracker as the image's monitor.
     dDirectImage* ApplyMonitored(kroEffect& effect, const dDirectImage* image);
-    void BeginStep(int32_t weight);
-    void ReportRows(int32_t y, int32_t rows) const;
-    void EndStep();
+    /// Rows are reported every tenth of the image.
+    void ReportRows(int32_t y, int32_t rows) const {
+        stage_.ReportRows(y, rows, rows / 10 > 1 ? rows / 10 : 1);
+    }
 
+    LogoStageProgress stage_;
     const dDirectImage* source_ = nullptr;
     dDirectImagePtr result_;
-
-  private:
-    CComProgress* progress_ = nullptr;
 };
 
 class CComLogoEffectBlur : public CComLogoEffect {

@@ -96,19 +96,6 @@ int32_t CComLogoOutline::ClampThickness(int32_t thickness) {
     return std::clamp(thickness, 1, 5);
 }
 
-void CComLogoOutline::BeginStep(int32_t weight) {
-    if (progress_) progress_->step_weight = weight;
-}
-
-void CComLogoOutline::ReportRows(int32_t y, int32_t rows) const {
-    if (progress_ && y % 10 == 0 && rows > 0)
-        progress_->Report(int32_t(int64_t(progress_->step_weight) * y / rows));
-}
-
-void CComLogoOutline::EndStep() {
-    if (progress_) progress_->EndStep();
-}
-
 bool CComLogoOutline::Render(const CComAlpha& mask, CComAlpha& output, int32_t weight) {
     return RenderRing(mask, output, thickness_, weight);
 }
@@ -116,7 +103,7 @@ bool CComLogoOutline::Render(const CComAlpha& mask, CComAlpha& output, int32_t w
 bool CComLogoOutline::RenderRing(const CComAlpha& mask, CComAlpha& output, int32_t thickness,
                                  int32_t weight) {
     if (!same_size(mask, output)) return false;
-    BeginStep(weight);
+    stage_.Begin(weight);
     const dDirectImage& in = *mask.image();
     const int32_t w = in.width(), h = in.height();
     const std::vector<uint8_t> near = max_alpha(in, thickness);
@@ -131,15 +118,13 @@ bool CComLogoOutline::RenderRing(const CComAlpha& mask, CComAlpha& output, int32
         }
         ReportRows(y, h);
     }
-    EndStep();
+    stage_.End();
     return true;
 }
 
 dDirectImage* CComLogoOutline::Apply(const dDirectImage* image) {
     if (!image) return nullptr;
-    CComProgress progress;
-    progress.Reset(100);
-    progress_ = &progress;
+    stage_.Start();
     CComAlpha mask;
     mask.SetImage(image);
     const dSize size = mask.GetSize();
@@ -149,8 +134,7 @@ dDirectImage* CComLogoOutline::Apply(const dDirectImage* image) {
         Render(mask, output, 100))
         result = output.DetachImage();
     mask.SetImage(nullptr);
-    EndProgress();
-    progress_ = nullptr;
+    stage_.Finish();
     return result;
 }
 
@@ -174,7 +158,7 @@ int CComLogoOutline::WriteProperties(vPngProp& properties) const {
 }
 
 bool CComLogoOutlineInvert::Render(const CComAlpha& mask, CComAlpha& output, int32_t weight) {
-    BeginStep(weight);
+    stage_.Begin(weight);
     output.AssignImage(mask);
     const bool ok = output.has_pixels();
     if (ok) {
@@ -185,7 +169,7 @@ bool CComLogoOutlineInvert::Render(const CComAlpha& mask, CComAlpha& output, int
                 set_alpha(row[x], 255u - alpha_of(row[x]));
         }
     }
-    EndStep();
+    stage_.End();
     return ok;
 }
 
@@ -197,7 +181,7 @@ bool CComLogoOutlineEnclose::Render(const CComAlpha& mask, CComAlpha& output, in
     if (!ring.Create(w, h) || !RenderRing(mask, ring, GetThickness(), a)) return false;
     output.AssignImage(mask);
     if (!output.has_pixels()) return false;
-    BeginStep(a);
+    stage_.Begin(a);
     const dDirectImage& gap = *ring.image();
     const std::vector<uint8_t> band = max_alpha(gap, 2);
     for (int32_t y = 0; y < h; ++y) {
@@ -214,7 +198,7 @@ bool CComLogoOutlineEnclose::Render(const CComAlpha& mask, CComAlpha& output, in
         }
         ReportRows(y, h);
     }
-    EndStep();
+    stage_.End();
     return true;
 }
 
@@ -270,15 +254,15 @@ bool CComLogoOutlineNormal::Render(const CComAlpha& mask, CComAlpha& output, int
     const int32_t a = std::max(weight / 10, 1);
     if (!mask.has_pixels()) return false;
     const int32_t w = mask.image()->width(), h = mask.image()->height();
-    BeginStep(2 * a);
+    stage_.Begin(2 * a);
     CComAlpha band;
     const bool made = band.Create(w, h) && band.has_pixels();
-    EndStep();
+    stage_.End();
     if (!made || !CComLogoOutlineHollow::Render(mask, band, 5 * a)) return false;
-    BeginStep(2 * a);
+    stage_.Begin(2 * a);
     output.AssignImage(mask);
     if (!output.has_pixels()) {
-        EndStep();
+        stage_.End();
         return false;
     }
     for (int32_t y = 0; y < h; ++y) {
@@ -286,10 +270,10 @@ bool CComLogoOutlineNormal::Render(const CComAlpha& mask, CComAlpha& output, int
         for (int32_t x = 0; x < w; ++x)
             if (alpha_of(row[x]) != 0) set_alpha(row[x], alpha_);
     }
-    EndStep();
-    BeginStep(a);
+    stage_.End();
+    stage_.Begin(a);
     const int rc = dJCompositeImage(output.image(), output.image(), 0, 0, w, h, band.image(),
                                     band.image(), 0, 0, 255, dJNormal, dJCopyOnTransparent);
-    EndStep();
+    stage_.End();
     return rc == 0;
 }

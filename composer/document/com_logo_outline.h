@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "composer/document/com_progress.h"
+#include "composer/document/logo_stage_progress.h"
 #include "core/model/geometry.h"
 #include "core/model/image.h"
 #include "platform/serial_object.h"
@@ -61,13 +61,13 @@ class CComLogoOutline : public platform::CObject {
     /// Band of width `thickness` around the letters, opaque, plus the complement of the
     /// coverage inside them.
     bool RenderRing(const CComAlpha& mask, CComAlpha& output, int32_t thickness, int32_t weight);
-    void BeginStep(int32_t weight);
-    void ReportRows(int32_t y, int32_t rows) const;
-    void EndStep();
+    /// Rows are reported every 10.
+    void ReportRows(int32_t y, int32_t rows) const { stage_.ReportRows(y, rows, 10); }
+
+    LogoStageProgress stage_;
 
   private:
     int32_t thickness_;
-    CComProgress* progress_ = nullptr;
 };
 
 class CComLogoOutlineInvert : public CComLogoOutline {

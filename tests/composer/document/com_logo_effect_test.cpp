@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kRed = 0xFFFF0000u;
-
 dDirectImagePtr Applied(CComLogoEffect& effect, const dDirectImage& image) {
     return dDirectImagePtr(effect.Apply(&image));
 }

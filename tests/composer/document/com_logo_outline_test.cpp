@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kRed = 0xFFFF0000u;
-
 dDirectImagePtr Outlined(CComLogoOutline& outline, const dDirectImage& image) {
     return dDirectImagePtr(outline.Apply(&image));
 }

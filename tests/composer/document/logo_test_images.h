@@ -8,6 +8,9 @@
 #include "core/model/image.h"
 #include "core/model/image_ptr.h"
 
+/// Opaque red, the letters of most test masks.
+inline constexpr uint32_t kRed = 0xFFFF0000u;
+
 /// A w x h image of `fill` (0xAARRGGBB) with the rectangle [x0, x1) x [y0, y1) set to `box`.
 inline dDirectImagePtr BoxImage(int32_t w, int32_t h, int32_t x0, int32_t y0, int32_t x1,
                                 int32_t y1, uint32_t box, uint32_t fill = 0) {
