@@ -10,18 +10,31 @@
 #include "composer/document/com_logo_alpha.h"
 #include "composer/document/com_logo_effect.h"
 #include "composer/document/com_logo_outline.h"
+#include "composer/document/com_object_list.h"
 #include "composer/document/com_tex_color.h"
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_classes.h"
 #include "composer/document/property_values.h"
 #include "logo_test_images.h"
 #include "platform/archive.h"
+#include "platform/cfile.h"
 #include "toolkit/properties/png_prop.h"
 #include "toolkit/v_image_handle.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+/// An outline whose rendering always fails.
+class FailingOutline : public CComLogoOutline {
+  public:
+    static const platform::CRuntimeClass runtimeClass;
+    const platform::CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
+    bool Render(const CComAlpha&, CComAlpha&, int32_t) override { return false; }
+};
+const platform::CRuntimeClass FailingOutline::runtimeClass{
+    "FailingOutline", 0, &platform::CreateSerialObject<FailingOutline>,
+    &CComLogoOutline::runtimeClass};
 
 LOGFONT Font(int32_t height) {
     LOGFONT font;
@@ -137,6 +150,30 @@ TEST(Logo, PipelineFillsOutlinesAndFinishes) {
     logo->SetEffect(&blur);
     ASSERT_EQ(logo->Render(), 1);
     EXPECT_EQ(SourceSize(*logo).w, logo->GetMask().GetSize().w);
+}
+
+TEST(Logo, FailedStageKeepsTheLastGoodImageAndStaysDirty) {
+    auto logo = MakeLogo("Fail");
+    const CComLogoOutlineHollow band(1, 0x0000FF00u);
+    logo->SetOutline(&band);
+    ASSERT_EQ(logo->Render(), 1);
+    const FailingOutline failing;
+    logo->SetOutline(&failing);
+    EXPECT_EQ(logo->Render(), 0);
+    EXPECT_TRUE(logo->IsDirty());
+    // The filled text without outline: red letters, no green band.
+    const dDirectImage& image = *logo->GetImage(kSourceImage);
+    int covered = 0;
+    for (int32_t y = 0; y < image.height(); ++y)
+        for (int32_t x = 0; x < image.width(); ++x)
+            if (AlphaOf(image, x, y) != 0) {
+                ++covered;
+                EXPECT_EQ(PixelOf(image, x, y) & 0x00FFFFFFu, 0x00FF0000u);
+            }
+    EXPECT_GT(covered, 0);
+    vImageHandle handle;
+    vPngProp properties;
+    EXPECT_EQ(logo->WriteProperties(handle, properties), -7); // a class no document knows
 }
 
 TEST(Logo, SmallQuadKeepsTheTextAtItsSmallestAndWarpsIt) {
@@ -255,6 +292,15 @@ TEST(Logo, DocumentHoldingALogoSavesAndReopens) {
     EXPECT_EQ(logo->GetEffect()->GetOffset().x, 3);
     EXPECT_EQ(logo->GetPosition().x, 20);
     EXPECT_NE(logo->GetImage(kShownImage), nullptr);
+
+    // Inserted as a template, the logo takes the text the user typed.
+    platform::CFile file;
+    ASSERT_TRUE(file.Open(path, platform::CFile::modeRead));
+    CComObList list;
+    ASSERT_TRUE(list.ReadMif(file, nullptr, "Typed"));
+    auto* typed = dynamic_cast<CComLogo*>(list.GetHead());
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->GetText(), "Typed\r\n");
     fs::remove_all(dir);
 }
 
