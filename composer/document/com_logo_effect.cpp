@@ -493,10 +493,14 @@ CComLogoEffectFlame::CComLogoEffectFlame(int32_t level, uint32_t colour)
 CComLogoEffectFlame::~CComLogoEffectFlame() = default;
 
 void CComLogoEffectFlame::Serialize(CArchive& ar) {
-    if (ar.IsStoring())
+    if (ar.IsStoring()) {
         ar << level_ << colour_;
-    else
-        ar >> level_ >> colour_;
+        return;
+    }
+    // A loaded level is held to the setter's range: it widens the logo's pad and the wind.
+    int32_t level = 1;
+    ar >> level >> colour_;
+    SetLevel(level);
 }
 
 CComLogoEffect& CComLogoEffectFlame::CopyFrom(const CComLogoEffect& other) {

@@ -196,7 +196,7 @@ class CComLogoEffectFlame : public CComLogoEffect {
     explicit CComLogoEffectFlame(int32_t level = 1, uint32_t colour = 255);
     ~CComLogoEffectFlame() override;
     const platform::CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
-    /// The level and the colour (int32 each), stored as read.
+    /// The level and the colour (int32 each); a loaded level is clamped to 0..5.
     void Serialize(platform::CArchive& ar) override;
     CComLogoEffect& CopyFrom(const CComLogoEffect& other) override;
     bool IsEqual(const CComLogoEffect& other) const override;

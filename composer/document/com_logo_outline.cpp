@@ -75,10 +75,15 @@ bool same_size(const CDImg& a, const CDImg& b) {
 } // namespace
 
 void CComLogoOutline::Serialize(CArchive& ar) {
-    if (ar.IsStoring())
+    if (ar.IsStoring()) {
         ar << thickness_;
-    else
-        ar >> thickness_;
+        return;
+    }
+    // A loaded thickness is held to what the setter allows: it widens the logo's pad and
+    // the neighbourhood every pixel of the ring reads.
+    int32_t thickness = 1;
+    ar >> thickness;
+    SetThickness(thickness);
 }
 
 CComLogoOutline& CComLogoOutline::CopyFrom(const CComLogoOutline& other) {

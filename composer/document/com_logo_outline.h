@@ -26,7 +26,7 @@ class CComLogoOutline : public platform::CObject {
     CComLogoOutline& operator=(const CComLogoOutline&) = delete;
 
     const platform::CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
-    /// The thickness (int32), stored and loaded as is.
+    /// The thickness (int32); a loaded one is clamped to 1..5.
     void Serialize(platform::CArchive& ar) override;
 
     /// Takes the other outline's parameters (nothing when it is this one).

@@ -123,6 +123,12 @@ TEST(LogoOutline, EqualityCopyAndArchive) {
         ASSERT_NE(back, nullptr);
         EXPECT_TRUE(back->IsEqual(*kind)) << kind->GetRuntimeClass()->m_lpszClassName;
     }
+    // A thickness beyond the setter's range from an archive is held to it.
+    CComLogoOutline wide(1000000);
+    platform::CArchive out;
+    out.WriteObject(&wide);
+    platform::CArchive in(out.GetBuffer(), DocumentClasses());
+    EXPECT_EQ(in.ReadObjectOf<CComLogoOutline>()->GetThickness(), 5);
 }
 
 TEST(LogoOutline, DocumentEntries) {
