@@ -103,6 +103,10 @@ CComLogo::CComLogo() : mask_(std::make_unique<CComLogoAlpha>()) {
 }
 
 CComLogo::CComLogo(const CComLogo& other) : mask_(std::make_unique<CComLogoAlpha>(*other.mask_)) {
+    // The copied font is the one fitted to the other's size: take that size as it is, so a
+    // copy never drifts from its original.
+    const dSize size = other.mask_->GetSize();
+    mask_->SetSizeKeepingFont(size.w, size.h);
     CComQuad quad;
     other.GetQuad(quad);
     StoreQuad(quad);
@@ -288,13 +292,25 @@ void CComLogo::RebuildDisplay() {
         BuildDisplayImage();
 }
 
-bool CComLogo::SetQuad(const CComQuad& quad) {
-    int32_t w = EdgeLength(quad.corner[0].x, quad.corner[0].y, quad.corner[1].x, quad.corner[1].y);
-    int32_t h = EdgeLength(quad.corner[1].x, quad.corner[1].y, quad.corner[2].x, quad.corner[2].y);
+dSize CComLogo::MaskSizeFor(const CComQuad& quad) const {
+    const int32_t w =
+        EdgeLength(quad.corner[0].x, quad.corner[0].y, quad.corner[1].x, quad.corner[1].y);
+    const int32_t h =
+        EdgeLength(quad.corner[1].x, quad.corner[1].y, quad.corner[2].x, quad.corner[2].y);
     const dSize minimum = mask_->GetMinSize();
-    if (minimum.w == -1 && minimum.h == -1) return false;
-    w = std::max(w, minimum.w);
-    h = std::max(h, minimum.h);
+    if (minimum.w == -1 && minimum.h == -1) return minimum;
+    return dSize(std::max(w, minimum.w), std::max(h, minimum.h));
+}
+
+void CComLogo::KeepLoadedFont(const CComQuad& quad) {
+    const dSize size = MaskSizeFor(quad);
+    if (size.w > 0 && size.h > 0) mask_->SetSizeKeepingFont(size.w, size.h);
+}
+
+bool CComLogo::SetQuad(const CComQuad& quad) {
+    const dSize wanted = MaskSizeFor(quad);
+    if (wanted.w == -1 && wanted.h == -1) return false;
+    const int32_t w = wanted.w, h = wanted.h;
     const dSize size = mask_->GetSize();
     if (w != size.w || h != size.h) {
         mask_->SetSize(w, h);
@@ -345,6 +361,8 @@ CComDib& CComLogo::Copy(const CComDib& other) {
     CComDib::Copy(other);
     if (const auto* logo = dynamic_cast<const CComLogo*>(&other)) {
         mask_ = std::make_unique<CComLogoAlpha>(*logo->mask_);
+        const dSize size = logo->mask_->GetSize();
+        mask_->SetSizeKeepingFont(size.w, size.h);
         SetTexture(logo->texture_.get());
         SetOutline(logo->outline_.get());
         SetEffect(logo->effect_.get());
@@ -383,6 +401,7 @@ void CComLogo::Serialize(CArchive& ar) {
     SetOutline(outline.get());
     SetEffect(effect.get());
     dirty_ = 1;
+    KeepLoadedFont(quad);
     SetQuadEx(quad, 1);
     SetAlpha(uint8_t(alpha));
 }
@@ -406,6 +425,9 @@ int CComLogo::ReadProperties(vImageHandle& handle, const vPngProp& properties) {
     mask_ = std::move(mask);
     SetOutline(outline.get());
     SetEffect(effect.get());
+    CComQuad quad;
+    GetQuad(quad);
+    KeepLoadedFont(quad);
     dirty_ = 1;
     return 1;
 }

@@ -97,6 +97,12 @@ class CComLogo : public CComDib {
     /// rectangle, else the warp.
     void RebuildDisplay();
     void ReplaceSource(dDirectImage* image);
+    /// The size the mask takes for `quad`: its edge lengths, never below the text at the
+    /// smallest font; (-1, -1) when the text cannot be measured.
+    dSize MaskSizeFor(const CComQuad& quad) const;
+    /// A mask just loaded holds the font fitted to the stored quad: it takes the quad's size
+    /// without fitting again, so that loading and storing again changes nothing.
+    void KeepLoadedFont(const CComQuad& quad);
 
     int32_t dirty_ = 1;
     std::unique_ptr<CComLogoAlpha> mask_;

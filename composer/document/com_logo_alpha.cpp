@@ -292,6 +292,13 @@ void CComLogoAlpha::SetSize(int32_t width, int32_t height) {
     changed_ = 1;
 }
 
+void CComLogoAlpha::SetSizeKeepingFont(int32_t width, int32_t height) {
+    const dSize old = CSizedDImg::GetSize();
+    if (width == old.w && height == old.h) return;
+    CSizedDImg::SetSize(width, height);
+    changed_ = 1;
+}
+
 int32_t CComLogoAlpha::RaiseToMinHeight(int32_t height) const {
     if (std::abs(height) >= min_height_) return height;
     return height > 0 ? min_height_ : -min_height_;

@@ -38,6 +38,9 @@ class CComLogoAlpha : public CComAlpha {
     /// Refits the font from the old wanted size to the new one (when there is text), then
     /// takes the size; (0, 0) and the current size change nothing.
     void SetSize(int32_t width, int32_t height) override;
+    /// Takes the size as it is, the font kept: for a mask loaded with the font that was
+    /// fitted to that size.
+    void SetSizeKeepingFont(int32_t width, int32_t height);
     /// The transparent margin around the text.
     virtual dSize GetPad() const { return dSize(pad_x_, pad_y_); }
 

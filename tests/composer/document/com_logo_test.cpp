@@ -220,6 +220,17 @@ TEST(Logo, ArchiveKeepsEveryPartAndRendersAgain) {
     EXPECT_EQ(SourceSize(*back).w, SourceSize(*logo).w);
     EXPECT_EQ(SourceSize(*back).h, SourceSize(*logo).h);
 
+    // Stored again, the loaded logo gives the same bytes, also after a resize that fitted
+    // the font to a quad of its own.
+    logo->SetQuadEx(CComQuad(5, 5, 333, 97), 1);
+    platform::CArchive first;
+    first.WriteObject(logo.get());
+    platform::CArchive reread(first.GetBuffer(), DocumentClasses());
+    auto again = reread.ReadObjectOf<CComLogo>();
+    platform::CArchive second;
+    second.WriteObject(again.get());
+    EXPECT_EQ(first.GetBuffer(), second.GetBuffer());
+
     std::unique_ptr<CComDib> clone(logo->Clone());
     ASSERT_NE(clone, nullptr);
     auto* copy = dynamic_cast<CComLogo*>(clone.get());
@@ -227,6 +238,11 @@ TEST(Logo, ArchiveKeepsEveryPartAndRendersAgain) {
     EXPECT_FALSE(copy->IsDirty());
     EXPECT_EQ(copy->GetText(), logo->GetText());
     EXPECT_EQ(SourceSize(*copy).w, SourceSize(*logo).w);
+    LOGFONT original, copied;
+    logo->GetLogFont(original);
+    copy->GetLogFont(copied);
+    EXPECT_EQ(copied.lfHeight, original.lfHeight); // no drift from fitting again
+    EXPECT_EQ(copied.lfWidth, original.lfWidth);
 }
 
 TEST(Logo, DocumentPageKinds) {
