@@ -381,6 +381,19 @@ void CComDib::BuildDisplayImage(dDirectImage* reuse) {
     if (display_) display_->set_monitor_arg(nullptr);
 }
 
+void CheckArchivedPlacement(CArchive& ar, const CComQuad& quad, int images) {
+    for (const dPoint& p : quad.corner)
+        if (!stored_coordinate(p.x) || !stored_coordinate(p.y))
+            throw CArchiveException(CArchiveException::genericException);
+    // The placement builds images of the quad's bounding size from a few bytes: they are
+    // bounded like a document file's before anything is built.
+    if (images <= 0) return;
+    const RECT bound = quad.GetBoundRect();
+    const int64_t pixels = int64_t(bound.right - bound.left) * (bound.bottom - bound.top);
+    if (pixels > kMaxPlacementPixels) throw CArchiveException(CArchiveException::genericException);
+    ar.Spend(uint64_t(pixels) * uint64_t(images), uint64_t(kMaxTotalPlacementPixels));
+}
+
 void CComDib::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         // A source whose pixels could not be had (a failed CreateImage) is stored as no
@@ -413,19 +426,7 @@ void CComDib::Serialize(CArchive& ar) {
     for (dPoint& p : quad.corner)
         ar >> p.x >> p.y;
     ar >> alpha;
-    for (const dPoint& p : quad.corner)
-        if (!stored_coordinate(p.x) || !stored_coordinate(p.y))
-            throw CArchiveException(CArchiveException::genericException);
-    // The placement below builds images of the quad's bounding size from a few bytes: they
-    // are bounded like a document file's before anything is built.
-    if (image) {
-        const RECT bound = quad.GetBoundRect();
-        const int64_t pixels = int64_t(bound.right - bound.left) * (bound.bottom - bound.top);
-        if (pixels > kMaxPlacementPixels)
-            throw CArchiveException(CArchiveException::genericException);
-        ar.Spend(uint64_t(pixels) * uint64_t(PlacementImages()),
-                 uint64_t(kMaxTotalPlacementPixels));
-    }
+    CheckArchivedPlacement(ar, quad, image ? PlacementImages() : 0);
     Reset();
     if (image) {
         SetImage(image.release());

@@ -142,6 +142,8 @@ class CComDib : public platform::CObject {
     void BuildDisplayImage(dDirectImage* reuse = nullptr);
     /// Destroys the display image and adopts `image` (may be null) in its place.
     void ReplaceDisplayImage(dDirectImage* image);
+    /// Stores the quad as it is: no display image is built.
+    void StoreQuad(const CComQuad& quad) { quad_ = quad; }
 
   private:
     dDirectImagePtr display_;
@@ -150,6 +152,11 @@ class CComDib : public platform::CObject {
     uint8_t alpha_ = 255;
     int32_t quality_ = 0;
 };
+
+/// Refuses (an archive exception) a loaded quad with a corner beyond any canvas, or whose
+/// placement, `images` images of its bounding size, is larger than one object or, with the
+/// rest of the load, all objects may build.
+void CheckArchivedPlacement(platform::CArchive& ar, const CComQuad& quad, int images);
 
 /// A deep copy of `image` (destroyed through the library); null when there is none or the
 /// copy fails.

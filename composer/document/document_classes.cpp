@@ -4,6 +4,10 @@
 #include "composer/document/com_dib.h"
 #include "composer/document/com_dib_tex.h"
 #include "composer/document/com_image.h"
+#include "composer/document/com_logo.h"
+#include "composer/document/com_logo_alpha.h"
+#include "composer/document/com_logo_effect.h"
+#include "composer/document/com_logo_outline.h"
 #include "composer/document/com_metafile.h"
 #include "composer/document/com_object_list.h"
 #include "composer/document/com_tex_color.h"
@@ -33,6 +37,20 @@ const platform::ClassRegistry& DocumentClasses() {
         &CComTexGradSquare::runtimeClass,
         &CComTexImage::runtimeClass,
         &CComObList::runtimeClass,
+        &CComLogo::runtimeClass,
+        &CComLogoAlpha::runtimeClass,
+        &CComLogoOutline::runtimeClass,
+        &CComLogoOutlineInvert::runtimeClass,
+        &CComLogoOutlineEnclose::runtimeClass,
+        &CComLogoOutlineHollow::runtimeClass,
+        &CComLogoOutlineNormal::runtimeClass,
+        &CComLogoEffect::runtimeClass,
+        &CComLogoEffectBlur::runtimeClass,
+        &CComLogoEffectMotionBlur::runtimeClass,
+        &CComLogoEffectShadow::runtimeClass,
+        &CComLogoEffectCutout::runtimeClass,
+        &CComLogoEffectEmboss::runtimeClass,
+        &CComLogoEffectFlame::runtimeClass,
     };
     return classes;
 }

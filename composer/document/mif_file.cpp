@@ -9,6 +9,7 @@
 #include "composer/document/com_dib.h"
 #include "composer/document/com_dib_tex.h"
 #include "composer/document/com_image.h"
+#include "composer/document/com_logo.h"
 #include "composer/document/com_metafile.h"
 #include "composer/document/com_object_list.h"
 #include "composer/document/com_tex_color.h"
@@ -35,7 +36,7 @@ constexpr const char* kDataBlockType = "data block";
 constexpr const char* kTextureType = "texture";
 constexpr const char* kMetafileSubtype = "windows metafile";
 
-/// Object types by exact run-time class name. Logos join the table with their class.
+/// Object types by exact run-time class name.
 struct ObjectTypeEntry {
     const char* class_name;
     const char* type;
@@ -45,6 +46,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {"CComDibTex", kTextureType, nullptr}, {"CComButton", "button", nullptr},
     {"CComFrame", "frame", nullptr},       {"CComImage", "image", nullptr},
     {"CComDib", "image", nullptr},         {"CComMetafile", "image", kMetafileSubtype},
+    {"CComLogo", "logo", nullptr},
 };
 
 /// The reading monitor of every page load: the percent callback that Escape may cancel,
@@ -195,14 +197,13 @@ std::unique_ptr<CComDib> CComMifFile::ReadObject(int i, ReadStatus& status, std:
     } else if (type == "image") {
         object = std::make_unique<CComImage>();
     } else if (type == "logo") {
-        status = ReadStatus::unsupported_kind;
-        return nullptr;
+        object = std::make_unique<CComLogo>();
     } else {
         status = ReadStatus::unknown_type;
         return nullptr;
     }
     // Missing keys leave their defaults; a page without an image is no object.
-    if (object->ReadProperties(handle, properties) == -1) {
+    if (object->ReadProperties(handle, properties) == -1 && !object->GetImage(kSourceImage)) {
         status = ReadStatus::unreadable;
         return nullptr;
     }
@@ -241,19 +242,14 @@ namespace {
 
 constexpr const char* kReadingCancelled = "the reading was cancelled";
 
-std::string read_error(CComMifFile::ReadStatus status, const std::string& type, int i) {
-    switch (status) {
-    case CComMifFile::ReadStatus::unsupported_kind:
-        return "the file holds a " + type + " object, which this version cannot open";
-    default:
-        return "object " + std::to_string(i) + " of the file cannot be read";
-    }
+std::string read_error(int i) {
+    return "object " + std::to_string(i) + " of the file cannot be read";
 }
 
 } // namespace
 
 bool CComObList::ReadMif(platform::CFile& file, std::unique_ptr<CComTexture>* background,
-                         const char* /*logo_text*/, MifReadInfo* info) {
+                         const char* logo_text, MifReadInfo* info) {
     MifReadInfo local;
     MifReadInfo& out = info ? *info : local;
     out = MifReadInfo{};
@@ -287,7 +283,7 @@ bool CComObList::ReadMif(platform::CFile& file, std::unique_ptr<CComTexture>* ba
         // A page of a type that holds no object ends the stack there.
         if (status == CComMifFile::ReadStatus::unknown_type) break;
         if (!object) {
-            out.error = read_error(status, type, i);
+            out.error = read_error(i);
             return false;
         }
         const int64_t pixels = PlacementPixels(*object);
@@ -311,6 +307,8 @@ bool CComObList::ReadMif(platform::CFile& file, std::unique_ptr<CComTexture>* ba
             out.error = kReadingCancelled;
             return false;
         }
+        if (auto* logo = dynamic_cast<CComLogo*>(&object); logo && logo_text && *logo_text)
+            logo->SetText(logo_text);
         CComQuad quad;
         object.GetQuad(quad);
         object.SetQuadEx(quad, 1);

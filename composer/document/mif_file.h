@@ -92,11 +92,10 @@ class CComMifFile : public CComMifFileBase {
     int WriteDataBlock(const uint8_t* bytes, int32_t length, int32_t weight);
 
     /// Outcome of reading an object page.
-    enum class ReadStatus { ok, unknown_type, unsupported_kind, unreadable };
+    enum class ReadStatus { ok, unknown_type, unreadable };
     /// Reads page 2i as a new object. `unknown_type` for a page of a type the file does
-    /// not hold objects of (which ends the object list), `unsupported_kind` for an object
-    /// kind this program cannot build yet, `unreadable` for a page that does not decode or
-    /// has no image.
+    /// not hold objects of (which ends the object list), `unreadable` for a page that does
+    /// not decode or has no image.
     std::unique_ptr<CComDib> ReadObject(int i, ReadStatus& status, std::string& type);
     /// Reads page 2i + 1 as a texture page; null when it is none or does not read.
     std::unique_ptr<CComTexture> ReadTexture(int i);

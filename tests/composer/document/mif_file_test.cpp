@@ -368,8 +368,8 @@ TEST_F(MifTest, ReaderHandlesOddCountsUnknownTypesAndRefusesUnreadablePages) {
     const Case cases[] = {
         {"odd.mif", {"image"}, true, ""},                  // 3 images: one pair
         {"texture.mif", {"texture", "texture"}, true, ""}, // an unknown type ends it
-        {"logo.mif", {"logo", "texture"}, false, "logo"},
-        {"noimage.mif", {"frame", "texture"}, true, ""}, // keys missing: defaults
+        {"logo.mif", {"logo", "texture"}, true, ""},       // keys missing: a default logo
+        {"noimage.mif", {"frame", "texture"}, true, ""},   // keys missing: defaults
     };
     for (const Case& c : cases) {
         const fs::path path = make(c.name, c.pages);
