@@ -37,10 +37,10 @@ inline dDirectImagePtr MakeImage(int w, int h, const std::function<uint32_t(int,
 
 /// Few, well-separated colours, so that the reduction to a palette keeps them exactly.
 inline uint32_t StartColour(int x, int y) {
-    return 0xFF000000u | uint32_t(32 * x) << 16 | uint32_t(32 * y) << 8;
+    return 0xFF000000u | uint32_t(24 * x) << 16 | uint32_t(24 * y) << 8;
 }
 inline uint32_t EndColour(int x, int y) {
-    return 0xFF0000FFu | uint32_t(255 - 32 * y) << 16 | uint32_t(32 * x) << 8;
+    return 0xFF0000FFu | uint32_t(255 - 24 * y) << 16 | uint32_t(24 * x) << 8;
 }
 
 /// The screen as it looks while frame `step` of the list is shown: every frame up to it
