@@ -13,23 +13,18 @@
 #include "animator/document/anm_frame_views.h"
 #include "animator/document/anm_undo_frame_lists.h"
 #include "animator/document/attribute_frame.h"
+#include "animator/document/bitmap_bytes.h"
 #include "animator/document/comment_frame.h"
 #include "animator/document/frame_format_block.h"
 #include "animator/document/image_frame.h"
 #include "animator/res/anm_strings.h"
 #include "animator/settings/anm_app_preferences.h"
-#include "formats/bmp/bmp_image.h"
-#include "formats/bmp/bmp_image_exports.h"
-#include "formats/bmp/bmp_transform.h"
 #include "platform/clipboard_format.h"
 
 namespace {
 
 /// The MIME type of device-independent bitmaps, which travel as BMP files.
 const QString kBitmapMime = QStringLiteral("image/bmp");
-constexpr size_t kBmpFileHeader = 14;
-/// The longest comment a pasted comment frame keeps; a longer one leaves it empty.
-constexpr size_t kMaxPastedComment = 255;
 
 QString frame_mime() {
     return platform::ClipboardFormatMimeType(CAnmDoc::FrameClipboardFormat());
@@ -45,22 +40,6 @@ bool offers(const QMimeData* data, const QString& mime) {
 
 std::span<const uint8_t> bytes_of(const QByteArray& bytes) {
     return {reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())};
-}
-
-struct BmpDeleter {
-    void operator()(dBMPImage* image) const { dDestroyBMPImage(image); }
-};
-
-// A bitmap as a true-colour image: a BMP file or a packed DIB without the file header.
-dDirectImage* read_bitmap(std::span<const uint8_t> bytes) {
-    std::unique_ptr<dBMPImage, BmpDeleter> bmp(dCreateBMPImage());
-    if (!bmp) return nullptr;
-    const bool file = bytes.size() >= kBmpFileHeader && bytes[0] == 'B' && bytes[1] == 'M';
-    if (file) bytes = bytes.subspan(kBmpFileHeader);
-    if (bytes.empty() || bytes.size() > size_t(INT_MAX)) return nullptr;
-    bmp->set_dib(1);
-    if (bmp->read(bytes.data(), int(bytes.size())) <= 0) return nullptr;
-    return dBMPTransformDirectImage(bmp.get());
 }
 
 // A library image in the native stream, as the composer puts it on the clipboard.
@@ -93,10 +72,9 @@ std::unique_ptr<ImageFrame> CAnmDoc::FrameFromClipRecord(std::span<const uint8_t
 }
 
 std::unique_ptr<CommentFrame> CAnmDoc::CommentFromClipRecord(std::span<const uint8_t> record) {
-    auto frame = std::make_unique<CommentFrame>();
-    if (!frame->FromClipRecord(record)) return nullptr;
-    if (frame->GetText().size() > kMaxPastedComment) frame->SetText({});
-    return frame;
+    CommentFrame read;
+    if (!read.FromClipRecord(record)) return nullptr;
+    return NewCommentFrame(read.GetText());
 }
 
 bool CAnmDoc::PasteFrames(const QMimeData* data, AnmFrame* position) {
@@ -133,7 +111,7 @@ bool CAnmDoc::PasteFrames(const QMimeData* data, AnmFrame* position) {
         if (offers(data, dimage_mime()))
             image = read_dimage(bytes_of(data->data(dimage_mime())));
         else if (data->hasFormat(kBitmapMime))
-            image = read_bitmap(bytes_of(data->data(kBitmapMime)));
+            image = ReadBitmapBytes(bytes_of(data->data(kBitmapMime)));
         else
             return false;
         if (auto frame = ImageToFrame(image)) frames.push_back(std::move(frame));

@@ -7,6 +7,7 @@
 #include "animator/document/anm_doc.h"
 #include "animator/document/anm_undo_frame_lists.h"
 #include "animator/document/attribute_frame.h"
+#include "animator/document/bitmap_bytes.h"
 #include "animator/document/comment_frame.h"
 #include "animator/document/image_frame.h"
 #include "animator/res/anm_strings.h"
@@ -18,9 +19,6 @@
 #include "core/model/image_exports.h"
 #include "core/model/image_ptr.h"
 #include "core/status/status.h"
-#include "formats/bmp/bmp_image.h"
-#include "formats/bmp/bmp_image_exports.h"
-#include "formats/bmp/bmp_transform.h"
 #include "formats/gif/gif_functions.h"
 #include "formats/gif/gif_image.h"
 #include "toolkit/file_kind.h"
@@ -35,10 +33,6 @@ constexpr int kTransparencyFromAlpha = 2;
 bool keeps_own_palette() {
     return AnmAppPreferences().palette == 1;
 }
-
-struct BmpDeleter {
-    void operator()(dBMPImage* image) const { dDestroyBMPImage(image); }
-};
 
 } // namespace
 
@@ -202,13 +196,7 @@ void CAnmDoc::AdoptFramePalette(const ImageFrame& frame) {
 }
 
 bool CAnmDoc::InsertAcquiredImage(std::span<const uint8_t> dib) {
-    // The block is read with its length, so a header that claims more than it holds fails.
-    std::unique_ptr<dBMPImage, BmpDeleter> bmp(dCreateBMPImage());
-    if (!bmp || dib.empty() || dib.size() > size_t(INT32_MAX)) return false;
-    bmp->set_dib(1);
-    if (bmp->read(dib.data(), int(dib.size())) <= 0) return false;
-    std::unique_ptr<ImageFrame> frame = ImageToFrame(dBMPTransformDirectImage(bmp.get()));
-    bmp.reset();
+    std::unique_ptr<ImageFrame> frame = ImageToFrame(ReadBitmapBytes(dib));
     if (!frame) return false;
     std::vector<AnmFrame*> frames{frame.get()};
     AddUndoAction(std::make_unique<CAnmUndoInsertFrames>(frames, this));
