@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "animator/document/anm_frame.h"
@@ -15,6 +17,13 @@
 
 class AttributeFrame;
 class CAnmFrameView;
+class QMimeData;
+class QObject;
+class dColormap;
+class dGifImage;
+class dGifImageData;
+class dImage;
+class dPseudoImage;
 class CAnmMainView;
 class CommentFrame;
 class ImageFrame;
@@ -46,6 +55,8 @@ struct AnmDocPrompts {
     std::function<void(uint32_t id, bool information)> message;
     /// Sets the properties bar's reload flag.
     std::function<void()> reload;
+    /// A message whose text is ready (a string formatted with a file name); empty: none.
+    std::function<void(const std::string& text)> messageText;
     /// Runs the animation wizard on a new document when the application asks for it;
     /// true when it ended with Finish. Empty: no wizard.
     std::function<bool(class CAnmDoc& doc)> wizard;
@@ -150,6 +161,50 @@ class CAnmDoc : public platform::CDocument {
     /// A new screen-sized image of the animation as it looks when `frame` is shown (with
     /// `frame` itself when asked); null on failure.
     dDirectImage* RenderCanvasAt(const AnmFrame* frame, bool includeFrame) const;
+
+    // Pictures from outside as new frames, owned by the attribute frame and the caller's
+    // until inserted.
+    using NewFrames = std::vector<std::unique_ptr<AnmFrame>>;
+    /// Appends the frames of an image file (one per GIF page, else one); false for an
+    /// unknown extension or a file that cannot be read (frames already made stay).
+    bool LoadFileFrames(const std::string& path, NewFrames& frames);
+    bool LoadGifFrames(const std::string& path, NewFrames& frames);
+    /// One image page of `source` as a new frame with the preferences' timing; null on
+    /// failure.
+    std::unique_ptr<ImageFrame> GifPageToFrame(dGifImageData& page, const dGifImage& source);
+    /// A library image (handed over, destroyed on every path) as a new frame reduced by the
+    /// "Palette" and "Dither" preferences, at (0, 0); null on failure.
+    std::unique_ptr<ImageFrame> ImageToFrame(dImage* image);
+    /// A new palette image of the picture by the "Palette" and "Dither" preferences; a
+    /// document without a global palette adopts the result's palette. Null on failure.
+    dPseudoImage* QuantizeImage(const dDirectImage* image);
+    /// A comment frame of the text; a text of 256 characters or more leaves it empty.
+    std::unique_ptr<CommentFrame> NewCommentFrame(const std::string& text);
+    /// Gives a document without a global palette this palette (not undoable) and says so.
+    void AdoptGlobalPalette(const dColormap& colormap);
+    void AdoptFramePalette(const ImageFrame& frame);
+    /// Inserts a packed DIB (a scanner's transfer) as one placed frame in one undo step.
+    bool InsertAcquiredImage(std::span<const uint8_t> dib);
+
+    // Frames through the clipboard and drag and drop.
+    /// True when the data holds frames, files, a library image or a bitmap.
+    bool CanPaste(const QMimeData* data) const;
+    /// Inserts the frames of the first format the data holds before `position` as one undo
+    /// step (committed by the drag during a drag started here); true when a format was taken.
+    bool PasteFrames(const QMimeData* data, AnmFrame* position);
+    /// A frame or comment of a clip record from outside; null when it cannot be read.
+    std::unique_ptr<ImageFrame> FrameFromClipRecord(std::span<const uint8_t> record);
+    std::unique_ptr<CommentFrame> CommentFromClipRecord(std::span<const uint8_t> record);
+    /// Copy puts the selected frames on the clipboard; Cut also deletes them (one step).
+    bool CanCopy() const;
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    /// Drags the selected frames from `source` (a frame view); the drop effect, 0 when
+    /// nothing is selected. A move deletes them here; the step is committed either way.
+    int DragFrames(QObject* source);
+    /// False only while this document drags exactly one frame and `frame` is it.
+    bool CanDropOn(const AnmFrame* frame) const;
 
     /// Sets the properties bar's reload flag.
     void RequestReload() const;

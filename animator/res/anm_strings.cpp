@@ -83,6 +83,7 @@ constexpr std::pair<uint32_t, const char*> kStrings[] = {
     {IDS_ANM_PRESET_128_GRAYS, "128-colors - gray scale"},
     {IDS_ANM_PRESET_256_GRAYS, "256-colors - gray scale"},
     {IDS_ANM_FIRST_FRAME_FILE_NAME, "frame000.gif"},
+    {IDS_ANM_MSG_ADOPT_GLOBAL_PALETTE, "Select the global palette settings."},
     {IDS_ANM_MSG_SELECT_GLOBAL_PALETTE, "Select the global palette settings in all frames."},
     {IDS_ANM_MSG_DISABLE_LOCAL_PALETTES,
      "The frames that have the same palette as the global palette already exist.\nDisable the "
@@ -93,6 +94,7 @@ constexpr std::pair<uint32_t, const char*> kStrings[] = {
     {IDS_ANM_MSG_CUSTOM_PALETTE_FAILED,
      "Failed to load the custom palette. Confirm the options of [File] -> [Preferences] from "
      "the menu."},
+    {IDS_ANM_MSG_LOAD_FILE_FAILED, "Failed to load the file %1."},
     {IDS_ANM_MSG_SAVED_BYTES, "Save %d byte data."},
     {IDS_ANM_FRAME_FORMAT, "Vesk Animator Frame Format"},
     {IDS_ANM_DIMAGE_FORMAT, "WOX JAF DIMAGE FORMAT"},

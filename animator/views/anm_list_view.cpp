@@ -1,6 +1,7 @@
 #include "animator/views/anm_list_view.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include "animator/document/anm_doc.h"
 #include "animator/res/anm_messages.h"
 #include "animator/res/anm_strings.h"
+#include "animator/views/anm_frame_drop.h"
 #include "animator/views/anm_frame_reorder.h"
 #include "animator/views/anm_insertion_row.h"
 #include "animator/views/anm_list_row_texts.h"
@@ -43,6 +45,8 @@ CAnmListView::CAnmListView(QWidget* parent) : QTreeWidget(parent) {
     setAllColumnsShowFocus(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     setColumnCount(kAnmListColumns);
     QStringList titles;
     for (const Column& column : kColumns)
@@ -263,4 +267,19 @@ void CAnmListView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter.fillRect(QRect(0, y - 2, viewport()->width(), 4), QBrush(Qt::white, Qt::Dense4Pattern));
+}
+
+void CAnmListView::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+void CAnmListView::dragMoveEvent(QDragMoveEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    AcceptFrameDrag(event, GetAnmDocument(), index.isValid() ? frame_of(index.row()) : nullptr);
+}
+
+void CAnmListView::dropEvent(QDropEvent* event) {
+    CAnmDoc* doc = GetAnmDocument();
+    if (!doc) return;
+    DropFrames(event, doc, doc->GetFrameAt(DropRowAt(event->position().toPoint())));
 }

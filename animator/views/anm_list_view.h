@@ -2,7 +2,8 @@
 // The report list of an animation's frames, one row per frame with its properties. It is
 // one of the document's frame views: the focused row is the current frame, and the
 // selected rows are the selection. Selected rows can be dragged to another place of the
-// list, which reorders the frames as one undo step.
+// list, which reorders the frames as one undo step; frames, files and pictures dragged in
+// from elsewhere are inserted before the row they are dropped on.
 
 #include <QTreeWidget>
 
@@ -38,6 +39,9 @@ class CAnmListView : public QTreeWidget, public CAnmFrameView {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void rebuild();

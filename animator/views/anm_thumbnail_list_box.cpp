@@ -1,6 +1,7 @@
 #include "animator/views/anm_thumbnail_list_box.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,6 +19,7 @@
 #include "animator/res/anm_strings.h"
 #include "animator/utils/image_drawing.h"
 #include "animator/utils/size_fitting.h"
+#include "animator/views/anm_frame_drop.h"
 #include "animator/views/anm_frame_reorder.h"
 #include "animator/views/anm_list_row_texts.h"
 #include "platform/device_context.h"
@@ -41,6 +43,8 @@ CAnmThumbnailListBox::CAnmThumbnailListBox(QWidget* parent) : QAbstractScrollAre
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     SetThumbnailSize(m_thumbnailSize);
 }
 
@@ -399,4 +403,18 @@ void CAnmThumbnailListBox::keyPressEvent(QKeyEvent* event) {
     stop_play();
     select_only(target);
     show_caret_frame();
+}
+
+void CAnmThumbnailListBox::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+void CAnmThumbnailListBox::dragMoveEvent(QDragMoveEvent* event) {
+    AcceptFrameDrag(event, m_doc, GetItemFrame(ItemFromPoint(event->position().toPoint())));
+}
+
+void CAnmThumbnailListBox::dropEvent(QDropEvent* event) {
+    if (!m_doc) return;
+    const int row = DropRowFor(ItemFromPoint(event->position().toPoint()), GetCount());
+    DropFrames(event, m_doc, m_doc->GetFrameAt(row));
 }

@@ -1,6 +1,7 @@
 #include "animator/views/anm_view.h"
 
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -15,6 +16,7 @@
 #include "animator/settings/anm_app_preferences.h"
 #include "animator/views/anm_canvas_wnd.h"
 #include "animator/views/anm_format.h"
+#include "animator/views/anm_frame_drop.h"
 #include "animator/views/anm_player_wnd.h"
 #include "animator/views/anm_view_geometry.h"
 #include "platform/main_window.h"
@@ -36,6 +38,8 @@ CAnmView::CAnmView(QWidget* parent, std::unique_ptr<AnmPlayerClock> clock)
       m_canvas(new CAnmCanvasWnd(viewport())) {
     m_player->hide();
     m_canvas->hide();
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     m_player->setObjectName(QString::number(kPlayerId));
     m_canvas->setObjectName(QString::number(kCanvasId));
     m_player->m_clickTarget = this;
@@ -425,4 +429,17 @@ platform::LRESULT CAnmView::on_tracker_changed() {
     }
     set_status(LoadAnmString(IDS_ANM_IDLE_STATUS));
     return 0;
+}
+
+void CAnmView::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+// The main view has no rows: dropped frames go to the insert position.
+void CAnmView::dragMoveEvent(QDragMoveEvent* event) {
+    AcceptFrameDrag(event, GetAnmDocument(), nullptr);
+}
+
+void CAnmView::dropEvent(QDropEvent* event) {
+    if (CAnmDoc* doc = GetAnmDocument()) DropFrames(event, doc, doc->GetInsertPosition());
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ TEST(AnmDocMemory, AnOpenThatRunsOutOfMemorySaysSo) {
     gif.set_colormap(map);
     auto* page = new dGifImageData;
     page->set_dimension(1000, 1000, nullptr);
+    // A new raster is not cleared; recycled heap bytes would not compress into the buffer.
+    std::memset(page->buffer(), 0, size_t(page->size()));
     page->lzw_minimum_code_size = 2;
     gif.add_page(page);
     std::vector<uint8_t> bytes(256 * 1024);

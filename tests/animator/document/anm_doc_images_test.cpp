@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "support/bmp_bytes.h"
+#include "support/gif_bytes.h"
+
+#include "animator/document/attribute_frame.h"
+#include "animator/document/comment_frame.h"
+#include "animator/settings/anm_app_preferences.h"
+#include "doc_fixtures.h"
+#include "frame_fixtures.h"
+
+using namespace anm_test;
+
+namespace {
+
+class AnmImages : public ::testing::Test {
+  protected:
+    AnmImages() : saved(AnmAppPreferences()) {
+        doc.AddView(&view);
+        doc.AddView(&main);
+        AnmDocPrompts prompts;
+        prompts.message = [this](uint32_t id, bool) { messages.push_back(id); };
+        doc.SetAnmPrompts(prompts);
+        CAnmPreferences& p = AnmAppPreferences();
+        p.palette = 1;
+        p.dither = 0;
+        p.delay = 33;
+        p.disposal_method = 2;
+        p.interlace = true;
+    }
+    ~AnmImages() override { AnmAppPreferences() = saved; }
+
+    // A 4 x 2 picture: red on the left, a transparent background on the right.
+    static dImage* red_on_clear() {
+        auto* image = dCreateDirectImage();
+        image->set_dimension(4, 2, nullptr);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                image->pixels(y)[x] = x < 2 ? 0xFFFF0000u : 0x00123456u;
+        return image;
+    }
+
+    CAnmPreferences saved;
+    CAnmDoc doc;
+    FakeFrameView view;
+    FakeMainView main;
+    std::vector<uint32_t> messages;
+};
+
+} // namespace
+
+TEST_F(AnmImages, OwnPaletteKeepsTheTransparentBackground) {
+    auto frame = doc.ImageToFrame(red_on_clear());
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->HasLocalPalette());
+    EXPECT_TRUE(frame->IsTransparent());
+    const int clear = frame->GetTransparentIndex();
+    EXPECT_EQ(frame->GetPicture().pixel_index(3, 1), clear);
+    EXPECT_NE(frame->GetPicture().pixel_index(0, 0), clear);
+    EXPECT_EQ(frame->GetDelay(), 33);
+    EXPECT_EQ(frame->GetDisposal(), 2);
+    EXPECT_TRUE(frame->IsInterlaced());
+    EXPECT_LE(frame->GetPicture().palette_size(), 256);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(AnmImages, GlobalPaletteFlattensOverWhiteAndIsAdoptedOnce) {
+    AnmAppPreferences().palette = 0;
+    ASSERT_FALSE(doc.GetAttributeFrame()->HasGlobalPalette());
+    auto frame = doc.ImageToFrame(red_on_clear());
+    ASSERT_TRUE(frame);
+    const AttributeFrame& a = *doc.GetAttributeFrame();
+    EXPECT_TRUE(a.HasGlobalPalette());
+    EXPECT_EQ(messages, std::vector<uint32_t>{60256u});
+    EXPECT_FALSE(frame->HasLocalPalette());
+    // The background became white, the entry nearest white is the background index.
+    const dColorPacket& bg = a.GetColormap()[a.GetBackgroundIndex()];
+    EXPECT_EQ(bg.r + bg.g + bg.b, 3 * 255);
+    EXPECT_EQ(frame->GetPicture().pixel_index(3, 0), a.GetBackgroundIndex());
+
+    auto second = doc.ImageToFrame(red_on_clear());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(AnmImages, GifFilesGiveNamedFramesAndComments) {
+    TempFolder folder;
+    GifBytes g;
+    g.start(6, 4, 2).control(1, true, 9, 3).image(2, 2, ramp(2, 2, 4), 1, 1);
+    g.comment(std::string(300, 'c')).image(3, 2, ramp(3, 2, 4)).comment("hi").end();
+    WriteBytes(folder / "walk.gif", std::vector<uint8_t>(g.b.begin(), g.b.end()));
+    CAnmDoc::NewFrames frames;
+    ASSERT_TRUE(doc.LoadFileFrames((folder / "walk.gif").string(), frames));
+    ASSERT_EQ(frames.size(), 4u);
+    auto* first = static_cast<ImageFrame*>(frames[0].get());
+    EXPECT_EQ(first->GetName(), "walk");
+    EXPECT_EQ(first->GetLeft(), 1);
+    EXPECT_EQ(first->GetDelay(), 9);
+    EXPECT_EQ(first->GetDisposal(), 1);
+    EXPECT_TRUE(first->IsTransparent());
+    EXPECT_EQ(first->GetTransparentIndex(), 3);
+    EXPECT_TRUE(first->HasSourcePlacement());
+    EXPECT_EQ(first->GetSourceScreenWidth(), 6);
+    ASSERT_TRUE(frames[1]->IsComment());
+    EXPECT_EQ(static_cast<CommentFrame*>(frames[1].get())->GetText(), "");
+    // A page without a graphic control block takes the preferences.
+    auto* plain = static_cast<ImageFrame*>(frames[2].get());
+    EXPECT_EQ(plain->GetDelay(), 33);
+    EXPECT_EQ(plain->GetDisposal(), 2);
+    EXPECT_FALSE(plain->IsTransparent());
+    EXPECT_EQ(static_cast<CommentFrame*>(frames[3].get())->GetText(), "hi");
+}
+
+TEST_F(AnmImages, UnknownOrUnreadableFilesAreRefused) {
+    TempFolder folder;
+    WriteBytes(folder / "notes.txt", {'G', 'I', 'F', '8', '9', 'a'});
+    WriteBytes(folder / "broken.png", {1, 2, 3});
+    CAnmDoc::NewFrames frames;
+    EXPECT_FALSE(doc.LoadFileFrames((folder / "notes.txt").string(), frames));
+    EXPECT_FALSE(doc.LoadFileFrames((folder / "broken.png").string(), frames));
+    EXPECT_FALSE(doc.LoadFileFrames((folder / "missing.gif").string(), frames));
+    EXPECT_TRUE(frames.empty());
+}
+
+TEST_F(AnmImages, AnAcquiredBitmapIsOneUndoableFrame) {
+    BmpSpec spec;
+    spec.width = 2;
+    spec.height = 1;
+    spec.pixels = {0, 0, 255, 255, 0, 0, 0, 0};
+    const std::vector<unsigned char> dib = bmp_file(spec, false);
+    ASSERT_TRUE(doc.InsertAcquiredImage(dib));
+    ASSERT_EQ(doc.GetFrameCount(), 2);
+    EXPECT_EQ(static_cast<ImageFrame*>(doc.GetFrameAt(1))->GetWidth(), 2);
+    doc.GetUndoManager().Undo();
+    EXPECT_EQ(doc.GetFrameCount(), 1);
+
+    // A header that claims more rows than the block holds is refused.
+    spec.height = 400;
+    EXPECT_FALSE(doc.InsertAcquiredImage(bmp_file(spec, false)));
+    EXPECT_FALSE(doc.InsertAcquiredImage({}));
+}
