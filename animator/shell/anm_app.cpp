@@ -7,6 +7,8 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 
+#include <tuple>
+
 #include "animator/document/anm_doc.h"
 #include "animator/res/anm_strings.h"
 #include "animator/settings/anm_app_preferences.h"
@@ -14,6 +16,7 @@
 #include "animator/settings/anm_window_placement.h"
 #include "animator/shell/anm_command_ids.h"
 #include "animator/shell/anm_properties_bar.h"
+#include "animator/shell/anm_startup_dialog.h"
 #include "animator/views/anm_player_clock.h"
 #include "animator/views/anm_view.h"
 #include "animator/views/child_frame.h"
@@ -76,6 +79,31 @@ CAnmApp::CAnmApp()
                : answer == QMessageBox::No ? platform::SaveAnswer::no
                                            : platform::SaveAnswer::cancel;
     };
+    m_prompts.startup = [this](bool sampleExists) -> std::optional<std::pair<int, bool>> {
+        CAnmStartupDialog dialog(sampleExists, m_frame.get());
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return std::pair{dialog.GetChoice(), dialog.GetDontShow()};
+    };
+    m_prompts.open_sample =
+        [this](const std::string& folder) -> std::optional<std::filesystem::path> {
+        const QString path = QFileDialog::getOpenFileName(
+            m_frame.get(), QString(), QString::fromStdString(folder), kGifFilter);
+        if (path.isEmpty()) return std::nullopt;
+        return path.toStdString();
+    };
+    m_hooks.save_frame_path =
+        [this](const std::string& proposed) -> std::optional<std::filesystem::path> {
+        const QString path = QFileDialog::getSaveFileName(
+            m_frame.get(),
+            QObject::tr("Save %1 as")
+                .arg(QString::fromStdString(LoadAnmString(IDS_ANM_IMAGE_NAME))),
+            QString::fromStdString(proposed), kGifFilter);
+        if (path.isEmpty()) return std::nullopt;
+        return path.toStdString();
+    };
+    m_hooks.message = [this](const std::string& text) {
+        m_prompts.message(QString::fromStdString(text));
+    };
     m_prompts.message = [this](const QString& text) {
         QMessageBox::information(m_frame.get(),
                                  QString::fromStdString(LoadAnmString(IDS_ANM_APP_TITLE)), text);
@@ -107,8 +135,50 @@ bool CAnmApp::InitInstance(const QStringList& arguments) {
     bind_commands();
     m_frame->show();
     if (arguments.size() >= 2) return OpenDocumentFile(arguments.at(1).toStdString()) != nullptr;
-    OnFileNew();
+    if (preferences.show_startup_dialog)
+        run_startup();
+    else
+        OnFileNew();
     return true;
+}
+
+void CAnmApp::run_startup() {
+    const auto answer = m_prompts.startup(SampleFolderExists());
+    // Esc opens a new empty animation, as a start without the dialog does.
+    if (!answer) {
+        OnFileNew();
+        return;
+    }
+    if (answer->second) {
+        AnmAppPreferences().show_startup_dialog = false;
+        AnmAppPreferences().Save();
+    }
+    switch (answer->first) {
+    case CAnmStartupDialog::choiceWizard:
+        OnAnimationWizard();
+        break;
+    case CAnmStartupDialog::choiceNew:
+        OnFileNew();
+        break;
+    case CAnmStartupDialog::choiceOpen:
+        OnFileOpen();
+        break;
+    case CAnmStartupDialog::choiceSample:
+        OnOpenSampleFile();
+        break;
+    default:
+        break;
+    }
+}
+
+void CAnmApp::OnOpenSampleFile() {
+    if (const auto path = m_prompts.open_sample(SampleFolder())) OpenDocumentFile(*path);
+}
+
+void CAnmApp::OnAnimationWizard() {
+    m_runWizard = m_wizard != nullptr;
+    OnFileNew();
+    m_runWizard = false;
 }
 
 int CAnmApp::ExitInstance() {
@@ -123,6 +193,26 @@ void CAnmApp::bind_commands() {
     on_command(ID_ANM_FILE_SAVE, [this] { SaveActive(false); });
     on_command(ID_ANM_FILE_SAVE_AS, [this] { SaveActive(true); });
     on_command(ID_ANM_FILE_CLOSE, [this] { CloseActive(); });
+    on_command(ID_ANM_OPEN_SAMPLE, [this] { OnOpenSampleFile(); });
+    on_update(ID_ANM_OPEN_SAMPLE, [](platform::CCmdUI& ui) { ui.Enable(SampleFolderExists()); });
+    on_command(ID_ANM_WIZARD, [this] { OnAnimationWizard(); });
+    // The view switches are program-wide preferences, saved at once.
+    const std::tuple<uint32_t, bool CAnmPreferences::*, int> switches[] = {
+        {ID_ANM_SHOW_GRID, &CAnmPreferences::show_grid, kAnmHintDisplay},
+        {ID_ANM_SNAP_GRID, &CAnmPreferences::snap_grid, kAnmHintDisplay},
+        {ID_ANM_SHOW_ACTIVE_ONLY, &CAnmPreferences::show_active_only, kAnmHintShowActive}};
+    for (const auto& [id, flag, hint] : switches) {
+        on_command(id, [this, flag = flag, hint = hint] {
+            CAnmPreferences& preferences = AnmAppPreferences();
+            preferences.*flag = !(preferences.*flag);
+            preferences.Save();
+            UpdateAllDocuments(hint);
+        });
+        on_update(id, [flag = flag](platform::CCmdUI& ui) {
+            ui.SetCheck(AnmAppPreferences().*flag ? 1 : 0);
+        });
+    }
+    on_update(ID_ANM_WIZARD, [this](platform::CCmdUI& ui) { ui.Enable(m_wizard != nullptr); });
     const auto with_document = [this](platform::CCmdUI& ui) { ui.Enable(active() != nullptr); };
     on_update(ID_ANM_FILE_SAVE, with_document);
     on_update(ID_ANM_FILE_SAVE_AS, with_document);
@@ -160,6 +250,12 @@ void CAnmApp::connect_document(CAnmDoc& doc) {
         m_prompts.message(QString::fromStdString(LoadAnmString(id)));
     };
     anm.reload = [this] { m_frame->GetPropertiesBar()->RequestReload(); };
+    // The wizard runs on the one new document that asked for it.
+    anm.wizard = [this](CAnmDoc& document) {
+        if (!m_runWizard || !m_wizard) return true;
+        m_runWizard = false;
+        return m_wizard(document);
+    };
     doc.SetAnmPrompts(std::move(anm));
 }
 

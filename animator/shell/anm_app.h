@@ -31,6 +31,11 @@ struct AnmAppPrompts {
     std::function<platform::SaveAnswer(const std::string& title)> ask_save;
     /// Reports a failure or a fact.
     std::function<void(const QString& text)> message;
+    /// The start-up dialog: the choice and the "don't show" box when it ended with a
+    /// choice, nothing when it was cancelled.
+    std::function<std::optional<std::pair<int, bool>>(bool sampleFolderExists)> startup;
+    /// The file to open from the sample folder; nothing when cancelled.
+    std::function<std::optional<std::filesystem::path>(const std::string& folder)> open_sample;
 };
 
 class CAnmApp : public platform::CCmdTarget {
@@ -46,6 +51,12 @@ class CAnmApp : public platform::CCmdTarget {
     /// A new empty animation in its own window.
     CAnmDoc* OnFileNew();
     void OnFileOpen();
+    void OnOpenSampleFile();
+    /// A new animation made by the wizard; without one, a plain new animation.
+    void OnAnimationWizard();
+    /// The animation wizard, when the program has one; it fills a new document and answers
+    /// whether it ended with Finish.
+    void SetWizard(std::function<bool(CAnmDoc& doc)> wizard) { m_wizard = std::move(wizard); }
     /// Opens a GIF in a new window; null when it cannot be read (the user was told).
     CAnmDoc* OpenDocumentFile(const std::filesystem::path& path);
     bool SaveActive(bool saveAs);
@@ -79,6 +90,8 @@ class CAnmApp : public platform::CCmdTarget {
     const Animation* active() const;
     void close_window(QMdiSubWindow* window);
     bool close_all();
+    /// Runs the start-up dialog and does what the user chose.
+    void run_startup();
 
     platform::CommandRouter m_router;
     std::unique_ptr<CMainFrame> m_frame;
@@ -87,4 +100,7 @@ class CAnmApp : public platform::CCmdTarget {
     std::vector<Animation> m_documents;
     AnmAppPrompts m_prompts;
     AnmFrameCommandHooks m_hooks;
+    std::function<bool(CAnmDoc& doc)> m_wizard;
+    /// Set between a wizard request and the next new document.
+    bool m_runWizard = false;
 };

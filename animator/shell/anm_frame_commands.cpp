@@ -11,10 +11,23 @@
 #include "animator/document/attribute_frame.h"
 #include "animator/document/comment_frame.h"
 #include "animator/document/image_frame.h"
+#include "animator/res/anm_strings.h"
 #include "animator/settings/anm_app_preferences.h"
 #include "animator/shell/anm_command_ids.h"
+#include "animator/utils/path_names.h"
 #include "animator/views/anm_player_wnd.h"
 #include "animator/views/anm_view.h"
+#include "toolkit/properties/image_prop.h"
+
+std::string NextFrameFileName(const std::string& chosen) {
+    std::string prefix, suffix;
+    int digits = 0;
+    const int value = SplitNumberedName(chosen, prefix, suffix, digits);
+    if (value < 0) return chosen;
+    std::string number = std::to_string(value + 1);
+    if (int(number.size()) < digits) number.insert(0, size_t(digits) - number.size(), '0');
+    return prefix + number + suffix;
+}
 
 std::vector<AnmFrame*> InvertedFrameOrder(const std::vector<AnmFrame*>& list,
                                           const std::vector<AnmFrame*>& selected) {
@@ -107,6 +120,7 @@ void CAnmFrameCommands::register_edit() {
         {ID_ANM_COPY, &AnmFrameCommandHooks::copy},
         {ID_ANM_PASTE, &AnmFrameCommandHooks::paste},
         {ID_ANM_ADD_EFFECT, &AnmFrameCommandHooks::add_effect},
+        {ID_ANM_CHANGE_PROPERTIES, &AnmFrameCommandHooks::change_properties},
     };
     for (const auto& [id, member] : hooked) {
         on_command(id, [this, member = member] {
@@ -126,6 +140,13 @@ void CAnmFrameCommands::register_transform() {
     on_command(ID_ANM_ROTATE_RIGHT, [this] { Rotate(90); });
     on_command(ID_ANM_ROTATE_180, [this] { Rotate(180); });
     on_update_range(ID_ANM_FLIP_VERTICAL, ID_ANM_ROTATE_180, rule_b);
+    on_command(ID_ANM_SAVE_FRAME, [this] { SaveFrames(); });
+    on_update(ID_ANM_SAVE_FRAME, [this, rule_b](platform::CCmdUI& ui) {
+        if (m_hooks.save_frame_path)
+            rule_b(ui);
+        else
+            ui.Enable(false);
+    });
 }
 
 void CAnmFrameCommands::select_shown_frame() {
@@ -287,6 +308,35 @@ void CAnmFrameCommands::ChangeTotalTime() {
     }
     m_doc.RequestReload();
     m_doc.CommitUndoStep();
+}
+
+void CAnmFrameCommands::SaveFrames() {
+    if (!m_hooks.save_frame_path || !has_selected_image_frame()) return;
+    const AttributeFrame& screen = *m_doc.GetAttributeFrame();
+    std::string proposed = LoadAnmString(IDS_ANM_FIRST_FRAME_FILE_NAME);
+    for (ImageFrame* frame : selected_image_frames()) {
+        const auto path = m_hooks.save_frame_path(proposed);
+        if (!path) return;
+        vImageHandle handle;
+        vGifProp prop;
+        prop.transparent = frame->IsTransparent();
+        prop.interlace = frame->IsInterlaced();
+        const int l = frame->GetLeft(), t = frame->GetTop();
+        bool saved = handle.assign(frame->GetPicture()) &&
+                     handle.resize(frame->GetWidth(), frame->GetHeight());
+        if (saved) {
+            handle.set_offset(l, t);
+            handle.set_screen_size(screen.GetWidth(), screen.GetHeight());
+            saved = handle.crop(l, t, l + frame->GetWidth(), t + frame->GetHeight()) &&
+                    handle.save_gif(path->c_str(), &prop) > 0;
+        }
+        if (!saved && m_hooks.message) {
+            std::string text = LoadAnmString(IDS_ANM_MSG_SAVE_FAILED);
+            text.replace(text.find("%1"), 2, path->filename().string());
+            m_hooks.message(text);
+        }
+        proposed = NextFrameFileName(path->filename().string());
+    }
 }
 
 void CAnmFrameCommands::Undo() {

@@ -5,7 +5,10 @@
 // inserting image files, transitions, the property dialogs) run through hooks and stay
 // disabled while their hook is empty.
 
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/command_router.h"
@@ -25,9 +28,20 @@ struct AnmFrameCommandHooks {
     std::function<void(CAnmDoc& doc)> paste;
     /// Runs the transition dialog on the selected image frame.
     std::function<void(CAnmDoc& doc)> add_effect;
+    /// Runs the Change Properties at One Time dialog over the selected image frames.
+    std::function<void(CAnmDoc& doc)> change_properties;
+    /// The user's part in Save Frame: the path to save a frame under, starting from a
+    /// proposed file name (nothing: cancelled), and the failure message.
+    std::function<std::optional<std::filesystem::path>(const std::string& proposed)>
+        save_frame_path;
+    std::function<void(const std::string& text)> message;
     /// Asks for a factor of the total time starting from `seconds`; 0 when cancelled.
     std::function<double(double seconds, bool hadZeroDelays)> total_time_factor;
 };
+
+/// The file name Save Frame proposes after `chosen`: the last run of digits counted up,
+/// zero-padded to its length ("frame000.gif" gives "frame001.gif"; "anim.gif" "1anim.gif").
+std::string NextFrameFileName(const std::string& chosen);
 
 /// Invert Frame Order on a list: every position holding a frame of `selected` (in list
 /// order) receives the next of them counted from the end. Others keep their positions.
@@ -49,6 +63,8 @@ class CAnmFrameCommands : public platform::CCmdTarget {
     /// 90, 180 or 270 degrees clockwise.
     void Rotate(int degrees);
     void ChangeTotalTime();
+    /// Saves every selected image frame as a GIF of its own, each under a chosen name.
+    void SaveFrames();
     void Undo();
     void Redo();
 

@@ -6,7 +6,9 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -20,7 +22,11 @@
 #include "animator/document/comment_frame.h"
 #include "animator/document/image_frame.h"
 #include "animator/res/anm_strings.h"
+#include "animator/shell/anm_palette_dialogs.h"
+#include "animator/shell/anm_palette_grid.h"
+#include "animator/views/anm_color_button.h"
 #include "animator/views/anm_format.h"
+#include "animator/views/anm_view.h"
 #include "core/model/colormap.h"
 
 namespace {
@@ -56,6 +62,56 @@ CAnmPropertiesBar::CAnmPropertiesBar(QWidget* parent) : QWidget(parent) {
     m_stack->addWidget(build_comment_page());
     layout->addWidget(m_stack);
     setWindowTitle(text(IDS_ANM_BAR_PROPERTIES));
+    AnmPropertiesPrompts prompts;
+    prompts.pick_index = [this](const dColormap& palette, int selected) -> std::optional<int> {
+        CAnmColorIndexDlg dialog(this);
+        dialog.GetGrid()->SetColormap(palette);
+        dialog.GetGrid()->SetSelection(selected);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.GetGrid()->GetSelection();
+    };
+    prompts.edit_palette =
+        [this](const dColormap& palette) -> std::optional<std::pair<dColormap, bool>> {
+        CAnmEditPaletteDlg dialog(this);
+        dialog.GetGrid()->SetColormap(palette);
+        dialog.Start();
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        dColormap edited;
+        dialog.GetGrid()->ToColormap(edited);
+        return std::pair{edited, dialog.GetRemap()};
+    };
+    prompts.ask_yes_no = [this](uint32_t id) {
+        return QMessageBox::question(this, GetCaption(), text(id)) == QMessageBox::Yes;
+    };
+    m_prompts = std::move(prompts);
+}
+
+void CAnmPropertiesBar::SetPrompts(AnmPropertiesPrompts prompts) {
+    // Keeps the default of every prompt the caller leaves empty.
+    if (prompts.pick_index) m_prompts.pick_index = std::move(prompts.pick_index);
+    if (prompts.edit_palette) m_prompts.edit_palette = std::move(prompts.edit_palette);
+    if (prompts.ask_yes_no) m_prompts.ask_yes_no = std::move(prompts.ask_yes_no);
+    m_prompts.adopt_frame_palette = std::move(prompts.adopt_frame_palette);
+}
+
+QPushButton* CAnmPropertiesBar::add_button(int id, const QString& label) {
+    auto* button = new QPushButton(label, this);
+    button->setObjectName(QString::number(id));
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, [this, id] { ApplyControl(id); });
+    return button;
+}
+
+CAnmColorButton* CAnmPropertiesBar::add_colour_button(int id) {
+    auto* button = new CAnmColorButton(this);
+    button->setObjectName(QString::number(id));
+    button->setFixedWidth(40);
+    connect(button, &QPushButton::clicked, this, [this, id] { ApplyControl(id); });
+    return button;
+}
+
+QPushButton* CAnmPropertiesBar::button(int id) const {
+    return findChild<QPushButton*>(QString::number(id));
 }
 
 QSpinBox* CAnmPropertiesBar::add_spin(int id, int low, int high) {
@@ -80,8 +136,16 @@ QWidget* CAnmPropertiesBar::build_attribute_page() {
     form->addRow(add_check(kPropAutoSize, tr("Auto Size")));
     form->addRow(tr("Width"), add_spin(kPropScreenWidth, 0, 65535));
     form->addRow(tr("Height"), add_spin(kPropScreenHeight, 0, 65535));
+    auto* palette = new QHBoxLayout;
+    palette->addWidget(add_check(kPropGlobalPalette, tr("Global palette")));
     m_colours = new QLabel(page);
-    form->addRow(tr("Global palette"), m_colours);
+    palette->addWidget(m_colours);
+    palette->addWidget(add_button(kPropGlobalEdit, tr("Edit...")));
+    form->addRow(palette);
+    auto* background = new QHBoxLayout;
+    background->addWidget(add_spin(kPropBackgroundIndex, 0, 255));
+    background->addWidget(add_colour_button(kPropBackgroundButton));
+    form->addRow(tr("Background"), background);
     auto* repeat = new QHBoxLayout;
     auto* group = new QButtonGroup(page);
     for (const auto& [id, label] : {std::pair{int(kPropInfinite), tr("Infinite")},
@@ -119,7 +183,13 @@ QWidget* CAnmPropertiesBar::build_image_page() {
     transparency->addWidget(add_check(kPropTransparent, tr("Transparency")));
     transparency->addWidget(new QLabel(tr("Index"), page));
     transparency->addWidget(add_spin(kPropTransparentIndex, 0, 255));
+    transparency->addWidget(add_colour_button(kPropTransparentButton));
+    transparency->addWidget(add_button(kPropPickTransparent, tr("Pick")));
     form->addRow(transparency);
+    auto* local = new QHBoxLayout;
+    local->addWidget(add_check(kPropLocalPalette, tr("Use local palette.")));
+    local->addWidget(add_button(kPropLocalEdit, tr("Edit...")));
+    form->addRow(local);
     form->addRow(add_check(kPropInterlace, tr("Interlace")));
     m_disposal = new QComboBox(page);
     m_disposal->addItems({tr("Not Defined"), tr("Leave the Image As Is"),
@@ -200,6 +270,16 @@ void CAnmPropertiesBar::load() {
                                ? QString::fromStdString(FormatText(
                                      LoadAnmString(IDS_ANM_COLORS_FORMAT), a->GetColormap().size()))
                                : QString());
+        check(kPropGlobalPalette)->setChecked(a->HasGlobalPalette());
+        const int count = a->GetColormap().size();
+        spin(kPropBackgroundIndex)
+            ->setRange(0, a->HasGlobalPalette() && count > 0 ? count - 1 : 255);
+        spin(kPropBackgroundIndex)->setValue(a->HasGlobalPalette() ? a->GetBackgroundIndex() : 0);
+        if (a->HasGlobalPalette() && a->GetBackgroundIndex() < count) {
+            const dColorPacket& c = a->GetColormap()[a->GetBackgroundIndex()];
+            static_cast<CAnmColorButton*>(button(kPropBackgroundButton))
+                ->SetColor(uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16);
+        }
         radio(a->IsInfinite() ? kPropInfinite : kPropFinite)->setChecked(true);
         spin(kPropLoopCount)->setValue(a->GetLoopCount());
     } else if (m_frame->IsImage()) {
@@ -215,6 +295,16 @@ void CAnmPropertiesBar::load() {
         check(kPropTransparent)->setChecked(f->IsTransparent());
         spin(kPropTransparentIndex)->setValue(f->GetTransparentIndex());
         check(kPropInterlace)->setChecked(f->IsInterlaced());
+        check(kPropLocalPalette)->setChecked(f->HasLocalPalette());
+        dColormap palette;
+        if (f->IsTransparent() && f->GetPalette(palette) > 0) {
+            spin(kPropTransparentIndex)->setRange(0, palette.size() - 1);
+            if (f->GetTransparentIndex() < palette.size()) {
+                const dColorPacket& c = palette[f->GetTransparentIndex()];
+                static_cast<CAnmColorButton*>(button(kPropTransparentButton))
+                    ->SetColor(uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16);
+            }
+        }
         m_disposal->setCurrentIndex(f->GetDisposal());
     } else if (m_frame->IsComment()) {
         m_comment->setPlainText(
@@ -232,8 +322,17 @@ void CAnmPropertiesBar::enable_controls() {
         spin(kPropScreenWidth)->setEnabled(manual);
         spin(kPropScreenHeight)->setEnabled(manual);
         spin(kPropLoopCount)->setEnabled(radio(kPropFinite)->isChecked());
+        const bool global = check(kPropGlobalPalette)->isChecked();
+        for (int id : {kPropBackgroundIndex})
+            spin(id)->setEnabled(global);
+        for (int id : {kPropBackgroundButton, kPropGlobalEdit})
+            button(id)->setEnabled(global);
     } else if (m_frame->IsImage()) {
-        spin(kPropTransparentIndex)->setEnabled(check(kPropTransparent)->isChecked());
+        const bool transparent = check(kPropTransparent)->isChecked();
+        spin(kPropTransparentIndex)->setEnabled(transparent);
+        button(kPropTransparentButton)->setEnabled(transparent);
+        button(kPropPickTransparent)->setEnabled(transparent);
+        button(kPropLocalEdit)->setEnabled(check(kPropLocalPalette)->isChecked());
     }
 }
 
@@ -283,6 +382,7 @@ bool CAnmPropertiesBar::apply_attribute(CAnmDoc& doc, int id) {
     doc.AddUndoAction(std::move(action));
     if (id == kPropAutoSize) doc.AutoSizeScreen();
     if (id == kPropScreenWidth || id == kPropScreenHeight) doc.SanitizeImageFrames();
+    if (id == kPropGlobalPalette) doc.ApplyGlobalPaletteFlag();
     m_reload = true;
     doc.FrameChanged(frame);
     doc.CommitUndoStep();
@@ -344,4 +444,51 @@ bool CAnmPropertiesBar::apply_comment(CAnmDoc& doc) {
     doc.FrameChanged(frame);
     doc.CommitUndoStep();
     return true;
+}
+
+bool CAnmPropertiesBar::drop_local_palette(CAnmDoc& doc, ImageFrame& frame) {
+    const AttributeFrame& owner = *doc.GetAttributeFrame();
+    if (!owner.HasGlobalPalette() && m_prompts.adopt_frame_palette)
+        m_prompts.adopt_frame_palette(doc, frame);
+    if (!owner.HasGlobalPalette()) return false;
+    if (!frame.HasPalette(owner.GetColormap()) &&
+        !m_prompts.ask_yes_no(IDS_ANM_MSG_PALETTE_DIFFERS))
+        return false;
+    return frame.SetLocalPalette(false);
+}
+
+void CAnmPropertiesBar::edit_global_palette(CAnmDoc& doc) {
+    AttributeFrame& attribute = *doc.GetAttributeFrame();
+    const auto edited = m_prompts.edit_palette(attribute.GetColormap());
+    if (!edited) return;
+    bool shared = false;
+    for (const AnmFrame* frame : doc.GetFrames())
+        shared |= frame->IsImage() && !static_cast<const ImageFrame*>(frame)->HasLocalPalette();
+    if (shared && !m_prompts.ask_yes_no(IDS_ANM_MSG_GLOBAL_PALETTE_EDIT)) return;
+    const int background = attribute.GetBackgroundIndex();
+    const bool hadBackground = background < attribute.GetColormap().size();
+    const dColorPacket old = hadBackground ? attribute.GetColormap()[background] : dColorPacket{};
+    auto action = std::make_unique<CAnmUndoAttributes>(&attribute);
+    if (!attribute.SetColormap(edited->first)) return;
+    if (edited->second && hadBackground)
+        attribute.SetBackgroundIndex(attribute.GetColormap().closest_color(old.r, old.g, old.b));
+    doc.RemapToGlobalPalette(edited->second);
+    m_reload = true;
+    doc.FrameChanged(&attribute);
+    doc.AddUndoAction(std::move(action));
+    doc.CommitUndoStep();
+}
+
+void CAnmPropertiesBar::edit_local_palette(CAnmDoc& doc) {
+    auto* frame = static_cast<ImageFrame*>(m_frame);
+    dColormap palette;
+    frame->GetPalette(palette);
+    const auto edited = m_prompts.edit_palette(palette);
+    if (!edited) return;
+    auto action = std::make_unique<CAnmUndoImageFrame>(frame);
+    if (!frame->ConvertToPalette(edited->first, edited->second)) return;
+    doc.AddUndoAction(std::move(action));
+    m_reload = true;
+    doc.FrameChanged(frame);
+    doc.CommitUndoStep();
 }

@@ -8,13 +8,20 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class AnmFrame;
 class CAnmDoc;
+class CAnmColorButton;
+class CAnmView;
+class ImageFrame;
+class dColormap;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
@@ -38,6 +45,26 @@ enum AnmPropertyControl : int {
     kPropInterlace = 1057,
     kPropDisposal = 1058,
     kPropComment = 1100,
+    kPropGlobalPalette = 1008,
+    kPropGlobalEdit = 1009,
+    kPropBackgroundIndex = 1018,
+    kPropBackgroundButton = 1019,
+    kPropTransparentButton = 1054,
+    kPropPickTransparent = 1055,
+    kPropLocalPalette = 1056,
+    kPropLocalEdit = 1062,
+};
+
+/// The palette dialogs and questions of the bar; dialogs by default, tests replace them.
+struct AnmPropertiesPrompts {
+    /// The index chosen in a palette, starting at `selected`; nothing when cancelled.
+    std::function<std::optional<int>(const dColormap& palette, int selected)> pick_index;
+    /// The edited palette and its re-map choice; nothing when cancelled.
+    std::function<std::optional<std::pair<dColormap, bool>>(const dColormap& palette)> edit_palette;
+    std::function<bool(uint32_t id)> ask_yes_no;
+    /// Makes the frame's palette the animation's global one (without undo); empty: an
+    /// animation without a global palette keeps its frames' local palettes.
+    std::function<void(CAnmDoc& doc, ImageFrame& frame)> adopt_frame_palette;
 };
 
 class CAnmPropertiesBar : public QWidget {
@@ -48,6 +75,9 @@ class CAnmPropertiesBar : public QWidget {
 
     /// The active animation, asked for at every update; null: none.
     void SetDocumentSource(std::function<CAnmDoc*()> source) { m_source = std::move(source); }
+    /// The active animation's main view, for picking the transparent colour in it.
+    void SetViewSource(std::function<CAnmView*()> source) { m_view = std::move(source); }
+    void SetPrompts(AnmPropertiesPrompts prompts);
     /// Shows or hides the window that holds the bar when the page set says so.
     void SetShowBar(std::function<void(bool)> show) { m_showBar = std::move(show); }
 
@@ -66,6 +96,7 @@ class CAnmPropertiesBar : public QWidget {
     QCheckBox* check(int id) const;
     QComboBox* disposal() const { return m_disposal; }
     QRadioButton* radio(int id) const;
+    QPushButton* button(int id) const;
     QPlainTextEdit* comment() const { return m_comment; }
 
   private:
@@ -80,9 +111,17 @@ class CAnmPropertiesBar : public QWidget {
     bool apply_attribute(CAnmDoc& doc, int id);
     bool apply_image(CAnmDoc& doc, int id);
     bool apply_comment(CAnmDoc& doc);
+    /// Turns the local palette off, asking when the picture's colours would change.
+    bool drop_local_palette(CAnmDoc& doc, ImageFrame& frame);
+    void edit_global_palette(CAnmDoc& doc);
+    void edit_local_palette(CAnmDoc& doc);
+    QPushButton* add_button(int id, const QString& text);
+    CAnmColorButton* add_colour_button(int id);
 
     std::function<CAnmDoc*()> m_source;
     std::function<void(bool)> m_showBar;
+    std::function<CAnmView*()> m_view;
+    AnmPropertiesPrompts m_prompts;
     QStackedWidget* m_stack = nullptr;
     QComboBox* m_disposal = nullptr;
     QPlainTextEdit* m_comment = nullptr;

@@ -42,6 +42,12 @@ constexpr MenuEntry kFileMenu[] = {
     {ID_ANM_FILE_CLOSE, "&Close"},
     {ID_ANM_FILE_SAVE, "&Save\tCtrl+S"},
     {ID_ANM_FILE_SAVE_AS, "Save &As..."},
+    {ID_ANM_SAVE_FRAME, "Sa&ve Frame..."},
+    {0, nullptr},
+    {ID_ANM_WIZARD, "Animation &Wizard..."},
+    {ID_ANM_OPEN_SAMPLE, "Open Sa&mple File..."},
+    {0, nullptr},
+    {ID_ANM_PREFERENCES, "&Preferences..."},
     {0, nullptr},
     {ID_ANM_EXIT, "E&xit"},
 };
@@ -71,6 +77,7 @@ constexpr MenuEntry kEditMenu[] = {
     {0, nullptr},
     {ID_ANM_MOVE_RESIZE, "Move/Resi&ze"},
     {ID_ANM_TOTAL_TIME, "Chan&ge Animation Total Time..."},
+    {ID_ANM_CHANGE_PROPERTIES, "C&hange Properties at One Time..."},
 };
 constexpr MenuEntry kViewMenu[] = {
     {ID_ZOOM_OUT_4, "1/4x"},
@@ -87,6 +94,10 @@ constexpr MenuEntry kViewMenu[] = {
     {ID_THUMBNAIL_80, "Thumbnail 80"},
     {ID_THUMBNAIL_96, "Thumbnail 96"},
     {ID_THUMBNAIL_128, "Thumbnail 128"},
+    {0, nullptr},
+    {ID_ANM_SHOW_GRID, "Show &Grid"},
+    {ID_ANM_SNAP_GRID, "S&nap to Grid"},
+    {ID_ANM_SHOW_ACTIVE_ONLY, "Show &Active Image Only"},
     {0, nullptr},
     {ID_ANM_STANDARD_TOOLBAR, "Standard &Toolbar"},
     {ID_ANM_PROPERTIES_BAR, "&Properties Toolbar\tAlt+Return"},
@@ -161,6 +172,7 @@ bool CMainFrame::OnCreate() {
     m_propertiesDock->hide();
     m_properties->SetDocumentSource([this] { return m_active().doc; });
     m_properties->SetShowBar([this](bool show) { ShowPropertiesBar(show); });
+    m_properties->SetViewSource([this] { return m_active().view; });
     build_status_bar();
     bind_commands();
     restore_placement();

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the animator's toolbar pictures (one 16 x 16 SVG per command) and its two
+"""Writes the animator's toolbar and start-up pictures (one 16 x 16 SVG per command) and its two
 toolbar resources, 128 (standard) and 136 (play), as little-endian 16-bit words: version,
 image width, image height, count, commands with 0 for a separator. Run it after changing
 a picture or a toolbar; the output is kept in the tree beside it."""
@@ -92,6 +92,15 @@ ICONS = {
     32780: triangle([(12, 3), (4, 8), (12, 13)], BLUE),  # Previous
     32781: triangle([(4, 3), (12, 8), (4, 13)], BLUE),  # Next
     32782: rect(11.5, 3, 2, 10, fill=INK, rx=0) + triangle([(3, 3), (11, 8), (3, 13)], BLUE),
+    # The start-up dialog's buttons.
+    162: film(1.5, 5.5, 9, 8) + path("M8 14l6-6", width=1.4)
+         + path("M12 1.5l.7 1.8 1.8.7-1.8.7-.7 1.8-.7-1.8-1.8-.7 1.8-.7z", fill=YELLOW,
+                width=0.7),  # Animation Wizard
+    163: film(1.5, 3.5, 13, 9) + line(11, 10, 15, 10, GREEN, 1.6)
+         + line(13, 8, 13, 12, GREEN, 1.6),  # New
+    164: path("M1.5 4.5h5l1 1.5h6.5v7.5h-12.5z", fill=YELLOW) + film(5, 7, 9, 6),  # Open
+    165: path("M1.5 4.5h5l1 1.5h6.5v7.5h-12.5z", fill=YELLOW) + film(5, 7, 9, 6)
+         + '<circle cx="12.5" cy="3.5" r="2.5" fill="#3a9a48" stroke="none"/>',  # Sample
 }
 
 TOOLBARS = {

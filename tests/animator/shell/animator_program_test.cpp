@@ -12,9 +12,11 @@
 #include "animator/document/anm_doc.h"
 #include "animator/document/comment_frame.h"
 #include "animator/document/image_frame.h"
+#include "animator/settings/anm_app_preferences.h"
 #include "animator/shell/anm_app.h"
 #include "animator/shell/anm_command_ids.h"
 #include "animator/shell/anm_properties_bar.h"
+#include "animator/shell/anm_startup_dialog.h"
 #include "animator/views/view_fixtures.h"
 #include "platform/registry.h"
 
@@ -57,11 +59,14 @@ class AnimatorProgram : public ::testing::Test {
         p.save_path = [save_to](const std::string&) { return std::optional<fs::path>(save_to); };
         p.ask_save = [](const std::string&) { return platform::SaveAnswer::no; };
         p.message = [this](const QString& text) { messages_.push_back(text); };
+        p.startup = [this](bool) { return startup_; };
         return p;
     }
 
     fs::path folder_;
     std::vector<QString> messages_;
+    /// The start-up dialog's answer: Esc unless a test chooses.
+    std::optional<std::pair<int, bool>> startup_;
 };
 
 void make_current(CAnmDoc& doc, int row) {
@@ -170,6 +175,38 @@ TEST_F(AnimatorProgram, AFileThatCannotBeReadIsReportedAndStopsTheStart) {
     EXPECT_FALSE(app.InitInstance({"Animator", QString::fromStdString(broken.string())}));
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_TRUE(messages_[0].startsWith("Failed to load the file"));
+}
+
+TEST_F(AnimatorProgram, TheStartupDialogsChoicesAndItsDontShowBox) {
+    struct Case {
+        std::optional<std::pair<int, bool>> answer;
+        int documents;
+        bool showNextTime;
+    };
+    const Case cases[] = {
+        {std::nullopt, 1, true},                                          // Esc: a new animation
+        {std::pair{int(CAnmStartupDialog::choiceClose), false}, 0, true}, // Close: none
+        {std::pair{int(CAnmStartupDialog::choiceNew), true}, 1, false},
+    };
+    for (const Case& c : cases) {
+        AnmAppPreferences().show_startup_dialog = true;
+        AnmAppPreferences().Save();
+        startup_ = c.answer;
+        CAnmApp app;
+        app.SetPrompts(prompts(folder_ / "unused.gif"));
+        ASSERT_TRUE(app.InitInstance({"Animator"}));
+        EXPECT_EQ(app.GetDocumentCount(), c.documents);
+        AnmAppPreferences().Load();
+        EXPECT_EQ(AnmAppPreferences().show_startup_dialog, c.showNextTime);
+    }
+}
+
+TEST(NextFrameFileName, CountsTheLastRunOfDigitsUp) {
+    for (const auto& [chosen, next] : {std::pair{"frame000.gif", "frame001.gif"},
+                                       {"anim09.gif", "anim10.gif"},
+                                       {"anim.gif", "1anim.gif"},
+                                       {"a7b99.gif", "a7b100.gif"}})
+        EXPECT_EQ(NextFrameFileName(chosen), next);
 }
 
 TEST(InvertedFrameOrder, ExchangesOnlyTheSelectedPositions) {
