@@ -15,6 +15,7 @@
 #include "animator/settings/anm_directories.h"
 #include "animator/settings/anm_window_placement.h"
 #include "animator/shell/anm_command_ids.h"
+#include "animator/shell/anm_preference_sheet.h"
 #include "animator/shell/anm_properties_bar.h"
 #include "animator/shell/anm_startup_dialog.h"
 #include "animator/views/anm_player_clock.h"
@@ -171,6 +172,13 @@ void CAnmApp::run_startup() {
     }
 }
 
+void CAnmApp::OnPreferences() {
+    CAnmPreferenceSheet sheet(
+        AnmAppPreferences(), *m_directories, [this] { UpdateAllDocuments(kAnmHintDisplay); },
+        m_frame.get());
+    sheet.exec();
+}
+
 void CAnmApp::OnOpenSampleFile() {
     if (const auto path = m_prompts.open_sample(SampleFolder())) OpenDocumentFile(*path);
 }
@@ -196,6 +204,7 @@ void CAnmApp::bind_commands() {
     on_command(ID_ANM_OPEN_SAMPLE, [this] { OnOpenSampleFile(); });
     on_update(ID_ANM_OPEN_SAMPLE, [](platform::CCmdUI& ui) { ui.Enable(SampleFolderExists()); });
     on_command(ID_ANM_WIZARD, [this] { OnAnimationWizard(); });
+    on_command(ID_ANM_PREFERENCES, [this] { OnPreferences(); });
     // The view switches are program-wide preferences, saved at once.
     const std::tuple<uint32_t, bool CAnmPreferences::*, int> switches[] = {
         {ID_ANM_SHOW_GRID, &CAnmPreferences::show_grid, kAnmHintDisplay},

@@ -52,6 +52,9 @@ class CAnmApp : public platform::CCmdTarget {
     CAnmDoc* OnFileNew();
     void OnFileOpen();
     void OnOpenSampleFile();
+    /// Runs the preferences sheet.
+    void OnPreferences();
+    CAnmDirectories& GetDirectories() { return *m_directories; }
     /// A new animation made by the wizard; without one, a plain new animation.
     void OnAnimationWizard();
     /// The animation wizard, when the program has one; it fills a new document and answers
