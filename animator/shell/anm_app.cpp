@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -288,8 +289,12 @@ CAnmDoc* CAnmApp::add_window(std::unique_ptr<CAnmDoc> doc) {
     animation.doc = std::move(doc);
     CAnmDoc* result = animation.doc.get();
     m_documents.push_back(std::move(animation));
-    window->resize(640, 480);
-    window->show();
+    window->setWindowIcon(QIcon(":/icons/163.svg"));
+    // The first animation fills the area; later ones open beside it.
+    if (m_documents.size() == 1)
+        window->showMaximized();
+    else
+        window->show();
     m_frame->GetMdiArea()->setActiveSubWindow(window);
     return result;
 }

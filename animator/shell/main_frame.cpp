@@ -2,12 +2,15 @@
 
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QDrag>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUrl>
 
 #include "animator/document/anm_doc.h"
 #include "animator/document/anm_frame_views.h"
@@ -145,6 +148,11 @@ CMainFrame::CMainFrame(platform::CommandRouter& router, std::function<AnmActiveA
         ShowPropertiesBar(show == 1);
         return platform::LRESULT(1);
     });
+    // Dragging the Drag Starter button offers the active animation's file to other programs.
+    on_message(WM_QAR_TOOLDRAG, [this](platform::WPARAM command, platform::LPARAM) {
+        if (command == ID_ANM_DRAG_STARTER) drag_file();
+        return platform::LRESULT(0);
+    });
     on_message(WM_ANM_SAVEDBYTES, [this](platform::WPARAM bytes, platform::LPARAM) {
         m_status->setText(
             QString::fromStdString(FormatText(LoadAnmString(IDS_ANM_MSG_SAVED_BYTES), int(bytes))));
@@ -261,6 +269,12 @@ void CMainFrame::bind_commands() {
     on_command(ID_ANM_WINDOW_CASCADE, [this] { m_mdi->cascadeSubWindows(); });
     on_command(ID_ANM_WINDOW_TILE, [this] { m_mdi->tileSubWindows(); });
     on_command(ID_ANM_EXIT, [this] { close(); });
+    // The button works by dragging; a click does nothing.
+    on_command(ID_ANM_DRAG_STARTER, [] {});
+    on_update(ID_ANM_DRAG_STARTER, [this](platform::CCmdUI& ui) {
+        const CAnmDoc* doc = m_active().doc;
+        ui.Enable(doc && !doc->GetPathName().empty());
+    });
 }
 
 void CMainFrame::ShowPropertiesBar(bool show) {
@@ -314,6 +328,19 @@ void CMainFrame::slider_moved(bool released) {
         view->SelectRow(r, false);
     view->SetCaretIndex(row);
     view->SelectRow(row, true);
+}
+
+void CMainFrame::drag_file() {
+    const AnmActiveAnimation active = m_active();
+    if (!active.doc || active.doc->GetPathName().empty()) return;
+    auto* data = new QMimeData;
+    data->setUrls(
+        {QUrl::fromLocalFile(QString::fromStdString(active.doc->GetPathName().string()))});
+    auto* drag = new QDrag(m_standard);
+    drag->setMimeData(data);
+    if (QAction* button = m_standard->GetAction(ID_ANM_DRAG_STARTER))
+        drag->setPixmap(button->icon().pixmap(16, 16));
+    drag->exec(Qt::CopyAction);
 }
 
 QString CMainFrame::GetStatusText() const {

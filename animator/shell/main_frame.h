@@ -73,6 +73,8 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     void update_slider(const AnmActiveAnimation& active);
     void slider_moved(bool released);
     void restore_placement();
+    /// Starts a copy drag of the active animation's file; nothing for an unsaved one.
+    void drag_file();
 
     platform::CommandRouter& m_router;
     std::function<AnmActiveAnimation()> m_active;
