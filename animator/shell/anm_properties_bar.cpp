@@ -276,9 +276,7 @@ void CAnmPropertiesBar::load() {
             ->setRange(0, a->HasGlobalPalette() && count > 0 ? count - 1 : 255);
         spin(kPropBackgroundIndex)->setValue(a->HasGlobalPalette() ? a->GetBackgroundIndex() : 0);
         if (a->HasGlobalPalette() && a->GetBackgroundIndex() < count) {
-            const dColorPacket& c = a->GetColormap()[a->GetBackgroundIndex()];
-            static_cast<CAnmColorButton*>(button(kPropBackgroundButton))
-                ->SetColor(uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16);
+            show_entry(kPropBackgroundButton, a->GetColormap()[a->GetBackgroundIndex()]);
         }
         radio(a->IsInfinite() ? kPropInfinite : kPropFinite)->setChecked(true);
         spin(kPropLoopCount)->setValue(a->GetLoopCount());
@@ -300,9 +298,7 @@ void CAnmPropertiesBar::load() {
         if (f->IsTransparent() && f->GetPalette(palette) > 0) {
             spin(kPropTransparentIndex)->setRange(0, palette.size() - 1);
             if (f->GetTransparentIndex() < palette.size()) {
-                const dColorPacket& c = palette[f->GetTransparentIndex()];
-                static_cast<CAnmColorButton*>(button(kPropTransparentButton))
-                    ->SetColor(uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16);
+                show_entry(kPropTransparentButton, palette[f->GetTransparentIndex()]);
             }
         }
         m_disposal->setCurrentIndex(f->GetDisposal());
@@ -313,6 +309,11 @@ void CAnmPropertiesBar::load() {
     blockers.clear();
     m_loading = false;
     enable_controls();
+}
+
+void CAnmPropertiesBar::show_entry(int id, const dColorPacket& entry) {
+    static_cast<CAnmColorButton*>(button(id))
+        ->SetColor(uint32_t(entry.r) | uint32_t(entry.g) << 8 | uint32_t(entry.b) << 16);
 }
 
 void CAnmPropertiesBar::enable_controls() {

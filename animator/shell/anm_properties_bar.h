@@ -17,6 +17,7 @@ class CAnmColorButton;
 class CAnmView;
 class ImageFrame;
 class dColormap;
+struct dColorPacket;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -108,6 +109,8 @@ class CAnmPropertiesBar : public QWidget {
     void show_page(int page);
     void load();
     void enable_controls();
+    /// Paints a colour button in a palette entry's colour.
+    void show_entry(int id, const dColorPacket& entry);
     bool apply_attribute(CAnmDoc& doc, int id);
     bool apply_image(CAnmDoc& doc, int id);
     bool apply_comment(CAnmDoc& doc);

@@ -4,33 +4,22 @@ toolbar resources, 128 (standard) and 136 (play), as little-endian 16-bit words:
 image width, image height, count, commands with 0 for a separator. Run it after changing
 a picture or a toolbar; the output is kept in the tree beside it."""
 
+import importlib.util
 import os
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-INK = "#2b2b2b"
-BLUE = "#2f6fd0"
-PAPER = "#ffffff"
-RED = "#d23c3c"
-GREEN = "#3a9a48"
-YELLOW = "#f0c030"
+# The drawing helpers and colours are the composer's, so both programs' pictures match.
+_spec = importlib.util.spec_from_file_location(
+    "composer_icons", os.path.join(HERE, "..", "..", "..", "composer", "res", "icons",
+                                   "make_icons.py"))
+_composer = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_composer)
+INK, BLUE, PAPER, RED, GREEN, YELLOW = (_composer.INK, _composer.BLUE, _composer.PAPER,
+                                        _composer.RED, _composer.GREEN, _composer.YELLOW)
+line, rect, path, page = _composer.line, _composer.rect, _composer.path, _composer.page
 FILM = "#6a4aa8"
-
-
-def line(x1, y1, x2, y2, colour=INK, width=1.2):
-    return (f'<line x1="{x1}" y1="{y1}" x2="{x2}" y2="{y2}" stroke="{colour}" '
-            f'stroke-width="{width}" stroke-linecap="round"/>')
-
-
-def rect(x, y, w, h, fill=PAPER, stroke=INK, rx=0.5):
-    return (f'<rect x="{x}" y="{y}" width="{w}" height="{h}" rx="{rx}" fill="{fill}" '
-            f'stroke="{stroke}" stroke-width="1"/>')
-
-
-def path(d, fill="none", stroke=INK, width=1.2):
-    return (f'<path d="{d}" fill="{fill}" stroke="{stroke}" stroke-width="{width}" '
-            f'stroke-linejoin="round" stroke-linecap="round"/>')
 
 
 def film(x=1.5, y=3.5, w=13, h=9):
@@ -39,10 +28,6 @@ def film(x=1.5, y=3.5, w=13, h=9):
                     + rect(x + 1 + i * 3, y + h - 2.2, 1.2, 1.2, fill=INK, stroke="none", rx=0.2)
                     for i in range(int(w // 3) + 1) if x + 1 + i * 3 + 1.2 < x + w)
     return rect(x, y, w, h, fill=FILM) + rect(x + 2, y + 2.5, w - 4, h - 5, fill="#d8ccf0") + holes
-
-
-def page(x=3.5, y=1.5):
-    return path(f"M{x} {y}h6l3 3v9.5h-9z", fill=PAPER) + path(f"M{x+6} {y}v3h3", width=1)
 
 
 def triangle(points, fill):
