@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "animator/settings/anm_directories.h"
 #include "animator/settings/anm_preferences.h"
@@ -21,7 +22,9 @@ namespace fs = std::filesystem;
 class PreferenceSheet : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / "anm_preference_sheet";
+        folder_ = fs::temp_directory_path() /
+                  ("anm_preference_sheet_" +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder_);
         ::setenv(platform::kSettingsRootVariable, folder_.c_str(), 1);
         preferences_.LoadSectionName();
