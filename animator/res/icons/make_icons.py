@@ -34,26 +34,17 @@ def triangle(points, fill):
     return path("M" + " L".join(f"{x} {y}" for x, y in points) + "z", fill=fill, width=1)
 
 
-ICONS = {
-    57600: page() + line(10, 10, 14, 10, GREEN, 1.6) + line(12, 8, 12, 12, GREEN, 1.6),  # New
-    57601: path("M1.5 4.5h5l1 1.5h6.5v7.5h-12.5z", fill=YELLOW)
-           + path("M3.5 8h12l-2 5.5h-12z", fill="#f7dc80"),  # Open
-    57603: rect(2.5, 2.5, 11, 11, fill=BLUE) + rect(4.5, 2.5, 7, 4, fill=PAPER)
-           + rect(5, 9, 6, 4.5, fill=PAPER, rx=0),  # Save
+# The standard commands the composer also has keep the composer's pictures.
+SHARED = (57600, 57601, 57603, 57635, 57634, 57637, 57643, 57644)
+
+ICONS = {command: _composer.ICONS[command] for command in SHARED}
+ICONS.update({
     32824: film(1.5, 1.5, 10, 8) + rect(8.5, 8.5, 6, 6, fill=BLUE)
            + rect(10, 8.5, 3, 2, fill=PAPER, rx=0),  # Save Frame
     32812: path("M3 14l8-8", width=1.6) + path("M11 2l.8 2.2 2.2.8-2.2.8-.8 2.2-.8-2.2-2.2-.8"
                                                  " 2.2-.8z", fill=YELLOW, width=0.8),  # Wizard
-    57635: '<circle cx="4.5" cy="12" r="2" fill="white" stroke="#2b2b2b"/>'
-           '<circle cx="11.5" cy="12" r="2" fill="white" stroke="#2b2b2b"/>'
-           + line(5.5, 10.3, 11, 2) + line(10.5, 10.3, 5, 2),  # Cut
-    57634: rect(2.5, 2.5, 7, 9) + rect(6.5, 5.5, 7, 9, fill="#e6efff"),  # Copy
-    57637: rect(2.5, 3.5, 9, 11, fill=YELLOW) + rect(5, 2, 4, 3, fill=PAPER)
-           + rect(7.5, 7.5, 6, 7, fill=PAPER),  # Paste
     57632: film() + line(4, 5, 12, 11, RED, 2) + line(12, 5, 4, 11, RED, 2),  # Delete
     32814: film(0.5, 1.5, 11, 8) + film(4.5, 6.5, 11, 8),  # Duplicate
-    57643: path("M5 3.5l-3 3 3 3") + path("M2.5 6.5h7a4 4 0 0 1 0 8h-3", width=1.4),  # Undo
-    57644: path("M11 3.5l3 3-3 3") + path("M13.5 6.5h-7a4 4 0 0 0 0 8h3", width=1.4),  # Redo
     32793: film(1.5, 5.5, 13, 9) + line(8, 1, 8, 6, GREEN, 1.6)
            + path("M6 4l2 2 2-2", stroke=GREEN, width=1.4),  # Insert Image
     32796: path("M2.5 2.5h11v8h-6l-3 3v-3h-2z", fill="#fff6c8")
@@ -86,7 +77,7 @@ ICONS = {
     164: path("M1.5 4.5h5l1 1.5h6.5v7.5h-12.5z", fill=YELLOW) + film(5, 7, 9, 6),  # Open
     165: path("M1.5 4.5h5l1 1.5h6.5v7.5h-12.5z", fill=YELLOW) + film(5, 7, 9, 6)
          + '<circle cx="12.5" cy="3.5" r="2.5" fill="#3a9a48" stroke="none"/>',  # Sample
-}
+})
 
 TOOLBARS = {
     128: [57600, 57601, 57603, 0, 32824, 32812, 0, 57635, 57634, 57637, 57632, 32814, 0,
