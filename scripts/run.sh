@@ -5,8 +5,13 @@
 # and fuzz targets are scripts/test.sh's. The suite goes to /opt/tramlight4 when that folder
 # can be written, else to ~/.local/tramlight4; TRAMLIGHT_PREFIX=<folder> chooses another.
 # The programs find their installation again through the prefix the build was configured
-# with.
+# with. A first argument --animator starts the Animator in place of the Composer.
 set -euo pipefail
+program=Composer
+if [ "${1:-}" = "--animator" ]; then
+    program=Animator
+    shift
+fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
 bash "$root/scripts/install-deps.sh"
@@ -36,9 +41,9 @@ for arg in "$@"; do
 done
 if [ -z "$platform_arg" ] && [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${DISPLAY:-}" ] &&
     [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "The Composer is installed in $prefix, but there is no display to show it on."
+    echo "The $program is installed in $prefix, but there is no display to show it on."
     echo "Run this from a desktop session, or with a virtual display:"
     echo "    sudo apt-get install xvfb && xvfb-run -a bash scripts/run.sh"
     exit 1
 fi
-exec "$prefix/bin/Composer" "$@"
+exec "$prefix/bin/$program" "$@"

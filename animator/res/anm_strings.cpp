@@ -98,6 +98,23 @@ constexpr std::pair<uint32_t, const char*> kStrings[] = {
     {IDS_ANM_MSG_SAVED_BYTES, "Save %d byte data."},
     {IDS_ANM_FRAME_FORMAT, "Vesk Animator Frame Format"},
     {IDS_ANM_DIMAGE_FORMAT, "WOX JAF DIMAGE FORMAT"},
+    {IDS_ANM_BAR_PROPERTIES, "Properties"},
+    {IDS_ANM_BAR_ATTRIBUTES, "Animation attributes"},
+    {IDS_ANM_BAR_IMAGE, "Image properties"},
+    {IDS_ANM_BAR_COMMENTS, "Comments"},
+    {IDS_ANM_NORMAL_TOOLBAR, "Normal ToolBar"},
+    {IDS_ANM_PLAY_TOOLBAR, "Play ToolBar"},
+    {IDS_ANM_COLORS_FORMAT, "%d Colors"},
+    {IDS_ANM_MSG_LOAD_FAILED, "Failed to load the file %1."},
+    {IDS_ANM_MSG_SAVE_FAILED, "Failed to save the file %1."},
+    {IDS_ANM_TOTAL_PANE_WIDTH, "Total number of images : 888 (888.888 sec)"},
+    {IDS_ANM_TOTAL_PANE, "Total number of images : %d (%.3f sec)"},
+    {IDS_ANM_MSG_PALETTE_DIFFERS,
+     "The current palette differs from the global palette, and the image will no longer be "
+     "true to the original.\nDo you want to continue?"},
+    {IDS_ANM_MSG_GLOBAL_PALETTE_EDIT,
+     "This operation effects all the frames that do not use the local palette. Do you want to "
+     "continue?"},
 };
 
 } // namespace

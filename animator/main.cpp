@@ -1,0 +1,22 @@
+// The Animator program: starts the application object on a Qt application and runs the
+// event loop until the main window closes.
+#include <QApplication>
+#include <QIcon>
+
+#include "animator/shell/anm_app.h"
+#include "composer/settings/settings_store.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // The desktop matches the windows with the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName("tramlight4-animator");
+    QApplication::setWindowIcon(QIcon::fromTheme(
+        "tramlight4-animator",
+        QIcon(QString::fromStdString(GetTopFolder() +
+                                     "/share/icons/hicolor/48x48/apps/tramlight4-animator.png"))));
+    CAnmApp animator;
+    if (!animator.InitInstance(QApplication::arguments())) return 1;
+    const int result = QApplication::exec();
+    animator.ExitInstance();
+    return result;
+}

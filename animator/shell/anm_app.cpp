@@ -1,0 +1,389 @@
+#include "animator/shell/anm_app.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QIcon>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+
+#include <tuple>
+
+#include "animator/document/anm_doc.h"
+#include "animator/res/anm_strings.h"
+#include "animator/settings/anm_app_preferences.h"
+#include "animator/settings/anm_directories.h"
+#include "animator/settings/anm_window_placement.h"
+#include "animator/shell/anm_command_ids.h"
+#include "animator/shell/anm_preference_sheet.h"
+#include "animator/shell/anm_properties_bar.h"
+#include "animator/shell/anm_startup_dialog.h"
+#include "animator/views/anm_player_clock.h"
+#include "animator/views/anm_view.h"
+#include "animator/views/child_frame.h"
+#include "platform/application_title.h"
+
+namespace {
+
+/// Closing an animation's window asks the application first.
+class CloseFilter : public QObject {
+  public:
+    CloseFilter(QObject* parent, std::function<bool()> may_close)
+        : QObject(parent), may_close_(std::move(may_close)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close && !may_close_()) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<bool()> may_close_;
+};
+
+const QString kGifFilter = QStringLiteral("GIF Files (*.gif)");
+
+} // namespace
+
+CAnmApp::CAnmApp()
+    : m_router([this] {
+          std::vector<platform::CCmdTarget*> route;
+          if (const Animation* animation = active()) {
+              route.push_back(animation->child);
+              route.push_back(animation->commands.get());
+          }
+          route.push_back(m_frame.get());
+          route.push_back(this);
+          return route;
+      }) {
+    m_prompts.open_path = [this]() -> std::optional<std::filesystem::path> {
+        const QString path =
+            QFileDialog::getOpenFileName(m_frame.get(), QString(), QString(), kGifFilter);
+        if (path.isEmpty()) return std::nullopt;
+        return path.toStdString();
+    };
+    m_prompts.save_path = [this](const std::string& title) -> std::optional<std::filesystem::path> {
+        const QString path = QFileDialog::getSaveFileName(
+            m_frame.get(), QString(), QString::fromStdString(title), kGifFilter);
+        if (path.isEmpty()) return std::nullopt;
+        return path.toStdString();
+    };
+    m_prompts.ask_save = [this](const std::string& title) {
+        const auto answer = QMessageBox::question(
+            m_frame.get(), QString::fromStdString(LoadAnmString(IDS_ANM_APP_TITLE)),
+            QObject::tr("Save changes to %1?").arg(QString::fromStdString(title)),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        return answer == QMessageBox::Yes  ? platform::SaveAnswer::yes
+               : answer == QMessageBox::No ? platform::SaveAnswer::no
+                                           : platform::SaveAnswer::cancel;
+    };
+    m_prompts.startup = [this](bool sampleExists) -> std::optional<std::pair<int, bool>> {
+        CAnmStartupDialog dialog(sampleExists, m_frame.get());
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return std::pair{dialog.GetChoice(), dialog.GetDontShow()};
+    };
+    m_prompts.open_sample =
+        [this](const std::string& folder) -> std::optional<std::filesystem::path> {
+        const QString path = QFileDialog::getOpenFileName(
+            m_frame.get(), QString(), QString::fromStdString(folder), kGifFilter);
+        if (path.isEmpty()) return std::nullopt;
+        return path.toStdString();
+    };
+    m_hooks.save_frame_path =
+        [this](const std::string& proposed) -> std::optional<std::filesystem::path> {
+        const QString path = QFileDialog::getSaveFileName(
+            m_frame.get(),
+            QObject::tr("Save %1 as")
+                .arg(QString::fromStdString(LoadAnmString(IDS_ANM_IMAGE_NAME))),
+            QString::fromStdString(proposed), kGifFilter);
+        if (path.isEmpty()) return std::nullopt;
+        return path.toStdString();
+    };
+    m_hooks.message = [this](const std::string& text) {
+        m_prompts.message(QString::fromStdString(text));
+    };
+    m_prompts.message = [this](const QString& text) {
+        QMessageBox::information(m_frame.get(),
+                                 QString::fromStdString(LoadAnmString(IDS_ANM_APP_TITLE)), text);
+    };
+}
+
+CAnmApp::~CAnmApp() {
+    // Windows (and their views) go before their documents.
+    for (Animation& animation : m_documents)
+        delete animation.window;
+    m_documents.clear();
+}
+
+bool CAnmApp::InitInstance(const QStringList& arguments) {
+    platform::SetApplicationTitle(LoadAnmString(IDS_ANM_APP_TITLE));
+    CAnmPreferences& preferences = AnmAppPreferences();
+    m_directories = std::make_unique<CAnmDirectories>();
+    m_placement = std::make_unique<CAnmWindowPlacement>();
+    for (CAnmSettings* settings :
+         {static_cast<CAnmSettings*>(&preferences), static_cast<CAnmSettings*>(m_directories.get()),
+          static_cast<CAnmSettings*>(m_placement.get())}) {
+        settings->LoadSectionName();
+        settings->Load();
+    }
+    m_frame = std::make_unique<CMainFrame>(m_router, [this] { return GetActive(); });
+    m_frame->SetPlacementStore(m_placement.get());
+    if (!m_frame->OnCreate()) return false;
+    m_frame->SetCloseCheck([this] { return close_all(); });
+    bind_commands();
+    m_frame->show();
+    if (arguments.size() >= 2) return OpenDocumentFile(arguments.at(1).toStdString()) != nullptr;
+    if (preferences.show_startup_dialog)
+        run_startup();
+    else
+        OnFileNew();
+    return true;
+}
+
+void CAnmApp::run_startup() {
+    const auto answer = m_prompts.startup(SampleFolderExists());
+    // Esc opens a new empty animation, as a start without the dialog does.
+    if (!answer) {
+        OnFileNew();
+        return;
+    }
+    if (answer->second) {
+        AnmAppPreferences().show_startup_dialog = false;
+        AnmAppPreferences().Save();
+    }
+    switch (answer->first) {
+    case CAnmStartupDialog::choiceWizard:
+        OnAnimationWizard();
+        break;
+    case CAnmStartupDialog::choiceNew:
+        OnFileNew();
+        break;
+    case CAnmStartupDialog::choiceOpen:
+        OnFileOpen();
+        break;
+    case CAnmStartupDialog::choiceSample:
+        OnOpenSampleFile();
+        break;
+    default:
+        break;
+    }
+}
+
+void CAnmApp::OnPreferences() {
+    CAnmPreferenceSheet sheet(
+        AnmAppPreferences(), *m_directories, [this] { UpdateAllDocuments(kAnmHintDisplay); },
+        m_frame.get());
+    sheet.exec();
+}
+
+void CAnmApp::OnOpenSampleFile() {
+    if (const auto path = m_prompts.open_sample(SampleFolder())) OpenDocumentFile(*path);
+}
+
+void CAnmApp::OnAnimationWizard() {
+    m_runWizard = m_wizard != nullptr;
+    OnFileNew();
+    m_runWizard = false;
+}
+
+int CAnmApp::ExitInstance() {
+    m_directories.reset();
+    m_placement.reset();
+    return 0;
+}
+
+void CAnmApp::bind_commands() {
+    on_command(ID_ANM_FILE_NEW, [this] { OnFileNew(); });
+    on_command(ID_ANM_FILE_OPEN, [this] { OnFileOpen(); });
+    on_command(ID_ANM_FILE_SAVE, [this] { SaveActive(false); });
+    on_command(ID_ANM_FILE_SAVE_AS, [this] { SaveActive(true); });
+    on_command(ID_ANM_FILE_CLOSE, [this] { CloseActive(); });
+    on_command(ID_ANM_OPEN_SAMPLE, [this] { OnOpenSampleFile(); });
+    on_update(ID_ANM_OPEN_SAMPLE, [](platform::CCmdUI& ui) { ui.Enable(SampleFolderExists()); });
+    on_command(ID_ANM_WIZARD, [this] { OnAnimationWizard(); });
+    on_command(ID_ANM_PREFERENCES, [this] { OnPreferences(); });
+    // The view switches are program-wide preferences, saved at once.
+    const std::tuple<uint32_t, bool CAnmPreferences::*, int> switches[] = {
+        {ID_ANM_SHOW_GRID, &CAnmPreferences::show_grid, kAnmHintDisplay},
+        {ID_ANM_SNAP_GRID, &CAnmPreferences::snap_grid, kAnmHintDisplay},
+        {ID_ANM_SHOW_ACTIVE_ONLY, &CAnmPreferences::show_active_only, kAnmHintShowActive}};
+    for (const auto& [id, flag, hint] : switches) {
+        on_command(id, [this, flag = flag, hint = hint] {
+            CAnmPreferences& preferences = AnmAppPreferences();
+            preferences.*flag = !(preferences.*flag);
+            preferences.Save();
+            UpdateAllDocuments(hint);
+        });
+        on_update(id, [flag = flag](platform::CCmdUI& ui) {
+            ui.SetCheck(AnmAppPreferences().*flag ? 1 : 0);
+        });
+    }
+    on_update(ID_ANM_WIZARD, [this](platform::CCmdUI& ui) { ui.Enable(m_wizard != nullptr); });
+    const auto with_document = [this](platform::CCmdUI& ui) { ui.Enable(active() != nullptr); };
+    on_update(ID_ANM_FILE_SAVE, with_document);
+    on_update(ID_ANM_FILE_SAVE_AS, with_document);
+    on_update(ID_ANM_FILE_CLOSE, with_document);
+    on_command(ID_ANM_ABOUT, [this] {
+        QMessageBox::about(
+            m_frame.get(),
+            QObject::tr("About %1").arg(QString::fromStdString(LoadAnmString(IDS_ANM_APP_TITLE))),
+            QObject::tr("Tramlight 4 Animator: open, edit, play and save GIF "
+                        "animations."));
+    });
+}
+
+void CAnmApp::connect_document(CAnmDoc& doc) {
+    platform::DocumentPrompts prompts;
+    prompts.askSave = [this](const std::string& title) { return m_prompts.ask_save(title); };
+    prompts.askSavePath = [this](const std::string& title) { return m_prompts.save_path(title); };
+    prompts.report = [this](platform::DocumentFailure failure, const std::filesystem::path& path,
+                            const std::string& detail) {
+        const uint32_t id = failure == platform::DocumentFailure::open ? IDS_ANM_MSG_LOAD_FAILED
+                                                                       : IDS_ANM_MSG_SAVE_FAILED;
+        QString text = QString::fromStdString(LoadAnmString(id))
+                           .replace("%1", QString::fromStdString(path.string()));
+        if (!detail.empty()) text += "\n" + QString::fromStdString(detail);
+        m_prompts.message(text);
+    };
+    doc.SetPrompts(std::move(prompts));
+    AnmDocPrompts anm;
+    anm.askYesNo = [this](uint32_t id) {
+        return QMessageBox::question(m_frame.get(),
+                                     QString::fromStdString(LoadAnmString(IDS_ANM_APP_TITLE)),
+                                     QString::fromStdString(LoadAnmString(id))) == QMessageBox::Yes;
+    };
+    anm.message = [this](uint32_t id, bool) {
+        m_prompts.message(QString::fromStdString(LoadAnmString(id)));
+    };
+    anm.reload = [this] { m_frame->GetPropertiesBar()->RequestReload(); };
+    // The wizard runs on the one new document that asked for it.
+    anm.wizard = [this](CAnmDoc& document) {
+        if (!m_runWizard || !m_wizard) return true;
+        m_runWizard = false;
+        return m_wizard(document);
+    };
+    doc.SetAnmPrompts(std::move(anm));
+}
+
+CAnmDoc* CAnmApp::add_window(std::unique_ptr<CAnmDoc> doc) {
+    Animation animation;
+    animation.child = new CChildFrame(doc.get());
+    animation.window = m_frame->GetMdiArea()->addSubWindow(animation.child);
+    animation.window->setAttribute(Qt::WA_DeleteOnClose, false);
+    QMdiSubWindow* window = animation.window;
+    window->installEventFilter(new CloseFilter(window, [this, window] {
+        for (Animation& a : m_documents)
+            if (a.window == window) {
+                if (!a.doc->SaveModified()) return false;
+                QMetaObject::invokeMethod(
+                    m_frame.get(), [this, window] { close_window(window); }, Qt::QueuedConnection);
+            }
+        return true;
+    }));
+    animation.commands =
+        std::make_unique<CAnmFrameCommands>(*doc, *animation.child->GetView(), m_hooks);
+    animation.doc = std::move(doc);
+    CAnmDoc* result = animation.doc.get();
+    m_documents.push_back(std::move(animation));
+    window->setWindowIcon(QIcon(":/icons/163.svg"));
+    // The first animation fills the area; later ones open beside it.
+    if (m_documents.size() == 1)
+        window->showMaximized();
+    else
+        window->show();
+    m_frame->GetMdiArea()->setActiveSubWindow(window);
+    return result;
+}
+
+void CAnmApp::close_window(QMdiSubWindow* window) {
+    for (auto it = m_documents.begin(); it != m_documents.end(); ++it)
+        if (it->window == window) {
+            it->commands.reset();
+            delete it->window;
+            m_documents.erase(it);
+            return;
+        }
+}
+
+CAnmDoc* CAnmApp::OnFileNew() {
+    auto doc = std::make_unique<CAnmDoc>();
+    connect_document(*doc);
+    if (!doc->FileNew()) return nullptr;
+    static int untitled = 0;
+    doc->SetTitle("Animation" + std::to_string(++untitled));
+    return add_window(std::move(doc));
+}
+
+void CAnmApp::OnFileOpen() {
+    if (const auto path = m_prompts.open_path()) {
+        OpenDocumentFile(*path);
+        m_directories->file_open_default_directory = path->parent_path().string() + "/";
+        m_directories->Save();
+    }
+}
+
+CAnmDoc* CAnmApp::OpenDocumentFile(const std::filesystem::path& path) {
+    auto doc = std::make_unique<CAnmDoc>();
+    connect_document(*doc);
+    if (!doc->FileOpen(path)) return nullptr;
+    return add_window(std::move(doc));
+}
+
+bool CAnmApp::SaveActive(bool saveAs) {
+    const Animation* animation = active();
+    if (!animation) return false;
+    CAnmDoc& doc = *animation->doc;
+    if (!saveAs && !doc.GetPathName().empty()) return doc.FileSave();
+    const auto path = m_prompts.save_path(doc.GetTitle());
+    if (!path) return false;
+    const bool saved = doc.FileSaveAs(*path);
+    if (saved) animation->child->UpdateTitle();
+    return saved;
+}
+
+bool CAnmApp::CloseActive() {
+    const Animation* animation = active();
+    if (!animation || !animation->doc->SaveModified()) return false;
+    close_window(animation->window);
+    return true;
+}
+
+bool CAnmApp::close_all() {
+    for (const Animation& animation : m_documents)
+        if (!animation.doc->SaveModified()) return false;
+    return true;
+}
+
+const CAnmApp::Animation* CAnmApp::active() const {
+    if (!m_frame) return nullptr;
+    QMdiSubWindow* window = m_frame->GetMdiArea()->activeSubWindow();
+    if (!window && m_documents.size() == 1) window = m_documents.front().window;
+    for (const Animation& animation : m_documents)
+        if (animation.window == window) return &animation;
+    return nullptr;
+}
+
+AnmActiveAnimation CAnmApp::GetActive() const {
+    const Animation* animation = active();
+    if (!animation) return {};
+    return {animation->doc.get(), animation->child->GetView()};
+}
+
+CChildFrame* CAnmApp::GetActiveChild() const {
+    const Animation* animation = active();
+    return animation ? animation->child : nullptr;
+}
+
+CAnmFrameCommands* CAnmApp::GetActiveCommands() const {
+    const Animation* animation = active();
+    return animation ? animation->commands.get() : nullptr;
+}
+
+void CAnmApp::UpdateAllDocuments(int hint) {
+    for (Animation& animation : m_documents)
+        animation.doc->UpdateAllViews(nullptr, hint);
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The animator's application object: it loads the settings, builds the main window, opens
+// the file named on the command line, and keeps the open animations, each in its own
+// window with its frame commands. It handles New, Open, Save, Save As and Close.
+
+#include <QStringList>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "animator/shell/anm_frame_commands.h"
+#include "animator/shell/main_frame.h"
+#include "platform/command_router.h"
+#include "platform/document.h"
+
+class CAnmDirectories;
+class CAnmWindowPlacement;
+class CChildFrame;
+class QMdiSubWindow;
+
+/// The user's part in the application's commands; dialogs by default, tests replace them.
+struct AnmAppPrompts {
+    /// The file to open; nothing when cancelled.
+    std::function<std::optional<std::filesystem::path>()> open_path;
+    /// The path to save an untitled or "Save As" animation under; nothing when cancelled.
+    std::function<std::optional<std::filesystem::path>(const std::string& title)> save_path;
+    /// Whether to save the changes of an animation.
+    std::function<platform::SaveAnswer(const std::string& title)> ask_save;
+    /// Reports a failure or a fact.
+    std::function<void(const QString& text)> message;
+    /// The start-up dialog: the choice and the "don't show" box when it ended with a
+    /// choice, nothing when it was cancelled.
+    std::function<std::optional<std::pair<int, bool>>(bool sampleFolderExists)> startup;
+    /// The file to open from the sample folder; nothing when cancelled.
+    std::function<std::optional<std::filesystem::path>(const std::string& folder)> open_sample;
+};
+
+class CAnmApp : public platform::CCmdTarget {
+  public:
+    CAnmApp();
+    ~CAnmApp() override;
+
+    /// Starts the program with its command line (program name first, an optional file
+    /// after it). False when the main window cannot be built or the file cannot be opened.
+    bool InitInstance(const QStringList& arguments);
+    int ExitInstance();
+
+    /// A new empty animation in its own window.
+    CAnmDoc* OnFileNew();
+    void OnFileOpen();
+    void OnOpenSampleFile();
+    /// Runs the preferences sheet.
+    void OnPreferences();
+    CAnmDirectories& GetDirectories() { return *m_directories; }
+    /// A new animation made by the wizard; without one, a plain new animation.
+    void OnAnimationWizard();
+    /// The animation wizard, when the program has one; it fills a new document and answers
+    /// whether it ended with Finish.
+    void SetWizard(std::function<bool(CAnmDoc& doc)> wizard) { m_wizard = std::move(wizard); }
+    /// Opens a GIF in a new window; null when it cannot be read (the user was told).
+    CAnmDoc* OpenDocumentFile(const std::filesystem::path& path);
+    bool SaveActive(bool saveAs);
+    /// Closes the active animation, asking to save changes first; false when kept.
+    bool CloseActive();
+
+    void SetPrompts(AnmAppPrompts prompts) { m_prompts = std::move(prompts); }
+    /// Hooks for the engine's commands, given to every animation opened from here on.
+    void SetFrameCommandHooks(AnmFrameCommandHooks hooks) { m_hooks = std::move(hooks); }
+
+    CMainFrame* GetMainFrame() const { return m_frame.get(); }
+    platform::CommandRouter& GetRouter() { return m_router; }
+    AnmActiveAnimation GetActive() const;
+    CChildFrame* GetActiveChild() const;
+    CAnmFrameCommands* GetActiveCommands() const;
+    int GetDocumentCount() const { return int(m_documents.size()); }
+    /// Sends one update hint to every open animation.
+    void UpdateAllDocuments(int hint);
+
+  private:
+    struct Animation {
+        std::unique_ptr<CAnmDoc> doc;
+        QMdiSubWindow* window = nullptr;
+        CChildFrame* child = nullptr;
+        std::unique_ptr<CAnmFrameCommands> commands;
+    };
+
+    void bind_commands();
+    void connect_document(CAnmDoc& doc);
+    CAnmDoc* add_window(std::unique_ptr<CAnmDoc> doc);
+    const Animation* active() const;
+    void close_window(QMdiSubWindow* window);
+    bool close_all();
+    /// Runs the start-up dialog and does what the user chose.
+    void run_startup();
+
+    platform::CommandRouter m_router;
+    std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<CAnmDirectories> m_directories;
+    std::unique_ptr<CAnmWindowPlacement> m_placement;
+    std::vector<Animation> m_documents;
+    AnmAppPrompts m_prompts;
+    AnmFrameCommandHooks m_hooks;
+    std::function<bool(CAnmDoc& doc)> m_wizard;
+    /// Set between a wizard request and the next new document.
+    bool m_runWizard = false;
+};

@@ -1,0 +1,352 @@
+#include "animator/shell/anm_frame_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "animator/document/anm_doc.h"
+#include "animator/document/anm_frame_views.h"
+#include "animator/document/anm_undo_frame_lists.h"
+#include "animator/document/anm_undo_snapshots.h"
+#include "animator/document/attribute_frame.h"
+#include "animator/document/comment_frame.h"
+#include "animator/document/image_frame.h"
+#include "animator/res/anm_strings.h"
+#include "animator/settings/anm_app_preferences.h"
+#include "animator/shell/anm_command_ids.h"
+#include "animator/utils/path_names.h"
+#include "animator/views/anm_player_wnd.h"
+#include "animator/views/anm_view.h"
+#include "toolkit/properties/image_prop.h"
+
+std::string NextFrameFileName(const std::string& chosen) {
+    std::string prefix, suffix;
+    int digits = 0;
+    const int value = SplitNumberedName(chosen, prefix, suffix, digits);
+    if (value < 0) return chosen;
+    std::string number = std::to_string(value + 1);
+    if (int(number.size()) < digits) number.insert(0, size_t(digits) - number.size(), '0');
+    return prefix + number + suffix;
+}
+
+std::vector<AnmFrame*> InvertedFrameOrder(const std::vector<AnmFrame*>& list,
+                                          const std::vector<AnmFrame*>& selected) {
+    std::vector<AnmFrame*> order = list;
+    auto next = selected.rbegin();
+    for (AnmFrame*& frame : order)
+        if (next != selected.rend() &&
+            std::find(selected.begin(), selected.end(), frame) != selected.end())
+            frame = *next++;
+    return order;
+}
+
+CAnmFrameCommands::CAnmFrameCommands(CAnmDoc& doc, CAnmView& view, AnmFrameCommandHooks hooks)
+    : m_doc(doc), m_view(view), m_hooks(std::move(hooks)) {
+    register_play();
+    register_edit();
+    register_transform();
+}
+
+void CAnmFrameCommands::register_play() {
+    const auto playing = [this] { return m_view.GetPlayer()->IsPlaying(); };
+    on_command(ID_ANM_PLAY_START, [this] { m_view.Play(); });
+    on_update(ID_ANM_PLAY_START, [this, playing](platform::CCmdUI& ui) {
+        ui.Enable(!playing() && m_doc.GetImageFrameCount() >= 2);
+    });
+    on_command(ID_ANM_PLAY_STOP, [this] {
+        m_view.StopPlay();
+        select_shown_frame();
+    });
+    on_update(ID_ANM_PLAY_STOP, [playing](platform::CCmdUI& ui) { ui.Enable(playing()); });
+    const auto step = [this](bool (CAnmView::*show)()) {
+        (m_view.*show)();
+        select_shown_frame();
+    };
+    on_command(ID_ANM_PLAY_FIRST, [step] { step(&CAnmView::ShowFirstFrame); });
+    on_command(ID_ANM_PLAY_PREVIOUS, [step] { step(&CAnmView::ShowPreviousFrame); });
+    on_command(ID_ANM_PLAY_NEXT, [step] { step(&CAnmView::ShowNextFrame); });
+    on_command(ID_ANM_PLAY_LAST, [step] { step(&CAnmView::ShowLastFrame); });
+    on_update_range(ID_ANM_PLAY_FIRST, ID_ANM_PLAY_PREVIOUS, [this, playing](platform::CCmdUI& ui) {
+        ui.Enable(!playing() && m_view.GetPlayer()->GetCurrentImageIndex() >= 1);
+    });
+    on_update_range(ID_ANM_PLAY_NEXT, ID_ANM_PLAY_LAST, [this, playing](platform::CCmdUI& ui) {
+        ui.Enable(!playing() &&
+                  m_view.GetPlayer()->GetCurrentImageIndex() < m_doc.GetImageFrameCount() - 1);
+    });
+    on_command(ID_ANM_MOVE_RESIZE, [this] {
+        if (m_view.GetShownWindow() == CAnmView::shownCanvas)
+            m_view.ShowPlayer();
+        else
+            m_view.EditCurrentFrame();
+    });
+    on_update(ID_ANM_MOVE_RESIZE, [this](platform::CCmdUI& ui) {
+        ui.Enable(m_doc.FindFrame(m_view.GetPlayer()->GetCurrentFrame()));
+        ui.SetCheck(m_view.GetShownWindow() == CAnmView::shownCanvas ? 1 : 0);
+    });
+}
+
+void CAnmFrameCommands::register_edit() {
+    const auto always = [](platform::CCmdUI& ui) { ui.Enable(true); };
+    const auto deletable = [this](platform::CCmdUI& ui) { ui.Enable(has_deletable_selection()); };
+    on_command(ID_ANM_DELETE, [this] { Delete(); });
+    on_update(ID_ANM_DELETE, deletable);
+    on_command(ID_ANM_DUPLICATE, [this] { Duplicate(); });
+    on_update(ID_ANM_DUPLICATE, deletable);
+    on_command(ID_ANM_INSERT_COMMENTS, [this] { InsertComments(); });
+    on_update(ID_ANM_INSERT_COMMENTS, always);
+    on_command(ID_ANM_SELECT_ALL, [this] { SelectAll(); });
+    on_update(ID_ANM_SELECT_ALL, always);
+    on_command(ID_ANM_REVERSE_SELECTION, [this] { ReverseSelection(); });
+    on_update(ID_ANM_REVERSE_SELECTION, always);
+    on_command(ID_ANM_INVERT_ORDER, [this] { InvertFrameOrder(); });
+    on_update(ID_ANM_INVERT_ORDER, [this](platform::CCmdUI& ui) {
+        std::vector<AnmFrame*> frames;
+        ui.Enable(m_doc.GetSelectedFrames(frames, false) >= 2);
+    });
+    on_command(ID_ANM_TOTAL_TIME, [this] { ChangeTotalTime(); });
+    on_update(ID_ANM_TOTAL_TIME, [this](platform::CCmdUI& ui) {
+        ui.Enable(m_hooks.total_time_factor && m_doc.GetImageFrameCount() >= 1);
+    });
+    on_command(ID_ANM_UNDO, [this] { Undo(); });
+    on_update(ID_ANM_UNDO,
+              [this](platform::CCmdUI& ui) { ui.Enable(m_doc.GetUndoManager().CanUndo()); });
+    on_command(ID_ANM_REDO, [this] { Redo(); });
+    on_update(ID_ANM_REDO,
+              [this](platform::CCmdUI& ui) { ui.Enable(m_doc.GetUndoManager().CanRedo()); });
+    // Commands of the engine parts: enabled once their hook is there.
+    const std::pair<uint32_t, std::function<void(CAnmDoc&)> AnmFrameCommandHooks::*> hooked[] = {
+        {ID_ANM_INSERT_IMAGE, &AnmFrameCommandHooks::insert_image},
+        {ID_ANM_CUT, &AnmFrameCommandHooks::cut},
+        {ID_ANM_COPY, &AnmFrameCommandHooks::copy},
+        {ID_ANM_PASTE, &AnmFrameCommandHooks::paste},
+        {ID_ANM_ADD_EFFECT, &AnmFrameCommandHooks::add_effect},
+        {ID_ANM_CHANGE_PROPERTIES, &AnmFrameCommandHooks::change_properties},
+    };
+    for (const auto& [id, member] : hooked) {
+        on_command(id, [this, member = member] {
+            if (m_hooks.*member) (m_hooks.*member)(m_doc);
+        });
+        on_update(id, [this, member = member](platform::CCmdUI& ui) {
+            ui.Enable(bool(m_hooks.*member));
+        });
+    }
+}
+
+void CAnmFrameCommands::register_transform() {
+    const auto rule_b = [this](platform::CCmdUI& ui) { ui.Enable(has_selected_image_frame()); };
+    on_command(ID_ANM_FLIP_VERTICAL, [this] { Flip(1); });
+    on_command(ID_ANM_FLIP_HORIZONTAL, [this] { Flip(0); });
+    on_command(ID_ANM_ROTATE_LEFT, [this] { Rotate(270); });
+    on_command(ID_ANM_ROTATE_RIGHT, [this] { Rotate(90); });
+    on_command(ID_ANM_ROTATE_180, [this] { Rotate(180); });
+    on_update_range(ID_ANM_FLIP_VERTICAL, ID_ANM_ROTATE_180, rule_b);
+    on_command(ID_ANM_SAVE_FRAME, [this] { SaveFrames(); });
+    on_update(ID_ANM_SAVE_FRAME, [this, rule_b](platform::CCmdUI& ui) {
+        if (m_hooks.save_frame_path)
+            rule_b(ui);
+        else
+            ui.Enable(false);
+    });
+}
+
+void CAnmFrameCommands::select_shown_frame() {
+    CAnmFrameView* view = m_doc.GetFrameView();
+    if (!view) return;
+    for (int row = 0; row < m_doc.GetFrameCount(); ++row)
+        view->SelectRow(row, false);
+    const int row = m_view.GetPlayer()->GetCurrentIndex();
+    if (row < 0) return;
+    view->SetCaretIndex(row);
+    view->SelectRow(row, true);
+}
+
+std::vector<ImageFrame*> CAnmFrameCommands::selected_image_frames() const {
+    std::vector<AnmFrame*> frames;
+    m_doc.GetSelectedFrames(frames, false);
+    std::vector<ImageFrame*> images;
+    for (AnmFrame* frame : frames)
+        if (frame->IsImage()) images.push_back(static_cast<ImageFrame*>(frame));
+    return images;
+}
+
+bool CAnmFrameCommands::has_deletable_selection() const {
+    if (!m_doc.GetFrameView()) return false;
+    std::vector<AnmFrame*> frames;
+    const int count = m_doc.GetSelectedFrames(frames, true);
+    return count >= 2 || (count == 1 && !frames.front()->IsAttribute());
+}
+
+bool CAnmFrameCommands::has_selected_image_frame() const {
+    return m_doc.GetFrameView() && !selected_image_frames().empty();
+}
+
+void CAnmFrameCommands::Delete() {
+    std::vector<AnmFrame*> frames;
+    if (m_doc.GetSelectedFrames(frames, false) == 0) return;
+    m_doc.DeleteFrames(frames);
+    m_doc.CommitUndoStep();
+}
+
+void CAnmFrameCommands::Duplicate() {
+    std::vector<AnmFrame*> frames;
+    m_doc.GetSelectedFrames(frames, false);
+    std::vector<AnmFrame*> copies;
+    for (AnmFrame* frame : frames) {
+        if (frame->IsImage())
+            copies.push_back(new ImageFrame(*static_cast<ImageFrame*>(frame)));
+        else if (frame->IsComment())
+            copies.push_back(new CommentFrame(*static_cast<CommentFrame*>(frame)));
+    }
+    if (copies.empty()) return;
+    AnmFrame* position = m_doc.GetInsertPosition();
+    m_doc.AddUndoAction(std::make_unique<CAnmUndoInsertFrames>(copies, &m_doc));
+    m_doc.InsertFrames(copies, position, true);
+    m_doc.CommitUndoStep();
+}
+
+void CAnmFrameCommands::InsertComments() {
+    const std::vector<AnmFrame*> frames{new CommentFrame};
+    AnmFrame* position = m_doc.GetInsertPosition();
+    m_doc.AddUndoAction(std::make_unique<CAnmUndoInsertFrames>(frames, &m_doc));
+    m_doc.InsertFrames(frames, position, true);
+    m_doc.CommitUndoStep();
+}
+
+void CAnmFrameCommands::SelectAll() {
+    for (int row = 0; row < m_doc.GetFrameCount(); ++row)
+        m_doc.SelectRow(row, true);
+}
+
+void CAnmFrameCommands::ReverseSelection() {
+    for (int row = 0; row < m_doc.GetFrameCount(); ++row)
+        m_doc.SelectRow(row, !m_doc.IsRowSelected(row));
+}
+
+void CAnmFrameCommands::InvertFrameOrder() {
+    std::vector<AnmFrame*> selected;
+    if (m_doc.GetSelectedFrames(selected, false) < 2) return;
+    m_doc.AddUndoAction(std::make_unique<CAnmUndoReorderFrames>(selected, &m_doc));
+    m_doc.SetFrameOrder(InvertedFrameOrder(m_doc.GetFrames(), selected));
+    m_doc.UpdateAllViews(nullptr, kAnmHintListChanged);
+    m_doc.CommitUndoStep();
+    for (AnmFrame* frame : selected)
+        m_doc.SelectRow(m_doc.GetFrameIndex(frame), true);
+    AnmFrame* last = selected.back();
+    m_doc.SetCaretIndex(m_doc.GetFrameIndex(last));
+    if (last->IsImage())
+        m_view.ShowFrame(last);
+    else if (ImageFrame* next = m_doc.GetNextImageFrame(last, true))
+        m_view.ShowFrame(next);
+}
+
+void CAnmFrameCommands::Flip(int axis) {
+    const AttributeFrame& screen = *m_doc.GetAttributeFrame();
+    const bool aboutScreen = AnmAppPreferences().transform_axis == 1;
+    for (ImageFrame* frame : selected_image_frames()) {
+        auto action = std::make_unique<CAnmUndoImageFrame>(frame);
+        if (!frame->Mirror(axis)) continue;
+        if (aboutScreen) {
+            if (axis == 0)
+                frame->SetLeft(screen.GetWidth() - frame->GetWidth() - frame->GetLeft(), true);
+            else
+                frame->SetTop(screen.GetHeight() - frame->GetHeight() - frame->GetTop(), true);
+            if (!screen.IsAutoSize()) frame->Sanitize();
+        }
+        m_doc.AddUndoAction(std::move(action));
+        m_doc.FrameChanged(frame);
+    }
+    m_doc.AutoSizeScreen();
+    m_doc.CommitUndoStep();
+}
+
+void CAnmFrameCommands::Rotate(int degrees) {
+    const AttributeFrame& screen = *m_doc.GetAttributeFrame();
+    const bool aboutScreen = AnmAppPreferences().transform_axis != 0;
+    for (ImageFrame* frame : selected_image_frames()) {
+        const int l = frame->GetLeft(), t = frame->GetTop();
+        const int w = frame->GetWidth(), h = frame->GetHeight();
+        const int cx = aboutScreen ? screen.GetWidth() / 2 : l + w / 2;
+        const int cy = aboutScreen ? screen.GetHeight() / 2 : t + h / 2;
+        auto action = std::make_unique<CAnmUndoImageFrame>(frame);
+        if (!frame->Rotate(degrees)) continue;
+        int left = cx + (t - cy), top = cy - (l + w - cx);
+        if (degrees == 90) {
+            left = cx - (t + h - cy);
+            top = cy + (l - cx);
+        } else if (degrees == 180) {
+            left = cx - (l + w - cx);
+            top = cy - (t + h - cy);
+        }
+        frame->SetLeft(left, true);
+        frame->SetTop(top, true);
+        if (!screen.IsAutoSize()) frame->Sanitize();
+        m_doc.AddUndoAction(std::move(action));
+        m_doc.FrameChanged(frame);
+    }
+    m_doc.AutoSizeScreen();
+    m_doc.CommitUndoStep();
+}
+
+void CAnmFrameCommands::ChangeTotalTime() {
+    if (!m_hooks.total_time_factor) return;
+    double seconds = 0, shown = 0;
+    for (AnmFrame* frame : m_doc.GetFrames())
+        if (frame->IsImage()) {
+            const int delay = static_cast<ImageFrame*>(frame)->GetDelay();
+            seconds += delay * 0.01;
+            shown += (delay == 0 ? 1 : delay) * 0.01;
+        }
+    const double factor = m_hooks.total_time_factor(shown, shown != seconds);
+    if (factor <= 0) return;
+    for (AnmFrame* frame : m_doc.GetFrames()) {
+        if (!frame->IsImage()) continue;
+        auto* image = static_cast<ImageFrame*>(frame);
+        auto action = std::make_unique<CAnmUndoImageFrame>(image);
+        const int delay = image->GetDelay() == 0 ? 1 : image->GetDelay();
+        if (image->SetDelay(int(std::floor(delay * factor + 0.5))))
+            m_doc.AddUndoAction(std::move(action));
+    }
+    m_doc.RequestReload();
+    m_doc.CommitUndoStep();
+}
+
+void CAnmFrameCommands::SaveFrames() {
+    if (!m_hooks.save_frame_path || !has_selected_image_frame()) return;
+    const AttributeFrame& screen = *m_doc.GetAttributeFrame();
+    std::string proposed = LoadAnmString(IDS_ANM_FIRST_FRAME_FILE_NAME);
+    for (ImageFrame* frame : selected_image_frames()) {
+        const auto path = m_hooks.save_frame_path(proposed);
+        if (!path) return;
+        vImageHandle handle;
+        vGifProp prop;
+        prop.transparent = frame->IsTransparent();
+        prop.interlace = frame->IsInterlaced();
+        const int l = frame->GetLeft(), t = frame->GetTop();
+        bool saved = handle.assign(frame->GetPicture()) &&
+                     handle.resize(frame->GetWidth(), frame->GetHeight());
+        if (saved) {
+            handle.set_offset(l, t);
+            handle.set_screen_size(screen.GetWidth(), screen.GetHeight());
+            saved = handle.crop(l, t, l + frame->GetWidth(), t + frame->GetHeight()) &&
+                    handle.save_gif(path->c_str(), &prop) > 0;
+        }
+        if (!saved && m_hooks.message) {
+            std::string text = LoadAnmString(IDS_ANM_MSG_SAVE_FAILED);
+            text.replace(text.find("%1"), 2, path->filename().string());
+            m_hooks.message(text);
+        }
+        proposed = NextFrameFileName(path->filename().string());
+    }
+}
+
+void CAnmFrameCommands::Undo() {
+    m_view.StopPlay();
+    m_doc.GetUndoManager().Undo();
+    m_doc.RequestReload();
+}
+
+void CAnmFrameCommands::Redo() {
+    m_view.StopPlay();
+    m_doc.GetUndoManager().Redo();
+    m_doc.RequestReload();
+}

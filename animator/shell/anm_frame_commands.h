@@ -1,0 +1,85 @@
+#pragma once
+// The frame editing commands of one animation: play, select, insert, delete, duplicate,
+// reorder, flip, rotate, move/resize, total time, undo and redo. Each command that changes
+// frames makes one undo step. Commands built on engine parts that come later (paste,
+// inserting image files, transitions, the property dialogs) run through hooks and stay
+// disabled while their hook is empty.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/command_router.h"
+
+class AnmFrame;
+class CAnmDoc;
+class CAnmView;
+class ImageFrame;
+
+/// The engine's parts the commands call once they exist; empty: the command is disabled.
+struct AnmFrameCommandHooks {
+    /// Inserts image files chosen by the user at the insert position as one step.
+    std::function<void(CAnmDoc& doc)> insert_image;
+    /// Cut, copy and paste of frames.
+    std::function<void(CAnmDoc& doc)> cut;
+    std::function<void(CAnmDoc& doc)> copy;
+    std::function<void(CAnmDoc& doc)> paste;
+    /// Runs the transition dialog on the selected image frame.
+    std::function<void(CAnmDoc& doc)> add_effect;
+    /// Runs the Change Properties at One Time dialog over the selected image frames.
+    std::function<void(CAnmDoc& doc)> change_properties;
+    /// The user's part in Save Frame: the path to save a frame under, starting from a
+    /// proposed file name (nothing: cancelled), and the failure message.
+    std::function<std::optional<std::filesystem::path>(const std::string& proposed)>
+        save_frame_path;
+    std::function<void(const std::string& text)> message;
+    /// Asks for a factor of the total time starting from `seconds`; 0 when cancelled.
+    std::function<double(double seconds, bool hadZeroDelays)> total_time_factor;
+};
+
+/// The file name Save Frame proposes after `chosen`: the last run of digits counted up,
+/// zero-padded to its length ("frame000.gif" gives "frame001.gif"; "anim.gif" "1anim.gif").
+std::string NextFrameFileName(const std::string& chosen);
+
+/// Invert Frame Order on a list: every position holding a frame of `selected` (in list
+/// order) receives the next of them counted from the end. Others keep their positions.
+std::vector<AnmFrame*> InvertedFrameOrder(const std::vector<AnmFrame*>& list,
+                                          const std::vector<AnmFrame*>& selected);
+
+class CAnmFrameCommands : public platform::CCmdTarget {
+  public:
+    CAnmFrameCommands(CAnmDoc& doc, CAnmView& view, AnmFrameCommandHooks hooks);
+
+    void Delete();
+    void Duplicate();
+    void InsertComments();
+    void SelectAll();
+    void ReverseSelection();
+    void InvertFrameOrder();
+    /// axis 0 horizontal, 1 vertical.
+    void Flip(int axis);
+    /// 90, 180 or 270 degrees clockwise.
+    void Rotate(int degrees);
+    void ChangeTotalTime();
+    /// Saves every selected image frame as a GIF of its own, each under a chosen name.
+    void SaveFrames();
+    void Undo();
+    void Redo();
+
+  private:
+    void register_play();
+    void register_edit();
+    void register_transform();
+    /// After a play command: the row of the player's frame becomes the only selected one.
+    void select_shown_frame();
+    std::vector<ImageFrame*> selected_image_frames() const;
+    /// Selection rule A: two rows, or one that is not the attribute frame.
+    bool has_deletable_selection() const;
+    bool has_selected_image_frame() const;
+
+    CAnmDoc& m_doc;
+    CAnmView& m_view;
+    AnmFrameCommandHooks m_hooks;
+};

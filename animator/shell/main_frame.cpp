@@ -1,0 +1,385 @@
+#include "animator/shell/main_frame.h"
+
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QDrag>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
+
+#include "animator/document/anm_doc.h"
+#include "animator/document/anm_frame_views.h"
+#include "animator/document/image_frame.h"
+#include "animator/res/anm_messages.h"
+#include "animator/res/anm_strings.h"
+#include "animator/settings/anm_window_placement.h"
+#include "animator/settings/window_placement_text.h"
+#include "animator/shell/anm_command_ids.h"
+#include "animator/shell/anm_properties_bar.h"
+#include "animator/views/anm_format.h"
+#include "animator/views/anm_player_wnd.h"
+#include "animator/views/anm_view.h"
+#include "animator/views/child_frame.h"
+#include "platform/main_window.h"
+#include "toolkit/toolbar/qar_tool_bar.h"
+
+namespace {
+
+QString text(uint32_t id) {
+    return QString::fromStdString(LoadAnmString(id));
+}
+
+struct MenuEntry {
+    uint32_t id; ///< 0: separator
+    const char* text;
+};
+
+constexpr MenuEntry kFileMenu[] = {
+    {ID_ANM_FILE_NEW, "&New\tCtrl+N"},
+    {ID_ANM_FILE_OPEN, "&Open...\tCtrl+O"},
+    {ID_ANM_FILE_CLOSE, "&Close"},
+    {ID_ANM_FILE_SAVE, "&Save\tCtrl+S"},
+    {ID_ANM_FILE_SAVE_AS, "Save &As..."},
+    {ID_ANM_SAVE_FRAME, "Sa&ve Frame..."},
+    {0, nullptr},
+    {ID_ANM_WIZARD, "Animation &Wizard..."},
+    {ID_ANM_OPEN_SAMPLE, "Open Sa&mple File..."},
+    {0, nullptr},
+    {ID_ANM_PREFERENCES, "&Preferences..."},
+    {0, nullptr},
+    {ID_ANM_EXIT, "E&xit"},
+};
+constexpr MenuEntry kEditMenu[] = {
+    {ID_ANM_UNDO, "&Undo\tCtrl+Z"},
+    {ID_ANM_REDO, "&Redo\tCtrl+Y"},
+    {0, nullptr},
+    {ID_ANM_CUT, "Cu&t\tCtrl+X"},
+    {ID_ANM_COPY, "&Copy\tCtrl+C"},
+    {ID_ANM_PASTE, "&Paste\tCtrl+V"},
+    {ID_ANM_DELETE, "&Delete\tDelete"},
+    {ID_ANM_DUPLICATE, "D&uplicate"},
+    {0, nullptr},
+    {ID_ANM_SELECT_ALL, "Select &All\tCtrl+A"},
+    {ID_ANM_REVERSE_SELECTION, "Re&verse Selection"},
+    {ID_ANM_INVERT_ORDER, "Invert &Frame Order"},
+    {0, nullptr},
+    {ID_ANM_INSERT_IMAGE, "&Insert Image..."},
+    {ID_ANM_INSERT_COMMENTS, "Insert Co&mments"},
+    {ID_ANM_ADD_EFFECT, "Add Animation &Effect..."},
+    {0, nullptr},
+    {ID_ANM_FLIP_VERTICAL, "Flip &Vertically"},
+    {ID_ANM_FLIP_HORIZONTAL, "Flip &Horizontally"},
+    {ID_ANM_ROTATE_LEFT, "Rotate 90 &Left"},
+    {ID_ANM_ROTATE_RIGHT, "Rotate 90 &Right"},
+    {ID_ANM_ROTATE_180, "Rotate &180"},
+    {0, nullptr},
+    {ID_ANM_MOVE_RESIZE, "Move/Resi&ze"},
+    {ID_ANM_TOTAL_TIME, "Chan&ge Animation Total Time..."},
+    {ID_ANM_CHANGE_PROPERTIES, "C&hange Properties at One Time..."},
+};
+constexpr MenuEntry kViewMenu[] = {
+    {ID_ZOOM_OUT_4, "1/4x"},
+    {ID_ZOOM_OUT_3, "1/3x"},
+    {ID_ZOOM_OUT_2, "1/2x"},
+    {ID_ZOOM_ACTUAL, "&Actual Size"},
+    {ID_ZOOM_IN_2, "2x"},
+    {ID_ZOOM_IN_3, "3x"},
+    {ID_ZOOM_IN_4, "4x"},
+    {0, nullptr},
+    {ID_FRAME_BY_LIST, "Show Frame as &List"},
+    {ID_FRAME_BY_THUMBNAIL, "Show Frame as &Thumbnails"},
+    {ID_THUMBNAIL_64, "Thumbnail 64"},
+    {ID_THUMBNAIL_80, "Thumbnail 80"},
+    {ID_THUMBNAIL_96, "Thumbnail 96"},
+    {ID_THUMBNAIL_128, "Thumbnail 128"},
+    {0, nullptr},
+    {ID_ANM_SHOW_GRID, "Show &Grid"},
+    {ID_ANM_SNAP_GRID, "S&nap to Grid"},
+    {ID_ANM_SHOW_ACTIVE_ONLY, "Show &Active Image Only"},
+    {0, nullptr},
+    {ID_ANM_STANDARD_TOOLBAR, "Standard &Toolbar"},
+    {ID_ANM_PROPERTIES_BAR, "&Properties Toolbar\tAlt+Return"},
+    {ID_ANM_PLAY_TOOLBAR, "P&lay Toolbar"},
+    {ID_ANM_STATUS_BAR, "Status &Bar"},
+};
+constexpr MenuEntry kPlayMenu[] = {
+    {ID_ANM_PLAY_START, "&Start"},
+    {ID_ANM_PLAY_STOP, "S&top"},
+    {0, nullptr},
+    {ID_ANM_PLAY_FIRST, "Show &First Frame"},
+    {ID_ANM_PLAY_PREVIOUS, "Show &Previous Frame"},
+    {ID_ANM_PLAY_NEXT, "Show &Next Frame"},
+    {ID_ANM_PLAY_LAST, "Show &Last Frame"},
+};
+constexpr MenuEntry kWindowMenu[] = {
+    {ID_ANM_WINDOW_CASCADE, "&Cascade"},
+    {ID_ANM_WINDOW_TILE, "&Tile"},
+};
+constexpr MenuEntry kHelpMenu[] = {
+    {ID_ANM_ABOUT, "&About Reelwright..."},
+};
+
+} // namespace
+
+QString TotalImagesText(const CAnmDoc* doc) {
+    if (!doc) return {};
+    int count = 0;
+    double seconds = 0;
+    for (const AnmFrame* frame : doc->GetFrames())
+        if (frame->IsImage()) {
+            ++count;
+            seconds += static_cast<const ImageFrame*>(frame)->GetDelay() * 0.01;
+        }
+    return QString::fromStdString(FormatText(LoadAnmString(IDS_ANM_TOTAL_PANE), count, seconds));
+}
+
+CMainFrame::CMainFrame(platform::CommandRouter& router, std::function<AnmActiveAnimation()> active,
+                       QWidget* parent)
+    : QMainWindow(parent), m_router(router), m_active(std::move(active)),
+      m_actions(new platform::CommandActions(router, this)) {
+    setObjectName("AnimatorMainFrame");
+    setWindowTitle(text(IDS_ANM_APP_TITLE));
+    on_message(WM_ANM_SHOWPROPERTIESBAR, [this](platform::WPARAM show, platform::LPARAM) {
+        ShowPropertiesBar(show == 1);
+        return platform::LRESULT(1);
+    });
+    // Dragging the Drag Starter button offers the active animation's file to other programs.
+    on_message(WM_QAR_TOOLDRAG, [this](platform::WPARAM command, platform::LPARAM) {
+        if (command == ID_ANM_DRAG_STARTER) drag_file();
+        return platform::LRESULT(0);
+    });
+    on_message(WM_ANM_SAVEDBYTES, [this](platform::WPARAM bytes, platform::LPARAM) {
+        m_status->setText(
+            QString::fromStdString(FormatText(LoadAnmString(IDS_ANM_MSG_SAVED_BYTES), int(bytes))));
+        return platform::LRESULT(0);
+    });
+}
+
+CMainFrame::~CMainFrame() {
+    if (platform::GetMainWindow() == this) platform::SetMainWindow(nullptr);
+}
+
+bool CMainFrame::OnCreate() {
+    m_mdi = new QMdiArea(this);
+    m_mdi->setViewMode(QMdiArea::SubWindowView);
+    setCentralWidget(m_mdi);
+    build_menus();
+    if (!build_toolbars()) return false;
+    m_properties = new CAnmPropertiesBar;
+    m_propertiesDock = new QDockWidget(m_properties->GetCaption(), this);
+    m_propertiesDock->setObjectName("PropertiesBar");
+    m_propertiesDock->setWidget(m_properties);
+    m_propertiesDock->setAllowedAreas(Qt::NoDockWidgetArea);
+    addDockWidget(Qt::TopDockWidgetArea, m_propertiesDock);
+    m_propertiesDock->setFloating(true);
+    m_propertiesDock->hide();
+    m_properties->SetDocumentSource([this] { return m_active().doc; });
+    m_properties->SetShowBar([this](bool show) { ShowPropertiesBar(show); });
+    m_properties->SetViewSource([this] { return m_active().view; });
+    build_status_bar();
+    bind_commands();
+    restore_placement();
+    platform::SetMainWindow(this);
+    auto* idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, this, [this] { OnIdle(); });
+    idle->start(100);
+    return true;
+}
+
+QAction* CMainFrame::add_command(QMenu* menu, uint32_t id, const QString& label) {
+    auto* action = menu->addAction(label.section('\t', 0, 0));
+    if (const QString keys = label.section('\t', 1); !keys.isEmpty())
+        action->setShortcut(QKeySequence(keys));
+    m_actions->bind(action, id);
+    return action;
+}
+
+void CMainFrame::build_menus() {
+    const auto fill = [this](const QString& title, const auto& entries) {
+        QMenu* menu = menuBar()->addMenu(title);
+        for (const MenuEntry& entry : entries)
+            if (entry.id == 0)
+                menu->addSeparator();
+            else
+                add_command(menu, entry.id, tr(entry.text));
+        m_actions->watch_menu(menu);
+    };
+    fill(tr("&File"), kFileMenu);
+    fill(tr("&Edit"), kEditMenu);
+    fill(tr("&View"), kViewMenu);
+    fill(tr("&Play"), kPlayMenu);
+    fill(tr("&Window"), kWindowMenu);
+    fill(tr("&Help"), kHelpMenu);
+}
+
+bool CMainFrame::build_toolbars() {
+    m_standard = new CQarToolBar(text(IDS_ANM_NORMAL_TOOLBAR), this);
+    m_standard->setObjectName("StandardToolBar");
+    m_play = new CQarToolBar(text(IDS_ANM_PLAY_TOOLBAR), this);
+    m_play->setObjectName("PlayToolBar");
+    if (!m_standard->LoadToolBar(128) || !m_play->LoadToolBar(136)) return false;
+    for (CQarToolBar* bar : {m_standard, m_play}) {
+        addToolBar(Qt::TopToolBarArea, bar);
+        for (uint32_t id : bar->GetCommands())
+            if (QAction* action = bar->GetAction(id)) m_actions->bind(action, id);
+    }
+    // The slider stands in the place of its button.
+    m_slider = new QSlider(Qt::Horizontal, m_play);
+    m_slider->setFixedWidth(160);
+    m_slider->setToolTip(tr("Specify the frame"));
+    m_slider->setEnabled(false);
+    if (QAction* place = m_play->GetAction(ID_ANM_PLAY_SLIDER)) {
+        m_play->insertWidget(place, m_slider);
+        place->setVisible(false);
+    }
+    connect(m_slider, &QSlider::valueChanged, this, [this] {
+        if (m_slider->isSliderDown()) slider_moved(false);
+    });
+    connect(m_slider, &QSlider::actionTriggered, this,
+            [this] { QTimer::singleShot(0, this, [this] { slider_moved(true); }); });
+    connect(m_slider, &QSlider::sliderReleased, this, [this] { slider_moved(true); });
+    return true;
+}
+
+void CMainFrame::build_status_bar() {
+    m_status = new QLabel(text(IDS_ANM_IDLE_STATUS), this);
+    statusBar()->addWidget(m_status, 1);
+    m_total = new QLabel(this);
+    m_total->setMinimumWidth(fontMetrics().horizontalAdvance(text(IDS_ANM_TOTAL_PANE_WIDTH)));
+    statusBar()->addPermanentWidget(m_total);
+}
+
+void CMainFrame::bind_commands() {
+    const auto toggle = [this](uint32_t id, QWidget* widget) {
+        on_command(id, [widget] { widget->setVisible(!widget->isVisible()); });
+        on_update(id, [widget](platform::CCmdUI& ui) { ui.SetCheck(widget->isVisible()); });
+    };
+    toggle(ID_ANM_STANDARD_TOOLBAR, m_standard);
+    toggle(ID_ANM_PLAY_TOOLBAR, m_play);
+    toggle(ID_ANM_STATUS_BAR, statusBar());
+    on_command(ID_ANM_PROPERTIES_BAR,
+               [this] { ShowPropertiesBar(!m_propertiesDock->isVisible()); });
+    on_update(ID_ANM_PROPERTIES_BAR,
+              [this](platform::CCmdUI& ui) { ui.SetCheck(m_propertiesDock->isVisible()); });
+    on_command(ID_ANM_WINDOW_CASCADE, [this] { m_mdi->cascadeSubWindows(); });
+    on_command(ID_ANM_WINDOW_TILE, [this] { m_mdi->tileSubWindows(); });
+    on_command(ID_ANM_EXIT, [this] { close(); });
+    // The button works by dragging; a click does nothing.
+    on_command(ID_ANM_DRAG_STARTER, [] {});
+    on_update(ID_ANM_DRAG_STARTER, [this](platform::CCmdUI& ui) {
+        const CAnmDoc* doc = m_active().doc;
+        ui.Enable(doc && !doc->GetPathName().empty());
+    });
+}
+
+void CMainFrame::ShowPropertiesBar(bool show) {
+    if (show == m_propertiesDock->isVisible()) return;
+    if (show && m_properties->GetShownPage() == CAnmPropertiesBar::pageNone) {
+        // The bar shows only with a page: a frame must be current.
+        m_properties->OnUpdateCmdUI();
+        if (m_properties->GetShownPage() == CAnmPropertiesBar::pageNone) return;
+    }
+    m_propertiesDock->setVisible(show);
+}
+
+void CMainFrame::OnIdle() {
+    const AnmActiveAnimation active = m_active();
+    m_actions->update_all();
+    m_total->setEnabled(active.doc != nullptr);
+    m_total->setText(TotalImagesText(active.doc));
+    update_slider(active);
+    if (m_propertiesDock->isVisible()) {
+        m_properties->OnUpdateCmdUI();
+        m_propertiesDock->setWindowTitle(m_properties->GetCaption());
+    }
+}
+
+void CMainFrame::update_slider(const AnmActiveAnimation& active) {
+    const int count = active.doc ? active.doc->GetImageFrameCount() : 0;
+    const QSignalBlocker block(m_slider);
+    if (count <= 0 || !active.view) {
+        m_slider->setRange(0, 0);
+        m_slider->setValue(0);
+        m_slider->setEnabled(false);
+        return;
+    }
+    m_slider->setEnabled(true);
+    m_slider->setRange(0, count - 1);
+    if (!m_slider->isSliderDown())
+        m_slider->setValue(std::max(0, active.view->GetPlayer()->GetCurrentImageIndex()));
+}
+
+void CMainFrame::slider_moved(bool released) {
+    const AnmActiveAnimation active = m_active();
+    if (!active.doc || !active.view) return;
+    active.view->StopPlay();
+    const int n = m_slider->value();
+    active.view->ShowImageFrame(n);
+    if (!released) return;
+    const int row = active.doc->GetImageFrameRow(n);
+    CAnmFrameView* view = active.doc->GetFrameView();
+    if (!view || row < 0) return;
+    for (int r = 0; r < active.doc->GetFrameCount(); ++r)
+        view->SelectRow(r, false);
+    view->SetCaretIndex(row);
+    view->SelectRow(row, true);
+}
+
+void CMainFrame::drag_file() {
+    const AnmActiveAnimation active = m_active();
+    if (!active.doc || active.doc->GetPathName().empty()) return;
+    auto* data = new QMimeData;
+    data->setUrls(
+        {QUrl::fromLocalFile(QString::fromStdString(active.doc->GetPathName().string()))});
+    auto* drag = new QDrag(m_standard);
+    drag->setMimeData(data);
+    if (QAction* button = m_standard->GetAction(ID_ANM_DRAG_STARTER))
+        drag->setPixmap(button->icon().pixmap(16, 16));
+    drag->exec(Qt::CopyAction);
+}
+
+QString CMainFrame::GetStatusText() const {
+    return m_status->text();
+}
+
+QString CMainFrame::GetTotalText() const {
+    return m_total->text();
+}
+
+void CMainFrame::restore_placement() {
+    if (!m_placementStore) return;
+    platform::WindowPlacement placement;
+    if (!TextToPlacement(m_placementStore->main_window_placement, placement)) return;
+    const QRect rect(QPoint(placement.normal_left, placement.normal_top),
+                     QPoint(placement.normal_right - 1, placement.normal_bottom - 1));
+    if (rect.width() > 0 && rect.height() > 0) setGeometry(rect);
+}
+
+void CMainFrame::SaveWindowPlacement() {
+    if (!m_placementStore) return;
+    platform::WindowPlacement placement;
+    const QRect rect = normalGeometry().isValid() ? normalGeometry() : geometry();
+    placement.show_command = isMaximized() ? 3 : 1;
+    placement.normal_left = rect.left();
+    placement.normal_top = rect.top();
+    placement.normal_right = rect.right() + 1;
+    placement.normal_bottom = rect.bottom() + 1;
+    m_placementStore->main_window_placement = PlacementToText(placement);
+    m_placementStore->Save();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    SaveWindowPlacement();
+    // The bar never comes back visible at the next start.
+    m_propertiesDock->hide();
+    if (m_closeCheck && !m_closeCheck()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The animator's main window: the animations in a multi-document area, the standard and
+// play toolbars (the play toolbar with its frame slider), the properties bar, and the status
+// bar with the count and total time of the active animation's images. It keeps its
+// placement in the settings and shows the byte count after a save.
+
+#include <QMainWindow>
+
+#include <functional>
+
+#include "platform/command_actions.h"
+#include "platform/command_router.h"
+#include "platform/message_bus.h"
+
+class CAnmDoc;
+class CAnmPropertiesBar;
+class CAnmView;
+class CAnmWindowPlacement;
+class CQarToolBar;
+class QDockWidget;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QSlider;
+
+/// What the idle update of the frame needs of the active animation.
+struct AnmActiveAnimation {
+    CAnmDoc* doc = nullptr;
+    CAnmView* view = nullptr;
+};
+
+/// The text of the status bar's total pane; empty without a document.
+QString TotalImagesText(const CAnmDoc* doc);
+
+class CMainFrame : public QMainWindow, public platform::MessageTarget, public platform::CCmdTarget {
+  public:
+    CMainFrame(platform::CommandRouter& router, std::function<AnmActiveAnimation()> active,
+               QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    /// Builds menus, toolbars, the properties bar and the status bar and restores the stored
+    /// placement. Makes itself the program's main window.
+    bool OnCreate();
+    /// The idle update: commands, the total pane, the play slider and the properties bar.
+    void OnIdle();
+
+    QMdiArea* GetMdiArea() const { return m_mdi; }
+    CAnmPropertiesBar* GetPropertiesBar() const { return m_properties; }
+    QDockWidget* GetPropertiesDock() const { return m_propertiesDock; }
+    CQarToolBar* GetStandardToolBar() const { return m_standard; }
+    CQarToolBar* GetPlayToolBar() const { return m_play; }
+    QSlider* GetSlider() const { return m_slider; }
+    QString GetStatusText() const;
+    QString GetTotalText() const;
+    platform::CommandActions& Actions() { return *m_actions; }
+    void ShowPropertiesBar(bool show);
+    /// Writes the placement to the settings.
+    void SaveWindowPlacement();
+    /// The settings object the placement is kept in; the frame does not own it.
+    void SetPlacementStore(CAnmWindowPlacement* store) { m_placementStore = store; }
+    /// Asks the program whether the window may close (documents may be saved first).
+    void SetCloseCheck(std::function<bool()> check) { m_closeCheck = std::move(check); }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void build_menus();
+    bool build_toolbars();
+    void build_status_bar();
+    void bind_commands();
+    QAction* add_command(QMenu* menu, uint32_t id, const QString& text);
+    void update_slider(const AnmActiveAnimation& active);
+    void slider_moved(bool released);
+    void restore_placement();
+    /// Starts a copy drag of the active animation's file; nothing for an unsaved one.
+    void drag_file();
+
+    platform::CommandRouter& m_router;
+    std::function<AnmActiveAnimation()> m_active;
+    platform::CommandActions* m_actions;
+    QMdiArea* m_mdi = nullptr;
+    CQarToolBar* m_standard = nullptr;
+    CQarToolBar* m_play = nullptr;
+    QSlider* m_slider = nullptr;
+    CAnmPropertiesBar* m_properties = nullptr;
+    QDockWidget* m_propertiesDock = nullptr;
+    QLabel* m_status = nullptr;
+    QLabel* m_total = nullptr;
+    std::function<bool()> m_closeCheck;
+    CAnmWindowPlacement* m_placementStore = nullptr;
+};

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QSpinBox>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "animator/document/anm_doc.h"
+#include "animator/document/comment_frame.h"
+#include "animator/document/image_frame.h"
+#include "animator/settings/anm_app_preferences.h"
+#include "animator/shell/anm_app.h"
+#include "animator/shell/anm_command_ids.h"
+#include "animator/shell/anm_properties_bar.h"
+#include "animator/shell/anm_startup_dialog.h"
+#include "animator/views/view_fixtures.h"
+#include "platform/registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<char> read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class AnimatorProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ =
+            fs::temp_directory_path() /
+            ("anm_program_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        ::setenv(platform::kSettingsRootVariable, folder_.c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv(platform::kSettingsRootVariable);
+        fs::remove_all(folder_);
+    }
+
+    /// The three-frame animation of the view tests, written as a GIF.
+    fs::path write_source() {
+        CAnmDoc doc;
+        anm_view_test::MakeThreeFrames(doc);
+        const fs::path path = folder_ / "source.gif";
+        EXPECT_TRUE(doc.FileSaveAs(path));
+        return path;
+    }
+
+    AnmAppPrompts prompts(const fs::path& save_to) {
+        AnmAppPrompts p;
+        p.save_path = [save_to](const std::string&) { return std::optional<fs::path>(save_to); };
+        p.ask_save = [](const std::string&) { return platform::SaveAnswer::no; };
+        p.message = [this](const QString& text) { messages_.push_back(text); };
+        p.startup = [this](bool) { return startup_; };
+        return p;
+    }
+
+    fs::path folder_;
+    std::vector<QString> messages_;
+    /// The start-up dialog's answer: Esc unless a test chooses.
+    std::optional<std::pair<int, bool>> startup_;
+};
+
+void make_current(CAnmDoc& doc, int row) {
+    for (int r = 0; r < doc.GetFrameCount(); ++r)
+        doc.SelectRow(r, false);
+    doc.SetCaretIndex(row);
+    doc.SelectRow(row, true);
+}
+
+TEST_F(AnimatorProgram, OpensEditsAndSavesTheGifOfTheCommandLine) {
+    const fs::path source = write_source();
+    const fs::path saved = folder_ / "saved.gif";
+    CAnmApp app;
+    app.SetPrompts(prompts(saved));
+    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(source.string())}));
+    CAnmDoc* doc = app.GetActive().doc;
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetImageFrameCount(), 3);
+    CMainFrame& frame = *app.GetMainFrame();
+    frame.OnIdle();
+    EXPECT_EQ(frame.GetTotalText(), "Total number of images : 3 (0.350 sec)");
+
+    // The properties bar edits the green frame's delay and disposal.
+    make_current(*doc, 2);
+    frame.ShowPropertiesBar(true);
+    frame.OnIdle();
+    CAnmPropertiesBar& bar = *frame.GetPropertiesBar();
+    ASSERT_EQ(bar.GetShownPage(), CAnmPropertiesBar::pageImage);
+    EXPECT_EQ(bar.GetCaption(), "Image properties");
+    EXPECT_EQ(bar.spin(kPropDelay)->value(), 200);
+    bar.spin(kPropDelay)->setValue(155);
+    bar.ApplyControl(kPropDelay);
+    const int oldDisposal = static_cast<ImageFrame*>(doc->GetFrameAt(2))->GetDisposal();
+    bar.disposal()->setCurrentIndex(3);
+    bar.ApplyControl(kPropDisposal);
+    auto* green = static_cast<ImageFrame*>(doc->GetFrameAt(2));
+    EXPECT_EQ(green->GetDelay(), 15);
+    EXPECT_EQ(green->GetDisposal(), 3);
+    frame.OnIdle();
+    EXPECT_EQ(bar.spin(kPropDelay)->value(), 150);
+    // A width the frame refuses shows the kept one again and records nothing.
+    bar.spin(kPropWidth)->setMaximum(3000);
+    bar.spin(kPropWidth)->setValue(3000);
+    bar.ApplyControl(kPropWidth);
+    EXPECT_EQ(green->GetWidth(), 20);
+    EXPECT_EQ(bar.spin(kPropWidth)->value(), 20);
+
+    // Insert a comment and delete the blue frame, then undo and redo through the commands.
+    platform::CommandRouter& router = app.GetRouter();
+    make_current(*doc, 3);
+    ASSERT_TRUE(router.Execute(ID_ANM_INSERT_COMMENTS));
+    EXPECT_EQ(doc->GetFrameCount(), 5);
+    EXPECT_TRUE(doc->GetFrameAt(3)->IsComment());
+    ASSERT_TRUE(router.Execute(ID_ANM_UNDO));
+    EXPECT_EQ(doc->GetFrameCount(), 4);
+    make_current(*doc, 3);
+    ASSERT_TRUE(router.Execute(ID_ANM_DELETE));
+    EXPECT_EQ(doc->GetImageFrameCount(), 2);
+    ASSERT_TRUE(router.Execute(ID_ANM_UNDO));
+    EXPECT_EQ(doc->GetImageFrameCount(), 3);
+    ASSERT_TRUE(router.Execute(ID_ANM_REDO));
+    EXPECT_EQ(doc->GetImageFrameCount(), 2);
+    // Undoing the disposal and redoing it goes through the history of the bar's edits.
+    ASSERT_TRUE(router.Execute(ID_ANM_UNDO));
+    ASSERT_TRUE(router.Execute(ID_ANM_UNDO));
+    EXPECT_EQ(green->GetDisposal(), oldDisposal);
+    ASSERT_TRUE(router.Execute(ID_ANM_REDO));
+    ASSERT_TRUE(router.Execute(ID_ANM_REDO));
+    EXPECT_EQ(green->GetDisposal(), 3);
+
+    ASSERT_TRUE(app.SaveActive(true));
+    EXPECT_TRUE(frame.GetStatusText().startsWith("Save "));
+
+    CAnmDoc expected;
+    anm_view_test::MakeThreeFrames(expected);
+    auto* expectedGreen = static_cast<ImageFrame*>(expected.GetFrameAt(2));
+    expectedGreen->SetDelay(15);
+    expectedGreen->SetDisposal(3);
+    // An opened animation sizes its screen to its frames ("Autosize" is on by default).
+    expected.GetAttributeFrame()->SetAutoSize(true);
+    expected.DeleteFrames({expected.GetFrameAt(3)});
+    expected.CommitUndoStep();
+    const fs::path expectedPath = folder_ / "expected.gif";
+    ASSERT_TRUE(expected.FileSaveAs(expectedPath));
+    EXPECT_EQ(read_bytes(saved), read_bytes(expectedPath));
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(AnimatorProgram, StartsWithACorruptSettingsFile) {
+    for (const char* root : {"user", "machine"}) {
+        fs::create_directories(folder_ / root);
+        std::ofstream(folder_ / root / "settings.tree", std::ios::binary) << "\x01\xff garbage {{";
+    }
+    CAnmApp app;
+    app.SetPrompts(prompts(folder_ / "unused.gif"));
+    ASSERT_TRUE(app.InitInstance({"Animator"}));
+    EXPECT_EQ(app.GetDocumentCount(), 1);
+    ASSERT_NE(app.GetActive().doc, nullptr);
+}
+
+TEST_F(AnimatorProgram, AFileThatCannotBeReadIsReportedAndStopsTheStart) {
+    const fs::path broken = folder_ / "broken.gif";
+    std::ofstream(broken, std::ios::binary) << "GIF89a\x10";
+    CAnmApp app;
+    app.SetPrompts(prompts(folder_ / "unused.gif"));
+    EXPECT_FALSE(app.InitInstance({"Animator", QString::fromStdString(broken.string())}));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_TRUE(messages_[0].startsWith("Failed to load the file"));
+}
+
+TEST_F(AnimatorProgram, TheStartupDialogsChoicesAndItsDontShowBox) {
+    struct Case {
+        std::optional<std::pair<int, bool>> answer;
+        int documents;
+        bool showNextTime;
+    };
+    const Case cases[] = {
+        {std::nullopt, 1, true},                                          // Esc: a new animation
+        {std::pair{int(CAnmStartupDialog::choiceClose), false}, 0, true}, // Close: none
+        {std::pair{int(CAnmStartupDialog::choiceNew), true}, 1, false},
+    };
+    for (const Case& c : cases) {
+        AnmAppPreferences().show_startup_dialog = true;
+        AnmAppPreferences().Save();
+        startup_ = c.answer;
+        CAnmApp app;
+        app.SetPrompts(prompts(folder_ / "unused.gif"));
+        ASSERT_TRUE(app.InitInstance({"Animator"}));
+        EXPECT_EQ(app.GetDocumentCount(), c.documents);
+        AnmAppPreferences().Load();
+        EXPECT_EQ(AnmAppPreferences().show_startup_dialog, c.showNextTime);
+    }
+}
+
+TEST(NextFrameFileName, CountsTheLastRunOfDigitsUp) {
+    for (const auto& [chosen, next] : {std::pair{"frame000.gif", "frame001.gif"},
+                                       {"anim09.gif", "anim10.gif"},
+                                       {"anim.gif", "1anim.gif"},
+                                       {"a7b99.gif", "a7b100.gif"}})
+        EXPECT_EQ(NextFrameFileName(chosen), next);
+}
+
+TEST(InvertedFrameOrder, ExchangesOnlyTheSelectedPositions) {
+    CommentFrame f[5];
+    std::vector<AnmFrame*> list;
+    for (CommentFrame& frame : f)
+        list.push_back(&frame);
+    const auto order = InvertedFrameOrder(list, {list[1], list[3], list[4]});
+    EXPECT_EQ(order, (std::vector<AnmFrame*>{list[0], list[4], list[2], list[3], list[1]}));
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "animator/document/anm_doc.h"
+#include "animator/document/anm_frame_views.h"
+#include "animator/document/attribute_frame.h"
+#include "animator/document/image_frame.h"
+#include "animator/settings/anm_app_preferences.h"
+#include "animator/shell/anm_command_ids.h"
+#include "animator/shell/anm_frame_commands.h"
+#include "animator/views/anm_player_clock.h"
+#include "animator/views/child_frame.h"
+#include "animator/views/view_fixtures.h"
+
+namespace {
+
+/// One 40 x 20 frame at (10, 10) on a 100 x 80 screen that keeps its size, in a window
+/// with its commands; the frame is selected.
+class FrameCommands : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_axis_ = AnmAppPreferences().transform_axis;
+        std::vector<std::unique_ptr<ImageFrame>> frames;
+        frames.push_back(anm_view_test::ColourFrame(nullptr, 40, 20, 1, 10, 10));
+        anm_view_test::MakeAnimation(doc_, 100, 80, std::move(frames));
+        child_ = std::make_unique<CChildFrame>(&doc_);
+        commands_ =
+            std::make_unique<CAnmFrameCommands>(doc_, *child_->GetView(), AnmFrameCommandHooks{});
+        frame_ = static_cast<ImageFrame*>(doc_.GetFrameAt(1));
+        doc_.SelectRow(1, true);
+    }
+    void TearDown() override {
+        AnmAppPreferences().transform_axis = saved_axis_;
+        commands_.reset();
+        child_.reset();
+    }
+
+    CAnmDoc doc_;
+    std::unique_ptr<CChildFrame> child_;
+    std::unique_ptr<CAnmFrameCommands> commands_;
+    ImageFrame* frame_ = nullptr;
+    int saved_axis_ = 1;
+};
+
+TEST_F(FrameCommands, RotateNinetyRightAboutTheImageOrTheScreen) {
+    struct Case {
+        int axis, left, top;
+    };
+    for (const Case& c : {Case{0, 20, 0}, Case{1, 60, 0}}) {
+        AnmAppPreferences().transform_axis = c.axis;
+        commands_->Rotate(90);
+        EXPECT_EQ(frame_->GetWidth(), 20);
+        EXPECT_EQ(frame_->GetHeight(), 40);
+        EXPECT_EQ(frame_->GetLeft(), c.left) << c.axis;
+        EXPECT_EQ(frame_->GetTop(), c.top) << c.axis;
+        // One undo step brings the frame back.
+        ASSERT_TRUE(commands_->OnCommand(ID_ANM_UNDO));
+        EXPECT_EQ(frame_->GetWidth(), 40);
+        EXPECT_EQ(frame_->GetLeft(), 10);
+        EXPECT_EQ(frame_->GetTop(), 10);
+    }
+}
+
+TEST_F(FrameCommands, FlipHorizontallyAboutTheScreenMirrorsThePosition) {
+    AnmAppPreferences().transform_axis = 1;
+    commands_->Flip(0);
+    EXPECT_EQ(frame_->GetLeft(), 100 - 40 - 10);
+    AnmAppPreferences().transform_axis = 0;
+    commands_->Flip(0);
+    EXPECT_EQ(frame_->GetLeft(), 50);
+}
+
+TEST_F(FrameCommands, EnablingFollowsTheSelection) {
+    struct Probe : platform::CCmdUI {
+        using CCmdUI::CCmdUI;
+        void Enable(bool on) override {
+            CCmdUI::Enable(on);
+            enabled = on;
+        }
+        bool enabled = false;
+    };
+    const auto enabled = [this](uint32_t id) {
+        Probe probe(id);
+        commands_->OnUpdateCommand(probe);
+        return probe.enabled;
+    };
+    EXPECT_TRUE(enabled(ID_ANM_DELETE));
+    EXPECT_TRUE(enabled(ID_ANM_ROTATE_RIGHT));
+    // The attribute row and one image frame: nothing to invert.
+    doc_.SelectRow(0, true);
+    EXPECT_FALSE(enabled(ID_ANM_INVERT_ORDER));
+    // Only the attribute row: nothing to delete.
+    doc_.SelectRow(1, false);
+    EXPECT_FALSE(enabled(ID_ANM_DELETE));
+    EXPECT_FALSE(enabled(ID_ANM_PASTE)); // no clipboard yet
+    // Reverse Selection flips every row, the attribute row included.
+    commands_->ReverseSelection();
+    EXPECT_FALSE(doc_.IsRowSelected(0));
+    EXPECT_TRUE(doc_.IsRowSelected(1));
+}
+
+TEST_F(FrameCommands, DuplicateInsertsACopyAsOneUndoStep) {
+    commands_->Duplicate();
+    ASSERT_EQ(doc_.GetImageFrameCount(), 2);
+    EXPECT_EQ(static_cast<ImageFrame*>(doc_.GetFrameAt(2))->GetWidth(), 40);
+    commands_->Undo();
+    EXPECT_EQ(doc_.GetImageFrameCount(), 1);
+    commands_->Redo();
+    EXPECT_EQ(doc_.GetImageFrameCount(), 2);
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "animator/settings/anm_directories.h"
+#include "animator/settings/anm_preferences.h"
+#include "animator/shell/anm_preference_sheet.h"
+#include "platform/registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PreferenceSheet : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("anm_preference_sheet_" +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder_);
+        ::setenv(platform::kSettingsRootVariable, folder_.c_str(), 1);
+        preferences_.LoadSectionName();
+        directories_.LoadSectionName();
+    }
+    void TearDown() override {
+        ::unsetenv(platform::kSettingsRootVariable);
+        fs::remove_all(folder_);
+    }
+
+    fs::path folder_;
+    CAnmPreferences preferences_;
+    CAnmDirectories directories_;
+    int refreshed_ = 0;
+};
+
+TEST_F(PreferenceSheet, TheDelayIsShownInMillisecondsAndStoredTruncated) {
+    preferences_.delay = 50;
+    CAnmPreferenceSheet sheet(preferences_, directories_, [this] { ++refreshed_; });
+    EXPECT_EQ(sheet.Spin(kPrefDelay)->value(), 500);
+    for (const auto& [typed, stored] : {std::pair{125, 12}, {5, 0}, {500, 50}}) {
+        sheet.Spin(kPrefDelay)->setValue(typed);
+        sheet.StorePages();
+        EXPECT_EQ(preferences_.delay, stored) << typed;
+    }
+}
+
+TEST_F(PreferenceSheet, InfiniteLoopDisablesTheCountAndApplyTurnsCancelIntoClose) {
+    preferences_.infinite_loop = true;
+    preferences_.loop_count = 3;
+    CAnmPreferenceSheet sheet(preferences_, directories_, [this] { ++refreshed_; });
+    EXPECT_EQ(sheet.Repeat()->checkedId(), 0);
+    EXPECT_FALSE(sheet.Spin(kPrefLoopCount)->isEnabled());
+    sheet.Spin(kPrefGridWidth)->setValue(12);
+    sheet.Apply();
+    EXPECT_EQ(refreshed_, 1);
+    EXPECT_EQ(sheet.CancelButton()->text(), "Close");
+    CAnmPreferences stored;
+    stored.LoadSectionName();
+    stored.Load();
+    EXPECT_EQ(stored.grid_width, 12);
+}
+
+TEST_F(PreferenceSheet, OkRemembersThePageAndCancelDoesNot) {
+    {
+        CAnmPreferenceSheet sheet(preferences_, directories_, nullptr);
+        sheet.Tabs()->setCurrentIndex(2);
+        sheet.accept();
+    }
+    {
+        CAnmPreferenceSheet sheet(preferences_, directories_, nullptr);
+        EXPECT_EQ(sheet.Tabs()->currentIndex(), 2);
+        sheet.Tabs()->setCurrentIndex(1);
+        sheet.reject();
+    }
+    CAnmPreferenceSheet sheet(preferences_, directories_, nullptr);
+    EXPECT_EQ(sheet.Tabs()->currentIndex(), 2);
+}
+
+TEST_F(PreferenceSheet, AnUnknownPresetShowsTheFirstAndIsStoredAsTypeOne) {
+    preferences_.preset_palette_type = 42;
+    CAnmPreferenceSheet sheet(preferences_, directories_, nullptr);
+    sheet.StorePages();
+    EXPECT_EQ(preferences_.preset_palette_type, 1);
+}
+
+} // namespace
