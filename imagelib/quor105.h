@@ -87,6 +87,7 @@
 #include "formats/gif/gif_image_file.h"
 #include "formats/lzw/lzw_decoder.h"
 #include "formats/lzw/lzw_encoder.h"
+#include "formats/pcd/pcd_image_file.h"
 #include "formats/pict/pict_image_file.h"
 #include "formats/png/png_chunk_exports.h"
 #include "formats/png/png_chunks.h"

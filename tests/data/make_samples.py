@@ -110,5 +110,23 @@ def pict_seeds():
     save("pict", "pict", "bitmap_v1.pct", bytes(v1))
 
 
+# Photo CD image pacs -------------------------------------------------------------------
+
+
+def pcd_seeds():
+    """An image pac holding Base/16 only: "PCD_IPI" at 0x800, no stored turn, and 192 x 128
+    PhotoYCC at 0x2000 (two luma rows, then a row of each chroma channel at half width)."""
+    width, height = 192, 128
+    data = bytearray(0x2000)
+    data[0x800:0x807] = b"PCD_IPI"
+    for pair in range(height // 2):
+        for row in (2 * pair, 2 * pair + 1):
+            data += bytes((x + row) & 255 for x in range(width))
+        data += bytes(156 + (x * 64 // width) - 32 for x in range(width // 2))
+        data += bytes(137 + (pair * 64 // (height // 2)) - 32 for _ in range(width // 2))
+    save("pcd", "pcd", "base16.pcd", bytes(data))
+
+
 if __name__ == "__main__":
     pict_seeds()
+    pcd_seeds()
