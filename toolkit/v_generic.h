@@ -18,6 +18,7 @@ class dImageFile;
 class vAlias;
 class vMemoryFile;
 class vGifProp;
+class vJpegProp;
 class vPngProp;
 class vImage;
 class vGeneric;
@@ -181,6 +182,8 @@ class vGeneric {
     /// transparency kept), so the loader then holds the palette image.
     int save_gif(const char* path, const vGifProp* prop);
     int save_gif(platform::CFile* file, const vGifProp* prop);
+    int save_jpeg(const char* path, const vJpegProp* prop);
+    int save_jpeg(platform::CFile* file, const vJpegProp* prop);
     int save_png(const char* path, const vPngProp* prop);
     int save_png(platform::CFile* file, const vPngProp* prop);
     int save_bmp(const char* path, const vImageProp* prop);
@@ -208,6 +211,7 @@ class vGeneric {
     }
     int save_png_to(Target target, const void* where, const vPngProp* prop);
     int save_gif_to(Target target, const void* where, const vGifProp* prop);
+    int save_jpeg_to(Target target, const void* where, const vJpegProp* prop);
     /// Readies the image for a save (a toolkit image, loaded) and clears the recorded code;
     /// false, with the cause recorded, when there is nothing to save.
     bool ready_to_save();

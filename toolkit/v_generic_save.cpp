@@ -16,6 +16,7 @@
 #include "toolkit/mimg/mimg_container.h"
 #include "toolkit/properties/png_prop.h"
 #include "toolkit/v_generic.h"
+#include "toolkit/v_generic_cfile.h"
 #include "toolkit/vimage.h"
 
 namespace {
@@ -39,6 +40,10 @@ int palette_bits(int entries) {
 }
 
 } // namespace
+
+dVFile vCFileStream(platform::CFile* file) {
+    return dVFile(file, &cfile_seek, &cfile_read, &cfile_write);
+}
 
 bool vGeneric::ready_to_save() {
     error_ = dOk;

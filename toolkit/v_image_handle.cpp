@@ -265,6 +265,18 @@ int vImageHandle::save_gif(platform::CFile* file, const vGifProp* prop) {
     return saved(loader_->save_gif(file, prop));
 }
 
+int vImageHandle::save_jpeg(const char* path, const vJpegProp* prop) {
+    if (!loader_) return 0;
+    loader_->set_monitor(monitor_);
+    return loader_->save_jpeg(path, prop);
+}
+
+int vImageHandle::save_jpeg(platform::CFile* file, const vJpegProp* prop) {
+    if (!loader_) return 0;
+    loader_->set_monitor(monitor_);
+    return loader_->save_jpeg(file, prop);
+}
+
 int vImageHandle::save_png(const char* path, const vPngProp* prop) {
     if (!loader_) return saved(0);
     loader_->set_monitor(monitor_);

@@ -11,6 +11,7 @@ class dPseudoImage;
 class vGeneric;
 class vImageProp;
 class vGifProp;
+class vJpegProp;
 class vPngProp;
 namespace platform {
 class CFile;
@@ -118,6 +119,8 @@ class vImageHandle {
     /// The loader's write result (a positive byte count on success); 0 without a loader.
     int save_gif(const char* path, const vGifProp* prop);
     int save_gif(platform::CFile* file, const vGifProp* prop);
+    int save_jpeg(const char* path, const vJpegProp* prop);
+    int save_jpeg(platform::CFile* file, const vJpegProp* prop);
     int save_png(const char* path, const vPngProp* prop);
     int save_png(platform::CFile* file, const vPngProp* prop);
     int save_bmp(const char* path, const vImageProp* prop);

@@ -176,7 +176,7 @@ bool prepare_transparent(vImageHandle& handle, dDirectImage* copy, const dDirect
 
 bool CComDib::ExportFile(const char* path) const {
     const vFileKind kind = FileTypeFromExtension(path);
-    if (kind != vFileGIF && kind != vFilePNG && kind != vFileBMP) return false;
+    if (kind != vFileGIF && kind != vFileJPEG && kind != vFilePNG && kind != vFileBMP) return false;
     const dDirectImage* shown = GetImage(kShownImage);
     dDirectImagePtr owned(CopyDirectImage(shown));
     if (!owned) return false;
@@ -194,6 +194,8 @@ bool CComDib::ExportFile(const char* path) const {
     int written = 0;
     if (kind == vFileGIF)
         written = handle.save_gif(path, &gif);
+    else if (kind == vFileJPEG)
+        written = handle.save_jpeg(path, nullptr);
     else if (kind == vFilePNG)
         written = handle.save_png(path, nullptr);
     else

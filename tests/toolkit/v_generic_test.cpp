@@ -227,17 +227,20 @@ TEST_F(VGeneric, FormatsBoundLaterAreReadThroughTheTable) {
         ++calls;
         auto* image = new vImage;
         image->set_image(make_direct(2, 2, 0xFF000000).release(), 1, 0, 0, 2, 2);
-        return l.take(image, nullptr, vFileJPEG);
+        return l.take(image, nullptr, vFileTIFF);
     };
-    ASSERT_TRUE(vRegisterLoaderReader(vLoaderJPEG, reader, nullptr));
-    std::string jpeg = file("photo.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F',  0,
-                                          1,    1,    0,    0,    1, 0,  1,   0,   0,   0xFF, 0xD9,
-                                          0,    0,    0,    0,    0, 0,  0,   0,   0,   0});
-    EXPECT_TRUE(loader.read_file(jpeg.c_str()));
+    // TIFF has no reader bound in the toolkit itself.
+    ASSERT_TRUE(vRegisterLoaderReader(vLoaderTIFF, reader, nullptr));
+    Bytes tiff_bytes(40, 0);
+    tiff_bytes[0] = tiff_bytes[1] = 'I';
+    tiff_bytes[2] = 42;
+    tiff_bytes[4] = 8;
+    std::string tiff = file("scan.tif", tiff_bytes);
+    EXPECT_TRUE(loader.read_file(tiff.c_str()));
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(loader.file_kind(), 2);
-    vRegisterLoaderReader(vLoaderJPEG, nullptr, nullptr);
-    EXPECT_FALSE(loader.read_file(jpeg.c_str()));
+    EXPECT_EQ(loader.file_kind(), vFileTIFF);
+    vRegisterLoaderReader(vLoaderTIFF, nullptr, nullptr);
+    EXPECT_FALSE(loader.read_file(tiff.c_str()));
     EXPECT_FALSE(vRegisterLoaderReader(vLoaderFormatCount, reader, nullptr));
 
     // FlashPix is reached only through the fallbacks, and only under its exact endings.

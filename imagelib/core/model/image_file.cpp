@@ -83,6 +83,9 @@ int dImageFile::copy_in(const dImage* image) {
 }
 
 int dImageFile::set_image(const dImage* image, bool copy) {
+    // The image the file holds already, handed back: releasing it first would free what is
+    // about to be copied or lent, so the file keeps it as it is.
+    if (image && image == image_) return reset_error();
     release_image();
     if (copy && image) {
         if (int code = copy_in(image)) return code;

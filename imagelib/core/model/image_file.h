@@ -104,6 +104,8 @@ class dImageFile : public dStatusBase, public dMonitorBase {
     void release_image();
     /// Holds image and owns it (for the readers of the format classes).
     void adopt_image(dImage* image);
+    /// Marks an image the reader filled with grey pixels as greyscale.
+    static void mark_greyscale(dImage* image, bool grey) { image->greyscale_ = grey ? 1 : 0; }
 
   private:
     /// An owned deep copy of image in the file, or its failure code in the status.

@@ -1,4 +1,6 @@
+#include "composer/bars/com_gallery_bar.h"
 #include "composer/bars/com_sizing_bar.h"
+#include "composer/gallery/gallery_tab.h"
 
 #include <gtest/gtest.h>
 
@@ -32,4 +34,17 @@ TEST(SizingBar, KeepsOneSizePerDockStateWithinItsLimits) {
     EXPECT_EQ(bar->maximumSize(), QSize(1280, 1024));
     bar->resize(5000, 10);
     EXPECT_EQ(bar->size(), QSize(1280, 32));
+}
+
+TEST(GalleryBar, TheTabsFillTheBarInsideItsMarginsAndHideWhenNarrow) {
+    CComGalleryBar bar;
+    EXPECT_EQ(bar.windowTitle(), "Template Gallery");
+    EXPECT_EQ(bar.GetTab()->count(), 5);
+    bar.resize(260, 300);
+    bar.RecalcLayout();
+    EXPECT_EQ(bar.GetTab()->geometry(), QRect(4, 4, 252, 292));
+    EXPECT_FALSE(bar.GetTab()->isHidden());
+    bar.resize(49, 300);
+    bar.RecalcLayout();
+    EXPECT_TRUE(bar.GetTab()->isHidden());
 }

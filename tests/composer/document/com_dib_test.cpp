@@ -405,6 +405,24 @@ TEST(ComDib, ExportFileByEnding) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(ComDib, ExportFileAsJpegFlattensOntoWhite) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("com_dib_jpeg_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    auto clear = numbered(16, 8);
+    for (int x = 0; x < 8; ++x)
+        clear->GetImage(kSourceImage)->pixels(0)[x] = 0x00123456u; // fully transparent
+    const std::string path = (dir / "c.jpg").string();
+    ASSERT_TRUE(clear->ExportFile(path.c_str()));
+    auto back = read_back(path);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetImage(kSourceImage)->width(), 16);
+    const uint32_t p = pixel(*back, 1, 0);
+    EXPECT_EQ(p >> 24, 0xFFu);
+    EXPECT_GT(int(p & 0xFF), 200); // white where the image was transparent
+    std::filesystem::remove_all(dir);
+}
+
 TEST(ComDib, FullQualityRebuildReportsProgressAndItsEnd) {
     ProgressWindow window;
     auto object = numbered(64, 64);

@@ -196,6 +196,14 @@ TEST(ImageFileBase, CopiesOwnDeepCopies) {
     EXPECT_EQ(assigned.image(), nullptr);
     delete taken;
 
+    // Its own image handed back, to copy or to lend, stays the file's and stays whole.
+    dImage* own = file.image();
+    for (bool copy : {true, false}) {
+        EXPECT_EQ(file.set_image(own, copy), 0);
+        ASSERT_EQ(file.image(), own);
+        EXPECT_EQ(static_cast<dDirectImage*>(file.image())->pixels(2)[3], 0xFF00000Bu);
+    }
+
     EXPECT_EQ(file.set_image(nullptr, true), 0);
     EXPECT_EQ(file.image(), nullptr);
 }
