@@ -5,38 +5,10 @@
 
 #include "core/model/image_file.h"
 #include "formats/pcd/pcd_image_file.h"
+#include "support/pcd_bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-struct Level {
-    int width;
-    int height;
-    size_t offset;
-};
-constexpr Level kLevels[] = {{192, 128, 0x2000}, {384, 256, 0xB800}, {768, 512, 0x30000}};
-
-/// An image pac holding the first `levels` uncompressed resolutions, every sample neutral
-/// grey (luma 100) except a red-leaning top-left pixel, with `turns` stored quarter turns.
-std::vector<unsigned char> pac(int levels, int turns = 0) {
-    const Level& last = kLevels[levels - 1];
-    std::vector<unsigned char> b(last.offset + size_t(last.width) * last.height * 3 / 2, 0);
-    const std::string signature = "PCD_IPI";
-    std::copy(signature.begin(), signature.end(), b.begin() + 0x800);
-    b[0xE02] = uint8_t(turns);
-    for (int i = 0; i < levels; ++i) {
-        const Level& l = kLevels[i];
-        const size_t w = size_t(l.width);
-        for (int pair = 0; pair < l.height / 2; ++pair) {
-            unsigned char* group = b.data() + l.offset + size_t(pair) * w * 3;
-            std::fill(group, group + 2 * w, 100);
-            std::fill(group + 2 * w, group + 2 * w + w / 2, 156);
-            std::fill(group + 2 * w + w / 2, group + 3 * w, 137);
-        }
-        b[l.offset + 2 * w + w / 2] = 200; // chroma 2 of the first pixels: redder
-    }
-    return b;
-}
 
 struct Recorder {
     std::vector<dMonitorCallData> calls;
@@ -52,8 +24,8 @@ struct Recorder {
 
 TEST(PcdImageFile, ReadsTheChosenResolution) {
     TempDir dir;
-    const std::string all = dir.write("all.pcd", pac(3));
-    const std::string small = dir.write("small.pcd", pac(2));
+    const std::string all = dir.write("all.pcd", photo_cd_pac(3));
+    const std::string small = dir.write("small.pcd", photo_cd_pac(2));
     struct Case {
         const std::string* path;
         int request;
@@ -79,7 +51,7 @@ TEST(PcdImageFile, ReadsTheChosenResolution) {
 TEST(PcdImageFile, ConvertsPhotoYccToOpaqueRgb) {
     TempDir dir;
     dPCDImageFile file;
-    ASSERT_GT(file.read(dir.write("a.pcd", pac(1)).c_str(), 1), 0);
+    ASSERT_GT(file.read(dir.write("a.pcd", photo_cd_pac(1)).c_str(), 1), 0);
     auto* image = static_cast<dDirectImage*>(file.image());
     // Luma 100 with neutral chroma is grey 136; chroma 2 of 200 adds red, takes green.
     EXPECT_EQ(image->pixels(5)[7], 0xFF888888u);
@@ -93,7 +65,7 @@ TEST(PcdImageFile, ConvertsPhotoYccToOpaqueRgb) {
 TEST(PcdImageFile, StoredQuarterTurnIsUndone) {
     TempDir dir;
     dPCDImageFile file;
-    ASSERT_GT(file.read(dir.write("turned.pcd", pac(1, 1)).c_str(), 1), 0);
+    ASSERT_GT(file.read(dir.write("turned.pcd", photo_cd_pac(1, 1)).c_str(), 1), 0);
     ASSERT_EQ(file.width(), 128);
     ASSERT_EQ(file.height(), 192);
     auto* image = static_cast<dDirectImage*>(file.image());
@@ -104,7 +76,7 @@ TEST(PcdImageFile, StoredQuarterTurnIsUndone) {
 
 TEST(PcdImageFile, MonitorSeesTheRowsAndCanCancel) {
     TempDir dir;
-    const std::string path = dir.write("a.pcd", pac(1));
+    const std::string path = dir.write("a.pcd", photo_cd_pac(1));
     Recorder going;
     dMonitorArg monitor(&Recorder::callback, &going);
     dPCDImageFile file;
@@ -129,17 +101,17 @@ TEST(PcdImageFile, MonitorSeesTheRowsAndCanCancel) {
 TEST(PcdImageFile, DescribesWithoutDecodingAndRefusesOtherFiles) {
     TempDir dir;
     dImageInfo info;
-    ASSERT_EQ(dPCDImageFile::read_imageinfo(info, dir.write("a.pcd", pac(1)).c_str()), 0);
+    ASSERT_EQ(dPCDImageFile::read_imageinfo(info, dir.write("a.pcd", photo_cd_pac(1)).c_str()), 0);
     EXPECT_EQ(info.file_type, dFilePCD);
     EXPECT_EQ(info.width, 768); // the library's selection after opening is Base
     EXPECT_EQ(info.screen_height, 512);
     EXPECT_EQ(info.bit_count, 24);
     EXPECT_EQ(info.compression, 0);
 
-    std::vector<unsigned char> unsigned_pac = pac(1);
+    std::vector<unsigned char> unsigned_pac = photo_cd_pac(1);
     unsigned_pac[0x800] = 'X';
     const std::string bad = dir.write("bad.pcd", unsigned_pac);
-    std::vector<unsigned char> short_pac = pac(1);
+    std::vector<unsigned char> short_pac = photo_cd_pac(1);
     short_pac.resize(0x3000);
     const std::string cut = dir.write("short.pcd", short_pac);
     for (const std::string& path : {bad, cut, dir.file("missing.pcd")}) {
