@@ -41,6 +41,9 @@ bool read_streams(const char* path, const std::vector<std::string>& names, size_
         g_clear_error(&error);
         return false;
     }
+    // No stream can be larger than the file that holds it, whatever its entry claims.
+    const gsf_off_t file_size = gsf_input_size(input);
+    if (file_size >= 0 && size_t(file_size) < limit) limit = size_t(file_size);
     GsfInfile* root = gsf_infile_msole_new(input, &error);
     g_object_unref(input);
     if (!root) {
