@@ -10,6 +10,9 @@ constexpr int kNearestResolution = 3;
 
 int use_count = 0;
 
+constexpr double kMaxSide = 65536;
+constexpr double kMaxPixels = double(1 << 26);
+
 char* FpxSummaryInfo::*const kStrings[] = {
     &FpxSummaryInfo::title,       &FpxSummaryInfo::subject,         &FpxSummaryInfo::author,
     &FpxSummaryInfo::keywords,    &FpxSummaryInfo::comments,        &FpxSummaryInfo::template_name,
@@ -87,7 +90,9 @@ bool dFpxTransformedSize(const float m[8], long& width, long& height) {
     const double scale = w / length;
     const double new_w = (*std::max_element(x, x + 4) - *std::min_element(x, x + 4)) * scale;
     const double new_h = (*std::max_element(y, y + 4) - *std::min_element(y, y + 4)) * scale;
-    if (!(new_w < 2e9 && new_h < 2e9)) return false;
+    // A shear can stretch the bounding box without end: sizes beyond any image the library
+    // makes are refused before a caller allocates for them.
+    if (!(new_w < kMaxSide && new_h < kMaxSide && new_w * new_h < kMaxPixels)) return false;
     width = long(new_w + 0.5);
     height = long(new_h + 0.5);
     return true;

@@ -22,5 +22,6 @@ FpxSummary dFpxToolkitSummary(const FpxSummaryInfo& info);
 void dFpxTakeSummary(FpxSummaryInfo& info, FpxSummary& from);
 
 /// The size of a width x height image after its viewing transform m (see the file
-/// class); false when the transform cannot be inverted.
+/// class); false when the transform cannot be inverted or the size passes 65535 a side or
+/// 2^26 pixels.
 bool dFpxTransformedSize(const float m[8], long& width, long& height);

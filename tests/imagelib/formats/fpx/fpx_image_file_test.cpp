@@ -246,3 +246,11 @@ TEST(FpxImageFile, ReadsTheSampleFiles) {
     ASSERT_GT(grey.read((folder + "grey_alpha.fpx").c_str(), -1), 0);
     EXPECT_EQ(grey.image()->color_class(), dPseudoImageClass);
 }
+
+TEST(FpxImageFile, ShearBeyondAnyImageIsRefused) {
+    TempDir dir;
+    const float shear[8] = {1, 20000, 0, 0, 0, 1, 0, 0};
+    dImageInfo info;
+    EXPECT_EQ(dFPXImageFile::read_imageinfo(info, file_with_transform(dir, shear).c_str()),
+              dErrMalformed);
+}
