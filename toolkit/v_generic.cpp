@@ -141,6 +141,10 @@ void vGeneric::release() {
     properties_ = nullptr;
 }
 
+vImage* vImageFromFile(dImageFile& file, int hint, bool use_flags) {
+    return take_from_file(file, hint, use_flags);
+}
+
 bool vGeneric::take(vImage* image, vImageProp* properties, int kind) {
     release();
     if (!image || !image->loaded()) {

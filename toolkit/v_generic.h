@@ -55,6 +55,11 @@ bool vRegisterLoaderReader(int format, vPathReader path, vMemoryReader memory);
 /// Whether a reader of files is bound for the format now.
 bool vLoaderReads(int format);
 
+/// A new toolkit image of a file's image for a registered reader: a true-colour image is taken
+/// over (the file gives up its ownership), a palette image copied with the transparency hint and,
+/// when use_flags is set, the colormap's flags as transparency. Null on failure.
+vImage* vImageFromFile(dImageFile& file, int hint, bool use_flags);
+
 /// Binds readers when a static object of this type is constructed.
 struct vLoaderReaderRegistration {
     vLoaderReaderRegistration(int format, vPathReader path, vMemoryReader memory) {

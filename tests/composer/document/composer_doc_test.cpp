@@ -239,7 +239,12 @@ TEST_F(StackOperations, NewDocumentEmptiesStackAndHistory) {
 namespace {
 
 TEST(OpenFileFilter, ListsThePicturesTheLoaderReadsNow) {
-    if (vLoaderReads(vLoaderPhotoCD)) GTEST_SKIP() << "a Photo CD reader is built in";
+    if (vLoaderReads(vLoaderPhotoCD)) {
+        // Built in: the filter lists Photo CD and FlashPix files with the others.
+        EXPECT_NE(OpenFileFilter().find(" *.pcd"), std::string::npos);
+        EXPECT_NE(OpenFileFilter().find(" *.fpx"), std::string::npos);
+        return;
+    }
     const std::string without = OpenFileFilter();
     EXPECT_EQ(without.find("*.pcd"), std::string::npos);
     EXPECT_TRUE(without.starts_with("Glyphon Files (*.mif);;Pictures (*.bmp *.gif *.png *.xbm "

@@ -1,0 +1,17 @@
+#pragma once
+// The document summary information as the toolkit keeps and stores it.
+
+#include "fpx.h"
+#include "fpx_bytes.h"
+
+namespace fpx {
+
+/// Copies the fields `fields` selects that `from` holds into `to` (strings and thumbnail
+/// duplicated), replacing what `to` had in them; false when memory runs out.
+bool merge_summary(FpxSummary& to, const FpxSummary& from, uint32_t fields);
+
+Bytes store_summary(const FpxSummary& summary);
+/// False, with summary left empty, when the stream is malformed.
+bool load_summary(const Bytes& stream, FpxSummary& summary);
+
+} // namespace fpx
