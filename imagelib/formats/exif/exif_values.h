@@ -110,7 +110,8 @@ class ExifBytes {
   private:
     int32_t count_ = 0;
     uint8_t bytes_[4] = {};
-    uint8_t terminator_ = 0;
+    // Zero after the bytes, so that vals() reads as a terminated text; never read by name.
+    [[maybe_unused]] uint8_t terminator_ = 0;
 };
 
 /// An Exif date and time "YYYY:MM:DD HH:MM:SS" with its terminating zero: 20 characters.
@@ -133,7 +134,8 @@ class ExifDateTime {
   private:
     int32_t length_ = 0;
     char text_[20] = {};
-    char terminator_ = 0;
+    // Zero after the text, so that a full 20-character text stays terminated.
+    [[maybe_unused]] char terminator_ = 0;
 };
 
 /// The owned storage of the array classes: count values; copies are deep.
