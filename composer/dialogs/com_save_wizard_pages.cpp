@@ -273,7 +273,8 @@ bool CComSaveWizardGifPage::Build() {
     // A transparent image needs one palette entry for its transparent pixels, which counts
     // among the colours the button names.
     const int colours = std::clamp(SourceOpaque() ? count_ : count_ - 1, 2, 256);
-    if (!converted_.reduce_colors(colours, true, dither_type_, 1, 0, nullptr)) return false;
+    if (!converted_.reduce_colors(colours, !SourceOpaque(), dither_type_, 1, 0, nullptr))
+        return false;
     reduced_index_ = converted_.transparent_index();
     if (reduced_index_ >= 0) converted_.set_transparent_color(0xFFFFFF);
     if (!SourceOpaque()) {
