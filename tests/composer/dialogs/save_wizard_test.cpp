@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +27,7 @@
 
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
+#include "platform/replace_file.h"
 #include "support/settings_sandbox.h"
 
 namespace fs = std::filesystem;
@@ -324,25 +326,24 @@ TEST(SaveWizard, CancelWritesNothing) {
 
 TEST(SaveWizard, AFailedWriteReportsAndLeavesTheOldFile) {
     TempFolder folder;
-    const fs::path locked = folder.path / "locked";
-    fs::create_directories(locked);
-    Wizard wizard(1, false, locked);
-    std::ofstream(locked / "out.jpg") << "old";
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-    const bool root = ::geteuid() == 0;
-    if (!root) {
-        EXPECT_FALSE(wizard.dialog.FinishWizard());
-        EXPECT_EQ(wizard.reports, 1);
-    }
-    fs::permissions(locked, fs::perms::owner_all);
-    EXPECT_EQ(read_bytes(locked / "out.jpg").size(),
-              root ? read_bytes(locked / "out.jpg").size() : 3u);
-    if (!root) {
-        EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 1);
-    }
+    Wizard wizard(1, false, folder.path);
+    std::ofstream(folder.path / "out.jpg") << "old";
+    // A disk that fills up halfway through the write.
+    platform::SetReplaceFileWriter([](int descriptor, std::span<const uint8_t> bytes) {
+        return ::write(descriptor, bytes.data(), bytes.size() / 2) >= 0 ? ENOSPC : errno;
+    });
+    EXPECT_FALSE(wizard.dialog.FinishWizard());
+    platform::SetReplaceFileWriter(nullptr);
+    EXPECT_EQ(wizard.reports, 1);
+    EXPECT_EQ(read_bytes(folder.path / "out.jpg"), std::vector<uint8_t>({'o', 'l', 'd'}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()), 1);
 
-    // A folder that does not exist fails the same way.
+    // A folder that does not exist fails the same way, and the wizard stays usable.
     wizard.target = folder.path / "missing" / "out";
     EXPECT_FALSE(wizard.dialog.FinishWizard());
+    EXPECT_EQ(wizard.reports, 2);
     EXPECT_FALSE(fs::exists(folder.path / "missing"));
+    wizard.target = folder.path / "out";
+    EXPECT_TRUE(wizard.dialog.FinishWizard());
+    EXPECT_EQ(read_bytes(folder.path / "out.jpg"), wizard.page().EncodedBytes());
 }
