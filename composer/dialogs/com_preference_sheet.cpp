@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -125,8 +126,9 @@ QWidget* CComPreferenceSheet::make_display() {
     canvas_layout->addRow(QStringLiteral("&Height:"), height_);
     canvas_layout->addRow(keep_size_);
 
-    auto* colour = new QPushButton(QStringLiteral("Co&lor..."));
-    connect(colour, &QPushButton::clicked, this, [this] { choose_grid_color(); });
+    color_button_ = new QPushButton(QStringLiteral("Co&lor..."));
+    show_grid_color();
+    connect(color_button_, &QPushButton::clicked, this, [this] { choose_grid_color(); });
     auto* types = new QGroupBox(QStringLiteral("Type"));
     auto* types_row = new QHBoxLayout(types);
     const char* names[3] = {"Sol&id", "&Dash", "D&ot"};
@@ -144,7 +146,7 @@ QWidget* CComPreferenceSheet::make_display() {
     distance_row->addWidget(distance_label);
     distance_row->addWidget(distance_);
     distance_row->addWidget(new QLabel(QStringLiteral("pixels")));
-    distance_row->addWidget(colour);
+    distance_row->addWidget(color_button_);
     distance_row->addStretch();
     grid_layout->addLayout(distance_row);
     grid_layout->addWidget(types);
@@ -185,9 +187,21 @@ void CComPreferenceSheet::choose_grid_color() {
     const QColor start(int(grid_color_ & 0xFF), int((grid_color_ >> 8) & 0xFF),
                        int((grid_color_ >> 16) & 0xFF));
     const QColor chosen = QColorDialog::getColor(start, this);
-    if (chosen.isValid())
-        grid_color_ =
-            uint32_t(chosen.red()) | uint32_t(chosen.green()) << 8 | uint32_t(chosen.blue()) << 16;
+    if (!chosen.isValid()) return;
+    SetGridColor(uint32_t(chosen.red()) | uint32_t(chosen.green()) << 8 |
+                 uint32_t(chosen.blue()) << 16);
+}
+
+void CComPreferenceSheet::SetGridColor(uint32_t colour) {
+    grid_color_ = colour;
+    show_grid_color();
+}
+
+void CComPreferenceSheet::show_grid_color() {
+    QPixmap swatch(16, 16);
+    swatch.fill(QColor(int(grid_color_ & 0xFF), int((grid_color_ >> 8) & 0xFF),
+                       int((grid_color_ >> 16) & 0xFF)));
+    color_button_->setIcon(QIcon(swatch));
 }
 
 void CComPreferenceSheet::Apply() {

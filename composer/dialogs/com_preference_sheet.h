@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
@@ -40,7 +41,8 @@ class CComPreferenceSheet : public QDialog {
     QRadioButton* GridType(int type) const { return grid_types_[type]; }
     QCheckBox* ShowGrid() const { return show_grid_; }
     QCheckBox* SnapGrid() const { return snap_grid_; }
-    void SetGridColor(uint32_t colour) { grid_color_ = colour; }
+    /// The grid colour (0x00BBGGRR) the swatch shows and Apply stores.
+    void SetGridColor(uint32_t colour);
     QRadioButton* Interpolation(int level) const { return interpolation_[level]; }
     QCheckBox* ShowTrack() const { return show_track_; }
     QCheckBox* AutoFit() const { return auto_fit_; }
@@ -50,6 +52,7 @@ class CComPreferenceSheet : public QDialog {
     QWidget* make_display();
     QWidget* make_object();
     void choose_grid_color();
+    void show_grid_color();
 
     CComposerPreferences& preferences_;
     platform::MessageTarget* main_window_;
@@ -67,6 +70,7 @@ class CComPreferenceSheet : public QDialog {
     QCheckBox* show_grid_ = nullptr;
     QCheckBox* snap_grid_ = nullptr;
     uint32_t grid_color_ = 0;
+    QPushButton* color_button_ = nullptr;
     QRadioButton* interpolation_[3] = {};
     QCheckBox* show_track_ = nullptr;
     QCheckBox* auto_fit_ = nullptr;
