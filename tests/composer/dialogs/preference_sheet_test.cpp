@@ -82,7 +82,8 @@ TEST(PreferenceSheet, ApplyStoresAndTellsOnlyWhatChanged) {
     sheet.Apply();
     EXPECT_TRUE(frame.got.empty());
     ASSERT_EQ(view.got.size(), 1u);
-    EXPECT_EQ(view.got[0], std::make_tuple(WM_COM_GRIDCHANGED, platform::WPARAM(0), platform::LPARAM(0)));
+    EXPECT_EQ(view.got[0],
+              std::make_tuple(WM_COM_GRIDCHANGED, platform::WPARAM(0), platform::LPARAM(0)));
     EXPECT_EQ(p.grid_state, kGridShow | kGridSnap);
 
     view.got.clear();
@@ -96,7 +97,8 @@ TEST(PreferenceSheet, ApplyStoresAndTellsOnlyWhatChanged) {
     ASSERT_EQ(view.got.size(), 2u);
     EXPECT_EQ(view.got[0], std::make_tuple(WM_COM_CANVASSIZE, platform::WPARAM(640 | 240 << 16),
                                            platform::LPARAM(0)));
-    EXPECT_EQ(view.got[1], std::make_tuple(WM_COM_GRIDCHANGED, platform::WPARAM(0), platform::LPARAM(1)));
+    EXPECT_EQ(view.got[1],
+              std::make_tuple(WM_COM_GRIDCHANGED, platform::WPARAM(0), platform::LPARAM(1)));
     ASSERT_EQ(frame.got.size(), 1u);
     EXPECT_EQ(std::get<0>(frame.got[0]), WM_COM_GALLERYLAYOUT);
     EXPECT_EQ(p.canvas_width, 640);
