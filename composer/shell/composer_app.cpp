@@ -8,6 +8,7 @@
 
 #include "composer/canvas/composer_view.h"
 #include "composer/dialogs/com_new_canvas_dlg.h"
+#include "composer/dialogs/install_dialogs.h"
 #include "composer/document/active_document.h"
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_paths.h"
@@ -110,6 +111,8 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
     // The bars plug into the frame here, before it restores their stored layout.
     PlugComposerBars(*frame_, *document_, router_);
     if (!frame_->OnCreate()) return false;
+    InstallComposerDialogs(
+        *frame_, {frame_, frame_, [this]() -> platform::MessageTarget* { return view_; }});
     frame_->SetCloseCheck([this] { return document_->CanCloseFrame(); });
     if (!prompts_.message)
         SetPrompts(ComposerAppPrompts{

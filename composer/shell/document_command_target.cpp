@@ -7,6 +7,7 @@
 #include <QMessageBox>
 
 #include "composer/dialogs/com_align_dlg.h"
+#include "composer/dialogs/install_dialogs.h"
 #include "composer/dialogs/preview_file_dialog.h"
 #include "platform/application_title.h"
 
@@ -52,6 +53,9 @@ ComCommandHooks DefaultCommandHooks(QWidget* parent) {
         CComAlignDlg dialog(parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.GetChoice();
+    };
+    hooks.save_wizard = [parent](dDirectImage* canvas, dDirectImage* objects) {
+        RunSaveWizard(parent, canvas, objects);
     };
     hooks.clipboard = [] { return QGuiApplication::clipboard()->mimeData(); };
     hooks.wait_cursor = [](bool on) {
