@@ -49,10 +49,19 @@ TEST(DPHeap, TakesEntriesOutCheapestFirstAndByPosition) {
 }
 
 TEST(DPHeap, RefusesEntriesBeyondTheLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The heap grows by 1024 entries at a time; the sanitizer's realloc copies every block,
+    // which makes millions of entries take minutes. The normal build runs it.
+    GTEST_SKIP() << "too slow under AddressSanitizer";
+#endif
     std::vector<dDPPixel> nodes(dDPQueueLimit + 1, dDPPixel{0, 1.0f});
     dDPHeap heap;
+    // Millions of entries: counted in a plain loop, since an assertion per entry is what
+    // would take the time.
+    int refused = 0;
     for (int i = 0; i < dDPQueueLimit; ++i)
-        ASSERT_EQ(heap.push(&nodes[i]), 0);
+        refused += heap.push(&nodes[i]) != 0;
+    ASSERT_EQ(refused, 0);
     EXPECT_EQ(heap.push(&nodes[dDPQueueLimit]), -1);
     EXPECT_EQ(heap.count(), dDPQueueLimit);
     EXPECT_EQ(nodes[dDPQueueLimit].flags, 0);
