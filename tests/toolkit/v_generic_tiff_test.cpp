@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/model/image.h"
+#include "formats/jpeg/jpeg_image_file.h"
 #include "formats/tiff/tiff_image_file.h"
 #include "formats/wox/wox_image_file.h"
 #include "toolkit/properties/tiff_prop.h"
@@ -82,6 +83,32 @@ TEST(LoaderTiff, TiffFilesLoadByPathAndFromMemoryWithTheirRecords) {
     damaged.resize(damaged.size() / 3);
     EXPECT_FALSE(memory.read_memory(damaged.data(), int(damaged.size())));
     EXPECT_FALSE(memory.is_valid());
+}
+
+TEST(LoaderTiff, ATiffSavedAsJpegKeepsItsRecords) {
+    auto image = direct_image();
+    dTIFImageFile file;
+    _STiffInfo info{};
+    char make[] = "camera";
+    info.make = {sizeof make, make};
+    file.set_tiff_info(&info);
+    ExifDirInfo exif;
+    exif.ExifVersion.Set("0220", 4);
+    file.Set_exif(&exif);
+    file.set_tiff_type(1); // Exif-style, so that the Exif record is written
+    file.set_image(image.get(), false);
+    TempFile tiff;
+    ASSERT_GT(file.write(tiff.c_str()), 0);
+
+    vGeneric loader;
+    ASSERT_TRUE(loader.read_file(tiff.c_str()));
+    TempFile jpeg;
+    ASSERT_GT(loader.save_jpeg(jpeg.c_str(), nullptr), 0);
+    dJPGImageFile again;
+    ASSERT_GT(again.read(jpeg.c_str()), 0);
+    ASSERT_NE(again.tiff_info(), nullptr);
+    EXPECT_STREQ(again.tiff_info()->make.text, "camera");
+    EXPECT_NE(again.exif(), nullptr);
 }
 
 TEST(LoaderTiff, LayeredFilesLoadTheirFirstPage) {
