@@ -47,7 +47,9 @@ std::unique_ptr<dDirectImage> direct_image() {
     return image;
 }
 
-TEST(LoaderTiff, TiffFilesLoadByPathAndFromMemoryWithTheirRecords) {
+/// Writes the image as a 300 dpi TIFF made by "camera"; Exif-style with the Exif record
+/// when one is given.
+bool write_camera_tiff(const char* path, const ExifDirInfo* exif = nullptr) {
     auto image = direct_image();
     dTIFImageFile file;
     _STiffInfo info{};
@@ -55,9 +57,17 @@ TEST(LoaderTiff, TiffFilesLoadByPathAndFromMemoryWithTheirRecords) {
     info.make = {sizeof make, make};
     info.x_resolution = info.y_resolution = 300.0f;
     file.set_tiff_info(&info);
+    if (exif) {
+        file.Set_exif(exif);
+        file.set_tiff_type(1);
+    }
     file.set_image(image.get(), false);
+    return file.write(path) > 0;
+}
+
+TEST(LoaderTiff, TiffFilesLoadByPathAndFromMemoryWithTheirRecords) {
     TempFile path;
-    ASSERT_GT(file.write(path.c_str()), 0);
+    ASSERT_TRUE(write_camera_tiff(path.c_str()));
 
     vGeneric loader;
     ASSERT_TRUE(loader.read_file(path.c_str()));
@@ -86,19 +96,10 @@ TEST(LoaderTiff, TiffFilesLoadByPathAndFromMemoryWithTheirRecords) {
 }
 
 TEST(LoaderTiff, ATiffSavedAsJpegKeepsItsRecords) {
-    auto image = direct_image();
-    dTIFImageFile file;
-    _STiffInfo info{};
-    char make[] = "camera";
-    info.make = {sizeof make, make};
-    file.set_tiff_info(&info);
     ExifDirInfo exif;
     exif.ExifVersion.Set("0220", 4);
-    file.Set_exif(&exif);
-    file.set_tiff_type(1); // Exif-style, so that the Exif record is written
-    file.set_image(image.get(), false);
     TempFile tiff;
-    ASSERT_GT(file.write(tiff.c_str()), 0);
+    ASSERT_TRUE(write_camera_tiff(tiff.c_str(), &exif));
 
     vGeneric loader;
     ASSERT_TRUE(loader.read_file(tiff.c_str()));
