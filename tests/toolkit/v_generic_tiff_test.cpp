@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/model/image.h"
+#include "formats/jpeg/jpeg_image_file.h"
 #include "formats/tiff/tiff_image_file.h"
 #include "formats/wox/wox_image_file.h"
 #include "toolkit/properties/tiff_prop.h"
@@ -46,7 +47,9 @@ std::unique_ptr<dDirectImage> direct_image() {
     return image;
 }
 
-TEST(LoaderTiff, TiffFilesLoadByPathAndFromMemoryWithTheirRecords) {
+/// Writes the image as a 300 dpi TIFF made by "camera"; Exif-style with the Exif record
+/// when one is given.
+bool write_camera_tiff(const char* path, const ExifDirInfo* exif = nullptr) {
     auto image = direct_image();
     dTIFImageFile file;
     _STiffInfo info{};
@@ -54,9 +57,17 @@ TEST(LoaderTiff, TiffFilesLoadByPathAndFromMemoryWithTheirRecords) {
     info.make = {sizeof make, make};
     info.x_resolution = info.y_resolution = 300.0f;
     file.set_tiff_info(&info);
+    if (exif) {
+        file.Set_exif(exif);
+        file.set_tiff_type(1);
+    }
     file.set_image(image.get(), false);
+    return file.write(path) > 0;
+}
+
+TEST(LoaderTiff, TiffFilesLoadByPathAndFromMemoryWithTheirRecords) {
     TempFile path;
-    ASSERT_GT(file.write(path.c_str()), 0);
+    ASSERT_TRUE(write_camera_tiff(path.c_str()));
 
     vGeneric loader;
     ASSERT_TRUE(loader.read_file(path.c_str()));
@@ -82,6 +93,23 @@ TEST(LoaderTiff, TiffFilesLoadByPathAndFromMemoryWithTheirRecords) {
     damaged.resize(damaged.size() / 3);
     EXPECT_FALSE(memory.read_memory(damaged.data(), int(damaged.size())));
     EXPECT_FALSE(memory.is_valid());
+}
+
+TEST(LoaderTiff, ATiffSavedAsJpegKeepsItsRecords) {
+    ExifDirInfo exif;
+    exif.ExifVersion.Set("0220", 4);
+    TempFile tiff;
+    ASSERT_TRUE(write_camera_tiff(tiff.c_str(), &exif));
+
+    vGeneric loader;
+    ASSERT_TRUE(loader.read_file(tiff.c_str()));
+    TempFile jpeg;
+    ASSERT_GT(loader.save_jpeg(jpeg.c_str(), nullptr), 0);
+    dJPGImageFile again;
+    ASSERT_GT(again.read(jpeg.c_str()), 0);
+    ASSERT_NE(again.tiff_info(), nullptr);
+    EXPECT_STREQ(again.tiff_info()->make.text, "camera");
+    EXPECT_NE(again.exif(), nullptr);
 }
 
 TEST(LoaderTiff, LayeredFilesLoadTheirFirstPage) {

@@ -1,15 +1,7 @@
 #include "toolkit/properties/jpeg_prop.h"
 
-#include <new>
-
-#include "formats/exif/exif_dir_info.h"
-#include "formats/exif/tiff_info.h"
 #include "formats/jpeg/jpeg_image_info.h"
-
-vJpegProp::~vJpegProp() {
-    delete tiff_;
-    delete exif_;
-}
+#include "toolkit/properties/tiff_prop.h"
 
 bool vJpegProp::init_from_info(const dImageInfo* info) {
     if (!vImageProp::init_from_info(info)) return false;
@@ -21,11 +13,16 @@ bool vJpegProp::init_from_info(const dImageInfo* info) {
     y_level = jpg->y_qtable.get_q_level();
     c_level = jpg->c_qtable.get_q_level();
     progressive = jpg->progressive_mode;
-    return copy_records(jpg->tiff_info, jpg->exif);
+    return records_.copy_pair(jpg->tiff_info, jpg->exif);
 }
 
 bool vJpegProp::copy_from(const vImageProp* other) {
     if (!vImageProp::copy_from(other)) return false;
+    // A TIFF file's records go into the Exif segment of a JPEG saved from it.
+    if (other->kind() == vPropTiff) {
+        const auto* tiff = static_cast<const vTiffProp*>(other);
+        return records_.copy_pair(tiff->tiff_info(), tiff->exif());
+    }
     if (other->kind() != vPropJpeg) return true;
     const auto* jpeg = static_cast<const vJpegProp*>(other);
     components = jpeg->components;
@@ -33,12 +30,7 @@ bool vJpegProp::copy_from(const vImageProp* other) {
     y_level = jpeg->y_level;
     c_level = jpeg->c_level;
     progressive = jpeg->progressive;
-    return copy_records(jpeg->tiff_, jpeg->exif_);
-}
-
-bool vJpegProp::copy_records(const _STiffInfo* tiff, const ExifDirInfo* exif) {
-    if (!tiff || !exif) return true;
-    return set_tiff_info(tiff) && set_exif(exif);
+    return records_.copy_pair(jpeg->tiff_info(), jpeg->exif());
 }
 
 bool vJpegProp::set_sampling(int h, int v) {
@@ -46,18 +38,4 @@ bool vJpegProp::set_sampling(int h, int v) {
     h_sampling = h;
     v_sampling = v;
     return true;
-}
-
-bool vJpegProp::set_tiff_info(const _STiffInfo* info) {
-    if (!info) return false;
-    delete tiff_;
-    tiff_ = new (std::nothrow) dTiffInfo;
-    return tiff_ && tiff_->Save(info);
-}
-
-bool vJpegProp::set_exif(const ExifDirInfo* exif) {
-    if (!exif) return false;
-    delete exif_;
-    exif_ = new (std::nothrow) ExifDirInfo;
-    return exif_ && exif_->Set(exif);
 }

@@ -2,22 +2,17 @@
 // The properties of a JPEG file: sampling, quantisation levels, progressive mode and the
 // TIFF and Exif records carried in the file's Exif segment.
 
+#include "toolkit/properties/exif_records.h"
 #include "toolkit/properties/image_prop.h"
-
-class dTiffInfo;
-class ExifDirInfo;
-struct _STiffInfo;
 
 class vJpegProp : public vImageProp {
   public:
-    vJpegProp() = default;
-    ~vJpegProp() override;
-
     int kind() const override { return vPropJpeg; }
     /// From a JPEG record: components, the comment as blob, sampling, the levels of its
     /// tables, progressive mode and its TIFF and Exif records when it has both.
     bool init_from_info(const dImageInfo* info) override;
-    /// From a JPEG object: every field, the records only when it has both.
+    /// From a JPEG object: every field; from a TIFF object: its records. Records are taken
+    /// only when the other has both.
     bool copy_from(const vImageProp* other) override;
 
     /// Accepted when h > 0, v > 0 and h x v <= 8; otherwise nothing changes.
@@ -27,11 +22,11 @@ class vJpegProp : public vImageProp {
     void set_y_quality(int q) { y_level = 100 - q; }
     void set_c_quality(int q) { c_level = 100 - q; }
     /// Replace the record by a copy; false for none or a failed copy.
-    bool set_tiff_info(const _STiffInfo* info);
-    bool set_exif(const ExifDirInfo* exif);
+    bool set_tiff_info(const _STiffInfo* info) { return records_.set_tiff_info(info); }
+    bool set_exif(const ExifDirInfo* exif) { return records_.set_exif(exif); }
 
-    const dTiffInfo* tiff_info() const { return tiff_; }
-    const ExifDirInfo* exif() const { return exif_; }
+    const dTiffInfo* tiff_info() const { return records_.tiff_info(); }
+    const ExifDirInfo* exif() const { return records_.exif(); }
 
     int components = 3;
     int h_sampling = 2;
@@ -41,9 +36,5 @@ class vJpegProp : public vImageProp {
     bool progressive = false;
 
   private:
-    /// Copies both records when both are given; otherwise keeps this object's.
-    bool copy_records(const _STiffInfo* tiff, const ExifDirInfo* exif);
-
-    dTiffInfo* tiff_ = nullptr;
-    ExifDirInfo* exif_ = nullptr;
+    vExifRecords records_;
 };
