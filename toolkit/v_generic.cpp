@@ -128,6 +128,11 @@ bool vLoaderReads(int format) {
     return format >= 0 && format < vLoaderFormatCount && readers(format).path != nullptr;
 }
 
+std::pair<vPathReader, vMemoryReader> vBoundLoaderReaders(int format) {
+    if (format < 0 || format >= vLoaderFormatCount) return {nullptr, nullptr};
+    return {readers(format).path, readers(format).memory};
+}
+
 void vGeneric::release() {
     if (alias_) {
         alias_->destroy();

@@ -5,6 +5,7 @@
 // its frames; every other image is a toolkit image.
 
 #include <cstdint>
+#include <utility>
 
 #include "core/model/image_ptr.h"
 #include "core/model/monitor.h"
@@ -54,6 +55,9 @@ bool vRegisterLoaderReader(int format, vPathReader path, vMemoryReader memory);
 
 /// Whether a reader of files is bound for the format now.
 bool vLoaderReads(int format);
+/// The readers bound for the format now (both null for none or an unknown format), so that
+/// a caller that binds others for a while can put them back.
+std::pair<vPathReader, vMemoryReader> vBoundLoaderReaders(int format);
 
 /// A new toolkit image of a file's image for a registered reader: a true-colour image is taken
 /// over (the file gives up its ownership), a palette image copied with the transparency hint and,

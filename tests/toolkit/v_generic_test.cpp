@@ -229,7 +229,9 @@ TEST_F(VGeneric, FormatsBoundLaterAreReadThroughTheTable) {
         image->set_image(make_direct(2, 2, 0xFF000000).release(), 1, 0, 0, 2, 2);
         return l.take(image, nullptr, vFileTIFF);
     };
-    // TIFF has no reader bound in the toolkit itself.
+    // The formats' own readers are put back afterwards: later tests read real files.
+    const auto tiff_readers = vBoundLoaderReaders(vLoaderTIFF);
+    const auto flashpix_readers = vBoundLoaderReaders(vLoaderFlashPix);
     ASSERT_TRUE(vRegisterLoaderReader(vLoaderTIFF, reader, nullptr));
     Bytes tiff_bytes(40, 0);
     tiff_bytes[0] = tiff_bytes[1] = 'I';
@@ -248,7 +250,8 @@ TEST_F(VGeneric, FormatsBoundLaterAreReadThroughTheTable) {
     Bytes unknown(40, 0x11);
     EXPECT_FALSE(loader.read_file(file("photo.FpX", unknown).c_str()));
     EXPECT_TRUE(loader.read_file(file("photo.Fpx", unknown).c_str()));
-    vRegisterLoaderReader(vLoaderFlashPix, nullptr, nullptr);
+    vRegisterLoaderReader(vLoaderTIFF, tiff_readers.first, tiff_readers.second);
+    vRegisterLoaderReader(vLoaderFlashPix, flashpix_readers.first, flashpix_readers.second);
 }
 
 TEST_F(VGeneric, DetachHandsOverATrueColourImage) {
