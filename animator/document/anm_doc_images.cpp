@@ -182,6 +182,20 @@ std::unique_ptr<CommentFrame> CAnmDoc::NewCommentFrame(const std::string& text) 
     return frame;
 }
 
+void CAnmDoc::InsertNewFrames(NewFrames& frames, AnmFrame* position, bool place) {
+    if (frames.empty()) return;
+    std::vector<AnmFrame*> list;
+    for (const auto& frame : frames)
+        list.push_back(frame.get());
+    AddUndoAction(std::make_unique<CAnmUndoInsertFrames>(list, this));
+    for (auto& frame : frames)
+        frame.release(); // the document owns them from here
+    frames.clear();
+    InsertFrames(list, position, true);
+    if (place) PlaceFrames(list, -1);
+    AutoSizeScreen();
+}
+
 void CAnmDoc::AdoptGlobalPalette(const dColormap& colormap) {
     if (m_attribute->HasGlobalPalette() || !m_attribute->SetColormap(colormap)) return;
     m_attribute->SetGlobalPalette(true);

@@ -46,6 +46,8 @@ class CloseFilter : public QObject {
 };
 
 const QString kGifFilter = QStringLiteral("GIF Files (*.gif)");
+const QString kImageFilter = QStringLiteral(
+    "Image Files (*.gif *.bmp *.dib *.png *.jpg *.jpeg *.tif *.tiff);;All Files (*)");
 
 } // namespace
 
@@ -102,6 +104,19 @@ CAnmApp::CAnmApp()
             QString::fromStdString(proposed), kGifFilter);
         if (path.isEmpty()) return std::nullopt;
         return path.toStdString();
+    };
+    m_hooks.image_paths = [this] {
+        const QStringList chosen = QFileDialog::getOpenFileNames(
+            m_frame.get(), QString::fromStdString(LoadAnmString(IDS_ANM_INSERT_IMAGE_TITLE)),
+            QString::fromStdString(m_directories->add_image_default_directory), kImageFilter);
+        std::vector<std::filesystem::path> paths;
+        for (const QString& path : chosen)
+            paths.push_back(path.toStdString());
+        if (!paths.empty()) {
+            m_directories->add_image_default_directory = paths.back().parent_path().string() + '/';
+            m_directories->Save();
+        }
+        return paths;
     };
     m_hooks.message = [this](const std::string& text) {
         m_prompts.message(QString::fromStdString(text));

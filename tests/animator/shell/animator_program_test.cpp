@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QSpinBox>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "animator/document/anm_doc.h"
+#include "animator/document/attribute_frame.h"
 #include "animator/document/comment_frame.h"
 #include "animator/document/image_frame.h"
 #include "animator/settings/anm_app_preferences.h"
@@ -17,6 +19,7 @@
 #include "animator/shell/anm_command_ids.h"
 #include "animator/shell/anm_properties_bar.h"
 #include "animator/shell/anm_startup_dialog.h"
+#include "animator/views/child_frame.h"
 #include "animator/views/view_fixtures.h"
 #include "platform/registry.h"
 
@@ -199,6 +202,28 @@ TEST_F(AnimatorProgram, TheStartupDialogsChoicesAndItsDontShowBox) {
         AnmAppPreferences().Load();
         EXPECT_EQ(AnmAppPreferences().show_startup_dialog, c.showNextTime);
     }
+}
+
+TEST(PropertiesBar, DroppingALocalPaletteWithoutAGlobalOneAdoptsIt) {
+    CAnmDoc doc;
+    std::vector<std::unique_ptr<ImageFrame>> frames;
+    frames.push_back(anm_view_test::ColourFrame(nullptr, 20, 20, 1, 0, 0));
+    anm_view_test::MakeAnimation(doc, 40, 40, std::move(frames));
+    AttributeFrame& attribute = *doc.GetAttributeFrame();
+    attribute.SetGlobalPalette(false);
+    auto& frame = *static_cast<ImageFrame*>(doc.GetFrameAt(1));
+    ASSERT_TRUE(frame.SetLocalPalette(true));
+    CChildFrame child(&doc);
+    CAnmPropertiesBar bar;
+    bar.SetDocumentSource([&doc] { return &doc; });
+    make_current(doc, 1);
+    bar.OnUpdateCmdUI();
+    ASSERT_EQ(bar.GetShownPage(), CAnmPropertiesBar::pageImage);
+    bar.check(kPropLocalPalette)->setChecked(false);
+    bar.ApplyControl(kPropLocalPalette);
+    EXPECT_TRUE(attribute.HasGlobalPalette());
+    EXPECT_EQ(attribute.GetColormap().size(), 4);
+    EXPECT_FALSE(frame.HasLocalPalette());
 }
 
 TEST(NextFrameFileName, CountsTheLastRunOfDigitsUp) {
