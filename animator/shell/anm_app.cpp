@@ -149,6 +149,8 @@ bool CAnmApp::InitInstance(const QStringList& arguments) {
     m_frame->SetPlacementStore(m_placement.get());
     if (!m_frame->OnCreate()) return false;
     m_frame->SetCloseCheck([this] { return close_all(); });
+    m_recent.ReadList();
+    m_frame->SetRecentFiles(m_recent.entries());
     bind_commands();
     m_frame->show();
     if (arguments.size() >= 2) return OpenDocumentFile(arguments.at(1).toStdString()) != nullptr;
@@ -218,6 +220,8 @@ void CAnmApp::bind_commands() {
     on_command(ID_ANM_FILE_SAVE_AS, [this] { SaveActive(true); });
     on_command(ID_ANM_FILE_CLOSE, [this] { CloseActive(); });
     on_command(ID_ANM_OPEN_SAMPLE, [this] { OnOpenSampleFile(); });
+    on_command_range(ID_ANM_MRU_FILE1, ID_ANM_MRU_FILE1 + kAnmRecentFileCount - 1,
+                     [this](uint32_t id) { open_recent(id - ID_ANM_MRU_FILE1); });
     on_update(ID_ANM_OPEN_SAMPLE, [](platform::CCmdUI& ui) { ui.Enable(SampleFolderExists()); });
     on_command(ID_ANM_WIZARD, [this] { OnAnimationWizard(); });
     on_command(ID_ANM_PREFERENCES, [this] { OnPreferences(); });
@@ -345,19 +349,42 @@ CAnmDoc* CAnmApp::OpenDocumentFile(const std::filesystem::path& path) {
     auto doc = std::make_unique<CAnmDoc>();
     connect_document(*doc);
     if (!doc->FileOpen(path)) return nullptr;
+    remember_file(path);
     return add_window(std::move(doc));
+}
+
+void CAnmApp::remember_file(const std::filesystem::path& path) {
+    m_recent.Add(path);
+    recent_files_changed();
+}
+
+void CAnmApp::recent_files_changed() {
+    m_recent.WriteList();
+    if (m_frame) m_frame->SetRecentFiles(m_recent.entries());
+}
+
+void CAnmApp::open_recent(size_t index) {
+    if (index >= m_recent.entries().size()) return;
+    const std::filesystem::path path = m_recent.entries()[index];
+    if (OpenDocumentFile(path) || std::filesystem::exists(path)) return;
+    m_recent.Remove(index);
+    recent_files_changed();
 }
 
 bool CAnmApp::SaveActive(bool saveAs) {
     const Animation* animation = active();
     if (!animation) return false;
     CAnmDoc& doc = *animation->doc;
-    if (!saveAs && !doc.GetPathName().empty()) return doc.FileSave();
+    if (!saveAs && !doc.GetPathName().empty()) {
+        if (!doc.FileSave()) return false;
+        remember_file(doc.GetPathName());
+        return true;
+    }
     const auto path = m_prompts.save_path(doc.GetTitle());
-    if (!path) return false;
-    const bool saved = doc.FileSaveAs(*path);
-    if (saved) animation->child->UpdateTitle();
-    return saved;
+    if (!path || !doc.FileSaveAs(*path)) return false;
+    animation->child->UpdateTitle();
+    remember_file(*path);
+    return true;
 }
 
 bool CAnmApp::CloseActive() {

@@ -41,6 +41,8 @@ enum AnmCommand : uint32_t {
     ID_ANM_FILE_CLOSE = 57602,
     ID_ANM_FILE_SAVE = 57603,
     ID_ANM_FILE_SAVE_AS = 57604,
+    /// The recent files: 57616 to 57619.
+    ID_ANM_MRU_FILE1 = 57616,
     ID_ANM_DELETE = 57632,
     ID_ANM_COPY = 57634,
     ID_ANM_CUT = 57635,

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <filesystem>
+
 #include "animator/document/anm_doc.h"
 #include "animator/document/anm_frame_views.h"
 #include "animator/document/image_frame.h"
@@ -208,8 +210,9 @@ void CMainFrame::build_menus() {
             else
                 add_command(menu, entry.id, tr(entry.text));
         m_actions->watch_menu(menu);
+        return menu;
     };
-    fill(tr("&File"), kFileMenu);
+    m_fileMenu = fill(tr("&File"), kFileMenu);
     fill(tr("&Edit"), kEditMenu);
     fill(tr("&View"), kViewMenu);
     fill(tr("&Play"), kPlayMenu);
@@ -275,6 +278,24 @@ void CMainFrame::bind_commands() {
         const CAnmDoc* doc = m_active().doc;
         ui.Enable(doc && !doc->GetPathName().empty());
     });
+}
+
+void CMainFrame::SetRecentFiles(const std::vector<std::string>& paths) {
+    for (QAction* action : m_recentActions)
+        delete action;
+    m_recentActions.clear();
+    // The list stands between the separator after Preferences and Exit.
+    QAction* exit = m_fileMenu->actions().value(m_fileMenu->actions().size() - 1);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const QString label = QStringLiteral("&%1 %2").arg(i + 1).arg(
+            QString::fromStdString(std::filesystem::path(paths[i]).filename().string()));
+        auto* action = new QAction(label, m_fileMenu);
+        action->setToolTip(QString::fromStdString(paths[i]));
+        m_fileMenu->insertAction(exit, action);
+        m_actions->bind(action, ID_ANM_MRU_FILE1 + uint32_t(i));
+        m_recentActions.push_back(action);
+    }
+    if (!m_recentActions.empty()) m_recentActions.push_back(m_fileMenu->insertSeparator(exit));
 }
 
 void CMainFrame::ShowPropertiesBar(bool show) {

@@ -7,6 +7,8 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/command_actions.h"
 #include "platform/command_router.h"
@@ -19,6 +21,7 @@ class CAnmWindowPlacement;
 class CQarToolBar;
 class QDockWidget;
 class QLabel;
+class QAction;
 class QMdiArea;
 class QMenu;
 class QSlider;
@@ -58,6 +61,8 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     void SaveWindowPlacement();
     /// The settings object the placement is kept in; the frame does not own it.
     void SetPlacementStore(CAnmWindowPlacement* store) { m_placementStore = store; }
+    /// Shows `paths`, newest first, as the recent files of the File menu before Exit.
+    void SetRecentFiles(const std::vector<std::string>& paths);
     /// Asks the program whether the window may close (documents may be saved first).
     void SetCloseCheck(std::function<bool()> check) { m_closeCheck = std::move(check); }
 
@@ -80,6 +85,8 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     std::function<AnmActiveAnimation()> m_active;
     platform::CommandActions* m_actions;
     QMdiArea* m_mdi = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    std::vector<QAction*> m_recentActions;
     CQarToolBar* m_standard = nullptr;
     CQarToolBar* m_play = nullptr;
     QSlider* m_slider = nullptr;

@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSpinBox>
 
 #include <cstdlib>
@@ -202,6 +204,44 @@ TEST_F(AnimatorProgram, TheStartupDialogsChoicesAndItsDontShowBox) {
         AnmAppPreferences().Load();
         EXPECT_EQ(AnmAppPreferences().show_startup_dialog, c.showNextTime);
     }
+}
+
+TEST_F(AnimatorProgram, KeepsFourRecentFilesAndForgetsOneThatIsGone) {
+    const fs::path source = write_source();
+    {
+        CAnmApp app;
+        app.SetPrompts(prompts(folder_ / "unused.gif"));
+        ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(source.string())}));
+        for (int i = 0; i < 4; ++i) {
+            const fs::path copy = folder_ / ("copy" + std::to_string(i) + ".gif");
+            app.SetPrompts(prompts(copy));
+            ASSERT_TRUE(app.SaveActive(true));
+        }
+        ASSERT_EQ(app.GetRecentFiles().entries().size(), 4u);
+        EXPECT_EQ(fs::path(app.GetRecentFiles().entries()[0]).filename(), "copy3.gif");
+        app.ExitInstance();
+    }
+    fs::remove(folder_ / "copy2.gif");
+    CAnmApp app;
+    app.SetPrompts(prompts(folder_ / "unused.gif"));
+    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(source.string())}));
+    // Opening puts the source at the head; the oldest copy falls off the end.
+    const auto& recent = app.GetRecentFiles().entries();
+    ASSERT_EQ(recent.size(), 4u);
+    EXPECT_EQ(fs::path(recent[0]).filename(), "source.gif");
+    EXPECT_EQ(fs::path(recent[3]).filename(), "copy1.gif");
+    QStringList labels;
+    for (QAction* action : app.GetMainFrame()->menuBar()->actions().front()->menu()->actions())
+        labels << action->text();
+    EXPECT_TRUE(labels.contains("&1 source.gif")) << labels.join('|').toStdString();
+    EXPECT_TRUE(labels.contains("&4 copy1.gif"));
+    // Choosing a file that is gone reports it and takes it off the list.
+    ASSERT_TRUE(app.OnCommand(ID_ANM_MRU_FILE1 + 2));
+    EXPECT_EQ(app.GetDocumentCount(), 1);
+    ASSERT_EQ(recent.size(), 3u);
+    EXPECT_EQ(fs::path(recent[2]).filename(), "copy1.gif");
+    ASSERT_TRUE(app.OnCommand(ID_ANM_MRU_FILE1 + 2));
+    EXPECT_EQ(app.GetDocumentCount(), 2);
 }
 
 TEST(PropertiesBar, DroppingALocalPaletteWithoutAGlobalOneAdoptsIt) {
