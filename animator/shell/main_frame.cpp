@@ -374,6 +374,11 @@ QString CMainFrame::GetTotalText() const {
 
 void CMainFrame::restore_placement() {
     if (!m_placementStore) return;
+    if (!m_placementStore->bar_state.empty())
+        restoreState(QByteArray::fromHex(QByteArray::fromStdString(m_placementStore->bar_state)));
+    // The properties bar starts hidden and floating whatever the stored layout says.
+    m_propertiesDock->setFloating(true);
+    m_propertiesDock->hide();
     platform::WindowPlacement placement;
     if (!TextToPlacement(m_placementStore->main_window_placement, placement)) return;
     const QRect rect(QPoint(placement.normal_left, placement.normal_top),
@@ -391,13 +396,14 @@ void CMainFrame::SaveWindowPlacement() {
     placement.normal_right = rect.right() + 1;
     placement.normal_bottom = rect.bottom() + 1;
     m_placementStore->main_window_placement = PlacementToText(placement);
+    // The properties bar never comes back visible at the next start.
+    m_propertiesDock->hide();
+    m_placementStore->bar_state = saveState().toHex().toStdString();
     m_placementStore->Save();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     SaveWindowPlacement();
-    // The bar never comes back visible at the next start.
-    m_propertiesDock->hide();
     if (m_closeCheck && !m_closeCheck()) {
         event->ignore();
         return;

@@ -2,7 +2,7 @@
 // The animator's main window: the animations in a multi-document area, the standard and
 // play toolbars (the play toolbar with its frame slider), the properties bar, and the status
 // bar with the count and total time of the active animation's images. It keeps its
-// placement in the settings and shows the byte count after a save.
+// placement and its bars' layout in the settings and shows the byte count after a save.
 
 #include <QMainWindow>
 
@@ -57,7 +57,8 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     QString GetTotalText() const;
     platform::CommandActions& Actions() { return *m_actions; }
     void ShowPropertiesBar(bool show);
-    /// Writes the placement to the settings.
+    /// Writes the placement and the bars' layout, with the properties bar hidden, to the
+    /// settings.
     void SaveWindowPlacement();
     /// The settings object the placement is kept in; the frame does not own it.
     void SetPlacementStore(CAnmWindowPlacement* store) { m_placementStore = store; }

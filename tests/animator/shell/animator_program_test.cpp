@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSpinBox>
@@ -24,6 +25,7 @@
 #include "animator/views/child_frame.h"
 #include "animator/views/view_fixtures.h"
 #include "platform/registry.h"
+#include "toolkit/toolbar/qar_tool_bar.h"
 
 namespace {
 
@@ -242,6 +244,28 @@ TEST_F(AnimatorProgram, KeepsFourRecentFilesAndForgetsOneThatIsGone) {
     EXPECT_EQ(fs::path(recent[2]).filename(), "copy1.gif");
     ASSERT_TRUE(app.OnCommand(ID_ANM_MRU_FILE1 + 2));
     EXPECT_EQ(app.GetDocumentCount(), 2);
+}
+
+TEST_F(AnimatorProgram, TheBarsComeBackAsLeftButThePropertiesBarHidden) {
+    const fs::path source = write_source();
+    {
+        CAnmApp app;
+        app.SetPrompts(prompts(folder_ / "unused.gif"));
+        ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(source.string())}));
+        CMainFrame& frame = *app.GetMainFrame();
+        make_current(*app.GetActive().doc, 1);
+        frame.ShowPropertiesBar(true);
+        ASSERT_TRUE(frame.GetPropertiesDock()->isVisible());
+        ASSERT_TRUE(frame.OnCommand(ID_ANM_PLAY_TOOLBAR));
+        ASSERT_TRUE(frame.close());
+    }
+    CAnmApp app;
+    app.SetPrompts(prompts(folder_ / "unused.gif"));
+    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(source.string())}));
+    CMainFrame& frame = *app.GetMainFrame();
+    EXPECT_FALSE(frame.GetPlayToolBar()->isVisible());
+    EXPECT_TRUE(frame.GetStandardToolBar()->isVisible());
+    EXPECT_FALSE(frame.GetPropertiesDock()->isVisible());
 }
 
 TEST(PropertiesBar, DroppingALocalPaletteWithoutAGlobalOneAdoptsIt) {
