@@ -149,6 +149,7 @@ bool CAnmApp::InitInstance(const QStringList& arguments) {
     m_frame->SetPlacementStore(m_placement.get());
     if (!m_frame->OnCreate()) return false;
     m_frame->SetCloseCheck([this] { return close_all(); });
+    m_frame->SetMessageBox([this](const QString& text) { m_prompts.message(text); });
     m_recent.ReadList();
     m_frame->SetRecentFiles(m_recent.entries());
     bind_commands();

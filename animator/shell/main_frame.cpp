@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QSlider>
 #include <QStatusBar>
@@ -27,6 +28,7 @@
 #include "animator/views/anm_player_wnd.h"
 #include "animator/views/anm_view.h"
 #include "animator/views/child_frame.h"
+#include "platform/help_service.h"
 #include "platform/main_window.h"
 #include "toolkit/toolbar/qar_tool_bar.h"
 
@@ -35,6 +37,9 @@ namespace {
 QString text(uint32_t id) {
     return QString::fromStdString(LoadAnmString(id));
 }
+
+/// The help context of the main window: the help base plus its menu resource.
+constexpr uint32_t kHelpContextMainFrame = 0x20080;
 
 struct MenuEntry {
     uint32_t id; ///< 0: separator
@@ -123,6 +128,8 @@ constexpr MenuEntry kWindowMenu[] = {
     {ID_ANM_WINDOW_TILE, "&Tile"},
 };
 constexpr MenuEntry kHelpMenu[] = {
+    {ID_ANM_HELP_FINDER, "&Help Topics"},
+    {0, nullptr},
     {ID_ANM_ABOUT, "&About Reelwright..."},
 };
 
@@ -146,6 +153,9 @@ CMainFrame::CMainFrame(platform::CommandRouter& router, std::function<AnmActiveA
       m_actions(new platform::CommandActions(router, this)) {
     setObjectName("AnimatorMainFrame");
     setWindowTitle(text(IDS_ANM_APP_TITLE));
+    m_messageBox = [this](const QString& message) {
+        QMessageBox::information(this, text(IDS_ANM_APP_TITLE), message);
+    };
     on_message(WM_ANM_SHOWPROPERTIESBAR, [this](platform::WPARAM show, platform::LPARAM) {
         ShowPropertiesBar(show == 1);
         return platform::LRESULT(1);
@@ -272,12 +282,26 @@ void CMainFrame::bind_commands() {
     on_command(ID_ANM_WINDOW_CASCADE, [this] { m_mdi->cascadeSubWindows(); });
     on_command(ID_ANM_WINDOW_TILE, [this] { m_mdi->tileSubWindows(); });
     on_command(ID_ANM_EXIT, [this] { close(); });
+    on_command(ID_ANM_HELP_FINDER, [this] { show_help(0, platform::HELP_FINDER); });
+    on_command(ID_ANM_HELP, [this] { show_help(kHelpContextMainFrame, platform::HELP_CONTEXT); });
+    // F1 asks for the main window's help wherever the focus is.
+    auto* help = new QAction(this);
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutContext(Qt::WindowShortcut);
+    addAction(help);
+    m_actions->bind(help, ID_ANM_HELP);
     // The button works by dragging; a click does nothing.
     on_command(ID_ANM_DRAG_STARTER, [] {});
     on_update(ID_ANM_DRAG_STARTER, [this](platform::CCmdUI& ui) {
         const CAnmDoc* doc = m_active().doc;
         ui.Enable(doc && !doc->GetPathName().empty());
     });
+}
+
+void CMainFrame::show_help(uint32_t data, uint32_t command) {
+    platform::HelpService& help = platform::HelpService::instance();
+    if (!help.WinHelp(data, command))
+        m_messageBox(QString::fromStdString(help.FailureText(data, command)));
 }
 
 void CMainFrame::SetRecentFiles(const std::vector<std::string>& paths) {

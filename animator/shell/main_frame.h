@@ -64,6 +64,8 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     void SetPlacementStore(CAnmWindowPlacement* store) { m_placementStore = store; }
     /// Shows `paths`, newest first, as the recent files of the File menu before Exit.
     void SetRecentFiles(const std::vector<std::string>& paths);
+    /// Shows a failure or a fact to the user; tests replace it.
+    void SetMessageBox(std::function<void(const QString&)> show) { m_messageBox = std::move(show); }
     /// Asks the program whether the window may close (documents may be saved first).
     void SetCloseCheck(std::function<bool()> check) { m_closeCheck = std::move(check); }
 
@@ -79,6 +81,8 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     void update_slider(const AnmActiveAnimation& active);
     void slider_moved(bool released);
     void restore_placement();
+    /// Opens help (a context or the contents) or tells why it cannot.
+    void show_help(uint32_t data, uint32_t command);
     /// Starts a copy drag of the active animation's file; nothing for an unsaved one.
     void drag_file();
 
@@ -96,5 +100,6 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     QLabel* m_status = nullptr;
     QLabel* m_total = nullptr;
     std::function<bool()> m_closeCheck;
+    std::function<void(const QString&)> m_messageBox;
     CAnmWindowPlacement* m_placementStore = nullptr;
 };

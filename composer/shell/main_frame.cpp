@@ -585,14 +585,7 @@ void CMainFrame::OnHelp() {
 void CMainFrame::show_help(uint32_t data, uint32_t command) {
     platform::HelpService& help = platform::HelpService::instance();
     if (help.WinHelp(data, command)) return;
-    const std::filesystem::path page =
-        command == platform::HELP_FINDER ? help.folder() / "index.html" : help.page(data);
-    std::error_code error;
-    message_box_(std::filesystem::is_regular_file(page, error)
-                     ? tr("The help page %1 could not be shown: no program to show it was found.")
-                           .arg(QString::fromStdString(page.string()))
-                     : tr("No help is installed: %1 is missing.")
-                           .arg(QString::fromStdString(page.string())));
+    message_box_(QString::fromStdString(help.FailureText(data, command)));
 }
 
 void CMainFrame::OnStartAnimator() {

@@ -24,6 +24,7 @@
 #include "animator/shell/anm_startup_dialog.h"
 #include "animator/views/child_frame.h"
 #include "animator/views/view_fixtures.h"
+#include "platform/help_service.h"
 #include "platform/registry.h"
 #include "toolkit/toolbar/qar_tool_bar.h"
 
@@ -266,6 +267,32 @@ TEST_F(AnimatorProgram, TheBarsComeBackAsLeftButThePropertiesBarHidden) {
     EXPECT_FALSE(frame.GetPlayToolBar()->isVisible());
     EXPECT_TRUE(frame.GetStandardToolBar()->isVisible());
     EXPECT_FALSE(frame.GetPropertiesDock()->isVisible());
+}
+
+TEST_F(AnimatorProgram, HelpOpensTheMainWindowsPageOrSaysNoneIsInstalled) {
+    platform::HelpService& help = platform::HelpService::instance();
+    const fs::path saved_folder = help.folder();
+    help.set_folder(folder_ / "help");
+    std::vector<fs::path> opened;
+    help.set_opener([&](const fs::path& page) {
+        opened.push_back(page);
+        return true;
+    });
+    CAnmApp app;
+    app.SetPrompts(prompts(folder_ / "unused.gif"));
+    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(write_source().string())}));
+    CMainFrame& frame = *app.GetMainFrame();
+    ASSERT_TRUE(frame.OnCommand(ID_ANM_HELP));
+    EXPECT_EQ(help.last_request(), (platform::HelpRequest{platform::HELP_CONTEXT, 0x20080}));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_TRUE(messages_[0].startsWith("No help is installed")) << messages_[0].toStdString();
+    fs::create_directories(folder_ / "help");
+    std::ofstream(folder_ / "help" / "index.html") << "<html></html>";
+    ASSERT_TRUE(frame.OnCommand(ID_ANM_HELP_FINDER));
+    EXPECT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(opened, std::vector<fs::path>{folder_ / "help" / "index.html"});
+    help.set_folder(saved_folder);
+    help.set_opener([](const fs::path&) { return false; });
 }
 
 TEST(PropertiesBar, DroppingALocalPaletteWithoutAGlobalOneAdoptsIt) {
