@@ -212,12 +212,9 @@ void CAnmDoc::AdoptFramePalette(const ImageFrame& frame) {
 bool CAnmDoc::InsertAcquiredImage(std::span<const uint8_t> dib) {
     std::unique_ptr<ImageFrame> frame = ImageToFrame(ReadBitmapBytes(dib));
     if (!frame) return false;
-    std::vector<AnmFrame*> frames{frame.get()};
-    AddUndoAction(std::make_unique<CAnmUndoInsertFrames>(frames, this));
-    frame.release();
-    InsertFrames(frames, GetInsertPosition(), true);
-    PlaceFrames(frames, -1);
-    AutoSizeScreen();
+    NewFrames frames;
+    frames.push_back(std::move(frame));
+    InsertNewFrames(frames, GetInsertPosition(), true);
     CommitUndoStep();
     return true;
 }

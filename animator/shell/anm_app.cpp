@@ -19,6 +19,7 @@
 #include "animator/shell/anm_preference_sheet.h"
 #include "animator/shell/anm_properties_bar.h"
 #include "animator/shell/anm_startup_dialog.h"
+#include "animator/shell/anm_twain_client.h"
 #include "animator/views/anm_player_clock.h"
 #include "animator/views/anm_view.h"
 #include "animator/views/child_frame.h"
@@ -150,6 +151,9 @@ bool CAnmApp::InitInstance(const QStringList& arguments) {
     if (!m_frame->OnCreate()) return false;
     m_frame->SetCloseCheck([this] { return close_all(); });
     m_frame->SetMessageBox([this](const QString& text) { m_prompts.message(text); });
+    m_twain = new CAnmTwainClient(
+        *m_frame, [this] { return GetActive().doc; }, [this] { OnFileNew(); });
+    m_twain->SetMessageBox([this](const QString& text) { m_prompts.message(text); });
     m_recent.ReadList();
     m_frame->SetRecentFiles(m_recent.entries());
     bind_commands();
@@ -221,6 +225,7 @@ void CAnmApp::bind_commands() {
     on_command(ID_ANM_FILE_SAVE_AS, [this] { SaveActive(true); });
     on_command(ID_ANM_FILE_CLOSE, [this] { CloseActive(); });
     on_command(ID_ANM_OPEN_SAMPLE, [this] { OnOpenSampleFile(); });
+    on_command(ID_ANM_TWAIN_ACQUIRE, [this] { m_twain->OnTwainAcquire(); });
     on_command_range(ID_ANM_MRU_FILE1, ID_ANM_MRU_FILE1 + kAnmRecentFileCount - 1,
                      [this](uint32_t id) { open_recent(id - ID_ANM_MRU_FILE1); });
     on_update(ID_ANM_OPEN_SAMPLE, [](platform::CCmdUI& ui) { ui.Enable(SampleFolderExists()); });

@@ -18,6 +18,7 @@
 #include "platform/document.h"
 
 class CAnmDirectories;
+class CAnmTwainClient;
 class CAnmWindowPlacement;
 class CChildFrame;
 class QMdiSubWindow;
@@ -75,6 +76,8 @@ class CAnmApp : public platform::CCmdTarget {
     void SetFrameCommandHooks(AnmFrameCommandHooks hooks) { m_hooks = std::move(hooks); }
 
     CMainFrame* GetMainFrame() const { return m_frame.get(); }
+    /// The scanner session of the main window; null before `InitInstance`.
+    CAnmTwainClient* GetTwainClient() const { return m_twain; }
     const CRecentFileList& GetRecentFiles() const { return m_recent; }
     platform::CommandRouter& GetRouter() { return m_router; }
     AnmActiveAnimation GetActive() const;
@@ -108,6 +111,8 @@ class CAnmApp : public platform::CCmdTarget {
 
     platform::CommandRouter m_router;
     std::unique_ptr<CMainFrame> m_frame;
+    /// Owned by the main frame, closed with it.
+    CAnmTwainClient* m_twain = nullptr;
     std::unique_ptr<CAnmDirectories> m_directories;
     std::unique_ptr<CAnmWindowPlacement> m_placement;
     std::vector<Animation> m_documents;

@@ -76,6 +76,7 @@ constexpr MenuEntry kEditMenu[] = {
     {ID_ANM_INVERT_ORDER, "Invert &Frame Order"},
     {0, nullptr},
     {ID_ANM_INSERT_IMAGE, "&Insert Image..."},
+    {ID_ANM_TWAIN_ACQUIRE, "Insert Image from &TWAIN Device..."},
     {ID_ANM_INSERT_COMMENTS, "Insert Co&mments"},
     {ID_ANM_ADD_EFFECT, "Add Animation &Effect..."},
     {0, nullptr},
