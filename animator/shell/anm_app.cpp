@@ -23,6 +23,7 @@
 #include "animator/views/anm_player_clock.h"
 #include "animator/views/anm_view.h"
 #include "animator/views/child_frame.h"
+#include "platform/about_box.h"
 #include "platform/application_title.h"
 
 namespace {
@@ -253,11 +254,7 @@ void CAnmApp::bind_commands() {
     on_update(ID_ANM_FILE_SAVE_AS, with_document);
     on_update(ID_ANM_FILE_CLOSE, with_document);
     on_command(ID_ANM_ABOUT, [this] {
-        QMessageBox::about(
-            m_frame.get(),
-            QObject::tr("About %1").arg(QString::fromStdString(LoadAnmString(IDS_ANM_APP_TITLE))),
-            QObject::tr("Tramlight 4 Animator: open, edit, play and save GIF "
-                        "animations."));
+        ShowAboutBox(m_frame.get(), QObject::tr("Opens, edits, plays and saves GIF animations."));
     });
 }
 

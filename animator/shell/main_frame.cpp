@@ -13,8 +13,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <filesystem>
-
 #include "animator/document/anm_doc.h"
 #include "animator/document/anm_frame_views.h"
 #include "animator/document/image_frame.h"
@@ -30,6 +28,7 @@
 #include "animator/views/child_frame.h"
 #include "platform/help_service.h"
 #include "platform/main_window.h"
+#include "platform/recent_file_menu.h"
 #include "toolkit/toolbar/qar_tool_bar.h"
 
 namespace {
@@ -311,16 +310,8 @@ void CMainFrame::SetRecentFiles(const std::vector<std::string>& paths) {
     m_recentActions.clear();
     // The list stands between the separator after Preferences and Exit.
     QAction* exit = m_fileMenu->actions().value(m_fileMenu->actions().size() - 1);
-    for (size_t i = 0; i < paths.size(); ++i) {
-        const QString label = QStringLiteral("&%1 %2").arg(i + 1).arg(
-            QString::fromStdString(std::filesystem::path(paths[i]).filename().string()));
-        auto* action = new QAction(label, m_fileMenu);
-        action->setToolTip(QString::fromStdString(paths[i]));
-        m_fileMenu->insertAction(exit, action);
-        m_actions->bind(action, ID_ANM_MRU_FILE1 + uint32_t(i));
-        m_recentActions.push_back(action);
-    }
-    if (!m_recentActions.empty()) m_recentActions.push_back(m_fileMenu->insertSeparator(exit));
+    m_recentActions =
+        platform::InsertRecentFileActions(*m_fileMenu, exit, paths, *m_actions, ID_ANM_MRU_FILE1);
 }
 
 void CMainFrame::ShowPropertiesBar(bool show) {

@@ -24,6 +24,7 @@
 #include "animator/shell/anm_startup_dialog.h"
 #include "animator/views/child_frame.h"
 #include "animator/views/view_fixtures.h"
+#include "platform/about_box.h"
 #include "platform/help_service.h"
 #include "platform/registry.h"
 #include "toolkit/toolbar/qar_tool_bar.h"
@@ -161,6 +162,16 @@ TEST_F(AnimatorProgram, OpensEditsAndSavesTheGifOfTheCommandLine) {
     ASSERT_TRUE(expected.FileSaveAs(expectedPath));
     EXPECT_EQ(read_bytes(saved), read_bytes(expectedPath));
     EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(AnimatorProgram, TheAboutBoxNamesTheProgram) {
+    CAnmApp app;
+    app.SetPrompts(prompts(folder_ / "unused.gif"));
+    ASSERT_TRUE(app.InitInstance({"Animator"}));
+    const auto box = MakeAboutBox(app.GetMainFrame(), "Plays.");
+    EXPECT_EQ(box->windowTitle(), "About Reelwright");
+    EXPECT_TRUE(box->text().contains("Reelwright 4.0"));
+    EXPECT_TRUE(box->informativeText().startsWith("Plays."));
 }
 
 TEST_F(AnimatorProgram, StartsWithACorruptSettingsFile) {
