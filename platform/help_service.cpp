@@ -26,17 +26,26 @@ std::filesystem::path HelpService::page(uint32_t context) const {
     return folder() / name;
 }
 
+std::filesystem::path HelpService::target(uint32_t data, uint32_t command) const {
+    if (command == HELP_CONTEXT) return page(data);
+    if (command == HELP_FINDER) return folder() / "index.html";
+    return {};
+}
+
 bool HelpService::WinHelp(uint32_t data, uint32_t command) {
     last_ = {command, data};
-    std::filesystem::path target;
-    if (command == HELP_CONTEXT)
-        target = page(data);
-    else if (command == HELP_FINDER)
-        target = folder() / "index.html";
-    else
-        return false;
+    const std::filesystem::path shown = target(data, command);
     std::error_code ec;
-    return std::filesystem::is_regular_file(target, ec) && opener_(target);
+    return !shown.empty() && std::filesystem::is_regular_file(shown, ec) && opener_(shown);
+}
+
+std::string HelpService::FailureText(uint32_t data, uint32_t command) const {
+    const std::filesystem::path shown = target(data, command);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(shown, ec))
+        return "The help page " + shown.string() +
+               " could not be shown: no program to show it was found.";
+    return "No help is installed: " + shown.string() + " is missing.";
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace platform {
 
@@ -38,6 +39,10 @@ class HelpService {
     /// and other commands open nothing. True when a page was opened.
     bool WinHelp(uint32_t data, uint32_t command = HELP_CONTEXT);
 
+    /// Why a request that `WinHelp` could not show failed, for the user: its page is
+    /// missing (no help installed) or nothing could show it.
+    std::string FailureText(uint32_t data, uint32_t command = HELP_CONTEXT) const;
+
     /// The last request, {0, 0} before the first.
     HelpRequest last_request() const { return last_; }
 
@@ -46,6 +51,8 @@ class HelpService {
 
   private:
     HelpService();
+    /// The page a request shows; empty for a command that shows none.
+    std::filesystem::path target(uint32_t data, uint32_t command) const;
 
     std::filesystem::path folder_;
     Opener opener_;

@@ -180,6 +180,10 @@ class CAnmDoc : public platform::CDocument {
     dPseudoImage* QuantizeImage(const dDirectImage* image);
     /// A comment frame of the text; a text of 256 characters or more leaves it empty.
     std::unique_ptr<CommentFrame> NewCommentFrame(const std::string& text);
+    /// Inserts `frames` (emptied: the document owns them) before `position` with selection
+    /// and an insert action, placed by the "Placement" preference when asked, and fits the
+    /// screen; the caller commits the step.
+    void InsertNewFrames(NewFrames& frames, AnmFrame* position, bool place);
     /// Gives a document without a global palette this palette (not undoable) and says so.
     void AdoptGlobalPalette(const dColormap& colormap);
     void AdoptFramePalette(const ImageFrame& frame);

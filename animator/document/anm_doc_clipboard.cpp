@@ -118,15 +118,7 @@ bool CAnmDoc::PasteFrames(const QMimeData* data, AnmFrame* position) {
     }
     if (frames.empty()) return true;
 
-    std::vector<AnmFrame*> list;
-    for (const auto& frame : frames)
-        list.push_back(frame.get());
-    AddUndoAction(std::make_unique<CAnmUndoInsertFrames>(list, this));
-    for (auto& frame : frames)
-        frame.release(); // the document owns them from here
-    InsertFrames(list, position, true);
-    if (!m_drag && !placed) PlaceFrames(list, -1);
-    AutoSizeScreen();
+    InsertNewFrames(frames, position, !m_drag && !placed);
     // During a drag started here the drag commits, so that a move is one step.
     if (!m_drag) CommitUndoStep();
     return true;

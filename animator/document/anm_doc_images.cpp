@@ -182,6 +182,20 @@ std::unique_ptr<CommentFrame> CAnmDoc::NewCommentFrame(const std::string& text) 
     return frame;
 }
 
+void CAnmDoc::InsertNewFrames(NewFrames& frames, AnmFrame* position, bool place) {
+    if (frames.empty()) return;
+    std::vector<AnmFrame*> list;
+    for (const auto& frame : frames)
+        list.push_back(frame.get());
+    AddUndoAction(std::make_unique<CAnmUndoInsertFrames>(list, this));
+    for (auto& frame : frames)
+        frame.release(); // the document owns them from here
+    frames.clear();
+    InsertFrames(list, position, true);
+    if (place) PlaceFrames(list, -1);
+    AutoSizeScreen();
+}
+
 void CAnmDoc::AdoptGlobalPalette(const dColormap& colormap) {
     if (m_attribute->HasGlobalPalette() || !m_attribute->SetColormap(colormap)) return;
     m_attribute->SetGlobalPalette(true);
@@ -198,12 +212,9 @@ void CAnmDoc::AdoptFramePalette(const ImageFrame& frame) {
 bool CAnmDoc::InsertAcquiredImage(std::span<const uint8_t> dib) {
     std::unique_ptr<ImageFrame> frame = ImageToFrame(ReadBitmapBytes(dib));
     if (!frame) return false;
-    std::vector<AnmFrame*> frames{frame.get()};
-    AddUndoAction(std::make_unique<CAnmUndoInsertFrames>(frames, this));
-    frame.release();
-    InsertFrames(frames, GetInsertPosition(), true);
-    PlaceFrames(frames, -1);
-    AutoSizeScreen();
+    NewFrames frames;
+    frames.push_back(std::move(frame));
+    InsertNewFrames(frames, GetInsertPosition(), true);
     CommitUndoStep();
     return true;
 }

@@ -34,6 +34,7 @@ constexpr std::pair<uint32_t, const char*> kStrings[] = {
     {IDS_ANM_COMMENT_NAME, "Comment"},
     {IDS_ANM_TRANSITION_NAME, "Transition"},
     {IDS_ANM_ZOOM_SUFFIX, "x"},
+    {IDS_ANM_INSERT_IMAGE_TITLE, "Insert image"},
     {IDS_ANM_SECTION_PREFERENCE, "Preference"},
     {IDS_ANM_SECTION_WINDOW, "Window\\%dx%d"},
     {IDS_ANM_SECTION_DIRECTORIES, "Preference"},

@@ -19,9 +19,11 @@
 #include "animator/shell/anm_preference_sheet.h"
 #include "animator/shell/anm_properties_bar.h"
 #include "animator/shell/anm_startup_dialog.h"
+#include "animator/shell/anm_twain_client.h"
 #include "animator/views/anm_player_clock.h"
 #include "animator/views/anm_view.h"
 #include "animator/views/child_frame.h"
+#include "platform/about_box.h"
 #include "platform/application_title.h"
 
 namespace {
@@ -46,6 +48,8 @@ class CloseFilter : public QObject {
 };
 
 const QString kGifFilter = QStringLiteral("GIF Files (*.gif)");
+const QString kImageFilter = QStringLiteral(
+    "Image Files (*.gif *.bmp *.dib *.png *.jpg *.jpeg *.tif *.tiff);;All Files (*)");
 
 } // namespace
 
@@ -103,6 +107,19 @@ CAnmApp::CAnmApp()
         if (path.isEmpty()) return std::nullopt;
         return path.toStdString();
     };
+    m_hooks.image_paths = [this] {
+        const QStringList chosen = QFileDialog::getOpenFileNames(
+            m_frame.get(), QString::fromStdString(LoadAnmString(IDS_ANM_INSERT_IMAGE_TITLE)),
+            QString::fromStdString(m_directories->add_image_default_directory), kImageFilter);
+        std::vector<std::filesystem::path> paths;
+        for (const QString& path : chosen)
+            paths.push_back(path.toStdString());
+        if (!paths.empty()) {
+            m_directories->add_image_default_directory = paths.back().parent_path().string() + '/';
+            m_directories->Save();
+        }
+        return paths;
+    };
     m_hooks.message = [this](const std::string& text) {
         m_prompts.message(QString::fromStdString(text));
     };
@@ -134,6 +151,12 @@ bool CAnmApp::InitInstance(const QStringList& arguments) {
     m_frame->SetPlacementStore(m_placement.get());
     if (!m_frame->OnCreate()) return false;
     m_frame->SetCloseCheck([this] { return close_all(); });
+    m_frame->SetMessageBox([this](const QString& text) { m_prompts.message(text); });
+    m_twain = new CAnmTwainClient(
+        *m_frame, [this] { return GetActive().doc; }, [this] { OnFileNew(); });
+    m_twain->SetMessageBox([this](const QString& text) { m_prompts.message(text); });
+    m_recent.ReadList();
+    m_frame->SetRecentFiles(m_recent.entries());
     bind_commands();
     m_frame->show();
     if (arguments.size() >= 2) return OpenDocumentFile(arguments.at(1).toStdString()) != nullptr;
@@ -203,6 +226,9 @@ void CAnmApp::bind_commands() {
     on_command(ID_ANM_FILE_SAVE_AS, [this] { SaveActive(true); });
     on_command(ID_ANM_FILE_CLOSE, [this] { CloseActive(); });
     on_command(ID_ANM_OPEN_SAMPLE, [this] { OnOpenSampleFile(); });
+    on_command(ID_ANM_TWAIN_ACQUIRE, [this] { m_twain->OnTwainAcquire(); });
+    on_command_range(ID_ANM_MRU_FILE1, ID_ANM_MRU_FILE1 + kAnmRecentFileCount - 1,
+                     [this](uint32_t id) { open_recent(id - ID_ANM_MRU_FILE1); });
     on_update(ID_ANM_OPEN_SAMPLE, [](platform::CCmdUI& ui) { ui.Enable(SampleFolderExists()); });
     on_command(ID_ANM_WIZARD, [this] { OnAnimationWizard(); });
     on_command(ID_ANM_PREFERENCES, [this] { OnPreferences(); });
@@ -228,11 +254,7 @@ void CAnmApp::bind_commands() {
     on_update(ID_ANM_FILE_SAVE_AS, with_document);
     on_update(ID_ANM_FILE_CLOSE, with_document);
     on_command(ID_ANM_ABOUT, [this] {
-        QMessageBox::about(
-            m_frame.get(),
-            QObject::tr("About %1").arg(QString::fromStdString(LoadAnmString(IDS_ANM_APP_TITLE))),
-            QObject::tr("Tramlight 4 Animator: open, edit, play and save GIF "
-                        "animations."));
+        ShowAboutBox(m_frame.get(), QObject::tr("Opens, edits, plays and saves GIF animations."));
     });
 }
 
@@ -330,19 +352,42 @@ CAnmDoc* CAnmApp::OpenDocumentFile(const std::filesystem::path& path) {
     auto doc = std::make_unique<CAnmDoc>();
     connect_document(*doc);
     if (!doc->FileOpen(path)) return nullptr;
+    remember_file(path);
     return add_window(std::move(doc));
+}
+
+void CAnmApp::remember_file(const std::filesystem::path& path) {
+    m_recent.Add(path);
+    recent_files_changed();
+}
+
+void CAnmApp::recent_files_changed() {
+    m_recent.WriteList();
+    if (m_frame) m_frame->SetRecentFiles(m_recent.entries());
+}
+
+void CAnmApp::open_recent(size_t index) {
+    if (index >= m_recent.entries().size()) return;
+    const std::filesystem::path path = m_recent.entries()[index];
+    if (OpenDocumentFile(path) || std::filesystem::exists(path)) return;
+    m_recent.Remove(index);
+    recent_files_changed();
 }
 
 bool CAnmApp::SaveActive(bool saveAs) {
     const Animation* animation = active();
     if (!animation) return false;
     CAnmDoc& doc = *animation->doc;
-    if (!saveAs && !doc.GetPathName().empty()) return doc.FileSave();
+    if (!saveAs && !doc.GetPathName().empty()) {
+        if (!doc.FileSave()) return false;
+        remember_file(doc.GetPathName());
+        return true;
+    }
     const auto path = m_prompts.save_path(doc.GetTitle());
-    if (!path) return false;
-    const bool saved = doc.FileSaveAs(*path);
-    if (saved) animation->child->UpdateTitle();
-    return saved;
+    if (!path || !doc.FileSaveAs(*path)) return false;
+    animation->child->UpdateTitle();
+    remember_file(*path);
+    return true;
 }
 
 bool CAnmApp::CloseActive() {

@@ -13,13 +13,18 @@
 
 #include "animator/shell/anm_frame_commands.h"
 #include "animator/shell/main_frame.h"
+#include "composer/settings/recent_file_list.h"
 #include "platform/command_router.h"
 #include "platform/document.h"
 
 class CAnmDirectories;
+class CAnmTwainClient;
 class CAnmWindowPlacement;
 class CChildFrame;
 class QMdiSubWindow;
+
+/// How many files the File menu's recent-file list holds.
+inline constexpr int kAnmRecentFileCount = 4;
 
 /// The user's part in the application's commands; dialogs by default, tests replace them.
 struct AnmAppPrompts {
@@ -71,6 +76,9 @@ class CAnmApp : public platform::CCmdTarget {
     void SetFrameCommandHooks(AnmFrameCommandHooks hooks) { m_hooks = std::move(hooks); }
 
     CMainFrame* GetMainFrame() const { return m_frame.get(); }
+    /// The scanner session of the main window; null before `InitInstance`.
+    CAnmTwainClient* GetTwainClient() const { return m_twain; }
+    const CRecentFileList& GetRecentFiles() const { return m_recent; }
     platform::CommandRouter& GetRouter() { return m_router; }
     AnmActiveAnimation GetActive() const;
     CChildFrame* GetActiveChild() const;
@@ -95,14 +103,22 @@ class CAnmApp : public platform::CCmdTarget {
     bool close_all();
     /// Runs the start-up dialog and does what the user chose.
     void run_startup();
+    /// Puts a file opened or saved at the head of the recent files and stores the list.
+    void remember_file(const std::filesystem::path& path);
+    /// Opens the recent file at `index`; one that is gone leaves the list.
+    void open_recent(size_t index);
+    void recent_files_changed();
 
     platform::CommandRouter m_router;
     std::unique_ptr<CMainFrame> m_frame;
+    /// Owned by the main frame, closed with it.
+    CAnmTwainClient* m_twain = nullptr;
     std::unique_ptr<CAnmDirectories> m_directories;
     std::unique_ptr<CAnmWindowPlacement> m_placement;
     std::vector<Animation> m_documents;
     AnmAppPrompts m_prompts;
     AnmFrameCommandHooks m_hooks;
+    CRecentFileList m_recent{kAnmRecentFileCount};
     std::function<bool(CAnmDoc& doc)> m_wizard;
     /// Set between a wizard request and the next new document.
     bool m_runWizard = false;

@@ -1,5 +1,8 @@
 #include "animator/shell/anm_frame_commands.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -113,12 +116,19 @@ void CAnmFrameCommands::register_edit() {
     on_command(ID_ANM_REDO, [this] { Redo(); });
     on_update(ID_ANM_REDO,
               [this](platform::CCmdUI& ui) { ui.Enable(m_doc.GetUndoManager().CanRedo()); });
-    // Commands of the engine parts: enabled once their hook is there.
+    on_command(ID_ANM_INSERT_IMAGE, [this] { InsertImage(); });
+    on_update(ID_ANM_INSERT_IMAGE,
+              [this](platform::CCmdUI& ui) { ui.Enable(bool(m_hooks.image_paths)); });
+    on_command(ID_ANM_COPY, [this] { m_doc.OnEditCopy(); });
+    on_update(ID_ANM_COPY, deletable);
+    on_command(ID_ANM_CUT, [this] { m_doc.OnEditCut(); });
+    on_update(ID_ANM_CUT, deletable);
+    on_command(ID_ANM_PASTE, [this] { m_doc.OnEditPaste(); });
+    on_update(ID_ANM_PASTE, [this](platform::CCmdUI& ui) {
+        ui.Enable(m_doc.CanPaste(QGuiApplication::clipboard()->mimeData()));
+    });
+    // Commands whose dialogs live elsewhere: enabled once their hook is there.
     const std::pair<uint32_t, std::function<void(CAnmDoc&)> AnmFrameCommandHooks::*> hooked[] = {
-        {ID_ANM_INSERT_IMAGE, &AnmFrameCommandHooks::insert_image},
-        {ID_ANM_CUT, &AnmFrameCommandHooks::cut},
-        {ID_ANM_COPY, &AnmFrameCommandHooks::copy},
-        {ID_ANM_PASTE, &AnmFrameCommandHooks::paste},
         {ID_ANM_ADD_EFFECT, &AnmFrameCommandHooks::add_effect},
         {ID_ANM_CHANGE_PROPERTIES, &AnmFrameCommandHooks::change_properties},
     };
@@ -178,6 +188,30 @@ bool CAnmFrameCommands::has_deletable_selection() const {
 
 bool CAnmFrameCommands::has_selected_image_frame() const {
     return m_doc.GetFrameView() && !selected_image_frames().empty();
+}
+
+void CAnmFrameCommands::InsertImage() {
+    if (!m_hooks.image_paths) return;
+    const std::vector<std::filesystem::path> paths = m_hooks.image_paths();
+    if (!paths.empty()) InsertImageFiles(paths);
+}
+
+bool CAnmFrameCommands::InsertImageFiles(const std::vector<std::filesystem::path>& paths) {
+    CAnmDoc::NewFrames frames;
+    for (const std::filesystem::path& path : paths) {
+        if (m_doc.LoadFileFrames(path.string(), frames)) continue;
+        if (m_hooks.message) {
+            std::string text = LoadAnmString(IDS_ANM_MSG_LOAD_FILE_FAILED);
+            if (const size_t at = text.find("%1"); at != std::string::npos)
+                text.replace(at, 2, path.string());
+            m_hooks.message(text);
+        }
+        return false;
+    }
+    if (frames.empty()) return true;
+    m_doc.InsertNewFrames(frames, m_doc.GetInsertPosition(), true);
+    m_doc.CommitUndoStep();
+    return true;
 }
 
 void CAnmFrameCommands::Delete() {

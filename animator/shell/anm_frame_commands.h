@@ -1,9 +1,9 @@
 #pragma once
 // The frame editing commands of one animation: play, select, insert, delete, duplicate,
-// reorder, flip, rotate, move/resize, total time, undo and redo. Each command that changes
-// frames makes one undo step. Commands built on engine parts that come later (paste,
-// inserting image files, transitions, the property dialogs) run through hooks and stay
-// disabled while their hook is empty.
+// reorder, flip, rotate, move/resize, total time, cut, copy, paste, image files, undo and
+// redo. Each command that changes frames makes one undo step. The user's part (file
+// dialogs, messages) and the commands whose dialogs live elsewhere (transitions, the
+// property dialogs) run through hooks and stay disabled while their hook is empty.
 
 #include <filesystem>
 #include <functional>
@@ -18,14 +18,10 @@ class CAnmDoc;
 class CAnmView;
 class ImageFrame;
 
-/// The engine's parts the commands call once they exist; empty: the command is disabled.
+/// The user's part in the commands and the dialogs they open; empty: the command is disabled.
 struct AnmFrameCommandHooks {
-    /// Inserts image files chosen by the user at the insert position as one step.
-    std::function<void(CAnmDoc& doc)> insert_image;
-    /// Cut, copy and paste of frames.
-    std::function<void(CAnmDoc& doc)> cut;
-    std::function<void(CAnmDoc& doc)> copy;
-    std::function<void(CAnmDoc& doc)> paste;
+    /// The image files to insert, in the order chosen; empty when cancelled.
+    std::function<std::vector<std::filesystem::path>()> image_paths;
     /// Runs the transition dialog on the selected image frame.
     std::function<void(CAnmDoc& doc)> add_effect;
     /// Runs the Change Properties at One Time dialog over the selected image frames.
@@ -63,6 +59,12 @@ class CAnmFrameCommands : public platform::CCmdTarget {
     /// 90, 180 or 270 degrees clockwise.
     void Rotate(int degrees);
     void ChangeTotalTime();
+    /// Inserts the frames of the files chosen through the hook at the insert position as
+    /// one step; a file that cannot be read cancels the whole insertion.
+    void InsertImage();
+    /// Inserts the frames of `paths`; false (nothing inserted, the user told) when one of
+    /// them cannot be read.
+    bool InsertImageFiles(const std::vector<std::filesystem::path>& paths);
     /// Saves every selected image frame as a GIF of its own, each under a chosen name.
     void SaveFrames();
     void Undo();

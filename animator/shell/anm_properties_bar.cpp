@@ -83,6 +83,9 @@ CAnmPropertiesBar::CAnmPropertiesBar(QWidget* parent) : QWidget(parent) {
     prompts.ask_yes_no = [this](uint32_t id) {
         return QMessageBox::question(this, GetCaption(), text(id)) == QMessageBox::Yes;
     };
+    prompts.adopt_frame_palette = [](CAnmDoc& doc, ImageFrame& frame) {
+        doc.AdoptFramePalette(frame);
+    };
     m_prompts = std::move(prompts);
 }
 
@@ -91,7 +94,8 @@ void CAnmPropertiesBar::SetPrompts(AnmPropertiesPrompts prompts) {
     if (prompts.pick_index) m_prompts.pick_index = std::move(prompts.pick_index);
     if (prompts.edit_palette) m_prompts.edit_palette = std::move(prompts.edit_palette);
     if (prompts.ask_yes_no) m_prompts.ask_yes_no = std::move(prompts.ask_yes_no);
-    m_prompts.adopt_frame_palette = std::move(prompts.adopt_frame_palette);
+    if (prompts.adopt_frame_palette)
+        m_prompts.adopt_frame_palette = std::move(prompts.adopt_frame_palette);
 }
 
 QPushButton* CAnmPropertiesBar::add_button(int id, const QString& label) {
@@ -416,6 +420,10 @@ bool CAnmPropertiesBar::apply_image(CAnmDoc& doc, int id) {
         break;
     case kPropTransparentIndex:
         ok = frame->SetTransparentIndex(spin(id)->value());
+        break;
+    case kPropLocalPalette:
+        ok =
+            check(id)->isChecked() ? frame->SetLocalPalette(true) : drop_local_palette(doc, *frame);
         break;
     case kPropInterlace:
         frame->SetInterlace(check(id)->isChecked());

@@ -63,8 +63,8 @@ struct AnmPropertiesPrompts {
     /// The edited palette and its re-map choice; nothing when cancelled.
     std::function<std::optional<std::pair<dColormap, bool>>(const dColormap& palette)> edit_palette;
     std::function<bool(uint32_t id)> ask_yes_no;
-    /// Makes the frame's palette the animation's global one (without undo); empty: an
-    /// animation without a global palette keeps its frames' local palettes.
+    /// Makes the frame's palette the animation's global one (without undo) when the
+    /// animation has none.
     std::function<void(CAnmDoc& doc, ImageFrame& frame)> adopt_frame_palette;
 };
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QSlider>
 #include <QStatusBar>
@@ -25,7 +26,9 @@
 #include "animator/views/anm_player_wnd.h"
 #include "animator/views/anm_view.h"
 #include "animator/views/child_frame.h"
+#include "platform/help_service.h"
 #include "platform/main_window.h"
+#include "platform/recent_file_menu.h"
 #include "toolkit/toolbar/qar_tool_bar.h"
 
 namespace {
@@ -33,6 +36,9 @@ namespace {
 QString text(uint32_t id) {
     return QString::fromStdString(LoadAnmString(id));
 }
+
+/// The help context of the main window: the help base plus its menu resource.
+constexpr uint32_t kHelpContextMainFrame = 0x20080;
 
 struct MenuEntry {
     uint32_t id; ///< 0: separator
@@ -69,6 +75,7 @@ constexpr MenuEntry kEditMenu[] = {
     {ID_ANM_INVERT_ORDER, "Invert &Frame Order"},
     {0, nullptr},
     {ID_ANM_INSERT_IMAGE, "&Insert Image..."},
+    {ID_ANM_TWAIN_ACQUIRE, "Insert Image from &TWAIN Device..."},
     {ID_ANM_INSERT_COMMENTS, "Insert Co&mments"},
     {ID_ANM_ADD_EFFECT, "Add Animation &Effect..."},
     {0, nullptr},
@@ -121,6 +128,8 @@ constexpr MenuEntry kWindowMenu[] = {
     {ID_ANM_WINDOW_TILE, "&Tile"},
 };
 constexpr MenuEntry kHelpMenu[] = {
+    {ID_ANM_HELP_FINDER, "&Help Topics"},
+    {0, nullptr},
     {ID_ANM_ABOUT, "&About Reelwright..."},
 };
 
@@ -144,6 +153,9 @@ CMainFrame::CMainFrame(platform::CommandRouter& router, std::function<AnmActiveA
       m_actions(new platform::CommandActions(router, this)) {
     setObjectName("AnimatorMainFrame");
     setWindowTitle(text(IDS_ANM_APP_TITLE));
+    m_messageBox = [this](const QString& message) {
+        QMessageBox::information(this, text(IDS_ANM_APP_TITLE), message);
+    };
     on_message(WM_ANM_SHOWPROPERTIESBAR, [this](platform::WPARAM show, platform::LPARAM) {
         ShowPropertiesBar(show == 1);
         return platform::LRESULT(1);
@@ -208,8 +220,9 @@ void CMainFrame::build_menus() {
             else
                 add_command(menu, entry.id, tr(entry.text));
         m_actions->watch_menu(menu);
+        return menu;
     };
-    fill(tr("&File"), kFileMenu);
+    m_fileMenu = fill(tr("&File"), kFileMenu);
     fill(tr("&Edit"), kEditMenu);
     fill(tr("&View"), kViewMenu);
     fill(tr("&Play"), kPlayMenu);
@@ -269,12 +282,36 @@ void CMainFrame::bind_commands() {
     on_command(ID_ANM_WINDOW_CASCADE, [this] { m_mdi->cascadeSubWindows(); });
     on_command(ID_ANM_WINDOW_TILE, [this] { m_mdi->tileSubWindows(); });
     on_command(ID_ANM_EXIT, [this] { close(); });
+    on_command(ID_ANM_HELP_FINDER, [this] { show_help(0, platform::HELP_FINDER); });
+    on_command(ID_ANM_HELP, [this] { show_help(kHelpContextMainFrame, platform::HELP_CONTEXT); });
+    // F1 asks for the main window's help wherever the focus is.
+    auto* help = new QAction(this);
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutContext(Qt::WindowShortcut);
+    addAction(help);
+    m_actions->bind(help, ID_ANM_HELP);
     // The button works by dragging; a click does nothing.
     on_command(ID_ANM_DRAG_STARTER, [] {});
     on_update(ID_ANM_DRAG_STARTER, [this](platform::CCmdUI& ui) {
         const CAnmDoc* doc = m_active().doc;
         ui.Enable(doc && !doc->GetPathName().empty());
     });
+}
+
+void CMainFrame::show_help(uint32_t data, uint32_t command) {
+    platform::HelpService& help = platform::HelpService::instance();
+    if (!help.WinHelp(data, command))
+        m_messageBox(QString::fromStdString(help.FailureText(data, command)));
+}
+
+void CMainFrame::SetRecentFiles(const std::vector<std::string>& paths) {
+    for (QAction* action : m_recentActions)
+        delete action;
+    m_recentActions.clear();
+    // The list stands between the separator after Preferences and Exit.
+    QAction* exit = m_fileMenu->actions().value(m_fileMenu->actions().size() - 1);
+    m_recentActions =
+        platform::InsertRecentFileActions(*m_fileMenu, exit, paths, *m_actions, ID_ANM_MRU_FILE1);
 }
 
 void CMainFrame::ShowPropertiesBar(bool show) {
@@ -353,6 +390,11 @@ QString CMainFrame::GetTotalText() const {
 
 void CMainFrame::restore_placement() {
     if (!m_placementStore) return;
+    if (!m_placementStore->bar_state.empty())
+        restoreState(QByteArray::fromHex(QByteArray::fromStdString(m_placementStore->bar_state)));
+    // The properties bar starts hidden and floating whatever the stored layout says.
+    m_propertiesDock->setFloating(true);
+    m_propertiesDock->hide();
     platform::WindowPlacement placement;
     if (!TextToPlacement(m_placementStore->main_window_placement, placement)) return;
     const QRect rect(QPoint(placement.normal_left, placement.normal_top),
@@ -370,13 +412,14 @@ void CMainFrame::SaveWindowPlacement() {
     placement.normal_right = rect.right() + 1;
     placement.normal_bottom = rect.bottom() + 1;
     m_placementStore->main_window_placement = PlacementToText(placement);
+    // The properties bar never comes back visible at the next start.
+    m_propertiesDock->hide();
+    m_placementStore->bar_state = saveState().toHex().toStdString();
     m_placementStore->Save();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     SaveWindowPlacement();
-    // The bar never comes back visible at the next start.
-    m_propertiesDock->hide();
     if (m_closeCheck && !m_closeCheck()) {
         event->ignore();
         return;

@@ -2,11 +2,13 @@
 // The animator's main window: the animations in a multi-document area, the standard and
 // play toolbars (the play toolbar with its frame slider), the properties bar, and the status
 // bar with the count and total time of the active animation's images. It keeps its
-// placement in the settings and shows the byte count after a save.
+// placement and its bars' layout in the settings and shows the byte count after a save.
 
 #include <QMainWindow>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/command_actions.h"
 #include "platform/command_router.h"
@@ -19,6 +21,7 @@ class CAnmWindowPlacement;
 class CQarToolBar;
 class QDockWidget;
 class QLabel;
+class QAction;
 class QMdiArea;
 class QMenu;
 class QSlider;
@@ -54,10 +57,15 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     QString GetTotalText() const;
     platform::CommandActions& Actions() { return *m_actions; }
     void ShowPropertiesBar(bool show);
-    /// Writes the placement to the settings.
+    /// Writes the placement and the bars' layout, with the properties bar hidden, to the
+    /// settings.
     void SaveWindowPlacement();
     /// The settings object the placement is kept in; the frame does not own it.
     void SetPlacementStore(CAnmWindowPlacement* store) { m_placementStore = store; }
+    /// Shows `paths`, newest first, as the recent files of the File menu before Exit.
+    void SetRecentFiles(const std::vector<std::string>& paths);
+    /// Shows a failure or a fact to the user; tests replace it.
+    void SetMessageBox(std::function<void(const QString&)> show) { m_messageBox = std::move(show); }
     /// Asks the program whether the window may close (documents may be saved first).
     void SetCloseCheck(std::function<bool()> check) { m_closeCheck = std::move(check); }
 
@@ -73,6 +81,8 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     void update_slider(const AnmActiveAnimation& active);
     void slider_moved(bool released);
     void restore_placement();
+    /// Opens help (a context or the contents) or tells why it cannot.
+    void show_help(uint32_t data, uint32_t command);
     /// Starts a copy drag of the active animation's file; nothing for an unsaved one.
     void drag_file();
 
@@ -80,6 +90,8 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     std::function<AnmActiveAnimation()> m_active;
     platform::CommandActions* m_actions;
     QMdiArea* m_mdi = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    std::vector<QAction*> m_recentActions;
     CQarToolBar* m_standard = nullptr;
     CQarToolBar* m_play = nullptr;
     QSlider* m_slider = nullptr;
@@ -88,5 +100,6 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     QLabel* m_status = nullptr;
     QLabel* m_total = nullptr;
     std::function<bool()> m_closeCheck;
+    std::function<void(const QString&)> m_messageBox;
     CAnmWindowPlacement* m_placementStore = nullptr;
 };

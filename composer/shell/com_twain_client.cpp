@@ -26,14 +26,7 @@ CComTwainClient::~CComTwainClient() {
 }
 
 void CComTwainClient::OnPasteTwain() {
-    if (!opened_) {
-        opened_ = true;
-        if (IsTwainAvailable()) {
-            SetParentWindow(&frame_);
-            if (!OpenSourceManager(&frame_)) OnError(kTwainManagerFailed);
-        }
-    }
-    SelectSourceAndAcquire(&frame_);
+    Acquire(&frame_);
 }
 
 void CComTwainClient::OnImage(HGLOBAL dib) {

@@ -31,6 +31,5 @@ class CComTwainClient : public QObject, public CQarTwainClient {
 
   private:
     CMainFrame& frame_;
-    bool opened_ = false;
     std::function<void(const QString&)> message_box_;
 };

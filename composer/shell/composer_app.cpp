@@ -15,13 +15,13 @@
 #include "composer/document/open_file_filter.h"
 #include "composer/res/command_ids.h"
 #include "composer/settings/settings_store.h"
-#include "composer/shell/about_box.h"
 #include "composer/shell/com_clipboard_formats.h"
 #include "composer/shell/document_command_target.h"
 #include "composer/shell/file_access.h"
 #include "composer/shell/frame_bars.h"
 #include "composer/shell/frame_placement.h"
 #include "composer/shell/main_frame.h"
+#include "platform/about_box.h"
 #include "platform/application_title.h"
 
 namespace {
@@ -351,5 +351,9 @@ void CComposerApp::bind_commands() {
     on_command(ID_APP_EXIT, [this] {
         if (frame_) frame_->close();
     });
-    on_command(ID_APP_ABOUT, [this] { ShowAboutBox(frame_); });
+    on_command(ID_APP_ABOUT, [this] {
+        ShowAboutBox(frame_, QObject::tr("Composes web graphics from pictures, buttons, photo "
+                                         "frames, text logos and textures, and exports them as "
+                                         "GIF, JPEG or PNG."));
+    });
 }

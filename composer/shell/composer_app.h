@@ -14,7 +14,7 @@
 #include <string>
 
 #include "composer/settings/com_preferences.h"
-#include "composer/shell/recent_file_list.h"
+#include "composer/settings/recent_file_list.h"
 #include "platform/command_router.h"
 #include "platform/document.h"
 

@@ -31,6 +31,7 @@
 #include "platform/help_service.h"
 #include "platform/main_window.h"
 #include "platform/process_start.h"
+#include "platform/recent_file_menu.h"
 #include "platform/registry.h"
 #include "toolkit/toolbar/qar_tool_bar.h"
 
@@ -495,16 +496,8 @@ void CMainFrame::SetRecentFiles(const std::vector<std::string>& paths) {
     recent_actions_.clear();
     QAction* before =
         file_menu_->actions().value(file_menu_->actions().indexOf(recent_marker_) + 1);
-    for (size_t i = 0; i < paths.size(); ++i) {
-        const QString text = QStringLiteral("&%1 %2").arg(i + 1).arg(
-            QString::fromStdString(std::filesystem::path(paths[i]).filename().string()));
-        auto* action = new QAction(text, file_menu_);
-        action->setToolTip(QString::fromStdString(paths[i]));
-        file_menu_->insertAction(before, action);
-        actions_->bind(action, ID_FILE_MRU_FILE1 + uint32_t(i));
-        recent_actions_.push_back(action);
-    }
-    if (!recent_actions_.empty()) recent_actions_.push_back(file_menu_->insertSeparator(before));
+    recent_actions_ =
+        platform::InsertRecentFileActions(*file_menu_, before, paths, *actions_, ID_FILE_MRU_FILE1);
 }
 
 void CMainFrame::UpdateTitle(const std::string& document_title) {
@@ -585,14 +578,7 @@ void CMainFrame::OnHelp() {
 void CMainFrame::show_help(uint32_t data, uint32_t command) {
     platform::HelpService& help = platform::HelpService::instance();
     if (help.WinHelp(data, command)) return;
-    const std::filesystem::path page =
-        command == platform::HELP_FINDER ? help.folder() / "index.html" : help.page(data);
-    std::error_code error;
-    message_box_(std::filesystem::is_regular_file(page, error)
-                     ? tr("The help page %1 could not be shown: no program to show it was found.")
-                           .arg(QString::fromStdString(page.string()))
-                     : tr("No help is installed: %1 is missing.")
-                           .arg(QString::fromStdString(page.string())));
+    message_box_(QString::fromStdString(help.FailureText(data, command)));
 }
 
 void CMainFrame::OnStartAnimator() {

@@ -390,3 +390,15 @@ int CQarTwainSession::SelectSourceAndAcquire(QWidget* window) {
     if (chosen && OpenSourceByName(window, *chosen)) Acquire(window);
     return 0;
 }
+
+void CQarTwainClient::Acquire(QWidget* frame) {
+    // The manager is tried once per run; it stays open between acquisitions.
+    if (!manager_tried_) {
+        manager_tried_ = true;
+        if (IsTwainAvailable()) {
+            SetParentWindow(frame);
+            if (!OpenSourceManager(frame)) OnError(kTwainManagerFailed);
+        }
+    }
+    SelectSourceAndAcquire(frame);
+}

@@ -159,4 +159,12 @@ class CQarTwainSession {
 class CQarTwainClient : public CQarTwainSession {
   public:
     ~CQarTwainClient() override = default;
+
+    /// A program's acquisition command: the first call opens the source manager (a failure
+    /// goes to `OnError` as kTwainManagerFailed), every call lets the user choose a source
+    /// and acquires from it.
+    void Acquire(QWidget* frame);
+
+  private:
+    bool manager_tried_ = false;
 };

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSpinBox>
 
 #include <cstdlib>
@@ -10,6 +14,7 @@
 #include <vector>
 
 #include "animator/document/anm_doc.h"
+#include "animator/document/attribute_frame.h"
 #include "animator/document/comment_frame.h"
 #include "animator/document/image_frame.h"
 #include "animator/settings/anm_app_preferences.h"
@@ -17,8 +22,12 @@
 #include "animator/shell/anm_command_ids.h"
 #include "animator/shell/anm_properties_bar.h"
 #include "animator/shell/anm_startup_dialog.h"
+#include "animator/views/child_frame.h"
 #include "animator/views/view_fixtures.h"
+#include "platform/about_box.h"
+#include "platform/help_service.h"
 #include "platform/registry.h"
+#include "toolkit/toolbar/qar_tool_bar.h"
 
 namespace {
 
@@ -155,6 +164,16 @@ TEST_F(AnimatorProgram, OpensEditsAndSavesTheGifOfTheCommandLine) {
     EXPECT_TRUE(messages_.empty());
 }
 
+TEST_F(AnimatorProgram, TheAboutBoxNamesTheProgram) {
+    CAnmApp app;
+    app.SetPrompts(prompts(folder_ / "unused.gif"));
+    ASSERT_TRUE(app.InitInstance({"Animator"}));
+    const auto box = MakeAboutBox(app.GetMainFrame(), "Plays.");
+    EXPECT_EQ(box->windowTitle(), "About Reelwright");
+    EXPECT_TRUE(box->text().contains("Reelwright 4.0"));
+    EXPECT_TRUE(box->informativeText().startsWith("Plays."));
+}
+
 TEST_F(AnimatorProgram, StartsWithACorruptSettingsFile) {
     for (const char* root : {"user", "machine"}) {
         fs::create_directories(folder_ / root);
@@ -199,6 +218,114 @@ TEST_F(AnimatorProgram, TheStartupDialogsChoicesAndItsDontShowBox) {
         AnmAppPreferences().Load();
         EXPECT_EQ(AnmAppPreferences().show_startup_dialog, c.showNextTime);
     }
+}
+
+TEST_F(AnimatorProgram, KeepsFourRecentFilesAndForgetsOneThatIsGone) {
+    const fs::path source = write_source();
+    {
+        CAnmApp app;
+        app.SetPrompts(prompts(folder_ / "unused.gif"));
+        ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(source.string())}));
+        for (int i = 0; i < 4; ++i) {
+            const fs::path copy = folder_ / ("copy" + std::to_string(i) + ".gif");
+            app.SetPrompts(prompts(copy));
+            ASSERT_TRUE(app.SaveActive(true));
+        }
+        ASSERT_EQ(app.GetRecentFiles().entries().size(), 4u);
+        EXPECT_EQ(fs::path(app.GetRecentFiles().entries()[0]).filename(), "copy3.gif");
+        app.ExitInstance();
+    }
+    fs::remove(folder_ / "copy2.gif");
+    CAnmApp app;
+    app.SetPrompts(prompts(folder_ / "unused.gif"));
+    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(source.string())}));
+    // Opening puts the source at the head; the oldest copy falls off the end.
+    const auto& recent = app.GetRecentFiles().entries();
+    ASSERT_EQ(recent.size(), 4u);
+    EXPECT_EQ(fs::path(recent[0]).filename(), "source.gif");
+    EXPECT_EQ(fs::path(recent[3]).filename(), "copy1.gif");
+    QStringList labels;
+    for (QAction* action : app.GetMainFrame()->menuBar()->actions().front()->menu()->actions())
+        labels << action->text();
+    EXPECT_TRUE(labels.contains("&1 source.gif")) << labels.join('|').toStdString();
+    EXPECT_TRUE(labels.contains("&4 copy1.gif"));
+    // Choosing a file that is gone reports it and takes it off the list.
+    ASSERT_TRUE(app.OnCommand(ID_ANM_MRU_FILE1 + 2));
+    EXPECT_EQ(app.GetDocumentCount(), 1);
+    ASSERT_EQ(recent.size(), 3u);
+    EXPECT_EQ(fs::path(recent[2]).filename(), "copy1.gif");
+    ASSERT_TRUE(app.OnCommand(ID_ANM_MRU_FILE1 + 2));
+    EXPECT_EQ(app.GetDocumentCount(), 2);
+}
+
+TEST_F(AnimatorProgram, TheBarsComeBackAsLeftButThePropertiesBarHidden) {
+    const fs::path source = write_source();
+    {
+        CAnmApp app;
+        app.SetPrompts(prompts(folder_ / "unused.gif"));
+        ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(source.string())}));
+        CMainFrame& frame = *app.GetMainFrame();
+        make_current(*app.GetActive().doc, 1);
+        frame.ShowPropertiesBar(true);
+        ASSERT_TRUE(frame.GetPropertiesDock()->isVisible());
+        ASSERT_TRUE(frame.OnCommand(ID_ANM_PLAY_TOOLBAR));
+        ASSERT_TRUE(frame.close());
+    }
+    CAnmApp app;
+    app.SetPrompts(prompts(folder_ / "unused.gif"));
+    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(source.string())}));
+    CMainFrame& frame = *app.GetMainFrame();
+    EXPECT_FALSE(frame.GetPlayToolBar()->isVisible());
+    EXPECT_TRUE(frame.GetStandardToolBar()->isVisible());
+    EXPECT_FALSE(frame.GetPropertiesDock()->isVisible());
+}
+
+TEST_F(AnimatorProgram, HelpOpensTheMainWindowsPageOrSaysNoneIsInstalled) {
+    platform::HelpService& help = platform::HelpService::instance();
+    const fs::path saved_folder = help.folder();
+    help.set_folder(folder_ / "help");
+    std::vector<fs::path> opened;
+    help.set_opener([&](const fs::path& page) {
+        opened.push_back(page);
+        return true;
+    });
+    CAnmApp app;
+    app.SetPrompts(prompts(folder_ / "unused.gif"));
+    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(write_source().string())}));
+    CMainFrame& frame = *app.GetMainFrame();
+    ASSERT_TRUE(frame.OnCommand(ID_ANM_HELP));
+    EXPECT_EQ(help.last_request(), (platform::HelpRequest{platform::HELP_CONTEXT, 0x20080}));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_TRUE(messages_[0].startsWith("No help is installed")) << messages_[0].toStdString();
+    fs::create_directories(folder_ / "help");
+    std::ofstream(folder_ / "help" / "index.html") << "<html></html>";
+    ASSERT_TRUE(frame.OnCommand(ID_ANM_HELP_FINDER));
+    EXPECT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(opened, std::vector<fs::path>{folder_ / "help" / "index.html"});
+    help.set_folder(saved_folder);
+    help.set_opener([](const fs::path&) { return false; });
+}
+
+TEST(PropertiesBar, DroppingALocalPaletteWithoutAGlobalOneAdoptsIt) {
+    CAnmDoc doc;
+    std::vector<std::unique_ptr<ImageFrame>> frames;
+    frames.push_back(anm_view_test::ColourFrame(nullptr, 20, 20, 1, 0, 0));
+    anm_view_test::MakeAnimation(doc, 40, 40, std::move(frames));
+    AttributeFrame& attribute = *doc.GetAttributeFrame();
+    attribute.SetGlobalPalette(false);
+    auto& frame = *static_cast<ImageFrame*>(doc.GetFrameAt(1));
+    ASSERT_TRUE(frame.SetLocalPalette(true));
+    CChildFrame child(&doc);
+    CAnmPropertiesBar bar;
+    bar.SetDocumentSource([&doc] { return &doc; });
+    make_current(doc, 1);
+    bar.OnUpdateCmdUI();
+    ASSERT_EQ(bar.GetShownPage(), CAnmPropertiesBar::pageImage);
+    bar.check(kPropLocalPalette)->setChecked(false);
+    bar.ApplyControl(kPropLocalPalette);
+    EXPECT_TRUE(attribute.HasGlobalPalette());
+    EXPECT_EQ(attribute.GetColormap().size(), 4);
+    EXPECT_FALSE(frame.HasLocalPalette());
 }
 
 TEST(NextFrameFileName, CountsTheLastRunOfDigitsUp) {

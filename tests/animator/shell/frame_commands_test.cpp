@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "animator/document/anm_doc.h"
@@ -14,6 +19,41 @@
 #include "animator/views/view_fixtures.h"
 
 namespace {
+
+struct EnableProbe : platform::CCmdUI {
+    using CCmdUI::CCmdUI;
+    void Enable(bool on) override {
+        CCmdUI::Enable(on);
+        enabled = on;
+    }
+    bool enabled = false;
+};
+
+/// A 24-bit bottom-up bitmap file of one red colour.
+void WriteBitmapFile(const std::filesystem::path& path, int width, int height) {
+    const int stride = (width * 3 + 3) & ~3;
+    const uint32_t pixels = uint32_t(stride * height);
+    std::vector<uint8_t> bytes(54 + pixels, 0);
+    const auto put32 = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, uint32_t(bytes.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    bytes[26] = 1;
+    bytes[28] = 24;
+    put32(34, pixels);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bytes[54 + size_t(y * stride + x * 3 + 2)] = 0xff;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
 
 /// One 40 x 20 frame at (10, 10) on a 100 x 80 screen that keeps its size, in a window
 /// with its commands; the frame is selected.
@@ -72,16 +112,8 @@ TEST_F(FrameCommands, FlipHorizontallyAboutTheScreenMirrorsThePosition) {
 }
 
 TEST_F(FrameCommands, EnablingFollowsTheSelection) {
-    struct Probe : platform::CCmdUI {
-        using CCmdUI::CCmdUI;
-        void Enable(bool on) override {
-            CCmdUI::Enable(on);
-            enabled = on;
-        }
-        bool enabled = false;
-    };
     const auto enabled = [this](uint32_t id) {
-        Probe probe(id);
+        EnableProbe probe(id);
         commands_->OnUpdateCommand(probe);
         return probe.enabled;
     };
@@ -111,3 +143,63 @@ TEST_F(FrameCommands, DuplicateInsertsACopyAsOneUndoStep) {
 }
 
 } // namespace
+
+TEST_F(FrameCommands, CopyAndPasteThroughTheClipboardThenCutAsOneStep) {
+    const auto enabled = [this](uint32_t id) {
+        EnableProbe probe(id);
+        commands_->OnUpdateCommand(probe);
+        return probe.enabled;
+    };
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(enabled(ID_ANM_PASTE));
+    ASSERT_TRUE(enabled(ID_ANM_COPY));
+    ASSERT_TRUE(commands_->OnCommand(ID_ANM_COPY));
+    EXPECT_TRUE(enabled(ID_ANM_PASTE));
+    ASSERT_TRUE(commands_->OnCommand(ID_ANM_PASTE));
+    ASSERT_EQ(doc_.GetImageFrameCount(), 2);
+    const auto* pasted = static_cast<ImageFrame*>(doc_.GetFrameAt(2));
+    EXPECT_EQ(pasted->GetWidth(), 40);
+    EXPECT_EQ(pasted->GetLeft(), 10);
+    // The pasted frame is the selection; Cut removes it in one undoable step.
+    ASSERT_TRUE(commands_->OnCommand(ID_ANM_CUT));
+    EXPECT_EQ(doc_.GetImageFrameCount(), 1);
+    commands_->Undo();
+    EXPECT_EQ(doc_.GetImageFrameCount(), 2);
+    // Nothing but the attribute row selected: nothing to copy.
+    for (int row = 0; row < doc_.GetFrameCount(); ++row)
+        doc_.SelectRow(row, row == 0);
+    EXPECT_FALSE(enabled(ID_ANM_COPY));
+    EXPECT_FALSE(enabled(ID_ANM_CUT));
+}
+
+TEST_F(FrameCommands, InsertImageLoadsEveryFileOrNothing) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "anm_insert_image_test";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path bmp = folder / "red.bmp";
+    WriteBitmapFile(bmp, 6, 4);
+    std::vector<std::filesystem::path> chosen;
+    std::vector<std::string> messages;
+    AnmFrameCommandHooks hooks;
+    hooks.image_paths = [&] { return chosen; };
+    hooks.message = [&](const std::string& text) { messages.push_back(text); };
+    commands_ = std::make_unique<CAnmFrameCommands>(doc_, *child_->GetView(), std::move(hooks));
+
+    // Cancelled: nothing happens.
+    ASSERT_TRUE(commands_->OnCommand(ID_ANM_INSERT_IMAGE));
+    EXPECT_EQ(doc_.GetImageFrameCount(), 1);
+    // One unreadable file cancels the whole insertion and names the file.
+    chosen = {bmp, folder / "missing.bmp"};
+    commands_->InsertImage();
+    EXPECT_EQ(doc_.GetImageFrameCount(), 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("missing.bmp"), std::string::npos);
+    // Two readable files: two frames in one step.
+    chosen = {bmp, bmp};
+    commands_->InsertImage();
+    ASSERT_EQ(doc_.GetImageFrameCount(), 3);
+    EXPECT_EQ(static_cast<ImageFrame*>(doc_.GetFrameAt(2))->GetWidth(), 6);
+    commands_->Undo();
+    EXPECT_EQ(doc_.GetImageFrameCount(), 1);
+    std::filesystem::remove_all(folder);
+}

@@ -1,4 +1,4 @@
-#include "composer/shell/about_box.h"
+#include "platform/about_box.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -16,7 +16,7 @@ constexpr int kTitleBarButtonRoom = 16;
 
 } // namespace
 
-std::unique_ptr<QMessageBox> MakeAboutBox(QWidget* parent) {
+std::unique_ptr<QMessageBox> MakeAboutBox(QWidget* parent, const QString& description) {
     const QString name = QString::fromStdString(platform::ApplicationTitle());
     auto box = std::make_unique<QMessageBox>(parent);
     box->setWindowTitle(QObject::tr("About %1").arg(name));
@@ -24,9 +24,7 @@ std::unique_ptr<QMessageBox> MakeAboutBox(QWidget* parent) {
     if (const QIcon icon = QApplication::windowIcon(); !icon.isNull())
         box->setIconPixmap(icon.pixmap(64, 64));
     box->setText(QStringLiteral("<b>%1 4.0</b>").arg(name.toHtmlEscaped()));
-    box->setInformativeText(
-        QObject::tr("Composes web graphics from pictures, buttons, photo frames, text logos "
-                    "and textures, and exports them as GIF, JPEG or PNG.\n\nPart of Tramlight 4."));
+    box->setInformativeText(description + QObject::tr("\n\nPart of Tramlight 4."));
     box->setStandardButtons(QMessageBox::Ok);
     // A message box sizes itself to its text; a spacer in its grid keeps it at least as wide
     // as its title with the title bar's buttons.
@@ -40,6 +38,6 @@ std::unique_ptr<QMessageBox> MakeAboutBox(QWidget* parent) {
     return box;
 }
 
-void ShowAboutBox(QWidget* parent) {
-    MakeAboutBox(parent)->exec();
+void ShowAboutBox(QWidget* parent, const QString& description) {
+    MakeAboutBox(parent, description)->exec();
 }

@@ -1,4 +1,4 @@
-#include "composer/shell/recent_file_list.h"
+#include "composer/settings/recent_file_list.h"
 
 #include <algorithm>
 
