@@ -17,6 +17,7 @@ CComposerView::CComposerView(QWidget* parent) : CComView(parent) {
     bind_commands();
     ResetMode();
     viewport()->setMouseTracking(true); // the cursor follows the tracker's handles
+    setAcceptDrops(true);
     on_message(WM_COM_TRACKFEEDBACK, [this](platform::WPARAM kind, platform::LPARAM angle) {
         track_feedback(int(kind), int(angle));
         return platform::LRESULT(0);
@@ -92,6 +93,7 @@ void CComposerView::ZoomTo(int32_t zoom) {
     if (zoom == GetZoom() || !IsZoomLevel(zoom)) return;
     ZoomAround(zoom, client_centre());
     UpdateTracker(true);
+    UpdateTitle();
 }
 
 int32_t CComposerView::next_zoom(int32_t zoom, int direction) {
@@ -115,6 +117,7 @@ void CComposerView::ZoomStep(int direction, QPoint anchor) {
     }
     ZoomAround(zoom, anchor);
     UpdateTracker(true);
+    UpdateTitle();
 }
 
 void CComposerView::ZoomAt(int direction, dPoint doc) {
@@ -127,6 +130,7 @@ void CComposerView::ZoomAt(int direction, dPoint doc) {
     CComView::OnInitialUpdate();
     ScrollDocPointTo(doc, client_centre());
     UpdateTracker(true);
+    UpdateTitle();
 }
 
 void CComposerView::scrollContentsBy(int dx, int dy) {

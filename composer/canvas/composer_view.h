@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <string>
+
 #include "composer/canvas/com_rect_tracker.h"
 #include "composer/canvas/com_view.h"
 #include "platform/command_router.h"
@@ -12,7 +14,13 @@
 #include "toolkit/undo/undo_manager.h"
 
 class CComObList;
+class QMimeData;
 class CComposerDoc;
+
+/// The main window's title: the document's title and the application's name, with the zoom
+/// in parentheses when it is not actual size.
+QString ZoomedTitle(const std::string& document_title, const std::string& application,
+                    int32_t zoom);
 
 /// The status text of a tracking change: kind 1 move, 2 resize, 4 rotate (angle in tenths
 /// of a degree); empty for another kind.
@@ -65,6 +73,11 @@ class CComposerView : public CComView, public platform::CCmdTarget, public platf
     void UpdateTracker(bool invalidate);
     /// 1 with snap to grid on, else 2 above actual size (whole document pixels), else 0.
     int32_t TrackerSnapMode() const;
+    /// Gives the main window the document's title with the zoom.
+    void UpdateTitle();
+    /// Pastes dropped data at the client point with the current paste mode (as objects
+    /// unless the drop menu chose another); false when the document reads nothing.
+    bool DropAt(const QMimeData* data, QPoint client);
     /// Writes the tracking's change to the main window's status bar; without `show`, the
     /// idle prompt.
     void ShowTrackStatus(bool show, int kind, const RECT& start, const RECT& current, int angle);
@@ -79,9 +92,14 @@ class CComposerView : public CComView, public platform::CCmdTarget, public platf
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    /// The drop menu: false for Cancel or no choice, else the paste mode it chose.
+    bool choose_paste_mode(QPoint global);
     /// A press in select mode: picks objects and starts tracking the selection.
     void select_press(QPoint client, Qt::KeyboardModifiers modifiers);
     /// Applies a finished tracking to the selection as one undo step (or none).
@@ -110,6 +128,8 @@ class CComposerView : public CComView, public platform::CCmdTarget, public platf
     /// The selection's union when the last tracking began, document coordinates.
     RECT track_start_ = {0, 0, 0, 0};
     int32_t mode_ = kModeSelect;
+    /// How a drop pastes: -1 as objects, 2 fitted into the selection, 3 into the background.
+    int paste_mode_ = -1;
     /// The transforms of the tracked objects, committed as one step when tracking changed
     /// them.
     CQarUndoManager::Step track_actions_;

@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <algorithm>
 #include <vector>
@@ -209,6 +213,62 @@ TEST(TrackStatus, TextOfEachKind) {
     EXPECT_EQ(TrackStatusText(2, start, current, 0), "Resize : (100x50) -> (120x70)");
     EXPECT_EQ(TrackStatusText(4, start, current, 905), "Rotate : 90.5 degrees");
     EXPECT_TRUE(TrackStatusText(3, start, current, 0).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewInput, DroppedImageFileIsInsertedAtTheDropPointAsOneStep) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QImage picture(20, 10, QImage::Format_ARGB32);
+    picture.fill(0xFF00FF00);
+    const QString path = folder.filePath("dropped.png");
+    ASSERT_TRUE(picture.save(path));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const int objects = doc.GetObjectStack().GetCount();
+
+    const QPoint at(300, 200);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(view.viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(view.viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_EQ(doc.GetObjectStack().GetCount(), objects + 1);
+    const RECT placed = bound(doc.GetObjectStack().GetHead());
+    EXPECT_TRUE(Same(placed, RECT{290, 195, 310, 205})); // centred on the drop point
+    EXPECT_EQ(new_steps(), 1);
+    doc.GetUndoManager().Undo();
+    EXPECT_EQ(doc.GetObjectStack().GetCount(), objects);
+
+    QMimeData text;
+    text.setText("not a picture");
+    QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(view.viewport(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+}
+
+TEST(ZoomTitle, ShowsTheZoomBesideTheNames) {
+    EXPECT_EQ(ZoomedTitle("Untitled", "Composer", 4), "Untitled - Composer (x 1/3)");
+    EXPECT_EQ(ZoomedTitle("Untitled", "Composer", 36), "Untitled - Composer (x 3)");
+    EXPECT_EQ(ZoomedTitle("Untitled", "Composer", 12), "Untitled - Composer");
+}
+
+TEST_F(ViewInput, ZoomingRetitlesTheMainWindowAndMovesTheTracker) {
+    QMainWindow frame;
+    view.setParent(&frame);
+    frame.setCentralWidget(&view);
+    frame.show();
+    click({80, 80});
+    view.ZoomTo(24);
+    EXPECT_TRUE(frame.windowTitle().endsWith("(x 2)"));
+    RECT expected{50, 50, 150, 130};
+    view.DocToClientRect(expected);
+    EXPECT_TRUE(Same(view.GetTracker().GetRect(), expected));
+    view.setParent(nullptr);
 }
 
 } // namespace
