@@ -16,6 +16,7 @@
 #include "composer/document/composer_doc.h"
 #include "composer/settings/com_preferences.h"
 #include "core/model/image.h"
+#include "tests/composer/canvas/shown_document_view.h"
 
 namespace {
 
@@ -25,18 +26,9 @@ namespace {
 class ViewInput : public testing::Test {
   protected:
     void SetUp() override {
-        ThePreferences().new_canvas_width = 640;
-        ThePreferences().new_canvas_height = 480;
         ThePreferences().grid_state = 0;
         ThePreferences().object_show_track = 1;
-        ASSERT_TRUE(doc.OnNewDocument());
-        doc.AddView(&view);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setFrameShape(QFrame::NoFrame);
-        view.resize(400, 300);
-        view.show();
-        view.OnInitialUpdate();
+        ASSERT_TRUE(ShowDocumentView(doc, view));
         a = doc.NewImageObject(100, 80, 50, 50, true);
         b = doc.NewImageObject(60, 60, 200, 100, true);
         ASSERT_TRUE(a && b);
