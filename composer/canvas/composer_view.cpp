@@ -15,6 +15,13 @@
 
 CComposerView::CComposerView(QWidget* parent) : CComView(parent) {
     bind_commands();
+    ResetMode();
+    viewport()->setMouseTracking(true); // the cursor follows the tracker's handles
+    setAcceptDrops(true);
+    on_message(WM_COM_TRACKFEEDBACK, [this](platform::WPARAM kind, platform::LPARAM angle) {
+        track_feedback(int(kind), int(angle));
+        return platform::LRESULT(0);
+    });
     on_message(WM_COM_GRIDCHANGED, [this](platform::WPARAM, platform::LPARAM) {
         RedrawAll();
         return platform::LRESULT(0);
@@ -64,9 +71,11 @@ void CComposerView::OnUpdate(platform::CView*, intptr_t hint, platform::CObject*
         const dSize current = buffer ? buffer->GetSize() : dSize(0, 0);
         if (canvas.w != current.w || canvas.h != current.h) {
             OnInitialUpdate();
+            UpdateTracker(true);
             return;
         }
         RedrawAll();
+        UpdateTracker(true);
         return;
     }
     if (effect.addObjectArea)
@@ -76,11 +85,15 @@ void CComposerView::OnUpdate(platform::CView*, intptr_t hint, platform::CObject*
             InvalidateDocRect(&bound);
         }
     if (effect.repaintDirty) FlushDirty();
+    if (hint == kHintSelection || hint == kHintObjectChanged || hint == kHintObjectRemoved)
+        UpdateTracker(true);
 }
 
 void CComposerView::ZoomTo(int32_t zoom) {
     if (zoom == GetZoom() || !IsZoomLevel(zoom)) return;
     ZoomAround(zoom, client_centre());
+    UpdateTracker(true);
+    UpdateTitle();
 }
 
 int32_t CComposerView::next_zoom(int32_t zoom, int direction) {
@@ -103,6 +116,8 @@ void CComposerView::ZoomStep(int direction, QPoint anchor) {
         return;
     }
     ZoomAround(zoom, anchor);
+    UpdateTracker(true);
+    UpdateTitle();
 }
 
 void CComposerView::ZoomAt(int direction, dPoint doc) {
@@ -114,6 +129,19 @@ void CComposerView::ZoomAt(int direction, dPoint doc) {
     SetZoom(zoom);
     CComView::OnInitialUpdate();
     ScrollDocPointTo(doc, client_centre());
+    UpdateTracker(true);
+    UpdateTitle();
+}
+
+void CComposerView::scrollContentsBy(int dx, int dy) {
+    CComView::scrollContentsBy(dx, dy);
+    // A drag that scrolls keeps its own shape; the tracker follows the selection after it.
+    if (!tracker_.IsTracking()) UpdateTracker(true);
+}
+
+void CComposerView::resizeEvent(QResizeEvent* event) {
+    CComView::resizeEvent(event);
+    if (!tracker_.IsTracking()) UpdateTracker(true);
 }
 
 void CComposerView::wheelEvent(QWheelEvent* event) {

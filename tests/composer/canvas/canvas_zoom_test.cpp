@@ -11,24 +11,14 @@
 #include "composer/res/command_ids.h"
 #include "composer/settings/com_preferences.h"
 #include "platform/message_bus.h"
+#include "tests/composer/canvas/shown_document_view.h"
 
 namespace {
 
 /// A 640 x 480 canvas in a 400 x 300 client area, at actual size and scrolled to the top-left.
 class CanvasZoom : public testing::Test {
   protected:
-    void SetUp() override {
-        ThePreferences().new_canvas_width = 640;
-        ThePreferences().new_canvas_height = 480;
-        ASSERT_TRUE(doc.OnNewDocument());
-        doc.AddView(&view);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setFrameShape(QFrame::NoFrame);
-        view.resize(400, 300);
-        view.show();
-        view.OnInitialUpdate();
-    }
+    void SetUp() override { ASSERT_TRUE(ShowDocumentView(doc, view)); }
     void TearDown() override { doc.RemoveView(&view); }
 
     /// The document point shown at a client point.

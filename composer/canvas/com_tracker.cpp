@@ -1,0 +1,140 @@
+#include "composer/canvas/com_tracker.h"
+
+#include <QScrollBar>
+
+#include <array>
+#include <cstdlib>
+
+#include "composer/canvas/canvas_grid.h"
+#include "composer/canvas/com_view.h"
+#include "composer/settings/com_preferences.h"
+
+namespace {
+
+/// Whether a handle's x (or y) member maps to itself when the shape inverts on that axis,
+/// so the handle sits centred on that axis and leaves it alone.
+struct HandleAxes {
+    RectMember x;
+    RectMember y;
+};
+
+constexpr std::array<HandleAxes, 8> kHandleAxes = {{
+    {RectMember::kLeft, RectMember::kTop},
+    {RectMember::kRight, RectMember::kTop},
+    {RectMember::kRight, RectMember::kBottom},
+    {RectMember::kLeft, RectMember::kBottom},
+    {RectMember::kNone, RectMember::kTop},
+    {RectMember::kRight, RectMember::kNone},
+    {RectMember::kNone, RectMember::kBottom},
+    {RectMember::kLeft, RectMember::kNone},
+}};
+
+int32_t sign_or_one(int32_t v) {
+    return v < 0 ? -1 : 1;
+}
+
+void enforce_axis(RECT& rect, RectMember member, int32_t size, int32_t minimum, bool absolute) {
+    if (member == RectMember::kNone) return;
+    const int32_t measured = absolute ? std::abs(size) : size;
+    if (measured >= minimum) return;
+    // Without inversion the minimum always points the shape's own way, never flips it.
+    const int32_t direction = absolute ? sign_or_one(size) : 1;
+    RectMemberRef(rect, member) =
+        RectMemberRef(rect, OppositeMember(member)) - minimum * MemberSign(member) * direction;
+}
+
+} // namespace
+
+int32_t& RectMemberRef(RECT& rect, RectMember member) {
+    switch (member) {
+    case RectMember::kTop:
+        return rect.top;
+    case RectMember::kRight:
+        return rect.right;
+    case RectMember::kBottom:
+        return rect.bottom;
+    default:
+        return rect.left;
+    }
+}
+
+RectMember OppositeMember(RectMember member) {
+    switch (member) {
+    case RectMember::kLeft:
+        return RectMember::kRight;
+    case RectMember::kRight:
+        return RectMember::kLeft;
+    case RectMember::kTop:
+        return RectMember::kBottom;
+    case RectMember::kBottom:
+        return RectMember::kTop;
+    default:
+        return RectMember::kNone;
+    }
+}
+
+int32_t MemberSign(RectMember member) {
+    return member == RectMember::kRight || member == RectMember::kBottom ? -1 : 1;
+}
+
+QCursor HandleCursor(int index) {
+    static const std::array<Qt::CursorShape, 10> shapes = {
+        Qt::SizeFDiagCursor, Qt::SizeBDiagCursor, Qt::SizeFDiagCursor, Qt::SizeBDiagCursor,
+        Qt::SizeVerCursor,   Qt::SizeHorCursor,   Qt::SizeVerCursor,   Qt::SizeHorCursor,
+        Qt::SizeAllCursor,   Qt::CrossCursor};
+    if (index < 0 || index >= int(shapes.size())) return QCursor(Qt::ArrowCursor);
+    return QCursor(shapes[size_t(index)]);
+}
+
+void CComTracker::SnapPoint(dPoint& point) const {
+    if (snap_mode == kSnapNone || owner == nullptr) return;
+    owner->ClientToDocPoint(point);
+    if (snap_mode == kSnapGrid && !alt_held)
+        SnapToGrid(point, GetGridSettings(ThePreferences()).size);
+    owner->DocToClientPoint(point);
+}
+
+void CComTracker::GetModifyPointers(int handle, RectMember& x_member, RectMember& y_member,
+                                    int32_t& x_value, int32_t& y_value, const RECT& rect) const {
+    const HandleAxes axes = kHandleAxes[size_t(handle >= 0 && handle < 8 ? handle : 0)];
+    RECT copy = rect;
+    x_member = axes.x;
+    y_member = axes.y;
+    x_value = axes.x == RectMember::kNone ? rect.left + std::abs(rect.right - rect.left) / 2
+                                          : RectMemberRef(copy, axes.x);
+    y_value = axes.y == RectMember::kNone ? rect.top + std::abs(rect.bottom - rect.top) / 2
+                                          : RectMemberRef(copy, axes.y);
+}
+
+void CComTracker::EnforceMinimumSize(RECT& rect, int handle) const {
+    RectMember x_member, y_member;
+    int32_t x_value, y_value;
+    GetModifyPointers(handle, x_member, y_member, x_value, y_value, rect);
+    enforce_axis(rect, x_member, rect.right - rect.left, min_width, allow_inversion);
+    enforce_axis(rect, y_member, rect.bottom - rect.top, min_height, allow_inversion);
+}
+
+bool CComTracker::DragScroll(CComView* view, QPoint client, bool do_scroll, QWidget* bounds) const {
+    if (view == nullptr) return false;
+    QWidget* viewport = view->viewport();
+    QRect test = viewport->rect();
+    if (bounds != nullptr)
+        test = QRect(viewport->mapFromGlobal(bounds->mapToGlobal(QPoint(0, 0))), bounds->size());
+    const QRect inner = viewport->rect().adjusted(kDragScrollInset, kDragScrollInset,
+                                                  -kDragScrollInset, -kDragScrollInset);
+    if (!test.contains(client) || inner.contains(client)) return false;
+    const int dx = client.x() < inner.left() ? -1 : client.x() > inner.right() ? 1 : 0;
+    const int dy = client.y() < inner.top() ? -1 : client.y() > inner.bottom() ? 1 : 0;
+    bool can_scroll = false;
+    for (auto [bar, d] :
+         {std::pair{view->horizontalScrollBar(), dx}, std::pair{view->verticalScrollBar(), dy}}) {
+        if (d == 0) continue;
+        const bool room = d < 0 ? bar->value() > bar->minimum() : bar->value() < bar->maximum();
+        if (!room) continue;
+        can_scroll = true;
+        if (do_scroll)
+            bar->triggerAction(d < 0 ? QAbstractSlider::SliderSingleStepSub
+                                     : QAbstractSlider::SliderSingleStepAdd);
+    }
+    return can_scroll;
+}

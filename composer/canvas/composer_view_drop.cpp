@@ -1,0 +1,112 @@
+// The canvas as a drop target and the main window's title with the zoom. Dropped data
+// comes from other programs: the document's paste reads it with its own bounds, and the
+// view only decides where and how it is pasted.
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+
+#include "composer/canvas/composer_view.h"
+#include "composer/document/composer_doc.h"
+#include "platform/application_title.h"
+
+namespace {
+
+/// Paste modes of a drop.
+constexpr int kPasteAsObject = -1;
+constexpr int kPasteFit = 2;
+constexpr int kPasteBackground = 3;
+
+} // namespace
+
+QString ZoomedTitle(const std::string& document_title, const std::string& application,
+                    int32_t zoom) {
+    const QString doc = QString::fromStdString(document_title);
+    const QString app = QString::fromStdString(application);
+    if (zoom < kActualSize)
+        return QString::asprintf("%s - %s (x 1/%d)", qPrintable(doc), qPrintable(app),
+                                 kActualSize / zoom);
+    if (zoom > kActualSize)
+        return QString::asprintf("%s - %s (x %d)", qPrintable(doc), qPrintable(app),
+                                 zoom / kActualSize);
+    return doc + " - " + app;
+}
+
+void CComposerView::UpdateTitle() {
+    const CComposerDoc* doc = GetDocument();
+    QWidget* frame = window();
+    if (!doc || frame == this) return;
+    frame->setWindowTitle(ZoomedTitle(doc->GetTitle(), platform::ApplicationTitle(), GetZoom()));
+}
+
+void CComposerView::dragEnterEvent(QDragEnterEvent* event) {
+    if (mode_ == kModeCross || !CComposerDoc::CanPaste(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    paste_mode_ = kPasteAsObject;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void CComposerView::dragMoveEvent(QDragMoveEvent* event) {
+    if (mode_ == kModeCross || !CComposerDoc::CanPaste(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void CComposerView::dropEvent(QDropEvent* event) {
+    const QPoint client = event->position().toPoint();
+    // The right button, or Ctrl+Shift where the desktop drags only with the left button,
+    // asks how to paste.
+    const bool ask = (event->buttons() & Qt::RightButton) ||
+                     (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) ==
+                         (Qt::ControlModifier | Qt::ShiftModifier);
+    if (ask && !choose_paste_mode(viewport()->mapToGlobal(client))) {
+        event->ignore();
+        return;
+    }
+    if (!DropAt(event->mimeData(), client)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+bool CComposerView::choose_paste_mode(QPoint global) {
+    QMenu menu(this);
+    QAction* background = menu.addAction(tr("Paste into &Background"));
+    QAction* object = menu.addAction(tr("Paste as &Object"));
+    QAction* fit = menu.addAction(tr("&Fit and Paste"));
+    menu.addSeparator();
+    menu.addAction(tr("Cancel"));
+    menu.setDefaultAction(paste_mode_ == kPasteFit ? fit : object);
+    QAction* chosen = menu.exec(global);
+    if (chosen == background)
+        paste_mode_ = kPasteBackground;
+    else if (chosen == object)
+        paste_mode_ = kPasteAsObject;
+    else if (chosen == fit)
+        paste_mode_ = kPasteFit;
+    else
+        return false;
+    return true;
+}
+
+bool CComposerView::DropAt(const QMimeData* data, QPoint client) {
+    CComposerDoc* doc = GetDocument();
+    if (!doc || !data) return false;
+    ComDropContext context;
+    context.mode = paste_mode_;
+    dPoint point(client.x(), client.y());
+    ClientToDocPoint(point);
+    context.point = point;
+    const bool pasted = doc->Paste(data, &context);
+    paste_mode_ = kPasteAsObject;
+    return pasted;
+}
