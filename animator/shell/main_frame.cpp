@@ -3,11 +3,13 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QDrag>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
@@ -396,10 +398,24 @@ void CMainFrame::restore_placement() {
     m_propertiesDock->setFloating(true);
     m_propertiesDock->hide();
     platform::WindowPlacement placement;
-    if (!TextToPlacement(m_placementStore->main_window_placement, placement)) return;
+    if (!TextToPlacement(m_placementStore->main_window_placement, placement)) {
+        size_first_window();
+        return;
+    }
     const QRect rect(QPoint(placement.normal_left, placement.normal_top),
                      QPoint(placement.normal_right - 1, placement.normal_bottom - 1));
     if (rect.width() > 0 && rect.height() > 0) setGeometry(rect);
+}
+
+void CMainFrame::size_first_window() {
+    // Without a stored placement the window takes four fifths of the screen's free area,
+    // centred, so that both toolbars show whole.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    QRect rect(0, 0, area.width() * 4 / 5, area.height() * 4 / 5);
+    rect.moveCenter(area.center());
+    setGeometry(rect);
 }
 
 void CMainFrame::SaveWindowPlacement() {

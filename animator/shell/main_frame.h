@@ -81,6 +81,7 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     void update_slider(const AnmActiveAnimation& active);
     void slider_moved(bool released);
     void restore_placement();
+    void size_first_window();
     /// Opens help (a context or the contents) or tells why it cannot.
     void show_help(uint32_t data, uint32_t command);
     /// Starts a copy drag of the active animation's file; nothing for an unsaved one.
