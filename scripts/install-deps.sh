@@ -7,6 +7,7 @@ packages=(
     zlib1g-dev libpng-dev libjpeg62-turbo-dev libtiff-dev
     qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
     libsane-dev sane-utils libgsf-1-dev libtiff-tools libqt6svg6 libjpeg-turbo-progs
+    imagemagick xvfb
 )
 
 missing=()
