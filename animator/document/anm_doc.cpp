@@ -198,6 +198,21 @@ int CAnmDoc::GetSelectedFrames(std::vector<AnmFrame*>& frames, bool includeAttri
     return view ? view->GetSelectedFrames(frames, includeAttribute) : 0;
 }
 
+int CAnmDoc::FrameMenuFor() const {
+    std::vector<AnmFrame*> frames;
+    GetSelectedFrames(frames, false);
+    bool comment = false;
+    for (const AnmFrame* frame : frames) {
+        if (frame->IsImage()) return kAnmFrameMenuImage;
+        comment = comment || frame->IsComment();
+    }
+    return comment ? kAnmFrameMenuComment : kAnmFrameMenuNone;
+}
+
+void CAnmDoc::TrackFrameMenu(int x, int y) {
+    if (m_prompts.frameMenu) m_prompts.frameMenu(FrameMenuFor(), x, y);
+}
+
 bool CAnmDoc::SelectRow(int row, bool select) {
     CAnmFrameView* view = GetFrameView();
     return view && view->SelectRow(row, select);

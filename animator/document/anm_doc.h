@@ -60,7 +60,14 @@ struct AnmDocPrompts {
     /// Runs the animation wizard on a new document when the application asks for it;
     /// true when it ended with Finish. Empty: no wizard.
     std::function<bool(class CAnmDoc& doc)> wizard;
+    /// Shows the frame views' context menu at a screen point: popup 0 when neither an image
+    /// nor a comment frame is selected, 1 with an image frame, 2 with a comment frame. Its
+    /// commands go to the active document through the program's routing. Empty: no menu.
+    std::function<void(int popup, int x, int y)> frameMenu;
 };
+
+/// The popups of the frame views' context menu.
+enum AnmFrameMenu : int { kAnmFrameMenuNone = 0, kAnmFrameMenuImage = 1, kAnmFrameMenuComment = 2 };
 
 class CAnmDoc : public platform::CDocument {
   public:
@@ -110,6 +117,10 @@ class CAnmDoc : public platform::CDocument {
     CAnmFrameView* GetFrameView() const;
     CAnmMainView* GetMainView() const;
     int GetSelectedFrames(std::vector<AnmFrame*>& frames, bool includeAttribute) const;
+    /// The popup of the frame menu that the selection calls for (AnmFrameMenu).
+    int FrameMenuFor() const;
+    /// Shows the frame views' context menu for the selection at the screen point.
+    void TrackFrameMenu(int x, int y);
     bool SelectRow(int row, bool select);
     bool IsRowSelected(int row) const;
     bool IsFrameSelected(const AnmFrame* frame) const;

@@ -288,6 +288,9 @@ void CAnmApp::connect_document(CAnmDoc& doc) {
         m_runWizard = false;
         return m_wizard(document);
     };
+    anm.frameMenu = [this](int popup, int x, int y) {
+        m_frame->TrackFrameMenu(popup, QPoint(x, y));
+    };
     doc.SetAnmPrompts(std::move(anm));
 }
 

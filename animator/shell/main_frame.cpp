@@ -232,6 +232,82 @@ void CMainFrame::build_menus() {
     fill(tr("&Help"), kHelpMenu);
 }
 
+namespace {
+
+// The frame views' context menu: its commands by popup (0 nothing or the attribute frame
+// selected, 1 an image frame, 2 a comment frame); 0 separates.
+constexpr uint32_t kFrameMenuNone[] = {ID_ANM_PASTE,           0, ID_ANM_INSERT_IMAGE,
+                                       ID_ANM_INSERT_COMMENTS, 0, ID_ANM_PROPERTIES_BAR};
+constexpr uint32_t kFrameMenuImage[] = {ID_ANM_CUT,
+                                        ID_ANM_COPY,
+                                        ID_ANM_PASTE,
+                                        ID_ANM_DELETE,
+                                        ID_ANM_DUPLICATE,
+                                        0,
+                                        ID_ANM_INSERT_IMAGE,
+                                        ID_ANM_INSERT_COMMENTS,
+                                        ID_ANM_ADD_EFFECT,
+                                        ID_ANM_SAVE_FRAME,
+                                        0,
+                                        ID_ANM_FLIP_VERTICAL,
+                                        ID_ANM_FLIP_HORIZONTAL,
+                                        ID_ANM_ROTATE_LEFT,
+                                        ID_ANM_ROTATE_RIGHT,
+                                        ID_ANM_ROTATE_180,
+                                        0,
+                                        ID_ANM_CHANGE_PROPERTIES,
+                                        ID_ANM_PROPERTIES_BAR};
+constexpr uint32_t kFrameMenuComment[] = {ID_ANM_CUT,
+                                          ID_ANM_COPY,
+                                          ID_ANM_PASTE,
+                                          ID_ANM_DELETE,
+                                          ID_ANM_DUPLICATE,
+                                          0,
+                                          ID_ANM_INSERT_IMAGE,
+                                          ID_ANM_INSERT_COMMENTS,
+                                          0,
+                                          ID_ANM_PROPERTIES_BAR};
+
+template <size_t N> const char* text_in(const MenuEntry (&table)[N], uint32_t id) {
+    for (const MenuEntry& entry : table)
+        if (entry.id == id) return entry.text;
+    return nullptr;
+}
+
+/// The menu text of a command, from the menu bar's tables.
+const char* menu_text(uint32_t id) {
+    for (const char* text : {text_in(kFileMenu, id), text_in(kEditMenu, id), text_in(kViewMenu, id),
+                             text_in(kPlayMenu, id)})
+        if (text) return text;
+    return "";
+}
+
+} // namespace
+
+std::unique_ptr<QMenu> CMainFrame::BuildFrameMenu(int popup) {
+    auto menu = std::make_unique<QMenu>(this);
+    const auto fill = [&](const auto& ids) {
+        for (uint32_t id : ids)
+            if (id == 0)
+                menu->addSeparator();
+            else
+                add_command(menu.get(), id, tr(menu_text(id)).section('\t', 0, 0));
+    };
+    if (popup == kAnmFrameMenuImage)
+        fill(kFrameMenuImage);
+    else if (popup == kAnmFrameMenuComment)
+        fill(kFrameMenuComment);
+    else
+        fill(kFrameMenuNone);
+    m_actions->watch_menu(menu.get());
+    return menu;
+}
+
+void CMainFrame::TrackFrameMenu(int popup, const QPoint& at) {
+    const std::unique_ptr<QMenu> menu = BuildFrameMenu(popup);
+    menu->exec(at);
+}
+
 bool CMainFrame::build_toolbars() {
     m_standard = new CQarToolBar(text(IDS_ANM_NORMAL_TOOLBAR), this);
     m_standard->setObjectName("StandardToolBar");

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,11 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     QString GetTotalText() const;
     platform::CommandActions& Actions() { return *m_actions; }
     void ShowPropertiesBar(bool show);
+    /// The frame views' context menu for a popup of `AnmFrameMenu`, its commands routed as
+    /// the menu bar's are.
+    std::unique_ptr<QMenu> BuildFrameMenu(int popup);
+    /// Shows that menu at a screen point until the user chooses or closes it.
+    void TrackFrameMenu(int popup, const QPoint& at);
     /// Writes the placement and the bars' layout, with the properties bar hidden, to the
     /// settings.
     void SaveWindowPlacement();

@@ -1,6 +1,7 @@
 #include "animator/views/anm_list_view.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -282,4 +283,10 @@ void CAnmListView::dropEvent(QDropEvent* event) {
     CAnmDoc* doc = GetAnmDocument();
     if (!doc) return;
     DropFrames(event, doc, doc->GetFrameAt(DropRowAt(event->position().toPoint())));
+}
+
+void CAnmListView::contextMenuEvent(QContextMenuEvent* event) {
+    if (CAnmDoc* doc = GetAnmDocument())
+        doc->TrackFrameMenu(event->globalPos().x(), event->globalPos().y());
+    event->accept();
 }

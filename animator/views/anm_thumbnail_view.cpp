@@ -1,5 +1,6 @@
 #include "animator/views/anm_thumbnail_view.h"
 
+#include <QContextMenuEvent>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -101,4 +102,10 @@ int CAnmThumbnailView::GetSelectedFrames(std::vector<AnmFrame*>& frames,
             frames.push_back(frame);
     }
     return int(frames.size());
+}
+
+void CAnmThumbnailView::contextMenuEvent(QContextMenuEvent* event) {
+    if (CAnmDoc* doc = GetAnmDocument())
+        doc->TrackFrameMenu(event->globalPos().x(), event->globalPos().y());
+    event->accept();
 }

@@ -30,6 +30,8 @@ class CAnmThumbnailView : public QWidget, public CAnmFrameView {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    /// The document's frame menu at the point.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     /// Places the strip across the view, at the bottom when the view is lower than it.

@@ -346,3 +346,33 @@ TEST(InvertedFrameOrder, ExchangesOnlyTheSelectedPositions) {
 }
 
 } // namespace
+
+TEST_F(AnimatorProgram, TheFrameMenuOffersTheCommandsOfItsPopupAndRunsThem) {
+    CAnmApp app;
+    app.SetPrompts(prompts(folder_ / "unused.gif"));
+    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(write_source().string())}));
+    CMainFrame& frame = *app.GetMainFrame();
+    const auto labels = [&](int popup) {
+        QStringList texts;
+        const std::unique_ptr<QMenu> menu = frame.BuildFrameMenu(popup);
+        for (QAction* action : menu->actions())
+            texts << (action->isSeparator() ? QString("-") : action->text());
+        return texts.join('|');
+    };
+    EXPECT_EQ(labels(kAnmFrameMenuNone),
+              "&Paste|-|&Insert Image...|Insert Co&mments|-|&Properties Toolbar");
+    EXPECT_EQ(labels(kAnmFrameMenuComment),
+              "Cu&t|&Copy|&Paste|&Delete|D&uplicate|-|&Insert Image...|Insert Co&mments|-|"
+              "&Properties Toolbar");
+    EXPECT_EQ(labels(kAnmFrameMenuImage),
+              "Cu&t|&Copy|&Paste|&Delete|D&uplicate|-|&Insert Image...|Insert Co&mments|"
+              "Add Animation &Effect...|Sa&ve Frame...|-|Flip &Vertically|Flip &Horizontally|"
+              "Rotate 90 &Left|Rotate 90 &Right|Rotate &180|-|"
+              "C&hange Properties at One Time...|&Properties Toolbar");
+    // A chosen command runs as the menu bar's does.
+    const std::unique_ptr<QMenu> menu = frame.BuildFrameMenu(kAnmFrameMenuNone);
+    CAnmDoc& doc = *app.GetActive().doc;
+    const size_t frames = doc.GetFrames().size();
+    menu->actions()[3]->trigger(); // Insert Comments
+    EXPECT_EQ(doc.GetFrames().size(), frames + 1);
+}

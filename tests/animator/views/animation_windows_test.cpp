@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include <QContextMenuEvent>
 #include <QScrollBar>
 #include <QTest>
 
 #include "animator/document/anm_doc.h"
+#include "animator/document/comment_frame.h"
 #include "animator/document/image_frame.h"
 #include "animator/views/anm_canvas_wnd.h"
 #include "animator/views/anm_list_view.h"
@@ -421,3 +425,30 @@ TEST_F(AnimationWindows, FramesInsertedAtTheAttributeFrameFollowIt) {
 }
 
 } // namespace
+
+TEST_F(AnimationWindows, ContextMenusAskForTheSelectionsPopupAtThePoint) {
+    MakeThreeFrames(doc);
+    std::vector<AnmFrame*> comment{new CommentFrame};
+    doc.InsertFrames(comment, nullptr, false);
+    std::vector<std::array<int, 3>> asked;
+    AnmDocPrompts prompts;
+    prompts.frameMenu = [&](int popup, int x, int y) { asked.push_back({popup, x, y}); };
+    doc.SetAnmPrompts(prompts);
+    Open();
+    const auto menu_at = [&](QWidget* view, QPoint global) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), global);
+        QCoreApplication::sendEvent(view, &event);
+    };
+    // The strip first: nothing but the attribute frame selected.
+    doc.SelectRow(0, true);
+    menu_at(static_cast<CAnmThumbnailView*>(frame->GetFrameView()), QPoint(30, 40));
+    frame->SetMode(CChildFrame::modeList);
+    doc.SelectRow(0, false);
+    doc.SelectRow(4, true); // the comment
+    menu_at(List()->viewport(), QPoint(7, 9));
+    doc.SelectRow(2, true); // an image frame beside it
+    menu_at(List()->viewport(), QPoint(8, 10));
+    const std::vector<std::array<int, 3>> expected{
+        {kAnmFrameMenuNone, 30, 40}, {kAnmFrameMenuComment, 7, 9}, {kAnmFrameMenuImage, 8, 10}};
+    EXPECT_EQ(asked, expected);
+}
