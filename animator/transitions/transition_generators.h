@@ -12,7 +12,7 @@ bool MakeBlendTransition(TransitionFrames& list, AttributeFrame& attribute, int 
                          const TransitionOptions& options, bool startTransparent,
                          bool endTransparent, const TransitionProgress& progress);
 
-/// Kinds 17 to 22, 33, 34, 65, 66: the end picture revealed piece by piece.
+/// Kinds 17 to 22, 33, 34, 65, 66: the end picture revealed cell by cell.
 bool MakeWipeTransition(TransitionFrames& list, AttributeFrame& attribute,
                         const dDirectImage& start, const dDirectImage& end, int kind, int frames,
                         const TransitionOptions& options, bool endTransparent,

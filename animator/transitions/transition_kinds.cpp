@@ -72,8 +72,8 @@ TransitionCheck at_least(int frames, int least) {
     return frames >= least ? ok() : refuse(exceed(least));
 }
 
-// The strip, scroll and grid kinds: one piece per frame after the first, at most M pieces.
-TransitionCheck pieces(int frames, int measure, const char* too_small, int smallest) {
+// The strip, scroll and grid kinds: one cell per frame after the first, at most M cells.
+TransitionCheck cells(int frames, int measure, const char* too_small, int smallest) {
     if (measure < smallest) return refuse(two_lines(too_small));
     if (measure == 2) return frames == 3 ? ok() : refuse("Number of frames should be 3.");
     if (frames < 3) return refuse(exceed(3));
@@ -134,17 +134,17 @@ TransitionCheck CheckTransitionFrames(int width, int height, int kind, int frame
     case 18:
     case 129:
     case 130:
-        return pieces(frames, height, "Height of animation should exceed 2.", 2);
+        return cells(frames, height, "Height of animation should exceed 2.", 2);
     case 19:
     case 20:
     case 131:
     case 132:
-        return pieces(frames, width, "Width of animation should exceed 2.", 2);
+        return cells(frames, width, "Width of animation should exceed 2.", 2);
     case 21:
     case 22:
     case 65:
     case 66:
-        return pieces(frames, width * height, "Width and height of animation should exceed 2.", 2);
+        return cells(frames, width * height, "Width and height of animation should exceed 2.", 2);
     case 33:
     case 34:
         return rectangles(frames, width, height);

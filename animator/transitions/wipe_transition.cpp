@@ -4,7 +4,7 @@
 #include "animator/document/image_frame.h"
 #include "animator/transitions/generator_guard.h"
 #include "animator/transitions/transition_generators.h"
-#include "animator/transitions/wipe_pieces.h"
+#include "animator/transitions/wipe_cells.h"
 #include "core/model/image_exports.h"
 
 namespace {
@@ -12,7 +12,7 @@ namespace {
 constexpr int kDisposalLeave = 1;
 constexpr int kDisposalBackground = 2;
 
-WipePiece clipped(WipePiece p, int width, int height) {
+WipeCell clipped(WipeCell p, int width, int height) {
     p.left = std::clamp(p.left, 0, width);
     p.right = std::clamp(p.right, 0, width);
     p.top = std::clamp(p.top, 0, height);
@@ -23,14 +23,14 @@ WipePiece clipped(WipePiece p, int width, int height) {
 // An opaque end picture is reduced once; every frame is a patch of it that stays on the
 // screen, so the patches pile up over the start frame.
 bool patch_frames(TransitionFrames& list, AttributeFrame& attribute, const dDirectImage& end,
-                  const std::vector<WipePiece>& pieces, const TransitionOptions& options,
+                  const std::vector<WipeCell>& cells, const TransitionOptions& options,
                   const TransitionProgress& progress) {
     ReducedImage reduced = ReduceTransitionImage(attribute, end, options.dither);
     if (!reduced.image) return false;
     const dPseudoImage& whole = *reduced.image;
     int k = 0;
-    for (const WipePiece& piece : pieces) {
-        const WipePiece p = clipped(piece, whole.width(), whole.height());
+    for (const WipeCell& cell : cells) {
+        const WipeCell p = clipped(cell, whole.width(), whole.height());
         const int w = p.right - p.left, h = p.bottom - p.top;
         if (w <= 0 || h <= 0) return false;
         dPseudoImagePtr patch(dCreatePseudoImage());
@@ -48,16 +48,16 @@ bool patch_frames(TransitionFrames& list, AttributeFrame& attribute, const dDire
     return true;
 }
 
-// An end picture with transparent pixels cannot be laid over the start frame piece by
-// piece, so every frame shows the whole screen as far as the wipe has come.
+// An end picture with transparent pixels cannot be laid over the start frame cell by
+// cell, so every frame shows the whole screen as far as the wipe has come.
 bool screen_frames(TransitionFrames& list, AttributeFrame& attribute, const dDirectImage& start,
-                   const dDirectImage& end, const std::vector<WipePiece>& pieces,
+                   const dDirectImage& end, const std::vector<WipeCell>& cells,
                    const TransitionOptions& options, const TransitionProgress& progress) {
     dDirectImagePtr working(dCreateDirectImage(&start));
     if (!working) return false;
     int k = 0;
-    for (const WipePiece& piece : pieces) {
-        const WipePiece p = clipped(piece, working->width(), working->height());
+    for (const WipeCell& cell : cells) {
+        const WipeCell p = clipped(cell, working->width(), working->height());
         if (dCopyImage(working.get(), p.left, p.top, p.right - p.left, p.bottom - p.top, &end,
                        p.left, p.top,
                        dChannelAlpha | dChannelRed | dChannelGreen | dChannelBlue) < 0)
@@ -78,12 +78,12 @@ bool MakeWipeTransition(TransitionFrames& list, AttributeFrame& attribute,
                         const TransitionProgress& progress) {
     GeneratorGuard guard(list);
     const size_t head = list.size();
-    const std::vector<WipePiece> pieces =
-        WipePieces(kind, attribute.GetWidth(), attribute.GetHeight(), frames - 1);
-    if (pieces.empty() || int(pieces.size()) != frames - 1) return false;
+    const std::vector<WipeCell> cells =
+        WipeCells(kind, attribute.GetWidth(), attribute.GetHeight(), frames - 1);
+    if (cells.empty() || int(cells.size()) != frames - 1) return false;
     const bool made = endTransparent
-                          ? screen_frames(list, attribute, start, end, pieces, options, progress)
-                          : patch_frames(list, attribute, end, pieces, options, progress);
+                          ? screen_frames(list, attribute, start, end, cells, options, progress)
+                          : patch_frames(list, attribute, end, cells, options, progress);
     if (!made) return false;
     auto first = MakeTransitionFrame(attribute, &start, options);
     if (!first) return false;

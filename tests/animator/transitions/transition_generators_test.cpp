@@ -4,7 +4,7 @@
 
 #include "animator/transitions/generate_transition.h"
 #include "animator/transitions/transition_generators.h"
-#include "animator/transitions/wipe_pieces.h"
+#include "animator/transitions/wipe_cells.h"
 #include "compose/j_composite_image.h"
 #include "core/model/crt_random.h"
 #include "tests/animator/transitions/transition_fixtures.h"
@@ -97,7 +97,7 @@ TEST_F(Transitions, BlendToTransparentEndClearsWhereTheEndIsClear) {
     EXPECT_TRUE(list.back()->IsTransparent());
 }
 
-TEST_F(Transitions, EveryWipeRevealsTheEndPiecesInOrder) {
+TEST_F(Transitions, EveryWipeRevealsTheEndCellsInOrder) {
     use(10, 10);
     for (int kind : {17, 18, 19, 20, 21, 22, 33, 34, 65, 66}) {
         list.clear();
@@ -108,11 +108,11 @@ TEST_F(Transitions, EveryWipeRevealsTheEndPiecesInOrder) {
             << kind;
         ASSERT_EQ(int(list.size()), frames);
         dSrand(5);
-        const std::vector<WipePiece> pieces = WipePieces(kind, 10, 10, frames - 1);
+        const std::vector<WipeCell> cells = WipeCells(kind, 10, 10, frames - 1);
         for (size_t step : {size_t(0), size_t(4), size_t(frames - 1)}) {
             dDirectImagePtr expected = copy_of(*start);
             for (size_t i = 0; i < step; ++i) {
-                const WipePiece& p = pieces[i];
+                const WipeCell& p = cells[i];
                 dCopyImage(expected.get(), p.left, p.top, p.right - p.left, p.bottom - p.top,
                            end.get(), p.left, p.top, 15);
             }
@@ -120,8 +120,8 @@ TEST_F(Transitions, EveryWipeRevealsTheEndPiecesInOrder) {
         }
         EXPECT_EQ(list[0]->GetDisposal(), 1);
         EXPECT_EQ(list[1]->GetDisposal(), 1);
-        EXPECT_EQ(list[1]->GetLeft(), pieces[0].left);
-        EXPECT_EQ(list[1]->GetWidth(), pieces[0].right - pieces[0].left);
+        EXPECT_EQ(list[1]->GetLeft(), cells[0].left);
+        EXPECT_EQ(list[1]->GetWidth(), cells[0].right - cells[0].left);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "animator/transitions/wipe_pieces.h"
+#include "animator/transitions/wipe_cells.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,21 +16,21 @@ std::vector<int> split(int length, int k) {
     return parts;
 }
 
-std::vector<WipePiece> strips(int width, int height, int n, bool rows) {
-    std::vector<WipePiece> pieces;
+std::vector<WipeCell> strips(int width, int height, int n, bool rows) {
+    std::vector<WipeCell> cells;
     int at = 0;
-    for (int part : split(rows ? height : width, n)) {
-        pieces.push_back(rows ? WipePiece{0, at, width, at + part}
-                              : WipePiece{at, 0, at + part, height});
-        at += part;
+    for (int span : split(rows ? height : width, n)) {
+        cells.push_back(rows ? WipeCell{0, at, width, at + span}
+                             : WipeCell{at, 0, at + span, height});
+        at += span;
     }
-    return pieces;
+    return cells;
 }
 
-// A one-pixel-thick screen: the pieces along the long side, ordered from the middle out.
-std::vector<WipePiece> line_order(int width, int height, int n) {
-    const std::vector<WipePiece> line = strips(width, height, n, width == 1);
-    std::deque<WipePiece> order{line[0]};
+// A one-pixel-thick screen: the cells along the long side, ordered from the middle out.
+std::vector<WipeCell> line_order(int width, int height, int n) {
+    const std::vector<WipeCell> line = strips(width, height, n, width == 1);
+    std::deque<WipeCell> order{line[0]};
     const int front = (n + 1) / 2;
     for (int i = 1; i <= front && i < n; ++i)
         order.push_front(line[size_t(i)]);
@@ -42,7 +42,7 @@ std::vector<WipePiece> line_order(int width, int height, int n) {
     return {order.begin(), order.end()};
 }
 
-using Band = std::deque<WipePiece>;
+using Band = std::deque<WipeCell>;
 
 // Horizontal bands of grid cells, overlapping by a row so that rounding leaves no gap.
 std::vector<Band> bands(int width, int height, int n) {
@@ -65,9 +65,9 @@ std::vector<Band> bands(int width, int height, int n) {
         const int count = n / m + (b < n % m ? 1 : 0);
         if (count == 0) continue;
         int left = 0;
-        for (int part : split(width, count)) {
-            out[size_t(b)].push_back({left, top, left + std::max(part, 1), bottom});
-            left += part;
+        for (int span : split(width, count)) {
+            out[size_t(b)].push_back({left, top, left + std::max(span, 1), bottom});
+            left += span;
         }
     }
     return out;
@@ -77,12 +77,12 @@ void drop_empty(std::vector<Band>& list) {
     std::erase_if(list, [](const Band& band) { return band.empty(); });
 }
 
-std::vector<WipePiece> spiral(int width, int height, int n) {
+std::vector<WipeCell> spiral(int width, int height, int n) {
     std::vector<Band> list = bands(width, height, n);
-    std::vector<WipePiece> order;
+    std::vector<WipeCell> order;
     drop_empty(list);
     while (!list.empty()) {
-        for (const WipePiece& p : list.front())
+        for (const WipeCell& p : list.front())
             order.push_back(p);
         list.front().clear();
         drop_empty(list);
@@ -105,11 +105,11 @@ std::vector<WipePiece> spiral(int width, int height, int n) {
     return order;
 }
 
-std::vector<WipePiece> mosaic(int width, int height, int n) {
+std::vector<WipeCell> mosaic(int width, int height, int n) {
     const std::vector<Band> list = bands(width, height, n);
-    std::vector<std::vector<WipePiece>> groups;
+    std::vector<std::vector<WipeCell>> groups;
     for (size_t b = 0; b < list.size(); b += 2) {
-        std::vector<WipePiece> group(list[b].begin(), list[b].end());
+        std::vector<WipeCell> group(list[b].begin(), list[b].end());
         if (b + 1 < list.size()) group.insert(group.end(), list[b + 1].begin(), list[b + 1].end());
         if (!group.empty()) {
             const size_t start = (2 * groups.size()) % group.size();
@@ -118,7 +118,7 @@ std::vector<WipePiece> mosaic(int width, int height, int n) {
         groups.push_back(std::move(group));
     }
     std::vector<size_t> next(groups.size(), 0);
-    std::vector<WipePiece> order;
+    std::vector<WipeCell> order;
     if (groups.empty() || groups[0].empty()) return order;
     order.push_back(groups[0][0]);
     next[0] = 1;
@@ -133,7 +133,7 @@ std::vector<WipePiece> mosaic(int width, int height, int n) {
     return order;
 }
 
-WipePiece at_least_one(WipePiece p) {
+WipeCell at_least_one(WipeCell p) {
     if (p.right <= p.left) p.right = p.left + 1;
     if (p.bottom <= p.top) p.bottom = p.top + 1;
     return p;
@@ -154,13 +154,13 @@ void shrink(int& low, int& high, int step, int& remainder) {
     if (low >= high) high = low + 1;
 }
 
-std::vector<WipePiece> rectangles(int width, int height, int n) {
+std::vector<WipeCell> rectangles(int width, int height, int n) {
     const int k = (n + 3) / 4;
     const int stepX = std::max(1, width / (2 * k)), stepY = std::max(1, height / (2 * k));
     int remX = width % (2 * k), remY = height % (2 * k);
-    std::vector<WipePiece> rings{{0, 0, width, height}};
+    std::vector<WipeCell> rings{{0, 0, width, height}};
     for (int j = 1; j < k; ++j) {
-        WipePiece r = rings.back();
+        WipeCell r = rings.back();
         shrink(r.top, r.bottom, stepY, remY);
         shrink(r.left, r.right, stepX, remX);
         r.left = std::clamp(r.left, 0, width);
@@ -169,10 +169,10 @@ std::vector<WipePiece> rectangles(int width, int height, int n) {
         r.bottom = std::clamp(r.bottom, 0, height);
         rings.push_back(r);
     }
-    std::vector<WipePiece> order;
+    std::vector<WipeCell> order;
     for (int j = 0; j + 1 < k; ++j) {
-        const WipePiece& o = rings[size_t(j)];
-        const WipePiece& i = rings[size_t(j) + 1];
+        const WipeCell& o = rings[size_t(j)];
+        const WipeCell& i = rings[size_t(j) + 1];
         order.push_back({o.left, o.top, o.right, i.top});
         order.push_back({i.right, i.top, o.right, o.bottom});
         order.push_back({o.left, i.bottom, i.right, o.bottom});
@@ -206,17 +206,17 @@ std::vector<WipePiece> rectangles(int width, int height, int n) {
 }
 
 // A shuffle driven by the shared generator, so that a seeded run can be replayed.
-void shuffle(std::vector<WipePiece>& pieces) {
-    for (size_t i = pieces.size(); i > 1; --i)
-        std::swap(pieces[i - 1], pieces[size_t(dRand()) % i]);
+void shuffle(std::vector<WipeCell>& cells) {
+    for (size_t i = cells.size(); i > 1; --i)
+        std::swap(cells[i - 1], cells[size_t(dRand()) % i]);
 }
 
 } // namespace
 
-std::vector<WipePiece> WipePieces(int kind, int width, int height, int n) {
+std::vector<WipeCell> WipeCells(int kind, int width, int height, int n) {
     if (n < 1 || width < 1 || height < 1) return {};
     const bool line = width == 1 || height == 1;
-    std::vector<WipePiece> order;
+    std::vector<WipeCell> order;
     switch (kind) {
     case 17:
     case 18:
