@@ -121,7 +121,8 @@ void CComView::FlushDirty() {
     while (dirty_.PopHead(rect)) {
         RenderRect(&rect);
         DocToClientRect(rect);
-        InvalidateClient(to_qrect(rect) & client);
+        const int margin = DirtyMargin();
+        InvalidateClient(to_qrect(rect).adjusted(-margin, -margin, margin, margin) & client);
     }
 }
 

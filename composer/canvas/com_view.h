@@ -81,6 +81,9 @@ class CComView : public QAbstractScrollArea, public platform::CView {
     virtual void InvalidateDocRect(const RECT* rect);
     /// Renders every recorded rectangle into the buffer and repaints its client image.
     virtual void FlushDirty();
+    /// How far each dirty area's client rectangle is grown before it is repainted, for
+    /// what a view draws around its objects.
+    virtual int DirtyMargin() const { return 0; }
     /// Renders the whole canvas, repaints the whole window and forgets the dirty list.
     virtual void RedrawAll();
     /// Draws a document rectangle (null: the whole canvas) into the buffer; the base view

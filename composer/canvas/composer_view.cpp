@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "composer/canvas/canvas_grid.h"
+#include "composer/canvas/tool_cursors.h"
 #include "composer/document/com_rect.h"
 #include "composer/document/composer_doc.h"
 #include "composer/document/view_hints.h"
@@ -13,24 +14,15 @@
 #include "composer/res/command_ids.h"
 #include "composer/settings/com_preferences.h"
 
-CComposerView::CComposerView(QWidget* parent) : CComView(parent) {
+CComposerView::CComposerView(QWidget* parent)
+    : CComView(parent), red_eye_cursor_(RedEyeCursor()), cross_cursor_(CrossCursor()) {
     bind_commands();
+    bind_tool_commands();
+    bind_messages();
     ResetMode();
+    grid_shown_ = ThePreferences().grid_state & kGridShow;
     viewport()->setMouseTracking(true); // the cursor follows the tracker's handles
     setAcceptDrops(true);
-    on_message(WM_COM_TRACKFEEDBACK, [this](platform::WPARAM kind, platform::LPARAM angle) {
-        track_feedback(int(kind), int(angle));
-        return platform::LRESULT(0);
-    });
-    on_message(WM_COM_GRIDCHANGED, [this](platform::WPARAM, platform::LPARAM) {
-        RedrawAll();
-        return platform::LRESULT(0);
-    });
-    on_message(WM_COM_ZOOMAT, [this](platform::WPARAM w, platform::LPARAM l) {
-        const auto point = uint32_t(uintptr_t(l));
-        ZoomAt(int(intptr_t(w)), dPoint(int16_t(point & 0xFFFF), int16_t(point >> 16)));
-        return platform::LRESULT(0);
-    });
 }
 
 CComposerDoc* CComposerView::GetDocument() const {
@@ -64,29 +56,33 @@ void CComposerView::RenderRect(const RECT* rect) {
 void CComposerView::OnUpdate(platform::CView*, intptr_t hint, platform::CObject* object) {
     const CComposerDoc* doc = GetDocument();
     if (!doc) return;
+    if (hint == kHintDocumentEmptied) ResetMode();
     const ViewHintEffect effect = EffectOfHint(hint);
     if (effect.repaintAll) {
         const dSize canvas = doc->GetCanvasSize();
         const CComDib* buffer = GetBufferObject();
         const dSize current = buffer ? buffer->GetSize() : dSize(0, 0);
-        if (canvas.w != current.w || canvas.h != current.h) {
+        if (canvas.w != current.w || canvas.h != current.h)
             OnInitialUpdate();
+        else
+            RedrawAll();
+        UpdateTracker(true);
+    } else {
+        if (effect.addObjectArea)
+            if (auto* changed = dynamic_cast<CComDib*>(object)) {
+                RECT bound;
+                changed->GetBoundRect(bound);
+                InvalidateDocRect(&bound);
+            }
+        if (effect.repaintDirty) FlushDirty();
+        if (hint == kHintSelection || hint == kHintObjectChanged || hint == kHintObjectRemoved)
             UpdateTracker(true);
-            return;
-        }
-        RedrawAll();
-        UpdateTracker(true);
-        return;
     }
-    if (effect.addObjectArea)
-        if (auto* changed = dynamic_cast<CComDib*>(object)) {
-            RECT bound;
-            changed->GetBoundRect(bound);
-            InvalidateDocRect(&bound);
-        }
-    if (effect.repaintDirty) FlushDirty();
-    if (hint == kHintSelection || hint == kHintObjectChanged || hint == kHintObjectRemoved)
-        UpdateTracker(true);
+    check_mode();
+}
+
+int CComposerView::DirtyMargin() const {
+    return std::max(1, tracker_.handle_size);
 }
 
 void CComposerView::ZoomTo(int32_t zoom) {
@@ -179,10 +175,12 @@ void CComposerView::bind_commands() {
          {std::pair{ID_VIEW_SHOW_GRID, kGridShow}, std::pair{ID_VIEW_SNAP_TO_GRID, kGridSnap}}) {
         on_command(id, [this, bit] {
             ThePreferences().grid_state ^= bit;
-            if (bit == kGridShow) RedrawAll();
+            if (bit != kGridShow) return;
+            grid_shown_ = ThePreferences().grid_state & kGridShow;
+            RedrawAll();
         });
-        on_update(id, [bit](platform::CCmdUI& ui) {
-            ui.Enable(true);
+        on_update(id, [this, bit](platform::CCmdUI& ui) {
+            ui.Enable(mode_ != kModeCross);
             ui.SetCheck((ThePreferences().grid_state & bit) ? 1 : 0);
         });
     }

@@ -3,8 +3,11 @@
 // holds the rendered canvas with the grid drawn over it; document changes arrive as update
 // hints and repaint only what they touched. Zoom and grid commands are handled here.
 
+#include <QCursor>
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "composer/canvas/com_rect_tracker.h"
@@ -13,6 +16,7 @@
 #include "platform/message_bus.h"
 #include "toolkit/undo/undo_manager.h"
 
+class CComDib;
 class CComObList;
 class QMimeData;
 class CComposerDoc;
@@ -39,6 +43,21 @@ enum ComToolMode : int32_t {
     kModeButtonEffect = 9,
 };
 
+/// What the view needs of the program around it. The canvas does not link the frame or the
+/// bars, so the program hands these in; a missing one leaves its feature out.
+struct ComViewHooks {
+    /// Writes status pane 1 (position) or 2 (size).
+    std::function<void(int pane, const QString& text)> set_pane_text;
+    /// The program's command routing: the context menus' items and the double-click run
+    /// through it and take their enabled and checked states from it.
+    platform::CommandRouter* router = nullptr;
+    /// The state of a tool pane (ComToolPane): empty when the program has no such pane,
+    /// else whether it is shown.
+    std::function<std::optional<bool>(uint32_t pane)> tool_pane_shown;
+    /// The template gallery's current page while its bar is shown, for gallery drops.
+    std::function<std::optional<int>()> gallery_page;
+};
+
 class CComposerView : public CComView, public platform::CCmdTarget, public platform::MessageTarget {
   public:
     explicit CComposerView(QWidget* parent = nullptr);
@@ -61,7 +80,22 @@ class CComposerView : public CComView, public platform::CCmdTarget, public platf
     /// document point is scrolled to the window's centre.
     void ZoomAt(int direction, dPoint doc);
 
+    void SetHooks(ComViewHooks hooks) { hooks_ = std::move(hooks); }
+
     int32_t GetMode() const { return mode_; }
+    /// Enters (`enter`) or leaves a tool mode for the bar or dialog that owns it; the cross
+    /// mode holds the document's commands while it runs.
+    void SetToolMode(int32_t mode, bool enter);
+    /// The selected picture when the document point under `client` lies in its bounding
+    /// rectangle, with `point` set relative to the picture's top-left; else null.
+    CComDib* GetClickedImagePoint(QPoint client, dPoint& point) const;
+    /// Status pane 1 shows "x,y"; empty without `show`.
+    void ShowPositionPane(bool show, int32_t x, int32_t y);
+    /// Status pane 2 shows "widthxheight"; empty without `show`.
+    void ShowSizePane(bool show, int32_t width, int32_t height);
+    /// The tracker's handle size: handles and outlines around a changed object are
+    /// repainted with it.
+    int DirtyMargin() const override;
     /// The selection's tracker, in client coordinates.
     const CComRectTracker& GetTracker() const { return tracker_; }
     /// Back to select mode with an empty tracker.
@@ -96,8 +130,29 @@ class CComposerView : public CComView, public platform::CCmdTarget, public platf
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    /// The selection's union in the position and size panes (empty without a selection).
+    void show_selection_panes();
+    /// The private messages the frame, the bars and the tools send to the view.
+    void bind_messages();
+    /// The commands that open the tool panes.
+    void bind_tool_commands();
+    /// A click of the red-eye or cross tool: the frame passes the picture and the point on
+    /// to the tool's bar or dialog.
+    void tool_click(QPoint client);
+    /// After every document change: a tool mode whose object went away ends.
+    void check_mode();
+    /// Applies a change reported by a tool: repaints its area and tells the other views.
+    platform::LRESULT object_changed(CComDib* object, const RECT* rect);
+    /// A paint stroke's progress: repaints what the selected picture's stamps changed.
+    platform::LRESULT paint_progress(platform::WPARAM finished);
+    /// Makes the canvas the given size and lays the view out again.
+    void set_canvas_size(int32_t width, int32_t height);
+    /// Runs a command through the program's command items.
+    void run_command(uint32_t id);
     /// The drop menu: false for Cancel or no choice, else the paste mode it chose.
     bool choose_paste_mode(QPoint global);
     /// A press in select mode: picks objects and starts tracking the selection.
@@ -128,6 +183,14 @@ class CComposerView : public CComView, public platform::CCmdTarget, public platf
     /// The selection's union when the last tracking began, document coordinates.
     RECT track_start_ = {0, 0, 0, 0};
     int32_t mode_ = kModeSelect;
+    ComViewHooks hooks_;
+    /// Set when a right press cancelled a drag, so the context menu it also asks for stays
+    /// closed.
+    bool right_cancelled_ = false;
+    /// Whether the buffer holds the grid, to redraw only when a grid change shows.
+    bool grid_shown_ = false;
+    QCursor red_eye_cursor_;
+    QCursor cross_cursor_;
     /// How a drop pastes: -1 as objects, 2 fitted into the selection, 3 into the background.
     int paste_mode_ = -1;
     /// The transforms of the tracked objects, committed as one step when tracking changed

@@ -8,6 +8,7 @@
 #include <QMimeData>
 
 #include "composer/canvas/composer_view.h"
+#include "composer/document/com_data_source.h"
 #include "composer/document/composer_doc.h"
 #include "platform/application_title.h"
 
@@ -46,6 +47,10 @@ void CComposerView::dragEnterEvent(QDragEnterEvent* event) {
         return;
     }
     paste_mode_ = kPasteAsObject;
+    // A template dragged from the gallery pastes as its page says (background, frame or
+    // objects).
+    if (event->mimeData()->hasFormat(ComFormatMime(kGalleryDropFormat)) && hooks_.gallery_page)
+        paste_mode_ = hooks_.gallery_page().value_or(kPasteAsObject);
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
@@ -85,7 +90,21 @@ bool CComposerView::choose_paste_mode(QPoint global) {
     QAction* fit = menu.addAction(tr("&Fit and Paste"));
     menu.addSeparator();
     menu.addAction(tr("Cancel"));
-    menu.setDefaultAction(paste_mode_ == kPasteFit ? fit : object);
+    // The gallery's page decides the default; a page's own kind greys the other two.
+    if (paste_mode_ == kPasteFit) {
+        menu.setDefaultAction(fit);
+        background->setEnabled(false);
+        object->setEnabled(false);
+    } else if (paste_mode_ == kPasteBackground) {
+        menu.setDefaultAction(background);
+        object->setEnabled(false);
+        fit->setEnabled(false);
+    } else {
+        menu.setDefaultAction(object);
+        const bool gallery_objects = paste_mode_ == 0 || paste_mode_ == 1;
+        background->setEnabled(!gallery_objects);
+        fit->setEnabled(!gallery_objects);
+    }
     QAction* chosen = menu.exec(global);
     if (chosen == background)
         paste_mode_ = kPasteBackground;

@@ -91,6 +91,15 @@ void CComposerView::UpdateTracker(bool invalidate) {
     if (invalidate)
         viewport()->update(
             to_qrect(united(before, tracker_.GetDrawnRect())).adjusted(-1, -1, 1, 1));
+    show_selection_panes();
+}
+
+void CComposerView::show_selection_panes() {
+    const CComposerDoc* doc = GetDocument();
+    const bool shown = mode_ != kModeRegion && doc && doc->GetSelection().GetCount() > 0;
+    const RECT area = shown ? doc->GetSelection().GetBoundRect() : RECT{0, 0, 0, 0};
+    ShowPositionPane(shown, area.left, area.top);
+    ShowSizePane(shown, width_of(area), height_of(area));
 }
 
 void CComposerView::paintEvent(QPaintEvent* event) {
@@ -101,18 +110,34 @@ void CComposerView::paintEvent(QPaintEvent* event) {
 
 void CComposerView::mousePressEvent(QMouseEvent* event) {
     if (tracker_.IsTracking()) {
-        if (event->button() == Qt::RightButton) end_tracking(tracker_.TrackCancel());
+        if (event->button() == Qt::RightButton) {
+            right_cancelled_ = true;
+            end_tracking(tracker_.TrackCancel());
+        }
         return;
     }
-    if (event->button() != Qt::LeftButton || mode_ != kModeSelect) return;
-    select_press(event->position().toPoint(), event->modifiers());
+    right_cancelled_ = false;
+    if (event->button() != Qt::LeftButton) return;
+    const QPoint client = event->position().toPoint();
+    if (mode_ == kModeSelect)
+        select_press(client, event->modifiers());
+    else if (mode_ == kModeRedEye || mode_ == kModeCross)
+        tool_click(client);
 }
 
 void CComposerView::mouseMoveEvent(QMouseEvent* event) {
     if (!tracker_.IsTracking()) {
-        const bool shown =
-            mode_ == kModeSelect && tracker_.SetCursor(viewport(), event->position().toPoint());
-        if (!shown) viewport()->unsetCursor();
+        if (mode_ == kModeSelect) {
+            if (!tracker_.SetCursor(viewport(), event->position().toPoint()))
+                viewport()->unsetCursor();
+            ShowTrackStatus(false, 0, track_start_, track_start_, 0);
+        } else if (mode_ == kModeRedEye) {
+            viewport()->setCursor(red_eye_cursor_);
+        } else if (mode_ == kModeCross) {
+            viewport()->setCursor(cross_cursor_);
+        } else {
+            viewport()->unsetCursor();
+        }
         return;
     }
     if (auto ended = tracker_.TrackMove(event->position().toPoint(), event->modifiers()))

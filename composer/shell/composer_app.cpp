@@ -111,6 +111,7 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
     // The bars plug into the frame here, before it restores their stored layout.
     PlugComposerBars(*frame_, *document_, router_);
     if (!frame_->OnCreate()) return false;
+    view_->SetHooks(CanvasHooks(*frame_, router_));
     InstallComposerDialogs(
         *frame_, {frame_, frame_, [this]() -> platform::MessageTarget* { return view_; }});
     frame_->SetCloseCheck([this] { return document_->CanCloseFrame(); });

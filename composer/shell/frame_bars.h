@@ -1,10 +1,15 @@
 #pragma once
 // Puts the composer's bars into the main frame's places, before the frame restores their
-// stored layout: the Color Palette and the Object Stack, and the scanning command.
+// stored layout: the Color Palette and the Object Stack, and the scanning command. Also
+// tells the canvas what it needs of the frame and its bars.
 
+#include "composer/canvas/composer_view.h"
 #include "platform/command_router.h"
 
 class CComposerDoc;
 class CMainFrame;
 
 void PlugComposerBars(CMainFrame& frame, CComposerDoc& document, platform::CommandRouter& router);
+
+/// The frame's status panes, the tool panes' states and the gallery's page for the canvas.
+ComViewHooks CanvasHooks(CMainFrame& frame, platform::CommandRouter& router);

@@ -1,0 +1,51 @@
+#include "composer/canvas/tool_cursors.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace {
+
+constexpr int kSize = 32;
+constexpr int kCentre = kSize / 2;
+
+/// Draws `shape` twice, wide in white and thin in black, so the cursor shows on any canvas.
+QCursor outlined(const QPainterPath& shape) {
+    QPixmap pixmap(kSize, kSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.strokePath(shape, QPen(Qt::white, 3));
+    painter.strokePath(shape, QPen(Qt::black, 1));
+    painter.end();
+    return QCursor(pixmap, kCentre, kCentre);
+}
+
+} // namespace
+
+QCursor RedEyeCursor() {
+    QPainterPath shape;
+    shape.addEllipse(QPointF(kCentre, kCentre), 7, 7);
+    shape.addEllipse(QPointF(kCentre, kCentre), 1.5, 1.5);
+    for (const auto& [from, to] : {std::pair{QPointF(kCentre, 2), QPointF(kCentre, 8)},
+                                   std::pair{QPointF(kCentre, 24), QPointF(kCentre, 30)},
+                                   std::pair{QPointF(2, kCentre), QPointF(8, kCentre)},
+                                   std::pair{QPointF(24, kCentre), QPointF(30, kCentre)}}) {
+        shape.moveTo(from);
+        shape.lineTo(to);
+    }
+    return outlined(shape);
+}
+
+QCursor CrossCursor() {
+    QPainterPath shape;
+    const QPointF tips[] = {{kCentre, 3},         {kCentre + 3, kCentre - 3},
+                            {kSize - 3, kCentre}, {kCentre + 3, kCentre + 3},
+                            {kCentre, kSize - 3}, {kCentre - 3, kCentre + 3},
+                            {3, kCentre},         {kCentre - 3, kCentre - 3}};
+    shape.moveTo(tips[0]);
+    for (const QPointF& tip : tips)
+        shape.lineTo(tip);
+    shape.closeSubpath();
+    return outlined(shape);
+}
