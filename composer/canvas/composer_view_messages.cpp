@@ -30,8 +30,7 @@ void CComposerView::bind_messages() {
         return LRESULT(0);
     });
     on_message(WM_COM_ZOOMAT, [this](WPARAM w, LPARAM l) {
-        const auto point = uint32_t(uintptr_t(l));
-        ZoomAt(int(intptr_t(w)), dPoint(int16_t(point & 0xFFFF), int16_t(point >> 16)));
+        ZoomAt(int(intptr_t(w)), dPoint(platform::PointX(l), platform::PointY(l)));
         return LRESULT(0);
     });
     on_message(WM_COM_COMMITUNDO, [this](WPARAM commit, LPARAM) {
@@ -62,8 +61,7 @@ void CComposerView::bind_messages() {
         return LRESULT(0);
     });
     on_message(WM_COM_CANVASSIZE, [this](WPARAM size, LPARAM) {
-        const auto packed = uint32_t(size);
-        set_canvas_size(int16_t(packed & 0xFFFF), int16_t(packed >> 16));
+        set_canvas_size(platform::PointX(LPARAM(size)), platform::PointY(LPARAM(size)));
         return LRESULT(0);
     });
     on_message(WM_COM_SETTOOLMODE, [this](WPARAM mode, LPARAM enter) {
