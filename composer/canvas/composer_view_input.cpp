@@ -140,8 +140,20 @@ void CComposerView::mouseMoveEvent(QMouseEvent* event) {
         }
         return;
     }
+    // A move without the button means the release went to another window: the grab was
+    // lost.
+    if (!(event->buttons() & Qt::LeftButton)) {
+        end_tracking(tracker_.TrackCaptureLost());
+        return;
+    }
     if (auto ended = tracker_.TrackMove(event->position().toPoint(), event->modifiers()))
         end_tracking(*ended);
+}
+
+void CComposerView::focusOutEvent(QFocusEvent* event) {
+    // Another window took the keyboard and with it the mouse: the drag ends where it is.
+    if (tracker_.IsTracking()) end_tracking(tracker_.TrackCaptureLost());
+    CComView::focusOutEvent(event);
 }
 
 void CComposerView::mouseReleaseEvent(QMouseEvent* event) {

@@ -194,6 +194,28 @@ TEST_F(ViewInput, EscapeAndStillClicksLeaveNoStep) {
     EXPECT_EQ(new_steps(), 0);
 }
 
+TEST_F(ViewInput, ALostGrabEndsTheDragWhereItIs) {
+    click({80, 80});
+    mouse(QEvent::MouseButtonPress, {100, 90});
+    mouse(QEvent::MouseMove, {120, 100});
+    // The release went elsewhere: the next move comes without the button.
+    QMouseEvent move(QEvent::MouseMove, QPointF(150, 120), QPointF(150, 120), Qt::NoButton,
+                     Qt::NoButton, {});
+    QApplication::sendEvent(view.viewport(), &move);
+    EXPECT_FALSE(view.GetTracker().IsTracking());
+    EXPECT_TRUE(Same(bound(a), RECT{70, 60, 170, 140}));
+    EXPECT_EQ(new_steps(), 1);
+
+    // Losing the focus during a drag ends it the same way.
+    mouse(QEvent::MouseButtonPress, {100, 90});
+    mouse(QEvent::MouseMove, {110, 90});
+    QFocusEvent focus_out(QEvent::FocusOut);
+    QApplication::sendEvent(&view, &focus_out);
+    EXPECT_FALSE(view.GetTracker().IsTracking());
+    EXPECT_TRUE(Same(bound(a), RECT{80, 60, 180, 140}));
+    EXPECT_EQ(new_steps(), 2);
+}
+
 } // namespace
 
 namespace {
