@@ -104,7 +104,14 @@ void CComposerView::show_selection_panes() {
 
 void CComposerView::paintEvent(QPaintEvent* event) {
     CComView::paintEvent(event);
+    const CComDib* buffer = GetBufferObject();
+    if (!buffer) return;
+    // The tracker is drawn on the screen only, inside the canvas as it lies there now.
+    RECT canvas;
+    buffer->GetBoundRect(canvas);
+    DocToClientRect(canvas);
     QPainter painter(viewport());
+    painter.setClipRect(to_qrect(canvas));
     tracker_.Draw(painter);
 }
 
