@@ -34,7 +34,7 @@ QImage to_qimage(const dDirectImage& image) {
 } // namespace
 
 CComObjectStackView::CComObjectStackView(CComposerDoc& document, QWidget* parent)
-    : QAbstractScrollArea(parent), document_(document),
+    : QAbstractScrollArea(parent),
       reorder_format_(QStringLiteral("application/x-vesk-composer-%1")
                           .arg(quintptr(this), 16, 16, QLatin1Char('0'))) {
     setAcceptDrops(true);
@@ -42,20 +42,29 @@ CComObjectStackView::CComObjectStackView(CComposerDoc& document, QWidget* parent
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     verticalScrollBar()->setSingleStep(kCell / 4);
-    document_.AddView(this);
+    document.AddView(this);
     update_scroll_range();
 }
 
 CComObjectStackView::~CComObjectStackView() {
-    if (GetDocument()) document_.RemoveView(this);
+    if (platform::CDocument* doc = GetDocument()) doc->RemoveView(this);
+}
+
+CComposerDoc* CComObjectStackView::doc() const {
+    return dynamic_cast<CComposerDoc*>(GetDocument());
+}
+
+int CComObjectStackView::object_count() const {
+    const CComposerDoc* document = doc();
+    return document ? document->GetObjectStack().GetCount() : 0;
 }
 
 int CComObjectStackView::content_height() const {
-    return std::max(document_.GetObjectStack().GetCount() * kCell, viewport()->height());
+    return std::max(object_count() * kCell, viewport()->height());
 }
 
 void CComObjectStackView::update_scroll_range() {
-    const int list = document_.GetObjectStack().GetCount() * kCell;
+    const int list = object_count() * kCell;
     verticalScrollBar()->setRange(0, std::max(0, list - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
 }
@@ -69,7 +78,7 @@ void CComObjectStackView::OnUpdate(platform::CView*, intptr_t hint, platform::CO
         auto* changed = dynamic_cast<CComDib*>(object);
         if (!changed) return;
         thumbnails_.erase(changed);
-        const int index = document_.GetObjectStack().IndexOf(changed);
+        const int index = doc() ? doc()->GetObjectStack().IndexOf(changed) : -1;
         if (index >= 0) viewport()->update(GetCellRect(index));
     } else if (hint == kHintSelection) {
         viewport()->update();
@@ -84,7 +93,7 @@ QRect CComObjectStackView::GetCellRect(int index) const {
 }
 
 int CComObjectStackView::CellFromPoint(const QPoint& point, bool between) const {
-    const int count = document_.GetObjectStack().GetCount();
+    const int count = object_count();
     const int last = between ? count : count - 1;
     for (int i = 0; i <= last; ++i) {
         QRect cell = GetCellRect(i);
@@ -96,8 +105,8 @@ int CComObjectStackView::CellFromPoint(const QPoint& point, bool between) const 
 
 bool CComObjectStackView::DropObject(int from, const QPoint& point) {
     const int to = CellFromPoint(point, true);
-    if (to < 0 || from < 0 || from >= document_.GetObjectStack().GetCount()) return false;
-    document_.MoveInStack(from, to);
+    if (to < 0 || from < 0 || from >= object_count()) return false;
+    doc()->MoveInStack(from, to);
     return true;
 }
 
@@ -119,8 +128,10 @@ void CComObjectStackView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QPalette& colours = palette();
     painter.fillRect(event->rect(), colours.color(QPalette::Button));
-    const CComObList& stack = document_.GetObjectStack();
-    const CComObList& selection = document_.GetSelection();
+    const CComposerDoc* document = doc();
+    if (!document) return;
+    const CComObList& stack = document->GetObjectStack();
+    const CComObList& selection = document->GetSelection();
     int index = 0;
     for (auto it = stack.rbegin(); it != stack.rend(); ++it, ++index) {
         const QRect cell = GetCellRect(index);
@@ -170,13 +181,13 @@ void CComObjectStackView::mousePressEvent(QMouseEvent* event) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    CComDib* object = document_.GetObjectStack().GetAtPosition(index);
+    CComDib* object = doc()->GetObjectStack().GetAtPosition(index);
     if (event->modifiers() & Qt::ShiftModifier) {
-        document_.ExtendSelection(object, this);
+        doc()->ExtendSelection(object, this);
     } else if (event->modifiers() & Qt::ControlModifier) {
-        document_.ToggleSelection(object, this);
+        doc()->ToggleSelection(object, this);
     } else {
-        document_.SelectObject(object, this);
+        doc()->SelectObject(object, this);
         press_cell_ = index;
         press_point_ = point;
     }
@@ -201,8 +212,7 @@ void CComObjectStackView::start_drag(int index) {
     data->setData(reorder_format_, QByteArray(reinterpret_cast<const char*>(&from), sizeof from));
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    drag->setPixmap(
-        QPixmap::fromImage(GetThumbnail(document_.GetObjectStack().GetAtPosition(index))));
+    drag->setPixmap(QPixmap::fromImage(GetThumbnail(doc()->GetObjectStack().GetAtPosition(index))));
     drag->exec(Qt::MoveAction);
     viewport()->update();
 }

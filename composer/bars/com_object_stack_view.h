@@ -22,7 +22,8 @@ class CComObjectStackView : public QAbstractScrollArea, public platform::CView {
   public:
     static constexpr int kCell = 72;
 
-    /// Joins the document's views.
+    /// Joins the document's views. The view shows whichever document it belongs to: a
+    /// program that replaces its document moves the view over.
     explicit CComObjectStackView(CComposerDoc& document, QWidget* parent = nullptr);
     ~CComObjectStackView() override;
 
@@ -59,11 +60,13 @@ class CComObjectStackView : public QAbstractScrollArea, public platform::CView {
     void scrollContentsBy(int dx, int dy) override;
 
   private:
+    /// The document the view belongs to; null once it went away.
+    CComposerDoc* doc() const;
+    int object_count() const;
     int content_height() const;
     void update_scroll_range();
     void start_drag(int index);
 
-    CComposerDoc& document_;
     QString reorder_format_;
     std::unordered_map<const CComDib*, QImage> thumbnails_;
     /// The press that may become a drag: the cell and where it was pressed.

@@ -299,10 +299,16 @@ bool CComposerApp::OpenDocumentFile(const std::filesystem::path& path) {
 }
 
 void CComposerApp::take_document(std::unique_ptr<CComposerDoc> document) {
-    document_->RemoveView(view_);
+    // Every view of the old document (the canvas, the object stack) and the document's
+    // commands move to the new one before the old one goes.
+    const std::vector<platform::CView*> views = document_->GetViews();
+    for (platform::CView* view : views) {
+        document_->RemoveView(view);
+        document->AddView(view);
+    }
     document_ = std::move(document);
     SetActiveDocument(document_.get());
-    document_->AddView(view_);
+    doc_commands_ = std::make_unique<CComDocCommandTarget>(*document_, frame_);
 }
 
 bool CComposerApp::OnFileSave() {

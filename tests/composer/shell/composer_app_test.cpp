@@ -18,6 +18,7 @@
 #include "composer/canvas/canvas_grid.h"
 #include "composer/canvas/composer_view.h"
 #include "composer/document/composer_doc.h"
+#include "composer/document/document_commands.h"
 #include "composer/res/command_ids.h"
 #include "composer/settings/settings_store.h"
 #include "composer/shell/com_clipboard_formats.h"
@@ -279,6 +280,15 @@ TEST_F(ComposerApp, AnOpenedPictureBecomesTheOnlyObjectOfANewCanvas) {
     EXPECT_EQ(app.GetMainFrame()->windowTitle(), "red.png - Glyphon Designer");
     EXPECT_EQ(buffer_pixel(0, 0), 0xFFFF0000u);
     EXPECT_EQ(buffer_pixel(4, 0), 0xFFFFFFFFu);
+    // Every view and the document's commands follow the opened document: the object stack
+    // shows it and the commands' states are read from it.
+    for (platform::CView* view : doc->GetViews())
+        EXPECT_EQ(view->GetDocument(), doc);
+    EXPECT_EQ(doc->GetViews().size(), 2u);
+    app.GetMainFrame()->Actions().update_all();
+    doc->SelectObject(doc->GetObjectStack().GetHead());
+    EXPECT_TRUE(app.GetRouter().Execute(kCmdDelete));
+    EXPECT_EQ(doc->GetObjectStack().GetCount(), 0);
 }
 
 TEST_F(ComposerApp, AFileThatCannotBeOpenedEndsTheStartAndSaysWhy) {
