@@ -18,6 +18,7 @@
 
 class CComDib;
 class CComObList;
+class CComObjectPropSheet;
 class QMimeData;
 class CComposerDoc;
 
@@ -93,6 +94,12 @@ class CComposerView : public CComView, public platform::CCmdTarget, public platf
     void ShowPositionPane(bool show, int32_t x, int32_t y);
     /// Status pane 2 shows "widthxheight"; empty without `show`.
     void ShowSizePane(bool show, int32_t width, int32_t height);
+    /// Properties: the object property sheet for the one selected object, run modally.
+    void OnObjectProperties();
+    /// Apply or OK of the property sheet: the page's values go into the selected object as
+    /// one undo step (none when nothing changed).
+    void ApplyObjectProperties();
+    CComObjectPropSheet* GetPropertySheet() const { return property_sheet_; }
     /// The tracker's handle size: handles and outlines around a changed object are
     /// repainted with it.
     int DirtyMargin() const override;
@@ -139,6 +146,10 @@ class CComposerView : public CComView, public platform::CCmdTarget, public platf
     void show_selection_panes();
     /// The private messages the frame, the bars and the tools send to the view.
     void bind_messages();
+    /// The Properties command and the sheet's message.
+    void bind_property_commands();
+    /// The selected object when exactly one is selected; else null.
+    CComDib* single_selection() const;
     /// The commands that open the tool panes.
     void bind_tool_commands();
     /// A click of the red-eye or cross tool: the frame passes the picture and the point on
@@ -185,6 +196,8 @@ class CComposerView : public CComView, public platform::CCmdTarget, public platf
     RECT track_start_ = {0, 0, 0, 0};
     int32_t mode_ = kModeSelect;
     ComViewHooks hooks_;
+    /// Made on first use; a child window of the view, so it goes with it.
+    CComObjectPropSheet* property_sheet_ = nullptr;
     /// Set when a right press cancelled a drag, so the context menu it also asks for stays
     /// closed.
     bool right_cancelled_ = false;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "composer/canvas/composer_view.h"
+#include "composer/dialogs/com_object_prop_sheet.h"
+#include "composer/dialogs/range_spin_box.h"
 #include "composer/document/com_image.h"
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_commands.h"
@@ -189,7 +191,8 @@ TEST_F(ViewTools, ContextMenuRunsThroughTheProgramsCommands) {
     EXPECT_EQ(items.front(), "Edit &Object...");
     EXPECT_EQ(items[4], "&Delete");
     EXPECT_EQ(items[6], "Mov&e>");
-    EXPECT_EQ(items.back(), "-Propert&ies");
+    EXPECT_EQ(items[14], "-Save &Wizard..."); // no handler in this program: greyed
+    EXPECT_EQ(items.back(), "Propert&ies");
     EXPECT_EQ(program.run, std::vector<uint32_t>{kCmdDelete});
 
     // Region mode has its own menu; the other tool modes have none.
@@ -255,6 +258,33 @@ TEST_F(ViewTools, ToolMessagesResizeTheCanvasAndRecordUndoSteps) {
     SendMessage(view, WM_COM_ADDUNDO, 1, LPARAM(new CComUndoTransform(image)));
     SendMessage(view, WM_COM_ADDUNDO, 0, 0);
     SendMessage(view, WM_COM_COMMITUNDO, 1, 0);
+    EXPECT_EQ(doc.GetUndoManager().GetPosition(), before);
+}
+
+TEST_F(ViewTools, PropertiesApplyTheSheetAsOneUndoStepAndNoneWithoutAChange) {
+    image->SetAlpha(128);
+    const int before = doc.GetUndoManager().GetPosition();
+    int shown_transparency = -1;
+    QTimer::singleShot(0, [&] {
+        CComObjectPropSheet* sheet = view->GetPropertySheet();
+        ASSERT_TRUE(sheet && sheet->isVisible());
+        shown_transparency = sheet->Page()->GetFields().transparency;
+        sheet->Page()->OnApply(); // nothing changed: no step
+        sheet->Page()->XBox()->setValue(70);
+        sheet->accept();
+    });
+    ASSERT_TRUE(router.Execute(ID_OBJECT_PROPERTIES));
+    EXPECT_EQ(shown_transparency, 50);
+    EXPECT_EQ(image->GetPosition().x, 70);
+    EXPECT_EQ(doc.GetUndoManager().GetPosition(), before + 1);
+    EXPECT_EQ(panes[1], "70,50"); // the tracker and panes follow
+    doc.GetUndoManager().Undo();
+    EXPECT_EQ(image->GetPosition().x, 50);
+
+    // Not while the sheet is closed, and not without exactly one object.
+    SendMessage(view, WM_COM_OBJECTPROPERTIES, 0, 0);
+    doc.SelectObject(nullptr);
+    EXPECT_FALSE(router.Execute(ID_OBJECT_PROPERTIES) && view->GetPropertySheet()->isVisible());
     EXPECT_EQ(doc.GetUndoManager().GetPosition(), before);
 }
 
