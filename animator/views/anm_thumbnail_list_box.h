@@ -1,8 +1,8 @@
 #pragma once
 // The strip of thumbnail cells: one cell per frame in document order, on a single row with
 // a horizontal scroll bar. Cells are selected with the extended-selection clicks (Shift
-// for a range from the anchor, Ctrl to toggle) and dragged to another place of the strip,
-// which reorders the frames as one undo step.
+// for a range from the anchor, Ctrl to toggle) and dragged out as frames: to another place
+// of the strip (a reorder, one undo step), another animation or another program.
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -30,7 +30,7 @@ class CAnmThumbnailListBox : public QAbstractScrollArea {
     /// The height the strip needs: one cell and the scroll bar.
     int GetStripHeight() const;
 
-    /// The document whose frames the strip shows and moves.
+    /// The document whose frames the strip shows and drags.
     CAnmDoc* m_doc = nullptr;
 
     // Items: item i shows frame i of the document.
@@ -55,6 +55,9 @@ class CAnmThumbnailListBox : public QAbstractScrollArea {
     int GetDropMarker() const { return m_dropMarker; }
     /// The item under a viewport point, -1 when none.
     int ItemFromPoint(QPoint point) const;
+    /// The item before which a drop at a viewport point inserts: the item under it (item 1
+    /// for the attribute frame's), the item count past the last cell.
+    int DropItemAt(QPoint point) const;
     /// The cell of an item in viewport coordinates.
     QRect ItemRect(int index) const;
     /// The picture rectangle of a w x h frame in the thumbnail square at `area`.
@@ -71,6 +74,7 @@ class CAnmThumbnailListBox : public QAbstractScrollArea {
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
   private:
@@ -94,8 +98,7 @@ class CAnmThumbnailListBox : public QAbstractScrollArea {
     bool m_pendingToggle = false;
     int m_pendingItem = -1;
     int m_dropMarker = -1;
-    /// The item a left press landed on, -1 when none; a drag starts from it.
+    /// The item a left press landed on, -1 when none; a drag of the selection starts from it.
     int m_pressItem = -1;
     QPoint m_pressPoint;
-    bool m_dragging = false;
 };
