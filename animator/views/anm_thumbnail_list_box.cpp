@@ -29,6 +29,9 @@ namespace {
 
 /// Each axis of the picture stretched on its own.
 constexpr int kStretch = 3;
+/// How near an edge a drag scrolls the strip, and how often.
+constexpr int kDragScrollInset = 11;
+constexpr int kDragScrollInterval = 50;
 
 platform::Surface surface_of(QImage& image) {
     return {reinterpret_cast<uint32_t*>(image.bits()), image.width(), image.height(),
@@ -46,6 +49,11 @@ CAnmThumbnailListBox::CAnmThumbnailListBox(QWidget* parent) : QAbstractScrollAre
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     SetThumbnailSize(m_thumbnailSize);
+    m_dragScroll.setInterval(kDragScrollInterval);
+    connect(&m_dragScroll, &QTimer::timeout, this, [this] {
+        QScrollBar* bar = horizontalScrollBar();
+        bar->setValue(bar->value() + m_dragScrollDirection * bar->singleStep());
+    });
 }
 
 void CAnmThumbnailListBox::SetThumbnailSize(int size) {
@@ -402,16 +410,36 @@ void CAnmThumbnailListBox::dragEnterEvent(QDragEnterEvent* event) {
     dragMoveEvent(event);
 }
 
+void CAnmThumbnailListBox::drag_scroll_at(QPoint point) {
+    if (point.x() < kDragScrollInset)
+        drag_scroll(-1);
+    else
+        drag_scroll(point.x() >= viewport()->width() - kDragScrollInset ? 1 : 0);
+}
+
+void CAnmThumbnailListBox::drag_scroll(int direction) {
+    m_dragScrollDirection = direction;
+    if (direction == 0)
+        m_dragScroll.stop();
+    else if (!m_dragScroll.isActive())
+        m_dragScroll.start();
+}
+
 void CAnmThumbnailListBox::dragMoveEvent(QDragMoveEvent* event) {
-    if (AcceptFrameDrag(event, m_doc)) SetDropMarker(DropItemAt(event->position().toPoint()));
+    const QPoint point = event->position().toPoint();
+    if (!AcceptFrameDrag(event, m_doc)) return;
+    SetDropMarker(DropItemAt(point));
+    drag_scroll_at(point);
 }
 
 void CAnmThumbnailListBox::dragLeaveEvent(QDragLeaveEvent* event) {
     SetDropMarker(-1);
+    drag_scroll(0);
     QAbstractScrollArea::dragLeaveEvent(event);
 }
 
 void CAnmThumbnailListBox::dropEvent(QDropEvent* event) {
     SetDropMarker(-1);
+    drag_scroll(0);
     DropFramesAtRow(event, m_doc, DropItemAt(event->position().toPoint()));
 }

@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QTimer>
 
 #include <unordered_map>
 #include <vector>
@@ -84,6 +85,10 @@ class CAnmThumbnailListBox : public QAbstractScrollArea {
     const QImage& thumbnail(const AnmFrame* frame, const QSize& size);
     void update_scroll_range();
     void select_only(int index);
+    /// Scrolls by a cell every tick while a drag stays near an edge: -1 the left one, 1 the
+    /// right one, 0 stops.
+    void drag_scroll(int direction);
+    void drag_scroll_at(QPoint point);
     void stop_play() const;
     void show_caret_frame() const;
 
@@ -101,4 +106,6 @@ class CAnmThumbnailListBox : public QAbstractScrollArea {
     /// The item a left press landed on, -1 when none; a drag of the selection starts from it.
     int m_pressItem = -1;
     QPoint m_pressPoint;
+    QTimer m_dragScroll;
+    int m_dragScrollDirection = 0;
 };

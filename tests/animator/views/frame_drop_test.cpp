@@ -2,6 +2,7 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrl>
 
@@ -140,4 +141,26 @@ TEST_F(FrameDrops, DragOverMovesTheMarkerAndChoosesTheEffect) {
     ASSERT_TRUE(drop(strip->viewport(), beyond, frames));
     EXPECT_EQ(strip->GetDropMarker(), -1);
     EXPECT_EQ(name_at(4), "dropped");
+}
+
+TEST_F(FrameDrops, ADragNearAnEdgeOfTheThumbnailsScrollsThem) {
+    frame->SetMode(CChildFrame::modeThumbnails);
+    frame->resize(220, 420); // fewer cells than frames fit
+    QCoreApplication::processEvents();
+    CAnmThumbnailListBox* strip =
+        static_cast<CAnmThumbnailView*>(frame->GetFrameView())->GetListBox();
+    QScrollBar* bar = strip->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const int y = strip->ItemRect(0).center().y();
+    enter(strip->viewport(), QPoint(strip->viewport()->width() - 3, y), frames);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == bar->maximum(); }));
+    enter(strip->viewport(), QPoint(3, y), frames);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 0; }));
+    // Leaving stops it.
+    enter(strip->viewport(), QPoint(strip->viewport()->width() - 3, y), frames);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(strip->viewport(), &leave);
+    const int stopped = bar->value();
+    QTest::qWait(120);
+    EXPECT_EQ(bar->value(), stopped);
 }
