@@ -155,6 +155,12 @@ TEST(FrameDrags, RowsMoveOrCopyAndOneRowIsRefusedOnItself) {
     EXPECT_EQ(w.Steps(), 2);
     w.doc.GetUndoManager().Undo();
     EXPECT_EQ(w.Names(), (Names{"blue", "red", "green"}));
+    // Without a drag, the Ctrl-click still takes the selected row out, at the release.
+    QTest::mouseClick(list, Qt::LeftButton, {}, w.Row(1));
+    QTest::mouseClick(list, Qt::LeftButton, Qt::ControlModifier, w.Row(2));
+    QTest::mouseClick(list, Qt::LeftButton, Qt::ControlModifier, w.Row(1));
+    EXPECT_FALSE(w.doc.IsRowSelected(1));
+    EXPECT_TRUE(w.doc.IsRowSelected(2));
 }
 
 TEST(FrameDrags, MoveToAnotherAnimationIsAStepOnEachSide) {
