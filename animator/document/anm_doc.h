@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/qnamespace.h>
+
 #include "animator/document/anm_frame.h"
 #include "platform/document.h"
 #include "toolkit/undo/undo_manager.h"
@@ -220,6 +222,11 @@ class CAnmDoc : public platform::CDocument {
     int DragFrames(QObject* source);
     /// False only while this document drags exactly one frame and `frame` is it.
     bool CanDropOn(const AnmFrame* frame) const;
+    /// Runs the drag of `data` with the allowed actions until the drop and returns the
+    /// target's action (Qt::IgnoreAction when nothing took it).
+    using DragLoop = std::function<Qt::DropAction(const QMimeData& data, Qt::DropActions actions)>;
+    /// The drag loop of `DragFrames`; empty: Qt's own (QDrag::exec). Tests script drops here.
+    DragLoop m_dragLoop;
 
     /// Sets the properties bar's reload flag.
     void RequestReload() const;

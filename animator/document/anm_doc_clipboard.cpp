@@ -4,9 +4,11 @@
 #include <QDrag>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QUrl>
 
 #include <climits>
+#include <memory>
 
 #include "animator/document/anm_doc.h"
 #include "animator/document/anm_frame_data_source.h"
@@ -154,11 +156,21 @@ int CAnmDoc::DragFrames(QObject* source) {
     if (!source || GetSelectedFrames(frames, false) == 0) return 0;
     auto* data = new CAnmFrameDataSource;
     data->SetFrames(frames, true);
-    auto* drag = new QDrag(source);
-    drag->setMimeData(data); // the drag owns it
+    constexpr Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
     m_drag = 1;
-    const Qt::DropAction result =
-        drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
+    Qt::DropAction result = Qt::IgnoreAction;
+    if (m_dragLoop) {
+        const std::unique_ptr<QMimeData> owned(data);
+        result = m_dragLoop(*data, actions);
+    } else {
+        const QPointer<CAnmFrameDataSource> alive(data);
+        auto* drag = new QDrag(source); // Qt deletes it, and the data, when the drag is over
+        drag->setMimeData(data);
+        result = drag->exec(actions, Qt::MoveAction);
+        // A target in another program may fetch the data after the loop has returned: make
+        // it now, while a moved frame is still in the list.
+        if (alive && result != Qt::IgnoreAction) alive->OnRenderGlobalData();
+    }
     m_drag = 0;
     if (result == Qt::MoveAction) DeleteFrames(frames);
     CommitUndoStep();

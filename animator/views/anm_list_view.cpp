@@ -13,7 +13,6 @@
 #include "animator/res/anm_messages.h"
 #include "animator/res/anm_strings.h"
 #include "animator/views/anm_frame_drop.h"
-#include "animator/views/anm_frame_reorder.h"
 #include "animator/views/anm_insertion_row.h"
 #include "animator/views/anm_list_row_texts.h"
 #include "platform/main_window.h"
@@ -181,25 +180,32 @@ void CAnmListView::on_current_changed(int row) {
 }
 
 int CAnmListView::DropRowAt(QPoint point) const {
-    const QModelIndex index = indexAt(point);
-    return DropRowFor(index.isValid() ? index.row() : -1, topLevelItemCount());
+    const int count = topLevelItemCount();
+    // The band of a row spans the whole width, so only the height decides.
+    const QModelIndex index = indexAt(QPoint(header()->sectionViewportPosition(0), point.y()));
+    if (index.isValid()) return InsertionRow(index.row(), count);
+    const bool below = count == 0 || point.y() > visualItemRect(topLevelItem(count - 1)).bottom();
+    return below ? count : -1;
 }
 
 void CAnmListView::mousePressEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     const QModelIndex index = indexAt(point);
     m_pressRow = -1;
-    m_pendingSelect = false;
+    m_pendingSelect = m_pendingToggle = false;
     if (event->button() == Qt::RightButton) {
         if (CAnmDoc* doc = GetAnmDocument(); doc && doc->GetMainView())
             doc->GetMainView()->ShowFrameAt(GetCaretIndex());
         QTreeWidget::mousePressEvent(event);
         return;
     }
+    const Qt::KeyboardModifiers keys = event->modifiers();
     if (event->button() == Qt::LeftButton && index.isValid() &&
-        event->modifiers() == Qt::NoModifier && IsRowSelected(index.row())) {
-        // Keep the whole selection until the release, so that a drag can carry it.
-        m_pendingSelect = true;
+        (keys == Qt::NoModifier || keys == Qt::ControlModifier) && IsRowSelected(index.row())) {
+        // Keep the whole selection until the release, so that a drag (a copy with Ctrl)
+        // can carry it; the release narrows it, or takes the row out with Ctrl.
+        m_pendingSelect = keys == Qt::NoModifier;
+        m_pendingToggle = !m_pendingSelect;
         setCurrentIndex(index);
         selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     } else {
@@ -212,43 +218,30 @@ void CAnmListView::mousePressEvent(QMouseEvent* event) {
 }
 
 void CAnmListView::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint point = event->position().toPoint();
-    if (m_pressRow >= 0 && (event->buttons() & Qt::LeftButton)) {
-        if (!m_dragging &&
-            (point - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
-            m_dragging = true;
-            m_pendingSelect = false;
-        }
-        if (m_dragging) {
-            m_dropMarker = DropRowAt(point);
-            viewport()->update();
-            return;
-        }
+    if (m_pressRow < 0 || !(event->buttons() & Qt::LeftButton)) {
+        QTreeWidget::mouseMoveEvent(event);
+        return;
     }
-    QTreeWidget::mouseMoveEvent(event);
+    // A press on a row never sweeps a selection: far enough, it drags the selected rows.
+    if ((event->position().toPoint() - m_pressPoint).manhattanLength() <
+        QApplication::startDragDistance())
+        return;
+    m_pressRow = -1;
+    m_pendingSelect = m_pendingToggle = false;
+    // The drag takes the rest of the press; Qt delivers the release when it is over.
+    if (CAnmDoc* doc = GetAnmDocument()) doc->DragFrames(this);
 }
 
 void CAnmListView::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint point = event->position().toPoint();
-    if (m_dragging) {
-        m_dragging = false;
-        m_pressRow = -1;
-        m_dropMarker = -1;
-        viewport()->update();
-        std::vector<AnmFrame*> frames;
-        GetSelectedFrames(frames, false);
-        if (CAnmDoc* doc = GetAnmDocument()) MoveFramesBefore(*doc, frames, DropRowAt(point));
-        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (m_pendingSelect && index.isValid()) {
+        setCurrentIndex(index);
+        selectionModel()->select(index,
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
-    if (m_pendingSelect) {
-        m_pendingSelect = false;
-        const QModelIndex index = indexAt(point);
-        if (index.isValid()) {
-            setCurrentIndex(index);
-            selectionModel()->select(index, QItemSelectionModel::ClearAndSelect |
-                                                QItemSelectionModel::Rows);
-        }
-    }
+    if (m_pendingToggle && index.isValid() && index.row() == m_pressRow)
+        selectionModel()->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    m_pendingSelect = m_pendingToggle = false;
     m_pressRow = -1;
     QTreeWidget::mouseReleaseEvent(event);
 }
@@ -270,19 +263,35 @@ void CAnmListView::paintEvent(QPaintEvent* event) {
     painter.fillRect(QRect(0, y - 2, viewport()->width(), 4), QBrush(Qt::white, Qt::Dense4Pattern));
 }
 
+void CAnmListView::set_drop_marker(int row) {
+    if (row == m_dropMarker) return;
+    m_dropMarker = row;
+    viewport()->update();
+}
+
 void CAnmListView::dragEnterEvent(QDragEnterEvent* event) {
     dragMoveEvent(event);
 }
 
 void CAnmListView::dragMoveEvent(QDragMoveEvent* event) {
-    const QModelIndex index = indexAt(event->position().toPoint());
-    AcceptFrameDrag(event, GetAnmDocument(), index.isValid() ? frame_of(index.row()) : nullptr);
+    const QPoint point = event->position().toPoint();
+    if (!AcceptFrameDrag(event, GetAnmDocument())) return;
+    set_drop_marker(DropRowAt(point));
+    const QRect inner = viewport()->rect().adjusted(autoScrollMargin(), autoScrollMargin(),
+                                                    -autoScrollMargin(), -autoScrollMargin());
+    if (hasAutoScroll() && !inner.contains(point)) startAutoScroll();
+}
+
+void CAnmListView::dragLeaveEvent(QDragLeaveEvent* event) {
+    set_drop_marker(-1);
+    stopAutoScroll();
+    QTreeWidget::dragLeaveEvent(event);
 }
 
 void CAnmListView::dropEvent(QDropEvent* event) {
-    CAnmDoc* doc = GetAnmDocument();
-    if (!doc) return;
-    DropFrames(event, doc, doc->GetFrameAt(DropRowAt(event->position().toPoint())));
+    set_drop_marker(-1);
+    stopAutoScroll();
+    DropFramesAtRow(event, GetAnmDocument(), DropRowAt(event->position().toPoint()));
 }
 
 void CAnmListView::contextMenuEvent(QContextMenuEvent* event) {

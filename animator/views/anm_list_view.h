@@ -1,9 +1,9 @@
 #pragma once
 // The report list of an animation's frames, one row per frame with its properties. It is
 // one of the document's frame views: the focused row is the current frame, and the
-// selected rows are the selection. Selected rows can be dragged to another place of the
-// list, which reorders the frames as one undo step; frames, files and pictures dragged in
-// from elsewhere are inserted before the row they are dropped on.
+// selected rows are the selection. Selected rows are dragged out as frames, to another
+// place of the list (a reorder, one undo step), another animation or another program;
+// frames, files and pictures dropped on a row are inserted before it.
 
 #include <QTreeWidget>
 
@@ -29,7 +29,8 @@ class CAnmListView : public QTreeWidget, public CAnmFrameView {
     /// Fills the texts of `frame`'s row (looked up in the document when `row` is negative);
     /// a frame not in the document is skipped.
     void RefreshRow(AnmFrame* frame, int row = -1);
-    /// The row before which a drop at `point` (viewport coordinates) inserts.
+    /// The row before which a drop at `point` (viewport coordinates) inserts: the row under
+    /// it (row 1 for the attribute row), the row count below the last row, else -1.
     int DropRowAt(QPoint point) const;
     int GetDropMarker() const { return m_dropMarker; }
 
@@ -43,21 +44,23 @@ class CAnmListView : public QTreeWidget, public CAnmFrameView {
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
   private:
+    void set_drop_marker(int row);
     void rebuild();
     AnmFrame* frame_of(int row) const;
     void on_current_changed(int row);
 
     int m_dropMarker = -1;
-    /// The row a left press landed on, -1 when none; a drag starts from it.
+    /// The row a left press landed on, -1 when none; a drag of the selection starts from it.
     int m_pressRow = -1;
     QPoint m_pressPoint;
-    /// A plain press on a selected row narrows the selection at the release, unless a
-    /// drag starts.
+    /// A plain press on a selected row narrows the selection at the release, and a Ctrl
+    /// press takes the row out of it then, unless a drag starts.
     bool m_pendingSelect = false;
-    bool m_dragging = false;
+    bool m_pendingToggle = false;
     /// Set while the rows are rebuilt, so that focus changes do not reach the player.
     bool m_filling = false;
 };

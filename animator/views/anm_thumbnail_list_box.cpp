@@ -20,7 +20,7 @@
 #include "animator/utils/image_drawing.h"
 #include "animator/utils/size_fitting.h"
 #include "animator/views/anm_frame_drop.h"
-#include "animator/views/anm_frame_reorder.h"
+#include "animator/views/anm_insertion_row.h"
 #include "animator/views/anm_list_row_texts.h"
 #include "platform/device_context.h"
 #include "platform/main_window.h"
@@ -29,6 +29,9 @@ namespace {
 
 /// Each axis of the picture stretched on its own.
 constexpr int kStretch = 3;
+/// How near an edge a drag scrolls the strip, and how often.
+constexpr int kDragScrollInset = 11;
+constexpr int kDragScrollInterval = 50;
 
 platform::Surface surface_of(QImage& image) {
     return {reinterpret_cast<uint32_t*>(image.bits()), image.width(), image.height(),
@@ -46,6 +49,11 @@ CAnmThumbnailListBox::CAnmThumbnailListBox(QWidget* parent) : QAbstractScrollAre
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     SetThumbnailSize(m_thumbnailSize);
+    m_dragScroll.setInterval(kDragScrollInterval);
+    connect(&m_dragScroll, &QTimer::timeout, this, [this] {
+        QScrollBar* bar = horizontalScrollBar();
+        bar->setValue(bar->value() + m_dragScrollDirection * bar->singleStep());
+    });
 }
 
 void CAnmThumbnailListBox::SetThumbnailSize(int size) {
@@ -329,38 +337,27 @@ void CAnmThumbnailListBox::mousePressEvent(QMouseEvent* event) {
 
 void CAnmThumbnailListBox::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton) || m_pressItem < 0) return;
-    const QPoint point = event->position().toPoint();
-    if (!m_dragging) {
-        if ((point - m_pressPoint).manhattanLength() < QApplication::startDragDistance()) return;
-        m_pendingSelect = false;
-        if (m_pendingToggle) {
-            // A Ctrl-clicked item joins the drag.
-            m_pendingToggle = false;
-            SetSel(m_pendingItem, true);
-            m_anchor = m_pendingItem;
-            SetCaretIndex(m_pendingItem);
-        }
-        m_dragging = true;
+    if ((event->position().toPoint() - m_pressPoint).manhattanLength() <
+        QApplication::startDragDistance())
+        return;
+    m_pressItem = -1;
+    m_pendingSelect = false;
+    if (m_pendingToggle) {
+        // A Ctrl-clicked item joins the drag.
+        m_pendingToggle = false;
+        SetSel(m_pendingItem, true);
+        m_anchor = m_pendingItem;
+        SetCaretIndex(m_pendingItem);
     }
-    const int item = ItemFromPoint(point);
-    SetDropMarker(DropRowFor(item, GetCount()));
+    // The drag takes the rest of the press; Qt delivers the release when it is over, and
+    // the release then shows the frame at the caret.
+    if (m_doc) m_doc->DragFrames(this);
 }
 
 void CAnmThumbnailListBox::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    const QPoint point = event->position().toPoint();
-    const int item = ItemFromPoint(point);
+    const int item = ItemFromPoint(event->position().toPoint());
     m_pressItem = -1;
-    if (m_dragging) {
-        m_dragging = false;
-        const int drop = m_dropMarker;
-        SetDropMarker(-1);
-        std::vector<AnmFrame*> frames;
-        for (int i = 0; i < GetCount(); ++i)
-            if (GetSel(i)) frames.push_back(m_items[size_t(i)]);
-        if (m_doc && drop >= 0) MoveFramesBefore(*m_doc, frames, drop);
-        return;
-    }
     if (m_pendingSelect) {
         m_pendingSelect = false;
         if (item >= 0) select_only(item);
@@ -405,16 +402,44 @@ void CAnmThumbnailListBox::keyPressEvent(QKeyEvent* event) {
     show_caret_frame();
 }
 
+int CAnmThumbnailListBox::DropItemAt(QPoint point) const {
+    return InsertionRow(ItemFromPoint(point), GetCount());
+}
+
 void CAnmThumbnailListBox::dragEnterEvent(QDragEnterEvent* event) {
     dragMoveEvent(event);
 }
 
+void CAnmThumbnailListBox::drag_scroll_at(QPoint point) {
+    if (point.x() < kDragScrollInset)
+        drag_scroll(-1);
+    else
+        drag_scroll(point.x() >= viewport()->width() - kDragScrollInset ? 1 : 0);
+}
+
+void CAnmThumbnailListBox::drag_scroll(int direction) {
+    m_dragScrollDirection = direction;
+    if (direction == 0)
+        m_dragScroll.stop();
+    else if (!m_dragScroll.isActive())
+        m_dragScroll.start();
+}
+
 void CAnmThumbnailListBox::dragMoveEvent(QDragMoveEvent* event) {
-    AcceptFrameDrag(event, m_doc, GetItemFrame(ItemFromPoint(event->position().toPoint())));
+    const QPoint point = event->position().toPoint();
+    if (!AcceptFrameDrag(event, m_doc)) return;
+    SetDropMarker(DropItemAt(point));
+    drag_scroll_at(point);
+}
+
+void CAnmThumbnailListBox::dragLeaveEvent(QDragLeaveEvent* event) {
+    SetDropMarker(-1);
+    drag_scroll(0);
+    QAbstractScrollArea::dragLeaveEvent(event);
 }
 
 void CAnmThumbnailListBox::dropEvent(QDropEvent* event) {
-    if (!m_doc) return;
-    const int row = DropRowFor(ItemFromPoint(event->position().toPoint()), GetCount());
-    DropFrames(event, m_doc, m_doc->GetFrameAt(row));
+    SetDropMarker(-1);
+    drag_scroll(0);
+    DropFramesAtRow(event, m_doc, DropItemAt(event->position().toPoint()));
 }

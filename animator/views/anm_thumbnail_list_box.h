@@ -1,11 +1,12 @@
 #pragma once
 // The strip of thumbnail cells: one cell per frame in document order, on a single row with
 // a horizontal scroll bar. Cells are selected with the extended-selection clicks (Shift
-// for a range from the anchor, Ctrl to toggle) and dragged to another place of the strip,
-// which reorders the frames as one undo step.
+// for a range from the anchor, Ctrl to toggle) and dragged out as frames: to another place
+// of the strip (a reorder, one undo step), another animation or another program.
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QTimer>
 
 #include <unordered_map>
 #include <vector>
@@ -30,7 +31,7 @@ class CAnmThumbnailListBox : public QAbstractScrollArea {
     /// The height the strip needs: one cell and the scroll bar.
     int GetStripHeight() const;
 
-    /// The document whose frames the strip shows and moves.
+    /// The document whose frames the strip shows and drags.
     CAnmDoc* m_doc = nullptr;
 
     // Items: item i shows frame i of the document.
@@ -55,6 +56,9 @@ class CAnmThumbnailListBox : public QAbstractScrollArea {
     int GetDropMarker() const { return m_dropMarker; }
     /// The item under a viewport point, -1 when none.
     int ItemFromPoint(QPoint point) const;
+    /// The item before which a drop at a viewport point inserts: the item under it (item 1
+    /// for the attribute frame's), the item count past the last cell.
+    int DropItemAt(QPoint point) const;
     /// The cell of an item in viewport coordinates.
     QRect ItemRect(int index) const;
     /// The picture rectangle of a w x h frame in the thumbnail square at `area`.
@@ -71,6 +75,7 @@ class CAnmThumbnailListBox : public QAbstractScrollArea {
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
   private:
@@ -80,6 +85,10 @@ class CAnmThumbnailListBox : public QAbstractScrollArea {
     const QImage& thumbnail(const AnmFrame* frame, const QSize& size);
     void update_scroll_range();
     void select_only(int index);
+    /// Scrolls by a cell every tick while a drag stays near an edge: -1 the left one, 1 the
+    /// right one, 0 stops.
+    void drag_scroll(int direction);
+    void drag_scroll_at(QPoint point);
     void stop_play() const;
     void show_caret_frame() const;
 
@@ -94,8 +103,9 @@ class CAnmThumbnailListBox : public QAbstractScrollArea {
     bool m_pendingToggle = false;
     int m_pendingItem = -1;
     int m_dropMarker = -1;
-    /// The item a left press landed on, -1 when none; a drag starts from it.
+    /// The item a left press landed on, -1 when none; a drag of the selection starts from it.
     int m_pressItem = -1;
     QPoint m_pressPoint;
-    bool m_dragging = false;
+    QTimer m_dragScroll;
+    int m_dragScrollDirection = 0;
 };

@@ -437,7 +437,7 @@ void CAnmView::dragEnterEvent(QDragEnterEvent* event) {
 
 // The main view has no rows: dropped frames go to the insert position.
 void CAnmView::dragMoveEvent(QDragMoveEvent* event) {
-    AcceptFrameDrag(event, GetAnmDocument(), nullptr);
+    AcceptFrameDrag(event, GetAnmDocument());
 }
 
 void CAnmView::dropEvent(QDropEvent* event) {

@@ -44,7 +44,6 @@ class AnimationWindows : public ::testing::Test {
     QPoint RowCentre(int row) const {
         return List()->visualItemRect(List()->topLevelItem(row)).center();
     }
-    std::vector<AnmFrame*> Order() const { return doc.GetFrames(); }
 
     CAnmDoc doc;
     FakeClock* clock = nullptr;
@@ -155,43 +154,6 @@ TEST_F(AnimationWindows, SwitchingViewsKeepsTheSelection) {
     frame->SetMode(CChildFrame::modeThumbnails);
     EXPECT_TRUE(doc.IsRowSelected(1) && doc.IsRowSelected(3));
     EXPECT_EQ(doc.GetCaretIndex(), 3);
-}
-
-TEST_F(AnimationWindows, DraggingCellsReordersAsOneUndoStep) {
-    MakeThreeFrames(doc);
-    Open();
-    const std::vector<AnmFrame*> before = Order();
-    QTest::mouseClick(Strip()->viewport(), Qt::LeftButton, {}, CellCentre(3));
-    Drag(Strip()->viewport(), CellCentre(3), CellCentre(1));
-    const std::vector<AnmFrame*> moved = {before[0], before[3], before[1], before[2]};
-    EXPECT_EQ(Order(), moved);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(Strip()->GetItemFrame(i), moved[size_t(i)]);
-    EXPECT_TRUE(doc.IsRowSelected(1));
-    EXPECT_EQ(Player()->GetCurrentFrame(), before[3]);
-    doc.GetUndoManager().Undo();
-    EXPECT_EQ(Order(), before);
-    EXPECT_EQ(Strip()->GetItemFrame(3), before[3]);
-}
-
-TEST_F(AnimationWindows, DraggingRowsReordersAndTheThumbnailsFollow) {
-    MakeThreeFrames(doc);
-    Open();
-    const std::vector<AnmFrame*> before = Order();
-    frame->SetMode(CChildFrame::modeList);
-    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, RowCentre(1));
-    QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::ControlModifier, RowCentre(2));
-    // Dropping below the last row appends.
-    Drag(List()->viewport(), RowCentre(1), QPoint(RowCentre(3).x(), RowCentre(3).y() + 60));
-    EXPECT_EQ(Order(), (std::vector<AnmFrame*>{before[0], before[3], before[1], before[2]}));
-    EXPECT_EQ(List()->topLevelItem(3)->text(0).toStdString(), "3: green");
-    frame->SetMode(CChildFrame::modeThumbnails);
-    EXPECT_EQ(Strip()->GetItemFrame(1), before[3]);
-    // Dropping a frame on its own row changes nothing.
-    frame->SetMode(CChildFrame::modeList);
-    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, RowCentre(2));
-    Drag(List()->viewport(), RowCentre(2), RowCentre(2) + QPoint(20, 0));
-    EXPECT_EQ(Order()[2], before[1]);
 }
 
 TEST_F(AnimationWindows, TrackerMovesTheFrameAsOneUndoStep) {
@@ -369,16 +331,6 @@ TEST_F(AnimationWindows, GridStepFollowsTheZoom) {
         View()->SetZoom(level);
         EXPECT_EQ(canvas->GridStep(), step) << width << " " << level;
     }
-}
-
-TEST_F(AnimationWindows, DroppingAfterTheLastCellAppends) {
-    MakeThreeFrames(doc);
-    Open();
-    const std::vector<AnmFrame*> before = Order();
-    QTest::mouseClick(Strip()->viewport(), Qt::LeftButton, {}, CellCentre(1));
-    const QPoint beyond(Strip()->ItemRect(3).right() + 30, CellCentre(3).y());
-    Drag(Strip()->viewport(), CellCentre(1), beyond);
-    EXPECT_EQ(Order(), (std::vector<AnmFrame*>{before[0], before[2], before[3], before[1]}));
 }
 
 } // namespace

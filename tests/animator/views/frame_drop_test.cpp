@@ -2,7 +2,9 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
+#include <QUrl>
 
 #include "animator/document/anm_doc.h"
 #include "animator/document/frame_format_block.h"
@@ -36,6 +38,17 @@ class FrameDrops : public ::testing::Test {
             platform::ClipboardFormatMimeType(CAnmDoc::FrameClipboardFormat()),
             QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
         text.setText("no frames");
+        files.setUrls({QUrl::fromLocalFile("/tmp/picture.gif")});
+    }
+
+    // Enters `target` at `point` from a source that allows copy and move; the effect
+    // taken, IgnoreAction when refused.
+    Qt::DropAction enter(QWidget* target, QPoint point, const QMimeData& data,
+                         Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        QDragEnterEvent entered(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                                keys);
+        QCoreApplication::sendEvent(target, &entered);
+        return entered.isAccepted() ? entered.dropAction() : Qt::IgnoreAction;
     }
 
     // Enters `target` with the data and drops it at `point`; whether the entry was accepted.
@@ -54,7 +67,7 @@ class FrameDrops : public ::testing::Test {
 
     CAnmDoc doc;
     std::unique_ptr<CChildFrame> frame;
-    QMimeData frames, text;
+    QMimeData frames, text, files;
 };
 
 } // namespace
@@ -84,4 +97,70 @@ TEST_F(FrameDrops, ThumbnailsAndTheMainViewTakeFramesToo) {
     EXPECT_FALSE(drop(view->viewport(), QPoint(5, 5), text));
     ASSERT_TRUE(drop(view->viewport(), QPoint(5, 5), frames));
     EXPECT_EQ(doc.GetFrameCount(), 6);
+}
+
+TEST_F(FrameDrops, DragOverMovesTheMarkerAndChoosesTheEffect) {
+    frame->SetMode(CChildFrame::modeList);
+    auto* list = static_cast<CAnmListView*>(frame->GetFrameView());
+    auto row = [&](int r) { return list->visualItemRect(list->topLevelItem(r)).center(); };
+    const QPoint below(row(3).x(), row(3).y() + 60);
+    // Frames move unless Ctrl is held; files and pictures are always copied, so that the
+    // program they come from keeps them.
+    const struct {
+        QPoint point;
+        const QMimeData* data;
+        Qt::KeyboardModifiers keys;
+        Qt::DropAction effect;
+        int marker;
+    } cases[] = {
+        {row(2), &frames, Qt::NoModifier, Qt::MoveAction, 2},
+        {row(0), &frames, Qt::ControlModifier, Qt::CopyAction, 1},
+        {below, &files, Qt::NoModifier, Qt::CopyAction, 4},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(enter(list->viewport(), c.point, *c.data, c.keys), c.effect) << c.marker;
+        EXPECT_EQ(list->GetDropMarker(), c.marker);
+    }
+    EXPECT_EQ(enter(list->viewport(), row(1), text), Qt::IgnoreAction);
+    EXPECT_EQ(list->GetDropMarker(), 4); // refused data leaves the marker
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(list->viewport(), &leave);
+    EXPECT_EQ(list->GetDropMarker(), -1);
+
+    frame->SetMode(CChildFrame::modeThumbnails);
+    CAnmThumbnailListBox* strip =
+        static_cast<CAnmThumbnailView*>(frame->GetFrameView())->GetListBox();
+    const QPoint beyond(strip->ItemRect(3).right() + 30, strip->ItemRect(3).center().y());
+    const std::pair<QPoint, int> cells[] = {
+        {strip->ItemRect(0).center(), 1}, {strip->ItemRect(2).center(), 2}, {beyond, 4}};
+    for (const auto& [point, marker] : cells) {
+        EXPECT_EQ(enter(strip->viewport(), point, frames), Qt::MoveAction);
+        EXPECT_EQ(strip->GetDropMarker(), marker);
+    }
+    // A drop takes the marker away and appends past the last cell.
+    ASSERT_TRUE(drop(strip->viewport(), beyond, frames));
+    EXPECT_EQ(strip->GetDropMarker(), -1);
+    EXPECT_EQ(name_at(4), "dropped");
+}
+
+TEST_F(FrameDrops, ADragNearAnEdgeOfTheThumbnailsScrollsThem) {
+    frame->SetMode(CChildFrame::modeThumbnails);
+    frame->resize(220, 420); // fewer cells than frames fit
+    QCoreApplication::processEvents();
+    CAnmThumbnailListBox* strip =
+        static_cast<CAnmThumbnailView*>(frame->GetFrameView())->GetListBox();
+    QScrollBar* bar = strip->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const int y = strip->ItemRect(0).center().y();
+    enter(strip->viewport(), QPoint(strip->viewport()->width() - 3, y), frames);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == bar->maximum(); }));
+    enter(strip->viewport(), QPoint(3, y), frames);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 0; }));
+    // Leaving stops it.
+    enter(strip->viewport(), QPoint(strip->viewport()->width() - 3, y), frames);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(strip->viewport(), &leave);
+    const int stopped = bar->value();
+    QTest::qWait(120);
+    EXPECT_EQ(bar->value(), stopped);
 }
