@@ -18,6 +18,7 @@ CComposerView::CComposerView(QWidget* parent)
     : CComView(parent), red_eye_cursor_(RedEyeCursor()), cross_cursor_(CrossCursor()) {
     bind_commands();
     bind_tool_commands();
+    bind_region_commands();
     bind_messages();
     ResetMode();
     grid_shown_ = ThePreferences().grid_state & kGridShow;
@@ -89,6 +90,7 @@ void CComposerView::ZoomTo(int32_t zoom) {
     if (zoom == GetZoom() || !IsZoomLevel(zoom)) return;
     ZoomAround(zoom, client_centre());
     UpdateTracker(true);
+    select_tool_.RescaleRegion(*this, false);
     UpdateTitle();
 }
 
@@ -113,6 +115,7 @@ void CComposerView::ZoomStep(int direction, QPoint anchor) {
     }
     ZoomAround(zoom, anchor);
     UpdateTracker(true);
+    select_tool_.RescaleRegion(*this, false);
     UpdateTitle();
 }
 
@@ -126,6 +129,7 @@ void CComposerView::ZoomAt(int direction, dPoint doc) {
     CComView::OnInitialUpdate();
     ScrollDocPointTo(doc, client_centre());
     UpdateTracker(true);
+    select_tool_.RescaleRegion(*this, false);
     UpdateTitle();
 }
 
@@ -133,11 +137,13 @@ void CComposerView::scrollContentsBy(int dx, int dy) {
     CComView::scrollContentsBy(dx, dy);
     // A drag that scrolls keeps its own shape; the tracker follows the selection after it.
     if (!tracker_.IsTracking()) UpdateTracker(true);
+    if (!select_tool_.IsTracking()) select_tool_.RescaleRegion(*this, true);
 }
 
 void CComposerView::resizeEvent(QResizeEvent* event) {
     CComView::resizeEvent(event);
     if (!tracker_.IsTracking()) UpdateTracker(true);
+    if (!select_tool_.IsTracking()) select_tool_.RescaleRegion(*this, true);
 }
 
 void CComposerView::wheelEvent(QWheelEvent* event) {
