@@ -76,6 +76,8 @@ void CComSelectTool::Reset() {
 }
 
 void CComSelectTool::ClearRegion() {
+    // A shape being drawn goes with the region, and so does the mouse grab.
+    if (IsTracking()) active_->TrackCancel();
     ellipse_.Empty();
     doc_rect_ = {0, 0, 0, 0};
     polygon_.Empty();

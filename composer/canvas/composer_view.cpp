@@ -89,8 +89,9 @@ int CComposerView::DirtyMargin() const {
 void CComposerView::ZoomTo(int32_t zoom) {
     if (zoom == GetZoom() || !IsZoomLevel(zoom)) return;
     ZoomAround(zoom, client_centre());
-    UpdateTracker(true);
+    // The region first: in region mode the tracker's panes show it.
     select_tool_.RescaleRegion(*this, false);
+    UpdateTracker(true);
     UpdateTitle();
 }
 
@@ -114,8 +115,9 @@ void CComposerView::ZoomStep(int direction, QPoint anchor) {
         return;
     }
     ZoomAround(zoom, anchor);
-    UpdateTracker(true);
+    // The region first: in region mode the tracker's panes show it.
     select_tool_.RescaleRegion(*this, false);
+    UpdateTracker(true);
     UpdateTitle();
 }
 
@@ -128,8 +130,9 @@ void CComposerView::ZoomAt(int direction, dPoint doc) {
     SetZoom(zoom);
     CComView::OnInitialUpdate();
     ScrollDocPointTo(doc, client_centre());
-    UpdateTracker(true);
+    // The region first: in region mode the tracker's panes show it.
     select_tool_.RescaleRegion(*this, false);
+    UpdateTracker(true);
     UpdateTitle();
 }
 

@@ -112,6 +112,6 @@ void CComposerView::set_canvas_size(int32_t width, int32_t height) {
     CreateBuffer(width, height, true);
     CComView::OnInitialUpdate();
     RedrawAll();
-    UpdateTracker(false);
     select_tool_.RescaleRegion(*this, false);
+    UpdateTracker(false);
 }
