@@ -53,8 +53,12 @@ int CComEllipseTracker::GetHandleMask() const {
 QPoint CComEllipseTracker::GetHandlePoint(int index) const {
     const RECT r = outline_rect();
     const HandleSide side = HandleSideOf(index);
-    const int32_t x = side.centre_x ? r.left + (r.right - r.left) / 2 : side.right ? r.right : r.left;
-    const int32_t y = side.centre_y ? r.top + (r.bottom - r.top) / 2 : side.bottom ? r.bottom : r.top;
+    const int32_t x = side.centre_x ? r.left + (r.right - r.left) / 2
+                      : side.right  ? r.right
+                                    : r.left;
+    const int32_t y = side.centre_y ? r.top + (r.bottom - r.top) / 2
+                      : side.bottom ? r.bottom
+                                    : r.top;
     return QPoint(x, y);
 }
 

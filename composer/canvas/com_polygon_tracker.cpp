@@ -150,8 +150,7 @@ bool CComPolygonTracker::TrackRubberBand(CComView* view, QPoint start_point, boo
     return true;
 }
 
-bool CComPolygonTracker::Track(CComView* view, QPoint start_point, bool inversion,
-                               int32_t snap) {
+bool CComPolygonTracker::Track(CComView* view, QPoint start_point, bool inversion, int32_t snap) {
     const int hit = HitTestPoints(start_point.x(), start_point.y());
     if (hit < 0) return false;
     const bool whole = hit == int(points.size());

@@ -21,8 +21,7 @@ class CComRegionTracker : public CComTracker {
     /// to the canvas.
     virtual bool Track(CComView* view, QPoint start, bool inversion, int32_t snap) = 0;
     /// Starts drawing a new shape from `start`, with the same conditions.
-    virtual bool TrackRubberBand(CComView* view, QPoint start, bool inversion,
-                                 int32_t snap) = 0;
+    virtual bool TrackRubberBand(CComView* view, QPoint start, bool inversion, int32_t snap) = 0;
     virtual std::optional<int> TrackPress(QPoint client, Qt::KeyboardModifiers modifiers) = 0;
     virtual std::optional<int> TrackMove(QPoint client, Qt::KeyboardModifiers modifiers) = 0;
     virtual std::optional<int> TrackRelease(QPoint client, Qt::KeyboardModifiers modifiers) = 0;

@@ -62,8 +62,8 @@ bool CComSelectTool::SetType(int32_t type) {
 }
 
 void CComSelectTool::Reset() {
-    for (CComRegionTracker* tracker : {static_cast<CComRegionTracker*>(&ellipse_),
-                                       static_cast<CComRegionTracker*>(&polygon_)}) {
+    for (CComRegionTracker* tracker :
+         {static_cast<CComRegionTracker*>(&ellipse_), static_cast<CComRegionTracker*>(&polygon_)}) {
         tracker->min_width = tracker->min_height = 1;
         tracker->style = 0;
         tracker->handle_size = 0;

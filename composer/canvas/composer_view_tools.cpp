@@ -105,6 +105,8 @@ void CComposerView::SetToolMode(int32_t mode, bool enter) {
         mode_ = mode;
     } else {
         if (mode == kModeCross && doc) doc->SetCommandsEnabled(true);
+        // A bar that closes after another tool's bar opened leaves that tool's mode alone.
+        if (mode_ != mode) return;
         mode_ = kModeSelect;
     }
     UpdateTracker(true);
