@@ -124,6 +124,29 @@ TEST_F(ViewRegion, ClicksAndADoubleClickOnTheFirstVertexDrawATriangle) {
     EXPECT_EQ(top(), picture);
 }
 
+TEST_F(ViewRegion, AVertexOrTheWholeOutlineMovesAndEscapeDropsANewOutline) {
+    region_type(kRegionTypePolygon);
+    click({100, 100});
+    mouse(QEvent::MouseMove, {150, 100});
+    click({200, 100});
+    mouse(QEvent::MouseMove, {170, 150});
+    double_click({150, 200});
+    const auto& points = view.GetSelectTool().GetPolygonTracker().points;
+    ASSERT_EQ(points.size(), 3u);
+
+    drag({200, 100}, {220, 90}); // the vertex's handle
+    EXPECT_EQ(points[1], QPoint(220, 90));
+    drag({150, 130}, {160, 140}); // inside
+    EXPECT_EQ(points, (std::vector<QPoint>{{110, 110}, {230, 100}, {160, 210}}));
+    EXPECT_EQ(region().left, 110);
+
+    click({300, 250}); // a new outline outside the old one, given up with Escape
+    mouse(QEvent::MouseMove, {320, 250});
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(view.GetSelectTool().IsTracking());
+    EXPECT_TRUE(points.empty());
+}
+
 TEST_F(ViewRegion, FreehandTakesEveryPointerPositionAndAClickGivesNothing) {
     region_type(kRegionTypeFreehand);
     mouse(QEvent::MouseButtonPress, {100, 100});
