@@ -73,9 +73,6 @@ inline constexpr uint32_t ID_TOOL_GRADATION = 34005;
 // Region (the canvas's region menu and the Crop bar)
 inline constexpr uint32_t ID_REGION_CROP = 33109;
 inline constexpr uint32_t ID_REGION_CANCEL = 33110;
-/// The Crop bar's region buttons: rectangle, oval, polygon, freehand and zoom, in that order.
-inline constexpr uint32_t ID_CROP_TYPE_FIRST = 2300;
-inline constexpr uint32_t ID_CROP_TYPE_LAST = 2304;
 
 // Help
 inline constexpr uint32_t ID_HELP_FINDER = 57667;
