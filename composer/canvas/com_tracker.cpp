@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 #include "composer/canvas/canvas_grid.h"
 #include "composer/canvas/com_view.h"
@@ -84,6 +85,44 @@ QCursor HandleCursor(int index) {
         Qt::SizeAllCursor,   Qt::CrossCursor};
     if (index < 0 || index >= int(shapes.size())) return QCursor(Qt::ArrowCursor);
     return QCursor(shapes[size_t(index)]);
+}
+
+HandleSide HandleSideOf(int index) {
+    static constexpr std::array<HandleSide, 8> sides = {{
+        {false, false, false, false},
+        {true, false, false, false},
+        {true, true, false, false},
+        {false, true, false, false},
+        {false, false, true, false},
+        {true, false, false, true},
+        {false, true, true, false},
+        {false, false, false, true},
+    }};
+    return sides[size_t(index >= 0 && index < 8 ? index : 0)];
+}
+
+int HandleInvertedX(int handle) {
+    static constexpr std::array<int, 8> inverted = {1, 0, 3, 2, 4, 7, 6, 5};
+    return handle >= 0 && handle < 8 ? inverted[size_t(handle)] : handle;
+}
+
+int HandleInvertedY(int handle) {
+    static constexpr std::array<int, 8> inverted = {3, 2, 1, 0, 6, 5, 4, 7};
+    return handle >= 0 && handle < 8 ? inverted[size_t(handle)] : handle;
+}
+
+RECT InflateRect(RECT rect, int32_t by) {
+    return {rect.left - by, rect.top - by, rect.right + by, rect.bottom + by};
+}
+
+RECT NormalizeRect(RECT rect) {
+    if (rect.left > rect.right) std::swap(rect.left, rect.right);
+    if (rect.top > rect.bottom) std::swap(rect.top, rect.bottom);
+    return rect;
+}
+
+bool PtInRect(const RECT& rect, int32_t x, int32_t y) {
+    return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
 }
 
 void CComTracker::SnapPoint(dPoint& point) const {

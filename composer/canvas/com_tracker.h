@@ -54,6 +54,27 @@ int32_t MemberSign(RectMember member);
 /// The cursor of a handle (0 to 8) or of tracking (9).
 QCursor HandleCursor(int index);
 
+/// Where a handle (0 to 7) sits on a rectangle: on its right edge (else the left) and its
+/// bottom edge (else the top), or centred along x or y.
+struct HandleSide {
+    bool right;
+    bool bottom;
+    bool centre_x;
+    bool centre_y;
+};
+HandleSide HandleSideOf(int index);
+/// The handle a handle becomes when the shape turns inside out on x (or y); the inside (8)
+/// and nothing (-1) stay as they are.
+int HandleInvertedX(int handle);
+int HandleInvertedY(int handle);
+
+/// A rectangle grown by `by` on every side.
+RECT InflateRect(RECT rect, int32_t by);
+/// Left above right and top above bottom.
+RECT NormalizeRect(RECT rect);
+/// Whether the point lies in the rectangle (right and bottom exclusive).
+bool PtInRect(const RECT& rect, int32_t x, int32_t y);
+
 class CComTracker {
   public:
     CComTracker() = default;

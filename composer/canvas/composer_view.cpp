@@ -19,6 +19,7 @@ CComposerView::CComposerView(QWidget* parent)
     bind_commands();
     bind_tool_commands();
     bind_property_commands();
+    bind_region_commands();
     bind_messages();
     ResetMode();
     grid_shown_ = ThePreferences().grid_state & kGridShow;
@@ -89,6 +90,8 @@ int CComposerView::DirtyMargin() const {
 void CComposerView::ZoomTo(int32_t zoom) {
     if (zoom == GetZoom() || !IsZoomLevel(zoom)) return;
     ZoomAround(zoom, client_centre());
+    // The region first: in region mode the tracker's panes show it.
+    select_tool_.RescaleRegion(*this, false);
     UpdateTracker(true);
     UpdateTitle();
 }
@@ -113,6 +116,8 @@ void CComposerView::ZoomStep(int direction, QPoint anchor) {
         return;
     }
     ZoomAround(zoom, anchor);
+    // The region first: in region mode the tracker's panes show it.
+    select_tool_.RescaleRegion(*this, false);
     UpdateTracker(true);
     UpdateTitle();
 }
@@ -126,6 +131,8 @@ void CComposerView::ZoomAt(int direction, dPoint doc) {
     SetZoom(zoom);
     CComView::OnInitialUpdate();
     ScrollDocPointTo(doc, client_centre());
+    // The region first: in region mode the tracker's panes show it.
+    select_tool_.RescaleRegion(*this, false);
     UpdateTracker(true);
     UpdateTitle();
 }
@@ -134,11 +141,13 @@ void CComposerView::scrollContentsBy(int dx, int dy) {
     CComView::scrollContentsBy(dx, dy);
     // A drag that scrolls keeps its own shape; the tracker follows the selection after it.
     if (!tracker_.IsTracking()) UpdateTracker(true);
+    if (!select_tool_.IsTracking()) select_tool_.RescaleRegion(*this, true);
 }
 
 void CComposerView::resizeEvent(QResizeEvent* event) {
     CComView::resizeEvent(event);
     if (!tracker_.IsTracking()) UpdateTracker(true);
+    if (!select_tool_.IsTracking()) select_tool_.RescaleRegion(*this, true);
 }
 
 void CComposerView::wheelEvent(QWheelEvent* event) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "composer/canvas/com_rect_tracker.h"
+#include "composer/canvas/com_select_tool.h"
 #include "composer/canvas/com_view.h"
 #include "platform/command_router.h"
 #include "platform/message_bus.h"
@@ -57,6 +58,9 @@ struct ComViewHooks {
     std::function<std::optional<bool>(uint32_t pane)> tool_pane_shown;
     /// The template gallery's current page while its bar is shown, for gallery drops.
     std::function<std::optional<int>()> gallery_page;
+    /// The Crop bar's fuzziness (0 to 10): how far a crop grows its cut and softens its
+    /// edge. Without it crops are sharp.
+    std::function<int()> crop_fuzziness;
 };
 
 class CComposerView : public CComView, public platform::CCmdTarget, public platform::MessageTarget {
@@ -119,6 +123,16 @@ class CComposerView : public CComView, public platform::CCmdTarget, public platf
     /// Pastes dropped data at the client point with the current paste mode (as objects
     /// unless the drop menu chose another); false when the document reads nothing.
     bool DropAt(const QMimeData* data, QPoint client);
+    /// The region tool of region mode.
+    const CComSelectTool& GetSelectTool() const { return select_tool_; }
+    /// Cuts the canvas under the region out as a new picture, placed 20 pixels right and
+    /// down of it, as one undo step; the region is cleared in any case.
+    void Crop();
+    /// Chooses how the region tool draws (ComRegionType); a change of tracker clears the
+    /// region.
+    void SetRegionType(int32_t type);
+    /// Clears the region and empties the position and size panes.
+    void CancelRegion();
     /// Writes the tracking's change to the main window's status bar; without `show`, the
     /// idle prompt.
     void ShowTrackStatus(bool show, int kind, const RECT& start, const RECT& current, int angle);
@@ -142,6 +156,19 @@ class CComposerView : public CComView, public platform::CCmdTarget, public platf
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    /// The commands of region mode: Crop and Cancel Selection.
+    void bind_region_commands();
+    /// A press in region mode: a new region, a change of the region, or a zoom click.
+    void region_press(QPoint client, Qt::KeyboardModifiers modifiers);
+    /// Repaints what a finished region tracking changed and shows the region's place and
+    /// size.
+    void end_region_tracking();
+    /// Whether the region, in document coordinates, meets the canvas.
+    bool region_meets_canvas() const;
+    /// The region's place and size in the position and size panes.
+    void show_region_panes();
+    /// Feeds a mouse event to the running region tracking; false when none runs.
+    bool feed_region_tracking(QMouseEvent* event);
     /// The selection's union in the position and size panes (empty without a selection).
     void show_selection_panes();
     /// The private messages the frame, the bars and the tools send to the view.
@@ -210,4 +237,8 @@ class CComposerView : public CComView, public platform::CCmdTarget, public platf
     /// The transforms of the tracked objects, committed as one step when tracking changed
     /// them.
     CQarUndoManager::Step track_actions_;
+    CComSelectTool select_tool_;
+    /// Where the region was drawn, and the scroll position, when its tracking began.
+    RECT region_drawn_start_ = {0, 0, 0, 0};
+    dPoint region_scroll_start_ = {0, 0};
 };

@@ -19,6 +19,7 @@
 #include "composer/document/undo_actions.h"
 #include "composer/document/view_hints.h"
 #include "composer/res/com_messages.h"
+#include "composer/res/command_ids.h"
 #include "composer/settings/com_preferences.h"
 
 namespace {
@@ -45,6 +46,7 @@ QRect to_qrect(const RECT& r) {
 void CComposerView::ResetMode() {
     mode_ = kModeSelect;
     ResetTracker();
+    select_tool_.Reset();
 }
 
 void CComposerView::ResetTracker() {
@@ -95,6 +97,7 @@ void CComposerView::UpdateTracker(bool invalidate) {
 }
 
 void CComposerView::show_selection_panes() {
+    if (mode_ == kModeRegion) return show_region_panes();
     const CComposerDoc* doc = GetDocument();
     const bool shown = mode_ != kModeRegion && doc && doc->GetSelection().GetCount() > 0;
     const RECT area = shown ? doc->GetSelection().GetBoundRect() : RECT{0, 0, 0, 0};
@@ -113,9 +116,13 @@ void CComposerView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.setClipRect(to_qrect(canvas));
     tracker_.Draw(painter);
+    // The region is drawn over the canvas only.
+    painter.setClipRect(CanvasClientRect());
+    select_tool_.Draw(painter);
 }
 
 void CComposerView::mousePressEvent(QMouseEvent* event) {
+    if (feed_region_tracking(event)) return;
     if (tracker_.IsTracking()) {
         if (event->button() == Qt::RightButton) {
             right_cancelled_ = true;
@@ -130,14 +137,21 @@ void CComposerView::mousePressEvent(QMouseEvent* event) {
         select_press(client, event->modifiers());
     else if (mode_ == kModeRedEye || mode_ == kModeCross)
         tool_click(client);
+    else if (mode_ == kModeRegion)
+        region_press(client, event->modifiers());
 }
 
 void CComposerView::mouseMoveEvent(QMouseEvent* event) {
+    if (feed_region_tracking(event)) return;
     if (!tracker_.IsTracking()) {
         if (mode_ == kModeSelect) {
             if (!tracker_.SetCursor(viewport(), event->position().toPoint()))
                 viewport()->unsetCursor();
             ShowTrackStatus(false, 0, track_start_, track_start_, 0);
+        } else if (mode_ == kModeRegion) {
+            const bool alt = event->modifiers() & Qt::AltModifier;
+            if (!select_tool_.SetCursor(viewport(), event->position().toPoint(), alt))
+                viewport()->setCursor(red_eye_cursor_);
         } else if (mode_ == kModeRedEye) {
             viewport()->setCursor(red_eye_cursor_);
         } else if (mode_ == kModeCross) {
@@ -164,6 +178,7 @@ void CComposerView::focusOutEvent(QFocusEvent* event) {
 }
 
 void CComposerView::mouseReleaseEvent(QMouseEvent* event) {
+    if (feed_region_tracking(event)) return;
     if (!tracker_.IsTracking() || event->button() != Qt::LeftButton) return;
     end_tracking(tracker_.TrackRelease(event->position().toPoint(), event->modifiers()));
 }
@@ -173,6 +188,14 @@ void CComposerView::keyPressEvent(QKeyEvent* event) {
         if (event->key() == Qt::Key_Escape) end_tracking(tracker_.TrackCancel());
         return;
     }
+    if (select_tool_.IsTracking()) {
+        if (event->key() == Qt::Key_Escape) {
+            select_tool_.TrackCancel();
+            end_region_tracking();
+        }
+        return;
+    }
+    if (mode_ == kModeRegion && event->key() == Qt::Key_Escape) OnCommand(ID_REGION_CANCEL);
     if (mode_ == kModeSelect) {
         const int32_t step = (event->modifiers() & Qt::ShiftModifier) ? 10 : 1;
         switch (event->key()) {

@@ -65,6 +65,8 @@ void CComposerView::bind_messages() {
         return LRESULT(0);
     });
     on_message(WM_COM_SETTOOLMODE, [this](WPARAM mode, LPARAM enter) {
+        // The Crop bar passes its region type: 1 to 5 entering, 0 leaving.
+        if (mode == kModeRegion) SetRegionType(int32_t(enter));
         SetToolMode(int32_t(mode), enter != 0);
         return LRESULT(0);
     });
@@ -110,5 +112,6 @@ void CComposerView::set_canvas_size(int32_t width, int32_t height) {
     CreateBuffer(width, height, true);
     CComView::OnInitialUpdate();
     RedrawAll();
+    select_tool_.RescaleRegion(*this, false);
     UpdateTracker(false);
 }

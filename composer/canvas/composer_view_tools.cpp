@@ -20,11 +20,6 @@
 
 namespace {
 
-/// The command that crops to the region and the one that clears it (the region tool's
-/// context menu).
-constexpr uint32_t kCmdCrop = 33109;
-constexpr uint32_t kCmdCancelRegion = 33110;
-
 /// One item of a context menu: a command, a separator (id 0 without a submenu) or a
 /// submenu with its items.
 struct MenuItem {
@@ -76,8 +71,8 @@ const std::vector<MenuItem>& object_menu() {
 
 /// The context menu of region mode.
 const std::vector<MenuItem>& region_menu() {
-    static const std::vector<MenuItem> items = {{kCmdCrop, "&Crop"},
-                                                {kCmdCancelRegion, "Canc&el Selection"}};
+    static const std::vector<MenuItem> items = {{ID_REGION_CROP, "&Crop"},
+                                                {ID_REGION_CANCEL, "Canc&el Selection"}};
     return items;
 }
 
@@ -110,6 +105,8 @@ void CComposerView::SetToolMode(int32_t mode, bool enter) {
         mode_ = mode;
     } else {
         if (mode == kModeCross && doc) doc->SetCommandsEnabled(true);
+        // A bar that closes after another tool's bar opened leaves that tool's mode alone.
+        if (mode_ != mode) return;
         mode_ = kModeSelect;
     }
     UpdateTracker(true);
@@ -164,14 +161,18 @@ void CComposerView::run_command(uint32_t id) {
 }
 
 void CComposerView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && mode_ == kModeSelect && !tracker_.IsTracking())
+    if (feed_region_tracking(event)) return;
+    if (event->button() != Qt::LeftButton || tracker_.IsTracking()) return;
+    if (mode_ == kModeSelect)
         run_command(ID_EDIT_OBJECT);
+    else if (mode_ == kModeRegion && select_tool_.GetType() != kRegionTypeZoom)
+        OnCommand(ID_REGION_CROP);
 }
 
 void CComposerView::contextMenuEvent(QContextMenuEvent* event) {
     // A right press that cancelled a drag asks for no menu.
     const bool cancelled = std::exchange(right_cancelled_, false);
-    if (!hooks_.router || tracker_.IsTracking() || cancelled) return;
+    if (!hooks_.router || tracker_.IsTracking() || select_tool_.IsTracking() || cancelled) return;
     const auto* items = mode_ == kModeSelect   ? &object_menu()
                         : mode_ == kModeRegion ? &region_menu()
                                                : nullptr;

@@ -10,7 +10,7 @@ constexpr int kSize = 32;
 constexpr int kCentre = kSize / 2;
 
 /// Draws `shape` twice, wide in white and thin in black, so the cursor shows on any canvas.
-QCursor outlined(const QPainterPath& shape) {
+QCursor outlined(const QPainterPath& shape, QPoint hot = QPoint(kCentre, kCentre)) {
     QPixmap pixmap(kSize, kSize);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -18,7 +18,23 @@ QCursor outlined(const QPainterPath& shape) {
     painter.strokePath(shape, QPen(Qt::white, 3));
     painter.strokePath(shape, QPen(Qt::black, 1));
     painter.end();
-    return QCursor(pixmap, kCentre, kCentre);
+    return QCursor(pixmap, hot.x(), hot.y());
+}
+
+/// A lens with its handle to the bottom right, and a plus (or a minus) inside it.
+QCursor magnifier(bool plus) {
+    constexpr int kLens = 12;
+    QPainterPath shape;
+    shape.addEllipse(QPointF(kLens, kLens), 8, 8);
+    shape.moveTo(kLens + 6, kLens + 6);
+    shape.lineTo(kSize - 4, kSize - 4);
+    shape.moveTo(kLens - 4, kLens);
+    shape.lineTo(kLens + 4, kLens);
+    if (plus) {
+        shape.moveTo(kLens, kLens - 4);
+        shape.lineTo(kLens, kLens + 4);
+    }
+    return outlined(shape, QPoint(kLens, kLens));
 }
 
 } // namespace
@@ -48,4 +64,12 @@ QCursor CrossCursor() {
         shape.lineTo(tip);
     shape.closeSubpath();
     return outlined(shape);
+}
+
+QCursor ZoomInCursor() {
+    return magnifier(true);
+}
+
+QCursor ZoomOutCursor() {
+    return magnifier(false);
 }

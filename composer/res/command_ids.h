@@ -70,6 +70,10 @@ inline constexpr uint32_t ID_TOOL_BUTTON = 33407;
 inline constexpr uint32_t ID_TOOL_ANIMATOR = 33408;
 inline constexpr uint32_t ID_TOOL_GRADATION = 34005;
 
+// Region (the canvas's region menu and the Crop bar)
+inline constexpr uint32_t ID_REGION_CROP = 33109;
+inline constexpr uint32_t ID_REGION_CANCEL = 33110;
+
 // Help
 inline constexpr uint32_t ID_HELP_FINDER = 57667;
 inline constexpr uint32_t ID_APP_ABOUT = 57664;

@@ -3,6 +3,7 @@
 #include <QDockWidget>
 
 #include "composer/bars/com_color_palette_bar.h"
+#include "composer/bars/com_crop_bar.h"
 #include "composer/bars/com_gallery_bar.h"
 #include "composer/bars/com_object_stack_bar.h"
 #include "composer/bars/com_object_stack_view.h"
@@ -19,6 +20,8 @@ void PlugComposerBars(CMainFrame& frame, CComposerDoc& document, platform::Comma
     auto* stack = new CComObjectStackBar(document);
     stack->GetView()->SetCommandHandler([&router](uint32_t id) { router.Execute(id); });
     frame.PlugBar(FrameBar::ObjectStack, stack, stack->windowTitle());
+    auto* crop = new CComCropBar(&router);
+    frame.PlugBar(FrameBar::CropTool, crop, crop->windowTitle());
     new CComTwainClient(frame);
 }
 
@@ -59,6 +62,11 @@ ComViewHooks CanvasHooks(CMainFrame& frame, platform::CommandRouter& router) {
         auto* bar = dock ? dynamic_cast<CComGalleryBar*>(dock->widget()) : nullptr;
         if (!bar || !dock->isVisible()) return std::nullopt;
         return bar->GetTab()->currentIndex();
+    };
+    hooks.crop_fuzziness = [&frame] {
+        QDockWidget* dock = frame.GetBar(FrameBar::CropTool);
+        auto* bar = dock ? dynamic_cast<CComCropBar*>(dock->widget()) : nullptr;
+        return bar ? bar->GetFuzziness() : 0;
     };
     return hooks;
 }

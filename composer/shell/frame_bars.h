@@ -1,7 +1,7 @@
 #pragma once
 // Puts the composer's bars into the main frame's places, before the frame restores their
-// stored layout: the Color Palette and the Object Stack, and the scanning command. Also
-// tells the canvas what it needs of the frame and its bars.
+// stored layout: the Color Palette, the Object Stack and the Crop bar, and the scanning
+// command. Also tells the canvas what it needs of the frame and its bars.
 
 #include "composer/canvas/composer_view.h"
 #include "platform/command_router.h"
@@ -11,5 +11,6 @@ class CMainFrame;
 
 void PlugComposerBars(CMainFrame& frame, CComposerDoc& document, platform::CommandRouter& router);
 
-/// The frame's status panes, the tool panes' states and the gallery's page for the canvas.
+/// The frame's status panes, the tool panes' states, the gallery's page and the Crop bar's
+/// fuzziness for the canvas.
 ComViewHooks CanvasHooks(CMainFrame& frame, platform::CommandRouter& router);

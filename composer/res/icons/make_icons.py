@@ -87,6 +87,15 @@ ICONS = {
 NAMED = {
     "eyedropper": path("M10.5 2.5l3 3-2 2-3-3z", fill=INK)
                   + path("M9 5l2 2-6.5 6.5-2.5.5.5-2.5z", fill=PAPER),
+    # The Crop bar's region kinds and its zoom.
+    "region_rect": rect(2.5, 3.5, 11, 9, fill="#e6efff", stroke=BLUE, rx=0),
+    "region_oval": path("M8 3.5c3.3 0 5.5 2 5.5 4.5s-2.2 4.5-5.5 4.5-5.5-2-5.5-4.5 2.2-4.5 5.5-4.5z",
+                        fill="#e6efff", stroke=BLUE, width=1),
+    "region_polygon": path("M2.5 12.5l2-9 5 3 4-3-1 9z", fill="#e6efff", stroke=BLUE, width=1),
+    "region_freehand": path("M3 9c0-4 3-6 6-5.5s4.5 3 3 5.5-1 4-4 3.5-5-.5-5-3.5z",
+                            fill="#e6efff", stroke=BLUE, width=1),
+    "zoom": circle(6.5, 6.5, 4.5, fill=PAPER) + line(10, 10, 14, 14, INK, 2)
+            + line(4.5, 6.5, 8.5, 6.5, INK, 1.2) + line(6.5, 4.5, 6.5, 8.5, INK, 1.2),
 }
 
 STANDARD = [57600, 57601, 57603, 0, 57635, 57634, 57637, 33100, 33101, 0, 57643, 57644, 0,

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QSlider>
 
 #include <filesystem>
 #include <fstream>
@@ -15,8 +19,10 @@
 
 #include <cerrno>
 
+#include "composer/bars/com_crop_bar.h"
 #include "composer/canvas/canvas_grid.h"
 #include "composer/canvas/composer_view.h"
+#include "composer/document/com_rect.h"
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_commands.h"
 #include "composer/res/command_ids.h"
@@ -367,6 +373,40 @@ TEST_F(ComposerApp, ZoomAndGridCommandsReachTheCanvas) {
     EXPECT_EQ(app.GetGridSettings(&out), &out);
     EXPECT_EQ(out.size, 10);
     EXPECT_EQ(app.GetGridSettings(nullptr), nullptr);
+}
+
+TEST_F(ComposerApp, TheCropBarDrivesRegionModeAndItsFuzzinessReachesTheCrop) {
+    ASSERT_TRUE(start());
+    CComposerView* view = app.GetView();
+    auto* frame = dynamic_cast<CMainFrame*>(view->window());
+    ASSERT_TRUE(frame);
+    app.GetRouter().Execute(ID_TOOL_CROP);
+    ASSERT_TRUE(frame->IsCropBarVisible());
+    EXPECT_EQ(view->GetMode(), kModeRegion);
+    EXPECT_EQ(view->GetSelectTool().GetType(), kRegionTypeRectangle);
+    auto* bar = dynamic_cast<CComCropBar*>(frame->GetBar(FrameBar::CropTool)->widget());
+    ASSERT_TRUE(bar);
+    bar->GetSlider()->setValue(2);
+
+    // A rectangle over document (100, 100) to (150, 130), cropped through the commands.
+    const dPoint scroll = view->GetScrollPosition();
+    const QPoint origin(view->GetXOffset() - scroll.x, view->GetYOffset() - scroll.y);
+    for (auto [type, at] : {std::pair{QEvent::MouseButtonPress, QPoint(100, 100)},
+                            std::pair{QEvent::MouseMove, QPoint(150, 130)},
+                            std::pair{QEvent::MouseButtonRelease, QPoint(150, 130)}}) {
+        QMouseEvent event(type, origin + at, view->viewport()->mapToGlobal(origin + at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &event);
+    }
+    EXPECT_TRUE(app.GetRouter().Execute(ID_REGION_CROP));
+    RECT cut;
+    app.GetDocument()->GetObjectStack().GetHead()->GetBoundRect(cut);
+    EXPECT_EQ(cut, (RECT{118, 118, 172, 152}));
+
+    app.GetRouter().Execute(ID_TOOL_CROP); // closing the bar leaves region mode
+    EXPECT_FALSE(frame->IsCropBarVisible());
+    EXPECT_EQ(view->GetMode(), kModeSelect);
 }
 
 TEST_F(ComposerApp, RegistersThePrivateClipboardFormatsOnce) {
