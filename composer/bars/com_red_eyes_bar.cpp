@@ -14,13 +14,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "compose/j_composite_image.h"
 #include "composer/bars/com_color_button.h"
 #include "composer/document/active_document.h"
 #include "composer/document/com_dib.h"
 #include "composer/document/undo_actions.h"
 #include "composer/res/com_messages.h"
 #include "composer/settings/settings_store.h"
-#include "compose/j_composite_image.h"
 #include "core/model/image_ptr.h"
 #include "core/pixels/fill_image.h"
 #include "effects/paint_out_fill.h"
@@ -43,7 +43,8 @@ constexpr int kTickStep = 15;
 
 /// A stored level or tolerance; anything outside 0..255 is the default.
 int stored_value(const char* name) {
-    const uint32_t value = ReadAppRegistryDword(CComRedEyeBar::kSection, name, kDefaultValue, false);
+    const uint32_t value =
+        ReadAppRegistryDword(CComRedEyeBar::kSection, name, kDefaultValue, false);
     return value <= uint32_t(kMaxValue) ? int(value) : kDefaultValue;
 }
 
@@ -140,8 +141,8 @@ QWidget* CComRedEyeBar::build_values(QWidget* parent) {
     auto* values = new QWidget(parent);
     level_slider_ = make_slider(values, tr("Degree of Effect"), tr("Set the degree of effect."));
     level_edit_ = make_edit(values);
-    tolerance_slider_ =
-        make_slider(values, tr("Range of Red Colors"), tr("Set the range of red colors filled in."));
+    tolerance_slider_ = make_slider(values, tr("Range of Red Colors"),
+                                    tr("Set the range of red colors filled in."));
     tolerance_edit_ = make_edit(values);
     auto* effect_label = new QLabel(tr("Effect:"), values);
     auto* tolerance_label = new QLabel(tr("Tolerance:"), values);
@@ -195,7 +196,8 @@ QWidget* CComRedEyeBar::build_eye_colour(QWidget* parent) {
         auto* name = new QLabel(tr(names[i]), group);
         labels_ << name;
         value_labels_[i] = new QLabel(QStringLiteral("255"), group);
-        value_labels_[i]->setMinimumWidth(value_labels_[i]->fontMetrics().horizontalAdvance("0000"));
+        value_labels_[i]->setMinimumWidth(
+            value_labels_[i]->fontMetrics().horizontalAdvance("0000"));
         value_labels_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(name);
         row->addWidget(value_labels_[i]);
@@ -227,7 +229,8 @@ COLORREF CComRedEyeBar::GetEyeColor() const {
 void CComRedEyeBar::SetEyeColor(COLORREF colour, bool update_swatch) {
     if (update_swatch) swatch_->SetColor(colour);
     const int channels[] = {int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF)};
-    for (int i = 0; i < 3; ++i) value_labels_[i]->setText(QString::asprintf("%3d", channels[i]));
+    for (int i = 0; i < 3; ++i)
+        value_labels_[i]->setText(QString::asprintf("%3d", channels[i]));
 }
 
 QString CComRedEyeBar::GetValueText(int channel) const {
@@ -297,7 +300,8 @@ void CComRedEyeBar::ApplyAtPoint(CComDib* object, int32_t x, int32_t y) {
         dCreateColor1Image(mask.get(), ARGB(0, 0, 0, 0)) != 0)
         return;
     const COLORREF eye = GetEyeColor();
-    const ARGB colour(255, uint8_t(eye & 0xFF), uint8_t(eye >> 8 & 0xFF), uint8_t(eye >> 16 & 0xFF));
+    const ARGB colour(255, uint8_t(eye & 0xFF), uint8_t(eye >> 8 & 0xFF),
+                      uint8_t(eye >> 16 & 0xFF));
     dCreateRedEyesImage(image, mask.get(), dPoint(x, y), colour, tolerance_, 0);
 
     platform::MessageTarget* view = active_view();
@@ -307,8 +311,8 @@ void CComRedEyeBar::ApplyAtPoint(CComDib* object, int32_t x, int32_t y) {
         SendMessage(view, WM_COM_COMMITUNDO, 1, 0);
     }
     // The level weakens the repaint: 0 lays the eye colour fully, 255 not at all.
-    dJCompositeImage(image, image, 0, 0, image->width(), image->height(), mask.get(), mask.get(),
-                     0, 0, uint8_t(kMaxValue - level_), 1, 2);
+    dJCompositeImage(image, image, 0, 0, image->width(), image->height(), mask.get(), mask.get(), 0,
+                     0, uint8_t(kMaxValue - level_), 1, 2);
     object->SetImage(object->DetachImage());
     RECT rect;
     object->GetBoundRect(rect);

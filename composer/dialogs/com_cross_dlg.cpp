@@ -160,7 +160,8 @@ void CComEfCrossDlg::build_controls() {
     reset_ = new QPushButton(tr("&Reset"), this);
     auto* help = new QPushButton(tr("&Help"), this);
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* button : {ok_, cancel, preview_, reset_, help}) buttons->addWidget(button);
+    for (QPushButton* button : {ok_, cancel, preview_, reset_, help})
+        buttons->addWidget(button);
     buttons->addStretch(1);
     connect(ok_, &QPushButton::clicked, this, &CComEfCrossDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CComEfCrossDlg::reject);
@@ -257,11 +258,11 @@ void CComEfCrossDlg::OnPreview() {
     bool force = false;
     if (spot_applied_) {
         const QString question = tr(kClearSpotsText);
-        const bool go_on = host_.confirm
-                               ? host_.confirm(question)
-                               : QMessageBox::warning(this, QString(), question,
-                                                      QMessageBox::Ok | QMessageBox::Cancel) ==
-                                     QMessageBox::Ok;
+        const bool go_on =
+            host_.confirm
+                ? host_.confirm(question)
+                : QMessageBox::warning(this, QString(), question,
+                                       QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
         if (!go_on) return;
         spot_applied_ = false;
         force = true;
@@ -334,9 +335,9 @@ void CComEfCrossDlg::ApplyAtPoint(CComDib* object, int32_t x, int32_t y) {
     if (!image) return;
     const int64_t longer = std::max(image->width(), image->height());
     const auto length = int32_t(longer * current_.size / 200);
-    dDirectImage* result = dSpotSparkleImage(image, x, y, current_.beams, current_.angle, length, 1,
-                                             dSparkleColorType(current_.colour_kind),
-                                             current_.luminosity, &colour);
+    dDirectImage* result =
+        dSpotSparkleImage(image, x, y, current_.beams, current_.angle, length, 1,
+                          dSparkleColorType(current_.colour_kind), current_.luminosity, &colour);
     if (!result) return;
     RECT rect;
     object->GetBoundRect(rect);

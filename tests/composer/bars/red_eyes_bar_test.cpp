@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -10,7 +12,9 @@
 #include <QToolButton>
 
 #include "composer/bars/com_color_button.h"
+#include "composer/document/active_document.h"
 #include "composer/document/com_image.h"
+#include "composer/document/composer_doc.h"
 #include "composer/settings/settings_store.h"
 #include "platform/help_service.h"
 #include "support/settings_sandbox.h"
@@ -18,10 +22,10 @@
 namespace {
 
 constexpr uint32_t kGrey = 0xFF646464;
-constexpr uint32_t kRed = 0xFFC82828;       // red 200, green and blue 40
-constexpr uint32_t kRedder = 0xFFD22828;    // red 210: ten above the seed
-constexpr uint32_t kRedGreen = 0xFFC8C828;  // red equal to green: never red-dominant
-constexpr uint32_t kRedBlue = 0xFFC828C8;   // red equal to blue
+constexpr uint32_t kRed = 0xFFC82828;      // red 200, green and blue 40
+constexpr uint32_t kRedder = 0xFFD22828;   // red 210: ten above the seed
+constexpr uint32_t kRedGreen = 0xFFC8C828; // red equal to green: never red-dominant
+constexpr uint32_t kRedBlue = 0xFFC828C8;  // red equal to blue
 
 /// A grey 6 x 3 picture with an "eye" at its top-left: the seed (0, 0) and its red
 /// neighbours (1, 0) and (1, 1), a redder pixel at (2, 0), pixels whose red only equals
@@ -30,7 +34,8 @@ void paint_eye(CComImage& object) {
     ASSERT_TRUE(object.CreateImage(6, 3));
     dDirectImage* image = object.GetImage(kSourceImage);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 6; ++x) image->pixels(y)[x] = kGrey;
+        for (int x = 0; x < 6; ++x)
+            image->pixels(y)[x] = kGrey;
     image->pixels(0)[0] = kRed;
     image->pixels(0)[1] = kRed;
     image->pixels(1)[1] = kRed;
@@ -43,6 +48,23 @@ void paint_eye(CComImage& object) {
 uint32_t pixel(const CComImage& object, int x, int y) {
     return object.GetImage(kShownImage)->pixels(y)[x];
 }
+
+/// The main window's document with one selected picture, so that a shown bar's controls
+/// are enabled.
+class ActivePicture {
+  public:
+    ActivePicture() {
+        EXPECT_TRUE(doc.OnNewDocument());
+        doc.SelectObject(doc.NewImageObject(10, 10, 0, 0, false));
+        SetActiveDocument(&doc);
+    }
+    ~ActivePicture() { SetActiveDocument(nullptr); }
+    ActivePicture(const ActivePicture&) = delete;
+    ActivePicture& operator=(const ActivePicture&) = delete;
+
+  private:
+    CComposerDoc doc{16};
+};
 
 } // namespace
 
@@ -74,6 +96,7 @@ TEST(RedEyesBar, ReadsItsSettingsWithDefaultsForValuesOutOfRangeAndWritesThemBac
 
 TEST(RedEyesBar, TheEyedropperFollowsThePointerAndItsCancelBringsBackTheColour) {
     SettingsSandbox sandbox;
+    ActivePicture picture;
     CComRedEyeBar bar;
     bar.show();
     bar.SetEyeColor(RGB(1, 2, 3), true);
@@ -82,10 +105,16 @@ TEST(RedEyesBar, TheEyedropperFollowsThePointerAndItsCancelBringsBackTheColour) 
     });
     QToolButton* grabber = bar.GetEyedropperButton();
     const auto at = [grabber](int x) { return grabber->mapFromGlobal(QPoint(x, 10)); };
+    const auto hover = [grabber](int x) {
+        const QPoint global(x, 10);
+        QMouseEvent move(QEvent::MouseMove, grabber->mapFromGlobal(global), global, Qt::NoButton,
+                         Qt::NoButton, {});
+        QApplication::sendEvent(grabber, &move);
+    };
 
     // Hovering shows the colour under the pointer; a pick keeps it.
     QTimer::singleShot(0, [&] {
-        QTest::mouseMove(grabber, at(50));
+        hover(50);
         EXPECT_EQ(bar.GetEyeColor(), RGB(255, 0, 0));
         QTest::mousePress(grabber, Qt::LeftButton, Qt::NoModifier, at(150));
         QTest::mouseRelease(grabber, Qt::LeftButton, Qt::NoModifier, at(150));
@@ -95,7 +124,8 @@ TEST(RedEyesBar, TheEyedropperFollowsThePointerAndItsCancelBringsBackTheColour) 
     EXPECT_EQ(bar.GetValueText(2), "255");
 
     QTimer::singleShot(0, [&] {
-        QTest::mouseMove(grabber, at(50));
+        hover(50);
+        EXPECT_EQ(bar.GetEyeColor(), RGB(255, 0, 0));
         QTest::keyClick(grabber, Qt::Key_Escape);
     });
     bar.OnEyedropper();
@@ -107,6 +137,13 @@ TEST(RedEyesBar, AColourChosenInTheSwatchShowsInTheReadouts) {
     SettingsSandbox sandbox;
     CComRedEyeBar bar;
     bar.show();
+    // Without a selected picture the swatch is off and a click chooses nothing.
+    EXPECT_FALSE(bar.GetSwatch()->isEnabled());
+    QTest::mouseClick(bar.GetSwatch(), Qt::LeftButton);
+    EXPECT_EQ(bar.GetEyeColor(), RGB(0, 0, 0));
+
+    ActivePicture picture;
+    bar.OnUpdateControls();
     CComColorButton::SetChooser(
         [](COLORREF, QWidget*) -> std::optional<COLORREF> { return RGB(7, 8, 9); });
     QTest::mouseClick(bar.GetSwatch(), Qt::LeftButton);
@@ -150,8 +187,8 @@ TEST_P(RedEyesRepair, RepaintsOnlyConnectedRedDominantPixelsWithinTheTolerance) 
 
     constexpr uint32_t kEye = 0xFF0000FF;
     const auto expect = [&](int x, int y, bool repainted, uint32_t before) {
-        EXPECT_EQ(pixel(object, x, y), repainted ? kEye : before) << c.name << " at " << x << ","
-                                                                  << y;
+        EXPECT_EQ(pixel(object, x, y), repainted ? kEye : before)
+            << c.name << " at " << x << "," << y;
     };
     expect(0, 0, c.equal_repainted, kRed);
     expect(1, 0, c.equal_repainted, kRed);
@@ -184,7 +221,8 @@ TEST(RedEyesBar, TheLevelBlendsTheEyeColourOverTheRed) {
     const uint32_t repaired = pixel(object, 1, 0);
     EXPECT_NEAR(int(repaired >> 16 & 0xFF), 200 * 128 / 255, 1);
     EXPECT_EQ(repaired >> 24, 0xFFu);
-    EXPECT_EQ(object.GetPosition(), dPoint(30, 40));
+    EXPECT_EQ(object.GetPosition().x, 30);
+    EXPECT_EQ(object.GetPosition().y, 40);
 }
 
 TEST(RedEyesBar, APointOutsideThePictureOrNoPictureChangesNothing) {

@@ -19,6 +19,7 @@
 #include "composer/document/com_image.h"
 #include "composer/document/composer_doc.h"
 #include "composer/res/com_messages.h"
+#include "composer/settings/settings_store.h"
 #include "composer/shell/composer_app.h"
 #include "composer/shell/main_frame.h"
 #include "platform/application_title.h"
