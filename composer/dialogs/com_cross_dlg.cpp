@@ -232,7 +232,11 @@ void CComEfCrossDlg::showEvent(QShowEvent* event) {
     spot_recorded_ = false;
     backup_.reset();
     object_ = GetActiveImageObject();
-    if (object_) backup_.reset(dynamic_cast<CComImage*>(object_->Clone()));
+    if (object_) {
+        std::unique_ptr<CComDib> clone(object_->Clone());
+        backup_.reset(dynamic_cast<CComImage*>(clone.get()));
+        if (backup_) clone.release();
+    }
     SendMessage(active_view(), WM_COM_SETTOOLMODE, 8, 1);
     if (host_.enable_bars) host_.enable_bars(false);
 }
@@ -240,6 +244,9 @@ void CComEfCrossDlg::showEvent(QShowEvent* event) {
 void CComEfCrossDlg::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
     if (event->spontaneous()) return;
+    // Hidden neither by OK nor by Cancel: nothing may stay half done.
+    restore_if_changed();
+    settle();
     backup_.reset();
     object_ = nullptr;
     SendMessage(active_view(), WM_COM_SETTOOLMODE, 8, 0);
@@ -276,13 +283,23 @@ void CComEfCrossDlg::accept() {
     if (spot_applied_) {
         // The stars stay, and with every run before them they are one step to undo.
         SendMessage(active_view(), WM_COM_COMMITUNDO, 1, 0);
+        settle();
         QDialog::accept();
         return;
     }
     const bool apply = runs_ == 0 || !(current_ == last_applied_);
     cancelled_ = false;
     setFocus();
-    if (run_effect(true, apply) && !cancelled_) QDialog::accept();
+    if (run_effect(true, apply) && !cancelled_) {
+        settle();
+        QDialog::accept();
+    }
+}
+
+void CComEfCrossDlg::settle() {
+    runs_ = 0;
+    spot_applied_ = false;
+    spot_recorded_ = false;
 }
 
 bool CComEfCrossDlg::restore_if_changed() {
@@ -294,6 +311,7 @@ bool CComEfCrossDlg::restore_if_changed() {
 
 void CComEfCrossDlg::reject() {
     restore_if_changed();
+    settle();
     QDialog::reject();
 }
 
@@ -322,7 +340,8 @@ LRESULT CComEfCrossDlg::on_progress(WPARAM kind) {
 }
 
 void CComEfCrossDlg::ApplyAtPoint(CComDib* object, int32_t x, int32_t y) {
-    if (!initialised_ || !object || object != object_) return;
+    // Only the picture whose copy the dialog holds, so that Cancel can put it back.
+    if (!initialised_ || !object || object != object_ || !backup_) return;
     if (!spot_->isChecked()) {
         tell(kSelectPointText);
         return;

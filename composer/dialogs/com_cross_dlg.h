@@ -106,6 +106,8 @@ class CComEfCrossDlg : public QDialog, public platform::MessageTarget {
     bool run_effect(bool commit, bool apply);
     /// Puts the copy back and drops the pending step, when the picture was changed.
     bool restore_if_changed();
+    /// The changes were committed or put back: nothing is left to restore.
+    void settle();
     platform::LRESULT on_progress(platform::WPARAM kind);
     platform::MessageTarget* active_view() const;
     void tell(const char* text) const;

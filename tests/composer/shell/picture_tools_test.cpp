@@ -271,6 +271,18 @@ TEST_F(PictureTools, ResetRemovesSpotCrossesButTheNextPreviewStillAsks) {
     EXPECT_EQ(pixels_of(image), before);
 }
 
+TEST_F(PictureTools, HidingTheCrossDialogOtherwiseThanByOkPutsThePictureBack) {
+    CComImage* image = add_picture();
+    const std::vector<uint32_t> before = pixels_of(image);
+    CComEfCrossDlg* dialog = open_cross();
+    dialog->SetSpot(true);
+    click_canvas(20 + 5, 10 + 5);
+    dialog->hide();
+    EXPECT_EQ(pixels_of(image), before);
+    EXPECT_FALSE(doc()->GetUndoManager().HasPending());
+    EXPECT_TRUE(doc()->GetCommandsEnabled());
+}
+
 TEST_F(PictureTools, WithoutAPictureTheCrossDialogReportsAFailedRun) {
     CComEfCrossDlg* dialog = open_cross();
     EXPECT_EQ(mode(), kModeCross);
