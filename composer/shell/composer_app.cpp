@@ -300,6 +300,8 @@ bool CComposerApp::OpenDocumentFile(const std::filesystem::path& path) {
 
 void CComposerApp::take_document(std::unique_ptr<CComposerDoc> document) {
     document_->RemoveView(view_);
+    // The document's commands in the route work on the new document from now on.
+    doc_commands_ = std::make_unique<CComDocCommandTarget>(*document, frame_);
     document_ = std::move(document);
     SetActiveDocument(document_.get());
     document_->AddView(view_);

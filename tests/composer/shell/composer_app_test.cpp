@@ -18,6 +18,7 @@
 #include "composer/canvas/canvas_grid.h"
 #include "composer/canvas/composer_view.h"
 #include "composer/document/composer_doc.h"
+#include "composer/document/document_commands.h"
 #include "composer/res/command_ids.h"
 #include "composer/settings/settings_store.h"
 #include "composer/shell/com_clipboard_formats.h"
@@ -279,6 +280,9 @@ TEST_F(ComposerApp, AnOpenedPictureBecomesTheOnlyObjectOfANewCanvas) {
     EXPECT_EQ(app.GetMainFrame()->windowTitle(), "red.png - Glyphon Designer");
     EXPECT_EQ(buffer_pixel(0, 0), 0xFFFF0000u);
     EXPECT_EQ(buffer_pixel(4, 0), 0xFFFFFFFFu);
+    // The document's commands reach the new document, not the one it replaced.
+    EXPECT_TRUE(app.GetRouter().Execute(kCmdSelectAll));
+    EXPECT_EQ(doc->GetSelection().GetCount(), 1);
 }
 
 TEST_F(ComposerApp, AFileThatCannotBeOpenedEndsTheStartAndSaysWhy) {
