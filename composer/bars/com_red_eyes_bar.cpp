@@ -201,6 +201,7 @@ QWidget* CComRedEyeBar::build_eye_colour(QWidget* parent) {
         value_labels_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(name);
         row->addWidget(value_labels_[i]);
+        row->addSpacing(6);
     }
     row->addStretch(1);
     return group;
