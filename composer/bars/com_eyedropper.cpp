@@ -37,6 +37,9 @@ CComEyedropperWnd::~CComEyedropperWnd() {
 
 void CComEyedropperWnd::DoModal() {
     running_ = true;
+    // Without tracking Qt drops the moves with no button held, and hovering reports nothing.
+    grabber_tracking_ = grabber_->hasMouseTracking();
+    grabber_->setMouseTracking(true);
     grabber_->grabMouse(Qt::CrossCursor);
     grabber_->grabKeyboard();
     grabber_->installEventFilter(this);
@@ -51,6 +54,7 @@ void CComEyedropperWnd::finish() {
     grabber_->removeEventFilter(this);
     grabber_->releaseMouse();
     grabber_->releaseKeyboard();
+    grabber_->setMouseTracking(grabber_tracking_);
     if (loop_) loop_->quit();
 }
 

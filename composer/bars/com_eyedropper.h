@@ -59,5 +59,7 @@ class CComEyedropperWnd : public QObject {
     Sampler sampler_ = SampleScreenColor;
     bool alt_ = false;
     bool running_ = false;
+    /// The grabber's own mouse tracking, put back when the run ends.
+    bool grabber_tracking_ = false;
     QEventLoop* loop_ = nullptr;
 };

@@ -1,20 +1,76 @@
 #include "composer/shell/frame_bars.h"
 
 #include <QDockWidget>
+#include <QPointer>
 
 #include "composer/bars/com_color_palette_bar.h"
 #include "composer/bars/com_crop_bar.h"
 #include "composer/bars/com_gallery_bar.h"
 #include "composer/bars/com_object_stack_bar.h"
 #include "composer/bars/com_object_stack_view.h"
+#include "composer/bars/com_red_eyes_bar.h"
+#include "composer/dialogs/com_cross_dlg.h"
+#include "composer/effects/effect_dispatch.h"
+#include "composer/effects/effect_factory.h"
 #include "composer/gallery/gallery_tab.h"
 #include "composer/res/com_messages.h"
 #include "composer/shell/com_twain_client.h"
 #include "composer/shell/main_frame.h"
 
+namespace {
+
+/// The canvas view of the frame, for the panes that send it tool modes and undo steps; null
+/// once it is gone.
+std::function<platform::MessageTarget*()> active_view_of(CMainFrame& frame) {
+    QPointer<QWidget> view = frame.centralWidget();
+    return [view]() { return dynamic_cast<platform::MessageTarget*>(view.data()); };
+}
+
+/// Effects reach the canvas, the progress display and the user through the frame, and
+/// take their colours from the Color Palette bar.
+void connect_effects(CMainFrame& frame, CComColorPaletteBar* palette) {
+    QPointer<CMainFrame> window = &frame;
+    EffectHost host;
+    host.active_view = active_view_of(frame);
+    host.set_progress_target = [window](platform::MessageTarget* target) {
+        if (window) window->SetProgressTarget(target);
+    };
+    host.message_box = [window](const char* text) {
+        if (window) window->ShowMessage(QObject::tr(text));
+    };
+    SetEffectHost(std::move(host));
+    QPointer<CComColorPaletteBar> bar = palette;
+    SetPaletteColorSource([bar](uint32_t& foreground, uint32_t& background) {
+        if (bar) {
+            bar->GetColors(foreground, background);
+        } else {
+            foreground = 0;
+            background = 0xFFFFFF;
+        }
+    });
+}
+
+/// The Red Eyes bar and the modeless Cross dialog, which work on the selected picture.
+void plug_picture_tools(CMainFrame& frame) {
+    auto* red_eyes = new CComRedEyeBar;
+    red_eyes->SetActiveViewSource(active_view_of(frame));
+    frame.PlugBar(FrameBar::RedEyes, red_eyes, red_eyes->windowTitle());
+    frame.SetCrossDialogFactory([&frame](QWidget* parent) -> QWidget* {
+        CrossDialogHost host;
+        host.active_view = active_view_of(frame);
+        host.enable_bars = [&frame](bool enable) { frame.EnableBars(enable); };
+        host.message = [&frame](const QString& text) { frame.ShowMessage(text); };
+        return new CComEfCrossDlg(std::move(host), parent);
+    });
+}
+
+} // namespace
+
 void PlugComposerBars(CMainFrame& frame, CComposerDoc& document, platform::CommandRouter& router) {
     auto* palette = new CComColorPaletteBar;
     frame.PlugBar(FrameBar::ColorPalette, palette, palette->windowTitle());
+    connect_effects(frame, palette);
+    plug_picture_tools(frame);
     auto* gallery = new CComGalleryBar;
     frame.PlugBar(FrameBar::Gallery, gallery, gallery->windowTitle());
     auto* stack = new CComObjectStackBar(document);

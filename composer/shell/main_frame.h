@@ -96,6 +96,7 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     void SetRecentFiles(const std::vector<std::string>& paths);
     /// Shows a message to the user; tests replace it.
     void SetMessageBox(std::function<void(const QString&)> show) { message_box_ = std::move(show); }
+    void ShowMessage(const QString& text) const { message_box_(text); }
     /// Asks the program whether the window may close (the document may be saved first).
     void SetCloseCheck(std::function<bool()> check) { close_check_ = std::move(check); }
 

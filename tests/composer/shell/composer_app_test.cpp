@@ -292,7 +292,8 @@ TEST_F(ComposerApp, AnOpenedPictureBecomesTheOnlyObjectOfANewCanvas) {
         EXPECT_EQ(view->GetDocument(), doc);
     EXPECT_EQ(doc->GetViews().size(), 2u);
     app.GetMainFrame()->Actions().update_all();
-    doc->SelectObject(doc->GetObjectStack().GetHead());
+    EXPECT_TRUE(app.GetRouter().Execute(kCmdSelectAll));
+    EXPECT_EQ(doc->GetSelection().GetCount(), 1);
     EXPECT_TRUE(app.GetRouter().Execute(kCmdDelete));
     EXPECT_EQ(doc->GetObjectStack().GetCount(), 0);
 }
