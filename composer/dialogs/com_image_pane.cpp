@@ -34,9 +34,13 @@ QImage HandleToPicture(const vImageHandle& handle) {
                        ? static_cast<const dDirectImage*>(image.get())
                        : nullptr;
     if (!direct || !direct->buffer()) return {};
-    QImage picture(direct->width(), direct->height(), QImage::Format_ARGB32);
-    for (int y = 0; y < direct->height(); ++y)
-        std::memcpy(picture.scanLine(y), direct->pixels(y), size_t(direct->width()) * 4);
+    return DirectImageToPicture(*direct);
+}
+
+QImage DirectImageToPicture(const dDirectImage& image) {
+    QImage picture(image.width(), image.height(), QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(picture.scanLine(y), image.pixels(y), size_t(image.width()) * 4);
     return picture;
 }
 

@@ -15,6 +15,7 @@
 inline constexpr int kPaneFit = 1;     ///< fit mode; clear for actual size
 inline constexpr int kPaneFitArea = 2; ///< in fit mode draw only over the fitted rectangle
 
+class dDirectImage;
 class CComImagePane : public QWidget {
   public:
     explicit CComImagePane(int mode = kPaneFit, QWidget* parent = nullptr);
@@ -84,6 +85,8 @@ class CComLinkedImagePane : public CComImagePane {
     CComImagePane* peer_ = nullptr;
 };
 
+/// The image as a picture (a copy; transparent pixels keep their alpha).
+QImage DirectImageToPicture(const dDirectImage& image);
 /// The handle's image as a picture (a copy; transparent pixels keep their alpha); a null
 /// picture when the handle holds nothing.
 QImage HandleToPicture(const vImageHandle& handle);
