@@ -21,6 +21,7 @@
 #include "composer/shell/frame_bars.h"
 #include "composer/shell/frame_placement.h"
 #include "composer/shell/main_frame.h"
+#include "composer/shell/tool_dialogs.h"
 #include "platform/about_box.h"
 #include "platform/application_title.h"
 
@@ -112,6 +113,7 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
     PlugComposerBars(*frame_, *document_, router_);
     if (!frame_->OnCreate()) return false;
     view_->SetHooks(CanvasHooks(*frame_, router_));
+    InstallEffectHost(*frame_, [this]() -> platform::MessageTarget* { return view_; });
     InstallComposerDialogs(
         *frame_, {frame_, frame_, [this]() -> platform::MessageTarget* { return view_; }});
     frame_->SetCloseCheck([this] { return document_->CanCloseFrame(); });

@@ -10,6 +10,7 @@
 #include "composer/res/com_messages.h"
 #include "composer/shell/com_twain_client.h"
 #include "composer/shell/main_frame.h"
+#include "composer/shell/tool_dialogs.h"
 
 void PlugComposerBars(CMainFrame& frame, CComposerDoc& document, platform::CommandRouter& router) {
     auto* palette = new CComColorPaletteBar;
@@ -60,5 +61,6 @@ ComViewHooks CanvasHooks(CMainFrame& frame, platform::CommandRouter& router) {
         if (!bar || !dock->isVisible()) return std::nullopt;
         return bar->GetTab()->currentIndex();
     };
+    hooks.tool_dialog = [&frame](int32_t mode) { return ToolDialogOfMode(frame, mode); };
     return hooks;
 }
