@@ -109,7 +109,7 @@ CComColorToneDlg::CComColorToneDlg(platform::MessageTarget* view, QWidget* paren
     layout->addLayout(main);
     layout->addWidget(MakeButtonColumn());
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    Prepare(kThumbnailControl);
+    Prepare(kThumbnailControl, similar_);
 }
 
 bool CComColorToneDlg::Monochrome() const {

@@ -124,13 +124,27 @@ QWidget* CComCorrectDlg::MakeButtonColumn() {
     connect(reset_, &QPushButton::clicked, this, [this] { OnReset(); });
     connect(help, &QPushButton::clicked, this,
             [this] { platform::HelpService::instance().WinHelp(help_context_); });
-    for (QPushButton* button : {ok, cancel, reset_, help})
+    column_ = {ok, cancel, reset_, help};
+    for (QPushButton* button : column_)
         layout->addWidget(button);
     layout->addStretch();
     return column;
 }
 
-void CComCorrectDlg::Prepare(int thumbnail_control) {
+void CComCorrectDlg::Prepare(int thumbnail_control, QWidget* check) {
+    QWidget* previous = nullptr;
+    auto chain = [this, &previous](QWidget* next) {
+        if (previous) setTabOrder(previous, next);
+        previous = next;
+    };
+    for (const auto& [control, button] : by_control_)
+        chain(button);
+    chain(slider_);
+    if (check) chain(check);
+    chain(preview_);
+    for (QPushButton* button : column_)
+        chain(button);
+
     {
         WaitCursor wait;
         copy_.reset();

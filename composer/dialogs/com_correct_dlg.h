@@ -77,8 +77,10 @@ class CComCorrectDlg : public QDialog, public platform::MessageTarget {
     QGroupBox* MakeLevelGroup();
     QWidget* MakeButtonColumn();
     /// Opens on the active document's selected picture: the working copy, the thumbnail
-    /// source fitted to `thumbnail_control`, and the variations at the slider's level.
-    void Prepare(int thumbnail_control);
+    /// source fitted to `thumbnail_control`, and the variations at the slider's level. The
+    /// keyboard goes through the variations, the slider, `check` (when given), Preview and
+    /// the button column.
+    void Prepare(int thumbnail_control, QWidget* check = nullptr);
     /// A new thumbnail source fitted to a variation from the working copy's image.
     void RebuildThumbnail(int control);
     /// Shows the list on the thumbnail source with one more step per variation.
@@ -110,6 +112,7 @@ class CComCorrectDlg : public QDialog, public platform::MessageTarget {
     std::map<int, CComPreviewButton*> by_control_;
     QSlider* slider_ = nullptr;
     QCheckBox* preview_ = nullptr;
+    std::vector<QPushButton*> column_;
     QPushButton* reset_ = nullptr;
     uint32_t help_context_;
     std::function<void(const QString&)> message_box_;

@@ -1,6 +1,7 @@
 #include "composer/dialogs/com_preview_button.h"
 
 #include <QPainter>
+#include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
 
 #include <cstring>
@@ -70,7 +71,11 @@ QSize CComPreviewButton::sizeHint() const {
 void CComPreviewButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect client = rect();
-    painter.fillRect(client, palette().color(QPalette::Button));
+    // The button's own face and frame, so the variations read as buttons to press.
+    QStyleOptionButton face;
+    face.initFrom(this);
+    if (isDown()) face.state |= QStyle::State_Sunken;
+    style()->drawControl(QStyle::CE_PushButtonBevel, &face, &painter, this);
     if (!picture_.isNull()) {
         // At its own size and centred when it fits, else scaled down to fit.
         QSize size = picture_.size();
@@ -80,7 +85,6 @@ void CComPreviewButton::paintEvent(QPaintEvent*) {
                        client.top() + (client.height() - size.height()) / 2, size.width(),
                        size.height());
         painter.drawImage(at, picture_);
-        if (!isEnabled()) painter.fillRect(at, QColor(255, 255, 255, 96));
     }
     if (isDown()) {
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
