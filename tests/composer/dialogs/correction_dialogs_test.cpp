@@ -165,7 +165,8 @@ TEST_F(CorrectionDialog, BrightnessVariationsFollowTheListAndOkAppliesItAsOneSte
 
     click(dialog, 4101); // Bright at level 5 x 20
     dialog.GetLevelSlider()->setValue(7);
-    click(dialog, 4105); // High Contrast at 140
+    EXPECT_EQ(dialog.GetVariation(4105)->GetCorrection().level, 140); // shown at the new level
+    click(dialog, 4105);                                              // High Contrast at 140
     const CorrectStepList list = dialog.GetSteps();
     EXPECT_EQ(as_pairs(list), (Steps{{1416, 100}, {1433, 140}}));
     EXPECT_NE(current->Picture(), untouched);
