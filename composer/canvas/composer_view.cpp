@@ -18,6 +18,7 @@ CComposerView::CComposerView(QWidget* parent)
     : CComView(parent), red_eye_cursor_(RedEyeCursor()), cross_cursor_(CrossCursor()) {
     bind_commands();
     bind_tool_commands();
+    bind_dialog_commands();
     bind_property_commands();
     bind_region_commands();
     bind_messages();

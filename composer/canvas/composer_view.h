@@ -61,6 +61,10 @@ struct ComViewHooks {
     /// The Crop bar's fuzziness (0 to 10): how far a crop grows its cut and softens its
     /// edge. Without it crops are sharp.
     std::function<int()> crop_fuzziness;
+    /// The modal dialog of a tool mode (colour tone, brightness, drop shadow, button
+    /// effect): a function that runs it and reports the picture's changes to the view it is
+    /// given; empty when the program has no dialog for that mode.
+    std::function<std::function<void(platform::MessageTarget& view)>(int32_t mode)> tool_dialog;
 };
 
 class CComposerView : public CComView, public platform::CCmdTarget, public platform::MessageTarget {
@@ -179,6 +183,10 @@ class CComposerView : public CComView, public platform::CCmdTarget, public platf
     CComDib* single_selection() const;
     /// The commands that open the tool panes.
     void bind_tool_commands();
+    /// The commands that run the tool dialogs (colour tone, brightness, shadow, button).
+    void bind_dialog_commands();
+    /// Runs the dialog of a tool mode with that mode set, then returns to the mode before.
+    void run_tool_dialog(int32_t mode);
     /// A click of the red-eye or cross tool: the frame passes the picture and the point on
     /// to the tool's bar or dialog.
     void tool_click(QPoint client);

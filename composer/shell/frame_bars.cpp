@@ -16,6 +16,7 @@
 #include "composer/res/com_messages.h"
 #include "composer/shell/com_twain_client.h"
 #include "composer/shell/main_frame.h"
+#include "composer/shell/tool_dialogs.h"
 
 namespace {
 
@@ -124,5 +125,6 @@ ComViewHooks CanvasHooks(CMainFrame& frame, platform::CommandRouter& router) {
         auto* bar = dock ? dynamic_cast<CComCropBar*>(dock->widget()) : nullptr;
         return bar ? bar->GetFuzziness() : 0;
     };
+    hooks.tool_dialog = [&frame](int32_t mode) { return ToolDialogOfMode(frame, mode); };
     return hooks;
 }
