@@ -4,6 +4,7 @@
 #include "composer/dialogs/com_bright_cont_dlg.h"
 #include "composer/dialogs/com_color_tone_dlg.h"
 #include "composer/dialogs/com_ef_button_dlg.h"
+#include "composer/effect_dialogs/com_drop_shadow_dlg.h"
 #include "composer/shell/main_frame.h"
 
 namespace {
@@ -24,6 +25,11 @@ std::function<void(platform::MessageTarget&)> ToolDialogOfMode(CMainFrame& frame
     case kModeBrightness:
         return [&frame](platform::MessageTarget& view) {
             run_correction<CComBrightContDlg>(frame, view);
+        };
+    case kModeDropShadow:
+        return [&frame](platform::MessageTarget&) {
+            CComDropShadowDlg dialog(&frame);
+            dialog.exec();
         };
     case kModeButtonEffect:
         // The effect operations find the view themselves, through the effect host.

@@ -9,7 +9,6 @@
 class CMainFrame;
 
 /// The modal dialog of a canvas tool mode over the main window: Color Tone, Brightness/
-/// Contrast and Button Effect. Empty for a mode without a dialog (the drop shadow's is not
-/// there yet).
+/// Contrast, Shadow and Button Effect. Empty for a mode without a dialog.
 std::function<void(platform::MessageTarget& view)> ToolDialogOfMode(CMainFrame& frame,
                                                                     int32_t mode);

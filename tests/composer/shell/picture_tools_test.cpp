@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTimer>
 #include <QToolBar>
 
 #include <vector>
@@ -16,13 +17,17 @@
 #include "composer/bars/com_red_eyes_bar.h"
 #include "composer/canvas/composer_view.h"
 #include "composer/dialogs/com_cross_dlg.h"
+#include "composer/effect_dialogs/com_drop_shadow_dlg.h"
 #include "composer/document/com_image.h"
+#include "composer/document/com_rect.h"
 #include "composer/document/composer_doc.h"
 #include "composer/res/com_messages.h"
+#include "composer/res/command_ids.h"
 #include "composer/settings/settings_store.h"
 #include "composer/shell/composer_app.h"
 #include "composer/shell/main_frame.h"
 #include "platform/application_title.h"
+#include "platform/command_router.h"
 #include "support/settings_sandbox.h"
 
 namespace {
@@ -82,6 +87,19 @@ class PictureTools : public testing::Test {
         QMouseEvent release(QEvent::MouseButtonRelease, client, target->mapToGlobal(client),
                             Qt::LeftButton, Qt::NoButton, {});
         QApplication::sendEvent(target, &release);
+    }
+    /// Whether the update pass enables a command.
+    bool enabled(uint32_t id) {
+        struct Item : platform::CCmdUI {
+            using CCmdUI::CCmdUI;
+            void Enable(bool on) override {
+                CCmdUI::Enable(on);
+                enabled = on;
+            }
+            bool enabled = false;
+        } item(id);
+        item.DoUpdate(app.GetRouter(), true);
+        return item.enabled;
     }
     void show_pane(uint32_t pane) { SendMessage(frame(), WM_COM_SHOWTOOLPANE, pane, 0); }
     CComRedEyeBar* red_eyes() const {
@@ -292,6 +310,31 @@ TEST_F(PictureTools, WithoutAPictureTheCrossDialogReportsAFailedRun) {
     EXPECT_TRUE(dialog->GetOkButton()->isEnabled());
     dialog->reject();
     EXPECT_TRUE(doc()->GetCommandsEnabled());
+}
+
+TEST_F(PictureTools, ToolShadowRunsTheShadowDialogInShadowModeAsOneUndoStep) {
+    EXPECT_FALSE(enabled(ID_TOOL_SHADOW)); // no picture selected
+    CComImage* image = add_picture();
+    ASSERT_TRUE(enabled(ID_TOOL_SHADOW));
+    int mode_while_open = -1;
+    bool found = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<CComDropShadowDlg*>(QApplication::activeModalWidget());
+        found = dialog != nullptr;
+        mode_while_open = mode();
+        if (!dialog) return;
+        dialog->GetPreviewButton()->click();
+        dialog->GetOkButton()->click();
+    });
+    EXPECT_TRUE(app.GetRouter().Execute(ID_TOOL_SHADOW));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(mode_while_open, kModeDropShadow);
+    EXPECT_EQ(mode(), kModeSelect);
+    RECT grown;
+    image->GetBoundRect(grown);
+    EXPECT_EQ(grown, (RECT{20, 10, 70, 50})); // the default (5, 5) shadow, blur 2
+    EXPECT_EQ(doc()->GetUndoManager().GetStepCount(), 1);
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 } // namespace

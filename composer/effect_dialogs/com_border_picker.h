@@ -1,0 +1,42 @@
+#pragma once
+// The border picker of the Border dialog: a reduced copy of the picture with the inner edge
+// of the border drawn over it. A press or drag sets the border on each axis from the
+// pointer's distance to the nearer edge of the picture (0 outside it). Widths count in
+// full-size pixels: the picker knows the full width its reduced copy stands for.
+
+#include <QWidget>
+
+#include "core/model/dib_types.h"
+#include "platform/message_bus.h"
+
+#include "composer/effect_dialogs/picker_picture.h"
+
+class CComBorderPicker : public QWidget, public platform::MessageTarget {
+  public:
+    explicit CComBorderPicker(QWidget* parent = nullptr);
+
+    /// Shows a copy of `picture`, which the host has already reduced (and keeps), standing
+    /// for a picture `full_width` pixels wide; a null picture changes nothing.
+    void SetImage(const dDirectImage* picture, int32_t full_width);
+    void SetBorderWidths(int32_t width, int32_t height);
+    /// The widths in full-size pixels, each at least 1.
+    void GetBorderWidths(int32_t& width, int32_t& height) const;
+
+    const RECT& GetImageRect() const { return image_rect_; }
+    const RECT& GetInnerRect() const { return inner_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    void set_from_point(const QPoint& point);
+
+    PickerPicture picture_;
+    RECT image_rect_{0, 0, 0, 0};
+    RECT inner_{0, 0, 0, 0};
+    int32_t scale_ = 1;
+    bool dragging_ = false;
+};

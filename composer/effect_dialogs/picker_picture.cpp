@@ -1,0 +1,62 @@
+#include "composer/effect_dialogs/picker_picture.h"
+
+#include <QPainter>
+
+#include "compose/blend_bg_image.h"
+#include "composer/dialogs/com_image_pane.h"
+#include "composer/document/resize_to_fit.h"
+#include "core/model/image.h"
+
+bool PickerPicture::Reduce(const dDirectImage* picture, int32_t width, int32_t height,
+                           bool on_white) {
+    if (!picture || width <= 0 || height <= 0) return false;
+    dDirectImage* reduced = ResizeImageToFit(picture, width, height);
+    if (!reduced) return false;
+    if (on_white) {
+        const ARGB white(255, 255, 255, 255);
+        dBlendBGImage(reduced, 0, 0, reduced->width(), reduced->height(), white, 255);
+    }
+    Take(reduced);
+    return true;
+}
+
+void PickerPicture::Take(dDirectImage* image) {
+    if (!image) return;
+    image_.reset(image);
+    shown_ = DirectImageToPicture(*image_);
+}
+
+int32_t PickerPicture::Width() const {
+    return image_ ? image_->width() : 0;
+}
+
+int32_t PickerPicture::Height() const {
+    return image_ ? image_->height() : 0;
+}
+
+void PickerPicture::Draw(QPainter& painter, int32_t left, int32_t top) const {
+    if (!shown_.isNull()) painter.drawImage(QPoint(left, top), shown_);
+}
+
+void BeginXorMarks(QPainter& painter) {
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+void DrawMarker(QPainter& painter, const QPoint& centre, bool filled) {
+    constexpr int kRadius = 6;
+    const QBrush before = painter.brush();
+    if (filled) painter.setBrush(Qt::white);
+    painter.drawEllipse(centre, kRadius, kRadius);
+    painter.setBrush(before);
+}
+
+void DrawRectOutline(QPainter& painter, const RECT& rect) {
+    const QPoint corners[] = {{rect.left, rect.top},
+                              {rect.right, rect.top},
+                              {rect.right, rect.bottom},
+                              {rect.left, rect.bottom}};
+    painter.drawPolygon(corners, 4);
+}
