@@ -58,10 +58,10 @@ void CComBorderPicker::GetBorderWidths(int32_t& width, int32_t& height) const {
         width = height = 1;
         return;
     }
-    width = int32_t(int64_t(picture_width + inner_.left - inner_.right) * scale_ / 2 /
-                    picture_width);
-    height = int32_t(int64_t(picture_height + inner_.top - inner_.bottom) * scale_ / 2 /
-                     picture_width);
+    width =
+        int32_t(int64_t(picture_width + inner_.left - inner_.right) * scale_ / 2 / picture_width);
+    height =
+        int32_t(int64_t(picture_height + inner_.top - inner_.bottom) * scale_ / 2 / picture_width);
     width = std::max(width, 1);
     height = std::max(height, 1);
 }

@@ -28,7 +28,8 @@ CComCenterPicker::CComCenterPicker(QWidget* parent) : QWidget(parent) {
 void CComCenterPicker::SetImage(const dDirectImage* picture) {
     QRect inner = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin).normalized();
     const int32_t inner_left = inner.left(), inner_top = inner.top();
-    const int32_t inner_right = inner_left + inner.width(), inner_bottom = inner_top + inner.height();
+    const int32_t inner_right = inner_left + inner.width(),
+                  inner_bottom = inner_top + inner.height();
     if (!picture_.Reduce(picture, std::max(1, inner.width() / 3), std::max(1, inner.height() / 3),
                          true))
         return;
@@ -86,8 +87,9 @@ float CComCenterPicker::GetRadius() const {
 }
 
 void CComCenterPicker::move_centre(const QPoint& point) {
-    const QPoint moved(std::clamp(point.x(), range_rect_.left, std::max(range_rect_.left, range_rect_.right)),
-                       std::clamp(point.y(), range_rect_.top, std::max(range_rect_.top, range_rect_.bottom)));
+    const QPoint moved(
+        std::clamp(point.x(), range_rect_.left, std::max(range_rect_.left, range_rect_.right)),
+        std::clamp(point.y(), range_rect_.top, std::max(range_rect_.top, range_rect_.bottom)));
     handle_ += moved - centre_;
     centre_ = moved;
 }

@@ -31,8 +31,8 @@ constexpr int32_t kMaxTransparency = 100;
 
 /// A stored DWORD read as a signed value and held to a range.
 int32_t read_clamped(const char* name, int32_t fallback, int32_t low, int32_t high) {
-    const auto stored = int32_t(ReadAppRegistryDword(kDropShadowSection, name,
-                                                     uint32_t(fallback), false));
+    const auto stored =
+        int32_t(ReadAppRegistryDword(kDropShadowSection, name, uint32_t(fallback), false));
     return std::clamp(stored, low, high);
 }
 
@@ -175,8 +175,8 @@ void CComDropShadowDlg::build() {
         current_.blur = value;
         fill_fields();
     });
-    QWidget* order[] = {x_, y_, swatch_, eyedropper_, transparency_slider_, transparency_,
-                        blur_slider_, blur_};
+    QWidget* order[] = {
+        x_, y_, swatch_, eyedropper_, transparency_slider_, transparency_, blur_slider_, blur_};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

@@ -14,8 +14,7 @@
 #include "platform/help_service.h"
 #include "toolkit/effects/kro_effect.h"
 
-CComEffectOptionsDlg::CComEffectOptionsDlg(int32_t effect_id, uint32_t template_id,
-                                           QWidget* parent)
+CComEffectOptionsDlg::CComEffectOptionsDlg(int32_t effect_id, uint32_t template_id, QWidget* parent)
     : QDialog(parent), effect_id_(effect_id), template_id_(template_id) {
     on_message(WM_COM_PROGRESS,
                [this](platform::WPARAM kind, platform::LPARAM) { return OnProgress(kind); });
@@ -58,9 +57,8 @@ bool CComEffectOptionsDlg::RunEffect(bool final, bool changed) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (ok_) ok_->setEnabled(false);
     if (scaled_) CurrentEffect().set_scale(1.0f);
-    const bool done =
-        ApplyEffectToObject(object_, backup_.get(), effect_id_, &CurrentEffect(), this, final,
-                            changed, top_left_.x, top_left_.y);
+    const bool done = ApplyEffectToObject(object_, backup_.get(), effect_id_, &CurrentEffect(),
+                                          this, final, changed, top_left_.x, top_left_.y);
     QApplication::restoreOverrideCursor();
     return done;
 }

@@ -139,8 +139,7 @@ template <class Effect> class CComEffectOptions : public CComEffectOptionsDlg {
     const Effect& GetApplied() const { return applied_; }
 
   protected:
-    CComEffectOptions(int32_t effect_id, uint32_t template_id, const Effect& start,
-                      QWidget* parent)
+    CComEffectOptions(int32_t effect_id, uint32_t template_id, const Effect& start, QWidget* parent)
         : CComEffectOptionsDlg(effect_id, template_id, parent), current_(start), applied_(start),
           start_(start) {}
 

@@ -45,8 +45,8 @@ void CComHalfNdPicker::GetBandPositions(float& left, float& right) const {
 }
 
 void CComHalfNdPicker::move_handle(const QPoint& point) {
-    const int32_t y = std::clamp(point.y(), image_rect_.top,
-                                 std::max(image_rect_.top, image_rect_.bottom));
+    const int32_t y =
+        std::clamp(point.y(), image_rect_.top, std::max(image_rect_.top, image_rect_.bottom));
     if (point.x() < (image_rect_.left + image_rect_.right) / 2)
         left_height_ = y;
     else

@@ -24,7 +24,8 @@ CComXYPad::CComXYPad(QWidget* parent) : QWidget(parent) {
 void CComXYPad::SetImage(const dDirectImage* picture) {
     const QRect inner = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin).normalized();
     const int32_t inner_left = inner.left(), inner_top = inner.top();
-    const int32_t inner_right = inner_left + inner.width(), inner_bottom = inner_top + inner.height();
+    const int32_t inner_right = inner_left + inner.width(),
+                  inner_bottom = inner_top + inner.height();
     // The pad shows the picture as it is: a transparent part stays see-through.
     if (!picture_.Reduce(picture, inner.width() / 2, inner.height() / 2, false)) return;
     const int32_t w = picture_.Width(), h = picture_.Height();
@@ -48,14 +49,14 @@ void CComXYPad::GetPosition(float& x, float& y) const {
     const int32_t height = image_rect_.bottom - image_rect_.top;
     x = width ? float(point_.x() - (image_rect_.left + image_rect_.right) / 2) * 2 / float(width)
               : 0;
-    y = height
-            ? float(point_.y() - (image_rect_.top + image_rect_.bottom) / 2) * -2 / float(height)
-            : 0;
+    y = height ? float(point_.y() - (image_rect_.top + image_rect_.bottom) / 2) * -2 / float(height)
+               : 0;
 }
 
 void CComXYPad::move_point(const QPoint& point) {
-    point_ = QPoint(std::clamp(point.x(), range_rect_.left, std::max(range_rect_.left, range_rect_.right)),
-                    std::clamp(point.y(), range_rect_.top, std::max(range_rect_.top, range_rect_.bottom)));
+    point_ = QPoint(
+        std::clamp(point.x(), range_rect_.left, std::max(range_rect_.left, range_rect_.right)),
+        std::clamp(point.y(), range_rect_.top, std::max(range_rect_.top, range_rect_.bottom)));
     update();
     if (auto* host = FindPickerHost<PointPadHost>(this)) {
         float x = 0, y = 0;

@@ -10,10 +10,12 @@
 
 #include "composer/document/active_document.h"
 #include "composer/document/com_image.h"
+#include "composer/document/com_rect.h"
 #include "composer/document/composer_doc.h"
 #include "composer/effects/effect_dispatch.h"
 #include "composer/res/com_messages.h"
 #include "core/model/image.h"
+#include "core/model/image_exports.h"
 #include "support/settings_sandbox.h"
 
 inline std::vector<uint32_t> PixelsOf(const dDirectImage* image) {

@@ -54,7 +54,8 @@ constexpr uint32_t kTemplate = 333;
 class LevelDialog : public CComEffectOptions<LevelEffect> {
   public:
     explicit LevelDialog(bool scaled = false)
-        : CComEffectOptions<LevelEffect>(36, kTemplate, LevelEffect(10), nullptr) {
+        : CComEffectOptions<LevelEffect>(36, kTemplate, LevelEffect(10), nullptr),
+          scaled_preview(scaled) {
         preview = new CComEffectPreview(this);
         preview->setFixedSize(20, 20);
         auto* layout = new QVBoxLayout(this);
@@ -73,15 +74,15 @@ class LevelDialog : public CComEffectOptions<LevelEffect> {
         refresh();
     }
     void refresh() {
-        if (scaled_)
+        if (scaled_preview)
             RefreshScaledPreview();
         else
             RefreshPreview();
     }
     const LevelEffect& Current() const { return current_; }
 
+    bool scaled_preview;
     CComEffectPreview* preview = nullptr;
-    bool scaled_ = false;
 };
 
 class EffectOptionsProtocol : public EffectDialogTest {
@@ -90,22 +91,18 @@ class EffectOptionsProtocol : public EffectDialogTest {
         EffectDialogTest::SetUp();
         LevelEffect::applied = 0;
         LevelEffect::cancel_next = false;
+        original_copy.reset(dCreateDirectImage(shown()));
     }
     std::vector<uint32_t> levelled(int32_t level) {
         LevelEffect effect(level);
-        dDirectImagePtr from(dCreateDirectImage(original_image()));
-        dDirectImagePtr out(effect.apply(from.get()));
+        dDirectImagePtr out(effect.apply(original_copy.get()));
         return PixelsOf(out.get());
     }
-    const dDirectImage* original_image() {
-        if (!original_copy) original_copy.reset(dCreateDirectImage(shown()));
-        return original_copy.get();
-    }
+    /// The picture as it was before any dialog opened.
     dDirectImagePtr original_copy;
 };
 
 TEST_F(EffectOptionsProtocol, OpeningKeepsABackupAndPreviewsOnASmallCopyOnly) {
-    original_image();
     LevelDialog dialog;
     EXPECT_EQ(dialog.GetSelectedObject(), picture);
     ASSERT_TRUE(dialog.GetBackup());

@@ -14,6 +14,7 @@
 #include "composer/effect_dialogs/com_xy_pad.h"
 #include "composer/effect_dialogs/picker_hosts.h"
 #include "core/model/image.h"
+#include "core/model/image_exports.h"
 #include "core/model/image_ptr.h"
 
 namespace {
@@ -32,9 +33,7 @@ class Host : public QWidget,
     void SetBorder(int32_t width, int32_t height) override {
         reports.push_back({float(width), float(height)});
     }
-    void SetShadowOffset(int32_t x, int32_t y) override {
-        reports.push_back({float(x), float(y)});
-    }
+    void SetShadowOffset(int32_t x, int32_t y) override { reports.push_back({float(x), float(y)}); }
     std::vector<std::vector<float>> reports;
 };
 
@@ -47,7 +46,8 @@ class TwoPointHost : public QWidget, public TwoPointPickerHost {
 };
 
 dDirectImagePtr picture(int32_t w, int32_t h) {
-    dDirectImagePtr image(dCreateDirectImage(w, h));
+    dDirectImagePtr image(dCreateDirectImage());
+    EXPECT_EQ(image->set_dimension(w, h, nullptr), 0);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
             image->pixels(y)[x] = 0x80336699u;
@@ -160,10 +160,10 @@ TEST(XYPad, MapsPointsInHalfWidthsAndHalfHeightsHeldToTheRange) {
     EXPECT_EQ(f.picker->GetImageRect(), (RECT{42, 60, 114, 96}));
     EXPECT_EQ(f.picker->GetRangeRect(), (RECT{6, 42, 150, 114}));
     f.run({
-        {Mouse::kPress, {42, 60}, {-1, 1}},     // the picture's top-left corner
-        {Mouse::kMove, {150, 114}, {2, -2}},    // the range's bottom-right corner
-        {Mouse::kMove, {400, -50}, {2, 2}},     // held to the range
-        {Mouse::kMove, {78, 69}, {0, 0.5f}},    // above the centre is positive
+        {Mouse::kPress, {42, 60}, {-1, 1}},  // the picture's top-left corner
+        {Mouse::kMove, {150, 114}, {2, -2}}, // the range's bottom-right corner
+        {Mouse::kMove, {400, -50}, {2, 2}},  // held to the range
+        {Mouse::kMove, {78, 69}, {0, 0.5f}}, // above the centre is positive
         {Mouse::kRelease, {78, 69}, {}},
         {Mouse::kMove, {42, 60}, {}},
     });
@@ -178,9 +178,9 @@ TEST(HalfNdPicker, MovesTheHandleOfTheHalfThePointIsIn) {
     EXPECT_EQ(f.picker->GetImageRect(), (RECT{6, 42, 150, 114}));
     f.picker->SetBandPositions(0.25f, 0.75f);
     f.run({
-        {Mouse::kPress, {20, 0}, {0, 0.75f}},      // above the picture: the top
-        {Mouse::kMove, {140, 300}, {0, 1}},        // below it, right half: the bottom
-        {Mouse::kMove, {78, 78}, {0, 0.5f}},       // the centre line belongs to the right
+        {Mouse::kPress, {20, 0}, {0, 0.75f}}, // above the picture: the top
+        {Mouse::kMove, {140, 300}, {0, 1}},   // below it, right half: the bottom
+        {Mouse::kMove, {78, 78}, {0, 0.5f}},  // the centre line belongs to the right
         {Mouse::kMove, {77, 60}, {0.25f, 0.5f}},
         {Mouse::kRelease, {77, 60}, {}},
     });
@@ -213,10 +213,10 @@ TEST(ShadowOffsetPicker, DragsTheOffsetFromThePickersCentreHeldToThirtyTwo) {
     EXPECT_EQ(f.picker->GetShadowColor(), 0u);
     EXPECT_EQ(f.picker->GetObjectSquare(), (RECT{38, 38, 102, 102}));
     f.run({
-        {Mouse::kPress, {0, 0}, {}},             // a press only takes the mouse
+        {Mouse::kPress, {0, 0}, {}}, // a press only takes the mouse
         {Mouse::kMove, {80, 75}, {10, 5}},
         {Mouse::kMove, {300, -300}, {32, -32}},
-        {Mouse::kMove, {400, -400}, {}},         // the same offset: nothing
+        {Mouse::kMove, {400, -400}, {}}, // the same offset: nothing
         {Mouse::kRelease, {60, 60}, {-10, -10}},
         {Mouse::kMove, {80, 80}, {}},
     });
