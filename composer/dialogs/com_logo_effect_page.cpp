@@ -95,7 +95,7 @@ CComLogoPropEffectPage::CComLogoPropEffectPage(const QString& caption, QWidget* 
       strength_(new QSlider(Qt::Horizontal)), colour_(new CComColorButton),
       x_slider_(distance_slider()), y_slider_(distance_slider()), x_(new RangeSpinBox(-10, 10)),
       y_(new RangeSpinBox(-10, 10)),
-      timers_(new platform::WindowTimers([this](uint32_t id) { on_timer(id); }, this)) {
+      timers_(new platform::WindowTimers([this](uint32_t id) { OnTimer(id); }, this)) {
     objects_[0] = std::make_unique<CComLogoEffect>();
     objects_[1] = std::make_unique<CComLogoEffectBlur>(1);
     objects_[2] = std::make_unique<CComLogoEffectMotionBlur>(1, 0);
@@ -272,7 +272,7 @@ void CComLogoPropEffectPage::strength_changed() {
     apply();
 }
 
-void CComLogoPropEffectPage::on_timer(uint32_t id) {
+void CComLogoPropEffectPage::OnTimer(uint32_t id) {
     timers_->KillTimer(id);
     if (id == kStrengthTimer) {
         strength_changed();

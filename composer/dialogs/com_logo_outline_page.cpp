@@ -47,7 +47,7 @@ CComLogoPropOutlinePage::CComLogoPropOutlinePage(const QString& caption, QWidget
       transparency_group_(new CComPageGroup(tr("T&ransparency"))),
       thickness_(new QSlider(Qt::Horizontal)), colour_(new CComColorButton),
       transparency_slider_(new QSlider(Qt::Horizontal)), transparency_(new RangeSpinBox(0, 100)),
-      timers_(new platform::WindowTimers([this](uint32_t id) { on_timer(id); }, this)) {
+      timers_(new platform::WindowTimers([this](uint32_t id) { OnTimer(id); }, this)) {
     objects_[0] = std::make_unique<CComLogoOutline>(1);
     objects_[1] = std::make_unique<CComLogoOutlineNormal>(1, 0, 255);
     objects_[2] = std::make_unique<CComLogoOutlineHollow>(1, 0);
@@ -178,7 +178,7 @@ void CComLogoPropOutlinePage::thickness_changed() {
     apply();
 }
 
-void CComLogoPropOutlinePage::on_timer(uint32_t id) {
+void CComLogoPropOutlinePage::OnTimer(uint32_t id) {
     timers_->KillTimer(id);
     if (id == kThicknessTimer) {
         thickness_changed();

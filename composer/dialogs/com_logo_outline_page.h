@@ -44,6 +44,8 @@ class CComLogoPropOutlinePage : public CComStripPage {
     int GetEnabledGroups() const { return groups_; }
 
     void OnSetActive() override;
+    /// A page timer fired: the pause after typing or dragging is over.
+    void OnTimer(uint32_t id);
     void UpdateControls() override;
 
     std::vector<CComGalleryItem>& Items() { return items_; }
@@ -56,7 +58,6 @@ class CComLogoPropOutlinePage : public CComStripPage {
     void SetMessage(std::function<void(const QString&)> show) { message_ = std::move(show); }
 
   private:
-    void on_timer(uint32_t id);
     void thickness_changed();
     void enable_groups();
     void tell(const QString& text);

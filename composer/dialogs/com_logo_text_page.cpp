@@ -59,7 +59,7 @@ CComLogoPropTextPage::CComLogoPropTextPage(const QString& caption, QWidget* pare
       bold_(new QCheckBox(tr("Bol&d"))), italic_(new QCheckBox(tr("&Italic"))),
       anti_alias_(new QCheckBox(tr("&Anti-alias"))), underline_(new QCheckBox(tr("&Underline"))),
       strike_out_(new QCheckBox(tr("&Strikeout"))), alignment_(new QButtonGroup(this)),
-      timers_(new platform::WindowTimers([this](uint32_t id) { on_timer(id); }, this)) {
+      timers_(new platform::WindowTimers([this](uint32_t id) { OnTimer(id); }, this)) {
     // One record per family the screen offers. A family whose name does not fit the
     // record could never be found again by name, so it is not offered.
     for (const QString& family : QFontDatabase::families()) {
@@ -251,7 +251,7 @@ bool CComLogoPropTextPage::ReadControls() {
     return true;
 }
 
-void CComLogoPropTextPage::on_timer(uint32_t id) {
+void CComLogoPropTextPage::OnTimer(uint32_t id) {
     timers_->KillTimer(id);
     if (id == kTextTimer) {
         const QString before = values_.text;

@@ -67,6 +67,8 @@ class CComLogoPropTextPage : public CComPropPage {
     const std::vector<LOGFONT>& FontList() const { return fonts_; }
 
     void OnSetActive() override;
+    /// A page timer fired: the pause after typing or dragging is over.
+    void OnTimer(uint32_t id);
     void UpdateControls() override;
     /// Reads the controls into the values; on a range error the user is told and false
     /// returned with the values as they were.
@@ -91,7 +93,6 @@ class CComLogoPropTextPage : public CComPropPage {
   private:
     void read_defaults();
     void select_face(const QString& face);
-    void on_timer(uint32_t id);
     /// A face, style or alignment control changed.
     void style_changed();
     void auto_size_clicked();

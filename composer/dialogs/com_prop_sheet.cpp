@@ -201,8 +201,12 @@ void CComPropSheet::ApplyToLogo(CComLogo& logo) {
 }
 
 template <class Load> void CComPropSheet::load_shape(CComButton& button, Load load) {
-    // A shape that fails to load would leave the object without its picture: the new
-    // shape is loaded on a copy and taken only when it read.
+    // A shape that fails to load would leave the object without its picture: a button that
+    // has one loads the new shape on a copy and takes it only when it read.
+    if (!button.GetImage(kSourceImage)) {
+        load(button);
+        return;
+    }
     std::unique_ptr<CComDib> trial(button.Clone());
     auto* shaped = dynamic_cast<CComButton*>(trial.get());
     if (shaped && load(*shaped)) button.Copy(*shaped);
