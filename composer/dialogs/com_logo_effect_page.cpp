@@ -112,7 +112,7 @@ CComLogoPropEffectPage::CComLogoPropEffectPage(const QString& caption, QWidget* 
     auto* strip_layout = new QVBoxLayout(FocusStatic());
     strip_layout->setContentsMargins(0, 0, 0, 0);
     strip_layout->addWidget(strip);
-    FocusStatic()->setMinimumHeight(120);
+    FocusStatic()->setFixedHeight(kStripHeight);
 
     auto* square = new QGridLayout(direction_group_);
     square->setSpacing(2);

@@ -61,7 +61,7 @@ CComLogoPropOutlinePage::CComLogoPropOutlinePage(const QString& caption, QWidget
     auto* strip_layout = new QVBoxLayout(FocusStatic());
     strip_layout->setContentsMargins(0, 0, 0, 0);
     strip_layout->addWidget(strip);
-    FocusStatic()->setMinimumHeight(120);
+    FocusStatic()->setFixedHeight(kStripHeight);
 
     thickness_->setRange(1, 5);
     thickness_->setPageStep(1);

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "composer/bars/com_color_button.h"
 #include "composer/bars/com_color_view.h"
 #include "composer/dialogs/com_focus_static.h"
@@ -64,7 +66,8 @@ CComPropColorPage::CComPropColorPage(const QString& caption, const std::string& 
     views->setContentsMargins(0, 0, 0, 0);
     views->addWidget(colour_view_);
     views->addWidget(strip);
-    FocusStatic()->setMinimumSize(colour_view_->sizeHint());
+    FocusStatic()->setMinimumWidth(colour_view_->sizeHint().width());
+    FocusStatic()->setFixedHeight(std::max(colour_view_->sizeHint().height(), kStripHeight));
 
     auto* group_label = new QLabel(tr("&Group:"));
     group_label->setBuddy(combo_);

@@ -48,6 +48,9 @@ class CComPropPage : public QWidget, public platform::MessageTarget {
     bool modified_ = false;
 };
 
+/// The height of a page's item strip: one row of titled thumbnails and the scroll bar.
+inline constexpr int kStripHeight = 124;
+
 /// A page whose main control is an item strip (or another focus-reporting view) over a
 /// focus static.
 class CComStripPage : public CComPropPage {

@@ -24,7 +24,7 @@ CComShapePropPage::CComShapePropPage(int template_id, const QString& caption, bo
     auto* strip_layout = new QVBoxLayout(FocusStatic());
     strip_layout->setContentsMargins(0, 0, 0, 0);
     strip_layout->addWidget(strip);
-    FocusStatic()->setMinimumHeight(120);
+    FocusStatic()->setFixedHeight(kStripHeight);
 
     auto* group_label = new QLabel(tr("&Group:"));
     group_label->setBuddy(combo_);
