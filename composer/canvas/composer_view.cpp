@@ -20,6 +20,7 @@ CComposerView::CComposerView(QWidget* parent)
     bind_tool_commands();
     bind_dialog_commands();
     bind_property_commands();
+    bind_style_commands();
     bind_region_commands();
     bind_messages();
     ResetMode();
@@ -81,6 +82,7 @@ void CComposerView::OnUpdate(platform::CView*, intptr_t hint, platform::CObject*
         if (hint == kHintSelection || hint == kHintObjectChanged || hint == kHintObjectRemoved)
             UpdateTracker(true);
     }
+    if (hint == kHintSelection) ShowStyleProperties(false);
     check_mode();
 }
 

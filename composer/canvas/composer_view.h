@@ -20,6 +20,7 @@
 class CComDib;
 class CComObList;
 class CComObjectPropSheet;
+class CComPropFrame;
 class QMimeData;
 class CComposerDoc;
 
@@ -108,6 +109,19 @@ class CComposerView : public CComView, public platform::CCmdTarget, public platf
     /// one undo step (none when nothing changed).
     void ApplyObjectProperties();
     CComObjectPropSheet* GetPropertySheet() const { return property_sheet_; }
+    /// The logo, button and photo-frame property windows: the window of the one selected
+    /// object's kind loads the object when `show` is set or it is shown already (made
+    /// first when needed); the others are hidden. `show` also shows the chosen window.
+    void ShowStyleProperties(bool show);
+    /// Makes the floating property window of a kind (1 logo, 2 button, 3 photo frame),
+    /// centred over the view; null when it cannot be made.
+    CComPropFrame* CreatePropFrame(int kind);
+    /// The property window of a kind, null before its first use.
+    CComPropFrame* GetPropFrame(int kind) const;
+    /// A page of a property window changed: the one selected object takes it as one undo
+    /// step. The answer is the logo's font height from before the change when `lParam`
+    /// asks for it, else 0.
+    platform::LRESULT ApplyStyleProperties(platform::WPARAM wParam, platform::LPARAM lParam);
     /// The tracker's handle size: handles and outlines around a changed object are
     /// repainted with it.
     int DirtyMargin() const override;
@@ -179,6 +193,8 @@ class CComposerView : public CComView, public platform::CCmdTarget, public platf
     void bind_messages();
     /// The Properties command and the sheet's message.
     void bind_property_commands();
+    /// Edit Object and the property windows' message.
+    void bind_style_commands();
     /// The selected object when exactly one is selected; else null.
     CComDib* single_selection() const;
     /// The commands that open the tool panes.
@@ -233,6 +249,9 @@ class CComposerView : public CComView, public platform::CCmdTarget, public platf
     ComViewHooks hooks_;
     /// Made on first use; a child window of the view, so it goes with it.
     CComObjectPropSheet* property_sheet_ = nullptr;
+    /// The logo, button and photo-frame property windows, made on first use; child windows
+    /// of the view.
+    CComPropFrame* prop_frames_[3] = {nullptr, nullptr, nullptr};
     /// Set when a right press cancelled a drag, so the context menu it also asks for stays
     /// closed.
     bool right_cancelled_ = false;

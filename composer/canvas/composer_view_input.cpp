@@ -295,6 +295,7 @@ void CComposerView::end_tracking(int result) {
         flush_rects(before, after);
         doc->UpdateAllViews(this, kHintObjectChanged, head);
         UpdateTracker(true);
+        ShowStyleProperties(false);
     } else if (result == kTrackNothing) {
         for (auto& action : track_actions_)
             action->ForgetDone();

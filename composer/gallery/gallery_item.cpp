@@ -70,6 +70,25 @@ bool CComGalleryItem::HitTest(const QPoint& point) const {
     return visible_ && !GetCell().isEmpty() && GetCell().contains(point);
 }
 
+void CComGalleryItem::MoveUpAfter(const CComGalleryItem& removed) {
+    if (index_ > removed.index_) {
+        --index_;
+        all_cell_.translate(-removed.all_cell_.width(), 0);
+    }
+    if (group_ == removed.group_ && folder_index_ > removed.folder_index_) {
+        --folder_index_;
+        group_cell_.translate(-removed.group_cell_.width(), 0);
+    }
+}
+
+void EraseGalleryItem(std::vector<CComGalleryItem>& items, size_t position) {
+    if (position >= items.size()) return;
+    const CComGalleryItem removed = items[position];
+    items.erase(items.begin() + std::ptrdiff_t(position));
+    for (CComGalleryItem& item : items)
+        item.MoveUpAfter(removed);
+}
+
 void ScanGalleryFolder(std::vector<CComGalleryItem>& items, const std::string& folder, int group,
                        uint32_t type_mask) {
     std::vector<std::string> paths;

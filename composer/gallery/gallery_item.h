@@ -47,6 +47,9 @@ class CComGalleryItem {
     const QRect& GetCell() const { return filtered_ ? group_cell_ : all_cell_; }
     /// True inside the current cell of a visible item that has one.
     bool HitTest(const QPoint& point) const;
+    /// Closes the gap that `removed` leaves: an item after it in the vector moves one
+    /// place up among all items, and one after it in the same group one place up there.
+    void MoveUpAfter(const CComGalleryItem& removed);
 
   private:
     int group_;
@@ -68,6 +71,10 @@ class CComGalleryItem {
 /// inside the folder. A folder that cannot be read adds nothing.
 void ScanGalleryFolder(std::vector<CComGalleryItem>& items, const std::string& folder, int group,
                        uint32_t type_mask);
+
+/// Deletes the item at `position` (nothing past the end) and moves the following items
+/// into its place, their indexes and cells included; the ids stay.
+void EraseGalleryItem(std::vector<CComGalleryItem>& items, size_t position);
 
 /// The first item whose title equals the path's file name without folder and extension,
 /// without regard to case; null when none.

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 
 #include "composer/dialogs/com_align_dlg.h"
+#include "composer/dialogs/com_wizard_dialog.h"
 #include "composer/dialogs/install_dialogs.h"
 #include "composer/dialogs/preview_file_dialog.h"
 #include "platform/application_title.h"
@@ -57,6 +58,7 @@ ComCommandHooks DefaultCommandHooks(QWidget* parent) {
     hooks.save_wizard = [parent](dDirectImage* canvas, dDirectImage* objects) {
         RunSaveWizard(parent, canvas, objects);
     };
+    hooks.object_wizard = [parent](int kind) { return RunObjectWizard(parent, kind); };
     hooks.clipboard = [] { return QGuiApplication::clipboard()->mimeData(); };
     hooks.wait_cursor = [](bool on) {
         if (on)

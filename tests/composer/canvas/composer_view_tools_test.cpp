@@ -13,8 +13,10 @@
 
 #include "composer/canvas/composer_view.h"
 #include "composer/dialogs/com_object_prop_sheet.h"
+#include "composer/dialogs/com_prop_sheet.h"
 #include "composer/dialogs/range_spin_box.h"
 #include "composer/document/com_image.h"
+#include "composer/document/com_logo.h"
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_commands.h"
 #include "composer/document/undo_actions.h"
@@ -188,7 +190,7 @@ TEST_F(ViewTools, StatusPanesShowTheSelectionsPlaceAndSize) {
 TEST_F(ViewTools, ContextMenuRunsThroughTheProgramsCommands) {
     const std::vector<std::string> items = context_menu("&Delete");
     ASSERT_EQ(items.size(), 16u);
-    EXPECT_EQ(items.front(), "Edit &Object...");
+    EXPECT_EQ(items.front(), "-Edit &Object..."); // a picture has no property window
     EXPECT_EQ(items[4], "&Delete");
     EXPECT_EQ(items[6], "Mov&e>");
     EXPECT_EQ(items[14], "-Save &Wizard..."); // no handler in this program: greyed
@@ -204,12 +206,19 @@ TEST_F(ViewTools, ContextMenuRunsThroughTheProgramsCommands) {
 }
 
 TEST_F(ViewTools, DoubleClickEditsTheObjectInSelectModeOnly) {
+    auto* logo = new CComLogo;
+    logo->SetText("Logo\r\n");
+    doc.AddObject(logo, true);
+    doc.SelectObject(logo);
     QMouseEvent event(QEvent::MouseButtonDblClick, QPointF(70, 70), QPointF(70, 70), Qt::LeftButton,
                       Qt::LeftButton, {});
+    set_mode(kModeBrightness, true);
     QApplication::sendEvent(view->viewport(), &event);
-    set_mode(kModeRedEye, true);
+    EXPECT_EQ(view->GetPropFrame(kPropLogo), nullptr);
+    set_mode(kModeBrightness, false);
     QApplication::sendEvent(view->viewport(), &event);
-    EXPECT_EQ(program.run, std::vector<uint32_t>{ID_EDIT_OBJECT});
+    ASSERT_NE(view->GetPropFrame(kPropLogo), nullptr);
+    EXPECT_TRUE(view->GetPropFrame(kPropLogo)->isVisible());
 }
 
 TEST_F(ViewTools, ToolPaneCommandsNeedTheirPaneAndAskTheFrameToShowIt) {

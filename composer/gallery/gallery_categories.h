@@ -1,0 +1,39 @@
+#pragma once
+// The categories of the property pages' item strips: the button shapes, the photo-frame
+// shapes and the fill materials. Each category names a folder of the gallery; loading fills
+// a group combo with the categories' display names and scans their folders into one item
+// vector whose items carry their category id as group.
+
+#include <string>
+#include <vector>
+
+#include "composer/gallery/gallery_item.h"
+
+class QComboBox;
+
+/// One entry of a group combo: its id (0 "All") and its folder (empty for "All" and for
+/// plain colours).
+struct CComGalleryCategory {
+    int id = 0;
+    std::string folder;
+    std::string name;
+};
+
+/// "All", "Circle", "Quadrangle", "Goods", "Nature" and "Shape": the folders Circle,
+/// Quadra, Goods, Nature and Shape below the user gallery's "Button" folder.
+void LoadButtonCategories(QComboBox* combo, std::vector<CComGalleryCategory>& categories,
+                          std::vector<CComGalleryItem>& items);
+/// "All", "Flat" and "Solid": the folders Flat and Solid below the user gallery's "Frame".
+void LoadFrameCategories(QComboBox* combo, std::vector<CComGalleryCategory>& categories,
+                         std::vector<CComGalleryItem>& items);
+/// "Plain Color" (1), "Gradation" (2: the gradation files of the gallery's "Grade" folder)
+/// and "Texture" (3: the pictures of its "Texture" folder).
+void LoadTextureCategories(QComboBox* combo, std::vector<CComGalleryCategory>& categories,
+                           std::vector<CComGalleryItem>& items);
+
+/// Selects the combo entry of the category `id` (names compared without regard to case);
+/// nothing when there is none.
+void SelectGalleryCategory(QComboBox* combo, const std::vector<CComGalleryCategory>& categories,
+                           int id);
+/// The id of the category the combo shows; -1 when none.
+int GetSelectedCategory(const QComboBox* combo, const std::vector<CComGalleryCategory>& categories);
