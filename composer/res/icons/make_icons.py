@@ -62,9 +62,12 @@ ICONS = {
     104: rect(1.5, 1.5, 13, 13) + rect(3.5, 3.5, 4, 4, fill=RED) + rect(8.5, 3.5, 4, 4, fill=GREEN)
          + rect(3.5, 8.5, 4, 4, fill=BLUE) + rect(8.5, 8.5, 4, 4, fill=YELLOW),  # Template Gallery
     106: rect(1.5, 1.5, 13, 13, fill="#eeeeee") + stack(-1),  # Object Stack
-    33300: stack(2),  # Bring to Front
-    33301: stack(1) + path("M14 9V3m-2 2l2-2 2 2", stroke=GREEN, width=1.3),  # Bring Forward
-    33302: stack(1) + path("M14 7v6m-2-2l2 2 2-2", stroke=RED, width=1.3),  # Send Backward
+    33300: path("M3 13.5l5-11 5 11", stroke=BLUE, width=1.8) + line(5, 10, 11, 10, BLUE, 1.6)
+           + path("M11.5 1.5l1 2 2 1-2 1-1 2-1-2-2-1 2-1z", fill=YELLOW, stroke=YELLOW),  # Logo Wizard
+    33301: rect(1.5, 4.5, 13, 7, fill="#dfe8f8", rx=3) + rect(3.5, 6.5, 9, 3, fill=BLUE, rx=1)
+           + path("M11.5 0.5l1 2 2 1-2 1-1 2-1-2-2-1 2-1z", fill=YELLOW, stroke=YELLOW),  # Button Wizard
+    33302: rect(1.5, 2.5, 13, 11, fill="#c8a060") + rect(4, 5, 8, 6, fill="#e6efff")
+           + path("M12.5 0.5l1 2 2 1-2 1-1 2-1-2-2-1 2-1z", fill=YELLOW, stroke=YELLOW),  # Photo Frame Wizard
     33400: path("M10 2.5l3.5 3.5-6 6-3.5-3.5z", fill=YELLOW)
            + path("M4 9l3 3c-1 2-3 2.5-5.5 2.5 0-2.5.5-4.5 2.5-5.5z", fill=BLUE),  # Paint
     33402: path("M4.5 1.5v10h10", width=1.6) + path("M1.5 4.5h10v10", width=1.6, stroke=BLUE),  # Crop
