@@ -35,11 +35,7 @@ class CComTipPreview : public QWidget {
     void SetSizes(int32_t small_size, int32_t large_size, bool hard);
     /// Shows another kind of tip; nothing when it is the shown one.
     void SetKind(int32_t kind);
-    int32_t GetKind() const { return kind_; }
     void SetSelected(bool selected);
-    bool IsSelected() const { return selected_; }
-    int32_t GetSmallSize() const { return small_size_; }
-    int32_t GetLargeSize() const { return large_size_; }
     /// The rendered preview; null when the kind has no tip.
     const QImage& GetPreview() const { return preview_; }
 

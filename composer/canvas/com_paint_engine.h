@@ -77,12 +77,9 @@ class CComPaintEngine {
     const CComImage* GetTarget() const { return target_; }
     /// The settings of the current or last press.
     const CComPaintSettings& GetSettings() const { return settings_; }
-    ComPaintKind GetKind() const { return kind_; }
     /// The running shape's rubber band, drawn inverting in client coordinates (logical
     /// minus `scroll`); nothing outside a shape.
     void DrawRubberBand(QPainter& painter, dPoint scroll) const;
-    /// The squared distance between stamps of the running stroke.
-    float GetSpacing() const { return spacing_; }
 
     /// The Shift constraint of a shape's end against its start (logical points): the
     /// straight line snaps to an axis when the smaller difference is under half the larger;
