@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMouseEvent>
+#include <QStatusBar>
 
 #include "composer/canvas/composer_view.h"
 #include "composer/document/com_image.h"
@@ -260,4 +262,41 @@ TEST_F(ViewPaint, TheZoomToolZoomsWithoutAPicture) {
     EXPECT_EQ(doc.GetSelection().GetCount(), 0); // no new picture for the zoom
     drag({{100, 100}}, Qt::AltModifier);
     EXPECT_EQ(view.GetZoom(), 12);
+}
+
+TEST_F(ViewPaint, StampsReachThePictureWhileTheStrokeRuns) {
+    mouse(QEvent::MouseButtonPress, {60, 60});
+    mouse(QEvent::MouseMove, {70, 60});
+    QCoreApplication::processEvents(); // the posted repaint requests
+    EXPECT_EQ(doc.GetSelectedImage()->PendingStrokePoints(), 0u);
+    EXPECT_EQ(pixel(70, 60), kRedPixel);
+    mouse(QEvent::MouseButtonRelease, {70, 60});
+}
+
+TEST_F(ViewPaint, TheEraserClearsUnderItsTipOnly) {
+    use(kPaintRectInside, 0);
+    drag({{60, 60}, {100, 100}});
+    use(kPaintEraser, 7);
+    bar.primary = kForeground;
+    drag({{80, 80}});
+    EXPECT_EQ(pixel(80, 80) >> 24, 0u);
+    EXPECT_EQ(pixel(80, 77) >> 24, 0u);         // inside the disc of 7
+    EXPECT_EQ(pixel(77, 77), kBluePixel);       // a corner of the tip, outside the disc
+    EXPECT_EQ(pixel(80, 80) & 0xFFFFFF, 0xFFu); // erasing keeps the colour
+}
+
+TEST_F(ViewPaint, TheStatusBarNamesTheToolAndItsPoints) {
+    QMainWindow frame;
+    view.setParent(&frame);
+    frame.setCentralWidget(&view);
+    use(kPaintRect, 1);
+    mouse(QEvent::MouseButtonPress, {60, 60});
+    mouse(QEvent::MouseMove, {70, 65});
+    EXPECT_EQ(frame.statusBar()->currentMessage(), "Rectangle : (60,60) -> (70,65)");
+    mouse(QEvent::MouseButtonRelease, {70, 65});
+    EXPECT_EQ(frame.statusBar()->currentMessage(), "For Help, press F1.");
+    use(kPaintAirBrush, 3);
+    mouse(QEvent::MouseMove, {12, 34});
+    EXPECT_EQ(frame.statusBar()->currentMessage(), "Air Brush : (12,34)");
+    view.setParent(nullptr);
 }
