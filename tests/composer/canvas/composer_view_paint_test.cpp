@@ -9,6 +9,7 @@
 #include "composer/document/com_image.h"
 #include "composer/document/com_object_list.h"
 #include "composer/document/composer_doc.h"
+#include "composer/document/view_hints.h"
 #include "composer/res/com_messages.h"
 #include "composer/settings/com_preferences.h"
 #include "core/model/image.h"
@@ -299,4 +300,15 @@ TEST_F(ViewPaint, TheStatusBarNamesTheToolAndItsPoints) {
     mouse(QEvent::MouseMove, {12, 34});
     EXPECT_EQ(frame.statusBar()->currentMessage(), "Air Brush : (12,34)");
     view.setParent(nullptr);
+}
+
+TEST_F(ViewPaint, AStrokeWhosePictureIsUndoneEndsThere) {
+    mouse(QEvent::MouseButtonPress, {60, 60});
+    ASSERT_TRUE(view.IsPainting());
+    doc.GetUndoManager().Undo(); // the picture painted on leaves the stack
+    doc.UpdateAllViews(nullptr, kHintCanvasChanged, nullptr);
+    EXPECT_FALSE(view.IsPainting());
+    mouse(QEvent::MouseMove, {70, 60});
+    mouse(QEvent::MouseButtonRelease, {70, 60});
+    EXPECT_EQ(image->GetImage(kShownImage)->pixels(10)[15] >> 24, 0u);
 }
