@@ -23,6 +23,7 @@ CComposerView::CComposerView(QWidget* parent)
     bind_style_commands();
     bind_region_commands();
     bind_messages();
+    bind_paint();
     ResetMode();
     grid_shown_ = ThePreferences().grid_state & kGridShow;
     viewport()->setMouseTracking(true); // the cursor follows the tracker's handles

@@ -10,11 +10,13 @@
 #include <optional>
 #include <string>
 
+#include "composer/canvas/com_paint_engine.h"
 #include "composer/canvas/com_rect_tracker.h"
 #include "composer/canvas/com_select_tool.h"
 #include "composer/canvas/com_view.h"
 #include "platform/command_router.h"
 #include "platform/message_bus.h"
+#include "platform/window_timers.h"
 #include "toolkit/undo/undo_manager.h"
 
 class CComDib;
@@ -66,6 +68,11 @@ struct ComViewHooks {
     /// effect): a function that runs it and reports the picture's changes to the view it is
     /// given; empty when the program has no dialog for that mode.
     std::function<std::function<void(platform::MessageTarget& view)>(int32_t mode)> tool_dialog;
+    /// The Paint Tool bar's settings for a press (type, tip, transparency, tolerance) and
+    /// the kind of the press (ComPaintKind). Without it paint mode paints nothing.
+    std::function<int32_t(CComPaintSettings&)> paint_settings;
+    /// The Color Palette bar's foreground and background colours (0x00BBGGRR).
+    std::function<void(uint32_t& foreground, uint32_t& background)> palette_colors;
 };
 
 class CComposerView : public CComView, public platform::CCmdTarget, public platform::MessageTarget {
@@ -154,6 +161,16 @@ class CComposerView : public CComView, public platform::CCmdTarget, public platf
     /// Writes the tracking's change to the main window's status bar; without `show`, the
     /// idle prompt.
     void ShowTrackStatus(bool show, int kind, const RECT& start, const RECT& current, int angle);
+    /// Shows a text in the main window's status bar.
+    void ShowStatusText(const QString& text);
+    /// The paint tool that paint mode drives.
+    CComPaintEngine& GetPaintEngine() { return paint_engine_; }
+    /// The view's window timers; timer 1 stamps the air brush again while the pointer rests
+    /// during a stroke, and stops when the engine has nothing to stamp.
+    void OnTimer(uint32_t id);
+    bool IsRepeatTimerRunning() const;
+    /// Whether a paint stroke or shape holds the mouse.
+    bool IsPainting() const { return painting_; }
 
   protected:
     /// Ctrl with the wheel zooms around the point under the mouse; the plain wheel scrolls.
@@ -174,6 +191,21 @@ class CComposerView : public CComView, public platform::CCmdTarget, public platf
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    /// Connects the paint engine to the hooks and makes the window timers.
+    void bind_paint();
+    /// A press in paint mode: a new picture when nothing is selected, the undo step of the
+    /// stroke, then the engine's press.
+    void paint_press(QPoint client, Qt::KeyboardModifiers modifiers);
+    /// A move in paint mode: continues the stroke while it holds the mouse, else the cursor
+    /// and the hover text.
+    void paint_move(QPoint client, Qt::KeyboardModifiers modifiers);
+    void paint_release(QPoint client, Qt::KeyboardModifiers modifiers);
+    /// The document and logical points of a client point, snapped to the grid when the grid
+    /// snaps, the tool `snaps` and Alt is up.
+    void paint_points(QPoint client, Qt::KeyboardModifiers modifiers, bool snaps, dPoint& doc,
+                      dPoint& logical) const;
+    /// Ends a stroke whose picture left the document.
+    void check_stroke_target();
     /// The commands of region mode: Crop and Cancel Selection.
     void bind_region_commands();
     /// A press in region mode: a new region, a change of the region, or a zoom click.
@@ -268,4 +300,9 @@ class CComposerView : public CComView, public platform::CCmdTarget, public platf
     /// Where the region was drawn, and the scroll position, when its tracking began.
     RECT region_drawn_start_ = {0, 0, 0, 0};
     dPoint region_scroll_start_ = {0, 0};
+    CComPaintEngine paint_engine_;
+    /// Whether the running stroke follows the grid; taken at its press.
+    bool stroke_snaps_ = false;
+    bool painting_ = false;
+    platform::WindowTimers* timers_ = nullptr;
 };

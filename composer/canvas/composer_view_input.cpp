@@ -119,6 +119,7 @@ void CComposerView::paintEvent(QPaintEvent* event) {
     // The region is drawn over the canvas only.
     painter.setClipRect(CanvasClientRect());
     select_tool_.Draw(painter);
+    paint_engine_.DrawRubberBand(painter, GetScrollPosition());
 }
 
 void CComposerView::mousePressEvent(QMouseEvent* event) {
@@ -139,10 +140,20 @@ void CComposerView::mousePressEvent(QMouseEvent* event) {
         tool_click(client);
     else if (mode_ == kModeRegion)
         region_press(client, event->modifiers());
+    else if (mode_ == kModePaint)
+        paint_press(client, event->modifiers());
 }
 
 void CComposerView::mouseMoveEvent(QMouseEvent* event) {
     if (feed_region_tracking(event)) return;
+    if (painting_) {
+        // Without the button the release went to another window: the stroke ends here.
+        if (event->buttons() & Qt::LeftButton)
+            paint_move(event->position().toPoint(), event->modifiers());
+        else
+            paint_release(event->position().toPoint(), event->modifiers());
+        return;
+    }
     if (!tracker_.IsTracking()) {
         if (mode_ == kModeSelect) {
             if (!tracker_.SetCursor(viewport(), event->position().toPoint()))
@@ -156,6 +167,8 @@ void CComposerView::mouseMoveEvent(QMouseEvent* event) {
             viewport()->setCursor(red_eye_cursor_);
         } else if (mode_ == kModeCross) {
             viewport()->setCursor(cross_cursor_);
+        } else if (mode_ == kModePaint) {
+            paint_move(event->position().toPoint(), event->modifiers());
         } else {
             viewport()->unsetCursor();
         }
@@ -179,6 +192,10 @@ void CComposerView::focusOutEvent(QFocusEvent* event) {
 
 void CComposerView::mouseReleaseEvent(QMouseEvent* event) {
     if (feed_region_tracking(event)) return;
+    if (painting_ && event->button() == Qt::LeftButton) {
+        paint_release(event->position().toPoint(), event->modifiers());
+        return;
+    }
     if (!tracker_.IsTracking() || event->button() != Qt::LeftButton) return;
     end_tracking(tracker_.TrackRelease(event->position().toPoint(), event->modifiers()));
 }

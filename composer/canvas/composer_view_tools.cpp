@@ -115,6 +115,7 @@ void CComposerView::SetToolMode(int32_t mode, bool enter) {
 void CComposerView::check_mode() {
     const CComposerDoc* doc = GetDocument();
     if (!doc) return;
+    check_stroke_target();
     const bool lost = (mode_ == kModePaint && !doc->CanPaint()) ||
                       ((mode_ == kModeRedEye || mode_ == kModeCross) && !doc->GetSelectedImage());
     if (!lost) return;

@@ -1,5 +1,6 @@
 #include "composer/canvas/tool_cursors.h"
 
+#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -72,4 +73,26 @@ QCursor ZoomInCursor() {
 
 QCursor ZoomOutCursor() {
     return magnifier(false);
+}
+
+QCursor PaintToolCursor(uint32_t icon) {
+    constexpr int kCross = 7; // the hot spot
+    QPainterPath cross;
+    cross.moveTo(kCross, 1);
+    cross.lineTo(kCross, kCross - 2);
+    cross.moveTo(kCross, kCross + 2);
+    cross.lineTo(kCross, 2 * kCross - 1);
+    cross.moveTo(1, kCross);
+    cross.lineTo(kCross - 2, kCross);
+    cross.moveTo(kCross + 2, kCross);
+    cross.lineTo(2 * kCross - 1, kCross);
+    QPixmap pixmap(kSize, kSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.strokePath(cross, QPen(Qt::white, 3));
+    painter.strokePath(cross, QPen(Qt::black, 1));
+    const QIcon picture(QStringLiteral(":/icons/%1.svg").arg(icon));
+    picture.paint(&painter, QRect(kCentre - 1, kCentre - 1, 16, 16));
+    painter.end();
+    return QCursor(pixmap, kCross, kCross);
 }

@@ -8,6 +8,7 @@
 #include "composer/bars/com_gallery_bar.h"
 #include "composer/bars/com_object_stack_bar.h"
 #include "composer/bars/com_object_stack_view.h"
+#include "composer/bars/com_paint_tool_bar.h"
 #include "composer/bars/com_red_eyes_bar.h"
 #include "composer/dialogs/com_cross_dlg.h"
 #include "composer/effects/effect_dispatch.h"
@@ -51,8 +52,12 @@ void connect_effects(CMainFrame& frame, CComColorPaletteBar* palette) {
     });
 }
 
-/// The Red Eyes bar and the modeless Cross dialog, which work on the selected picture.
+/// The Paint Tool bar, the Red Eyes bar and the modeless Cross dialog, which work on the
+/// selected picture.
 void plug_picture_tools(CMainFrame& frame) {
+    auto* paint = new CComPaintToolBar;
+    paint->SetActiveViewSource(active_view_of(frame));
+    frame.PlugBar(FrameBar::PaintTool, paint, paint->windowTitle());
     auto* red_eyes = new CComRedEyeBar;
     red_eyes->SetActiveViewSource(active_view_of(frame));
     frame.PlugBar(FrameBar::RedEyes, red_eyes, red_eyes->windowTitle());
@@ -126,5 +131,15 @@ ComViewHooks CanvasHooks(CMainFrame& frame, platform::CommandRouter& router) {
         return bar ? bar->GetFuzziness() : 0;
     };
     hooks.tool_dialog = [&frame](int32_t mode) { return ToolDialogOfMode(frame, mode); };
+    hooks.paint_settings = [&frame](CComPaintSettings& settings) -> int32_t {
+        QDockWidget* dock = frame.GetBar(FrameBar::PaintTool);
+        auto* bar = dock ? dynamic_cast<CComPaintToolBar*>(dock->widget()) : nullptr;
+        return bar ? bar->GetPaintSettings(settings) : kPaintKindNone;
+    };
+    hooks.palette_colors = [&frame](uint32_t& foreground, uint32_t& background) {
+        QDockWidget* dock = frame.GetBar(FrameBar::ColorPalette);
+        if (auto* bar = dock ? dynamic_cast<CComColorPaletteBar*>(dock->widget()) : nullptr)
+            bar->GetColors(foreground, background);
+    };
     return hooks;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Puts the composer's bars into the main frame's places, before the frame restores their
-// stored layout: the Color Palette, the gallery, the Object Stack, the Crop bar and the Red
-// Eyes bar, the maker of the Cross dialog, and the scanning command. Also tells the canvas
-// and the effect operations what they need of the frame and its bars.
+// stored layout: the Color Palette, the gallery, the Object Stack, the Paint Tool bar, the
+// Crop bar and the Red Eyes bar, the maker of the Cross dialog, and the scanning command.
+// Also tells the canvas and the effect operations what they need of the frame and its bars.
 
 #include "composer/canvas/composer_view.h"
 #include "platform/command_router.h"
@@ -12,6 +12,6 @@ class CMainFrame;
 
 void PlugComposerBars(CMainFrame& frame, CComposerDoc& document, platform::CommandRouter& router);
 
-/// The frame's status panes, the tool panes' states, the gallery's page and the Crop bar's
-/// fuzziness for the canvas.
+/// The frame's status panes, the tool panes' states, the gallery's page, the Crop bar's
+/// fuzziness, the Paint Tool bar's settings and the palette's colours for the canvas.
 ComViewHooks CanvasHooks(CMainFrame& frame, platform::CommandRouter& router);

@@ -101,12 +101,41 @@ NAMED = {
             + line(4.5, 6.5, 8.5, 6.5, INK, 1.2) + line(6.5, 4.5, 6.5, 8.5, INK, 1.2),
 }
 
+# The Paint Tool bar's buttons, by picture number: outlines in ink, insides in the
+# background blue, so the three kinds of each shape read apart.
+FRAME = dict(fill="none", stroke=INK)
+PAINT = {
+    905: path("M2.5 10.5l6-6 5 5-4 4h-4z", fill="#f4b8c0") + line(5.5, 7.5, 10.5, 12.5, INK, 1),  # Eraser
+    907: path("M3 7.5l5-5 5 5-5 5z", fill=PAPER) + path("M13 8.5c1 1.5 1.5 2.5 1.5 3.3a1.5 1.5 0 0 1-3 0c0-.8.5-1.8 1.5-3.3z",
+                                                        fill=BLUE, stroke=BLUE, width=1),  # Fill
+    917: path("M3 7.5l5-5 5 5-5 5z", fill=PAPER) + path("M13 8.5c1 1.5 1.5 2.5 1.5 3.3a1.5 1.5 0 0 1-3 0c0-.8.5-1.8 1.5-3.3z",
+                                                        fill=PAPER, stroke=INK, width=1)
+         + line(4.5, 7.5, 11.5, 7.5, "#9a9a9a", 1),  # Fill with Transparent Color
+    908: circle(6.5, 6.5, 4.5, fill=PAPER) + line(10, 10, 14, 14, INK, 2)
+         + line(4.5, 6.5, 8.5, 6.5, INK, 1.2) + line(6.5, 4.5, 6.5, 8.5, INK, 1.2),  # Zoom In/Out
+    912: path("M11 2.5l2.5 2.5-7.5 7.5-3.5 1 1-3.5z", fill=YELLOW) + line(3.5, 12.5, 4.5, 11.5, INK, 1),  # Pen
+    902: path("M13.5 2.5l-6 6 1.5 1.5 6-6z", fill="#b07a40", stroke=INK, width=1)
+         + path("M7 9l1.5 1.5c-.5 2.5-2.5 3.5-6 3.5 1-1.5 1-4 4.5-5z", fill=BLUE),  # Brush
+    901: rect(7.5, 6.5, 6, 8, fill="#9a9a9a") + rect(9, 3.5, 3, 3, fill=PAPER)
+         + "".join(circle(x, y, 0.6, BLUE, BLUE) for x, y in ((3, 4), (5, 3), (4.5, 6), (2.5, 7), (5.5, 8))),  # Air Brush
+    915: line(2.5, 13.5, 13.5, 2.5, INK, 1.6),  # Straight Line
+    909: rect(2.5, 3.5, 11, 9, rx=0, **FRAME),  # Rectangle
+    916: rect(2.5, 3.5, 11, 9, fill=BLUE, rx=0),  # Painted Rectangle
+    913: rect(2.5, 3.5, 11, 9, fill=BLUE, stroke=BLUE, rx=0),  # Painted Rectangle without Frame
+    910: rect(2.5, 3.5, 11, 9, rx=2.5, **FRAME),  # Round Rectangle
+    918: rect(2.5, 3.5, 11, 9, fill=BLUE, rx=2.5),  # Painted Round Rectangle
+    911: rect(2.5, 3.5, 11, 9, fill=BLUE, stroke=BLUE, rx=2.5),  # Painted Round Rectangle without Frame
+    904: circle(8, 8, 5.5, **FRAME),  # Ellipse
+    906: circle(8, 8, 5.5, fill=BLUE),  # Painted Ellipse
+    914: circle(8, 8, 5.5, fill=BLUE, stroke=BLUE),  # Painted Ellipse without Frame
+}
+
 STANDARD = [57600, 57601, 57603, 0, 57635, 57634, 57637, 33100, 33101, 0, 57643, 57644, 0,
             33107, 33108, 0, 104, 106, 0, 33300, 33301, 33302]
 IMAGE = [33400, 33402, 33210, 0, 33401, 33406, 33407, 0, 33403, 33404, 33405]
 
 def main():
-    for name, body in list(ICONS.items()) + list(NAMED.items()):
+    for name, body in list(ICONS.items()) + list(NAMED.items()) + list(PAINT.items()):
         with open(os.path.join(HERE, f"{name}.svg"), "w") as out:
             out.write('<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" '
                       f'viewBox="0 0 16 16">{body}</svg>\n')
