@@ -11,6 +11,7 @@
 #include "composer/bars/com_paint_tool_bar.h"
 #include "composer/bars/com_red_eyes_bar.h"
 #include "composer/dialogs/com_cross_dlg.h"
+#include "composer/effect_dialogs/effect_dialog_registry.h"
 #include "composer/effects/effect_dispatch.h"
 #include "composer/effects/effect_factory.h"
 #include "composer/gallery/gallery_tab.h"
@@ -39,6 +40,9 @@ void connect_effects(CMainFrame& frame, CComColorPaletteBar* palette) {
     };
     host.message_box = [window](const char* text) {
         if (window) window->ShowMessage(QObject::tr(text));
+    };
+    host.run_options_dialog = [window](int32_t effect_id, int32_t dialog) {
+        return RunRegisteredEffectDialog(effect_id, dialog, window);
     };
     SetEffectHost(std::move(host));
     QPointer<CComColorPaletteBar> bar = palette;
