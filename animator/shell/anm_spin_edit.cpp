@@ -11,6 +11,8 @@
 
 AnmSpinEdit::AnmSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
     setAccelerated(true);
+    // Room for the longest number the dialogs take, beside the arrows.
+    setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("-0000000")) + 24);
     connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
         if (onTextChanged) onTextChanged(text);
     });

@@ -53,6 +53,8 @@ CAnmWizardPositionPage::CAnmWizardPositionPage(CAnmWizardSheet& sheet)
         auto* button = new QToolButton(box);
         button->setObjectName(QString::number(kWizardPlacementFirst + placement));
         button->setCheckable(true);
+        // Flat until chosen, so that the chosen placement stands out.
+        button->setAutoRaise(true);
         button->setIcon(icon(kPlacementIcons[placement]));
         button->setIconSize(QSize(32, 32));
         button->setToolTip(QString::fromStdString(
