@@ -19,6 +19,7 @@
 
 class AttributeFrame;
 class CAnmFrameView;
+struct CAnmWizardParams;
 class QMimeData;
 class QObject;
 class dColormap;
@@ -167,6 +168,10 @@ class CAnmDoc : public platform::CDocument {
     /// Clears the history, deletes every frame but the attribute frame and sets the
     /// attribute frame from the preferences.
     void ApplyAttributePreferences();
+    /// Builds the wizard's animation: reads the files again when the list changed, places
+    /// every image frame, fits the screen to them, and sets the repetition and every
+    /// frame's delay. Leaves no undo history. True when there is an image frame.
+    bool BuildWizardFrames(const CAnmWizardParams& params);
 
     // Rendering.
     /// The background entry of the global palette, else black; as 0x00RRGGBB.

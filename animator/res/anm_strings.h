@@ -108,6 +108,10 @@ enum AnmStringId : uint32_t {
     IDS_ANM_MSG_PALETTE_DIFFERS = 60259,
     IDS_ANM_MSG_GLOBAL_PALETTE_EDIT = 60264,
     IDS_ANM_DIMAGE_FORMAT = 60385,
+    IDS_ANM_WIZARD_CAPTION = 60086,
+    /// The hints of the wizard's nine placements, 0 (top left) to 8 (bottom right).
+    IDS_ANM_PLACEMENT_HINT_FIRST = 60432,
+    IDS_ANM_ZERO_DELAY_CAUTION = 60464,
 };
 
 /// The text of string `id`; empty when the table has no such string.

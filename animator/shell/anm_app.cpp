@@ -15,11 +15,14 @@
 #include "animator/settings/anm_app_preferences.h"
 #include "animator/settings/anm_directories.h"
 #include "animator/settings/anm_window_placement.h"
+#include "animator/shell/anm_change_properties_dlg.h"
 #include "animator/shell/anm_command_ids.h"
 #include "animator/shell/anm_preference_sheet.h"
 #include "animator/shell/anm_properties_bar.h"
 #include "animator/shell/anm_startup_dialog.h"
+#include "animator/shell/anm_total_time_dlg.h"
 #include "animator/shell/anm_twain_client.h"
+#include "animator/shell/anm_wizard_sheet.h"
 #include "animator/views/anm_player_clock.h"
 #include "animator/views/anm_view.h"
 #include "animator/views/child_frame.h"
@@ -122,6 +125,24 @@ CAnmApp::CAnmApp()
     };
     m_hooks.message = [this](const std::string& text) {
         m_prompts.message(QString::fromStdString(text));
+    };
+    m_hooks.change_properties =
+        [this](const AnmPropertiesContext& context,
+               const AnmFrameProperties& initial) -> std::optional<AnmFrameProperties> {
+        CAnmChangePropertiesDlg dialog(context, initial, m_frame.get());
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.GetProperties();
+    };
+    m_hooks.total_time_factor = [this](double seconds,
+                                       bool hadZeroDelays) -> std::optional<double> {
+        CAnmTotalTimeDlg dialog(seconds, hadZeroDelays, 1.0, m_frame.get());
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.GetFactor();
+    };
+    m_wizard = [this](CAnmDoc& doc) {
+        CAnmWizardSheet sheet(&doc, m_directories.get(), m_frame.get());
+        sheet.LoadPreferences(AnmAppPreferences());
+        return sheet.exec() == QDialog::Accepted;
     };
     m_prompts.message = [this](const QString& text) {
         QMessageBox::information(m_frame.get(),

@@ -20,6 +20,7 @@
 #include "animator/utils/path_names.h"
 #include "animator/views/anm_player_wnd.h"
 #include "animator/views/anm_view.h"
+#include "core/model/colormap.h"
 #include "toolkit/properties/image_prop.h"
 
 std::string NextFrameFileName(const std::string& chosen) {
@@ -130,7 +131,6 @@ void CAnmFrameCommands::register_edit() {
     // Commands whose dialogs live elsewhere: enabled once their hook is there.
     const std::pair<uint32_t, std::function<void(CAnmDoc&)> AnmFrameCommandHooks::*> hooked[] = {
         {ID_ANM_ADD_EFFECT, &AnmFrameCommandHooks::add_effect},
-        {ID_ANM_CHANGE_PROPERTIES, &AnmFrameCommandHooks::change_properties},
     };
     for (const auto& [id, member] : hooked) {
         on_command(id, [this, member = member] {
@@ -150,6 +150,10 @@ void CAnmFrameCommands::register_transform() {
     on_command(ID_ANM_ROTATE_RIGHT, [this] { Rotate(90); });
     on_command(ID_ANM_ROTATE_180, [this] { Rotate(180); });
     on_update_range(ID_ANM_FLIP_VERTICAL, ID_ANM_ROTATE_180, rule_b);
+    on_command(ID_ANM_CHANGE_PROPERTIES, [this] { ChangeProperties(); });
+    on_update(ID_ANM_CHANGE_PROPERTIES, [this](platform::CCmdUI& ui) {
+        ui.Enable(m_hooks.change_properties && has_selected_image_frame());
+    });
     on_command(ID_ANM_SAVE_FRAME, [this] { SaveFrames(); });
     on_update(ID_ANM_SAVE_FRAME, [this, rule_b](platform::CCmdUI& ui) {
         if (m_hooks.save_frame_path)
@@ -330,18 +334,76 @@ void CAnmFrameCommands::ChangeTotalTime() {
             seconds += delay * 0.01;
             shown += (delay == 0 ? 1 : delay) * 0.01;
         }
-    const double factor = m_hooks.total_time_factor(shown, shown != seconds);
-    if (factor <= 0) return;
+    const std::optional<double> factor = m_hooks.total_time_factor(shown, shown != seconds);
+    if (!factor) return;
     for (AnmFrame* frame : m_doc.GetFrames()) {
         if (!frame->IsImage()) continue;
         auto* image = static_cast<ImageFrame*>(frame);
         auto action = std::make_unique<CAnmUndoImageFrame>(image);
         const int delay = image->GetDelay() == 0 ? 1 : image->GetDelay();
-        if (image->SetDelay(int(std::floor(delay * factor + 0.5))))
-            m_doc.AddUndoAction(std::move(action));
+        // A scaled delay beyond what a frame holds is refused by the setter; it is bounded
+        // first so that the conversion to an integer stays defined.
+        const double scaled = std::clamp(std::floor(delay * *factor + 0.5), -1.0, 65536.0);
+        if (image->SetDelay(int(scaled))) m_doc.AddUndoAction(std::move(action));
     }
     m_doc.RequestReload();
     m_doc.CommitUndoStep();
+}
+
+void CAnmFrameCommands::ChangeProperties() {
+    const std::vector<ImageFrame*> frames = selected_image_frames();
+    if (frames.empty() || !m_hooks.change_properties) return;
+    const AttributeFrame& screen = *m_doc.GetAttributeFrame();
+    AnmPropertiesContext context;
+    dColormap palette;
+    const int colors = frames.front()->GetPalette(palette);
+    context.samePalette = std::all_of(frames.begin() + 1, frames.end(),
+                                      [&](const ImageFrame* f) { return f->HasPalette(palette); });
+    context.globalPalette = screen.HasGlobalPalette();
+    context.globalColors = screen.GetColormap().size();
+    context.commonColors = context.samePalette ? colors : 0;
+    context.screenWidth = screen.GetWidth();
+    context.screenHeight = screen.GetHeight();
+    for (const ImageFrame* frame : frames) {
+        context.largestWidth = std::max(context.largestWidth, frame->GetWidth());
+        context.largestHeight = std::max(context.largestHeight, frame->GetHeight());
+    }
+    const ImageFrame& first = *frames.front();
+    AnmFrameProperties initial;
+    initial.width = first.GetWidth();
+    initial.height = first.GetHeight();
+    initial.left = first.GetLeft();
+    initial.top = first.GetTop();
+    initial.transparency = first.IsTransparent() ? 1 : 0;
+    initial.interlace = first.IsInterlaced() ? 1 : 0;
+    initial.delayMs = first.GetDelay() * 10;
+    initial.palette = first.HasLocalPalette() ? 1 : 0;
+    initial.disposal = first.GetDisposal();
+
+    const std::optional<AnmFrameProperties> chosen = m_hooks.change_properties(context, initial);
+    if (!chosen) return;
+    const AnmFrameProperties& p = *chosen;
+    const auto set = [&p](AnmFrameProperty property) { return p.apply[property]; };
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    for (ImageFrame* frame : frames) {
+        m_doc.AddUndoAction(std::make_unique<CAnmUndoImageFrame>(frame));
+        if (set(kAnmPropWidth)) frame->SetWidth(p.width, true);
+        if (set(kAnmPropHeight)) frame->SetHeight(p.height, true);
+        if (set(kAnmPropLeft)) frame->SetLeft(p.left, true);
+        if (set(kAnmPropTop)) frame->SetTop(p.top, true);
+        if (!screen.IsAutoSize()) frame->Sanitize();
+        if (set(kAnmPropTransparency)) frame->SetTransparent(p.transparency == 1);
+        if (p.IndexEnabled(context)) frame->SetTransparentIndex(p.index);
+        if (set(kAnmPropInterlace)) frame->SetInterlace(p.interlace == 1);
+        if (set(kAnmPropDelay)) frame->SetDelay(p.delayMs / 10);
+        if (set(kAnmPropPalette)) frame->SetLocalPalette(p.palette == 1);
+        if (set(kAnmPropDisposal)) frame->SetDisposal(p.disposal);
+        m_doc.FrameChanged(frame);
+    }
+    m_doc.AutoSizeScreen();
+    m_doc.RequestReload();
+    m_doc.CommitUndoStep();
+    QGuiApplication::restoreOverrideCursor();
 }
 
 void CAnmFrameCommands::SaveFrames() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "animator/shell/anm_frame_properties.h"
 #include "platform/command_router.h"
 
 class AnmFrame;
@@ -24,15 +25,18 @@ struct AnmFrameCommandHooks {
     std::function<std::vector<std::filesystem::path>()> image_paths;
     /// Runs the transition dialog on the selected image frame.
     std::function<void(CAnmDoc& doc)> add_effect;
-    /// Runs the Change Properties at One Time dialog over the selected image frames.
-    std::function<void(CAnmDoc& doc)> change_properties;
+    /// The Change Properties at One Time dialog: what to set on the selected image frames,
+    /// starting from the first one's values; nothing when cancelled.
+    std::function<std::optional<AnmFrameProperties>(const AnmPropertiesContext& context,
+                                                    const AnmFrameProperties& initial)>
+        change_properties;
     /// The user's part in Save Frame: the path to save a frame under, starting from a
     /// proposed file name (nothing: cancelled), and the failure message.
     std::function<std::optional<std::filesystem::path>(const std::string& proposed)>
         save_frame_path;
     std::function<void(const std::string& text)> message;
-    /// Asks for a factor of the total time starting from `seconds`; 0 when cancelled.
-    std::function<double(double seconds, bool hadZeroDelays)> total_time_factor;
+    /// Asks for a factor of the total time starting from `seconds`; nothing when cancelled.
+    std::function<std::optional<double>(double seconds, bool hadZeroDelays)> total_time_factor;
 };
 
 /// The file name Save Frame proposes after `chosen`: the last run of digits counted up,
@@ -59,6 +63,8 @@ class CAnmFrameCommands : public platform::CCmdTarget {
     /// 90, 180 or 270 degrees clockwise.
     void Rotate(int degrees);
     void ChangeTotalTime();
+    /// Sets the properties chosen in the dialog on every selected image frame as one step.
+    void ChangeProperties();
     /// Inserts the frames of the files chosen through the hook at the insert position as
     /// one step; a file that cannot be read cancels the whole insertion.
     void InsertImage();

@@ -79,6 +79,27 @@ ICONS.update({
          + '<circle cx="12.5" cy="3.5" r="2.5" fill="#3a9a48" stroke="none"/>',  # Sample
 })
 
+
+def placed(cell):
+    """A screen with a small picture in one cell of the 3 x 3 placement grid."""
+    x, y = 2.5 + (cell % 3) * 3.5, 2.5 + (cell // 3) * 3.5
+    return rect(1.5, 1.5, 13, 13, fill=PAPER) + rect(x, y, 4, 4, fill=FILM, stroke="none", rx=0.5)
+
+
+# The animation wizard's placement buttons (icon by placement 0..8), its preview and stop
+# buttons, and the strip picture at the left of its pages.
+PLACEMENT_ICONS = (170, 171, 172, 173, 176, 175, 177, 174, 178)
+ICONS.update({icon: placed(cell) for cell, icon in enumerate(PLACEMENT_ICONS)})
+ICONS.update({
+    186: triangle([(4, 2.5), (13, 8), (4, 13.5)], GREEN),  # Preview
+    187: rect(3.5, 3.5, 9, 9, fill=RED),  # Stop
+})
+# The strip picture is taller than a button's: it has its own size.
+LARGE = {
+    169: (64, 200, film(6, 8, 52, 40) + film(6, 56, 52, 40) + film(6, 104, 52, 40)
+         + path("M20 160l24 24M44 160v24h-24", stroke=FILM, width=4)),
+}
+
 TOOLBARS = {
     128: [57600, 57601, 57603, 0, 32824, 32812, 0, 57635, 57634, 57637, 57632, 32814, 0,
           57643, 57644, 0, 32793, 32796, 32807, 32825, 32800, 0, 32775, 32776, 0, 32846],
@@ -91,6 +112,10 @@ def main():
         with open(os.path.join(HERE, f"{command}.svg"), "w", encoding="ascii") as out:
             out.write('<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" '
                       f'viewBox="0 0 16 16">{body}</svg>\n')
+    for number, (width, height, body) in LARGE.items():
+        with open(os.path.join(HERE, f"{number}.svg"), "w", encoding="ascii") as out:
+            out.write(f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" '
+                      f'height="{height}" viewBox="0 0 {width} {height}">{body}</svg>\n')
     for number, commands in TOOLBARS.items():
         with open(os.path.join(HERE, f"{number}.bin"), "wb") as out:
             out.write(struct.pack(f"<{4 + len(commands)}H", 1, 16, 16, len(commands), *commands))
