@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "animator/transitions/transition_frames.h"
 #include "platform/command_router.h"
 
 class AnmFrame;
+class AttributeFrame;
 class CAnmDoc;
 class CAnmView;
 class ImageFrame;
@@ -22,8 +24,12 @@ class ImageFrame;
 struct AnmFrameCommandHooks {
     /// The image files to insert, in the order chosen; empty when cancelled.
     std::function<std::vector<std::filesystem::path>()> image_paths;
-    /// Runs the transition dialog on the selected image frame.
-    std::function<void(CAnmDoc& doc)> add_effect;
+    /// Runs the transition dialog from the picture `start` to `end` (null when no image
+    /// frame follows); on OK moves the generated frames into `frames`, sets `swapped` when
+    /// they run from the end back to the start, and returns true.
+    std::function<bool(AttributeFrame& attribute, const dDirectImage* start,
+                       const dDirectImage* end, TransitionFrames& frames, bool& swapped)>
+        add_effect;
     /// Runs the Change Properties at One Time dialog over the selected image frames.
     std::function<void(CAnmDoc& doc)> change_properties;
     /// The user's part in Save Frame: the path to save a frame under, starting from a
@@ -59,6 +65,9 @@ class CAnmFrameCommands : public platform::CCmdTarget {
     /// 90, 180 or 270 degrees clockwise.
     void Rotate(int degrees);
     void ChangeTotalTime();
+    /// Runs the transition dialog between the selected image frame and the next one and
+    /// inserts the generated frames between them as one step.
+    void AddAnimationEffect();
     /// Inserts the frames of the files chosen through the hook at the insert position as
     /// one step; a file that cannot be read cancels the whole insertion.
     void InsertImage();
