@@ -183,6 +183,10 @@ void CAnmTransitionDialog::build_controls() {
     m_swapButton = new QPushButton(tr("Swap Start Image and End Image"), settingsBox);
     m_swapButton->setObjectName(QString::number(kTransitionSwap));
     connect(m_swapButton, &QPushButton::clicked, this, [this] { OnSwap(); });
+    // The dialog keeps its size whether the button shows or not.
+    QSizePolicy keep = m_swapButton->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_swapButton->setSizePolicy(keep);
     auto* grid = new QGridLayout(settingsBox);
     grid->addWidget(m_kindList, 0, 0, 1, 6);
     grid->addWidget(timeLabel, 1, 0);
