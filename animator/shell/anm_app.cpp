@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "animator/document/anm_doc.h"
+#include "animator/document/image_frame.h"
 #include "animator/res/anm_strings.h"
 #include "animator/settings/anm_app_preferences.h"
 #include "animator/settings/anm_directories.h"
@@ -23,6 +24,7 @@
 #include "animator/shell/anm_total_time_dlg.h"
 #include "animator/shell/anm_twain_client.h"
 #include "animator/shell/anm_wizard_sheet.h"
+#include "animator/transition_dialog/anm_transition_dialog.h"
 #include "animator/views/anm_player_clock.h"
 #include "animator/views/anm_view.h"
 #include "animator/views/child_frame.h"
@@ -122,6 +124,14 @@ CAnmApp::CAnmApp()
             m_directories->Save();
         }
         return paths;
+    };
+    m_hooks.add_effect = [this](AttributeFrame& attribute, const dDirectImage* start,
+                                const dDirectImage* end, TransitionFrames& frames, bool& swapped) {
+        CAnmTransitionDialog dialog(&attribute, start, end, *m_directories, m_frame.get());
+        if (dialog.exec() != QDialog::Accepted) return false;
+        frames = dialog.TakeFrames();
+        swapped = dialog.IsSwapped();
+        return true;
     };
     m_hooks.message = [this](const std::string& text) {
         m_prompts.message(QString::fromStdString(text));

@@ -17,10 +17,12 @@
 #include "animator/res/anm_strings.h"
 #include "animator/settings/anm_app_preferences.h"
 #include "animator/shell/anm_command_ids.h"
+#include "animator/transitions/transition_insert.h"
 #include "animator/utils/path_names.h"
 #include "animator/views/anm_player_wnd.h"
 #include "animator/views/anm_view.h"
 #include "core/model/colormap.h"
+#include "core/model/image_ptr.h"
 #include "toolkit/properties/image_prop.h"
 
 std::string NextFrameFileName(const std::string& chosen) {
@@ -128,18 +130,13 @@ void CAnmFrameCommands::register_edit() {
     on_update(ID_ANM_PASTE, [this](platform::CCmdUI& ui) {
         ui.Enable(m_doc.CanPaste(QGuiApplication::clipboard()->mimeData()));
     });
-    // Commands whose dialogs live elsewhere: enabled once their hook is there.
-    const std::pair<uint32_t, std::function<void(CAnmDoc&)> AnmFrameCommandHooks::*> hooked[] = {
-        {ID_ANM_ADD_EFFECT, &AnmFrameCommandHooks::add_effect},
-    };
-    for (const auto& [id, member] : hooked) {
-        on_command(id, [this, member = member] {
-            if (m_hooks.*member) (m_hooks.*member)(m_doc);
-        });
-        on_update(id, [this, member = member](platform::CCmdUI& ui) {
-            ui.Enable(bool(m_hooks.*member));
-        });
-    }
+    // The transition dialog lives elsewhere: enabled once its hook is there.
+    on_command(ID_ANM_ADD_EFFECT, [this] { AddAnimationEffect(); });
+    on_update(ID_ANM_ADD_EFFECT, [this](platform::CCmdUI& ui) {
+        std::vector<AnmFrame*> frames;
+        ui.Enable(m_hooks.add_effect && m_doc.GetSelectedFrames(frames, true) == 1 &&
+                  frames.front()->IsImage());
+    });
 }
 
 void CAnmFrameCommands::register_transform() {
@@ -404,6 +401,25 @@ void CAnmFrameCommands::ChangeProperties() {
     m_doc.RequestReload();
     m_doc.CommitUndoStep();
     QGuiApplication::restoreOverrideCursor();
+}
+
+void CAnmFrameCommands::AddAnimationEffect() {
+    std::vector<AnmFrame*> selected;
+    if (!m_hooks.add_effect || m_doc.GetSelectedFrames(selected, true) != 1 ||
+        !selected.front()->IsImage())
+        return;
+    AnmFrame* first = selected.front();
+    ImageFrame* second = m_doc.GetNextImageFrame(first, false);
+    const dDirectImagePtr start(m_doc.RenderCanvasAt(first, true));
+    const dDirectImagePtr end(second ? m_doc.RenderCanvasAt(second, true) : nullptr);
+    TransitionFrames frames;
+    bool swapped = false;
+    if (!m_hooks.add_effect(*m_doc.GetAttributeFrame(), start.get(), end.get(), frames, swapped))
+        return;
+    // A swapped effect runs from its end back into the selected frame.
+    if (swapped) std::reverse(frames.begin(), frames.end());
+    InsertTransitionFrames(m_doc, frames, swapped ? first : second,
+                           LoadAnmString(IDS_ANM_TRANSITION_NAME));
 }
 
 void CAnmFrameCommands::SaveFrames() {

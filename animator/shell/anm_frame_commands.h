@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "animator/shell/anm_frame_properties.h"
+#include "animator/transitions/transition_frames.h"
 #include "platform/command_router.h"
 
 class AnmFrame;
+class AttributeFrame;
 class CAnmDoc;
 class CAnmView;
 class ImageFrame;
@@ -23,8 +25,12 @@ class ImageFrame;
 struct AnmFrameCommandHooks {
     /// The image files to insert, in the order chosen; empty when cancelled.
     std::function<std::vector<std::filesystem::path>()> image_paths;
-    /// Runs the transition dialog on the selected image frame.
-    std::function<void(CAnmDoc& doc)> add_effect;
+    /// Runs the transition dialog from the picture `start` to `end` (null when no image
+    /// frame follows); on OK moves the generated frames into `frames`, sets `swapped` when
+    /// they run from the end back to the start, and returns true.
+    std::function<bool(AttributeFrame& attribute, const dDirectImage* start,
+                       const dDirectImage* end, TransitionFrames& frames, bool& swapped)>
+        add_effect;
     /// The Change Properties at One Time dialog: what to set on the selected image frames,
     /// starting from the first one's values; nothing when cancelled.
     std::function<std::optional<AnmFrameProperties>(const AnmPropertiesContext& context,
@@ -65,6 +71,9 @@ class CAnmFrameCommands : public platform::CCmdTarget {
     void ChangeTotalTime();
     /// Sets the properties chosen in the dialog on every selected image frame as one step.
     void ChangeProperties();
+    /// Runs the transition dialog between the selected image frame and the next one and
+    /// inserts the generated frames between them as one step.
+    void AddAnimationEffect();
     /// Inserts the frames of the files chosen through the hook at the insert position as
     /// one step; a file that cannot be read cancels the whole insertion.
     void InsertImage();

@@ -18,6 +18,8 @@ bool InsertTransitionFrames(CAnmDoc& doc, TransitionFrames& list, AnmFrame* posi
         frame.release(); // the document owns them from here
     list.clear();
     doc.InsertFrames(frames, position, true);
+    // Turned frames may stand out of the screen; fitting it joins the same step.
+    doc.AutoSizeScreen();
     doc.CommitUndoStep();
     return true;
 }

@@ -9,7 +9,8 @@ class AnmFrame;
 class CAnmDoc;
 
 /// Names the frames, hands them to the document before `position` (appended for null)
-/// with selection and commits the insertion as one undo step; `list` is empty afterwards.
+/// with selection, fits the screen to them (when autosize is on) and commits all of it as
+/// one undo step; `list` is empty afterwards.
 /// False, and nothing changed, when the list is empty.
 bool InsertTransitionFrames(CAnmDoc& doc, TransitionFrames& list, AnmFrame* position,
                             const std::string& name);

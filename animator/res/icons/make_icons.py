@@ -77,6 +77,14 @@ ICONS.update({
     164: path("M1.5 4.5h5l1 1.5h6.5v7.5h-12.5z", fill=YELLOW) + film(5, 7, 9, 6),  # Open
     165: path("M1.5 4.5h5l1 1.5h6.5v7.5h-12.5z", fill=YELLOW) + film(5, 7, 9, 6)
          + '<circle cx="12.5" cy="3.5" r="2.5" fill="#3a9a48" stroke="none"/>',  # Sample
+    # The Making Transition dialog: the kind list's marks for effect kinds and the others,
+    # the arrows between its three pictures, and starting and stopping its preview.
+    181: path("M8 1.5l1.6 4.3 4.4.2-3.5 2.8 1.2 4.3L8 10.6l-3.7 2.5 1.2-4.3L2 6l4.4-.2z",
+              fill=YELLOW),  # effect kind
+    182: rect(1.5, 3.5, 6, 9, fill=FILM) + rect(8.5, 3.5, 6, 9, fill="#d8ccf0"),  # other kinds
+    185: path("M2 8h10", stroke=BLUE, width=2) + triangle([(10, 3.5), (14.5, 8), (10, 12.5)], BLUE),
+    186: triangle([(4, 2.5), (13, 8), (4, 13.5)], GREEN),  # start the preview
+    187: rect(3.5, 3.5, 9, 9, fill=RED),  # stop the preview
 })
 
 
