@@ -21,8 +21,7 @@ CComEffectButton::CComEffectButton(CComEffectView& view, const QString& name, in
     connect(this, &QAbstractButton::clicked, this, [this] { view_.OnButtonClicked(*this); });
 }
 
-void CComEffectButton::SetMetrics(QSize button, int thumbnail, int widest_name,
-                                  int tallest_name) {
+void CComEffectButton::SetMetrics(QSize button, int thumbnail, int widest_name, int tallest_name) {
     button_ = button;
     thumbnail_size_ = thumbnail;
     widest_name_ = widest_name;
@@ -71,12 +70,11 @@ void CComEffectButton::paintEvent(QPaintEvent*) {
     }
 
     const int x0 = (whole.width() - thumbnail_size_) / 2;
-    qDrawWinPanel(&painter, QRect(QPoint(x0 - 2, 3), QPoint(x0 + thumbnail_size_ + 1,
-                                                            thumbnail_size_ + 6)),
+    qDrawWinPanel(&painter,
+                  QRect(QPoint(x0 - 2, 3), QPoint(x0 + thumbnail_size_ + 1, thumbnail_size_ + 6)),
                   palette(), true);
     if (!thumbnail_.isNull())
-        painter.drawImage(QPoint(x0, 5), thumbnail_,
-                          QRect(0, 0, thumbnail_size_, thumbnail_size_));
+        painter.drawImage(QPoint(x0, 5), thumbnail_, QRect(0, 0, thumbnail_size_, thumbnail_size_));
 }
 
 void CComEffectButton::mouseDoubleClickEvent(QMouseEvent* event) {

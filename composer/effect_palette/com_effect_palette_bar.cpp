@@ -39,8 +39,7 @@ CComEffectPaletteBar::CComEffectPaletteBar(QWidget* parent) : QWidget(parent) {
     layout->addWidget(size_row);
     layout->addWidget(build_buttons());
 
-    const int page =
-        StoredEffectPage(ReadAppRegistryDword(kSection, kPageValue, 0, false));
+    const int page = StoredEffectPage(ReadAppRegistryDword(kSection, kPageValue, 0, false));
     tabs_->setCurrentIndex(page);
     view_->SelectPage(page);
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {

@@ -24,10 +24,8 @@ std::vector<EffectEntry> EffectPaletteEntries() {
     const auto& table = EffectNameTable();
     for (int i = 0; i < int(table.size()); ++i) {
         const EffectInfo* info = FindEffectInfo(table[i].effect_id);
-        entries.push_back({table[i].name_id,
-                           QObject::tr(info ? info->name : ""),
-                           table[i].effect_id,
-                           int(EffectPageOfRecord(i))});
+        entries.push_back({table[i].name_id, QObject::tr(info ? info->name : ""),
+                           table[i].effect_id, int(EffectPageOfRecord(i))});
     }
     return entries;
 }
@@ -40,8 +38,8 @@ CComEffectView::CComEffectView(int thumbnail_size, std::vector<EffectEntry> entr
     menu_runner_ = [](QMenu& menu, const QPoint& at) { menu.exec(at); };
     measure_names();
     for (const EffectEntry& entry : entries_) {
-        auto* button = new CComEffectButton(*this, entry.name, entry.effect_id, entry.page,
-                                            viewport());
+        auto* button =
+            new CComEffectButton(*this, entry.name, entry.effect_id, entry.page, viewport());
         button->setObjectName(QString::number(entry.name_id));
         button->SetMetrics(button_size_, thumbnail_size_, widest_name_, tallest_name_);
         button->hide();

@@ -34,8 +34,7 @@ class CComEffectView : public QAbstractScrollArea {
     static constexpr uint32_t kMenuOptions = 34003;
 
     /// Makes a hidden button for every entry; no page is shown until one is selected.
-    CComEffectView(int thumbnail_size, std::vector<EffectEntry> entries,
-                   QWidget* parent = nullptr);
+    CComEffectView(int thumbnail_size, std::vector<EffectEntry> entries, QWidget* parent = nullptr);
     ~CComEffectView() override;
 
     /// Shows a page, scrolled to the top, when it is not the page shown.

@@ -4,11 +4,11 @@
 
 const std::array<ThumbnailSizeChoice, 6>& ThumbnailSizeTable() {
     static const std::array<ThumbnailSizeChoice, 6> table = {{{9152, "32 x 32", 32},
-                                                               {9153, "48 x 48", 48},
-                                                               {9154, "64 x 64", 64},
-                                                               {9155, "80 x 80", 80},
-                                                               {9156, "96 x 96", 96},
-                                                               {9157, "128 x 128", 128}}};
+                                                              {9153, "48 x 48", 48},
+                                                              {9154, "64 x 64", 64},
+                                                              {9155, "80 x 80", 80},
+                                                              {9156, "96 x 96", 96},
+                                                              {9157, "128 x 128", 128}}};
     return table;
 }
 
@@ -28,8 +28,8 @@ QSize EffectButtonSize(int widest_name, int tallest_name, int thumbnail) {
 QRect EffectGrid::Cell(int index) const {
     const int column = index % columns;
     const int row = index / columns;
-    return QRect(column * (button.width() + 1) + 1, row * (button.height() + 1) + 1,
-                 button.width(), button.height());
+    return QRect(column * (button.width() + 1) + 1, row * (button.height() + 1) + 1, button.width(),
+                 button.height());
 }
 
 QSize EffectGrid::Extent() const {

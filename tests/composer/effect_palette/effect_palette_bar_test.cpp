@@ -7,8 +7,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QMenu>
 #include <QPushButton>
@@ -48,10 +48,9 @@ class EffectPalette : public EffectDialogTest {
         EffectDialogTest::SetUp();
         platform::RegistryCreateKey(platform::RegistryRoot::LocalMachine, kMachineSuiteRoot);
         platform::RegistryKey key;
-        key.open(platform::RegistryRoot::LocalMachine, kMachineSuiteRoot,
-                 platform::KEY_ALL_ACCESS);
-        key.set_value("Top", platform::RegistryValue::string(
-                                 (settings.folder() / "suite").string()));
+        key.open(platform::RegistryRoot::LocalMachine, kMachineSuiteRoot, platform::KEY_ALL_ACCESS);
+        key.set_value("Top",
+                      platform::RegistryValue::string((settings.folder() / "suite").string()));
     }
 
     /// A square sample of one colour as the gallery's "effect.bmp".
@@ -140,7 +139,8 @@ TEST_F(EffectPalette, TabsShowOnlyTheirPageInRowsFromTheTop) {
     palette.verticalScrollBar()->setValue(palette.verticalScrollBar()->maximum());
 
     bar->GetTabBar()->setCurrentIndex(1);
-    EXPECT_EQ(shown_effects(palette), (std::vector<int32_t>{21, 22, 23, 24, 25, 26, 27, 28, 29, 30}));
+    EXPECT_EQ(shown_effects(palette),
+              (std::vector<int32_t>{21, 22, 23, 24, 25, 26, 27, 28, 29, 30}));
     EXPECT_EQ(palette.verticalScrollBar()->value(), 0);
     const QSize size = palette.GetButtonSize();
     const int columns = std::max(1, palette.viewport()->width() / (size.width() + 1));
@@ -293,7 +293,8 @@ TEST_F(EffectPalette, RightClickPicksTheEffectThenOffersApplyAndOptions) {
     });
     bar->GetTabBar()->setCurrentIndex(2);
     CComEffectButton* gray = palette.FindButton(kGrayScale);
-    QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(5, 5), gray->mapToGlobal(QPoint(5, 5)));
+    QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            gray->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(gray, &press);
     EXPECT_EQ(palette.GetSelectedEffect(), kGrayScale);
     EXPECT_EQ(steps(), 1); // the menu's Apply

@@ -9,8 +9,8 @@ TEST(EffectPaletteLayout, StoredSettingsOutsideTheirRangeTakeTheDefaults) {
         uint32_t stored;
         int size_index;
         int page;
-    } cases[] = {{0, 0, 0},         {3, 3, 3}, {5, 5, 0}, {4, 4, 0},
-                 {6, 1, 0},         {9, 1, 0}, {7, 1, 0}, {uint32_t(-1), 1, 0}};
+    } cases[] = {{0, 0, 0}, {3, 3, 3}, {5, 5, 0}, {4, 4, 0},
+                 {6, 1, 0}, {9, 1, 0}, {7, 1, 0}, {uint32_t(-1), 1, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(ThumbnailSizeIndex(c.stored), c.size_index) << c.stored;
         EXPECT_EQ(StoredEffectPage(c.stored), c.page) << c.stored;
