@@ -82,7 +82,10 @@ void CComEffectButton::mouseDoubleClickEvent(QMouseEvent* event) {
         QAbstractButton::mouseDoubleClickEvent(event);
         return;
     }
+    // The click before a double click has picked the effect already, unless the first
+    // press went elsewhere.
     event->accept();
+    view_.OnButtonClicked(*this);
     view_.ApplyEffect(effect_id_);
 }
 

@@ -233,7 +233,9 @@ TEST_F(EffectPalette, DoubleClickAppliesTheEffectAsOneUndoStep) {
     const std::vector<uint32_t> negated = PixelsOf(shown());
     ASSERT_EQ(negated.size(), original.size());
     for (size_t i = 0; i < negated.size(); ++i)
-        if (original[i] >> 24 == 0xFF) EXPECT_EQ(negated[i] & 0xFFFFFF, ~original[i] & 0xFFFFFF);
+        if (original[i] >> 24 == 0xFF) {
+            EXPECT_EQ(negated[i] & 0xFFFFFF, ~original[i] & 0xFFFFFF);
+        }
     EXPECT_EQ(palette.GetSelectedEffect(), kNegative);
 
     doc.GetUndoManager().Undo();
@@ -257,6 +259,7 @@ TEST_F(EffectPalette, ApplyButtonAppliesThePickedEffect) {
     auto bar = make_bar();
     bar->GetTabBar()->setCurrentIndex(2);
     click(*bar->GetView(), kPosterize);
+    bar->OnUpdateControls();
     QTest::mouseClick(bar->GetApplyButton(), Qt::LeftButton);
     EXPECT_EQ(steps(), 1);
     doc.GetUndoManager().Undo();
@@ -320,6 +323,7 @@ TEST_F(EffectPalette, OptionsOpenThePickedEffectsDialog) {
     SetEffectHost(host);
     auto bar = make_bar();
     click(*bar->GetView(), kBlur);
+    bar->OnUpdateControls();
     QTest::mouseClick(bar->GetOptionsButton(), Qt::LeftButton);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0], std::make_pair(kBlur, FindEffectInfo(kBlur)->dialog));

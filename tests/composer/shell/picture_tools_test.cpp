@@ -10,7 +10,6 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabBar>
-#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -354,7 +353,10 @@ TEST_F(PictureTools, ToolEffectShowsThePaletteWhoseDoubleClickIsOneUndoStep) {
     CComImage* image = add_picture();
     const std::vector<uint32_t> before = pixels_of(image);
     palette->GetTabBar()->setCurrentIndex(2);
-    QTest::mouseDClick(palette->GetView()->FindButton(34), Qt::LeftButton); // Negative
+    QWidget* negative = palette->GetView()->FindButton(34);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5),
+                      negative->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(negative, &twice);
     EXPECT_EQ(pixels_of(image).front(), 0xFFCDCDCDu);
     EXPECT_EQ(doc()->GetUndoManager().GetStepCount(), 1);
     EXPECT_TRUE(app.GetRouter().Execute(ID_EDIT_UNDO));
