@@ -12,6 +12,7 @@
 #include "composer/bars/com_red_eyes_bar.h"
 #include "composer/dialogs/com_cross_dlg.h"
 #include "composer/effect_dialogs/effect_dialog_registry.h"
+#include "composer/effect_palette/com_effect_palette_bar.h"
 #include "composer/effects/effect_dispatch.h"
 #include "composer/effects/effect_factory.h"
 #include "composer/gallery/gallery_tab.h"
@@ -81,6 +82,8 @@ void PlugComposerBars(CMainFrame& frame, CComposerDoc& document, platform::Comma
     frame.PlugBar(FrameBar::ColorPalette, palette, palette->windowTitle());
     connect_effects(frame, palette);
     plug_picture_tools(frame);
+    auto* effects = new CComEffectPaletteBar;
+    frame.PlugBar(FrameBar::EffectPalette, effects, effects->windowTitle());
     auto* gallery = new CComGalleryBar;
     frame.PlugBar(FrameBar::Gallery, gallery, gallery->windowTitle());
     auto* stack = new CComObjectStackBar(document);

@@ -1,7 +1,8 @@
 #pragma once
 // Puts the composer's bars into the main frame's places, before the frame restores their
 // stored layout: the Color Palette, the gallery, the Object Stack, the Paint Tool bar, the
-// Crop bar and the Red Eyes bar, the maker of the Cross dialog, and the scanning command.
+// Crop bar, the Red Eyes bar and the Effect Palette, the maker of the Cross dialog, and the
+// scanning command.
 // Also tells the canvas and the effect operations what they need of the frame and its bars.
 
 #include "composer/canvas/composer_view.h"

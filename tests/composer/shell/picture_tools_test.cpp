@@ -1,5 +1,5 @@
-// The Red Eyes bar and the Cross dialog inside the running program: their tool modes on the
-// canvas, clicks on the picture and the undo steps they leave.
+// The Red Eyes bar, the Cross dialog and the Effect Palette inside the running program: their
+// tool modes on the canvas, clicks on the picture and the undo steps they leave.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 
@@ -21,6 +22,9 @@
 #include "composer/document/com_rect.h"
 #include "composer/document/composer_doc.h"
 #include "composer/effect_dialogs/com_drop_shadow_dlg.h"
+#include "composer/effect_palette/com_effect_button.h"
+#include "composer/effect_palette/com_effect_palette_bar.h"
+#include "composer/effect_palette/com_effect_view.h"
 #include "composer/res/com_messages.h"
 #include "composer/res/command_ids.h"
 #include "composer/settings/settings_store.h"
@@ -334,6 +338,32 @@ TEST_F(PictureTools, ToolShadowRunsTheShadowDialogInShadowModeAsOneUndoStep) {
     image->GetBoundRect(grown);
     EXPECT_EQ(grown, (RECT{20, 10, 70, 50})); // the default (5, 5) shadow, blur 2
     EXPECT_EQ(doc()->GetUndoManager().GetStepCount(), 1);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(PictureTools, ToolEffectShowsThePaletteWhoseDoubleClickIsOneUndoStep) {
+    auto* palette =
+        dynamic_cast<CComEffectPaletteBar*>(frame()->GetBar(FrameBar::EffectPalette)->widget());
+    ASSERT_TRUE(palette);
+    EXPECT_FALSE(frame()->IsEffectPaletteVisible());
+    ASSERT_TRUE(enabled(ID_TOOL_EFFECT));
+    EXPECT_TRUE(app.GetRouter().Execute(ID_TOOL_EFFECT));
+    EXPECT_TRUE(frame()->IsEffectPaletteVisible());
+
+    CComImage* image = add_picture();
+    const std::vector<uint32_t> before = pixels_of(image);
+    palette->GetTabBar()->setCurrentIndex(2);
+    QWidget* negative = palette->GetView()->FindButton(34);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5),
+                      negative->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(negative, &twice);
+    EXPECT_EQ(pixels_of(image).front(), 0xFFCDCDCDu);
+    EXPECT_EQ(doc()->GetUndoManager().GetStepCount(), 1);
+    EXPECT_TRUE(app.GetRouter().Execute(ID_EDIT_UNDO));
+    EXPECT_EQ(pixels_of(image), before);
+
+    palette->GetCloseButton()->click();
+    EXPECT_FALSE(frame()->IsEffectPaletteVisible());
     EXPECT_TRUE(messages.isEmpty());
 }
 
