@@ -15,6 +15,12 @@
 
 namespace {
 
+/// The widest border a picture of `size` pixels can take on that axis: the frame needs at
+/// least one pixel left between its two sides.
+int32_t widest_border(int32_t size) {
+    return std::max(0, (size - 1) / 2);
+}
+
 /// What the fields take; the picture's half bounds the value further.
 constexpr int kTypedHigh = 99999;
 
@@ -51,6 +57,13 @@ CComEfFrameDlg::CComEfFrameDlg(QWidget* parent)
     SetScaledPreview(true);
     SetForwardedPicker(picker_);
     BackupObject();
+    // The defaults may not fit a small picture, whose frame could then never be made.
+    if (const CComImage* backup = GetBackup()) {
+        const dDirectImage* source = backup->GetImage(kShownImage);
+        current_.width = std::min(current_.width, widest_border(source->width()));
+        current_.height = std::min(current_.height, widest_border(source->height()));
+        show_fields();
+    }
     if (GetPreviewImage())
         picker_->SetImage(GetPreviewImage(), GetBackup()->GetImage(kShownImage)->width());
     RefreshScaledPreview();
@@ -70,9 +83,9 @@ void CComEfFrameDlg::typed(RangeSpinBox* field, int32_t kroEffectFrame::*member,
     const dDirectImage* source = GetBackup()->GetImage(kShownImage);
     int value = 0;
     if (!source || field->Read(value) == RangeSpinBox::Reading::kNotANumber || value < 0) return;
-    const int32_t half = (horizontal ? source->width() : source->height()) / 2;
-    current_.*member = std::min(value, half);
-    if (value > half) show_fields();
+    const int32_t widest = widest_border(horizontal ? source->width() : source->height());
+    current_.*member = std::min(value, widest);
+    if (value > widest) show_fields();
     picker_->SetBorderWidths(current_.width, current_.height);
     RefreshScaledPreview();
 }

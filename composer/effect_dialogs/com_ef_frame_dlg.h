@@ -1,7 +1,8 @@
 #pragma once
 // The Border dialog: a frame in the palette's foreground colour fading in from the picture's
 // edges. Width and height are full-size pixels, set by typing or by dragging in the border
-// picker beside the preview; neither can exceed half the picture on its axis.
+// picker beside the preview; each stays below half the picture on its axis, so that some of
+// the picture is left inside the frame.
 
 #include "composer/effect_dialogs/com_effect_options_dlg.h"
 #include "composer/effect_dialogs/picker_hosts.h"

@@ -115,27 +115,39 @@ TEST_F(TextureDialogs, BorderFieldsStopAtHalfThePictureAndFollowThePicker) {
     });
     CComEfFrameDlg dialog;
     EXPECT_EQ(dialog.GetCurrent().colour, 0x0000FFu);
-    EXPECT_EQ(dialog.GetWidthField()->value(), 30);
-    // The picture is 40 x 20.
-    EXPECT_EQ(dialog.GetHeightField()->value(), 30);
+    // The picture is 40 x 20: the defaults of 30 are held at once to the widest borders
+    // that leave some picture inside.
+    EXPECT_EQ(dialog.GetWidthField()->value(), 19);
+    EXPECT_EQ(dialog.GetHeightField()->value(), 9);
+    EXPECT_EQ(dialog.GetCurrent().height, 9);
+    dialog.GetWidthField()->setValue(2);
     dialog.GetWidthField()->setValue(35);
-    EXPECT_EQ(dialog.GetWidthField()->value(), 20);
-    EXPECT_EQ(dialog.GetCurrent().width, 20);
+    EXPECT_EQ(dialog.GetWidthField()->value(), 19);
+    EXPECT_EQ(dialog.GetCurrent().width, 19);
     dialog.GetHeightField()->setValue(15);
-    EXPECT_EQ(dialog.GetHeightField()->value(), 10);
-    EXPECT_EQ(dialog.GetCurrent().height, 10);
+    EXPECT_EQ(dialog.GetHeightField()->value(), 9);
+    EXPECT_EQ(dialog.GetCurrent().height, 9);
     dialog.GetWidthField()->setValue(4);
     EXPECT_EQ(dialog.GetCurrent().width, 4);
     int32_t width = 0, height = 0;
     dialog.GetPicker()->GetBorderWidths(width, height);
     EXPECT_NEAR(width, 4, 1);
-    EXPECT_NEAR(height, 10, 1);
+    EXPECT_NEAR(height, 9, 1);
 
     dialog.SetBorder(7, 3);
     EXPECT_EQ(dialog.GetWidthField()->value(), 7);
     EXPECT_EQ(dialog.GetHeightField()->value(), 3);
     EXPECT_EQ(dialog.GetCurrent().width, 7);
     dialog.reject();
+}
+
+TEST_F(TextureDialogs, BorderOkAtOnceFramesASmallPictureInOneStep) {
+    CComEfFrameDlg dialog;
+    dialog.GetOkButton()->click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(steps(), 1);
+    EXPECT_NE(PixelsOf(shown()), original);
 }
 
 TEST_F(TextureDialogs, BorderPreviewThenCancelRestoresAndPreviewThenOkIsOneStep) {
