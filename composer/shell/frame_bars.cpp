@@ -11,7 +11,9 @@
 #include "composer/bars/com_paint_tool_bar.h"
 #include "composer/bars/com_red_eyes_bar.h"
 #include "composer/dialogs/com_cross_dlg.h"
+#include "composer/effect_dialogs/color_dialogs.h"
 #include "composer/effect_dialogs/effect_dialog_registry.h"
+#include "composer/effect_dialogs/texture_dialogs.h"
 #include "composer/effect_palette/com_effect_palette_bar.h"
 #include "composer/effects/effect_dispatch.h"
 #include "composer/effects/effect_factory.h"
@@ -46,6 +48,8 @@ void connect_effects(CMainFrame& frame, CComColorPaletteBar* palette) {
         return RunRegisteredEffectDialog(effect_id, dialog, window);
     };
     SetEffectHost(std::move(host));
+    RegisterColorDialogs();
+    RegisterTextureDialogs();
     QPointer<CComColorPaletteBar> bar = palette;
     SetPaletteColorSource([bar](uint32_t& foreground, uint32_t& background) {
         if (bar) {

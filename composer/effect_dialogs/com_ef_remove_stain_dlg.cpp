@@ -1,0 +1,105 @@
+#include "composer/effect_dialogs/com_ef_remove_stain_dlg.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include "composer/bars/com_color_button.h"
+#include "composer/bars/com_eyedropper.h"
+#include "composer/effect_dialogs/effect_dialog_layout.h"
+#include "composer/effect_dialogs/effect_value_field.h"
+#include "composer/res/com_messages.h"
+
+namespace {
+
+/// The reference swatch: a click or Space starts the eyedropper instead of the colour
+/// dialog, since the colour to remove is one seen in the picture.
+class ReferenceSwatch : public CComColorButton {
+  public:
+    ReferenceSwatch(CComEfRemoveStainDlg* dialog) : CComColorButton(dialog), dialog_(dialog) {}
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return;
+        setFocus();
+        dialog_->OnPickColor();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Space)
+            dialog_->OnPickColor();
+        else
+            QAbstractButton::keyPressEvent(event);
+    }
+
+  private:
+    CComEfRemoveStainDlg* dialog_;
+};
+
+} // namespace
+
+CComEfRemoveStainDlg::CComEfRemoveStainDlg(QWidget* parent)
+    : CComEffectOptions<kroEffectRemoveStain>(25, 327, kroEffectRemoveStain{}, parent) {
+    setWindowTitle(tr("Effect: Remove Stain"));
+    swatch_ = new ReferenceSwatch(this);
+    swatch_->setToolTip(tr("Pick the color with the eyedropper"));
+    range_ = new EffectValueField(this, tr("C&olor Range:"), 0, 100, 10);
+
+    auto* colour_row = new QHBoxLayout;
+    auto* swatch_label = new QLabel(tr("R&eference Color:"), this);
+    swatch_label->setBuddy(swatch_);
+    colour_row->addWidget(swatch_label);
+    colour_row->addWidget(swatch_);
+    const char* names[] = {"R :", "G :", "B :"};
+    for (int i = 0; i < 3; ++i) {
+        channels_[i] = new QLabel(this);
+        channels_[i]->setFont(QFont(QStringLiteral("monospace")));
+        colour_row->addWidget(new QLabel(tr(names[i]), this));
+        colour_row->addWidget(channels_[i]);
+    }
+    colour_row->addStretch();
+    auto* grid = new QGridLayout;
+    grid->addLayout(colour_row, 0, 0, 1, 3);
+    range_->AddTo(grid, 1);
+    grid->setRowStretch(2, 1);
+    LayOutEffectDialog(this, nullptr, nullptr, grid, MakeButtonRow());
+
+    on_message(WM_COM_EYEDROPPER, [this](platform::WPARAM colour, platform::LPARAM flags) {
+        OnColorPicked(uint32_t(colour), uint32_t(flags));
+        return platform::LRESULT(0);
+    });
+    range_->Show(current_.range);
+    // Without a preview there is nothing to refresh: the range waits for Preview or OK.
+    range_->SetHandlers([this](int value) { current_.range = value; }, {});
+    ShowReferenceColor(current_.reference);
+    BackupObject();
+    FinishInit();
+}
+
+void CComEfRemoveStainDlg::ShowReferenceColor(uint32_t colour) {
+    swatch_->SetColor(colour);
+    const int channels[] = {int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF)};
+    for (int i = 0; i < 3; ++i)
+        channels_[i]->setText(QString::asprintf("%3d", channels[i]));
+}
+
+QString CComEfRemoveStainDlg::GetColorText(int channel) const {
+    return channels_[channel]->text();
+}
+
+void CComEfRemoveStainDlg::OnPickColor() {
+    saved_colour_ = current_.reference;
+    CComEyedropperWnd eyedropper(this, swatch_);
+    eyedropper.DoModal();
+}
+
+void CComEfRemoveStainDlg::OnColorPicked(uint32_t colour, uint32_t flags) {
+    if (flags & kEyedropperCancel) colour = saved_colour_;
+    ShowReferenceColor(colour);
+    if (flags & kEyedropperFinal) current_.reference = colour & 0xFFFFFF;
+}
+
+bool CComEfRemoveStainDlg::ReadBack() {
+    return range_->Check();
+}

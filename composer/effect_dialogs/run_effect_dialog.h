@@ -1,0 +1,14 @@
+#pragma once
+// Runs one options dialog class modally for the effect host.
+
+#include <QDialog>
+
+#include "composer/effect_dialogs/effect_dialog_registry.h"
+
+/// A runner that opens a `Dialog` over the parent: 1 for OK, 2 for Cancel.
+template <class Dialog> EffectDialogRunner EffectDialogRunnerOf() {
+    return [](int32_t, QWidget* parent) {
+        Dialog dialog(parent);
+        return dialog.exec() == QDialog::Accepted ? 1 : 2;
+    };
+}
