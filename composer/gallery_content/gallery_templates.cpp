@@ -92,8 +92,8 @@ std::vector<LogoTemplate> logo_templates() {
         hollow->outline = std::make_unique<CComLogoOutlineHollow>(2, ColorRef(200, 80, 0));
     }
     {
-        LogoTemplate* ghost = add("Xparent", "Ghost", ColourFill(ColorRef(120, 120, 120)));
-        ghost->alpha = 110;
+        LogoTemplate* ghost = add("Xparent", "Ghost", ColourFill(ColorRef(70, 80, 110)));
+        ghost->alpha = 160;
         ghost->effect = std::make_unique<CComLogoEffectShadow>(3, 3, black, 2);
     }
     // Special effect: the logo effects.
@@ -116,8 +116,8 @@ std::vector<LogoTemplate> logo_templates() {
         std::make_unique<CComLogoOutlineNormal>(1, ColorRef(40, 50, 60), 255);
     add("Texture", "Wood", PictureFill("Texture/Wood.jpg"))->effect =
         std::make_unique<CComLogoEffectShadow>(3, 3, ColorRef(40, 20, 0), 1);
-    add("Texture", "Linen", PictureFill("Texture/Linen.jpg"))->outline =
-        std::make_unique<CComLogoOutlineEnclose>(2);
+    add("Texture", "Stripes", PictureFill("Texture/Stripes.jpg"))->outline =
+        std::make_unique<CComLogoOutlineNormal>(1, ColorRef(20, 40, 90), 255);
     return all;
 }
 
@@ -209,7 +209,7 @@ std::vector<fs::path> WriteFrameTemplates(const fs::path& gallery) {
     };
     add("Flat", "Black Border", "Data/Frame/Flat/Border.tif", ColourFill(ColorRef(25, 25, 25)));
     add("Flat", "Checked Oval", "Data/Frame/Flat/Oval.tif", PictureFill("Texture/Checks.jpg"));
-    add("Flat", "Scallop", "Data/Frame/Flat/Scallop.tif", ColourFill(ColorRef(245, 240, 225)));
+    add("Flat", "Teal Scallop", "Data/Frame/Flat/Scallop.tif", ColourFill(ColorRef(20, 130, 140)));
     add("Solid", "Gilt Bevel", "Data/Frame/Solid/Bevel.tif", ColourFill(ColorRef(215, 170, 60)));
     add("Solid", "Wood Moulding", "Data/Frame/Solid/Moulding.tif", PictureFill("Texture/Wood.jpg"));
     add("Solid", "Silver Oval", "Data/Frame/Solid/Oval.tif", ColourFill(ColorRef(200, 205, 215)));
@@ -249,7 +249,7 @@ std::vector<fs::path> WriteGradations(const fs::path& gallery) {
     add("Spectrum", std::make_unique<CComTexSpectrumLinear>(), ColorRef(255, 0, 0),
         ColorRef(0, 0, 0))
         ->SetAngle(0);
-    add("Spotlight", std::make_unique<CComTexGradCircle>(), ColorRef(255, 255, 255),
+    add("Cone", std::make_unique<CComTexGradCircle>(), ColorRef(255, 255, 255),
         ColorRef(40, 40, 60));
     add("Tile", std::make_unique<CComTexGradSquare>(), ColorRef(250, 250, 235),
         ColorRef(120, 160, 90));
