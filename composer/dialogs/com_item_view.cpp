@@ -1,6 +1,5 @@
 #include "composer/dialogs/com_item_view.h"
 
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,41 +7,9 @@
 
 #include <algorithm>
 
-#include "composer/dialogs/com_image_pane.h"
-#include "composer/document/com_texture.h"
-#include "composer/document/mif_file.h"
+#include "composer/gallery/gallery_thumbnail.h"
 #include "composer/res/com_messages.h"
-#include "platform/cfile.h"
 #include "platform/message_bus.h"
-#include "toolkit/file_kind.h"
-
-namespace {
-
-// Gallery pictures are small: a thumbnail never decodes a larger source.
-constexpr int kMaxThumbnailSource = 4096;
-
-QImage read_picture(const std::string& path, const QSize& box) {
-    if (FileTypeFromExtension(path.c_str()) == vFileComposer) {
-        // A gradation file shows the canvas page stored with its gradient.
-        platform::CFile file;
-        if (!file.Open(path, platform::CFile::modeRead)) return {};
-        CComMifFileBase mif(file);
-        if (mif.ReadHeader() != 1 || !mif.GetCanvasImage()) return {};
-        return DirectImageToPicture(*mif.GetCanvasImage())
-            .scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    QImageReader reader(QString::fromStdString(path));
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxThumbnailSource ||
-        size.height() > kMaxThumbnailSource)
-        return {};
-    // Fitted into the box, never enlarged.
-    if (size.width() > box.width() || size.height() > box.height())
-        reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
-    return reader.read();
-}
-
-} // namespace
 
 CComItemView::CComItemView(platform::MessageTarget* owner, std::vector<CComGalleryItem>* items,
                            int initial_group, bool titles, QWidget* parent)
@@ -280,7 +247,8 @@ void CComItemView::resizeEvent(QResizeEvent* event) {
 const QImage* CComItemView::thumbnail(const CComGalleryItem& item) {
     auto found = thumbnails_.find(item.GetPath());
     if (found == thumbnails_.end())
-        found = thumbnails_.emplace(item.GetPath(), read_picture(item.GetPath(), thumb_)).first;
+        found =
+            thumbnails_.emplace(item.GetPath(), LoadGalleryThumbnail(item.GetPath(), thumb_)).first;
     return found->second.isNull() ? nullptr : &found->second;
 }
 

@@ -6,20 +6,11 @@
 
 namespace {
 
-/// A category's folder word and display name, as the string table holds them.
-struct CategoryText {
-    const char* folder;
-    const char* name;
-};
-
-/// Kinds of picture a shape or texture folder offers.
-constexpr uint32_t kPictureMask = kGalleryGIF | kGalleryJPEG | kGalleryPNG | kGalleryBMP;
-
 void load(QComboBox* combo, std::vector<CComGalleryCategory>& categories,
           std::vector<CComGalleryItem>& items, const std::string& root,
-          const std::vector<CategoryText>& texts, int first_id, uint32_t mask) {
+          const std::vector<GalleryCategoryText>& texts, int first_id, uint32_t mask) {
     int id = first_id;
-    for (const CategoryText& text : texts) {
+    for (const GalleryCategoryText& text : texts) {
         CComGalleryCategory category{id++, text.folder[0] ? root + "/" + text.folder : "",
                                      text.name};
         if (!category.folder.empty()) ScanGalleryFolder(items, category.folder, category.id, mask);
@@ -30,22 +21,38 @@ void load(QComboBox* combo, std::vector<CComGalleryCategory>& categories,
 
 } // namespace
 
+const std::vector<GalleryCategoryText>& LogoCategoryTexts() {
+    static const std::vector<GalleryCategoryText> texts{{"", "All"},
+                                                        {"Xform", "Transform"},
+                                                        {"Xparent", "Transparent"},
+                                                        {"Effect", "Special Effect"},
+                                                        {"Texture", "Material"}};
+    return texts;
+}
+
+const std::vector<GalleryCategoryText>& ButtonCategoryTexts() {
+    static const std::vector<GalleryCategoryText> texts{
+        {"", "All"},        {"Circle", "Circle"}, {"Quadra", "Quadrangle"},
+        {"Goods", "Goods"}, {"Nature", "Nature"}, {"Shape", "Shape"}};
+    return texts;
+}
+
+const std::vector<GalleryCategoryText>& FrameCategoryTexts() {
+    static const std::vector<GalleryCategoryText> texts{
+        {"", "All"}, {"Flat", "Flat"}, {"Solid", "Solid"}};
+    return texts;
+}
+
 void LoadButtonCategories(QComboBox* combo, std::vector<CComGalleryCategory>& categories,
                           std::vector<CComGalleryItem>& items) {
-    load(combo, categories, items, GetUserGalleryFolder() + "/Button",
-         {{"", "All"},
-          {"Circle", "Circle"},
-          {"Quadra", "Quadrangle"},
-          {"Goods", "Goods"},
-          {"Nature", "Nature"},
-          {"Shape", "Shape"}},
-         0, kPictureMask);
+    load(combo, categories, items, GetUserGalleryFolder() + "/Button", ButtonCategoryTexts(), 0,
+         kGalleryTIFF);
 }
 
 void LoadFrameCategories(QComboBox* combo, std::vector<CComGalleryCategory>& categories,
                          std::vector<CComGalleryItem>& items) {
-    load(combo, categories, items, GetUserGalleryFolder() + "/Frame",
-         {{"", "All"}, {"Flat", "Flat"}, {"Solid", "Solid"}}, 0, kPictureMask);
+    load(combo, categories, items, GetUserGalleryFolder() + "/Frame", FrameCategoryTexts(), 0,
+         kGalleryTIFF);
 }
 
 void LoadTextureCategories(QComboBox* combo, std::vector<CComGalleryCategory>& categories,
@@ -53,7 +60,7 @@ void LoadTextureCategories(QComboBox* combo, std::vector<CComGalleryCategory>& c
     const std::string gallery = GetGalleryFolder();
     load(combo, categories, items, gallery, {{"", "Plain Color"}}, 1, 0);
     load(combo, categories, items, gallery, {{"Grade", "Gradation"}}, 2, kGalleryDocument);
-    load(combo, categories, items, gallery, {{"Texture", "Texture"}}, 3, kPictureMask);
+    load(combo, categories, items, gallery, {{"Texture", "Texture"}}, 3, kGalleryJPEG);
 }
 
 void SelectGalleryCategory(QComboBox* combo, const std::vector<CComGalleryCategory>& categories,

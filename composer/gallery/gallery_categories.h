@@ -19,15 +19,29 @@ struct CComGalleryCategory {
     std::string name;
 };
 
-/// "All", "Circle", "Quadrangle", "Goods", "Nature" and "Shape": the folders Circle,
-/// Quadra, Goods, Nature and Shape below the user gallery's "Button" folder.
+/// A category's folder word (empty for "All") and display name.
+struct GalleryCategoryText {
+    const char* folder;
+    const char* name;
+};
+
+/// The categories of the logo, button and frame templates and shapes, "All" (id 0) first;
+/// each later entry's id is its position.
+const std::vector<GalleryCategoryText>& LogoCategoryTexts();
+const std::vector<GalleryCategoryText>& ButtonCategoryTexts();
+const std::vector<GalleryCategoryText>& FrameCategoryTexts();
+
+/// The shapes (TIFF files) of "All", "Circle", "Quadrangle", "Goods", "Nature" and
+/// "Shape": the folders Circle, Quadra, Goods, Nature and Shape below the user gallery's
+/// "Button" folder.
 void LoadButtonCategories(QComboBox* combo, std::vector<CComGalleryCategory>& categories,
                           std::vector<CComGalleryItem>& items);
-/// "All", "Flat" and "Solid": the folders Flat and Solid below the user gallery's "Frame".
+/// The shapes (TIFF files) of "All", "Flat" and "Solid": the folders Flat and Solid below
+/// the user gallery's "Frame".
 void LoadFrameCategories(QComboBox* combo, std::vector<CComGalleryCategory>& categories,
                          std::vector<CComGalleryItem>& items);
 /// "Plain Color" (1), "Gradation" (2: the gradation files of the gallery's "Grade" folder)
-/// and "Texture" (3: the pictures of its "Texture" folder).
+/// and "Texture" (3: the JPEG pictures of its "Texture" folder).
 void LoadTextureCategories(QComboBox* combo, std::vector<CComGalleryCategory>& categories,
                            std::vector<CComGalleryItem>& items);
 

@@ -2,26 +2,18 @@
 
 #include <QFont>
 #include <QIcon>
-#include <QImageReader>
 #include <QPixmap>
 #include <QTabBar>
 
+#include "composer/gallery/gallery_categories.h"
 #include "composer/gallery/gallery_folders.h"
+#include "composer/gallery/gallery_thumbnail.h"
 
 namespace {
 
-// Templates are the project's own small pictures: a thumbnail never decodes more than this.
-constexpr int kMaxThumbnailSource = 4096;
-
-QIcon thumbnail(const std::string& path, int edge) {
-    QImageReader reader(QString::fromStdString(path));
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxThumbnailSource ||
-        size.height() > kMaxThumbnailSource)
-        return {};
-    reader.setScaledSize(size.scaled(edge, edge, Qt::KeepAspectRatio));
-    const QImage image = reader.read();
-    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+QIcon thumbnail(const std::string& path, const QSize& box) {
+    const QImage picture = LoadGalleryThumbnail(path, box);
+    return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
 }
 
 struct PageInfo {
@@ -30,13 +22,22 @@ struct PageInfo {
     std::vector<std::pair<std::string, int>> folders;
 };
 
+/// The template folders of one kind: each category's folder below `root`, tagged with the
+/// category's id.
+std::vector<std::pair<std::string, int>>
+category_folders(const std::string& root, const std::vector<GalleryCategoryText>& texts) {
+    std::vector<std::pair<std::string, int>> folders;
+    for (size_t id = 1; id < texts.size(); ++id)
+        folders.emplace_back(root + "/" + texts[id].folder, int(id));
+    return folders;
+}
+
 std::vector<PageInfo> pages() {
     const std::string gallery = GetGalleryFolder();
-    const std::string user = GetUserGalleryFolder();
     return {
-        {"Logo", "Logo", {{gallery + "/Logo", 0}}},
-        {"Button", "Button", {{user + "/Button", 0}}},
-        {"Frame", "Photo Frame", {{user + "/Frame", 0}}},
+        {"Logo", "Logo", category_folders(gallery + "/Logo", LogoCategoryTexts())},
+        {"Button", "Button", category_folders(gallery + "/Button", ButtonCategoryTexts())},
+        {"Frame", "Photo Frame", category_folders(gallery + "/Frame", FrameCategoryTexts())},
         {"Background", "Background", {{gallery + "/Grade", 2}, {gallery + "/Texture", 3}}},
         {"Other", "Other", {{gallery + "/Other", 0}}},
     };
@@ -62,7 +63,7 @@ void CComGalleryView::Relayout() {
     for (const auto& [folder, group] : folders_)
         ScanGalleryFolder(items_, folder, group, 0);
     for (const CComGalleryItem& item : items_) {
-        auto* cell = new QListWidgetItem(thumbnail(item.GetPath(), edge),
+        auto* cell = new QListWidgetItem(thumbnail(item.GetPath(), QSize(edge, edge)),
                                          QString::fromStdString(item.GetTitle()), this);
         cell->setToolTip(QString::fromStdString(item.GetPath()));
     }

@@ -2,7 +2,8 @@
 # Installs the built suite into a scratch prefix outside the desktop's data folders and
 # checks the desktop integration: the Composer's menu entry names the installed program and
 # the document type, the icon and the *.mif type are installed, and all of them are copied
-# to the user's data folder, where the MIME database then maps *.mif files to the type.
+# to the user's data folder, where the MIME database then maps *.mif files to the type; the
+# gallery the build drew is installed below the prefix.
 set -euo pipefail
 build_dir="$1"
 scratch="$(mktemp -d)"
@@ -27,6 +28,9 @@ grep -q "^MimeType=application/x-tramlight4-glyphon;" "$entry" || fail "the entr
 [ -f "$prefix/share/icons/hicolor/48x48/apps/tramlight4-composer.png" ] || fail "no raster icon"
 [ -f "$prefix/share/mime/packages/tramlight4-glyphon.xml" ] || fail "no document type"
 [ -f "$prefix/include/quor105/quor105.h" ] || fail "no library headers"
+for file in Gallery/effect.bmp Gallery/Data/Logo/Outline Gallery/Button/Circle Gallery/Grade; do
+    [ -e "$prefix/$file" ] || fail "no $file"
+done
 
 cmp -s "$entry" "$data_home/applications/tramlight4-composer.desktop" ||
     fail "the entry was not registered in the user's data folder"

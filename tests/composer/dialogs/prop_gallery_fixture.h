@@ -1,15 +1,20 @@
 #pragma once
 // A small installation for the property page tests: settings in a sandbox whose top
-// folder holds a gallery with the outline and effect strips, button and frame shapes in
-// their categories, and a texture picture.
+// folder holds a gallery with the outline and effect strips, button and frame shapes (TIFF)
+// in their categories, and a texture picture (JPEG).
 
 #include <QImage>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "composer/settings/settings_store.h"
+#include "core/model/image.h"
+#include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
+#include "formats/tiff/tiff_image_file.h"
 #include "platform/registry.h"
 #include "support/settings_sandbox.h"
 
@@ -25,19 +30,20 @@ class PropGallery {
             gif(user() / "Logo/Outline" / ("outline" + std::to_string(i) + ".gif"));
         for (int i = 0; i < 7; ++i)
             gif(user() / "Logo/Effect" / ("effect" + std::to_string(i) + ".gif"));
-        picture(user() / "Button/Circle/ring.png");
-        picture(user() / "Button/Nature/leaf.png");
-        picture(user() / "Button/Nature/tree.png");
-        picture(user() / "Frame/Flat/plain.png");
-        picture(user() / "Frame/Solid/bevel.png");
-        picture(gallery() / "Texture/brick.png");
+        picture(user() / "Button/Circle/ring.tif");
+        picture(user() / "Button/Nature/leaf.tif");
+        picture(user() / "Button/Nature/tree.tif");
+        picture(user() / "Frame/Flat/plain.tif");
+        picture(user() / "Frame/Solid/bevel.tif");
+        picture(gallery() / "Texture/brick.jpg");
     }
 
     std::filesystem::path gallery() const { return top_ / "Gallery"; }
     std::filesystem::path user() const { return gallery() / "Data"; }
     const std::filesystem::path& folder() const { return sandbox_.folder(); }
 
-    /// A 20 x 16 grey shape, opaque inside a transparent border.
+    /// A 20 x 16 grey shape, opaque inside a transparent border; TIFF files through the
+    /// image library's writer, other kinds through Qt's.
     static void picture(const std::filesystem::path& path) {
         std::filesystem::create_directories(path.parent_path());
         QImage image(20, 16, QImage::Format_ARGB32);
@@ -45,7 +51,17 @@ class PropGallery {
         for (int y = 2; y < 14; ++y)
             for (int x = 2; x < 18; ++x)
                 image.setPixel(x, y, qRgba(100 + x * 5, 120, 140, 255));
-        image.save(QString::fromStdString(path.string()));
+        if (path.extension() != ".tif") {
+            image.save(QString::fromStdString(path.string()));
+            return;
+        }
+        dDirectImagePtr shape(dCreateDirectImage());
+        shape->set_dimension(image.width(), image.height(), nullptr);
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(shape->pixels(y), image.constScanLine(y), size_t(image.width()) * 4);
+        dTIFImageFile file;
+        file.set_image(shape.get(), true);
+        file.write(path.c_str());
     }
 
     /// A 1 x 1 GIF.

@@ -376,7 +376,7 @@ TEST(ColorPage, StartsRedAndLoadsEachKindOfFill) {
 
 TEST(ColorPage, AnUnreadablePictureIsToldAndKeepsTheFill) {
     PropGallery gallery;
-    std::ofstream(gallery.gallery() / "Texture/broken.png") << "no";
+    std::ofstream(gallery.gallery() / "Texture/broken.jpg") << "no";
     Shown<CComPropColorPage> s(QStringLiteral("Color"), std::string("Logo"));
     CComPropColorPage& page = *s.page;
     page.SetMessage([&](const QString& text) { s.told.push_back(text); });
@@ -411,7 +411,7 @@ TEST(ShapePages, SelectingAPathShowsItsCategory) {
     QTest::keyClick(page.FocusStatic(), Qt::Key_Right);
     EXPECT_EQ(s.sheet.take(), (std::vector<Message>{msg(WM_COM_PAGECHANGED, 218, 0),
                                                     msg(WM_COM_WIZARDBUTTONS, 1, 0)}));
-    EXPECT_EQ(std::filesystem::path(page.GetPath()).filename(), "leaf.png");
+    EXPECT_EQ(std::filesystem::path(page.GetPath()).filename(), "leaf.tif");
 }
 
 TEST(ShapePages, AFlatFrameIsFitted) {

@@ -1,0 +1,13 @@
+#pragma once
+// The picture a gallery cell shows for its file: read through the toolkit's image handle,
+// so every format the programs read shows (TIFF shapes, GIF strip pictures, JPEG
+// textures), and a composer document shows its first stored page, the rendered canvas.
+
+#include <string>
+
+#include <QImage>
+#include <QSize>
+
+/// The file's picture fitted into `box` (never enlarged); a null image when it cannot be
+/// read.
+QImage LoadGalleryThumbnail(const std::string& path, const QSize& box);
