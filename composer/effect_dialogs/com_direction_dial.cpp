@@ -84,6 +84,9 @@ int32_t CComDirectionDial::GetDirectionIndex() const {
     const float dx = std::fabs(float(knob_.x() - centre_.x()));
     const float dy = std::fabs(float(knob_.y() - centre_.y()));
     const float t = kSectorThreshold;
+    // A knob on the centre has no direction; it reads as south, where the dial's
+    // lower-right quadrant starts (0 / 0 would compare false both ways).
+    if (dx == 0 && dy == 0) return 2;
     const bool left = knob_.x() < centre_.x(), above = knob_.y() < centre_.y();
     // Each quadrant tests first the axis it starts from (counter-clockwise on screen); a
     // ratio over a zero length is infinite, which IEEE division gives without a test.

@@ -23,8 +23,12 @@ void send_mouse(QWidget* target, QEvent::Type type, QPoint at) {
     QApplication::sendEvent(target, &event);
 }
 
+/// What the dialog's preview control shows (the control has no meta-object of its own, so
+/// it is found by its C++ type).
 const dDirectImage* preview_of(const QWidget& dialog) {
-    return dialog.findChild<CComEffectPreview*>()->GetImage();
+    for (QWidget* child : dialog.findChildren<QWidget*>())
+        if (auto* preview = dynamic_cast<CComEffectPreview*>(child)) return preview->GetImage();
+    return nullptr;
 }
 
 class DirectionDialogs : public EffectDialogTest {

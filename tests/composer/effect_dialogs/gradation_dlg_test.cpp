@@ -59,13 +59,19 @@ TEST_F(GradationDialog, OpensWithTheDefaultsAndFallsBackFromStoredValuesOutOfRan
         EXPECT_TRUE(dialog.GetValueField()->isHidden());
         EXPECT_TRUE(dialog.GetAngleDial()->isHidden());
         EXPECT_TRUE(dialog.GetNumberSlider()->isHidden());
-        // The preview shows the circle: opaque, red in the middle, yellow in a corner.
+        // The preview shows the circle's texture over the preview's size, opaque.
         const dDirectImage* preview = dialog.GetPreviewImage();
         ASSERT_TRUE(preview);
-        const uint32_t middle = preview->pixels(preview->height() / 2)[preview->width() / 2];
-        EXPECT_EQ(middle & 0xFF000000u, 0xFF000000u);
-        EXPECT_GT(middle >> 16 & 0xFF, 200u);
-        EXPECT_LT(middle >> 8 & 0xFF, 60u);
+        CComTexGradCircle circle;
+        circle.SetColor1(0x0000FF);
+        circle.SetColor2(0x00FFFF);
+        circle.SetSize(preview->width(), preview->height());
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{preview->width() / 2, 10},
+                                  std::pair{preview->width() / 2, preview->height() / 2}}) {
+            uint32_t expected = 0;
+            circle.GetPixel(expected, x, y);
+            EXPECT_EQ(preview->pixels(y)[x], expected | 0xFF000000u) << x << "," << y;
+        }
         dialog.reject();
     }
     // Missing values are not written on reading, only when the dialog closes.
