@@ -43,15 +43,32 @@ void CComDirectionDial::SetDirectionIndex(float length, int32_t index) {
     const float cx = float(centre_.x()), cy = float(centre_.y());
     const int32_t x = centre_.x(), y = centre_.y();
     switch (index) {
-    case 0: knob_ = QPoint(int32_t(cx - length * rh), y); break;
-    case 1: knob_ = QPoint(int32_t(cx - c), int32_t(cy + c)); break;
-    case 2: knob_ = QPoint(x, int32_t(cy + length * rv)); break;
-    case 3: knob_ = QPoint(int32_t(cx + c), int32_t(cy + c)); break;
-    case 4: knob_ = QPoint(int32_t(cx + length * rh), y); break;
-    case 5: knob_ = QPoint(int32_t(cx + c), int32_t(cy - c)); break;
-    case 6: knob_ = QPoint(x, int32_t(cy - length * rv)); break;
-    case 7: knob_ = QPoint(int32_t(cx - c), int32_t(cy - c)); break;
-    default: return;
+    case 0:
+        knob_ = QPoint(int32_t(cx - length * rh), y);
+        break;
+    case 1:
+        knob_ = QPoint(int32_t(cx - c), int32_t(cy + c));
+        break;
+    case 2:
+        knob_ = QPoint(x, int32_t(cy + length * rv));
+        break;
+    case 3:
+        knob_ = QPoint(int32_t(cx + c), int32_t(cy + c));
+        break;
+    case 4:
+        knob_ = QPoint(int32_t(cx + length * rh), y);
+        break;
+    case 5:
+        knob_ = QPoint(int32_t(cx + c), int32_t(cy - c));
+        break;
+    case 6:
+        knob_ = QPoint(x, int32_t(cy - length * rv));
+        break;
+    case 7:
+        knob_ = QPoint(int32_t(cx - c), int32_t(cy - c));
+        break;
+    default:
+        return;
     }
     update();
 }

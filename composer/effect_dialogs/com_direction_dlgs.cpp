@@ -234,8 +234,8 @@ QHBoxLayout* with_unit(RangeSpinBox* field, const QString& unit) {
 } // namespace
 
 CComEfMotionBlurDlg::CComEfMotionBlurDlg(QWidget* parent)
-    : CComDirectionDlg(26, 328, tr("Effect: Motion Blur"), parent),
-      direction_(AddField(0, 360)), strength_(AddField(0, 100)) {
+    : CComDirectionDlg(26, 328, tr("Effect: Motion Blur"), parent), direction_(AddField(0, 360)),
+      strength_(AddField(0, 100)) {
     auto* fields = new QGridLayout;
     fields->addWidget(label_for(tr("&Direction:"), direction_), 0, 0);
     fields->addLayout(with_unit(direction_, tr("degrees")), 0, 1);

@@ -523,8 +523,8 @@ void CComGradationDlg::OnSave() {
     if (choose_file_) {
         path = choose_file_(false, preview);
     } else {
-        const QString chosen = QFileDialog::getSaveFileName(
-            nullptr, tr("Save Gradation"), QDir::homePath(), tr(kFilter), nullptr);
+        const QString chosen = QFileDialog::getSaveFileName(nullptr, tr("Save Gradation"),
+                                                            QDir::homePath(), tr(kFilter), nullptr);
         if (!chosen.isEmpty()) {
             path = chosen.toStdString();
             if (!chosen.endsWith(QStringLiteral(".mif"), Qt::CaseInsensitive)) *path += ".mif";

@@ -1,10 +1,10 @@
 #include "composer/effect_dialogs/dialog_icons.h"
 
+#include <QConicalGradient>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QConicalGradient>
 
 #include <cmath>
 

@@ -6,8 +6,8 @@
 namespace {
 
 int32_t read_value(const char* name, int32_t fallback, int32_t low, int32_t high) {
-    const auto stored = int32_t(ReadAppRegistryDword(kGradationSection, name,
-                                                     uint32_t(fallback), false));
+    const auto stored =
+        int32_t(ReadAppRegistryDword(kGradationSection, name, uint32_t(fallback), false));
     return stored < low || stored > high ? fallback : stored;
 }
 
@@ -35,13 +35,20 @@ void WriteGradationSettings(const GradationChoice& choice) {
 
 std::unique_ptr<CComTexture> MakeGradationTexture(int32_t type) {
     switch (type) {
-    case 1: return std::make_unique<CComTexGradCircle>();
-    case 2: return std::make_unique<CComTexGradSquare>();
-    case 3: return std::make_unique<CComTexGradRadiate>();
-    case 4: return std::make_unique<CComTexGradLinear>();
-    case 5: return std::make_unique<CComTexGradWave>();
-    case 6: return std::make_unique<CComTexSpectrumLinear>();
-    default: return nullptr;
+    case 1:
+        return std::make_unique<CComTexGradCircle>();
+    case 2:
+        return std::make_unique<CComTexGradSquare>();
+    case 3:
+        return std::make_unique<CComTexGradRadiate>();
+    case 4:
+        return std::make_unique<CComTexGradLinear>();
+    case 5:
+        return std::make_unique<CComTexGradWave>();
+    case 6:
+        return std::make_unique<CComTexSpectrumLinear>();
+    default:
+        return nullptr;
     }
 }
 

@@ -135,8 +135,8 @@ TEST(DirectionDial, SectorsAnglesAndLengthsOfTheKnob) {
 TEST(DirectionDial, EightDirectionsPlaceTheKnobAndOthersLeaveIt) {
     IndexHost host;
     CComDirectionDial* dial = make_dial(host);
-    const QPoint expected[] = {{6, 106},  {35, 176}, {106, 206}, {176, 176},
-                               {206, 106}, {176, 35}, {106, 6},  {35, 35}};
+    const QPoint expected[] = {{6, 106},   {35, 176}, {106, 206}, {176, 176},
+                               {206, 106}, {176, 35}, {106, 6},   {35, 35}};
     for (int32_t index = 0; index < 8; ++index) {
         dial->SetDirectionIndex(1, index);
         EXPECT_EQ(dial->GetKnob(), expected[index]) << index;

@@ -67,7 +67,7 @@ TEST_F(GradationDialog, OpensWithTheDefaultsAndFallsBackFromStoredValuesOutOfRan
         circle.SetColor2(0x00FFFF);
         circle.SetSize(preview->width(), preview->height());
         for (const auto& [x, y] : {std::pair{0, 0}, std::pair{preview->width() / 2, 10},
-                                  std::pair{preview->width() / 2, preview->height() / 2}}) {
+                                   std::pair{preview->width() / 2, preview->height() / 2}}) {
             uint32_t expected = 0;
             circle.GetPixel(expected, x, y);
             EXPECT_EQ(preview->pixels(y)[x], expected | 0xFF000000u) << x << "," << y;
