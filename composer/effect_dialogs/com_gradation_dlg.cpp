@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
@@ -512,6 +513,29 @@ void CComGradationDlg::tell(const QString& text) {
         message_(text);
     else
         QMessageBox::warning(this, windowTitle(), text);
+}
+
+void CComGradationDlg::forward_mouse(QMouseEvent* event) {
+    if (dial_->isHidden()) return;
+    const QPointF local = dial_->mapFrom(this, event->position());
+    QMouseEvent forwarded(event->type(), local, event->globalPosition(), event->button(),
+                          event->buttons(), event->modifiers());
+    QApplication::sendEvent(dial_, &forwarded);
+}
+
+void CComGradationDlg::mousePressEvent(QMouseEvent* event) {
+    forward_mouse(event);
+    QDialog::mousePressEvent(event);
+}
+
+void CComGradationDlg::mouseMoveEvent(QMouseEvent* event) {
+    forward_mouse(event);
+    QDialog::mouseMoveEvent(event);
+}
+
+void CComGradationDlg::mouseReleaseEvent(QMouseEvent* event) {
+    forward_mouse(event);
+    QDialog::mouseReleaseEvent(event);
 }
 
 void CComGradationDlg::OnSave() {

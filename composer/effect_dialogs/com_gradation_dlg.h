@@ -29,6 +29,7 @@ class CComEffectPreview;
 class CComTexture;
 class CComTipColorButton;
 class QLabel;
+class QMouseEvent;
 class QPushButton;
 class QSlider;
 class QToolButton;
@@ -118,6 +119,13 @@ class CComGradationDlg : public QDialog, public platform::MessageTarget, public 
     /// Whether colour group `which` (1 or 2) is shown.
     bool IsColorGroupVisible(int which) const;
 
+  protected:
+    /// Presses, moves and releases that reach the dialog itself steer the angle dial, so a
+    /// drag begun beside the dial turns it as well.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
   private:
     struct ColourGroup {
         CComTipColorButton* button = nullptr;
@@ -147,6 +155,7 @@ class CComGradationDlg : public QDialog, public platform::MessageTarget, public 
     void start_timer(uint32_t id);
     void kill_timer(uint32_t id);
     void tell(const QString& text);
+    void forward_mouse(QMouseEvent* event);
 
     int mode_;
     GradationChoice choice_;

@@ -173,6 +173,15 @@ TEST_F(GradationDialog, TheAngleFieldWrapsAndFollowsTheDial) {
     // The same angle again changes nothing.
     dialog.OnDialAngle(90);
     EXPECT_FALSE(dialog.IsTimerRunning(CComGradationDlg::kAngleTimer));
+    // A press on the dialog beside the dial turns it toward the press.
+    CComAngleDial* dial = dialog.GetAngleDial();
+    const QPoint west = dial->mapTo(&dialog, dial->GetCentre() - QPoint(200, 0));
+    QMouseEvent press(QEvent::MouseButtonPress, west, dialog.mapToGlobal(west), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QApplication::sendEvent(&dialog, &press);
+    EXPECT_EQ(dial->GetAngle(), 180);
+    EXPECT_EQ(value->value(), 180);
+    EXPECT_TRUE(dialog.IsTimerRunning(CComGradationDlg::kAngleTimer));
 
     // Waves count 1..10 without wrapping.
     dialog.GetShapeButton(5)->click();
