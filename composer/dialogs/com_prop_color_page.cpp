@@ -37,6 +37,11 @@ std::unique_ptr<CComTexture> copy_of(const CComTexture& texture) {
     return std::unique_ptr<CComTexture>(copy);
 }
 
+CComPropColorPage::GradationChooser& gradation_chooser() {
+    static CComPropColorPage::GradationChooser choose;
+    return choose;
+}
+
 std::unique_ptr<CComTexture> colour_texture(uint32_t colour) {
     auto texture = std::make_unique<CComTexColor>();
     texture->SetColor1(colour);
@@ -143,8 +148,7 @@ void CComPropColorPage::SetMode(int mode, bool select, const CComTexture* textur
     static const char* const kCaptions[] = {"&Other Colors...", "&Other Gradations...",
                                             "&Other Textures..."};
     other_->setText(tr(kCaptions[std::clamp(mode, 1, 3) - 1]));
-    // Gradations are made in the Gradation dialog, which this program does not offer yet.
-    other_->setEnabled(mode != kGradation);
+    other_->setEnabled(mode != kGradation || gradation_chooser());
 }
 
 void CComPropColorPage::OnSetActive() {
@@ -230,6 +234,14 @@ void CComPropColorPage::other_clicked() {
         colour_chosen(*chosen);
         return;
     }
+    if (mode_ == kGradation) {
+        if (!gradation_chooser()) return;
+        if (std::unique_ptr<CComTexture> gradient = gradation_chooser()(this)) {
+            replace_texture(std::move(gradient));
+            changed();
+        }
+        return;
+    }
     if (mode_ != kTexture) return;
     std::optional<std::string> path;
     if (choose_file_) {
@@ -247,6 +259,10 @@ void CComPropColorPage::other_clicked() {
         WriteAppRegistryDword(kTextureSection, "Preview On", dialog.GetShowPreview() ? 1 : 0);
     }
     if (path && load_picture(*path)) changed();
+}
+
+void CComPropColorPage::SetGradationChooser(GradationChooser choose) {
+    gradation_chooser() = std::move(choose);
 }
 
 void CComPropColorPage::tell(const QString& text) {

@@ -51,6 +51,10 @@ class CComPropColorPage : public CComStripPage {
     /// The picture file that "Other Textures..." opens; a file dialog unless replaced.
     using FileChooser = std::function<std::optional<std::string>()>;
     void SetFileChooser(FileChooser choose) { choose_file_ = std::move(choose); }
+    /// What "Other Gradations..." runs to make a new gradient (null when the user cancels);
+    /// the button stays disabled while there is none.
+    using GradationChooser = std::function<std::unique_ptr<CComTexture>(QWidget* parent)>;
+    static void SetGradationChooser(GradationChooser choose);
 
     std::vector<CComGalleryItem>& Items() { return items_; }
     CComColorView* ColourView() const { return colour_view_; }

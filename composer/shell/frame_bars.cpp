@@ -12,6 +12,8 @@
 #include "composer/bars/com_red_eyes_bar.h"
 #include "composer/dialogs/com_cross_dlg.h"
 #include "composer/effect_dialogs/color_dialogs.h"
+#include "composer/effect_dialogs/com_direction_dlgs.h"
+#include "composer/effect_dialogs/com_gradation_dlg.h"
 #include "composer/effect_dialogs/effect_dialog_registry.h"
 #include "composer/effect_dialogs/texture_dialogs.h"
 #include "composer/effect_palette/com_effect_palette_bar.h"
@@ -50,6 +52,8 @@ void connect_effects(CMainFrame& frame, CComColorPaletteBar* palette) {
     SetEffectHost(std::move(host));
     RegisterColorDialogs();
     RegisterTextureDialogs();
+    RegisterDirectionDialogs();
+    RegisterGradationDialog(&frame);
     QPointer<CComColorPaletteBar> bar = palette;
     SetPaletteColorSource([bar](uint32_t& foreground, uint32_t& background) {
         if (bar) {

@@ -387,6 +387,34 @@ TEST(ColorPage, AnUnreadablePictureIsToldAndKeepsTheFill) {
     EXPECT_TRUE(s.sheet.got.empty());
 }
 
+TEST(ColorPage, OtherGradationsRunsTheChooserOnlyWhenThereIsOne) {
+    PropGallery gallery;
+    Shown<CComPropColorPage> s(QStringLiteral("Color"), std::string("Frame"));
+    CComPropColorPage& page = *s.page;
+    CComTexGradLinear start;
+    CComPropColorPage::SetGradationChooser({});
+    page.LoadTexture(&start);
+    EXPECT_FALSE(page.OtherButton()->isEnabled());
+
+    int asked = 0;
+    CComPropColorPage::SetGradationChooser([&asked](QWidget*) -> std::unique_ptr<CComTexture> {
+        if (++asked == 1) return nullptr; // cancelled
+        auto wave = std::make_unique<CComTexGradWave>();
+        wave->SetLevel(7);
+        return wave;
+    });
+    page.LoadTexture(&start);
+    ASSERT_TRUE(page.OtherButton()->isEnabled());
+    page.OtherButton()->click();
+    EXPECT_TRUE(page.GetTexture()->IsKindOf(&CComTexGradLinear::runtimeClass));
+    EXPECT_TRUE(s.sheet.got.empty());
+    page.OtherButton()->click();
+    EXPECT_TRUE(page.GetTexture()->IsKindOf(&CComTexGradWave::runtimeClass));
+    EXPECT_EQ(page.GetTexture()->GetLevel(), 7);
+    EXPECT_EQ(s.sheet.take(), (std::vector<Message>{msg(WM_COM_PAGECHANGED, 214, 0)}));
+    CComPropColorPage::SetGradationChooser({});
+}
+
 TEST(ShapePages, SelectingAPathShowsItsCategory) {
     PropGallery gallery;
     Shown<CComButtonPropStylePage> s(QStringLiteral("Shape"));
