@@ -11,6 +11,8 @@
 #include "composer/bars/com_paint_tool_bar.h"
 #include "composer/bars/com_red_eyes_bar.h"
 #include "composer/dialogs/com_cross_dlg.h"
+#include "composer/effect_dialogs/com_distortion_dlgs.h"
+#include "composer/effect_dialogs/com_filter_dlgs.h"
 #include "composer/effect_dialogs/effect_dialog_registry.h"
 #include "composer/effects/effect_dispatch.h"
 #include "composer/effects/effect_factory.h"
@@ -45,6 +47,8 @@ void connect_effects(CMainFrame& frame, CComColorPaletteBar* palette) {
         return RunRegisteredEffectDialog(effect_id, dialog, window);
     };
     SetEffectHost(std::move(host));
+    RegisterFilterDialogs();
+    RegisterDistortionDialogs();
     QPointer<CComColorPaletteBar> bar = palette;
     SetPaletteColorSource([bar](uint32_t& foreground, uint32_t& background) {
         if (bar) {
