@@ -241,6 +241,20 @@ TEST_F(DistortionDialogs, ThePointPadShowsThePictureAndReportsItsCorners) {
     EXPECT_FLOAT_EQ(dialog.GetCurrent().strength, 1.2f);
 }
 
+TEST_F(DistortionDialogs, WithoutAPictureThePickersStayEmptyAndDragsReportZero) {
+    doc.SelectObject(nullptr);
+    CComEfZoomDlg zoom;
+    mouse(zoom.GetPicker(), QEvent::MouseButtonPress, QPoint(30, 30));
+    EXPECT_EQ(zoom.GetCurrent().radius, 0.0f);
+    EXPECT_FALSE(zoom.GetPreview()->GetImage());
+    CComEfMirageDlg mirage;
+    mouse(mirage.GetPicker(), QEvent::MouseButtonPress, QPoint(30, 30));
+    EXPECT_EQ(mirage.GetCurrent().position_x, 0.0f);
+    CComEfWaveDlg wave;
+    mouse(wave.GetPicker(), QEvent::MouseButtonPress, QPoint(30, 30));
+    EXPECT_EQ(text(wave.GetXReadout()), "0");
+}
+
 TEST_F(DistortionDialogs, EachDistortionsTemplateHasItsDialog) {
     RegisterDistortionDialogs();
     for (int32_t id : {7, 8, 9, 10, 15, 18, 22, 24, 28})

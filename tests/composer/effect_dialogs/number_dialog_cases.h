@@ -117,6 +117,12 @@ inline void CheckNumberDialog(const NumberDialogCase& c, OpenDialog& open,
             }
         }
         EXPECT_EQ(messages.size(), told + 2);
-        field->setValue(inside);
+        // The low end is a number like any other, also where it is 0.
+        field->setValue(n.low);
+        EXPECT_NEAR(open.parameters()[size_t(i)], mapped(n, n.low), 1e-6);
+        if (slider) {
+            EXPECT_EQ(slider->value(), n.low);
+        }
+        EXPECT_EQ(messages.size(), told + 2);
     }
 }
