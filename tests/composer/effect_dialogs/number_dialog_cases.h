@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ struct NumberDialogCase {
 /// The numbers of a record, in row order.
 template <class... T> std::vector<double> V(T... values) {
     return {double(values)...};
+}
+
+inline void PrintTo(const NumberDialogCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
 inline std::string CaseName(const testing::TestParamInfo<NumberDialogCase>& info) {
