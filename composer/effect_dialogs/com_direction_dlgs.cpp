@@ -14,6 +14,7 @@
 #include "composer/effect_dialogs/com_direction_dial.h"
 #include "composer/effect_dialogs/dialog_icons.h"
 #include "composer/effect_dialogs/effect_dialog_registry.h"
+#include "composer/effect_dialogs/run_effect_dialog.h"
 
 namespace {
 
@@ -42,10 +43,7 @@ int percent_of(float strength) {
 }
 
 template <class Dialog> void register_dialog(int32_t dialog_template) {
-    RegisterEffectDialog(dialog_template, [](int32_t, QWidget* parent) {
-        Dialog dialog(parent);
-        return dialog.exec() == QDialog::Accepted ? 1 : 2;
-    });
+    RegisterEffectDialog(dialog_template, EffectDialogRunnerOf<Dialog>());
 }
 
 } // namespace

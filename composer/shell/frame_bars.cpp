@@ -13,6 +13,8 @@
 #include "composer/dialogs/com_cross_dlg.h"
 #include "composer/effect_dialogs/color_dialogs.h"
 #include "composer/effect_dialogs/com_direction_dlgs.h"
+#include "composer/effect_dialogs/com_distortion_dlgs.h"
+#include "composer/effect_dialogs/com_filter_dlgs.h"
 #include "composer/effect_dialogs/com_gradation_dlg.h"
 #include "composer/effect_dialogs/effect_dialog_registry.h"
 #include "composer/effect_dialogs/texture_dialogs.h"
@@ -54,6 +56,8 @@ void connect_effects(CMainFrame& frame, CComColorPaletteBar* palette) {
     RegisterTextureDialogs();
     RegisterDirectionDialogs();
     RegisterGradationDialog(&frame);
+    RegisterFilterDialogs();
+    RegisterDistortionDialogs();
     QPointer<CComColorPaletteBar> bar = palette;
     SetPaletteColorSource([bar](uint32_t& foreground, uint32_t& background) {
         if (bar) {
