@@ -43,6 +43,11 @@ std::vector<PageInfo> pages() {
     };
 }
 
+CComGalleryTab::OtherPageFactory& other_page_factory() {
+    static CComGalleryTab::OtherPageFactory factory;
+    return factory;
+}
+
 } // namespace
 
 CComGalleryView::CComGalleryView(std::vector<std::pair<std::string, int>> folders, QWidget* parent)
@@ -81,16 +86,26 @@ CComGalleryTab::CComGalleryTab(QWidget* parent) : QTabWidget(parent) {
     tabBar()->setFont(small);
 }
 
+void CComGalleryTab::SetOtherPageFactory(OtherPageFactory factory) {
+    other_page_factory() = std::move(factory);
+}
+
 void CComGalleryTab::InsertTabs() {
     for (PageInfo& page : pages()) {
-        const int index = addTab(new CComGalleryView(std::move(page.folders)), page.title);
+        const bool built_apart = count() == kOther && other_page_factory();
+        QWidget* widget =
+            built_apart ? other_page_factory()(this) : new CComGalleryView(std::move(page.folders));
+        const int index = addTab(widget, page.title);
         setTabToolTip(index, page.tool_tip);
     }
 }
 
 void CComGalleryTab::RelayoutPages(const QWidget* sender) {
-    for (int i = 0; i < count(); ++i)
+    for (int i = 0; i < count(); ++i) {
         if (CComGalleryView* view = GetView(i); view && view != sender) view->Relayout();
+        if (auto* other = dynamic_cast<ComGalleryOtherPage*>(widget(i)))
+            other->OnGalleryRelayout(sender);
+    }
 }
 
 CComGalleryView* CComGalleryTab::GetView(int page) const {

@@ -2,6 +2,7 @@
 // The tab control of the template gallery bar: five pages (logos, buttons, frames,
 // backgrounds and other templates), each a view of the gallery files of its folders.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ class CComGalleryView : public QListWidget {
     std::vector<CComGalleryItem> items_;
 };
 
+/// What the tab asks of an "Other" page that the program builds in its place.
+class ComGalleryOtherPage {
+  public:
+    virtual ~ComGalleryOtherPage() = default;
+    /// The program-wide display settings changed; `sender` changed them (or none).
+    virtual void OnGalleryRelayout(const QWidget* sender) = 0;
+};
+
 class CComGalleryTab : public QTabWidget {
   public:
     enum Page : int { kLogo = 0, kButton = 1, kFrame = 2, kBackground = 3, kOther = 4 };
@@ -33,6 +42,10 @@ class CComGalleryTab : public QTabWidget {
     static constexpr int kThumbnailSize = 64;
 
     explicit CComGalleryTab(QWidget* parent = nullptr);
+
+    /// Makes the "Other" page in place of a plain gallery view; the program sets it.
+    using OtherPageFactory = std::function<QWidget*(QWidget* parent)>;
+    static void SetOtherPageFactory(OtherPageFactory factory);
 
     /// Inserts the five pages in their order, each with its tool tip.
     void InsertTabs();

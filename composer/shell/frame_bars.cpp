@@ -10,6 +10,7 @@
 #include "composer/bars/com_object_stack_view.h"
 #include "composer/bars/com_paint_tool_bar.h"
 #include "composer/bars/com_red_eyes_bar.h"
+#include "composer/contents/contents_page.h"
 #include "composer/dialogs/com_cross_dlg.h"
 #include "composer/effect_dialogs/color_dialogs.h"
 #include "composer/effect_dialogs/com_direction_dlgs.h"
@@ -96,6 +97,8 @@ void PlugComposerBars(CMainFrame& frame, CComposerDoc& document, platform::Comma
     plug_picture_tools(frame);
     auto* effects = new CComEffectPaletteBar;
     frame.PlugBar(FrameBar::EffectPalette, effects, effects->windowTitle());
+    CComGalleryTab::SetOtherPageFactory(
+        [](QWidget* parent) -> QWidget* { return new CComContentsPage(parent); });
     auto* gallery = new CComGalleryBar;
     frame.PlugBar(FrameBar::Gallery, gallery, gallery->windowTitle());
     auto* stack = new CComObjectStackBar(document);
