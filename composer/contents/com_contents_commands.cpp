@@ -219,7 +219,7 @@ void CComContentsWnd::mouseDoubleClickEvent(QMouseEvent* event) {
 void CComContentsWnd::openEntry(size_t index) {
     const std::string& name = names_[index];
     if (name.empty()) return;
-    if (selected_path_.empty()) select(int(index));
+    if (selected_path_ != entryPath(index)) select(int(index));
     if (!AppletPicture(folder_.empty() ? "/" : folder_, name).empty())
         OnCommand(ID_CONTENTS_PREVIEW_APPLET);
     else if (IsScriptFile(selected_path_))
