@@ -220,7 +220,7 @@ void CComContentsWnd::openEntry(size_t index) {
     const std::string& name = names_[index];
     if (name.empty()) return;
     if (selected_path_ != entryPath(index)) select(int(index));
-    if (!AppletPicture(folder_.empty() ? "/" : folder_, name).empty())
+    if (!AppletPicture(shownFolder(), name).empty())
         OnCommand(ID_CONTENTS_PREVIEW_APPLET);
     else if (IsScriptFile(selected_path_))
         OnCommand(ID_CONTENTS_OPEN_TEXT);
@@ -242,7 +242,7 @@ void CComContentsWnd::setCellSize(int index) {
 }
 
 void CComContentsWnd::showFolderAgain() {
-    ShowFolder(folder_.empty() ? "/" : folder_, 1000, filter_kind_, 0);
+    if (item_count_ >= 0) ShowFolder(shownFolder(), 1000, filter_kind_, 0);
 }
 
 void CComContentsWnd::deleteSelected() {
@@ -361,6 +361,7 @@ void CComContentsWnd::OnCommand(int id) {
 }
 
 void CComContentsWnd::DropPaths(const std::vector<std::string>& paths) {
+    if (item_count_ < 0) return; // no folder shown: nowhere to copy to
     const size_t count = std::min(paths.size(), kMaxDroppedPaths);
     for (size_t i = 0; i < count; ++i) {
         const std::string& path = paths[i];

@@ -99,6 +99,7 @@ void CComContentsWnd::ShowFolder(const std::string& path, int capacity, int filt
     if (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
     if (capacity == 0 || folder_.empty()) {
         folder_.clear();
+        item_count_ = -1;
         resetView();
         return;
     }
@@ -111,7 +112,7 @@ void CComContentsWnd::ShowFolder(const std::string& path, int capacity, int filt
     filter_kind_ = filter;
     thumbnails_.resize(names_.size());
     resetView();
-    setStatus(QString::fromStdString(folder_.empty() ? scanned : folder_));
+    setStatus(QString::fromStdString(shownFolder()));
 }
 
 void CComContentsWnd::resetView() {
@@ -183,7 +184,7 @@ void CComContentsWnd::ClearSelection() {
     if (sel_rect_.isValid()) viewport()->update();
     sel_rect_ = QRect();
     selected_path_.clear();
-    setStatus(QString::fromStdString(folder_));
+    setStatus(QString::fromStdString(shownFolder()));
 }
 
 void CComContentsWnd::SyncDisplaySettings(const QWidget* source) {
@@ -206,7 +207,7 @@ const QImage* CComContentsWnd::Thumbnail(size_t index) {
     if (thumbnails_.size() != names_.size()) thumbnails_.resize(names_.size());
     std::optional<Thumb>& slot = thumbnails_[index];
     if (!slot) {
-        std::string path = AppletPicture(folder_.empty() ? "/" : folder_, names_[index]);
+        std::string path = AppletPicture(shownFolder(), names_[index]);
         if (path.empty() && IsImageFile(names_[index])) path = entryPath(index);
         if (path.empty()) return nullptr;
         QImage picture = LoadGalleryThumbnail(path, QSize(INT_MAX, INT_MAX));
@@ -238,7 +239,7 @@ QString CComContentsWnd::ToolTipFor(size_t index) {
     const std::string& name = names_[index];
     QString status;
     bool with_size = true;
-    if (!AppletPicture(folder_.empty() ? "/" : folder_, name).empty()) {
+    if (!AppletPicture(shownFolder(), name).empty()) {
         Thumbnail(index);
         status = tr(" (Java applet) ");
         with_size = false;
@@ -266,8 +267,7 @@ QString CComContentsWnd::elideName(const QString& name, const QFontMetrics& metr
 
 void CComContentsWnd::drawCell(QPainter& painter, const QRect& square, size_t index) {
     const std::string& name = names_[index];
-    const bool picture_entry =
-        IsImageFile(name) || !AppletPicture(folder_.empty() ? "/" : folder_, name).empty();
+    const bool picture_entry = IsImageFile(name) || !AppletPicture(shownFolder(), name).empty();
     if (picture_entry) {
         if (const QImage* picture = Thumbnail(index)) {
             QSize size = picture->size();

@@ -128,6 +128,9 @@ class CComContentsWnd : public QAbstractScrollArea,
     void drawCell(QPainter& painter, const QRect& square, size_t index);
     QString elideName(const QString& name, const QFontMetrics& metrics) const;
     std::string entryPath(size_t index) const { return folder_ + "/" + names_[index]; }
+    /// The folder as the user sees it; the root keeps an empty `folder_`, so that entry
+    /// paths read "/name".
+    std::string shownFolder() const { return item_count_ >= 0 && folder_.empty() ? "/" : folder_; }
     void setCellSize(int index);
     void broadcastLayout();
     void showFolderAgain();

@@ -310,6 +310,8 @@ TEST_F(ContentsWnd, DropsCopyInOpenFoldersAndAskBeforeOverwriting) {
     touchFile(other.path / "same.txt", 7);
     touchFile(dir.path / "same.txt", 1);
     touchFile(dir.path / "here.txt", 2);
+    wnd->DropPaths({(other.path / "new.txt").string()}); // no folder shown yet
+    EXPECT_FALSE(fs::exists("/new.txt"));
     show();
 
     wnd->DropPaths({path("here.txt"), other.path.string(), (other.path / "new.txt").string()});
