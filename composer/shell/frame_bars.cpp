@@ -10,6 +10,7 @@
 #include "composer/bars/com_object_stack_view.h"
 #include "composer/bars/com_paint_tool_bar.h"
 #include "composer/bars/com_red_eyes_bar.h"
+#include "composer/contents/com_contents_wnd.h"
 #include "composer/contents/contents_page.h"
 #include "composer/dialogs/com_cross_dlg.h"
 #include "composer/effect_dialogs/color_dialogs.h"
@@ -97,6 +98,8 @@ void PlugComposerBars(CMainFrame& frame, CComposerDoc& document, platform::Comma
     plug_picture_tools(frame);
     auto* effects = new CComEffectPaletteBar;
     frame.PlugBar(FrameBar::EffectPalette, effects, effects->windowTitle());
+    CComContentsPage::SetListFactory(
+        [](QWidget* parent) -> ComContentsList* { return new CComContentsWnd(parent); });
     CComGalleryTab::SetOtherPageFactory(
         [](QWidget* parent) -> QWidget* { return new CComContentsPage(parent); });
     auto* gallery = new CComGalleryBar;

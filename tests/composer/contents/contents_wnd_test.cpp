@@ -1,0 +1,377 @@
+#include <gtest/gtest.h>
+
+#include <QColorDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "composer/contents/com_rename_dlg.h"
+#include "composer/res/com_messages.h"
+#include "composer/settings/com_preferences.h"
+#include "composer/settings/settings_store.h"
+#include "contents_fixture.h"
+#include "platform/main_window.h"
+#include "support/settings_sandbox.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// Records the gallery layout messages the list sends to the main window.
+class LayoutWindow : public platform::MessageTarget {
+  public:
+    LayoutWindow() {
+        on_message(WM_COM_GALLERYLAYOUT, [this](platform::WPARAM w, platform::LPARAM) {
+            senders.push_back(reinterpret_cast<const QWidget*>(w));
+            return platform::LRESULT(0);
+        });
+        platform::SetMainWindow(this);
+    }
+    ~LayoutWindow() override { platform::SetMainWindow(nullptr); }
+    std::vector<const QWidget*> senders;
+};
+
+/// The items of a menu by command, submenus included.
+std::map<int, QAction*> commands(QMenu& menu) {
+    std::map<int, QAction*> out;
+    for (QAction* action : menu.actions()) {
+        if (action->menu())
+            for (auto [id, sub] : commands(*action->menu()))
+                out[id] = sub;
+        else if (!action->isSeparator())
+            out[action->data().toInt()] = action;
+    }
+    return out;
+}
+
+} // namespace
+
+class ContentsWnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ThePreferences().gallery_size = 1; // 48-pixel cells
+        ThePreferences().gallery_show_name = 1;
+        ThePreferences().gallery_show_status = 0;
+        page = std::make_unique<FakePage>();
+        wnd = new CComContentsWnd(page.get(), log.services());
+        page->resize(420, 320);
+        wnd->resize(400, 300);
+        page->show(); // a list lays its cells out over its shown size
+    }
+    void TearDown() override { page.reset(); }
+
+    /// Shows the folder with all files.
+    void show(int filter = 7) { wnd->ShowFolder(dir.path.string() + "/", 1000, filter, 0); }
+    /// The centre of the visible cell of an entry.
+    QPoint cellOf(const std::string& name) {
+        const auto& names = wnd->Names();
+        const auto at = std::find(names.begin(), names.end(), name);
+        const auto rects = wnd->CellRects();
+        const size_t index = size_t(at - names.begin()) - size_t(wnd->FirstRow() * wnd->Columns());
+        return index < rects.size() ? rects[index].center() : QPoint(-100, -100);
+    }
+    std::map<int, QAction*> menuAt(const std::string& name, QMenu& menu) {
+        const QPoint point = cellOf(name);
+        wnd->SelectAt(point);
+        wnd->ContextMenuFor(point, menu);
+        return commands(menu);
+    }
+    std::string path(const std::string& name) const { return (dir.path / name).string(); }
+
+    SettingsSandbox sandbox;
+    TempDir dir;
+    DesktopLog log;
+    std::unique_ptr<FakePage> page;
+    CComContentsWnd* wnd = nullptr;
+};
+
+TEST_F(ContentsWnd, ShowsTheFolderWithoutItsTrailingSlashAndSelectsByClick) {
+    touchFile(dir.path / "b.txt", 1023);
+    touchFile(dir.path / "A.txt");
+    show();
+    EXPECT_EQ(wnd->Folder(), dir.path.string());
+    EXPECT_EQ(wnd->Names(), (std::vector<std::string>{"A.txt", "b.txt"}));
+    EXPECT_EQ(page->status.toStdString(), dir.path.string());
+
+    QTest::mouseClick(wnd->viewport(), Qt::LeftButton, {}, cellOf("b.txt"));
+    EXPECT_EQ(wnd->SelectedPath(), path("b.txt"));
+    EXPECT_EQ(page->status.toStdString(), path("b.txt"));
+    EXPECT_EQ(log.dragged, std::vector<std::string>{path("b.txt")});
+    EXPECT_EQ(wnd->ToolTipFor(1), "b.txt  File Size: 1023bytes");
+
+    wnd->ClearSelection();
+    EXPECT_TRUE(wnd->SelectedPath().empty());
+    EXPECT_FALSE(wnd->SelectedRect().isValid());
+    EXPECT_EQ(page->status.toStdString(), dir.path.string());
+}
+
+TEST_F(ContentsWnd, LaysCellsOutByTheCellPitch) {
+    for (int i = 0; i < 25; ++i)
+        touchFile(dir.path / ("f" + std::to_string(100 + i) + ".txt"));
+    show();
+    const int width = wnd->viewport()->width();
+    const int height = wnd->viewport()->height();
+    // 48-pixel cells: columns every 63 pixels from x = 5, rows of 88 pixels.
+    EXPECT_EQ(wnd->Columns(), std::max(1, (width - 5 + 62) / 63 - 1));
+    EXPECT_EQ(wnd->VisibleRows(), (height + 87) / 88);
+    EXPECT_EQ(wnd->TotalRows(), (25 + wnd->Columns() - 1) / wnd->Columns());
+    const auto rects = wnd->CellRects();
+    ASSERT_GE(rects.size(), 2u);
+    EXPECT_EQ(rects[0], QRect(10, 10, 48, 48));
+    EXPECT_EQ(rects[1], QRect(73, 10, 48, 48));
+
+    wnd->resize(4, 300);
+    EXPECT_EQ(wnd->Columns(), 1);
+}
+
+TEST_F(ContentsWnd, ScrollingStopsWithTheLastRowAtTheTop) {
+    for (int i = 0; i < 40; ++i)
+        touchFile(dir.path / ("f" + std::to_string(100 + i) + ".txt"));
+    show();
+    QScrollBar* bar = wnd->verticalScrollBar();
+    for (int i = 0; i < 100; ++i)
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(wnd->FirstRow(), wnd->TotalRows() - 1);
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(wnd->FirstRow(), 0);
+    // The first visible cell shows the entry of the first visible row.
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    wnd->SelectAt(wnd->CellRects().front().center());
+    EXPECT_EQ(wnd->SelectedPath(), path(wnd->Names()[size_t(wnd->Columns())]));
+}
+
+TEST_F(ContentsWnd, CachesLargePicturesReducedButReportsTheirFullSize) {
+    writePicture(dir.path / "big.png", 640, 480);
+    writePicture(dir.path / "mid.png", 300, 200);
+    touchFile(dir.path / "broken.gif", 10);
+    show(0);
+    ASSERT_EQ(wnd->Names(), (std::vector<std::string>{"big.png", "broken.gif", "mid.png"}));
+    const QImage* big = wnd->Thumbnail(0);
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->size(), QSize(128, 96));
+    EXPECT_TRUE(wnd->ToolTipFor(0).startsWith("big.png  Image Size: 640x480, File Size:"));
+    ASSERT_TRUE(wnd->Thumbnail(2));
+    EXPECT_EQ(wnd->Thumbnail(2)->size(), QSize(300, 200));
+
+    EXPECT_EQ(wnd->Thumbnail(1), nullptr);
+    EXPECT_TRUE(wnd->IsThumbnailMissing("BROKEN.gif"));
+    EXPECT_EQ(wnd->ToolTipFor(1), "broken.gif  (Cannot open the image) File Size: 10bytes");
+    wnd->grab(); // painting an unreadable image draws its stand-in
+}
+
+TEST_F(ContentsWnd, SizeAndNameCommandsAnnounceTheSharedSettingOnce) {
+    LayoutWindow main;
+    touchFile(dir.path / "a.txt");
+    show();
+    wnd->OnCommand(ID_CONTENTS_SIZE_128);
+    EXPECT_EQ(wnd->CellSize(), 128);
+    EXPECT_EQ(ThePreferences().gallery_size, 5);
+    wnd->OnCommand(ID_CONTENTS_SHOW_NAMES);
+    EXPECT_FALSE(wnd->ShowNames());
+    EXPECT_EQ(ThePreferences().gallery_show_name, 0);
+    EXPECT_EQ(main.senders, (std::vector<const QWidget*>{wnd, wnd}));
+
+    wnd->SyncDisplaySettings(wnd); // its own change comes back: nothing to do
+    ThePreferences().gallery_size = 0;
+    ThePreferences().gallery_show_name = 1;
+    wnd->SyncDisplaySettings(nullptr);
+    EXPECT_EQ(wnd->CellSize(), 32);
+    EXPECT_TRUE(wnd->ShowNames());
+    EXPECT_EQ(main.senders.size(), 2u);
+}
+
+TEST_F(ContentsWnd, ShowStatusTogglesThePagesStatusLine) {
+    wnd->OnCommand(ID_CONTENTS_SHOW_STATUS);
+    EXPECT_TRUE(wnd->ShowsStatus());
+    EXPECT_EQ(page->layouts, 1);
+    EXPECT_EQ(ThePreferences().gallery_show_status, 1);
+}
+
+TEST_F(ContentsWnd, PlaysOnlyLowerCaseWaveFilesAndGraysStopForOthers) {
+    touchFile(dir.path / "song.wav");
+    touchFile(dir.path / "song.WAV");
+    show();
+    QMenu lower;
+    EXPECT_TRUE(menuAt("song.wav", lower).at(ID_CONTENTS_STOP)->isEnabled());
+    wnd->OnCommand(ID_CONTENTS_PLAY);
+    QMenu upper;
+    EXPECT_FALSE(menuAt("song.WAV", upper).at(ID_CONTENTS_STOP)->isEnabled());
+    wnd->OnCommand(ID_CONTENTS_PLAY);
+    EXPECT_EQ(log.sounds, std::vector<std::string>{path("song.wav")});
+    EXPECT_EQ(log.opened, std::vector<std::string>{path("song.WAV")});
+    wnd->OnCommand(ID_CONTENTS_STOP);
+    EXPECT_EQ(log.sounds.back(), "");
+}
+
+TEST_F(ContentsWnd, MenusFollowTheEntryUnderThePointer) {
+    writePicture(dir.path / "anim.gif", 4, 4);
+    writePicture(dir.path / "pic.png", 4, 4);
+    touchFile(dir.path / "bad.png");
+    touchFile(dir.path / "s&s.mid");
+    touchFile(dir.path / "run.js");
+    touchFile(dir.path / "notes.txt");
+    fs::create_directory(dir.path / "App");
+    for (const char* name : {"App.htm", "App.class", "App.gif"})
+        touchFile(dir.path / "App" / name);
+    show(6);
+    for (const char* name : {"anim.gif", "pic.png", "bad.png"})
+        wnd->Thumbnail(size_t(std::find(wnd->Names().begin(), wnd->Names().end(), name) -
+                              wnd->Names().begin()));
+
+    const struct {
+        const char* name;
+        int menu;
+        bool rename;
+    } cases[] = {
+        {"pic.png", kMenuImage, true},   {"bad.png", kMenuNoCell, false},
+        {"s&s.mid", kMenuSound, true},   {"run.js", kMenuScript, true},
+        {"notes.txt", kMenuOther, true}, {"App", kMenuApplet, false},
+    };
+    for (const auto& c : cases) {
+        QMenu menu;
+        const QPoint point = cellOf(c.name);
+        wnd->SelectAt(point);
+        EXPECT_EQ(wnd->ContextMenuFor(point, menu), c.menu) << c.name;
+        const auto items = commands(menu);
+        EXPECT_EQ(items.count(ID_CONTENTS_RENAME), c.rename ? 1u : 0u) << c.name;
+    }
+    QMenu sound;
+    EXPECT_EQ(menuAt("s&s.mid", sound).at(ID_CONTENTS_RENAME)->text(), "&Rename s&&s.mid");
+
+    QMenu gif, png, none;
+    EXPECT_TRUE(menuAt("anim.gif", gif).at(ID_CONTENTS_OPEN_ANIMATOR)->isEnabled());
+    const auto png_items = menuAt("pic.png", png);
+    EXPECT_FALSE(png_items.at(ID_CONTENTS_OPEN_ANIMATOR)->isEnabled());
+    EXPECT_TRUE(png_items.at(ID_CONTENTS_SIZE_32 + 1)->isChecked());
+    EXPECT_TRUE(png_items.at(ID_CONTENTS_SHOW_NAMES)->isChecked());
+    EXPECT_FALSE(png_items.at(ID_CONTENTS_SHOW_STATUS)->isChecked());
+    EXPECT_EQ(wnd->ContextMenuFor(QPoint(2, 2), none), kMenuNoCell);
+}
+
+TEST_F(ContentsWnd, StartsTheAnimatorWithThePathAsOneArgument) {
+    fs::create_directory(dir.path / "with blanks");
+    writePicture(dir.path / "with blanks" / "my anim.gif", 4, 4);
+    wnd->ShowFolder((dir.path / "with blanks").string(), 1000, 0, 0);
+    wnd->SelectAt(wnd->CellRects().front().center());
+    wnd->OnCommand(ID_CONTENTS_OPEN_ANIMATOR);
+    ASSERT_EQ(log.started.size(), 1u);
+    EXPECT_TRUE(log.started[0][0].ends_with("/bin/Animator"));
+    EXPECT_EQ(log.started[0][1], (dir.path / "with blanks" / "my anim.gif").string());
+    EXPECT_TRUE(wnd->SelectedPath().empty()); // every command ends the selection
+}
+
+TEST_F(ContentsWnd, DoubleClickOpensFilesButLeavesScriptsAndAppletsToTheirCommands) {
+    touchFile(dir.path / "doc.txt");
+    touchFile(dir.path / "run.js");
+    show();
+    QTest::mouseDClick(wnd->viewport(), Qt::LeftButton, {}, cellOf("doc.txt"));
+    QTest::mouseDClick(wnd->viewport(), Qt::LeftButton, {}, cellOf("run.js"));
+    // The script goes to its text-editor command, which hands it to the desktop too.
+    EXPECT_EQ(log.opened, (std::vector<std::string>{path("doc.txt"), path("run.js")}));
+}
+
+TEST_F(ContentsWnd, DeleteAsksAndRemovesOnlyWhatIsSelected) {
+    touchFile(dir.path / "a.txt");
+    touchFile(dir.path / "b.txt");
+    fs::create_directory(dir.path / "App");
+    for (const char* name : {"App.html", "App.jar"})
+        touchFile(dir.path / "App" / name);
+    show(6);
+
+    log.answer = false;
+    wnd->SelectAt(cellOf("a.txt"));
+    wnd->OnCommand(ID_CONTENTS_DELETE);
+    EXPECT_TRUE(fs::exists(dir.path / "a.txt"));
+    ASSERT_EQ(log.questions.size(), 1u);
+    EXPECT_EQ(log.questions[0], "Are you sure you want to delete this file?");
+
+    log.answer = true;
+    wnd->SelectAt(cellOf("a.txt"));
+    wnd->OnCommand(ID_CONTENTS_DELETE);
+    wnd->SelectAt(cellOf("App"));
+    wnd->OnCommand(ID_CONTENTS_DELETE);
+    EXPECT_FALSE(fs::exists(dir.path / "a.txt"));
+    EXPECT_FALSE(fs::exists(dir.path / "App"));
+    EXPECT_EQ(wnd->Names(), std::vector<std::string>{"b.txt"});
+
+    wnd->OnCommand(ID_CONTENTS_DELETE); // nothing selected: nothing asked
+    EXPECT_EQ(log.questions.size(), 3u);
+}
+
+TEST_F(ContentsWnd, DropsCopyInOpenFoldersAndAskBeforeOverwriting) {
+    TempDir other;
+    touchFile(other.path / "new.txt", 3);
+    touchFile(other.path / "same.txt", 7);
+    touchFile(dir.path / "same.txt", 1);
+    touchFile(dir.path / "here.txt", 2);
+    wnd->DropPaths({(other.path / "new.txt").string()}); // no folder shown yet
+    EXPECT_FALSE(fs::exists("/new.txt"));
+    show();
+
+    wnd->DropPaths({path("here.txt"), other.path.string(), (other.path / "new.txt").string()});
+    EXPECT_EQ(page->opened, std::vector<std::string>{other.path.string()});
+    EXPECT_EQ(fs::file_size(dir.path / "new.txt"), 3u);
+    EXPECT_TRUE(log.questions.empty());
+    EXPECT_EQ(wnd->Names().size(), 3u);
+
+    log.answer = false;
+    wnd->DropPaths({(other.path / "same.txt").string()});
+    EXPECT_EQ(fs::file_size(dir.path / "same.txt"), 1u);
+    log.answer = true;
+    wnd->DropPaths({(other.path / "same.txt").string()});
+    EXPECT_EQ(fs::file_size(dir.path / "same.txt"), 7u);
+    ASSERT_EQ(log.questions.size(), 2u);
+    EXPECT_EQ(log.questions[0], "same.txt : \n\nThis file already exists. Do you want to "
+                                "overwrite it?");
+    EXPECT_FALSE(fs::exists(dir.path / "same.txt.copying"));
+}
+
+TEST_F(ContentsWnd, RenameRunsTheDialogAndShowsTheFolderAgain) {
+    touchFile(dir.path / "old.txt");
+    show();
+    wnd->SelectAt(cellOf("old.txt"));
+    log.dialog = [](QDialog& dialog) {
+        auto& rename = dynamic_cast<CComRenameDlg&>(dialog);
+        EXPECT_EQ(rename.Name(), "old.txt");
+        rename.ToField()->setText("new.txt");
+        rename.OnOK();
+        return dialog.result();
+    };
+    wnd->OnCommand(ID_CONTENTS_RENAME);
+    EXPECT_EQ(wnd->Names(), std::vector<std::string>{"new.txt"});
+}
+
+TEST_F(ContentsWnd, CancelledColourDialogKeepsTheColourButTakesTheCustomColours) {
+    log.dialog = [](QDialog&) {
+        QColorDialog::setCustomColor(3, QColor(1, 2, 3));
+        return int(QDialog::Rejected);
+    };
+    wnd->OnCommand(ID_CONTENTS_BACKGROUND);
+    EXPECT_EQ(wnd->Background(), 0xFFFFFFu);
+    log.dialog = [](QDialog& dialog) {
+        dynamic_cast<QColorDialog&>(dialog).setCurrentColor(QColor(0x10, 0x20, 0x30));
+        dialog.accept();
+        return int(QDialog::Accepted);
+    };
+    wnd->OnCommand(ID_CONTENTS_BACKGROUND);
+    EXPECT_EQ(wnd->Background(), 0x302010u);
+    page.reset(); // the list saves its settings when it goes
+    EXPECT_EQ(ReadAppRegistryDword("Settings\\Contents Mgr", "Background", 0, false), 0x302010u);
+    EXPECT_EQ(ReadAppRegistryDword("Settings\\Contents Mgr\\CustomColor", "Color3", 0, false),
+              0x030201u);
+}
+
+TEST_F(ContentsWnd, OpensWithTheStoredSizeIndex) {
+    ThePreferences().gallery_size = 5;
+    CComContentsWnd big(nullptr, log.services());
+    EXPECT_EQ(big.CellSize(), 128);
+    ThePreferences().gallery_size = 9;
+    CComContentsWnd odd(nullptr, log.services());
+    EXPECT_EQ(odd.CellSize(), 80);
+}
