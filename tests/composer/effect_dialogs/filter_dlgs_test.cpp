@@ -25,59 +25,59 @@ TEST_P(FilterDialogTable, NumbersStartAtTheDefaultsAndReachTheParameters) {
     CheckNumberDialog(GetParam(), open, told);
 }
 
-template <class Dialog, class Read> auto opener(Read read) {
-    return [read](std::vector<std::string>& messages) {
-        return OpenNumbersDialog<Dialog>(messages, read);
-    };
-}
-
 INSTANTIATE_TEST_SUITE_P(
     EveryDialog, FilterDialogTable,
     testing::Values(
-        NumberDialogCase{"Flat",
-                         opener<CComEfEquDlg>([](const kroEffectEqu& e) { return V(e.strength); }),
-                         1,
-                         300,
-                         "Effect: Flat",
-                         {{1, 100, 10, 10}}},
         NumberDialogCase{
-            "Blur",
-            opener<CComEfBlurDlg>([](const kroEffectBlur& e) { return V(e.strength); }),
-            2,
-            301,
-            "Effect: Blur",
+            "Flat",
+            NumbersDialogOpener<CComEfEquDlg>([](const kroEffectEqu& e) { return V(e.strength); }),
+            1,
+            300,
+            "Effect: Flat",
             {{1, 100, 10, 10}}},
-        NumberDialogCase{
-            "Sharp",
-            opener<CComEfSharpDlg>([](const kroEffectSharp& e) { return V(e.strength); }),
-            3,
-            303,
-            "Effect: Sharp",
-            {{1, 100, 10, 20}}},
-        NumberDialogCase{"UnsharpMask",
-                         opener<CComEfUnsharpMaskDlg>([](const kroEffectUnsharpMask& e) {
-                             return V(e.strength, e.radius, e.threshold);
+        NumberDialogCase{"Blur",
+                         NumbersDialogOpener<CComEfBlurDlg>([](const kroEffectBlur& e) {
+                             return V(e.strength);
                          }),
-                         4,
-                         304,
-                         "Effect: Unsharp Mask",
-                         {{1, 100, 10, 15}, {1, 10, 1, 2}, {0, 100, 10, 0}}},
+                         2,
+                         301,
+                         "Effect: Blur",
+                         {{1, 100, 10, 10}}},
+        NumberDialogCase{"Sharp",
+                         NumbersDialogOpener<CComEfSharpDlg>([](const kroEffectSharp& e) {
+                             return V(e.strength);
+                         }),
+                         3,
+                         303,
+                         "Effect: Sharp",
+                         {{1, 100, 10, 20}}},
         NumberDialogCase{
-            "OilPainting",
-            opener<CComEfOilPaintDlg>([](const kroEffectOilPaint& e) { return V(e.strength); }),
-            14,
-            315,
-            "Effect: Oil Painting",
-            {{1, 10, 1, 5}}},
-        NumberDialogCase{
-            "Scatter",
-            opener<CComEfDiffuseDlg>([](const kroEffectDiffuse& e) { return V(e.strength); }),
-            16,
-            318,
-            "Effect: Scatter",
-            {{1, 100, 10, 3}}},
+            "UnsharpMask",
+            NumbersDialogOpener<CComEfUnsharpMaskDlg>([](const kroEffectUnsharpMask& e) {
+                return V(e.strength, e.radius, e.threshold);
+            }),
+            4,
+            304,
+            "Effect: Unsharp Mask",
+            {{1, 100, 10, 15}, {1, 10, 1, 2}, {0, 100, 10, 0}}},
+        NumberDialogCase{"OilPainting",
+                         NumbersDialogOpener<CComEfOilPaintDlg>([](const kroEffectOilPaint& e) {
+                             return V(e.strength);
+                         }),
+                         14,
+                         315,
+                         "Effect: Oil Painting",
+                         {{1, 10, 1, 5}}},
+        NumberDialogCase{"Scatter",
+                         NumbersDialogOpener<CComEfDiffuseDlg>([](const kroEffectDiffuse& e) {
+                             return V(e.strength);
+                         }),
+                         16,
+                         318,
+                         "Effect: Scatter",
+                         {{1, 100, 10, 3}}},
         NumberDialogCase{"Turbulence",
-                         opener<CComEfTurbulenceDlg>([](const kroEffectTurbulence& e) {
+                         NumbersDialogOpener<CComEfTurbulenceDlg>([](const kroEffectTurbulence& e) {
                              return V(e.strength, e.density);
                          }),
                          19,
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "Effect: Turbulence",
                          {{1, 100, 10, 20}, {1, 5, 1, 1}}},
         NumberDialogCase{"Mirage",
-                         opener<CComEfPmirageDlg>([](const kroEffectPmirage& e) {
+                         NumbersDialogOpener<CComEfPmirageDlg>([](const kroEffectPmirage& e) {
                              return V(e.strength, e.frequency, e.phase);
                          }),
                          20,

@@ -67,6 +67,13 @@ OpenDialog OpenNumbersDialog(std::vector<std::string>& messages, Read read) {
     return open;
 }
 
+/// The `open` member of a table row for a dialog of class `Dialog`.
+template <class Dialog, class Read> auto NumbersDialogOpener(Read read) {
+    return [read](std::vector<std::string>& messages) {
+        return OpenNumbersDialog<Dialog>(messages, read);
+    };
+}
+
 /// Checks one table row against an open dialog.
 inline void CheckNumberDialog(const NumberDialogCase& c, OpenDialog& open,
                               const std::vector<std::string>& messages) {
