@@ -91,9 +91,7 @@ def check_manual(root, book, folder, built, problems):
                     problems.append(f"help/{book}/{page}: no icon {target}")
                 continue
             if target.startswith("pictures/"):
-                taken = os.path.join(built, book, "pictures") if built else None
-                if taken and os.path.isdir(taken) and not os.path.isfile(
-                        os.path.join(built, book, target)):
+                if built and not os.path.isfile(os.path.join(built, book, target)):
                     problems.append(f"help/{book}/{page}: the build made no {target}")
                 continue
             name = target.split("#")[0]
