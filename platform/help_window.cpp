@@ -81,7 +81,7 @@ HelpWindow::HelpWindow(QWidget* parent)
     setTabOrder(search_, results_);
     setTabOrder(results_, browser_);
 
-    QSize size(860, 640);
+    QSize size(1000, 700);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableSize() * 9 / 10);
     resize(size);
@@ -125,6 +125,7 @@ void HelpWindow::Search(const QString& query) {
         none->setFlags(Qt::NoItemFlags);
     }
     results_->blockSignals(false);
+    results_->setCurrentRow(0); // the best page at once
 }
 
 void HelpWindow::open_in_book(const char* name) {

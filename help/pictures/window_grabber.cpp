@@ -16,6 +16,13 @@
 #include "platform/help_service.h"
 #include "platform/registry.h"
 
+namespace {
+
+/// The widest picture a page shows at its size in the help window.
+constexpr int kMaxPictureWidth = 760;
+
+} // namespace
+
 void Settle(int ms) {
     QElapsedTimer clock;
     clock.start();
@@ -45,7 +52,11 @@ bool WindowGrabber::Save(QWidget& window, uint32_t context) {
     char name[32];
     std::snprintf(name, sizeof name, "%x.png", unsigned(context));
     const std::filesystem::path path = folder_ / name;
-    if (context && window.grab().save(QString::fromStdString(path.string()))) return true;
+    QPixmap picture = window.grab();
+    // Wide windows are shown smaller, so that a page never needs a sideways scroll.
+    if (picture.width() > kMaxPictureWidth)
+        picture = picture.scaledToWidth(kMaxPictureWidth, Qt::SmoothTransformation);
+    if (context && picture.save(QString::fromStdString(path.string()))) return true;
     Note("no picture of \"" + window.windowTitle().toStdString() + "\" as " + name);
     return false;
 }

@@ -118,8 +118,7 @@ TEST_F(HelpBook, WindowShowsPagesFollowsLinksGoesBackAndSearches) {
     window.SearchField()->setText("canvas width");
     emit window.SearchField()->returnPressed();
     ASSERT_EQ(window.Results()->count(), 1);
-    window.Results()->setCurrentRow(0);
-    EXPECT_TRUE(window.Browser()->toPlainText().contains("Width again"));
+    EXPECT_TRUE(window.Browser()->toPlainText().contains("Width again")); // the best page
     window.Search("lasso");
     ASSERT_EQ(window.Results()->count(), 1);
     EXPECT_EQ(window.Results()->item(0)->flags(), Qt::NoItemFlags);
