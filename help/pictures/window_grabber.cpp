@@ -48,6 +48,7 @@ uint32_t WindowGrabber::HelpContextOf(QWidget& window) {
 }
 
 bool WindowGrabber::Save(QWidget& window, uint32_t context) {
+    if (context && !taken_.insert(context).second) return true; // pages shared by wizards
     Settle();
     char name[32];
     std::snprintf(name, sizeof name, "%x.png", unsigned(context));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ class WindowGrabber {
     static uint32_t HelpContextOf(QWidget& window);
 
     /// Lets the window settle (previews are drawn by timers), then saves its picture as the
-    /// page of `context`. False, with a note, when it could not be saved.
+    /// page of `context`; a page already taken (the colour page of each wizard) keeps its
+    /// first picture. False, with a note, when it could not be saved.
     bool Save(QWidget& window, uint32_t context);
     /// Saves the window under the context its Help button asks for.
     bool SaveByHelp(QWidget& window);
@@ -40,6 +42,7 @@ class WindowGrabber {
 
   private:
     std::filesystem::path folder_;
+    std::set<uint32_t> taken_;
     std::vector<std::string> notes_;
 };
 

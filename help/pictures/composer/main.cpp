@@ -65,7 +65,10 @@ void save_wizard_pages(WindowGrabber& grabber, QDialog& dialog) {
         return;
     }
     // A logo shows its text on every page.
-    if (auto* text = wizard->findChild<QPlainTextEdit*>()) text->setPlainText("Web Logo");
+    if (auto* text = wizard->findChild<QPlainTextEdit*>()) {
+        text->setPlainText("Web Logo");
+        Settle(1500); // the page takes typed text after a pause
+    }
     for (int page = 0; page < wizard->GetPageCount(); ++page) {
         wizard->SetActivePage(page);
         grabber.Save(*wizard, wizard->HelpContext());
