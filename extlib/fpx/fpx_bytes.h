@@ -11,6 +11,12 @@ namespace fpx {
 
 using Bytes = std::vector<uint8_t>;
 
+/// Bytes that live in a buffer held elsewhere.
+struct Span {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+};
+
 struct ByteWriter {
     Bytes out;
     void u8(uint8_t v) { out.push_back(v); }

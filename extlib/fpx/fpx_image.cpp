@@ -34,7 +34,7 @@ constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
 constexpr uint32_t kMaxSide = 1u << 20;
 constexpr uint32_t kMaxResolutions = 24;
 constexpr uint32_t kMaxJpegTables = 255;
-constexpr size_t kMaxTableBytes = size_t(1) << 20;
+constexpr uint32_t kMaxEntryLength = 64;
 constexpr size_t kMaxStream = size_t(1) << 31;
 // The subimage streams open with the 28-byte header of structured storage streams (byte
 // order, format, system, class id, reserved); the subimage header follows, 36 bytes, then
@@ -185,7 +185,8 @@ struct FpxImage {
     // Read images.
     fpx::StorageReader storage;
     std::vector<Level> levels;
-    std::map<uint32_t, Bytes> jpeg_tables;
+    Bytes contents; ///< the image contents stream, which holds the JPEG tables
+    fpx::JpegTables jpeg_tables;
     std::map<uint64_t, Bytes> cache;
     size_t cache_bytes = 0;
     // Created images: the full resolution in the toolkit's order.
@@ -207,9 +208,11 @@ fpx::Path source_path(const std::string& name) {
 /// Reads one subimage's header: its size and tile header table.
 bool read_level(FpxImage& image, uint32_t resolution, Level& level) {
     level.storage = resolution_name(resolution);
+    // No subimage has more tiles than the full size.
+    const size_t most_tiles = size_t(tiles_across(image.width)) * tiles_across(image.height);
+    const size_t limit = kStreamHeader + kHeaderLength + most_tiles * kMaxEntryLength;
     Bytes header;
-    if (!image.storage.read({kSourceName, level.storage, kHeaderName}, kMaxStream, header))
-        return false;
+    if (!image.storage.read({kSourceName, level.storage, kHeaderName}, limit, header)) return false;
     fpx::ByteReader r(header);
     r.seek(kStreamHeader);
     r.u32(); // the header's length
@@ -222,7 +225,8 @@ bool read_level(FpxImage& image, uint32_t resolution, Level& level) {
         level.height > image.height)
         return false;
     if (uint64_t(tiles_across(level.width)) * tiles_across(level.height) != tiles ||
-        entry_length < kEntryLength || table > header.size() - kStreamHeader)
+        entry_length < kEntryLength || entry_length > kMaxEntryLength ||
+        header.size() < kStreamHeader || table > header.size() - kStreamHeader)
         return false;
     const size_t start = size_t(kStreamHeader) + table;
     if (uint64_t(tiles) * entry_length > header.size() - start) return false;
@@ -247,10 +251,9 @@ int stored_compression(const Level& full) {
 }
 
 bool read_contents(FpxImage& image) {
-    Bytes stream;
     fpx::PropertyReader contents;
-    if (!image.storage.read(source_path(kContentsName), kMaxStream, stream) ||
-        !contents.parse(stream))
+    if (!image.storage.read(source_path(kContentsName), kMaxStream, image.contents) ||
+        !contents.parse(image.contents))
         return false;
     uint32_t count = 0;
     if (!contents.u32(kResolutionCount, count) || !contents.u32(kFullWidth, image.width) ||
@@ -275,8 +278,7 @@ bool read_contents(FpxImage& image) {
     for (uint32_t t = 1; t <= std::min(tables, kMaxJpegTables); ++t) {
         const uint8_t* data = nullptr;
         uint32_t size = 0;
-        if (contents.blob(kJpegTable | t << 16, data, size) && size <= kMaxTableBytes)
-            image.jpeg_tables[t] = Bytes(data, data + size);
+        if (contents.blob(kJpegTable | t << 16, data, size)) image.jpeg_tables[t] = {data, size};
     }
     // Index 0 of the list is the full size; the file numbers its resolutions upwards.
     image.levels.resize(count);

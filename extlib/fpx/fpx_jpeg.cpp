@@ -96,7 +96,7 @@ bool jpeg_encode(const JpegSetup& setup, const uint8_t* pixels, int width, int h
     });
 }
 
-bool jpeg_decode(const JpegSetup& setup, const Bytes* tables, const uint8_t* data, size_t size,
+bool jpeg_decode(const JpegSetup& setup, const Span* tables, const uint8_t* data, size_t size,
                  int width, int height, uint8_t* pixels) {
     jpeg_decompress_struct info{};
     ErrorJump errors;
@@ -107,7 +107,7 @@ bool jpeg_decode(const JpegSetup& setup, const Bytes* tables, const uint8_t* dat
     }
     jpeg_create_decompress(&info);
     if (tables) {
-        jpeg_mem_src(&info, tables->data(), static_cast<unsigned long>(tables->size()));
+        jpeg_mem_src(&info, tables->data, static_cast<unsigned long>(tables->size));
         jpeg_read_header(&info, FALSE);
     }
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));

@@ -23,7 +23,7 @@ bool jpeg_encode(const JpegSetup& setup, const uint8_t* pixels, int width, int h
 
 /// Decodes into exactly width x height x components bytes, taking the tables first from
 /// `tables` when given; false when the data is no JPEG of that size and component count.
-bool jpeg_decode(const JpegSetup& setup, const Bytes* tables, const uint8_t* data, size_t size,
+bool jpeg_decode(const JpegSetup& setup, const Span* tables, const uint8_t* data, size_t size,
                  int width, int height, uint8_t* pixels);
 
 } // namespace fpx

@@ -96,7 +96,7 @@ void uncut(const uint8_t* cut, TileSize size, size_t n, uint8_t* file) {
 }
 
 bool decode_stored(const ChannelLayout& layout, const TileEntry& entry, TileSize size,
-                   const Bytes& data, const std::map<uint32_t, Bytes>& tables, uint8_t* file) {
+                   const Bytes& data, const JpegTables& tables, uint8_t* file) {
     const size_t n = size_t(layout.count);
     const size_t bytes = kTilePixels * n, cut_bytes = size_t(size.width) * size.height * n;
     switch (entry.compression) {
@@ -120,7 +120,7 @@ bool decode_stored(const ChannelLayout& layout, const TileEntry& entry, TileSize
         return true;
     }
     const uint32_t table = subtype_byte(entry.subtype, 3);
-    const Bytes* shared = nullptr;
+    const Span* shared = nullptr;
     if (table) {
         const auto it = tables.find(table);
         if (it == tables.end()) return false;
@@ -215,7 +215,7 @@ JpegSetup jpeg_setup(const ChannelLayout& layout, int quality) {
 }
 
 bool decode_tile(const ChannelLayout& layout, const TileEntry& entry, TileSize size,
-                 const Bytes& data, const std::map<uint32_t, Bytes>& tables, Bytes& out) {
+                 const Bytes& data, const JpegTables& tables, Bytes& out) {
     if (size.width < 1 || size.width > kTile || size.height < 1 || size.height > kTile)
         return false;
     Bytes file(kTilePixels * size_t(layout.count));

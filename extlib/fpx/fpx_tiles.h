@@ -17,6 +17,9 @@ constexpr size_t kTilePixels = size_t(kTile) * kTile;
 /// Compression types of the tile header table.
 enum TileCompression : uint32_t { kTileRaw = 0, kTileSingleColour = 1, kTileJpeg = 2 };
 
+/// The shared JPEG tables of an image by their index (1 and up).
+using JpegTables = std::map<uint32_t, Span>;
+
 /// One row of a subimage's tile header table.
 struct TileEntry {
     uint32_t offset = 0; ///< in the subimage data stream
@@ -52,7 +55,7 @@ struct TileSize {
 /// not premultiplied); false when its data is not what its entry says. Edge tiles may be
 /// stored whole or cut to the subimage.
 bool decode_tile(const ChannelLayout& layout, const TileEntry& entry, TileSize size,
-                 const Bytes& data, const std::map<uint32_t, Bytes>& tables, Bytes& out);
+                 const Bytes& data, const JpegTables& tables, Bytes& out);
 
 /// Codes a 64 x 64 tile given in the toolkit's order. compression is the image's option;
 /// JPEG tiles use the shared table 1 (see jpeg_setup). Edge tiles are stored cut to the

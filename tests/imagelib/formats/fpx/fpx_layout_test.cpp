@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -239,4 +240,22 @@ TEST(FpxLayout, DamagedFilesAreRefused) {
     }
     dFPXImageFile file;
     EXPECT_EQ(file.read(dir.write("text.fpx", {'t', 'e', 'x', 't'}).c_str(), -1), dErrOpen);
+    // Sizes, counts and offsets beyond what the file holds (the fuzz target's crashers):
+    // refused, but for a table count or a transform beyond use, which are passed over.
+    const auto crashers =
+        std::filesystem::path(QUOR_TEST_DATA) / ".." / ".." / "fuzz" / "crashers" / "fpx";
+    int refused = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(crashers)) {
+        dFPXImageFile hostile;
+        const int read = hostile.read(entry.path().c_str(), -1);
+        const std::string name = entry.path().filename().string();
+        if (name == "jpeg_tables_beyond_count" || name == "transform_of_endless_values") {
+            EXPECT_EQ(read, 80 * 96 * 4) << name;
+            continue;
+        }
+        EXPECT_LT(read, 0) << name;
+        EXPECT_EQ(hostile.image(), nullptr) << name;
+        ++refused;
+    }
+    EXPECT_GT(refused, 0);
 }
