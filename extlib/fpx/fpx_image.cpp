@@ -331,13 +331,13 @@ const Bytes* cached_tile(FpxImage& image, uint32_t level, uint32_t index) {
 }
 
 /// The resolution to render from: with resample option 3 the smallest whose pixels are at
-/// least as many as the output asks for, else the full size.
-uint32_t choose_level(const FpxImage& image, double factor_x, double factor_y) {
+/// least `factor` times as many a side as the full size's, else the full size.
+uint32_t choose_level(const FpxImage& image, double factor) {
     if (toolkit.resample != 3) return 0;
     uint32_t level = 0;
     while (level + 1 < image.levels.size() &&
-           image.levels[level + 1].width >= image.width * factor_x - 1e-9 &&
-           image.levels[level + 1].height >= image.height * factor_y - 1e-9)
+           image.levels[level + 1].width >= image.width * factor - 1e-9 &&
+           image.levels[level + 1].height >= image.height * factor - 1e-9)
         ++level;
     return level;
 }
@@ -600,8 +600,9 @@ int FpxReadRectangle(FpxImage* image, float x0, float y0, float x1, float y1, lo
     // Normalised units are heights of the image as the transform shows it.
     const double unit = view.height;
     const double step_x = (x1 - x0) * unit / width, step_y = (y1 - y0) * unit / height;
-    const uint32_t level = choose_level(*image, 1 / std::max(std::fabs(step_x), 1e-9),
-                                        1 / std::max(std::fabs(step_y), 1e-9));
+    // A turned image swaps its sides: the finer of the two steps decides the resolution.
+    const double finest = std::min(std::fabs(step_x), std::fabs(step_y));
+    const uint32_t level = choose_level(*image, 1 / std::max(finest, 1e-9));
     for (long dy = 0; dy < height; ++dy) {
         const double oy = y0 * unit + (dy + 0.5) * step_y;
         for (long dx = 0; dx < width; ++dx) {
