@@ -48,19 +48,6 @@ PillowImage read_with_pillow(const std::string& python, const TempDir& dir,
     return image;
 }
 
-dPseudoImage grey_image(int width, int height, bool opaque) {
-    dPseudoImage grey;
-    grey.set_dimension(width, height, nullptr);
-    dColormap map(256);
-    for (int i = 0; i < 256; ++i)
-        map.set_color(i, i, i, i, 255);
-    grey.set_colormap(map);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            grey.pixels(y)[x] = uint16_t((opaque ? 255 : 255 - x) << 8 | ((x * 3 + y) & 0xFF));
-    return grey;
-}
-
 dDirectImage opaque_image(int width, int height) {
     dDirectImage image = fpx_test_image(width, height);
     for (int y = 0; y < height; ++y)
@@ -147,8 +134,8 @@ TEST(FpxLayout, FilesOpenWithTheSamePixelsInPillow) {
     TempDir dir;
     const dDirectImage colour = opaque_image(100, 70);
     const dDirectImage translucent = fpx_test_image(100, 70);
-    const dPseudoImage grey = grey_image(70, 40, true);
-    const dPseudoImage grey_alpha = grey_image(70, 40, false);
+    const dPseudoImage grey = fpx_grey_image(70, 40, true);
+    const dPseudoImage grey_alpha = fpx_grey_image(70, 40, false);
     struct Case {
         const char* name;
         const dImage* image;
