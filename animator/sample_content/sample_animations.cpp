@@ -160,31 +160,36 @@ bool write_ball(const std::filesystem::path& path) {
     return save(doc, frames, path);
 }
 
-bool write_day_and_night(const std::filesystem::path& path) {
+/// One transition of a sample: its kind and its number of frames.
+struct Step {
+    int kind;
+    int frames;
+};
+
+/// Two pictures, each shown for `delay` hundredths, joined by `there` from the first to
+/// the second and by `back` from the second to the first, so the loop runs on smoothly.
+bool write_pair(const std::filesystem::path& path, const QImage& first, const QImage& second,
+                int delay, Step there, Step back) {
     CAnmDoc doc;
     set_screen(doc);
-    const QImage day = landscape(false), night = landscape(true);
     std::vector<std::unique_ptr<ImageFrame>> frames;
-    frames.push_back(frame_of(doc, day, 150));
-    if (!add_transition(doc, frames, day, night, kBlend, 8)) return false;
-    frames.push_back(frame_of(doc, night, 150));
-    if (!add_transition(doc, frames, night, day, kWipeLeftToRight, 8)) return false;
+    frames.push_back(frame_of(doc, first, delay));
+    if (!add_transition(doc, frames, first, second, there.kind, there.frames)) return false;
+    frames.push_back(frame_of(doc, second, delay));
+    if (!add_transition(doc, frames, second, first, back.kind, back.frames)) return false;
     return save(doc, frames, path);
 }
 
+bool write_day_and_night(const std::filesystem::path& path) {
+    return write_pair(path, landscape(false), landscape(true), 150, {kBlend, 8},
+                      {kWipeLeftToRight, 8});
+}
+
 bool write_welcome(const std::filesystem::path& path) {
-    CAnmDoc doc;
-    set_screen(doc);
-    const QImage hello =
-        title_card(QStringLiteral("Welcome"), QColor(250, 240, 200), QColor(170, 60, 30));
-    const QImage name =
-        title_card(QStringLiteral("to the Animator"), QColor(40, 90, 150), QColor(255, 255, 255));
-    std::vector<std::unique_ptr<ImageFrame>> frames;
-    frames.push_back(frame_of(doc, hello, 120));
-    if (!add_transition(doc, frames, hello, name, kWipeLeftToRight, 10)) return false;
-    frames.push_back(frame_of(doc, name, 120));
-    if (!add_transition(doc, frames, name, hello, kBlend, 6)) return false;
-    return save(doc, frames, path);
+    return write_pair(
+        path, title_card(QStringLiteral("Welcome"), QColor(250, 240, 200), QColor(170, 60, 30)),
+        title_card(QStringLiteral("to the Animator"), QColor(40, 90, 150), QColor(255, 255, 255)),
+        120, {kWipeLeftToRight, 10}, {kBlend, 6});
 }
 
 } // namespace
