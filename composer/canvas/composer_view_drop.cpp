@@ -47,10 +47,14 @@ void CComposerView::dragEnterEvent(QDragEnterEvent* event) {
         return;
     }
     paste_mode_ = kPasteAsObject;
+    paste_text_.clear();
     // A template dragged from the gallery pastes as its page says (background, frame or
-    // objects).
-    if (event->mimeData()->hasFormat(ComFormatMime(kGalleryDropFormat)) && hooks_.gallery_page)
-        paste_mode_ = hooks_.gallery_page().value_or(kPasteAsObject);
+    // objects), and a logo takes the gallery's logo text.
+    if (event->mimeData()->hasFormat(ComFormatMime(kGalleryDropFormat)) && hooks_.gallery_page) {
+        const std::optional<int> page = hooks_.gallery_page();
+        paste_mode_ = page.value_or(kPasteAsObject);
+        if (page && hooks_.gallery_text) paste_text_ = hooks_.gallery_text();
+    }
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
@@ -122,10 +126,12 @@ bool CComposerView::DropAt(const QMimeData* data, QPoint client) {
     if (!doc || !data) return false;
     ComDropContext context;
     context.mode = paste_mode_;
+    context.text = paste_text_;
     dPoint point(client.x(), client.y());
     ClientToDocPoint(point);
     context.point = point;
     const bool pasted = doc->Paste(data, &context);
     paste_mode_ = kPasteAsObject;
+    paste_text_.clear();
     return pasted;
 }
