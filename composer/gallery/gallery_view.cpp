@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -195,6 +196,7 @@ bool CComGalleryView::DragItem(const std::string& path) {
 void CComGalleryView::drag_selected() {
     right_drag_.stop();
     drag_armed_ = false;
+    menu_pending_ = false;
     if (selected_ >= 0 && selected_ < int(items_->size()))
         DragItem((*items_)[size_t(selected_)].GetPath());
 }
@@ -222,7 +224,13 @@ void CComGalleryView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CComGalleryView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::RightButton) right_drag_.stop();
+    if (event->button() == Qt::RightButton) {
+        right_drag_.stop();
+        if (menu_pending_) {
+            menu_pending_ = false;
+            show_menu(event->globalPosition().toPoint());
+        }
+    }
     if (event->button() == Qt::LeftButton) drag_armed_ = false;
     event->accept();
 }
@@ -236,6 +244,17 @@ void CComGalleryView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CComGalleryView::contextMenuEvent(QContextMenuEvent* event) {
+    // Where the menu comes with the press, it waits for the release: holding the right
+    // button drags the template instead.
+    if (event->reason() == QContextMenuEvent::Mouse &&
+        (QGuiApplication::mouseButtons() & Qt::RightButton)) {
+        menu_pending_ = true;
+        return;
+    }
+    show_menu(event->globalPos());
+}
+
+void CComGalleryView::show_menu(QPoint global) {
     QMenu menu(this);
     QMenu* sizes = menu.addMenu(tr("Image Frame &Size"));
     for (int index = 0; index < kSizeCount; ++index) {
@@ -250,7 +269,7 @@ void CComGalleryView::contextMenuEvent(QContextMenuEvent* event) {
     titles->setData(int(ID_GALLERY_SHOW_TITLE));
     titles->setCheckable(true);
     titles->setChecked(show_titles_);
-    if (QAction* chosen = menu.exec(event->globalPos())) OnCommand(chosen->data().toInt());
+    if (QAction* chosen = menu.exec(global)) OnCommand(chosen->data().toInt());
 }
 
 void CComGalleryView::resizeEvent(QResizeEvent* event) {

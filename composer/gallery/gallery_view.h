@@ -78,6 +78,8 @@ class CComGalleryView : public QAbstractScrollArea {
     void set_scroll_sizes(QSize total);
     void update_item(size_t index);
     void drag_selected();
+    /// The size and titles menu at a screen point.
+    void show_menu(QPoint global);
 
     std::vector<CComGalleryItem>* items_;
     bool show_titles_ = true;
@@ -88,6 +90,8 @@ class CComGalleryView : public QAbstractScrollArea {
     int selected_ = -1;
     QPoint press_;
     bool drag_armed_ = false;
+    /// A context menu asked for while the right button is down, shown at its release.
+    bool menu_pending_ = false;
     QTimer right_drag_;
     std::function<void(const std::string&)> place_;
 };

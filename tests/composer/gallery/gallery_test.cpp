@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -269,15 +270,29 @@ TEST_F(GalleryViewTest, HoldingTheRightButtonDragsAndAShortPressDoesNot) {
     catch_drags();
     auto view = make_view(QSize(400, 200));
     QWidget* port = view->viewport();
+    // The size menu, where it comes, is counted and closed.
+    int menus = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&menus] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            ++menus;
+            popup->close();
+        }
+    });
+    closer.start(10);
     QTest::mousePress(port, Qt::RightButton, {}, view->ItemCenter(0));
     QTest::mouseRelease(port, Qt::RightButton, {}, view->ItemCenter(0), 50);
     QTest::qWait(CComGalleryView::kRightDragMilliseconds + 100);
     EXPECT_TRUE(dragged_.empty());
+    const int menus_of_a_click = menus;
 
     QTest::mousePress(port, Qt::RightButton, {}, view->ItemCenter(1));
     QTest::qWait(CComGalleryView::kRightDragMilliseconds + 100);
     ASSERT_EQ(dragged_.size(), 1u);
     EXPECT_EQ(dragged_[0], QByteArray::fromStdString(items_[1].GetPath()) + '\0');
+    QTest::mouseRelease(port, Qt::RightButton, {}, view->ItemCenter(1));
+    QTest::qWait(50);
+    EXPECT_EQ(menus, menus_of_a_click); // a drag brings no menu
 }
 
 TEST_F(GalleryViewTest, ADoubleClickPlacesTheTemplate) {
