@@ -295,6 +295,9 @@ class CComposerView : public CComView, public platform::CCmdTarget, public platf
     QCursor cross_cursor_;
     /// The gallery's logo text kept at drag-enter for the drop.
     std::string paste_text_;
+    /// The drag was last seen with the right button held: the window system reports the
+    /// drop itself after the button's release.
+    bool right_button_drag_ = false;
     /// How a drop pastes: -1 as objects, 2 fitted into the selection, 3 into the background.
     int paste_mode_ = -1;
     /// The transforms of the tracked objects, committed as one step when tracking changed

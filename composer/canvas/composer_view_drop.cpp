@@ -48,6 +48,7 @@ void CComposerView::dragEnterEvent(QDragEnterEvent* event) {
     }
     paste_mode_ = kPasteAsObject;
     paste_text_.clear();
+    right_button_drag_ = event->buttons() & Qt::RightButton;
     // A template dragged from the gallery pastes as its page says (background, frame or
     // objects), and a logo takes the gallery's logo text.
     if (event->mimeData()->hasFormat(ComFormatMime(kGalleryDropFormat)) && hooks_.gallery_page) {
@@ -64,6 +65,7 @@ void CComposerView::dragMoveEvent(QDragMoveEvent* event) {
         event->ignore();
         return;
     }
+    right_button_drag_ = event->buttons() & Qt::RightButton;
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
@@ -72,9 +74,10 @@ void CComposerView::dropEvent(QDropEvent* event) {
     const QPoint client = event->position().toPoint();
     // The right button, or Ctrl+Shift where the desktop drags only with the left button,
     // asks how to paste.
-    const bool ask = (event->buttons() & Qt::RightButton) ||
+    const bool ask = right_button_drag_ || (event->buttons() & Qt::RightButton) ||
                      (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) ==
                          (Qt::ControlModifier | Qt::ShiftModifier);
+    right_button_drag_ = false;
     if (ask && !choose_paste_mode(viewport()->mapToGlobal(client))) {
         event->ignore();
         return;

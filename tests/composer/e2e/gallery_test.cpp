@@ -51,10 +51,10 @@ class GallerySession : public ComposerSession {
     Qt::DropAction DeliverDrop(const QMimeData& data, QPoint at) {
         QWidget* target = view()->viewport();
         const QPoint client = CanvasPoint(at.x(), at.y());
-        QDragEnterEvent enter(client, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(client, Qt::CopyAction, &data, drag_buttons_, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
         if (!enter.isAccepted()) return Qt::IgnoreAction;
-        QDragMoveEvent move(client, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragMoveEvent move(client, Qt::CopyAction, &data, drag_buttons_, Qt::NoModifier);
         QApplication::sendEvent(target, &move);
         QDropEvent drop(client, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(target, &drop);
@@ -115,6 +115,9 @@ class GallerySession : public ComposerSession {
     }
 
     QPoint drop_at_;
+    /// The buttons held while the drag moves over the canvas; the drop comes after their
+    /// release.
+    Qt::MouseButtons drag_buttons_ = Qt::LeftButton;
 };
 
 TEST_F(GallerySession, ALogoDraggedOntoTheCanvasTakesTheTypedText) {
@@ -156,6 +159,33 @@ TEST_F(GallerySession, DoubleClickedButtonFrameAndBackgroundEachOneUndoStep) {
     Choose(ID_EDIT_UNDO);
     EXPECT_EQ(dynamic_cast<CComTexGrad*>(doc()->GetBackground()), nullptr);
     EXPECT_EQ(CountOf<CComFrame>(), 1);
+}
+
+TEST_F(GallerySession, HoldingTheRightButtonDragsATemplateAndTheCanvasAsksHowToPaste) {
+    ShowPage(CComGalleryTab::kButton);
+    CComGalleryView* view = Tab().GetView(CComGalleryTab::kButton);
+    const QPoint at = FirstTemplate(view);
+    drop_at_ = QPoint(150, 120);
+    drag_buttons_ = Qt::RightButton;
+    // The canvas's drop menu: a button template pastes as an object, the default.
+    QStringList offered;
+    QTimer::singleShot(CComGalleryView::kRightDragMilliseconds + 50, [&offered] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions())
+            if (action->isEnabled() && !action->isSeparator()) offered << action->text();
+        ASSERT_NE(menu->defaultAction(), nullptr);
+        // The user takes the default entry with Return.
+        menu->setActiveAction(menu->defaultAction());
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mousePress(view->viewport(), Qt::RightButton, {}, at);
+    QTest::qWait(CComGalleryView::kRightDragMilliseconds + 150);
+    QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, at);
+    settle();
+    EXPECT_EQ(offered, (QStringList{"Paste as &Object", "Cancel"}));
+    EXPECT_EQ(CountOf<CComButton>(), 1);
+    EXPECT_EQ(history().GetPosition(), 1);
 }
 
 TEST_F(GallerySession, AGroupShowsOnlyItsTemplates) {
