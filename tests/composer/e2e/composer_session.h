@@ -296,9 +296,11 @@ class ComposerSession : public testing::Test {
         if (!modal || modal == handled_) return;
         handled_ = modal;
         if (!answers_.empty()) {
-            DialogAnswer answer = std::move(answers_.front());
+            // Answered outside the watcher's own tick: a timer never fires inside its own
+            // handler, and an answer may open the next dialog (Finish opens a file dialog).
+            QTimer::singleShot(0, modal,
+                               [modal, answer = std::move(answers_.front())] { answer(*modal); });
             answers_.pop_front();
-            answer(*modal);
             return;
         }
         auto* box = qobject_cast<QMessageBox*>(modal);
