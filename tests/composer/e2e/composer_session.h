@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDockWidget>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -167,9 +168,10 @@ class ComposerSession : public testing::Test {
         return nullptr;
     }
     /// Whether the command's action is enabled after an update pass (as when its menu
-    /// opens).
+    /// opens, and as every bar's buttons are updated while the program waits for input).
     bool Enabled(uint32_t id) {
         frame()->Actions().update_all();
+        Idle();
         QAction* action = Action(id);
         return action && action->isEnabled();
     }
@@ -226,6 +228,12 @@ class ComposerSession : public testing::Test {
         settle();
     }
 
+    /// Lets the program wait for input once: its idle pass updates every bar's buttons.
+    static void Idle() {
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     /// Lets queued work (repaints, posted messages, idle updates) run.
     static void settle() { QCoreApplication::processEvents(); }
 
