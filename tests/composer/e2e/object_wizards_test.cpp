@@ -46,6 +46,14 @@ class ObjectWizards : public ComposerSession {
                           QPoint(cell.width() / 2, cell.height() / 2));
         ASSERT_GE(strip->GetSelectedIndex(), 0);
     }
+    /// Runs the button or photo frame wizard with its first shape picked.
+    void ShapeFromWizard(uint32_t command) {
+        Answer([](QWidget& wizard) {
+            PickFirstShape(wizard);
+            FinishWizard(wizard);
+        });
+        Choose(command);
+    }
     /// Goes through a wizard's pages with Next (each enabled once its page is complete)
     /// and presses Finish.
     static void FinishWizard(QWidget& dialog) {
@@ -104,11 +112,7 @@ TEST_F(ObjectWizards, AButtonAndAPhotoFrameFromTheirWizards) {
     InstallShapes();
     WritePicture(file("photo.png"), 80, 60);
     Open(file("photo.png"));
-    Answer([](QWidget& wizard) {
-        PickFirstShape(wizard);
-        FinishWizard(wizard);
-    });
-    Choose(kCmdButtonWizard);
+    ShapeFromWizard(kCmdButtonWizard);
     ASSERT_EQ(doc()->GetObjectStack().GetCount(), 2);
     auto* button = dynamic_cast<CComButton*>(doc()->GetObjectStack().GetHead());
     ASSERT_NE(button, nullptr);
@@ -122,11 +126,7 @@ TEST_F(ObjectWizards, AButtonAndAPhotoFrameFromTheirWizards) {
     ClickCanvas(400, 300);
     ClickCanvas(5, 55); // the picture, below the button
     ASSERT_EQ(doc()->GetSelectedImage(), doc()->GetObjectStack().GetTail());
-    Answer([](QWidget& wizard) {
-        PickFirstShape(wizard);
-        FinishWizard(wizard);
-    });
-    Choose(kCmdFrameWizard);
+    ShapeFromWizard(kCmdFrameWizard);
     ASSERT_EQ(doc()->GetObjectStack().GetCount(), 3);
     auto* frame = dynamic_cast<CComFrame*>(doc()->GetObjectStack().GetHead());
     ASSERT_NE(frame, nullptr);
