@@ -413,6 +413,15 @@ TEST(vWmf, PatternBrushesPaintTheirBitmaps) {
     bitmap16.resize(32, 0);
     for (uint8_t b : {0x40, 0x00, 0x80, 0x00}) // rows top first, two bytes each
         bitmap16.push_back(b);
+    std::vector<uint8_t> colour16;
+    for (int v : {0, 2, 2, 6})
+        put(colour16, uint32_t(v), 2);
+    colour16.push_back(1);  // planes
+    colour16.push_back(24); // bits per pixel
+    colour16.resize(32, 0);
+    for (uint8_t b : {0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF})
+        colour16.push_back(b); // red, blue; blue, red
+
     auto dib_brush = [](int style, int depth) {
         std::vector<uint8_t> params;
         put(params, uint32_t(style), 2);
@@ -431,6 +440,8 @@ TEST(vWmf, PatternBrushesPaintTheirBitmaps) {
          wmf_filled([&](Wmf& w) { w.raw(kWmfDibPatternBrush, dib_brush(3, 1)); })},
         {"wmf monochrome bitmap pattern",
          wmf_filled([&](Wmf& w) { w.raw(kWmfPatternBrush, bitmap16); })},
+        {"wmf colour bitmap pattern",
+         wmf_filled([&](Wmf& w) { w.raw(kWmfPatternBrush, colour16); })},
         {"emf dib pattern",
          emf_filled([](Emf& e) { e.raw(kEmfDibPatternBrush, emf_pattern_brush(24)); })},
         {"emf mono brush", emf_filled([](Emf& e) { e.raw(kEmfMonoBrush, emf_pattern_brush(1)); })},
@@ -492,6 +503,15 @@ TEST(vWmf, ClipRegionsLimitWhatIsDrawn) {
                  .record(kEmfSelectClipRgn, {0, 5});
          }),
          {full, full, full, full}},
+        {"emf clip path",
+         emf_filled([](Emf& e) {
+             e.record(59, {})                         // begin path
+                 .record(kEmfRectangle, {0, 0, 2, 2}) // gathered, not drawn
+                 .record(kEmfRectangle, {5, 1, 7, 3})
+                 .record(60, {})   // end path
+                 .record(67, {5}); // clip to it
+         }),
+         {"RR......", "RR...RR.", ".....RR.", none}},
         {"emf region in device pixels under a world transform",
          emf_filled([](Emf& e) {
              e.record(kEmfSetWorldTransform, {0x40000000, 0, 0, 0x40000000, 0, 0}) // twice

@@ -56,6 +56,7 @@ enum EmfType : uint32_t {
     kFillPath = 62,
     kStrokeAndFillPath = 63,
     kStrokePath = 64,
+    kSelectClipPath = 67,
     kAbortPath = 68,
     kExtSelectClipRgn = 75,
     kBitBlt = 76,
@@ -452,6 +453,9 @@ void play_record(MetafileCanvas& canvas, uint32_t type, const Record& r) {
         break;
     case kAbortPath:
         canvas.abort_path();
+        break;
+    case kSelectClipPath:
+        canvas.select_clip_path(r.i(8));
         break;
     case kFillPath:
         canvas.draw_path(true, false);

@@ -501,26 +501,46 @@ void MetafileCanvas::select_clip(const QRegion& region, bool device_units, int m
     if (!finite_rect(t.mapRect(QRectF(region.boundingRect())))) return;
     // Each rectangle is charged, so that records of large regions end playing too.
     spent_ += double(region.rectCount());
-    const QRegion mapped = t.map(region);
+    combine_clip(t.map(region), mode);
+}
+
+void MetafileCanvas::combine_clip(const QRegion& target_region, int mode) {
     const QRegion current = state_.clipped ? state_.clip : QRegion(target_.rect());
     switch (mode) {
     case 1:
-        state_.clip = current.intersected(mapped);
+        state_.clip = current.intersected(target_region);
         break;
     case 2:
-        state_.clip = current.united(mapped);
+        state_.clip = current.united(target_region);
         break;
     case 3:
-        state_.clip = current.xored(mapped);
+        state_.clip = current.xored(target_region);
         break;
     case 4:
-        state_.clip = current.subtracted(mapped);
+        state_.clip = current.subtracted(target_region);
         break;
     default:
-        state_.clip = mapped;
+        state_.clip = target_region;
         break;
     }
     state_.clipped = true;
+}
+
+void MetafileCanvas::select_clip_path(int mode) {
+    in_path_ = false;
+    const QPainterPath shape = path_;
+    path_ = QPainterPath();
+    if (mode < 1 || mode > 5 || !finite_rect(shape.boundingRect()) || exhausted()) return;
+    // The gathered shapes are in target pixels already; each figure's area counts once
+    // for the winding rule and flips the area for the alternate rule.
+    const Qt::FillRule rule = state_.fill_mode == 2 ? Qt::WindingFill : Qt::OddEvenFill;
+    QRegion area;
+    for (const QPolygonF& figure : shape.toFillPolygons()) {
+        const QRegion part(figure.toPolygon(), rule);
+        area = rule == Qt::WindingFill ? area.united(part) : area.xored(part);
+    }
+    charge(shape.boundingRect());
+    combine_clip(area, mode);
 }
 
 void MetafileCanvas::select_clip_region(uint32_t index) {

@@ -140,6 +140,9 @@ class MetafileCanvas {
     /// 3 either but not both, 4 the clip region less the region, 5 the region alone.
     /// Other modes do nothing; without a clip region the whole target stands for it.
     void select_clip(const QRegion& region, bool device_units, int mode);
+    /// Combines the clip region with the area of the path gathered last (as select_clip),
+    /// then forgets the path.
+    void select_clip_path(int mode);
     /// Makes the region in slot `index` the clip region; nothing for another object.
     void select_clip_region(uint32_t index);
     /// Moves the clip region by an offset in logical units.
@@ -169,6 +172,8 @@ class MetafileCanvas {
     QPolygonF map_points(const QPolygonF& points) const;
     void paint(const QPainterPath& shape, bool fill_it, bool stroke_it);
     void charge(const QRectF& device_bounds);
+    /// Combines the clip region with a region in target pixels (modes of select_clip).
+    void combine_clip(const QRegion& target_region, int mode);
     void apply_clip();
 
     QImage& target_;

@@ -77,3 +77,21 @@ QImage DecodeMetafileMonoDib(const MetafileBytes& info, const MetafileBytes& bit
     const size_t start = size_t(header) + table;
     return DecodeMonoRows(width, rows, stride, info.sub(start, info.size() - start), height > 0);
 }
+
+QImage DecodeDeviceRows(int width, int height, int depth, size_t stride,
+                        const MetafileBytes& rows) {
+    const size_t pixel = size_t(depth / 8);
+    if ((depth != 24 && depth != 32) || width <= 0 || height <= 0 ||
+        int64_t(width) * height > kMaxDibPixels || stride < size_t(width) * pixel ||
+        !rows.has(0, stride * size_t(height)))
+        return QImage();
+    QImage out(width, height, QImage::Format_RGB32);
+    if (out.isNull()) return out;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* from = rows.data() + size_t(y) * stride;
+        auto* to = reinterpret_cast<uint32_t*>(out.scanLine(y));
+        for (int x = 0; x < width; ++x, from += pixel)
+            to[x] = 0xFF000000u | uint32_t(from[2]) << 16 | uint32_t(from[1]) << 8 | from[0];
+    }
+    return out;
+}

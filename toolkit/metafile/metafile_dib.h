@@ -23,3 +23,8 @@ QImage DecodeMonoRows(int width, int height, size_t stride, const MetafileBytes&
 /// The 1-bit bitmap of `info` and `bits` (or of a whole packed bitmap in `info` when `bits`
 /// is empty) as DecodeMonoRows; null for another depth or what does not fit.
 QImage DecodeMetafileMonoDib(const MetafileBytes& info, const MetafileBytes& bits);
+
+/// Rows of a device-dependent bitmap of 24 or 32 bits per pixel (blue, green, red and an
+/// unused byte when 32), `stride` bytes each, top row first, as an opaque image; null for
+/// another depth or when the rows do not fit in `rows` or the size is out of the limit.
+QImage DecodeDeviceRows(int width, int height, int depth, size_t stride, const MetafileBytes& rows);

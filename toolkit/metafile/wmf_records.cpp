@@ -166,8 +166,8 @@ MetafileObject dib_pattern_brush(const Params& p) {
 
 /// CREATEPATTERNBRUSH: a device-dependent bitmap's description (type, width, height, bytes
 /// per row, planes, bits per pixel, a pointer), 18 reserved bytes, then its rows, top
-/// first. Monochrome bitmaps are taken; others, whose colours belong to the device that
-/// made them, paint mid grey.
+/// first. Monochrome bitmaps and those of 24 or 32 bits per pixel are taken; others,
+/// whose colours index the palette of the device that made them, paint mid grey.
 MetafileObject pattern_brush(const Params& p) {
     MetafileObject o;
     o.type = MetafileObject::Type::brush;
@@ -176,10 +176,13 @@ MetafileObject pattern_brush(const Params& p) {
     uint8_t planes = 0, bits = 0;
     if (p.bytes.has(8, 2)) planes = p.bytes.data()[8], bits = p.bytes.data()[9];
     const int16_t width = p.s(1), height = p.s(2), stride = p.s(3);
-    if (planes == 1 && bits == 1 && stride > 0 && p.bytes.size() > 32) {
-        o.pattern = DecodeMonoRows(width, height, size_t(stride),
-                                   p.bytes.sub(32, p.bytes.size() - 32), false);
+    if (planes != 1 || stride <= 0 || p.bytes.size() <= 32) return o;
+    const MetafileBytes rows = p.bytes.sub(32, p.bytes.size() - 32);
+    if (bits == 1) {
+        o.pattern = DecodeMonoRows(width, height, size_t(stride), rows, false);
         o.mono = !o.pattern.isNull();
+    } else {
+        o.pattern = DecodeDeviceRows(width, height, bits, size_t(stride), rows);
     }
     return o;
 }
