@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -536,6 +537,9 @@ TEST(vWmf, DamagedRegionsAndPatternsAreIgnored) {
     far_bits[16] = 0xFF; // the rows far past the record
     const std::vector<std::string> all(4, std::string(8, 'R'));
     EXPECT_EQ(rendered(emf_filled([&](Emf& e) { e.raw(kEmfSelectClipRgn, long_region); })), all);
+    // Coordinates at the ends of their range stand for far away.
+    const std::vector<uint8_t> vast = emf_region(5, {{INT32_MIN, 0, 1140850689, 2}});
+    EXPECT_EQ(rendered(emf_filled([&](Emf& e) { e.raw(kEmfSelectClipRgn, vast); }))[1], all[1]);
     EXPECT_EQ(
         rendered(wmf_clipped(short_scan, [](Wmf& w) { w.record(kWmfSelectClipRegion, {0}); })),
         all);

@@ -252,9 +252,7 @@ void select_clip_region(MetafileCanvas& canvas, const Record& r) {
     rects.reserve(count);
     for (uint32_t k = 0; k < count; ++k) {
         const size_t at = 16 + size_t(header) + 16 * size_t(k);
-        const int32_t left = r.i(at), top = r.i(at + 4), right = r.i(at + 8), bottom = r.i(at + 12);
-        if (right > left && bottom > top)
-            rects.emplace_back(QPoint(left, top), QPoint(right - 1, bottom - 1));
+        MetafileCanvas::AddRegionRect(rects, r.i(at), r.i(at + 4), r.i(at + 8), r.i(at + 12));
     }
     canvas.select_clip(MetafileCanvas::RegionOf(rects), true, int(mode));
 }

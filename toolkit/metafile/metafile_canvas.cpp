@@ -476,6 +476,17 @@ void MetafileCanvas::reset_clip() {
     state_.clip = QRegion();
 }
 
+void MetafileCanvas::AddRegionRect(std::vector<QRect>& rects, int32_t left, int32_t top,
+                                   int32_t right, int32_t bottom) {
+    const int32_t limit = kMaxMetafileRegionCoordinate;
+    left = std::clamp(left, -limit, limit);
+    top = std::clamp(top, -limit, limit);
+    right = std::clamp(right, -limit, limit);
+    bottom = std::clamp(bottom, -limit, limit);
+    if (right > left && bottom > top)
+        rects.emplace_back(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
 QRegion MetafileCanvas::RegionOf(const std::vector<QRect>& rects) {
     if (rects.size() > kMaxMetafileRegionRects) return QRegion();
     // Pairwise unions keep each step small, where adding one rectangle at a time to a

@@ -22,6 +22,8 @@
 
 /// The most rectangles a clip region of a record may have; larger regions are ignored.
 inline constexpr size_t kMaxMetafileRegionRects = 16384;
+/// Region coordinates are clamped to this distance from the origin.
+inline constexpr int32_t kMaxMetafileRegionCoordinate = 1 << 24;
 
 /// The colour of a COLORREF (0x00BBGGRR, red in the low byte).
 inline QColor MetafileColor(uint32_t value) {
@@ -150,6 +152,10 @@ class MetafileCanvas {
     /// A region of rectangles with exclusive right and bottom edges, at most
     /// kMaxMetafileRegionRects of them.
     static QRegion RegionOf(const std::vector<QRect>& rects);
+    /// Adds the rectangle (left, top) to (right, bottom), edges excluded and coordinates
+    /// clamped to kMaxMetafileRegionCoordinate, to `rects` when it is not empty.
+    static void AddRegionRect(std::vector<QRect>& rects, int32_t left, int32_t top, int32_t right,
+                              int32_t bottom);
 
     /// Path bracket: between begin and end the shapes are gathered instead of drawn.
     void begin_path();

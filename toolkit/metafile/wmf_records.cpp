@@ -207,8 +207,7 @@ MetafileObject region_object(const Params& p) {
             int16_t left = 0, right = 0;
             p.bytes.i16(offset + 6 + 2 * e, left);
             p.bytes.i16(offset + 8 + 2 * e, right);
-            if (right > left && bottom > top)
-                rects.emplace_back(QPoint(left, top), QPoint(right - 1, bottom - 1));
+            MetafileCanvas::AddRegionRect(rects, left, top, right, bottom);
         }
         if (rects.size() > kMaxMetafileRegionRects) return o;
         offset += 8 + size_t(count) * 2;
