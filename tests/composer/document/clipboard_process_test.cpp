@@ -22,6 +22,7 @@
 #include "composer/document/com_image.h"
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_fixtures.h"
+#include "composer/document/picture_file_bytes.h"
 
 namespace {
 
@@ -137,13 +138,8 @@ TEST(ClipboardChild, Reader) {
 // Another program's copy of a picture: nothing but a PNG file under "image/png".
 TEST(ClipboardChild, PngWriter) {
     if (!is_role("writer")) GTEST_SKIP() << "runs as the writer of the two-process test";
-    QImage picture(4, 3, QImage::Format_ARGB32);
-    picture.fill(QColor(0, 160, 80));
-    picture.setPixelColor(0, 0, QColor(0, 0, 0, 0));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    const QByteArray png = PictureFileBytes(4, 3, QColor(0, 160, 80), "PNG");
+    ASSERT_FALSE(png.isEmpty());
     auto* data = new QMimeData;
     data->setData(QStringLiteral("image/png"), png);
     QGuiApplication::clipboard()->setMimeData(data); // the clipboard owns it

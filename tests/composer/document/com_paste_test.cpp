@@ -3,9 +3,7 @@
 // items in each of their modes.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QByteArray>
-#include <QImage>
 #include <QMimeData>
 #include <QUrl>
 
@@ -15,11 +13,11 @@
 
 #include "composer/document/com_data_source.h"
 #include "composer/document/com_image.h"
-#include "composer/document/com_tex_color.h"
 #include "composer/document/com_tex_grad.h"
 #include "composer/document/com_tex_image.h"
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_fixtures.h"
+#include "composer/document/picture_file_bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -59,16 +57,10 @@ struct PasteTest : ::testing::Test {
     std::vector<int> messages;
 };
 
-/// The bytes of a 3 x 2 picture file that Qt writes in `format`: the first pixel clear,
-/// the others opaque orange.
+/// A 3 x 2 picture file in `format`: the first pixel clear, the others opaque orange.
 QByteArray qt_picture(const char* format) {
-    QImage image(3, 2, QImage::Format_ARGB32);
-    image.fill(QColor(255, 128, 0));
-    image.setPixelColor(0, 0, QColor(0, 0, 0, 0));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format)) << format;
+    QByteArray bytes = PictureFileBytes(3, 2, QColor(255, 128, 0), format);
+    EXPECT_FALSE(bytes.isEmpty()) << format;
     return bytes;
 }
 
