@@ -49,6 +49,19 @@ TEST(OilPaint, MatchesTheMostFrequentLumaOfTheDisc) {
     }
 }
 
+TEST(OilPaint, NoiseWithManyTiedLumasMatchesTheReference) {
+    // Nearly every luma of noise is counted once or twice: the tie rule decides.
+    const auto src = noise_direct(31, 17, 9);
+    for (int r : {1, 2, 4, 9}) {
+        DirectPtr out(dOilPaintImage(src.get(), r));
+        ASSERT_TRUE(out) << r;
+        for (int y = 0; y < 17; ++y)
+            for (int x = 0; x < 31; ++x)
+                ASSERT_EQ(out->pixels(y)[x], oil_reference(*src, x, y, r))
+                    << x << "," << y << " r " << r;
+    }
+}
+
 TEST(OilPaint, RadiusOneIsAPlusAndUniformImagesStay) {
     // The corners of the 3 x 3 block are dark; the plus holds three bright pixels.
     auto src = make_direct(3, 3, [](int x, int y) {
