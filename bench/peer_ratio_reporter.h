@@ -44,6 +44,7 @@ inline int RunWithPeerRatios(int argc, char** argv, const std::string& peer,
                              const std::vector<std::string>& cases) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::AddCustomContext("build type", QUOR_BUILD_TYPE);
     PeerRatioReporter reporter(peer, cases);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratios();
