@@ -1,0 +1,51 @@
+#pragma once
+// The library's one parallel loop: row-independent work (filters, effects, colour
+// operations, compositing, resizing, warps) runs over bands of rows on OpenMP threads.
+//
+// Rules for a body: it writes only the rows of its band and reads nothing another band
+// writes, so the result is byte for byte the plain loop's for any thread count. The body
+// may run on any thread, several bands at once; progress reports and the cancel check
+// stay on the calling thread. Nothing of a caller's images is shared with another caller:
+// the threads work for one call and are done when it returns.
+
+#include <type_traits>
+
+#include "core/model/progress.h"
+#include "core/parallel/thread_count.h"
+#include "core/status/status.h"
+
+/// A band body as a plain function: fills rows [y0, y1).
+using dRowBandFn = void (*)(void* context, int y0, int y1);
+
+/// Runs fn over bands that cover [0, rows) once each. With progress, the calling thread
+/// steps it once per finished row (in the plain loop, after each row); a step that answers
+/// "cancel" stops every band before its next band starts and makes the call return false.
+/// The caller reports begin and finish itself.
+bool dRunRowBands(int rows, dRowBandFn fn, void* context, dProgress* progress);
+
+/// dRunRowBands for any callable band(y0, y1).
+template <class Band> bool dParallelRows(int rows, Band&& band, dProgress* progress = nullptr) {
+    using Body = std::remove_reference_t<Band>;
+    auto call = [](void* context, int y0, int y1) { (*static_cast<Body*>(context))(y0, y1); };
+    void* context = const_cast<void*>(static_cast<const void*>(&band));
+    return dRunRowBands(rows, call, context, progress);
+}
+
+/// The parallel form of dForEachRow (core/model/operation_frame.h), with its progress
+/// protocol: row(y) for y = first .. first + count - 1, one report of current 0, a step per
+/// finished row, a last report of current = total; a cancel records dErrCancelled in the
+/// carrier's status. row must follow the band rules above.
+template <class RowFn>
+int dParallelForEachRow(const dStatusBase* carrier, const dMonitorArg* monitor, int id, int total,
+                        int first, int count, RowFn&& row) {
+    dProgress progress(id, total, monitor);
+    progress.begin();
+    auto band = [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            row(first + y);
+    };
+    if (!dParallelRows(count, band, progress.active() ? &progress : nullptr))
+        return carrier->set_error(dErrCancelled);
+    progress.finish();
+    return dOk;
+}
