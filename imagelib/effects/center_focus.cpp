@@ -7,6 +7,7 @@
 
 #include "core/model/crt_random.h"
 #include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
 #include "effects/radial_distance.h"
 
 namespace {
@@ -19,10 +20,6 @@ constexpr int64_t kLargestBox = int64_t(1) << 40;
 // a box holds at most 4096² samples of 255, which a 32-bit difference of cells still gives
 // exactly. Larger boxes are summed pixel by pixel.
 constexpr int64_t kLargestTableBox = 4096;
-
-// Rows whose boxes are planned and summed together: the summed-area table of a band covers
-// its rows and the reach of its boxes above and below.
-constexpr int32_t kBandRows = 64;
 
 int64_t capped(__int128 v) {
     return v > kLargestBox ? kLargestBox : v < -kLargestBox ? -kLargestBox : int64_t(v);
@@ -179,50 +176,96 @@ int64_t jittered(int64_t size, bool jitter) {
     return size - dRand() % ((size >> 2) + 1);
 }
 
-// Runs the centre focus band by band: size_of(x, y) gives the box size of a pixel (below 2
-// the pixel is copied) and box_of(x, y, size) its extent. The sizes of a band are planned
-// first, in pixel order, so that a jittered run draws its random numbers in that order.
+// Steps a row progress once for each row of a finished band of band_rows rows: the
+// row-band loop runs over these bands and steps once per band.
+class BandProgress : public dProgress {
+  public:
+    BandProgress(dProgress& rows, int band_rows, int total_rows)
+        : dProgress(0, 0), rows_(rows), band_rows_(band_rows), left_(total_rows) {}
+    int step() override {
+        for (int n = std::min(band_rows_, left_); n > 0; --n, --left_)
+            if (!rows_.step()) return 0;
+        return 1;
+    }
+
+  private:
+    dProgress& rows_;
+    int band_rows_, left_;
+};
+
+// Rows whose boxes are summed from one summed-area table: the table of a band covers its
+// rows and the reach of its boxes above and below.
+constexpr int32_t kBandRows = 32;
+// Rows whose box sizes are planned together on the calling thread before their bands run.
+constexpr int32_t kPlanRows = 8 * kBandRows;
+
+// The rows y0 .. y1 - 1 of the centre focus from the planned box sizes of those rows.
+template <class BoxOf>
+void focus_band(dDirectImage* dst, const dDirectImage* src, int32_t y0, int32_t y1,
+                const int64_t* sizes, BoxOf&& box_of) {
+    const int32_t w = src->width(), h = src->height();
+    int64_t largest = 0;
+    for (size_t i = 0; i < size_t(y1 - y0) * size_t(w); ++i)
+        largest = std::max(largest, sizes[i]);
+    if (largest <= 1) {
+        for (int32_t y = y0; y < y1; ++y)
+            std::copy(src->pixels(y), src->pixels(y) + w, dst->pixels(y));
+        return;
+    }
+    // No box reaches further than half its size and one above or below its pixel.
+    const int32_t reach = int32_t(std::min<int64_t>(largest / 2 + 1, h));
+    const int32_t first = std::max(0, y0 - reach), last = std::min(h - 1, y1 - 1 + reach);
+    BandTable table;
+    const bool summed = largest <= kLargestTableBox && table.build(*src, first, last - first + 1);
+    for (int32_t y = y0; y < y1; ++y) {
+        const uint32_t* in = src->pixels(y);
+        uint32_t* out = dst->pixels(y);
+        const int64_t* row_sizes = sizes + size_t(y - y0) * size_t(w);
+        for (int32_t x = 0; x < w; ++x) {
+            if (row_sizes[x] <= 1) {
+                out[x] = in[x];
+                continue;
+            }
+            const BoxExtent box = box_of(x, y, row_sizes[x]);
+            out[x] = summed ? table_box_average(*src, table, x, y, box)
+                            : dBoxSampleAverage(*src, x, y, box);
+        }
+    }
+}
+
+// Runs the centre focus: size_of(x, y) gives the box size of a pixel (below 2 the pixel is
+// copied) and box_of(x, y, size) its extent. The sizes are planned on the calling thread in
+// pixel order, so that a jittered run draws its random numbers in that order; the bands of
+// planned rows then run on the row-band loop.
 template <class SizeOf, class BoxOf>
 int focus_rows(dDirectImage* dst, const dDirectImage* src, SizeOf&& size_of, BoxOf&& box_of) {
     const int32_t w = src->width(), h = src->height();
     std::vector<int64_t> sizes;
-    BandTable table;
+    try {
+        sizes.resize(size_t(std::min(h, kPlanRows)) * size_t(w));
+    } catch (const std::bad_alloc&) {
+        return src->set_error(dErrNoMemory);
+    }
     dProgress progress(dCenterFocusProgressId, h + 1, src->monitor_arg());
     progress.begin();
-    for (int32_t y0 = 0; y0 < h; y0 += kBandRows) {
-        const int32_t y1 = std::min(h, y0 + kBandRows);
-        try {
-            sizes.resize(size_t(y1 - y0) * size_t(w));
-        } catch (const std::bad_alloc&) {
-            return src->set_error(dErrNoMemory);
-        }
-        int64_t largest = 0;
-        for (int32_t y = y0; y < y1; ++y)
-            for (int32_t x = 0; x < w; ++x) {
-                const int64_t size = size_of(x, y);
-                sizes[size_t(y - y0) * size_t(w) + size_t(x)] = size;
-                largest = std::max(largest, size);
-            }
-        // No box reaches further than half its size and one above or below its pixel.
-        const int32_t reach = int32_t(std::min<int64_t>(largest / 2 + 1, h));
-        const int32_t first = std::max(0, y0 - reach), last = std::min(h - 1, y1 - 1 + reach);
-        const bool summed = largest > 1 && largest <= kLargestTableBox &&
-                            table.build(*src, first, last - first + 1);
-        for (int32_t y = y0; y < y1; ++y) {
-            const uint32_t* in = src->pixels(y);
-            uint32_t* out = dst->pixels(y);
-            const int64_t* row_sizes = &sizes[size_t(y - y0) * size_t(w)];
-            for (int32_t x = 0; x < w; ++x) {
-                if (row_sizes[x] <= 1) {
-                    out[x] = in[x];
-                    continue;
+    for (int32_t y0 = 0; y0 < h; y0 += kPlanRows) {
+        const int32_t rows = std::min(h - y0, kPlanRows);
+        for (int32_t y = y0; y < y0 + rows; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                sizes[size_t(y - y0) * size_t(w) + size_t(x)] = size_of(x, y);
+        BandProgress bands(progress, kBandRows, rows);
+        const int band_count = (rows + kBandRows - 1) / kBandRows;
+        const bool done = dParallelRows(
+            band_count,
+            [&](int b0, int b1) {
+                for (int b = b0; b < b1; ++b) {
+                    const int32_t first = y0 + b * kBandRows;
+                    focus_band(dst, src, first, std::min(y0 + rows, first + kBandRows),
+                               &sizes[size_t(b) * kBandRows * size_t(w)], box_of);
                 }
-                const BoxExtent box = box_of(x, y, row_sizes[x]);
-                out[x] = summed ? table_box_average(*src, table, x, y, box)
-                                : dBoxSampleAverage(*src, x, y, box);
-            }
-            if (!progress.step()) return src->set_error(dErrCancelled);
-        }
+            },
+            progress.active() ? &bands : nullptr);
+        if (!done) return src->set_error(dErrCancelled);
     }
     progress.finish();
     return dOk;

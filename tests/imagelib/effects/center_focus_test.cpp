@@ -9,6 +9,7 @@
 #include "effects/radial_distance.h"
 #include "support/image_fixtures.h"
 #include "support/progress_recorder.h"
+#include "support/thread_counts.h"
 
 namespace {
 
@@ -82,6 +83,22 @@ TEST(CenterFocus, BandsOfSummedBoxesMatchThePlainBoxesWithJitter) {
         const auto expected = ramped_reference(*src, c.centre, c.inner, c.ramp, c.max_blur, 1, 77);
         ASSERT_EQ(pixels_of(*out), pixels_of(*expected)) << c.inner << " " << c.ramp;
     }
+}
+
+TEST(CenterFocus, ThreadCountsGiveTheSameBytes) {
+    // Two planned blocks of rows, each several bands; jitter from a fixed seed.
+    const auto src = test_image(37, 301);
+    expect_same_for_thread_counts([&] {
+        dFixTimeSeed(5);
+        DirectPtr ramped(dCenterFocusImage(src.get(), {18, 140}, 10, 0, 12, 1));
+        dFixTimeSeed(-1);
+        dSrand(3);
+        DirectPtr squared(dCenterFocusImage(src.get(), {30, 20}, 4, 3, 1));
+        auto bytes = pixels_of(*ramped);
+        const auto more = pixels_of(*squared);
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        return bytes;
+    });
 }
 
 TEST(CenterFocus, RampedBoxesMatchTheReference) {
