@@ -1,6 +1,7 @@
 #include "effects/oil_paint.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -11,6 +12,7 @@
 #include "core/model/fixed_colormaps.h"
 #include "core/model/heap_block.h"
 #include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
 
 namespace {
 
@@ -168,10 +170,28 @@ int dOilPaintImage(dDirectImage* dst, const dDirectImage* src, int radius) {
     dHeapBlock half_block, luma_block;
     if (!disc_half_widths(radius, half_block) || !luma_plane(*src, luma_block))
         return src->set_error(dErrNoMemory);
-    OilPaintRow row(*src, luma_block.as<uint8_t>(), half_block.as<int>(), radius);
-    if (!row.reserve()) return src->set_error(dErrNoMemory);
-    return dForEachRow(src, src->monitor_arg(), dOilPaintProgressId, h + 1, 0, h,
-                       [&](int y) { row.run(y, dst->pixels(y)); });
+    const uint8_t* luma = luma_block.as<uint8_t>();
+    const int* half = half_block.as<int>();
+    if (!OilPaintRow(*src, luma, half, radius).reserve()) return src->set_error(dErrNoMemory);
+    std::atomic<bool> out_of_memory{false};
+    dProgress progress(dOilPaintProgressId, h + 1, src->monitor_arg());
+    progress.begin();
+    const bool done = dParallelRows(
+        h,
+        [&](int y0, int y1) {
+            OilPaintRow row(*src, luma, half, radius);
+            if (!row.reserve()) {
+                out_of_memory = true;
+                return;
+            }
+            for (int y = y0; y < y1; ++y)
+                row.run(y, dst->pixels(y));
+        },
+        progress.active() ? &progress : nullptr);
+    if (!done) return src->set_error(dErrCancelled);
+    if (out_of_memory) return src->set_error(dErrNoMemory);
+    progress.finish();
+    return dOk;
 }
 
 dDirectImage* dOilPaintImage(const dDirectImage* src, int radius) {

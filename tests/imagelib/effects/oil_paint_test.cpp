@@ -7,6 +7,7 @@
 #include "effects/oil_paint.h"
 #include "support/image_fixtures.h"
 #include "support/progress_recorder.h"
+#include "support/thread_counts.h"
 
 namespace {
 
@@ -60,6 +61,14 @@ TEST(OilPaint, NoiseWithManyTiedLumasMatchesTheReference) {
                 ASSERT_EQ(out->pixels(y)[x], oil_reference(*src, x, y, r))
                     << x << "," << y << " r " << r;
     }
+}
+
+TEST(OilPaint, ThreadCountsGiveTheSameBytes) {
+    const auto src = noise_direct(41, 53, 4);
+    expect_same_for_thread_counts([&] {
+        DirectPtr out(dOilPaintImage(src.get(), 3));
+        return pixels_of(*out);
+    });
 }
 
 TEST(OilPaint, RadiusOneIsAPlusAndUniformImagesStay) {
