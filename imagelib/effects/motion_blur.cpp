@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/model/crt_random.h"
 #include "core/model/fixed_colormaps.h"
 #include "core/model/heap_block.h"
 #include "core/model/linear_eqi.h"
 #include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
 #include "effects/radial_distance.h"
 
 namespace {
@@ -140,6 +143,98 @@ int64_t jittered(int64_t length, bool jitter) {
     return length - dRand() % ((length >> 2) + 1);
 }
 
+// The plain motion blur's interior: for pixels whose samples all lie inside the image the
+// samples sit at fixed byte offsets from the pixel, and the sums of a run of pixels are
+// taken sample by sample over the whole run, which the compiler vectorises. The quotients
+// are multiplications by exact reciprocals.
+class PlainInterior {
+  public:
+    // Lines of up to this many samples keep every sum below 2^20, where the reciprocals
+    // are exact.
+    static constexpr int64_t kLongestLine = 4096;
+
+    // The interior for the sample offsets (dx, dy) of every pixel; false when no pixel has
+    // all its samples inside the image.
+    bool init(const dDirectImage& src, const std::vector<dPoint>& offsets) {
+        const int32_t w = src.width(), h = src.height();
+        int32_t min_dx = 0, max_dx = 0, min_dy = 0, max_dy = 0;
+        for (const dPoint& o : offsets) {
+            min_dx = std::min(min_dx, o.x), max_dx = std::max(max_dx, o.x);
+            min_dy = std::min(min_dy, o.y), max_dy = std::max(max_dy, o.y);
+        }
+        x0_ = -min_dx, x1_ = w - max_dx, y0_ = -min_dy, y1_ = h - max_dy;
+        if (x0_ >= x1_ || y0_ >= y1_) return false;
+        const ptrdiff_t stride = ptrdiff_t(src.line_size());
+        for (const dPoint& o : offsets)
+            bytes_.push_back(ptrdiff_t(o.y) * stride + ptrdiff_t(o.x) * 4);
+        for (uint32_t d = 0; d <= uint32_t(offsets.size()); ++d)
+            reciprocals_.push_back(Reciprocal::of(d));
+        return true;
+    }
+    int32_t first_x() const { return x0_; }
+    int32_t end_x() const { return x1_; }
+    bool holds_row(int32_t y) const { return y >= y0_ && y < y1_; }
+
+    // The pixels x0_ .. x1_ - 1 of row y.
+    void run(const dDirectImage& src, int32_t y, uint32_t* out) const {
+        const auto* row = reinterpret_cast<const unsigned char*>(src.pixels(y));
+        for (int32_t x = x0_; x < x1_; x += kRun)
+            run_span(row, x, std::min(kRun, x1_ - x), out);
+    }
+
+  private:
+    static constexpr int32_t kRun = 256;
+
+    // n / d for n below 2^20: m = ceil(2^(20 + l) / d) with 2^l >= d (Granlund-Montgomery).
+    struct Reciprocal {
+        uint64_t multiplier = 0;
+        uint32_t shift = 0;
+        static Reciprocal of(uint32_t d) {
+            if (d == 0) return {};
+            uint32_t l = 0;
+            while ((uint64_t(1) << l) < d)
+                ++l;
+            const uint64_t scale = uint64_t(1) << (20 + l);
+            return {(scale + d - 1) / d, 20 + l};
+        }
+        uint32_t divide(uint32_t n) const { return uint32_t((n * multiplier) >> shift); }
+    };
+
+    void run_span(const unsigned char* row, int32_t x, int32_t n, uint32_t* out) const {
+        uint32_t alpha[kRun] = {}, red[kRun] = {}, green[kRun] = {}, blue[kRun] = {},
+                 coloured[kRun] = {};
+        const unsigned char* first = row + size_t(x) * 4;
+        for (const ptrdiff_t offset : bytes_) {
+            const auto* in = reinterpret_cast<const uint32_t*>(first + offset);
+            for (int32_t i = 0; i < n; ++i) {
+                const uint32_t v = in[i];
+                const uint32_t a = v >> 24;
+                const uint32_t mask = a != 0 ? 0xFFu : 0u;
+                alpha[i] += a;
+                red[i] += (v >> 16) & mask;
+                green[i] += (v >> 8) & mask;
+                blue[i] += v & mask;
+                coloured[i] += mask & 1u;
+            }
+        }
+        const auto* own = reinterpret_cast<const uint32_t*>(first);
+        const Reciprocal& all = reciprocals_.back();
+        for (int32_t i = 0; i < n; ++i) {
+            if (coloured[i] == 0) {
+                out[x + i] = own[i];
+                continue;
+            }
+            const Reciprocal& c = reciprocals_[coloured[i]];
+            out[x + i] = all.divide(alpha[i]) << 24 | c.divide(red[i]) << 16 |
+                         c.divide(green[i]) << 8 | c.divide(blue[i]);
+        }
+    }
+
+    std::vector<ptrdiff_t> bytes_;
+    std::vector<Reciprocal> reciprocals_;
+    int32_t x0_ = 0, x1_ = 0, y0_ = 0, y1_ = 0;
+};
+
 // Products of lengths saturate here: every range is clipped to width + height anyway, so a
 // longer one changes nothing, and no input can overflow.
 constexpr int64_t kLongest = int64_t(1) << 40;
@@ -175,6 +270,21 @@ int zoom_rows(dDirectImage* dst, const dDirectImage* src, PerPixel&& per_pixel) 
     });
 }
 
+// The offsets from its pixel of the length samples of a plain motion blur, as
+// average_samples walks them; empty when they are not the same for every pixel.
+std::vector<dPoint> plain_offsets(LineWalk walk, int64_t length, const dPoint* sloped) {
+    walk.set_reach(length);
+    std::vector<dPoint> offsets;
+    if (walk.vertical() || walk.horizontal()) {
+        walk.set_pixel(0, 0);
+        for (int64_t n = 0; n < length; ++n)
+            offsets.push_back(walk.at(-n));
+    } else if (sloped) {
+        offsets.assign(sloped, sloped + length);
+    }
+    return offsets;
+}
+
 } // namespace
 
 int dMotionBlurImage(dDirectImage* dst, const dDirectImage* src, const dPoint& from,
@@ -199,23 +309,44 @@ int dMotionBlurImage(dDirectImage* dst, const dDirectImage* src, const dPoint& f
     }
     const dPoint* offsets = table.as<dPoint>();
 
-    return dForEachRow(src, src->monitor_arg(), dMotionBlurProgressId, h + 1, 0, h, [&](int y) {
-        uint32_t* out = dst->pixels(y);
-        for (int x = 0; x < w; ++x) {
-            const int64_t p = jittered(length, jitter);
-            walk.set_reach(std::max<int64_t>(p - 1, 0) + 1);
-            const SampleRange range = streak ? SampleRange{-extension, 0, -(p - 1), 0, threshold}
-                                             : SampleRange{-(p - 1), 0, -(p - 1), 1, 0};
-            if (!offsets || walk.vertical() || walk.horizontal()) {
-                walk.set_pixel(x, y);
-                out[x] = average_samples(*src, walk, range);
-            } else {
-                out[x] = average_samples(*src, x, y, range, [&](int64_t n) {
-                    return dPoint(x + offsets[-n].x, y + offsets[-n].y);
-                });
-            }
+    const auto pixel = [&](LineWalk& own_walk, int x, int y) {
+        const int64_t p = jittered(length, jitter);
+        own_walk.set_reach(std::max<int64_t>(p - 1, 0) + 1);
+        const SampleRange range = streak ? SampleRange{-extension, 0, -(p - 1), 0, threshold}
+                                         : SampleRange{-(p - 1), 0, -(p - 1), 1, 0};
+        if (!offsets || own_walk.vertical() || own_walk.horizontal()) {
+            own_walk.set_pixel(x, y);
+            return average_samples(*src, own_walk, range);
         }
-    });
+        return average_samples(*src, x, y, range, [&](int64_t n) {
+            return dPoint(x + offsets[-n].x, y + offsets[-n].y);
+        });
+    };
+    // Jitter draws the calling thread's generator in pixel order: those rows run there.
+    if (jitter)
+        return dForEachRow(src, src->monitor_arg(), dMotionBlurProgressId, h + 1, 0, h, [&](int y) {
+            uint32_t* out = dst->pixels(y);
+            for (int x = 0; x < w; ++x)
+                out[x] = pixel(walk, x, y);
+        });
+
+    PlainInterior interior;
+    const bool fast = !streak && length <= PlainInterior::kLongestLine &&
+                      length <= int64_t(w) + h &&
+                      interior.init(*src, plain_offsets(walk, length, offsets));
+    return dParallelForEachRow(src, src->monitor_arg(), dMotionBlurProgressId, h + 1, 0, h,
+                               [&](int y) {
+                                   LineWalk own_walk = walk;
+                                   uint32_t* out = dst->pixels(y);
+                                   const bool inside = fast && interior.holds_row(y);
+                                   const int x0 = inside ? interior.first_x() : w;
+                                   const int x1 = inside ? interior.end_x() : w;
+                                   for (int x = 0; x < x0; ++x)
+                                       out[x] = pixel(own_walk, x, y);
+                                   if (inside) interior.run(*src, y, out);
+                                   for (int x = x1; x < w; ++x)
+                                       out[x] = pixel(own_walk, x, y);
+                               });
 }
 
 dDirectImage* dMotionBlurImage(const dDirectImage* src, const dPoint& from, const dPoint& to,

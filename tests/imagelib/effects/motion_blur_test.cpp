@@ -10,6 +10,7 @@
 #include "effects/motion_blur_kernel.h"
 #include "support/image_fixtures.h"
 #include "support/progress_recorder.h"
+#include "support/thread_counts.h"
 
 namespace {
 
@@ -82,9 +83,10 @@ TEST(MotionBlur, SlopedLinesMatchTheLineWalk) {
     for (int y = 0; y < 17; ++y)
         src->pixels(y)[(3 * y) % 23] &= 0x00FFFFFF; // some transparent pixels
     const dPoint directions[][2] = {{{0, 0}, {10, 7}}, {{4, 4}, {7, -4}}, {{0, 0}, {-5, 2}},
-                                    {{2, 2}, {3, 3}},  {{0, 0}, {1, 9}},  {{0, 0}, {-12, -1}}};
+                                    {{2, 2}, {3, 3}},  {{0, 0}, {1, 9}},  {{0, 0}, {-12, -1}},
+                                    {{0, 0}, {10, 0}}, {{3, 1}, {3, 9}}};
     for (const auto& dir : directions)
-        for (int length : {1, 4, 9})
+        for (int length : {1, 4, 9, 13})
             for (int streak : {0, 1}) {
                 const int factor = 2, threshold = 120;
                 DirectPtr out(dMotionBlurImage(src.get(), dir[0], dir[1], length, 0, streak, factor,
@@ -105,6 +107,22 @@ TEST(MotionBlur, SlopedLinesMatchTheLineWalk) {
                             << length << " streak " << streak;
                     }
             }
+}
+
+TEST(MotionBlur, ThreadCountsGiveTheSameBytes) {
+    auto src = noise_direct(67, 45, 8);
+    for (int y = 0; y < 45; ++y)
+        src->pixels(y)[(5 * y) % 67] &= 0x00FFFFFF;
+    expect_same_for_thread_counts([&] {
+        std::vector<uint32_t> bytes;
+        for (const dPoint to : {dPoint{10, 7}, dPoint{-2, 11}, dPoint{0, 5}})
+            for (int streak : {0, 1}) {
+                DirectPtr out(dMotionBlurImage(src.get(), {0, 0}, to, 9, 0, streak, 2, 100));
+                const auto more = pixels_of(*out);
+                bytes.insert(bytes.end(), more.begin(), more.end());
+            }
+        return bytes;
+    });
 }
 
 TEST(MotionBlur, HorizontalAndVerticalAverageTheSamplesBehind) {
