@@ -1,10 +1,16 @@
 #include "edges/derivative_images.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <new>
+#include <vector>
 
 #include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
 #include "edges/deriv_cache.h"
+#include "edges/derivative_kernels.h"
 
 namespace {
 
@@ -19,9 +25,42 @@ uint32_t colour_pixel(uint32_t alpha_of, long r, long g, long b) {
 }
 
 // The byte of a gradient of length m: m scaled from 0..255 sqrt 2 to 0..255, rounded.
-long magnitude_byte(const dPoint& g) {
-    const double m = std::sqrt(double(g.x) * g.x + double(g.y) * g.y);
+long magnitude_byte(double m) {
     return long(m * 0.00277296776935901 * 255.0 + 0.5);
+}
+
+// The grey byte of every squared gradient length of grey values (at most 2 x 255²).
+const uint8_t* magnitude_bytes() {
+    static const std::vector<uint8_t> table = [] {
+        std::vector<uint8_t> bytes(2 * 255 * 255 + 1);
+        for (int32_t m2 = 0; m2 < int32_t(bytes.size()); ++m2) {
+            const double m = std::sqrt(double(m2));
+            bytes[size_t(m2)] = uint8_t(std::clamp<long>(magnitude_byte(m), 0, 255));
+        }
+        return bytes;
+    }();
+    return table.data();
+}
+
+// The grey values of source row y.
+void grey_row(const dDirectImage& src, int32_t y, int16_t* out) {
+    const uint32_t* in = src.pixels(y);
+    for (int32_t x = 0; x < src.width(); ++x)
+        out[x] = int16_t(dDerivGreyValue(in[x]));
+}
+
+// The gradient magnitudes of one row from the grey values of the rows above, at and below
+// it (neighbours clamped to the image): central differences across and down.
+void gradient_row(const int16_t* above, const int16_t* here, const int16_t* below,
+                  const uint32_t* in, uint32_t* out, int32_t w, const uint8_t* bytes) {
+    const auto pixel = [&](int32_t x, int32_t left, int32_t right) {
+        const int32_t gx = here[right] - here[left], gy = below[x] - above[x];
+        return (in[x] & 0xFF000000u) | uint32_t(bytes[gx * gx + gy * gy]) * 0x010101u;
+    };
+    out[0] = pixel(0, 0, std::min(1, w - 1));
+    for (int32_t x = 1; x < w - 1; ++x)
+        out[x] = pixel(x, x - 1, x + 1);
+    if (w > 1) out[w - 1] = pixel(w - 1, w - 2, w - 1);
 }
 
 // Runs pixel(cache, x, y, source pixel) -> destination pixel over every pixel, with one
@@ -66,13 +105,41 @@ dDirectImage* dLaplacianImage(const dDirectImage* src, int colour) {
         src, dErrNoImage, [&](dDirectImage* dst) { return dLaplacianImage(dst, src, colour); });
 }
 
+// One streaming pass: each band keeps the grey values of three rows and slides them down.
 int dGradientMagnitudeImage(dDirectImage* dst, const dDirectImage* src) {
-    return derivative_image(dst, src, dDerivGrey,
-                            [](dDerivCache& cache, const dPoint& p, uint32_t in) {
-                                dPoint g(0, 0);
-                                cache.calc_d1(g, p);
-                                return grey_pixel(in, magnitude_byte(g));
-                            });
+    if (int rc = dBeginInPlace(dst, src, dErrNoImage)) return rc;
+    if (dst->width() != src->width() || dst->height() != src->height())
+        return src->set_error(dErrNoImage);
+    const int32_t w = src->width(), h = src->height();
+    if (w < 1 || h < 1) return dErrInvalidArg;
+    const uint8_t* bytes = magnitude_bytes();
+    std::atomic<bool> out_of_memory{false};
+    dProgress progress(dDerivativeImageProgressId, h + 1, src->monitor_arg());
+    progress.begin();
+    const bool done = dParallelRows(
+        h,
+        [&](int y0, int y1) {
+            std::vector<int16_t> grey;
+            try {
+                grey.resize(size_t(w) * 3);
+            } catch (const std::bad_alloc&) {
+                out_of_memory = true;
+                return;
+            }
+            int16_t* rows[3] = {grey.data(), grey.data() + w, grey.data() + 2 * size_t(w)};
+            grey_row(*src, std::max(y0 - 1, 0), rows[0]);
+            grey_row(*src, y0, rows[1]);
+            for (int32_t y = y0; y < y1; ++y) {
+                grey_row(*src, std::min(y + 1, h - 1), rows[2]);
+                gradient_row(rows[0], rows[1], rows[2], src->pixels(y), dst->pixels(y), w, bytes);
+                std::rotate(rows, rows + 1, rows + 3);
+            }
+        },
+        progress.active() ? &progress : nullptr);
+    if (!done) return src->set_error(dErrCancelled);
+    if (out_of_memory) return src->set_error(dErrNoMemory);
+    progress.finish();
+    return dOk;
 }
 
 dDirectImage* dGradientMagnitudeImage(const dDirectImage* src) {
