@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/model/heap_block.h"
 #include "core/model/operation_frame.h"
@@ -89,39 +90,78 @@ template <class T> inline void order(T& a, T& b) {
 // The comparators of a sorting network for n inputs, pruned to those that decide output k:
 // Batcher's odd-even merge sort over the next power of two, whose padding places never move
 // (they would hold the largest values) and so are left out.
+struct Comparators {
+    static constexpr int kMaxInputs = 49;
+    // Batcher's network of 64 inputs has 543 comparators.
+    static constexpr int kMaxComparators = 543;
+
+    uint8_t a[kMaxComparators] = {};
+    uint8_t b[kMaxComparators] = {};
+    int count = 0;
+
+    constexpr void add(int i, int j) { a[count] = uint8_t(i), b[count] = uint8_t(j), ++count; }
+};
+
+constexpr Comparators selection_network(int n, int k) {
+    Comparators net;
+    int size = 1;
+    while (size < n)
+        size <<= 1;
+    for (int p = 1; p < size; p <<= 1)
+        for (int q = p; q >= 1; q >>= 1)
+            for (int j = q % p; j + q < size; j += 2 * q)
+                for (int i = 0; i < std::min(q, size - j - q); ++i)
+                    if ((i + j) / (2 * p) == (i + j + q) / (2 * p) && i + j + q < n)
+                        net.add(i + j, i + j + q);
+    // Walking back from output k keeps only the comparators that can reach it.
+    // The kept ones gather at the end, behind the place being read.
+    uint64_t needed = uint64_t(1) << k;
+    int first = net.count;
+    for (int c = net.count - 1; c >= 0; --c) {
+        const uint64_t pair = uint64_t(1) << net.a[c] | uint64_t(1) << net.b[c];
+        if (!(needed & pair)) continue;
+        needed |= pair;
+        --first;
+        net.a[first] = net.a[c], net.b[first] = net.b[c];
+    }
+    for (int c = first; c < net.count; ++c)
+        net.a[c - first] = net.a[c], net.b[c - first] = net.b[c];
+    net.count -= first;
+    return net;
+}
+
+// The network of the medians of 9 and of 25 (3 x 3 and 5 x 5 windows) written out at
+// compile time, so that the inputs stay in registers instead of being indexed in memory.
+template <int N> constexpr Comparators kMedianNetwork = selection_network(N, N / 2);
+
+template <int N, size_t... C> inline void run_median_network(Lanes* v, std::index_sequence<C...>) {
+    (order(v[kMedianNetwork<N>.a[C]], v[kMedianNetwork<N>.b[C]]), ...);
+}
+
+QUOR_LANES_HOT void median_network_9(Lanes* v) {
+    run_median_network<9>(v, std::make_index_sequence<kMedianNetwork<9>.count>());
+}
+QUOR_LANES_HOT void median_network_25(Lanes* v) {
+    run_median_network<25>(v, std::make_index_sequence<kMedianNetwork<25>.count>());
+}
+
+// The selection network of a window: written out for the medians of 9 and 25, else run from
+// its comparator lists.
 class SelectionNetwork {
   public:
-    static constexpr int kMaxInputs = 49;
+    static constexpr int kMaxInputs = Comparators::kMaxInputs;
 
     void build(int n, int k) {
-        int size = 1;
-        while (size < n)
-            size <<= 1;
-        count_ = 0;
-        for (int p = 1; p < size; p <<= 1)
-            for (int q = p; q >= 1; q >>= 1)
-                for (int j = q % p; j + q < size; j += 2 * q)
-                    for (int i = 0; i < std::min(q, size - j - q); ++i)
-                        if ((i + j) / (2 * p) == (i + j + q) / (2 * p) && i + j + q < n)
-                            add(i + j, i + j + q);
-        // Walking back from output k keeps only the comparators that can reach it.
-        // The kept ones gather at the end, behind the place being read.
-        uint64_t needed = uint64_t(1) << k;
-        int first = count_;
-        for (int c = count_ - 1; c >= 0; --c) {
-            const uint64_t pair = uint64_t(1) << a_[c] | uint64_t(1) << b_[c];
-            if (!(needed & pair)) continue;
-            needed |= pair;
-            --first;
-            a_[first] = a_[c], b_[first] = b_[c];
-        }
-        std::copy(a_ + first, a_ + count_, a_);
-        std::copy(b_ + first, b_ + count_, b_);
-        count_ -= first, k_ = k;
+        if (n != n_ || k != k_) net_ = selection_network(n, k);
+        n_ = n, k_ = k;
     }
 
     /// Leaves the selected output of v in v[k].
-    void select(Lanes* v) const { run(a_, b_, count_, v); }
+    void select(Lanes* v) const {
+        if (k_ == n_ / 2 && n_ == 9) return median_network_9(v);
+        if (k_ == n_ / 2 && n_ == 25) return median_network_25(v);
+        run(net_.a, net_.b, net_.count, v);
+    }
     int output() const { return k_; }
 
   private:
@@ -130,15 +170,8 @@ class SelectionNetwork {
             order(v[a[c]], v[b[c]]);
     }
 
-    // Batcher's network of 64 inputs has 543 comparators.
-    static constexpr int kMaxComparators = 543;
-
-    void add(int a, int b) { a_[count_] = uint8_t(a), b_[count_] = uint8_t(b), ++count_; }
-
-    uint8_t a_[kMaxComparators];
-    uint8_t b_[kMaxComparators];
-    int count_ = 0;
-    int k_ = 0;
+    Comparators net_;
+    int n_ = 0, k_ = 0;
 };
 
 // The median of a w x h window, clipped to the image, by sliding histograms along each row:
