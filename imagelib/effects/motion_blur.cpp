@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/model/crt_random.h"
@@ -143,6 +144,10 @@ int64_t jittered(int64_t length, bool jitter) {
     return length - dRand() % ((length >> 2) + 1);
 }
 
+// The functions that add eight pixels at once are built for AVX2 as well, where the
+// processor has it.
+#define QUOR_MOTION_HOT __attribute__((target_clones("avx2", "default")))
+
 // The plain motion blur's interior: for pixels whose samples all lie inside the image the
 // samples sit at fixed byte offsets from the pixel, and the sums of a run of pixels are
 // taken sample by sample over the whole run, which the compiler vectorises. The quotients
@@ -184,6 +189,9 @@ class PlainInterior {
 
   private:
     static constexpr int32_t kRun = 256;
+    // Eight 32-bit lanes: one pixel's sums each.
+    using Lanes = uint32_t __attribute__((vector_size(32)));
+    static constexpr int32_t kBlock = 8;
 
     // n / d for n below 2^20: m = ceil(2^(20 + l) / d) with 2^l >= d (Granlund-Montgomery).
     struct Reciprocal {
@@ -201,32 +209,70 @@ class PlainInterior {
     };
 
     void run_span(const unsigned char* row, int32_t x, int32_t n, uint32_t* out) const {
-        uint32_t alpha[kRun] = {}, red[kRun] = {}, green[kRun] = {}, blue[kRun] = {},
-                 coloured[kRun] = {};
+        Sums sums;
         const unsigned char* first = row + size_t(x) * 4;
-        for (const ptrdiff_t offset : bytes_) {
-            const auto* in = reinterpret_cast<const uint32_t*>(first + offset);
-            for (int32_t i = 0; i < n; ++i) {
-                const uint32_t v = in[i];
-                const uint32_t a = v >> 24;
-                const uint32_t mask = a != 0 ? 0xFFu : 0u;
-                alpha[i] += a;
-                red[i] += (v >> 16) & mask;
-                green[i] += (v >> 8) & mask;
-                blue[i] += v & mask;
-                coloured[i] += mask & 1u;
-            }
-        }
+        const int32_t blocks = n / kBlock;
+        sum_blocks(first, bytes_.data(), bytes_.size(), blocks, sums);
+        for (int32_t i = blocks * kBlock; i < n; ++i)
+            sum_one(first, i, sums);
         const auto* own = reinterpret_cast<const uint32_t*>(first);
         const Reciprocal& all = reciprocals_.back();
         for (int32_t i = 0; i < n; ++i) {
-            if (coloured[i] == 0) {
+            if (sums.coloured[i] == 0) {
                 out[x + i] = own[i];
                 continue;
             }
-            const Reciprocal& c = reciprocals_[coloured[i]];
-            out[x + i] = all.divide(alpha[i]) << 24 | c.divide(red[i]) << 16 |
-                         c.divide(green[i]) << 8 | c.divide(blue[i]);
+            const Reciprocal& c = reciprocals_[sums.coloured[i]];
+            out[x + i] = all.divide(sums.alpha[i]) << 24 | c.divide(sums.red[i]) << 16 |
+                         c.divide(sums.green[i]) << 8 | c.divide(sums.blue[i]);
+        }
+    }
+
+    // The sums of a run of pixels: alpha over every sample, colour and count over the
+    // samples with alpha.
+    struct Sums {
+        uint32_t alpha[kRun], red[kRun], green[kRun], blue[kRun], coloured[kRun];
+    };
+
+    void sum_one(const unsigned char* first, int32_t i, Sums& sums) const {
+        uint32_t alpha = 0, red = 0, green = 0, blue = 0, coloured = 0;
+        for (const ptrdiff_t offset : bytes_) {
+            const uint32_t v = reinterpret_cast<const uint32_t*>(first + offset)[i];
+            const uint32_t mask = (v >> 24) != 0 ? 0xFFu : 0u;
+            alpha += v >> 24;
+            red += (v >> 16) & mask;
+            green += (v >> 8) & mask;
+            blue += v & mask;
+            coloured += mask & 1u;
+        }
+        sums.alpha[i] = alpha, sums.red[i] = red, sums.green[i] = green, sums.blue[i] = blue;
+        sums.coloured[i] = coloured;
+    }
+
+    // The sums of blocks of eight pixels, every sample offset added to eight lanes at once.
+    QUOR_MOTION_HOT static void sum_blocks(const unsigned char* first, const ptrdiff_t* offsets,
+                                           size_t taps, int32_t blocks, Sums& sums) {
+        for (int32_t block = 0; block < blocks; ++block) {
+            const size_t at = size_t(block) * kBlock * 4;
+            Lanes alpha = {}, red = {}, green = {}, blue = {}, coloured = {};
+            for (size_t t = 0; t < taps; ++t) {
+                Lanes v;
+                std::memcpy(&v, first + offsets[t] + at, sizeof v);
+                const Lanes a = v >> 24;
+                const Lanes seen = a != 0; // all ones where the sample has alpha
+                const Lanes mask = seen & 0xFF;
+                alpha += a;
+                red += (v >> 16) & mask;
+                green += (v >> 8) & mask;
+                blue += v & mask;
+                coloured -= seen;
+            }
+            const size_t i = size_t(block) * kBlock;
+            std::memcpy(sums.alpha + i, &alpha, sizeof alpha);
+            std::memcpy(sums.red + i, &red, sizeof red);
+            std::memcpy(sums.green + i, &green, sizeof green);
+            std::memcpy(sums.blue + i, &blue, sizeof blue);
+            std::memcpy(sums.coloured + i, &coloured, sizeof coloured);
         }
     }
 
