@@ -8,6 +8,7 @@
 #include "core/model/crt_random.h"
 #include "core/model/operation_frame.h"
 #include "core/parallel/row_bands.h"
+#include "effects/band_progress.h"
 #include "effects/radial_distance.h"
 
 namespace {
@@ -176,23 +177,6 @@ int64_t jittered(int64_t size, bool jitter) {
     return size - dRand() % ((size >> 2) + 1);
 }
 
-// Steps a row progress once for each row of a finished band of band_rows rows: the
-// row-band loop runs over these bands and steps once per band.
-class BandProgress : public dProgress {
-  public:
-    BandProgress(dProgress& rows, int band_rows, int total_rows)
-        : dProgress(0, 0), rows_(rows), band_rows_(band_rows), left_(total_rows) {}
-    int step() override {
-        for (int n = std::min(band_rows_, left_); n > 0; --n, --left_)
-            if (!rows_.step()) return 0;
-        return 1;
-    }
-
-  private:
-    dProgress& rows_;
-    int band_rows_, left_;
-};
-
 // Rows whose boxes are summed from one summed-area table: the table of a band covers its
 // rows and the reach of its boxes above and below.
 constexpr int32_t kBandRows = 32;
@@ -253,7 +237,7 @@ int focus_rows(dDirectImage* dst, const dDirectImage* src, SizeOf&& size_of, Box
         for (int32_t y = y0; y < y0 + rows; ++y)
             for (int32_t x = 0; x < w; ++x)
                 sizes[size_t(y - y0) * size_t(w) + size_t(x)] = size_of(x, y);
-        BandProgress bands(progress, kBandRows, rows);
+        dBandProgress bands(progress, kBandRows, rows);
         const int band_count = (rows + kBandRows - 1) / kBandRows;
         const bool done = dParallelRows(
             band_count,
