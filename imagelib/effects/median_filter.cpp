@@ -1,11 +1,15 @@
 #include "effects/median_filter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "core/model/heap_block.h"
 #include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
 #include "core/pixels/color_space.h"
 
 namespace {
@@ -179,21 +183,10 @@ class SelectionNetwork {
 // height, not its area.
 class SlidingMedian {
   public:
-    SlidingMedian(const dDirectImage* src, int w, int h, dMedianType type)
-        : src_(src), by_luminance_(type == dMedianByLuminance), left_((w - 1) / 2),
+    /// luma: the luminance plane of the source when ranking by luminance (else unused).
+    SlidingMedian(const dDirectImage* src, const uint8_t* luma, int w, int h, dMedianType type)
+        : src_(src), luma_(luma), by_luminance_(type == dMedianByLuminance), left_((w - 1) / 2),
           right_(w - 1 - (w - 1) / 2), up_((h - 1) / 2), down_(h - 1 - (h - 1) / 2) {}
-
-    /// The luminance plane of the source, needed only when ranking by luminance.
-    bool prepare() {
-        if (!by_luminance_) return true;
-        const int W = src_->width(), H = src_->height();
-        if (!luma_.allocate(size_t(W) * size_t(H))) return false;
-        auto* out = luma_.as<uint8_t>();
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-                *out++ = luminance(src_->pixels(y)[x]);
-        return true;
-    }
 
     /// The medians of row y, each with the alpha of the pixel at its own position. Per
     /// channel, small windows that lie wholly inside the image take a sorting network over
@@ -257,7 +250,7 @@ class SlidingMedian {
     void column(int x, int sign) {
         for (int y = y0_; y <= y1_; ++y) {
             if (by_luminance_) {
-                unsigned v = luma_.as<uint8_t>()[size_t(y) * size_t(src_->width()) + size_t(x)];
+                unsigned v = luma_[size_t(y) * size_t(src_->width()) + size_t(x)];
                 sign > 0 ? hist_[0].add(v) : hist_[0].remove(v);
                 continue;
             }
@@ -277,7 +270,7 @@ class SlidingMedian {
         const auto level = uint8_t(hist_[0].select(k));
         const size_t W = size_t(src_->width());
         for (int y = y0_; y <= y1_; ++y) {
-            const uint8_t* run = luma_.as<uint8_t>() + size_t(y) * W + size_t(x0);
+            const uint8_t* run = luma_ + size_t(y) * W + size_t(x0);
             if (const void* hit = std::memchr(run, level, size_t(x1 - x0 + 1)))
                 return src_->pixels(y)[x0 + (static_cast<const uint8_t*>(hit) - run)];
         }
@@ -285,26 +278,52 @@ class SlidingMedian {
     }
 
     const dDirectImage* src_;
+    const uint8_t* luma_;
     bool by_luminance_;
     int left_, right_, up_, down_;
     int y0_ = 0, y1_ = 0;
     ChannelHistogram hist_[3];
     SelectionNetwork network_;
-    dHeapBlock luma_;
 };
 
+// The luminance plane of the source, needed only when ranking by luminance.
+bool luminance_plane(const dDirectImage* src, dHeapBlock& block) {
+    const int W = src->width(), H = src->height();
+    if (!block.allocate(size_t(W) * size_t(H))) return false;
+    auto* out = block.as<uint8_t>();
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            *out++ = luminance(src->pixels(y)[x]);
+    return true;
+}
+
+// Every band of the row-band loop slides its own histograms over the shared planes.
 template <class Decide>
 int run_window(dDirectImage* dst, const dDirectImage* src, int w, int h, dMedianType type, int id,
                Decide decide) {
-    auto* median = new (std::nothrow) SlidingMedian(src, w, h, type);
-    if (!median || !median->prepare()) {
-        delete median;
+    dHeapBlock luma;
+    if (type == dMedianByLuminance && !luminance_plane(src, luma))
         return src->set_error(dErrNoMemory);
-    }
-    int rc = dForEachRow(src, src->monitor_arg(), id, src->height() + 1, 0, src->height(),
-                         [&](int y) { median->row(y, dst->pixels(y), decide); });
-    delete median;
-    return rc;
+    std::atomic<bool> out_of_memory{false};
+    dProgress progress(id, src->height() + 1, src->monitor_arg());
+    progress.begin();
+    const bool done = dParallelRows(
+        src->height(),
+        [&](int y0, int y1) {
+            std::unique_ptr<SlidingMedian> median(
+                new (std::nothrow) SlidingMedian(src, luma.as<uint8_t>(), w, h, type));
+            if (!median) {
+                out_of_memory = true;
+                return;
+            }
+            for (int y = y0; y < y1; ++y)
+                median->row(y, dst->pixels(y), decide);
+        },
+        progress.active() ? &progress : nullptr);
+    if (!done) return src->set_error(dErrCancelled);
+    if (out_of_memory) return src->set_error(dErrNoMemory);
+    progress.finish();
+    return dOk;
 }
 
 // Moves the median of p[0..8] into p[4] by a fixed network of 19 compare-exchange steps.
@@ -409,8 +428,8 @@ void median3x3_row(const dDirectImage* src, int y, uint32_t* out, dMedianType ty
 
 template <class Decide>
 int run_3x3(dDirectImage* dst, const dDirectImage* src, dMedianType type, int id, Decide decide) {
-    return dForEachRow(src, src->monitor_arg(), id, src->height() + 1, 0, src->height(),
-                       [&](int y) { median3x3_row(src, y, dst->pixels(y), type, decide); });
+    return dParallelForEachRow(src, src->monitor_arg(), id, src->height() + 1, 0, src->height(),
+                               [&](int y) { median3x3_row(src, y, dst->pixels(y), type, decide); });
 }
 
 } // namespace
