@@ -9,6 +9,7 @@
 
 #include "core/model/heap_block.h"
 #include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
 
 namespace {
 
@@ -103,14 +104,14 @@ int dSharpenImage(dDirectImage* dst, const dDirectImage* src, float amount) {
     float kernel[9];
     for (int i = 0; i < 9; ++i)
         kernel[i] = (i == 4 ? 1.0f : 0.0f) - amount * laplace[i] * scale;
-    return dForEachRow(src, src->monitor_arg(), dSharpenProgressId, src->height() + 1, 0,
-                       src->height(), [&](int y) {
-                           const uint32_t* in = src->pixels(y);
-                           uint32_t* out = dst->pixels(y);
-                           weigh_row(src, y, kernel, 3, 0.0f, 0.5f, out);
-                           for (int x = 0; x < src->width(); ++x)
-                               out[x] |= in[x] & 0xFF000000u;
-                       });
+    return dParallelForEachRow(src, src->monitor_arg(), dSharpenProgressId, src->height() + 1, 0,
+                               src->height(), [&](int y) {
+                                   const uint32_t* in = src->pixels(y);
+                                   uint32_t* out = dst->pixels(y);
+                                   weigh_row(src, y, kernel, 3, 0.0f, 0.5f, out);
+                                   for (int x = 0; x < src->width(); ++x)
+                                       out[x] |= in[x] & 0xFF000000u;
+                               });
 }
 
 dDirectImage* dSharpenImage(const dDirectImage* src, float amount) {
@@ -133,21 +134,22 @@ int dUnsharpMaskImage(dDirectImage* dst, const dDirectImage* src, float amount, 
     kernel[n * n / 2] = amount / (amount - 1);
 
     // The total is the row count itself, not rows + 1.
-    return dForEachRow(src, src->monitor_arg(), dUnsharpMaskProgressId, src->height(), 0,
-                       src->height(), [&](int y) {
-                           const uint32_t* in = src->pixels(y);
-                           uint32_t* out = dst->pixels(y);
-                           weigh_row(src, y, kernel, int(n), 0.5f, 0.0f, out);
-                           for (int x = 0; x < src->width(); ++x) {
-                               const uint32_t sharp = out[x];
-                               auto differs = [&](int shift) {
-                                   return std::abs(int((sharp >> shift) & 0xFF) -
-                                                   int((in[x] >> shift) & 0xFF)) >= threshold;
-                               };
-                               const bool keep = !differs(16) && !differs(8) && !differs(0);
-                               out[x] = keep ? in[x] : (in[x] & 0xFF000000u) | sharp;
-                           }
-                       });
+    return dParallelForEachRow(src, src->monitor_arg(), dUnsharpMaskProgressId, src->height(), 0,
+                               src->height(), [&](int y) {
+                                   const uint32_t* in = src->pixels(y);
+                                   uint32_t* out = dst->pixels(y);
+                                   weigh_row(src, y, kernel, int(n), 0.5f, 0.0f, out);
+                                   for (int x = 0; x < src->width(); ++x) {
+                                       const uint32_t sharp = out[x];
+                                       auto differs = [&](int shift) {
+                                           return std::abs(int((sharp >> shift) & 0xFF) -
+                                                           int((in[x] >> shift) & 0xFF)) >=
+                                                  threshold;
+                                       };
+                                       const bool keep = !differs(16) && !differs(8) && !differs(0);
+                                       out[x] = keep ? in[x] : (in[x] & 0xFF000000u) | sharp;
+                                   }
+                               });
 }
 
 dDirectImage* dUnsharpMaskImage(const dDirectImage* src, float amount, int radius, int threshold) {
