@@ -84,7 +84,8 @@ void weigh_row(const dDirectImage* src, int y, const float* kernel, int n, float
     int x = 0;
 #if defined(__SSE2__)
     if (y - reach >= 0 && y + reach < src->height()) {
-        for (; x < reach; ++x)
+        // An image narrower than the reach has no block: its row must not be overrun.
+        for (; x < std::min(reach, W); ++x)
             out[x] = weigh_window(src, x, y, kernel, n, start, finish);
         for (; x + 3 + reach < W; x += 4)
             weigh_block(src, x, y, kernel, n, start, finish, out + x);

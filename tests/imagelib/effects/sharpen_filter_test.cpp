@@ -126,6 +126,21 @@ TEST(SharpenImage, CodesOfBadArguments) {
     EXPECT_EQ(empty->error(), -1110);
 }
 
+TEST(UnsharpMaskImage, ANarrowImageWritesNoRowButItsOwn) {
+    // One pixel wide, reach 2: the interior rows once wrote a second pixel, the first of
+    // the next row. Cancelled after row 2, rows 3 to 5 must still hold what they held.
+    ThreadCountScope one(1);
+    auto src = noise_direct(1, 6, 3);
+    ProgressRecorder progress;
+    progress.cancel_at = 3;
+    auto arg = progress.arg();
+    src->set_monitor_arg(&arg);
+    auto dst = make_direct(1, 6, [](int, int) { return 0x12345678u; });
+    EXPECT_EQ(dUnsharpMaskImage(dst.get(), src.get(), 2.0f, 2, 0), -3000);
+    for (int y = 3; y < 6; ++y)
+        EXPECT_EQ(dst->pixels(y)[0], 0x12345678u) << y;
+}
+
 TEST(UnsharpMaskImage, ThreadCountsGiveTheSameBytes) {
     const auto src = noise_direct(29, 23, 14);
     expect_same_for_thread_counts([&] {
