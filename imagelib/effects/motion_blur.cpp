@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "core/model/crt_random.h"
@@ -303,17 +304,47 @@ uint32_t zoom_pixel(const dDirectImage& src, LineWalk& walk, const dPoint& centr
     return average_samples(src, walk, {-ext_back, ext_front, -back, front, threshold});
 }
 
-// Runs per_pixel(x, y, out) over every pixel with the zoom blur's progress (one step per
-// row, total height).
-template <class PerPixel>
-int zoom_rows(dDirectImage* dst, const dDirectImage* src, PerPixel&& per_pixel) {
+// A planned length that leaves the pixel as it is.
+constexpr int64_t kKeepPixel = INT64_MIN;
+
+// Runs the zoom blur with its progress (one step per row, total height): plan(x, y) gives a
+// pixel's length, or kKeepPixel, on the calling thread in pixel order, so that a jittered
+// run draws the generator in that order; pixel(walk, x, y, length) then averages, for each
+// block of planned rows, on the row-band loop with a line walk of each band's own.
+template <class Plan, class Pixel>
+int zoom_rows(dDirectImage* dst, const dDirectImage* src, Plan&& plan, Pixel&& pixel) {
+    constexpr int32_t kPlanRows = 64;
     const int32_t w = src->width(), h = src->height();
-    return dForEachRow(src, src->monitor_arg(), dZoomBlurProgressId, h, 0, h, [&](int y) {
-        const uint32_t* in = src->pixels(y);
-        uint32_t* out = dst->pixels(y);
-        for (int x = 0; x < w; ++x)
-            out[x] = per_pixel(x, y, in[x]);
-    });
+    std::vector<int64_t> lengths;
+    try {
+        lengths.resize(size_t(std::min(h, kPlanRows)) * size_t(w));
+    } catch (const std::bad_alloc&) {
+        return src->set_error(dErrNoMemory);
+    }
+    dProgress progress(dZoomBlurProgressId, h, src->monitor_arg());
+    progress.begin();
+    for (int32_t y0 = 0; y0 < h; y0 += kPlanRows) {
+        const int32_t rows = std::min(kPlanRows, h - y0);
+        for (int32_t y = y0; y < y0 + rows; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                lengths[size_t(y - y0) * size_t(w) + size_t(x)] = plan(x, y);
+        const bool done = dParallelRows(
+            rows,
+            [&](int r0, int r1) {
+                LineWalk walk;
+                for (int32_t y = y0 + r0; y < y0 + r1; ++y) {
+                    const uint32_t* in = src->pixels(y);
+                    uint32_t* out = dst->pixels(y);
+                    const int64_t* row = &lengths[size_t(y - y0) * size_t(w)];
+                    for (int32_t x = 0; x < w; ++x)
+                        out[x] = row[x] == kKeepPixel ? in[x] : pixel(walk, x, y, row[x]);
+                }
+            },
+            progress.active() ? &progress : nullptr);
+        if (!done) return src->set_error(dErrCancelled);
+    }
+    progress.finish();
+    return dOk;
 }
 
 // The offsets from its pixel of the length samples of a plain motion blur, as
@@ -415,18 +446,22 @@ int dZoomBlurImage(dDirectImage* dst, const dDirectImage* src, const dPoint& cen
         ramp >= 1 ? ramp
                   : std::max<int64_t>((int64_t(src->width()) + src->height()) / 4 - innerRadius, 1);
     if (jitter) dSrandTime();
-    LineWalk walk;
-    return zoom_rows(dst, src, [&](int x, int y, uint32_t own) {
+    const auto scaled_of = [&](int x, int y) -> int64_t {
         const int64_t beyond = dRadialDistance(x, y, centre) - innerRadius;
-        if (beyond <= 1) return own;
+        return beyond <= 1 ? kKeepPixel : saturated(__int128(beyond) * longest / reach);
+    };
+    const auto plan = [&](int x, int y) {
+        const int64_t scaled = scaled_of(x, y);
+        return scaled == kKeepPixel ? kKeepPixel : jittered(std::min(scaled, longest), jitter);
+    };
+    const auto pixel = [&](LineWalk& walk, int x, int y, int64_t size) {
         const dLinearEqi line({x, y}, centre);
         walk.set_slopes(line.raw_a(), line.raw_c());
         walk.set_pixel(x, y);
-        const int64_t scaled = saturated(__int128(beyond) * longest / reach);
-        const int64_t size = jittered(std::min(scaled, longest), jitter);
         return zoom_pixel(*src, walk, centre, size, streaks,
-                          saturated(__int128(streakFactor) * scaled), threshold);
-    });
+                          saturated(__int128(streakFactor) * scaled_of(x, y)), threshold);
+    };
+    return zoom_rows(dst, src, plan, pixel);
 }
 
 dDirectImage* dZoomBlurImage(const dDirectImage* src, const dPoint& centre, int innerRadius,
@@ -447,17 +482,22 @@ int dZoomBlurImage(dDirectImage* dst, const dDirectImage* src, const dPoint& cen
     const int64_t inner = int64_t(innerRadius) * innerRadius;
     const int64_t spread = dFarthestCornerSquared(centre, src->width(), src->height()) - inner;
     if (jitter) dSrandTime();
-    LineWalk walk;
-    return zoom_rows(dst, src, [&](int x, int y, uint32_t own) {
+    const auto size_of = [&](int x, int y) -> int64_t {
         const int64_t excess = dSquaredDistance(x, y, centre) - inner;
-        if (excess <= 1) return own;
+        return excess <= 1 ? kKeepPixel : saturated(__int128(strength) * excess * 8 / spread) + 1;
+    };
+    const auto plan = [&](int x, int y) {
+        const int64_t size = size_of(x, y);
+        return size == kKeepPixel ? kKeepPixel : jittered(size, jitter);
+    };
+    const auto pixel = [&](LineWalk& walk, int x, int y, int64_t length) {
         const dLinearEqi line({x, y}, centre);
         walk.set_slopes(line.raw_a(), line.raw_c());
         walk.set_pixel(x, y);
-        const int64_t size = saturated(__int128(strength) * excess * 8 / spread) + 1;
-        return zoom_pixel(*src, walk, centre, jittered(size, jitter), streaks,
-                          saturated(__int128(streakFactor) * size), threshold);
-    });
+        return zoom_pixel(*src, walk, centre, length, streaks,
+                          saturated(__int128(streakFactor) * size_of(x, y)), threshold);
+    };
+    return zoom_rows(dst, src, plan, pixel);
 }
 
 dDirectImage* dZoomBlurImage(const dDirectImage* src, const dPoint& centre, int innerRadius,

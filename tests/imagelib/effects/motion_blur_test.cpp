@@ -260,6 +260,43 @@ TEST(ZoomBlur, InnerAreasAreCopiedAndJitterReplays) {
     EXPECT_NE(pixels_of(*first), pixels_of(*steady));
 }
 
+// FNV-1a of an image's pixels.
+uint64_t hash_of(const dDirectImage& image) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint32_t p : pixels_of(image))
+        for (int shift = 0; shift < 32; shift += 8)
+            h = (h ^ ((p >> shift) & 0xFF)) * 1099511628211ull;
+    return h;
+}
+
+TEST(ZoomBlur, JitteredBlursKeepTheirBytesForEveryThreadCount) {
+    // The hashes are those of the pixel-by-pixel blur on the calling thread: the planned
+    // lengths draw the generator in the same order.
+    const auto src = noise_direct(37, 29, 21);
+    struct Case {
+        bool ramped;
+        int inner, ramp_or_strength, max_length, streak;
+        uint64_t hash;
+    };
+    const Case cases[] = {{true, 2, 0, 9, 0, 17736335260657880374ull},
+                          {true, 0, 7, 15, 1, 12188128314217060222ull},
+                          {false, 3, 4, 0, 0, 4360896525753446139ull},
+                          {false, 0, 2, 0, 1, 16982354472779178436ull}};
+    for (const Case& c : cases)
+        expect_same_for_thread_counts([&] {
+            dFixTimeSeed(17);
+            dSrand(17);
+            DirectPtr out(c.ramped
+                              ? dZoomBlurImage(src.get(), {12, 20}, c.inner, c.ramp_or_strength,
+                                               c.max_length, 1, c.streak, 3, 90)
+                              : dZoomBlurImage(src.get(), {12, 20}, c.inner, c.ramp_or_strength, 1,
+                                               c.streak, 3, 90));
+            dFixTimeSeed(-1);
+            EXPECT_EQ(hash_of(*out), c.hash);
+            return pixels_of(*out);
+        });
+}
+
 TEST(MotionBlurKernel, OffsetsAlongTheDirection) {
     dMotionBlurKernel k;
     k.init(2, {0, 0}, {0, 5}, dMotionBoth);
