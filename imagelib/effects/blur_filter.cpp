@@ -192,15 +192,18 @@ __attribute__((target("avx2"))) inline __m256i widen16(const uint8_t* p) {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-__attribute__((target("avx2"))) void
-weigh_lines_avx2(const int* w, int taps, const uint8_t* const* lines, int32_t* sums, int n) {
+// The sums of sixteen bytes at a time from count 16-bit inputs, input(k, i) weighted by
+// w[k]: two inputs go through one multiply-add. The tail takes the plain loop over the taps.
+template <class Input>
+__attribute__((target("avx2"))) void weigh_avx2(const int* w, int count, Input input, int taps,
+                                                const uint8_t* const* lines, int32_t* sums, int n) {
     int i = 0;
     for (; i + 16 <= n; i += 16) {
         __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
-        for (int k = 0; k < taps; k += 2) {
-            const bool pair = k + 1 < taps;
-            const __m256i a = widen16(lines[k] + i);
-            const __m256i b = pair ? widen16(lines[k + 1] + i) : _mm256_setzero_si256();
+        for (int k = 0; k < count; k += 2) {
+            const bool pair = k + 1 < count;
+            const __m256i a = input(k, i);
+            const __m256i b = pair ? input(k + 1, i) : _mm256_setzero_si256();
             const __m256i weights = _mm256_set1_epi32((pair ? w[k + 1] : 0) << 16 | w[k]);
             low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weights));
             high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weights));
@@ -213,33 +216,25 @@ weigh_lines_avx2(const int* w, int taps, const uint8_t* const* lines, int32_t* s
     weigh_lines_plain(w, taps, lines, sums, i, n);
 }
 
+__attribute__((target("avx2"))) void
+weigh_lines_avx2(const int* w, int taps, const uint8_t* const* lines, int32_t* sums, int n) {
+    const auto input = [&](int k, int i) __attribute__((target("avx2"))) {
+        return widen16(lines[k] + i);
+    };
+    weigh_avx2(w, taps, input, taps, lines, sums, n);
+}
+
 // A symmetric kernel (w[k] = w[taps - 1 - k], as every Gaussian's) first adds the two
 // lines of each equal weight as 16-bit values (at most 510), then multiplies: half the
 // multiply-adds. The integer sums are the same in any order.
 __attribute__((target("avx2"))) void
 weigh_symmetric_avx2(const int* w, int taps, const uint8_t* const* lines, int32_t* sums, int n) {
     const int r = taps / 2;
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const auto folded = [&](int k) __attribute__((target("avx2"))) {
-            if (k == r) return widen16(lines[r] + i);
-            return _mm256_add_epi16(widen16(lines[k] + i), widen16(lines[taps - 1 - k] + i));
-        };
-        __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
-        for (int k = 0; k <= r; k += 2) {
-            const bool pair = k + 1 <= r;
-            const __m256i a = folded(k);
-            const __m256i b = pair ? folded(k + 1) : _mm256_setzero_si256();
-            const __m256i weights = _mm256_set1_epi32((pair ? w[k + 1] : 0) << 16 | w[k]);
-            low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weights));
-            high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weights));
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i),
-                            _mm256_permute2x128_si256(low, high, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i + 8),
-                            _mm256_permute2x128_si256(low, high, 0x31));
-    }
-    weigh_lines_plain(w, taps, lines, sums, i, n);
+    const auto folded = [&](int k, int i) __attribute__((target("avx2"))) {
+        if (k == r) return widen16(lines[r] + i);
+        return _mm256_add_epi16(widen16(lines[k] + i), widen16(lines[taps - 1 - k] + i));
+    };
+    weigh_avx2(w, r + 1, folded, taps, lines, sums, n);
 }
 
 bool symmetric(const int* w, int taps) {
