@@ -341,7 +341,9 @@ template <class T> inline void median9(T* p) {
 QUOR_LANES_HOT void median9_bytes(const uint8_t* const v[9], uint8_t* out, int count) {
     int i = 0;
     for (; i + int(sizeof(Lanes)) <= count; i += int(sizeof(Lanes))) {
+        // Unrolled so that the nine inputs go straight into registers, not through the stack.
         Lanes p[9];
+#pragma GCC unroll 9
         for (int k = 0; k < 9; ++k)
             std::memcpy(&p[k], v[k] + i, sizeof(Lanes));
         median9(p);
