@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include <cstdint>
+#include <vector>
 
 #include "effects/halftone_image.h"
 #include "support/image_fixtures.h"
