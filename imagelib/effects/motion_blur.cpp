@@ -310,10 +310,11 @@ constexpr int64_t kKeepPixel = INT64_MIN;
 // Runs the zoom blur with its progress (one step per row, total height): plan(x, y) gives a
 // pixel's length, or kKeepPixel, on the calling thread in pixel order, so that a jittered
 // run draws the generator in that order; pixel(walk, x, y, length) then averages, for each
-// block of planned rows, on the row-band loop with a line walk of each band's own.
+// block of planned rows, on the row-band loop with a line walk of each band's own. Blocks
+// are large so that the threads rarely wait for each other at a block's end.
 template <class Plan, class Pixel>
 int zoom_rows(dDirectImage* dst, const dDirectImage* src, Plan&& plan, Pixel&& pixel) {
-    constexpr int32_t kPlanRows = 64;
+    constexpr int32_t kPlanRows = 256;
     const int32_t w = src->width(), h = src->height();
     std::vector<int64_t> lengths;
     try {
