@@ -13,6 +13,8 @@ namespace {
 // many enough per thread that uneven rows still share out.
 constexpr int bands_per_thread = 8;
 constexpr int max_band_rows = 16;
+// Work below this many units per thread is not worth a thread's start.
+constexpr int64_t work_per_thread = int64_t(1) << 16;
 
 int band_height(int rows, int threads) {
     return std::clamp(rows / (threads * bands_per_thread), 1, max_band_rows);
@@ -58,8 +60,9 @@ bool catch_up(dProgress* progress, const BandQueue& queue, int& reported) {
 
 } // namespace
 
-bool dRunRowBands(int rows, dRowBandFn fn, void* context, dProgress* progress) {
+bool dRunRowBands(int rows, dRowBandFn fn, void* context, dProgress* progress, int64_t row_work) {
     int threads = dThreadCount();
+    if (row_work > 0) threads = int(std::min<int64_t>(threads, rows * row_work / work_per_thread));
     if (rows <= 1 || threads <= 1 || inside_parallel_loop())
         return run_plain(rows, fn, context, progress);
 #ifdef _OPENMP
