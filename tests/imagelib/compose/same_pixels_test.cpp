@@ -12,6 +12,7 @@
 #include "compose/j_composite_image.h"
 #include "compose/mirror_image.h"
 #include "compose/quarter_turn.h"
+#include "compose/resize_image.h"
 #include "compose/tone_adjust.h"
 #include "core/model/cpu_features.h"
 #include "core/pixels/gradient_image.h"
@@ -99,5 +100,23 @@ TEST(SamePixels, TurnsMirrorsAndReductionsOverEveryThreadCount) {
         const std::vector<uint16_t> g = pixels_of(*grey);
         out.insert(out.end(), g.begin(), g.end());
         return out;
+    });
+}
+
+TEST(SamePixels, ResizingOverEveryThreadCount) {
+    const DirectPtr src = noise_direct(kW, kH, 11);
+    // Up, down through the ring, down by more than the ring holds (the running sums).
+    const int sizes[][2] = {{1203, 1001}, {517, 389}, {71, 45}};
+    for (const auto& size : sizes)
+        for (int type : {int(dInterNearest), int(dInterBilinear), int(dInterCubic)})
+            expect_same_for_thread_counts([&] {
+                DirectPtr out(dResizeImage(src.get(), size[0], size[1], dInterType(type)));
+                return pixels_of(*out);
+            });
+    const PseudoPtr palette =
+        make_pseudo(kW, kH, [](int x, int y) { return (x * 7 + y * 3) & 255; });
+    expect_same_for_thread_counts([&] {
+        PseudoPtr out(dResizeImage(palette.get(), 1001, 997));
+        return pixels_of(*out);
     });
 }
