@@ -14,6 +14,7 @@
 #include "compose/quarter_turn.h"
 #include "compose/resize_image.h"
 #include "compose/tone_adjust.h"
+#include "compose/warp_image.h"
 #include "core/model/cpu_features.h"
 #include "core/pixels/gradient_image.h"
 #include "support/image_fixtures.h"
@@ -119,4 +120,26 @@ TEST(SamePixels, ResizingOverEveryThreadCount) {
         PseudoPtr out(dResizeImage(palette.get(), 1001, 997));
         return pixels_of(*out);
     });
+}
+
+TEST(SamePixels, WarpsOverEveryThreadCount) {
+    const DirectPtr src = noise_direct(kW, kH, 13);
+    const PseudoPtr palette = make_pseudo(kW, kH, [](int x, int y) { return (x ^ y) & 255; });
+    const dPoint from[4] = {dPoint(0, 0), dPoint(kW - 1, 0), dPoint(kW - 1, kH - 1),
+                            dPoint(0, kH - 1)};
+    // A turn with a skew (pixel by pixel) and an axis-aligned stretch (shared columns).
+    const dPoint turned[4] = {dPoint(40, 0), dPoint(900, 130), dPoint(820, 911), dPoint(0, 777)};
+    const dPoint stretched[4] = {dPoint(0, 0), dPoint(1001, 0), dPoint(1001, 803), dPoint(0, 803)};
+    for (const dPoint* to : {turned, stretched}) {
+        for (int type : {int(dInterNearest), int(dInterBilinear), int(dInterCubic)})
+            expect_same_for_thread_counts([&] {
+                DirectPtr out(
+                    dTrans424Image(src.get(), to, from, ARGB(0, 1, 2, 3), dInterType(type)));
+                return pixels_of(*out);
+            });
+        expect_same_for_thread_counts([&] {
+            PseudoPtr out(dTrans424Image(palette.get(), to, from, 7, 255));
+            return pixels_of(*out);
+        });
+    }
 }
