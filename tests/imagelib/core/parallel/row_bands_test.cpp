@@ -166,6 +166,29 @@ TEST(RowBands, CancelStopsEveryBand) {
     }
 }
 
+TEST(RowBands, EachThreadKeepsItsScratchAcrossItsBands) {
+    for (int threads : {1, 2, 3, 8}) {
+        ThreadCountScope scope(threads);
+        struct Scratch {
+            std::thread::id owner;
+            int bands = 0;
+        };
+        Visits visits(997);
+        std::atomic<int> shared_scratch{0}, bands{0};
+        dParallelRowsWithScratch<Scratch>(997, [&](Scratch& scratch, int y0, int y1) {
+            if (scratch.bands++ == 0) scratch.owner = std::this_thread::get_id();
+            if (scratch.owner != std::this_thread::get_id()) ++shared_scratch;
+            ++bands;
+            visits.band(y0, y1);
+        });
+        EXPECT_EQ(shared_scratch.load(), 0) << threads << " threads";
+        EXPECT_EQ(visits.visited(), 997);
+        if (threads == 1) {
+            EXPECT_EQ(bands.load(), 1); // the plain loop: one call, one scratch
+        }
+    }
+}
+
 TEST(RowBands, FirstRowOffsetsTheRows) {
     ThreadCountScope scope(3);
     Carrier carrier;
