@@ -1,14 +1,17 @@
 // Every effect of the Effect Palette as the palette applies it (its default options at
 // scale 1, through the composer's effect dispatch) on a 12-megapixel picture. One run per
-// repetition; the table after the runs gives each effect's median seconds and flags those
-// over one second. The thread count is the library's (QUOR_THREADS or its default).
+// repetition, five repetitions unless told otherwise; the table after the runs gives each effect's
+// median seconds and flags those over one second. The thread count is the library's (QUOR_THREADS
+// or its default).
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bench_defaults.h"
 #include "composer/effects/effect_dispatch.h"
 #include "composer/effects/effect_table.h"
 #include "effects_2_cases.h"
@@ -31,7 +34,6 @@ void BM_PaletteEffect(benchmark::State& state) {
 BENCHMARK(BM_PaletteEffect)
     ->DenseRange(kFirstEffectId, kLastEffectId)
     ->Iterations(1)
-    ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
@@ -59,9 +61,10 @@ class PaletteReporter : public benchmark::ConsoleReporter {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::AddCustomContext("build type", QUOR_BUILD_TYPE);
+    std::vector<char*> args = with_bench_defaults(argc, argv);
+    int count = int(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     source();
     PaletteReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

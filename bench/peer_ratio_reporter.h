@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_defaults.h"
 #include "run_medians.h"
 
 class PeerRatioReporter : public benchmark::ConsoleReporter {
@@ -39,12 +40,14 @@ class PeerRatioReporter : public benchmark::ConsoleReporter {
     RunMedians medians_;
 };
 
-/// The main of a peer benchmark program.
+/// The main of a peer benchmark program: five repetitions unless told otherwise, the build
+/// type printed.
 inline int RunWithPeerRatios(int argc, char** argv, const std::string& peer,
                              const std::vector<std::string>& cases) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::AddCustomContext("build type", QUOR_BUILD_TYPE);
+    std::vector<char*> args = with_bench_defaults(argc, argv);
+    int count = int(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     PeerRatioReporter reporter(peer, cases);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratios();
