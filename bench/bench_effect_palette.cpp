@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "bench_defaults.h"
 #include "composer/effects/effect_dispatch.h"
@@ -37,12 +36,8 @@ BENCHMARK(BM_PaletteEffect)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
-class PaletteReporter : public benchmark::ConsoleReporter {
+class PaletteReporter : public MedianConsoleReporter {
   public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        medians_.add(runs);
-    }
     void print_table() const {
         std::printf("\n%-4s %-22s %10s\n", "id", "effect", "median s");
         for (int32_t id = kFirstEffectId; id <= kLastEffectId; ++id) {
@@ -53,21 +48,14 @@ class PaletteReporter : public benchmark::ConsoleReporter {
                         m->seconds > 1.0 ? "  over 1 s" : "");
         }
     }
-
-  private:
-    RunMedians medians_;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args = with_bench_defaults(argc, argv);
-    int count = int(args.size()) - 1;
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     source();
     PaletteReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!run_benchmarks(argc, argv, reporter)) return 1;
     reporter.print_table();
     benchmark::Shutdown();
     return 0;
