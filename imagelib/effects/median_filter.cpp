@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "core/model/heap_block.h"
 #include "core/model/operation_frame.h"
@@ -365,10 +366,7 @@ struct Record {
 
 // The fixed selection of the luminance median of nine: equal luminances are never
 // exchanged, which fixes the pixel taken when several share the median luminance.
-uint32_t luminance_median9(const uint32_t (&p)[9]) {
-    Record r[9];
-    for (int i = 0; i < 9; ++i)
-        r[i] = {luminance(p[i]), p[i]};
+uint32_t luminance_median9(const Record (&r)[9]) {
     auto order = [](Record& a, Record& b) {
         if (b.luma < a.luma) std::swap(a, b);
     };
@@ -399,10 +397,22 @@ void median3x3_row(const dDirectImage* src, int y, uint32_t* out, dMedianType ty
                                src->pixels(std::min(H - 1, y + 1))};
     const uint32_t* in = rows[1];
     if (type == dMedianByLuminance) {
+        // Each pixel's luminance once per row it is read in, not once per window.
+        std::vector<uint8_t> lumas(3 * size_t(W));
+        const uint8_t* luma_rows[3];
+        for (int r = 0; r < 3; ++r) {
+            uint8_t* l = lumas.data() + size_t(r) * size_t(W);
+            for (int x = 0; x < W; ++x)
+                l[x] = luminance(rows[r][x]);
+            luma_rows[r] = l;
+        }
         for (int x = 0; x < W; ++x) {
-            uint32_t p[9];
-            gather9(rows, x, W, p);
-            out[x] = decide(with_alpha_of(luminance_median9(p), in[x]), in[x]);
+            const int xs[3] = {std::max(0, x - 1), x, std::min(W - 1, x + 1)};
+            Record window[9];
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    window[3 * r + c] = {luma_rows[r][xs[c]], rows[r][xs[c]]};
+            out[x] = decide(with_alpha_of(luminance_median9(window), in[x]), in[x]);
         }
         return;
     }
