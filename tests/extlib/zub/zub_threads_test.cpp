@@ -11,8 +11,10 @@ namespace {
 
 struct Progress {
     std::vector<int> currents;
+    int total = 0;
     static int callback(const ZUB_CallData* data, void* user) {
         static_cast<Progress*>(user)->currents.push_back(data->current);
+        static_cast<Progress*>(user)->total = data->total;
         return 1;
     }
 };
@@ -34,6 +36,7 @@ TEST(ZubThreads, EveryThreadCountGivesThePlainBytes) {
         "Add_Noise 0 0.3 0 1",
         "Sharpen 0.5 2 0 1",
         "Convolve 3 3 7 1 2 1 0 0 0 -1 -2 -1 0 0 0 0 0 0 0",
+        "BlurMotionFilter 0.05 30 0 2",
         "Add",
     };
     for (const char* command : commands) {
@@ -47,9 +50,10 @@ TEST(ZubThreads, EveryThreadCountGivesThePlainBytes) {
             const ZUB_Progress record{&Progress::callback, &progress};
             EXPECT_TRUE(zub_run(command, src, &rc, &other, &record) == plain)
                 << command << " with " << threads << " threads";
-            // The reports are the plain loop's: 0, then one per row.
+            // The reports are the plain loop's: 0, then one per row up to the total.
             ASSERT_FALSE(progress.currents.empty());
-            EXPECT_EQ(progress.currents.back(), src.height) << command;
+            EXPECT_EQ(progress.currents.back(), progress.total) << command;
+            EXPECT_EQ(int(progress.currents.size()), progress.total + 1) << command;
         }
     }
     ZUB_SetThreadCount(0);
