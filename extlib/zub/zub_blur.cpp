@@ -170,7 +170,7 @@ int blur_motion(const Command& c, const Job& job) {
                 (*static_cast<decltype(row)*>(context))(y);
         };
         if (!run_row_bands(job.height, band, const_cast<void*>(static_cast<const void*>(&row)),
-                           *job.progress))
+                           *job.progress, (long long)job.width * samples))
             return ZUB_ERROR_CANCELLED;
         std::swap(image, out);
     }

@@ -20,6 +20,7 @@ constexpr int kMaxThreads = 256;
 // band's time, and uneven rows still share out.
 constexpr int kBandsPerThread = 8;
 constexpr int kMaxBandRows = 16;
+constexpr long long kPixelsPerThread = 1 << 16;
 
 std::atomic<int> set_count{0};
 
@@ -57,8 +58,9 @@ int thread_count() {
     return processor_count();
 }
 
-bool run_row_bands(int rows, RowBandFn fn, void* context, Progress& progress) {
-    int threads = thread_count();
+bool run_row_bands(int rows, RowBandFn fn, void* context, Progress& progress,
+                   long long row_pixels) {
+    int threads = int(std::min<long long>(thread_count(), rows * row_pixels / kPixelsPerThread));
 #ifdef _OPENMP
     if (rows <= 1 || threads <= 1 || omp_in_parallel())
         return run_plain(rows, fn, context, progress);

@@ -16,7 +16,8 @@ int thread_count();
 
 /// Runs fn over bands covering [0, rows) once each, stepping progress once per finished
 /// row on the calling thread; false when a step answered stop (every thread stops before
-/// its next band).
-bool run_row_bands(int rows, RowBandFn fn, void* context, Progress& progress);
+/// its next band). row_pixels keeps small images on fewer threads: a thread's start costs
+/// about as much as 64K pixels of the cheapest commands.
+bool run_row_bands(int rows, RowBandFn fn, void* context, Progress& progress, long long row_pixels);
 
 } // namespace zub
