@@ -5,6 +5,8 @@
 
 #include "animator/shell/anm_app.h"
 #include "composer/settings/settings_store.h"
+#include "platform/help_key.h"
+#include "platform/help_service.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -14,6 +16,9 @@ int main(int argc, char** argv) {
         "tramlight4-animator",
         QIcon(QString::fromStdString(GetTopFolder() +
                                      "/share/icons/hicolor/48x48/apps/tramlight4-animator.png"))));
+    // The program's own manual, and F1 in its dialogs.
+    platform::HelpService::instance().UseBook("animator");
+    platform::InstallHelpKey(app);
     CAnmApp animator;
     if (!animator.InitInstance(QApplication::arguments())) return 1;
     const int result = QApplication::exec();

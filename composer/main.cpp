@@ -11,6 +11,8 @@
 #include "composer/settings/settings_store.h"
 #include "composer/shell/composer_app.h"
 #include "composer/shell/display_check.h"
+#include "platform/help_key.h"
+#include "platform/help_service.h"
 
 namespace {
 
@@ -37,6 +39,9 @@ int main(int argc, char** argv) {
         "tramlight4-composer",
         QIcon(QString::fromStdString(GetTopFolder() +
                                      "/share/icons/hicolor/48x48/apps/tramlight4-composer.png"))));
+    // The program's own manual, and F1 in its dialogs.
+    platform::HelpService::instance().UseBook("composer");
+    platform::InstallHelpKey(app);
     CComposerApp composer;
     if (!composer.InitInstance(QApplication::arguments())) return 1;
     const int result = QApplication::exec();

@@ -34,6 +34,61 @@ def expanding_lzw(repeats):
     return bytes([2]) + sub_blocks(codes)
 
 
+def property_place(stream, prop_id):
+    """The offset in a property set stream of the value of prop_id (after its type word)."""
+    section = struct.unpack_from("<I", stream, 44)[0]
+    count = struct.unpack_from("<I", stream, section + 4)[0]
+    for i in range(count):
+        pid, offset = struct.unpack_from("<II", stream, section + 8 + 8 * i)
+        if pid == prop_id:
+            return section + offset + 4
+    raise KeyError(hex(prop_id))
+
+
+def fpx_crashers():
+    """FlashPix files whose sizes, counts and offsets point beyond what they hold: made from
+    the corpus's colour file by changing values in place (olefile writes streams of the same
+    size). Each must be refused, never read beyond its streams or allocated for."""
+    try:
+        import olefile
+    except ImportError:
+        print("olefile is missing: the FlashPix crashers are left as they are")
+        return
+    source = ["Data Object Store 000001"]
+    contents = source + ["\x05Image Contents"]
+    header = source + ["Resolution 0001", "Subimage 0000 Header"]
+    colour = 0x02010002
+
+    def patched(name, stream, place_of, value):
+        path = HERE / "crashers" / "fpx" / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes((HERE / "corpus" / "fpx" / "colour_jpeg.fpx").read_bytes())
+        ole = olefile.OleFileIO(str(path), write_mode=True)
+        data = bytearray(ole.openstream(stream).read())
+        struct.pack_into("<I", data, place_of(bytes(data)), value)
+        ole.write_stream(stream, bytes(data))
+        ole.close()
+
+    def prop(prop_id, extra=0):
+        return lambda data: property_place(data, prop_id) + extra
+
+    patched("full_size_of_sixteen_gigapixels", contents, prop(0x01000002), 0x20000)
+    patched("resolutions_beyond_count", contents, prop(0x01000000), 0xFFFFFFFF)
+    patched("colour_of_endless_channels", contents, prop(colour, 8), 0x7FFFFFFF)
+    patched("jpeg_tables_beyond_count", contents, prop(0x03000002), 0xFFFFFFFF)
+    patched("properties_beyond_their_section", contents, lambda data: 52, 0x10000000)
+    patched("property_value_beyond_its_section", contents, lambda data: 60, 0x7FFFFFF0)
+    patched("tile_table_beyond_its_stream", header, lambda data: 28 + 28, 0x7FFFFFF0)
+    patched("tile_count_beyond_the_subimage", header, lambda data: 28 + 12, 0xFFFFFFFF)
+    patched("tile_entries_of_no_length", header, lambda data: 28 + 32, 0)
+    patched("tile_beyond_its_data", header, lambda data: 64 + 16, 0xFFFFFF00)
+    patched("tile_of_endless_size", header, lambda data: 64 + 4, 0xFFFFFFF0)
+    patched("tile_of_a_missing_jpeg_table", header, lambda data: 64 + 12, 0xC8001100)
+    patched("tile_of_unknown_compression", header, lambda data: 64 + 8, 7)
+    patched("transform_of_endless_values", ["\x05Transform 000001"],
+            prop(0x00010202), 0xFFFFFFFF)
+
+
 def main():
     # 8 KB decoding to 16.6 million bytes, declared as a 16384 x 16384 frame: the rest was
     # filled with the background (256 MB) because it was within 16 times the decoded bytes.
@@ -66,6 +121,8 @@ def main():
                                                (b"button pathname", b"@")])
     pages = [canvas, mif_texture()] + [button, mif_texture()] * 4
     write("mif", "buttons_count_their_textures", mimg([(b"IPNG", p) for p in pages]))
+
+    fpx_crashers()
 
 
 if __name__ == "__main__":

@@ -83,6 +83,7 @@
 #include "formats/exif/sub_directory_reader.h"
 #include "formats/exif/tiff_dir_entry.h"
 #include "formats/exif/tiff_info.h"
+#include "formats/fpx/fpx_description.h"
 #include "formats/fpx/fpx_image_file.h"
 #include "formats/fpx/fpx_summary_info.h"
 #include "formats/gif/gif_functions.h"

@@ -11,11 +11,11 @@ namespace {
 
 const char* const kCommandIdProperty = "commandId";
 
-uint32_t command_id(const QAction* action) {
-    return action->property(kCommandIdProperty).toUInt();
-}
-
 } // namespace
+
+uint32_t CommandIdOf(const QAction* action) {
+    return action ? action->property(kCommandIdProperty).toUInt() : 0;
+}
 
 void ActionCmdUI::Enable(bool on) {
     CCmdUI::Enable(on);
@@ -61,7 +61,7 @@ void CommandActions::update_menu(const QMenu* menu) {
 }
 
 void CommandActions::update_action(QAction* action) {
-    ActionCmdUI ui(action, command_id(action));
+    ActionCmdUI ui(action, CommandIdOf(action));
     ui.DoUpdate(router_, true);
 }
 

@@ -27,6 +27,9 @@ class ActionCmdUI : public CCmdUI {
     QAction* action_;
 };
 
+/// The command id an action was bound to; 0 for none.
+uint32_t CommandIdOf(const QAction* action);
+
 class CommandActions : public QObject {
   public:
     explicit CommandActions(CommandRouter& router, QObject* parent = nullptr);

@@ -1,13 +1,28 @@
 #include "platform/help_service.h"
 
-#include <QDesktopServices>
-#include <QUrl>
+#include <QApplication>
 
 #include <cstdio>
 
+#include "platform/help_window.h"
 #include "platform/registry.h"
 
 namespace platform {
+
+std::filesystem::path FindHelpPage(const std::filesystem::path& folder, uint32_t context) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%x", unsigned(context));
+    const std::string exact = std::string(id) + ".md";
+    const std::string prefix = std::string(id) + "-";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const bool named = name == exact || (name.starts_with(prefix) && name.ends_with(".md"));
+        if (named && it->is_regular_file(ec)) return it->path();
+    }
+    return {};
+}
 
 HelpService& HelpService::instance() {
     static HelpService service;
@@ -17,35 +32,40 @@ HelpService& HelpService::instance() {
 HelpService::HelpService()
     : folder_(std::filesystem::path(InstallPrefix()) / "help"),
       opener_([](const std::filesystem::path& page) {
-          return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
+          // The help window needs the widgets' application; a program without one shows
+          // nothing.
+          if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+          HelpWindow::Shared().ShowPage(page);
+          return true;
       }) {}
 
-std::filesystem::path HelpService::page(uint32_t context) const {
-    char name[16];
-    std::snprintf(name, sizeof name, "%x.html", unsigned(context));
-    return folder() / name;
+void HelpService::UseBook(const std::string& book) {
+    folder_ = std::filesystem::path(InstallPrefix()) / "help" / book;
 }
 
 std::filesystem::path HelpService::target(uint32_t data, uint32_t command) const {
+    std::error_code ec;
     if (command == HELP_CONTEXT) return page(data);
-    if (command == HELP_FINDER) return folder() / "index.html";
+    if (command == HELP_FINDER && std::filesystem::is_regular_file(contents(), ec))
+        return contents();
     return {};
 }
 
 bool HelpService::WinHelp(uint32_t data, uint32_t command) {
     last_ = {command, data};
     const std::filesystem::path shown = target(data, command);
-    std::error_code ec;
-    return !shown.empty() && std::filesystem::is_regular_file(shown, ec) && opener_(shown);
+    return !shown.empty() && opener_(shown);
 }
 
 std::string HelpService::FailureText(uint32_t data, uint32_t command) const {
     const std::filesystem::path shown = target(data, command);
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(shown, ec))
-        return "The help page " + shown.string() +
-               " could not be shown: no program to show it was found.";
-    return "No help is installed: " + shown.string() + " is missing.";
+    if (!shown.empty()) return "The help page " + shown.string() + " could not be shown.";
+    if (command == HELP_FINDER)
+        return "No help is installed: " + contents().string() + " is missing.";
+    char id[16];
+    std::snprintf(id, sizeof id, "%x", unsigned(data));
+    return "No help is installed for this window: " + folder().string() + " holds no page " + id +
+           "-*.md.";
 }
 
 } // namespace platform

@@ -1,7 +1,10 @@
 #pragma once
-// Help by context id. A request opens the installed page of its context in the desktop's
-// browser when there is one, and is remembered either way, so that tests and callers can
-// see which context a window asked for.
+// Help by context id. Each program has its own manual (a "book"): a folder of Markdown pages
+// below the install prefix, one page per help context, named after the context's id in
+// hexadecimal ("2008d-new-canvas.md"), with "contents.md" and "index.md" beside them. A
+// request opens the page of its context in the program's help window when the page is
+// installed, and is remembered either way, so that tests and callers can see which context a
+// window asked for.
 
 #include <cstdint>
 #include <filesystem>
@@ -22,18 +25,27 @@ struct HelpRequest {
     bool operator==(const HelpRequest&) const = default;
 };
 
+/// The page of a context in a book folder: the Markdown file whose name is the context's id
+/// in lowercase hexadecimal, alone or followed by '-' and words ("2008d.md",
+/// "2008d-new-canvas.md"); empty when the folder has none.
+std::filesystem::path FindHelpPage(const std::filesystem::path& folder, uint32_t context);
+
 class HelpService {
   public:
     using Opener = std::function<bool(const std::filesystem::path& page)>;
 
     static HelpService& instance();
 
-    /// The folder of the help pages: "help" below the install prefix unless set.
+    /// Shows the manual of a program: "<install prefix>/help/<book>".
+    void UseBook(const std::string& book);
+    /// The folder of the pages: "help" below the install prefix until a book is chosen.
     const std::filesystem::path& folder() const { return folder_; }
     void set_folder(std::filesystem::path folder) { folder_ = std::move(folder); }
-    /// The page of a context: its id in hexadecimal, "<folder>/20080.html"; the contents
-    /// page is "<folder>/index.html".
-    std::filesystem::path page(uint32_t context) const;
+    /// The installed page of a context; empty when there is none.
+    std::filesystem::path page(uint32_t context) const { return FindHelpPage(folder_, context); }
+    /// The contents page and the index of the book.
+    std::filesystem::path contents() const { return folder_ / "contents.md"; }
+    std::filesystem::path index() const { return folder_ / "index.md"; }
 
     /// Shows the page of a context (HELP_CONTEXT) or the contents (HELP_FINDER); HELP_QUIT
     /// and other commands open nothing. True when a page was opened.
@@ -46,12 +58,12 @@ class HelpService {
     /// The last request, {0, 0} before the first.
     HelpRequest last_request() const { return last_; }
 
-    /// Replaces how a page is opened (by default the desktop's handler for the file).
+    /// Replaces how a page is opened (by default the program's help window).
     void set_opener(Opener opener) { opener_ = std::move(opener); }
 
   private:
     HelpService();
-    /// The page a request shows; empty for a command that shows none.
+    /// The page a request shows; empty for a command that shows none or a missing page.
     std::filesystem::path target(uint32_t data, uint32_t command) const;
 
     std::filesystem::path folder_;

@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
     libsane-dev sane-utils libgsf-1-dev libtiff-tools libqt6svg6 libjpeg-turbo-progs
     imagemagick xvfb
+    python3-pil python3-olefile
 )
 
 missing=()

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "composer/gallery/gallery_drag.h"
 #include "composer/res/com_messages.h"
 #include "composer/settings/settings_store.h"
 #include "platform/message_bus.h"
@@ -24,11 +25,14 @@ std::string user_value_name(int k) {
 } // namespace
 
 CComColorView::CComColorView(platform::MessageTarget* owner, const std::string& section,
-                             QWidget* parent)
-    : QWidget(parent), owner_(owner), section_(section) {
+                             QWidget* parent, Layout layout)
+    : QWidget(parent), owner_(owner), section_(section), layout_(layout),
+      rows_(layout == kLayoutDrag ? kColumns : kRows), columns_(kWebColors / rows_) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     build_cells();
+    // The gallery's grid is centred with margins of at least 10 and scrolls below that.
+    if (layout_ == kLayoutDrag) setMinimumSize(GetContentSize() + QSize(21, 21));
 }
 
 CComColorView::~CComColorView() {
@@ -43,10 +47,8 @@ void CComColorView::build_cells() {
             for (int b : levels) {
                 CComColorCell cell;
                 cell.color = RGB(r, g, b);
-                cell.row = k / kColumns;
-                cell.column = k % kColumns;
-                cell.rect = QRect(3 + kCellSize * cell.column, 3 + kCellSize * cell.row, kCellSize,
-                                  kCellSize);
+                cell.row = k / columns_;
+                cell.column = k % columns_;
                 cells_.push_back(cell);
                 ++k;
             }
@@ -56,9 +58,8 @@ void CComColorView::build_cells() {
         CComColorCell cell;
         cell.user = true;
         cell.color = window;
-        cell.row = kRows + 1;
+        cell.row = rows_ + 1;
         cell.column = 9 - u;
-        cell.rect = QRect(3 + kCellSize * cell.column, kCellSize * kRows + 6, kCellSize, kCellSize);
         const std::string name = user_value_name(u);
         if (std::find(stored.begin(), stored.end(), name) != stored.end()) {
             cell.color = ReadAppRegistryDword(section_, name, window, false) & 0xFFFFFF;
@@ -66,6 +67,28 @@ void CComColorView::build_cells() {
         }
         cells_.push_back(cell);
     }
+    place_cells(3, 3);
+}
+
+void CComColorView::place_cells(int x, int y) {
+    for (CComColorCell& cell : cells_) {
+        // The user row sits 3 pixels below the last row of the grid.
+        const int top = cell.user ? y + kCellSize * rows_ + 3 : y + kCellSize * cell.row;
+        cell.rect = QRect(x + kCellSize * cell.column, top, kCellSize, kCellSize);
+    }
+}
+
+QSize CComColorView::GetContentSize() const {
+    return QSize(std::max(columns_, kUserColors) * kCellSize + 6, (rows_ + 1) * kCellSize + 12);
+}
+
+void CComColorView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (layout_ != kLayoutDrag) return;
+    const QSize content = GetContentSize();
+    place_cells(std::max(10, (width() - content.width()) / 2),
+                std::max(10, (height() - content.height()) / 2));
+    update();
 }
 
 void CComColorView::SaveUserColors() const {
@@ -79,7 +102,7 @@ void CComColorView::SaveUserColors() const {
 }
 
 QSize CComColorView::sizeHint() const {
-    return QSize(kColumns * kCellSize + 6, (kRows + 1) * kCellSize + 12);
+    return layout_ == kLayoutDrag ? minimumSize() : GetContentSize();
 }
 
 bool CComColorView::GetSelectedColor(COLORREF& out) const {
@@ -147,7 +170,16 @@ void CComColorView::paintEvent(QPaintEvent* event) {
 }
 
 void CComColorView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
+    if (layout_ == kLayoutDrag) {
+        if (!hasFocus()) setFocus(Qt::MouseFocusReason);
+        const int index =
+            event->button() == Qt::LeftButton ? CellAt(event->position().toPoint()) : -1;
+        if (index >= 0) {
+            select(index, false, false);
+            repaint();
+            ComStartDrag(this, MakeColorDropData(cells_[size_t(index)].color));
+        }
+    } else if (event->button() == Qt::LeftButton) {
         const int index = CellAt(event->position().toPoint());
         if (index >= 0) select(index, true, event->modifiers() & Qt::AltModifier);
         platform::SendMessage(owner_, WM_COM_ITEMFOCUS, 1, 1);
@@ -206,8 +238,10 @@ int CComColorView::key_target(int key) const {
 
 void CComColorView::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
-    if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down &&
-        key != Qt::Key_Home && key != Qt::Key_End) {
+    const bool navigation = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
+                            key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End;
+    // Only the owner's layout moves by keys; the gallery's drags with the mouse alone.
+    if (layout_ == kLayoutDrag || !navigation) {
         QWidget::keyPressEvent(event);
         return;
     }

@@ -1,8 +1,10 @@
 #pragma once
-// A grid of colour cells: the 216 web-safe colours, 36 columns by 6 rows, and below them a
-// row of ten user colours kept in a settings section ("Color0" .. "Color9"). A click on a
-// cell tells the owner (WM_COM_SETCOLOR: the colour, lParam 1 when Alt was held); the
-// arrow keys move the selection and tell the owner the same way.
+// A grid of colour cells: the 216 web-safe colours and below them a row of ten user colours
+// kept in a settings section ("Color0" .. "Color9"). Two layouts: the owner's (36 columns
+// by 6 rows), where a click on a cell tells the owner (WM_COM_SETCOLOR: the colour, lParam
+// 1 when Alt was held) and the arrow keys move the selection and tell the owner the same
+// way; and the gallery's (6 columns by 36 rows), where a click drags the colour out in the
+// colour drop format and the grid is centred in the window.
 
 #include <QColor>
 #include <QWidget>
@@ -45,10 +47,11 @@ class CComColorView : public QWidget {
     static constexpr int kRows = 6;
     static constexpr int kWebColors = 216;
     static constexpr int kUserColors = 10;
+    enum Layout : int { kLayoutOwner = 0, kLayoutDrag = 1 };
 
     /// Builds the cells and reads the user colours of `section`.
     CComColorView(platform::MessageTarget* owner, const std::string& section,
-                  QWidget* parent = nullptr);
+                  QWidget* parent = nullptr, Layout layout = kLayoutOwner);
     /// Writes the user colours back.
     ~CComColorView() override;
 
@@ -67,6 +70,9 @@ class CComColorView : public QWidget {
     void SaveUserColors() const;
 
     QSize sizeHint() const override;
+    /// The grid with its user row and margins of 3: 510 x 110 or 146 x 530.
+    QSize GetContentSize() const;
+    Layout GetLayout() const { return layout_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -74,14 +80,20 @@ class CComColorView : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void build_cells();
+    /// Places every cell with its grid's top-left corner at (x, y).
+    void place_cells(int x, int y);
     void select(int index, bool tell, bool alt);
     int key_target(int key) const;
 
     platform::MessageTarget* owner_;
     std::string section_;
+    Layout layout_;
+    int rows_;
+    int columns_;
     std::vector<CComColorCell> cells_;
     int selected_ = -1;
 };

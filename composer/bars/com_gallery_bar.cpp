@@ -1,6 +1,9 @@
 #include "composer/bars/com_gallery_bar.h"
 
+#include "composer/bars/com_gallery_color_area.h"
+#include "composer/bars/com_gallery_place.h"
 #include "composer/gallery/gallery_tab.h"
+#include "composer/res/com_messages.h"
 
 namespace {
 
@@ -12,7 +15,17 @@ constexpr int kMinTabWidth = 50;
 CComGalleryBar::CComGalleryBar(QWidget* parent)
     : CComSizingBar(kWidth, kHeight, parent), tab_(new CComGalleryTab(this)) {
     setWindowTitle(tr("Template Gallery"));
+    tab_->SetColorViewFactory(
+        [](QWidget* page) -> ComGalleryColorView* { return new CComGalleryColorArea(page); });
+    tab_->SetPlaceHandler([this](const std::string& path) {
+        if (document_)
+            PlaceGalleryTemplate(*document_, path, tab_->currentIndex(), tab_->GetLogoText());
+    });
     tab_->InsertTabs();
+    on_message(WM_COM_GALLERYLAYOUT, [this](platform::WPARAM w, platform::LPARAM) {
+        tab_->RelayoutPages(reinterpret_cast<const QWidget*>(w));
+        return platform::LRESULT(0);
+    });
     RecalcLayout();
 }
 

@@ -61,6 +61,8 @@ struct ComViewHooks {
     std::function<std::optional<bool>(uint32_t pane)> tool_pane_shown;
     /// The template gallery's current page while its bar is shown, for gallery drops.
     std::function<std::optional<int>()> gallery_page;
+    /// The gallery's logo text, which a logo template dropped from the gallery takes.
+    std::function<std::string()> gallery_text;
     /// The Crop bar's fuzziness (0 to 10): how far a crop grows its cut and softens its
     /// edge. Without it crops are sharp.
     std::function<int()> crop_fuzziness;
@@ -291,6 +293,11 @@ class CComposerView : public CComView, public platform::CCmdTarget, public platf
     bool grid_shown_ = false;
     QCursor red_eye_cursor_;
     QCursor cross_cursor_;
+    /// The gallery's logo text kept at drag-enter for the drop.
+    std::string paste_text_;
+    /// The drag was last seen with the right button held: the window system reports the
+    /// drop itself after the button's release.
+    bool right_button_drag_ = false;
     /// How a drop pastes: -1 as objects, 2 fitted into the selection, 3 into the background.
     int paste_mode_ = -1;
     /// The transforms of the tracked objects, committed as one step when tracking changed

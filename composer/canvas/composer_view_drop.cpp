@@ -47,10 +47,15 @@ void CComposerView::dragEnterEvent(QDragEnterEvent* event) {
         return;
     }
     paste_mode_ = kPasteAsObject;
+    paste_text_.clear();
+    right_button_drag_ = event->buttons() & Qt::RightButton;
     // A template dragged from the gallery pastes as its page says (background, frame or
-    // objects).
-    if (event->mimeData()->hasFormat(ComFormatMime(kGalleryDropFormat)) && hooks_.gallery_page)
-        paste_mode_ = hooks_.gallery_page().value_or(kPasteAsObject);
+    // objects), and a logo takes the gallery's logo text.
+    if (event->mimeData()->hasFormat(ComFormatMime(kGalleryDropFormat)) && hooks_.gallery_page) {
+        const std::optional<int> page = hooks_.gallery_page();
+        paste_mode_ = page.value_or(kPasteAsObject);
+        if (page && hooks_.gallery_text) paste_text_ = hooks_.gallery_text();
+    }
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
@@ -60,6 +65,7 @@ void CComposerView::dragMoveEvent(QDragMoveEvent* event) {
         event->ignore();
         return;
     }
+    right_button_drag_ = event->buttons() & Qt::RightButton;
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
@@ -68,9 +74,10 @@ void CComposerView::dropEvent(QDropEvent* event) {
     const QPoint client = event->position().toPoint();
     // The right button, or Ctrl+Shift where the desktop drags only with the left button,
     // asks how to paste.
-    const bool ask = (event->buttons() & Qt::RightButton) ||
+    const bool ask = right_button_drag_ || (event->buttons() & Qt::RightButton) ||
                      (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) ==
                          (Qt::ControlModifier | Qt::ShiftModifier);
+    right_button_drag_ = false;
     if (ask && !choose_paste_mode(viewport()->mapToGlobal(client))) {
         event->ignore();
         return;
@@ -122,10 +129,12 @@ bool CComposerView::DropAt(const QMimeData* data, QPoint client) {
     if (!doc || !data) return false;
     ComDropContext context;
     context.mode = paste_mode_;
+    context.text = paste_text_;
     dPoint point(client.x(), client.y());
     ClientToDocPoint(point);
     context.point = point;
     const bool pasted = doc->Paste(data, &context);
     paste_mode_ = kPasteAsObject;
+    paste_text_.clear();
     return pasted;
 }

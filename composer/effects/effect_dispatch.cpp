@@ -3,8 +3,10 @@
 #include <memory>
 #include <utility>
 
+#include "composer/document/active_document.h"
 #include "composer/document/com_image.h"
 #include "composer/document/com_rect.h"
+#include "composer/document/composer_doc.h"
 #include "composer/document/undo_actions.h"
 #include "composer/effects/effect_factory.h"
 #include "composer/effects/effect_table.h"
@@ -34,10 +36,11 @@ void set_progress_target(MessageTarget* target) {
     if (host().set_progress_target) host().set_progress_target(target);
 }
 
-/// The message box of a failed run, and the end of the run for the main window (whose
-/// gauge would otherwise stay up after a failure that was not a cancel) and the dialog.
-bool report_failure(MessageTarget* dialog) {
-    if (host().message_box) host().message_box(kEffectFailedText);
+/// The end of a run that changed nothing, for the main window (whose gauge would otherwise
+/// stay up) and the dialog; a failure also gets its message box. A run the user cancelled
+/// with Escape did what the user asked: the status bar's cancel text says enough.
+bool report_failure(MessageTarget* dialog, bool cancelled = false) {
+    if (!cancelled && host().message_box) host().message_box(kEffectFailedText);
     SendMessage(platform::GetMainWindow(), WM_COM_PROGRESS, kProgressDone, 0);
     if (dialog) SendMessage(dialog, WM_COM_PROGRESS, kProgressDone, 0);
     return false;
@@ -60,6 +63,34 @@ dDirectImage* run_effect(CComImage& source, kroEffect& effect, MessageTarget* di
     set_progress_target(nullptr);
     if (result) result->set_monitor_arg(nullptr);
     return result;
+}
+
+/// The document whose canvas holds the object when no view takes the undo actions (the
+/// program's windows are not there, or none is active); null for an object of no canvas,
+/// such as a dialog's own copy.
+CComposerDoc* owning_document(CComImage* object) {
+    CComposerDoc* doc = GetActiveDocument();
+    return doc && doc->GetObjectStack().Contains(object) ? doc : nullptr;
+}
+
+/// Records the object as it is now, before the run's result replaces its picture: through
+/// the active view, else straight into the document that holds it, so that no change of a
+/// canvas object goes without its undo step.
+void record_change(CComImage* object, MessageTarget* view) {
+    auto action = std::make_unique<CComUndoObject>(object);
+    if (view) {
+        SendMessage(view, WM_COM_ADDUNDO, 1,
+                    LPARAM(static_cast<CQarUndoAction*>(action.release())));
+    } else if (CComposerDoc* doc = owning_document(object)) {
+        doc->AddUndoAction(std::move(action));
+    }
+}
+
+void commit_changes(CComImage* object, MessageTarget* view) {
+    if (view)
+        SendMessage(view, WM_COM_COMMITUNDO, 1, 0);
+    else if (CComposerDoc* doc = owning_document(object))
+        doc->CommitUndo();
 }
 
 } // namespace
@@ -96,15 +127,12 @@ bool ApplyEffectToObject(CComImage* object, CComImage* source, int32_t id, kroEf
                          MessageTarget* dialog, bool commit, bool apply, int32_t x, int32_t y) {
     if (!object || !source || (apply && !effect)) return report_failure(dialog);
     dDirectImage* result = apply ? run_effect(*source, *effect, dialog) : nullptr;
-    if (apply && !result) return report_failure(dialog);
+    if (apply && !result) return report_failure(dialog, ProgressCancelFlag != 0);
     MessageTarget* view = active_view();
     if (result) {
         RECT rect;
         object->GetBoundRect(rect);
-        if (view) {
-            auto* action = new CComUndoObject(object);
-            SendMessage(view, WM_COM_ADDUNDO, 1, LPARAM(static_cast<CQarUndoAction*>(action)));
-        }
+        record_change(object, view);
         object->SetImage(result);
         if (id == kEffectIdShadow) {
             if (const auto* shadow = dynamic_cast<const kroEffectShadow*>(effect)) {
@@ -118,7 +146,7 @@ bool ApplyEffectToObject(CComImage* object, CComImage* source, int32_t id, kroEf
         SendMessage(platform::GetMainWindow(), WM_COM_PROGRESS, kProgressDone, 0);
         if (dialog) SendMessage(dialog, WM_COM_PROGRESS, kProgressDone, 0);
     }
-    if (commit && view) SendMessage(view, WM_COM_COMMITUNDO, 1, 0);
+    if (commit) commit_changes(object, view);
     return true;
 }
 
@@ -136,5 +164,7 @@ void RestoreObject(CComImage* object, const CComImage* backup, const dPoint* poi
     if (MessageTarget* view = active_view()) {
         SendMessage(view, WM_COM_OBJECTCHANGED, WPARAM(object), LPARAM(&rect));
         SendMessage(view, WM_COM_ADDUNDO, 0, 0);
+    } else if (CComposerDoc* doc = owning_document(object)) {
+        doc->DiscardUndo();
     }
 }

@@ -4,8 +4,8 @@
 // and Escape cancel, and restoring an object from the copy a dialog took before its
 // previews. The windows these operations talk to (the active view, the main frame's
 // progress target, the message box, the options dialogs) are reached through the effect
-// host that the shell installs; without one, the object still changes but nothing is
-// recorded, repainted or shown.
+// host that the shell installs; without an active view, the undo steps go straight to the
+// active document when its canvas holds the object, and nothing is repainted or shown.
 
 #include <cstdint>
 #include <functional>
@@ -17,7 +17,7 @@
 class CComImage;
 class kroEffect;
 
-/// String 9219, shown when an effect fails or is cancelled.
+/// String 9219, shown when an effect fails (not when the user cancels it with Escape).
 inline constexpr const char* kEffectFailedText = "The effect was not executed correctly.";
 
 /// What the effect operations need of the program's windows. Every member may be empty.
@@ -52,8 +52,9 @@ dDirectImage* ApplyEffectToImage(const dDirectImage* image, int32_t id, float sc
 /// apply, or the copy a dialog took before its previews. With `apply` off nothing runs
 /// (a call that only commits). With `commit` the pending step is closed afterwards. Id 42
 /// (drop shadow) moves the object so that the picture stays at (x, y). `dialog` (may be
-/// null) is told when a run ends (WM_COM_PROGRESS 2). False, with a message box and nothing
-/// changed, for a missing object or source or a failed or cancelled effect.
+/// null) is told when a run ends (WM_COM_PROGRESS 2). False, with nothing changed, for a
+/// missing object or source or a failed or cancelled effect; every case but the cancel
+/// shows the message box.
 bool ApplyEffectToObject(CComImage* object, CComImage* source, int32_t id, kroEffect* effect,
                          platform::MessageTarget* dialog, bool commit, bool apply, int32_t x,
                          int32_t y);

@@ -43,16 +43,35 @@ const std::vector<GalleryCategoryText>& FrameCategoryTexts() {
     return texts;
 }
 
+namespace {
+
+std::string base_of(ComGalleryRoot root) {
+    return root == ComGalleryRoot::kSystem ? GetGalleryFolder() : GetUserGalleryFolder();
+}
+
+uint32_t mask_of(ComGalleryRoot root) {
+    return root == ComGalleryRoot::kSystem ? kGalleryDocument : kGalleryTIFF;
+}
+
+} // namespace
+
+void LoadLogoCategories(QComboBox* combo, std::vector<CComGalleryCategory>& categories,
+                        std::vector<CComGalleryItem>& items, ComGalleryRoot root) {
+    // Logo templates are documents in either gallery.
+    load(combo, categories, items, base_of(root) + "/Logo", LogoCategoryTexts(), 0,
+         kGalleryDocument);
+}
+
 void LoadButtonCategories(QComboBox* combo, std::vector<CComGalleryCategory>& categories,
-                          std::vector<CComGalleryItem>& items) {
-    load(combo, categories, items, GetUserGalleryFolder() + "/Button", ButtonCategoryTexts(), 0,
-         kGalleryTIFF);
+                          std::vector<CComGalleryItem>& items, ComGalleryRoot root) {
+    load(combo, categories, items, base_of(root) + "/Button", ButtonCategoryTexts(), 0,
+         mask_of(root));
 }
 
 void LoadFrameCategories(QComboBox* combo, std::vector<CComGalleryCategory>& categories,
-                         std::vector<CComGalleryItem>& items) {
-    load(combo, categories, items, GetUserGalleryFolder() + "/Frame", FrameCategoryTexts(), 0,
-         kGalleryTIFF);
+                         std::vector<CComGalleryItem>& items, ComGalleryRoot root) {
+    load(combo, categories, items, base_of(root) + "/Frame", FrameCategoryTexts(), 0,
+         mask_of(root));
 }
 
 void LoadTextureCategories(QComboBox* combo, std::vector<CComGalleryCategory>& categories,

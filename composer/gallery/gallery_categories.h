@@ -31,15 +31,25 @@ const std::vector<GalleryCategoryText>& LogoCategoryTexts();
 const std::vector<GalleryCategoryText>& ButtonCategoryTexts();
 const std::vector<GalleryCategoryText>& FrameCategoryTexts();
 
-/// The shapes (TIFF files) of "All", "Circle", "Quadrangle", "Goods", "Nature" and
-/// "Shape": the folders Circle, Quadra, Goods, Nature and Shape below the user gallery's
-/// "Button" folder.
+/// Which gallery a loader scans: the installed one (templates, composer documents) or the
+/// user's own folder "Data" below it (the property pages' shapes, TIFF files).
+enum class ComGalleryRoot { kUser, kSystem };
+
+/// The logo templates of "All", "Transform", "Transparent", "Special Effect" and
+/// "Material": the folders Xform, Xparent, Effect and Texture below the gallery's "Logo".
+void LoadLogoCategories(QComboBox* combo, std::vector<CComGalleryCategory>& categories,
+                        std::vector<CComGalleryItem>& items,
+                        ComGalleryRoot root = ComGalleryRoot::kSystem);
+/// "All", "Circle", "Quadrangle", "Goods", "Nature" and "Shape": the folders Circle,
+/// Quadra, Goods, Nature and Shape below the gallery's "Button" folder; the user gallery
+/// holds shapes, the installed one templates.
 void LoadButtonCategories(QComboBox* combo, std::vector<CComGalleryCategory>& categories,
-                          std::vector<CComGalleryItem>& items);
-/// The shapes (TIFF files) of "All", "Flat" and "Solid": the folders Flat and Solid below
-/// the user gallery's "Frame".
+                          std::vector<CComGalleryItem>& items,
+                          ComGalleryRoot root = ComGalleryRoot::kUser);
+/// "All", "Flat" and "Solid": the folders Flat and Solid below the gallery's "Frame".
 void LoadFrameCategories(QComboBox* combo, std::vector<CComGalleryCategory>& categories,
-                         std::vector<CComGalleryItem>& items);
+                         std::vector<CComGalleryItem>& items,
+                         ComGalleryRoot root = ComGalleryRoot::kUser);
 /// "Plain Color" (1), "Gradation" (2: the gradation files of the gallery's "Grade" folder)
 /// and "Texture" (3: the JPEG pictures of its "Texture" folder).
 void LoadTextureCategories(QComboBox* combo, std::vector<CComGalleryCategory>& categories,

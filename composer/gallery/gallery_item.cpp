@@ -5,6 +5,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+
+#include "composer/gallery/gallery_thumbnail.h"
 #include "toolkit/file_kind.h"
 
 namespace {
@@ -62,8 +68,29 @@ void CComGalleryItem::SetGroupFilter(int group) {
 }
 
 void CComGalleryItem::SetCells(const QRect& among_all, const QRect& among_group) {
-    all_cell_ = among_all;
-    group_cell_ = among_group;
+    all_rects_.cell = among_all;
+    group_rects_.cell = among_group;
+}
+
+void CComGalleryItem::Rects::MoveTo(int x, int y) {
+    const QPoint by = QPoint(x, y) - cell.topLeft();
+    cell.translate(by);
+    image.translate(by);
+    title.translate(by);
+}
+
+void CComGalleryItem::SetCellRects(const QRect& cell, const QRect& image, const QRect& title,
+                                   int title_width, int title_height, bool store_metrics) {
+    all_rects_ = {cell, image, title};
+    group_rects_ = all_rects_;
+    all_rects_.MoveTo(cell.left() + index_ * cell.width(), cell.top());
+    group_rects_.MoveTo(cell.left() + folder_index_ * cell.width(), cell.top());
+    if (store_metrics) title_extent_ = QSize(title_width, title_height);
+}
+
+void CComGalleryItem::MoveTo(int x, int y) {
+    all_rects_.MoveTo(x, y);
+    group_rects_.MoveTo(x, y);
 }
 
 bool CComGalleryItem::HitTest(const QPoint& point) const {
@@ -73,12 +100,66 @@ bool CComGalleryItem::HitTest(const QPoint& point) const {
 void CComGalleryItem::MoveUpAfter(const CComGalleryItem& removed) {
     if (index_ > removed.index_) {
         --index_;
-        all_cell_.translate(-removed.all_cell_.width(), 0);
+        all_rects_.MoveTo(index_ * all_rects_.cell.width(), all_rects_.cell.top());
     }
     if (group_ == removed.group_ && folder_index_ > removed.folder_index_) {
         --folder_index_;
-        group_cell_.translate(-removed.group_cell_.width(), 0);
+        group_rects_.MoveTo(folder_index_ * group_rects_.cell.width(), group_rects_.cell.top());
     }
+}
+
+bool CComGalleryItem::LoadThumbnail() {
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    // Gallery views keep 128 x 128 and scale on drawing, so a size change reads nothing.
+    const QSize limit = fit_for_view_ ? QSize(128, 128) : GetImageRect().size();
+    QImage picture = LoadGalleryThumbnail(path_, limit.isEmpty() ? QSize(128, 128) : limit);
+    QGuiApplication::restoreOverrideCursor();
+    if (picture.isNull()) return false;
+    thumbnail_ = std::move(picture);
+    return true;
+}
+
+bool CComGalleryItem::Draw(QPainter& painter, bool focused, const QRect* clip) {
+    if (!visible_) return true;
+    if (clip && !GetCell().adjusted(0, 0, 1, 1).intersects(*clip)) return true;
+    if (!loaded_) {
+        if (!LoadThumbnail()) return false;
+        loaded_ = true;
+    }
+    const QRect box = GetImageRect();
+    QSize size = thumbnail_.size();
+    if (fit_for_view_) size.scale(box.size(), Qt::KeepAspectRatio);
+    const QRect target(box.left() + (box.width() - size.width()) / 2,
+                       box.top() + (box.height() - size.height()) / 2, size.width(), size.height());
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, thumbnail_);
+    painter.restore();
+    DrawFrame(painter, focused);
+    if (show_title_) {
+        painter.save();
+        painter.setPen(QGuiApplication::palette().color(QPalette::WindowText));
+        const QRect title = GetTitleRect();
+        // Drawn without clipping: a title wider than its cell runs over the neighbours.
+        painter.drawText(QRect(title.center().x() - 2000, title.top(), 4000, title.height()),
+                         Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdString(title_));
+        painter.restore();
+    }
+    return true;
+}
+
+void CComGalleryItem::DrawFrame(QPainter& painter, bool focused) const {
+    const QPalette colours = QGuiApplication::palette();
+    const QColor colour = selected_ && focused ? colours.color(QPalette::Highlight)
+                                               : colours.color(QPalette::WindowText);
+    const int width = selected_ ? (focused ? 3 : 2) : 1;
+    const QRect outer = GetImageRect().adjusted(-(width - 1), -(width - 1), width - 1, width - 1);
+    painter.save();
+    painter.setPen(QPen(colour, 1));
+    painter.setBrush(Qt::NoBrush);
+    for (int ring = 0; ring < width; ++ring)
+        painter.drawRect(outer.adjusted(ring, ring, -ring - 1, -ring - 1));
+    painter.restore();
 }
 
 void EraseGalleryItem(std::vector<CComGalleryItem>& items, size_t position) {

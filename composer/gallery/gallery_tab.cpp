@@ -1,47 +1,11 @@
 #include "composer/gallery/gallery_tab.h"
 
-#include <QFont>
-#include <QIcon>
-#include <QPixmap>
+#include <QDockWidget>
 #include <QTabBar>
 
-#include "composer/gallery/gallery_categories.h"
-#include "composer/gallery/gallery_folders.h"
-#include "composer/gallery/gallery_thumbnail.h"
+#include "composer/gallery/gallery_view.h"
 
 namespace {
-
-QIcon thumbnail(const std::string& path, const QSize& box) {
-    const QImage picture = LoadGalleryThumbnail(path, box);
-    return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
-}
-
-struct PageInfo {
-    const char* title;
-    const char* tool_tip;
-    std::vector<std::pair<std::string, int>> folders;
-};
-
-/// The template folders of one kind: each category's folder below `root`, tagged with the
-/// category's id.
-std::vector<std::pair<std::string, int>>
-category_folders(const std::string& root, const std::vector<GalleryCategoryText>& texts) {
-    std::vector<std::pair<std::string, int>> folders;
-    for (size_t id = 1; id < texts.size(); ++id)
-        folders.emplace_back(root + "/" + texts[id].folder, int(id));
-    return folders;
-}
-
-std::vector<PageInfo> pages() {
-    const std::string gallery = GetGalleryFolder();
-    return {
-        {"Logo", "Logo", category_folders(gallery + "/Logo", LogoCategoryTexts())},
-        {"Button", "Button", category_folders(gallery + "/Button", ButtonCategoryTexts())},
-        {"Frame", "Photo Frame", category_folders(gallery + "/Frame", FrameCategoryTexts())},
-        {"Background", "Background", {{gallery + "/Grade", 2}, {gallery + "/Texture", 3}}},
-        {"Other", "Other", {{gallery + "/Other", 0}}},
-    };
-}
 
 CComGalleryTab::OtherPageFactory& other_page_factory() {
     static CComGalleryTab::OtherPageFactory factory;
@@ -49,30 +13,6 @@ CComGalleryTab::OtherPageFactory& other_page_factory() {
 }
 
 } // namespace
-
-CComGalleryView::CComGalleryView(std::vector<std::pair<std::string, int>> folders, QWidget* parent)
-    : QListWidget(parent), folders_(std::move(folders)) {
-    setViewMode(QListView::IconMode);
-    setResizeMode(QListView::Adjust);
-    setMovement(QListView::Static);
-    setWordWrap(true);
-    Relayout();
-}
-
-void CComGalleryView::Relayout() {
-    const int edge = CComGalleryTab::kThumbnailSize;
-    setIconSize(QSize(edge, edge));
-    setGridSize(QSize(edge + 24, edge + fontMetrics().height() * 2 + 8));
-    clear();
-    items_.clear();
-    for (const auto& [folder, group] : folders_)
-        ScanGalleryFolder(items_, folder, group, 0);
-    for (const CComGalleryItem& item : items_) {
-        auto* cell = new QListWidgetItem(thumbnail(item.GetPath(), QSize(edge, edge)),
-                                         QString::fromStdString(item.GetTitle()), this);
-        cell->setToolTip(QString::fromStdString(item.GetPath()));
-    }
-}
 
 CComGalleryTab::CComGalleryTab(QWidget* parent) : QTabWidget(parent) {
     setTabPosition(QTabWidget::South);
@@ -84,6 +24,9 @@ CComGalleryTab::CComGalleryTab(QWidget* parent) : QTabWidget(parent) {
     QFont small = tabBar()->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     tabBar()->setFont(small);
+    connect(this, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index >= 0 && index < count()) SetCaption(tabText(index));
+    });
 }
 
 void CComGalleryTab::SetOtherPageFactory(OtherPageFactory factory) {
@@ -91,23 +34,67 @@ void CComGalleryTab::SetOtherPageFactory(OtherPageFactory factory) {
 }
 
 void CComGalleryTab::InsertTabs() {
-    for (PageInfo& page : pages()) {
-        const bool built_apart = count() == kOther && other_page_factory();
-        QWidget* widget =
-            built_apart ? other_page_factory()(this) : new CComGalleryView(std::move(page.folders));
-        const int index = addTab(widget, page.title);
-        setTabToolTip(index, page.tool_tip);
+    const struct {
+        QWidget* page;
+        const char* title;
+        const char* tip;
+    } pages[] = {
+        {new CComLogoPage, "Logo", "Logo"},
+        {new CComButtonPage, "Button", "Button"},
+        {new CComFramePage, "Frame", "Photo Frame"},
+        {new CComBackgroundPage(color_factory_), "Background", "Background"},
+        {other_page_factory() ? other_page_factory()(this) : new QWidget, "Other", "Other"},
+    };
+    for (const auto& page : pages) {
+        const int index = addTab(page.page, tr(page.title));
+        setTabToolTip(index, tr(page.tip));
     }
+    for (int page = kLogo; page <= kBackground; ++page)
+        GetView(page)->SetPlaceHandler([this](const std::string& path) {
+            if (place_) place_(path);
+        });
+    SetCaption(tabText(currentIndex()));
 }
 
 void CComGalleryTab::RelayoutPages(const QWidget* sender) {
     for (int i = 0; i < count(); ++i) {
-        if (CComGalleryView* view = GetView(i); view && view != sender) view->Relayout();
+        if (CComTemplatePage* page = GetPage(i)) page->SyncGallery(sender);
         if (auto* other = dynamic_cast<ComGalleryOtherPage*>(widget(i)))
             other->OnGalleryRelayout(sender);
     }
 }
 
+void CComGalleryTab::SetCaption(const QString& name) {
+    const QString caption = tr("Template Gallery") + QStringLiteral(" (%1)").arg(name);
+    setWindowTitle(caption);
+    QWidget* bar = parentWidget();
+    if (!bar) return;
+    bar->setWindowTitle(caption);
+    if (auto* dock = qobject_cast<QDockWidget*>(bar->parentWidget())) dock->setWindowTitle(caption);
+}
+
+CComTemplatePage* CComGalleryTab::GetPage(int page) const {
+    return dynamic_cast<CComTemplatePage*>(widget(page));
+}
+
 CComGalleryView* CComGalleryTab::GetView(int page) const {
-    return dynamic_cast<CComGalleryView*>(widget(page));
+    CComTemplatePage* template_page = GetPage(page);
+    return template_page ? template_page->GetView() : nullptr;
+}
+
+CComLogoPage* CComGalleryTab::GetLogoPage() const {
+    return dynamic_cast<CComLogoPage*>(widget(kLogo));
+}
+
+CComBackgroundPage* CComGalleryTab::GetBackgroundPage() const {
+    return dynamic_cast<CComBackgroundPage*>(widget(kBackground));
+}
+
+std::string CComGalleryTab::GetLogoText() const {
+    const CComLogoPage* logo = GetLogoPage();
+    return logo ? logo->GetLogoText() : std::string();
+}
+
+void CComGalleryTab::SetPlaceHandler(std::function<void(const std::string& path)> handler) {
+    place_ = std::move(handler);
 }

@@ -1,31 +1,17 @@
 #pragma once
-// The tab control of the template gallery bar: five pages (logos, buttons, frames,
-// backgrounds and other templates), each a view of the gallery files of its folders.
+// The tab control of the template gallery bar: five pages, "Logo", "Button", "Frame",
+// "Background" and "Other". The first four are template pages; "Other" is the contents
+// manager, which the program builds. The canvas reads the current tab and the logo text
+// when a template is dropped on it, so the tab order is part of the drop.
 
 #include <functional>
 #include <string>
-#include <vector>
 
-#include <QListWidget>
 #include <QTabWidget>
 
-#include "composer/gallery/gallery_item.h"
+#include "composer/gallery/gallery_pages.h"
 
-/// One page: the items of its gallery folders as thumbnails with their titles.
-class CComGalleryView : public QListWidget {
-  public:
-    /// folders: {folder, group} pairs scanned in order.
-    explicit CComGalleryView(std::vector<std::pair<std::string, int>> folders,
-                             QWidget* parent = nullptr);
-
-    /// Scans the folders again and shows their items at the program-wide cell size.
-    void Relayout();
-    const std::vector<CComGalleryItem>& Items() const { return items_; }
-
-  private:
-    std::vector<std::pair<std::string, int>> folders_;
-    std::vector<CComGalleryItem> items_;
-};
+class CComGalleryView;
 
 /// What the tab asks of an "Other" page that the program builds in its place.
 class ComGalleryOtherPage {
@@ -38,18 +24,35 @@ class ComGalleryOtherPage {
 class CComGalleryTab : public QTabWidget {
   public:
     enum Page : int { kLogo = 0, kButton = 1, kFrame = 2, kBackground = 3, kOther = 4 };
-    /// The thumbnails' edge in pixels, shared by every page.
-    static constexpr int kThumbnailSize = 64;
 
     explicit CComGalleryTab(QWidget* parent = nullptr);
 
-    /// Makes the "Other" page in place of a plain gallery view; the program sets it.
+    /// Makes the "Other" page in place of an empty one; the program sets it.
     using OtherPageFactory = std::function<QWidget*(QWidget* parent)>;
     static void SetOtherPageFactory(OtherPageFactory factory);
+    /// Makes the background page's plain colour view; set before `InsertTabs`.
+    void SetColorViewFactory(CComBackgroundPage::ColorViewFactory factory) {
+        color_factory_ = std::move(factory);
+    }
 
-    /// Inserts the five pages in their order, each with its tool tip.
+    /// Creates the five pages and inserts their tabs in order.
     void InsertTabs();
-    /// Lays every page out again; the view that changed the setting (or none) is skipped.
+    /// Every template page's view takes the program-wide size and titles, and the "Other"
+    /// page its list; the window that changed them (or none) is skipped.
     void RelayoutPages(const QWidget* sender = nullptr);
+    /// The caption "Template Gallery (name)" of the tab, its bar and the bar's dock.
+    void SetCaption(const QString& name);
+
+    CComTemplatePage* GetPage(int page) const;
     CComGalleryView* GetView(int page) const;
+    CComLogoPage* GetLogoPage() const;
+    CComBackgroundPage* GetBackgroundPage() const;
+    /// The logo text box's text (lines joined by CR LF), which a dropped logo takes.
+    std::string GetLogoText() const;
+    /// Called with a template's path when a view's thumbnail is double-clicked.
+    void SetPlaceHandler(std::function<void(const std::string& path)> handler);
+
+  private:
+    CComBackgroundPage::ColorViewFactory color_factory_;
+    std::function<void(const std::string&)> place_;
 };

@@ -33,6 +33,10 @@ inline constexpr uint32_t ID_PASTE_TWAIN = 33103;
 inline constexpr uint32_t ID_VIEW_GALLERY = 104;
 inline constexpr uint32_t ID_VIEW_OBJECT_STACK = 106;
 inline constexpr uint32_t ID_GALLERY_DOCKING = 6028;
+// The gallery view's context menu: thumbnail sizes 32, 48, 64, 80, 96 and 128, and titles.
+inline constexpr uint32_t ID_GALLERY_SIZE_32 = 6019;
+inline constexpr uint32_t ID_GALLERY_SIZE_128 = 6024;
+inline constexpr uint32_t ID_GALLERY_SHOW_TITLE = 6027;
 inline constexpr uint32_t ID_STACK_DOCKING = 6102;
 inline constexpr uint32_t ID_VIEW_TOOLBAR = 59392;
 inline constexpr uint32_t ID_VIEW_STATUS_BAR = 59393;

@@ -289,6 +289,10 @@ bool CComposerApp::OpenDocumentFile(const std::filesystem::path& path) {
             !incoming->InsertFile(path, 0, 0, false, nullptr)) // the document said why
             return false;
         connect_document(*incoming);
+        // The picture is what was opened, not a change to undo: its insertion closes as a
+        // step that the cleared history then forgets, so that the first change after the
+        // open is a step of its own.
+        incoming->CommitUndo();
         incoming->GetUndoManager().Clear();
         incoming->SetTitle(path.filename().string());
     }
@@ -309,6 +313,9 @@ void CComposerApp::take_document(std::unique_ptr<CComposerDoc> document) {
     document_ = std::move(document);
     SetActiveDocument(document_.get());
     doc_commands_ = std::make_unique<CComDocCommandTarget>(*document_, frame_);
+    // What the views showed and kept of the old document (the selection outline and its
+    // status panes, the stack's thumbnails, a tool mode) went with it.
+    document_->UpdateAllViews(nullptr, kHintDocumentEmptied, nullptr);
 }
 
 bool CComposerApp::OnFileSave() {

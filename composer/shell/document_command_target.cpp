@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 #include "composer/dialogs/com_align_dlg.h"
 #include "composer/dialogs/com_wizard_dialog.h"
@@ -24,6 +25,14 @@ QString save_filter(bool with_document) {
     return entries.join(QStringLiteral(";;"));
 }
 
+/// The first extension a filter such as "PNG Files (*.png)" names, without its dot.
+QString filter_suffix(const QString& filter) {
+    const qsizetype star = filter.indexOf(QStringLiteral("*."));
+    if (star < 0) return QString();
+    const qsizetype end = filter.indexOf(QRegularExpression(QStringLiteral("[ )]")), star);
+    return filter.mid(star + 2, end < 0 ? -1 : end - star - 2);
+}
+
 } // namespace
 
 ComCommandHooks DefaultCommandHooks(QWidget* parent) {
@@ -33,8 +42,14 @@ ComCommandHooks DefaultCommandHooks(QWidget* parent) {
         QFileDialog dialog(parent, QString::fromStdString(title), QString(),
                            save_filter(with_document));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("gif"));
-        dialog.selectNameFilter(save_filter(false).section(QStringLiteral(";;"), 0, 0));
+        const QString first_image = save_filter(false).section(QStringLiteral(";;"), 0, 0);
+        dialog.selectNameFilter(first_image);
+        // The chosen type decides the extension a bare name gets, and so the format written;
+        // the dialog asks before replacing a file under that full name.
+        dialog.setDefaultSuffix(filter_suffix(first_image));
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog](const QString& filter) { dialog.setDefaultSuffix(filter_suffix(filter)); });
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().front().toStdString();

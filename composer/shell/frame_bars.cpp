@@ -103,6 +103,7 @@ void PlugComposerBars(CMainFrame& frame, CComposerDoc& document, platform::Comma
     CComGalleryTab::SetOtherPageFactory(
         [](QWidget* parent) -> QWidget* { return new CComContentsPage(parent); });
     auto* gallery = new CComGalleryBar;
+    gallery->SetDocument(&document);
     frame.PlugBar(FrameBar::Gallery, gallery, gallery->windowTitle());
     auto* stack = new CComObjectStackBar(document);
     stack->GetView()->SetCommandHandler([&router](uint32_t id) { router.Execute(id); });
@@ -149,6 +150,11 @@ ComViewHooks CanvasHooks(CMainFrame& frame, platform::CommandRouter& router) {
         auto* bar = dock ? dynamic_cast<CComGalleryBar*>(dock->widget()) : nullptr;
         if (!bar || !dock->isVisible()) return std::nullopt;
         return bar->GetTab()->currentIndex();
+    };
+    hooks.gallery_text = [&frame]() -> std::string {
+        QDockWidget* dock = frame.GetBar(FrameBar::Gallery);
+        auto* bar = dock ? dynamic_cast<CComGalleryBar*>(dock->widget()) : nullptr;
+        return bar ? bar->GetTab()->GetLogoText() : std::string();
     };
     hooks.crop_fuzziness = [&frame] {
         QDockWidget* dock = frame.GetBar(FrameBar::CropTool);

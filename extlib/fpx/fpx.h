@@ -1,7 +1,8 @@
 #pragma once
-// libfpx, the FlashPix toolkit subset: image files in structured storage (through libgsf)
-// with 64 x 64 tiles, raw or JPEG, a resolution pyramid, a viewing transform and the
-// document summary information. It stands alone: nothing of the image library.
+// libfpx, the FlashPix toolkit subset: FlashPix image files in structured storage (through
+// libgsf) with 64 x 64 tiles (uncompressed, single colour or JPEG), a resolution pyramid, a
+// viewing transform and the document summary information. It stands alone: nothing of the
+// image library.
 
 #include <cstdint>
 
@@ -20,7 +21,8 @@ enum FpxStatus : int {
 /// Colour codes of components.
 enum FpxColor : int { FPX_RED = 3, FPX_GREEN = 4, FPX_BLUE = 5, FPX_ALPHA = 6, FPX_MONOCHROME = 7 };
 
-/// Compression options of a stored image.
+/// Compression options of a stored image. Single colour stores uniform tiles as their colour
+/// and the others uncompressed.
 enum FpxCompression : int {
     FPX_NONE = 0,
     FPX_SINGLE_COLOR = 1,
@@ -97,9 +99,16 @@ int FpxOpenImage(const char* path, unsigned long* width, unsigned long* height,
 int FpxCloseImage(FpxImage* image);
 int FpxGetViewingTransform(FpxImage* image, float m[8]);
 int FpxSetViewingTransform(FpxImage* image, const float m[8]);
+/// The size of a width x height image after the viewing transform m: the bounding box of
+/// its corners mapped back through the inverse transform, scaled so that its top edge keeps
+/// its length. FPX_BAD_ARGUMENT when m cannot be inverted.
+int FpxTransformedExtent(const float m[8], double width, double height, double* out_width,
+                         double* out_height);
 int FpxGetResolutionInfo(FpxImage* image, int* count, int* compression);
-/// Renders the area (x0, y0)-(x1, y1) in normalised units (the height is 1, the width the
-/// aspect ratio) at width x height pixels into the caller's components.
+/// Renders the area (x0, y0)-(x1, y1) of the image as its viewing transform shows it, in
+/// normalised units (the height is 1, the width the aspect ratio), at width x height
+/// pixels into the caller's components. Points that fall outside the stored image are left
+/// as the caller had them.
 int FpxReadRectangle(FpxImage* image, float x0, float y0, float x1, float y1, long width,
                      long height, const FpxImageDesc* desc);
 

@@ -18,47 +18,88 @@ std::string temporary_name(const char* path) {
     return std::string(path) + ".fpx-" + std::to_string(getpid()) + ".tmp";
 }
 
-bool read_child(GsfInfile* root, const std::string& name, size_t limit, Bytes& out) {
-    GsfInput* child = gsf_infile_child_by_name(root, name.c_str());
-    if (!child) return false;
-    const gsf_off_t size = gsf_input_size(child);
-    bool ok = size >= 0 && size_t(size) <= limit;
-    if (ok) {
-        out.resize(size_t(size));
-        ok = size == 0 || gsf_input_read(child, size_t(size), out.data()) != nullptr;
+/// The entry at path below root with its own reference (the root itself for an empty
+/// path), or null.
+GsfInput* entry(GsfInfile* root, const Path& path) {
+    GsfInput* at = GSF_INPUT(g_object_ref(root));
+    for (const std::string& name : path) {
+        GsfInput* next =
+            GSF_IS_INFILE(at) ? gsf_infile_child_by_name(GSF_INFILE(at), name.c_str()) : nullptr;
+        g_object_unref(at);
+        if (!next) return nullptr;
+        at = next;
     }
-    g_object_unref(child);
+    return at;
+}
+
+bool write_children(GsfOutfile* parent, const Node& node) {
+    bool ok = true;
+    for (size_t i = 0; ok && i < node.children.size(); ++i) {
+        const Node& child = node.children[i];
+        GsfOutput* out = gsf_outfile_new_child(parent, child.name.c_str(), child.storage);
+        if (!out) return false;
+        if (child.storage) {
+            ok = gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(out), child.class_id.data()) &&
+                 write_children(GSF_OUTFILE(out), child);
+        } else {
+            ok = child.data.empty() || gsf_output_write(out, child.data.size(), child.data.data());
+        }
+        ok = gsf_output_close(out) && ok;
+        g_object_unref(out);
+    }
     return ok;
 }
 
 } // namespace
 
-bool read_streams(const char* path, const std::vector<std::string>& names, size_t limit,
-                  std::vector<Bytes>& out) {
+StorageReader::~StorageReader() {
+    if (root_) g_object_unref(root_);
+}
+
+bool StorageReader::open(const char* path) {
     GError* error = nullptr;
     GsfInput* input = gsf_input_stdio_new(path, &error);
     if (!input) {
         g_clear_error(&error);
         return false;
     }
-    // No stream can be larger than the file that holds it, whatever its entry claims.
-    const gsf_off_t file_size = gsf_input_size(input);
-    if (file_size >= 0 && size_t(file_size) < limit) limit = size_t(file_size);
+    const gsf_off_t size = gsf_input_size(input);
+    file_size_ = size > 0 ? size_t(size) : 0;
     GsfInfile* root = gsf_infile_msole_new(input, &error);
     g_object_unref(input);
     if (!root) {
         g_clear_error(&error);
         return false;
     }
-    out.assign(names.size(), Bytes());
-    bool ok = true;
-    for (size_t i = 0; ok && i < names.size(); ++i)
-        ok = read_child(root, names[i], limit, out[i]);
-    g_object_unref(root);
+    root_ = root;
+    return true;
+}
+
+bool StorageReader::class_id(const Path& storage, ClassId& out) const {
+    if (!root_) return false;
+    GsfInput* at = entry(static_cast<GsfInfile*>(root_), storage);
+    const bool ok = at && GSF_IS_INFILE_MSOLE(at) &&
+                    gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(at), out.data());
+    if (at) g_object_unref(at);
     return ok;
 }
 
-bool write_streams(const char* path, const std::vector<Stream>& streams) {
+bool StorageReader::read(const Path& stream, size_t limit, Bytes& out) const {
+    if (!root_ || stream.empty()) return false;
+    GsfInput* at = entry(static_cast<GsfInfile*>(root_), stream);
+    if (!at) return false;
+    const gsf_off_t size = gsf_input_size(at);
+    bool ok = !GSF_IS_INFILE(at) || gsf_infile_num_children(GSF_INFILE(at)) < 0;
+    ok = ok && size >= 0 && size_t(size) <= limit && size_t(size) <= file_size_;
+    if (ok) {
+        out.resize(size_t(size));
+        ok = size == 0 || gsf_input_read(at, size_t(size), out.data()) != nullptr;
+    }
+    g_object_unref(at);
+    return ok;
+}
+
+bool write_tree(const char* path, const Node& root) {
     const std::string temporary = temporary_name(path);
     GError* error = nullptr;
     GsfOutput* output = gsf_output_stdio_new(temporary.c_str(), &error);
@@ -66,19 +107,14 @@ bool write_streams(const char* path, const std::vector<Stream>& streams) {
         g_clear_error(&error);
         return false;
     }
-    GsfOutfile* root = gsf_outfile_msole_new(output);
-    bool ok = root != nullptr;
-    for (size_t i = 0; ok && i < streams.size(); ++i) {
-        GsfOutput* child = gsf_outfile_new_child(root, streams[i].first.c_str(), FALSE);
-        ok = child && gsf_output_write(child, streams[i].second.size(), streams[i].second.data());
-        if (child) {
-            ok = gsf_output_close(child) && ok;
-            g_object_unref(child);
-        }
-    }
-    if (root) {
-        ok = gsf_output_close(GSF_OUTPUT(root)) && ok;
-        g_object_unref(root);
+    GsfOutfile* top = gsf_outfile_msole_new(output);
+    bool ok = top != nullptr;
+    if (ok)
+        ok = gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(top), root.class_id.data()) &&
+             write_children(top, root);
+    if (top) {
+        ok = gsf_output_close(GSF_OUTPUT(top)) && ok;
+        g_object_unref(top);
     }
     // Closing the compound file closes the file under it too.
     if (!gsf_output_is_closed(output)) ok = gsf_output_close(output) && ok;

@@ -1,25 +1,54 @@
 #pragma once
-// The structured storage of a FlashPix file: named streams in an OLE2 compound file,
+// The structured storage of a FlashPix file: storages and streams in an OLE2 compound file,
 // read and written through libgsf.
 
+#include <array>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "fpx_bytes.h"
 
 namespace fpx {
 
-using Stream = std::pair<std::string, Bytes>;
+/// Names from the root storage down to a storage or stream.
+using Path = std::vector<std::string>;
+using ClassId = std::array<uint8_t, 16>;
 
-/// Reads the streams of the root storage whose names are given; false when the file is no
-/// compound file or a stream is missing. A stream above `limit` bytes is refused.
-bool read_streams(const char* path, const std::vector<std::string>& names, size_t limit,
-                  std::vector<Bytes>& out);
+/// A compound file opened for reading; it stays open until the reader ends.
+class StorageReader {
+  public:
+    StorageReader() = default;
+    StorageReader(const StorageReader&) = delete;
+    StorageReader& operator=(const StorageReader&) = delete;
+    ~StorageReader();
 
-/// Writes the streams into a new compound file beside path and puts it in path's place only
-/// when every byte was written; an existing file stays as it was otherwise.
-bool write_streams(const char* path, const std::vector<Stream>& streams);
+    /// False when the file cannot be opened or is no compound file.
+    bool open(const char* path);
+    /// The class id of the storage at path (the root for an empty path); false when there
+    /// is no such storage.
+    bool class_id(const Path& storage, ClassId& out) const;
+    /// Reads the stream at path; false when it is missing or above limit bytes (no stream
+    /// is taken larger than the file that holds it).
+    bool read(const Path& stream, size_t limit, Bytes& out) const;
+
+  private:
+    void* root_ = nullptr; ///< the GsfInfile of the root storage
+    size_t file_size_ = 0;
+};
+
+/// A storage or stream to write.
+struct Node {
+    std::string name;
+    bool storage = false;
+    ClassId class_id{};
+    Bytes data;                 ///< a stream's bytes
+    std::vector<Node> children; ///< a storage's entries, in this order
+};
+
+/// Writes root's entries into a new compound file beside path (root's class id on the root
+/// storage) and puts it in path's place only when every byte was written; an existing file
+/// stays as it was otherwise.
+bool write_tree(const char* path, const Node& root);
 
 /// Whether a file can be created beside path (the folder exists and takes new files).
 bool can_create(const char* path);

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "fpx_property.h"
 
 namespace fpx {
 
@@ -24,21 +27,17 @@ char** string_field(FpxSummary& s, uint32_t field) {
     return field == FPX_SUMMARY_APPLICATION ? &s.application : nullptr;
 }
 
-void put_string(ByteWriter& w, const char* text) {
-    const uint32_t n = text ? uint32_t(std::strlen(text)) : 0;
-    w.u32(n);
-    w.block(reinterpret_cast<const uint8_t*>(text ? text : ""), n);
-}
+// The summary information's property ids: field f of the record is property kFirstId + f
+// (title 2 to security 19), and its format id.
+constexpr uint32_t kFirstId = 2;
+constexpr uint32_t kCodePage = 1;
+constexpr ClassId kSummaryFormat = {0xE0, 0x85, 0x9F, 0xF2, 0xF9, 0x4F, 0x68, 0x10,
+                                    0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9};
 
-char* get_string(ByteReader& r) {
-    const uint32_t n = r.u32();
-    const uint8_t* data = r.block(n);
-    if (!data) return nullptr;
-    auto* text = static_cast<char*>(std::malloc(size_t(n) + 1));
-    if (!text) return nullptr;
-    std::memcpy(text, data, n);
-    text[n] = 0;
-    return text;
+char* copy_text(const std::string& text) {
+    auto* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
 }
 
 } // namespace
@@ -76,58 +75,60 @@ bool merge_summary(FpxSummary& to, const FpxSummary& from, uint32_t fields) {
 }
 
 Bytes store_summary(const FpxSummary& s) {
-    ByteWriter w;
-    w.u32(s.valid);
+    PropertyWriter w;
+    w.i2(kCodePage, 1252);
     for (uint32_t f = 0; f < FPX_SUMMARY_FIELDS; ++f) {
         if (!has(s.valid, f)) continue;
-        if (f < 8)
-            put_string(w, s.strings[f]);
-        else if (f < FPX_SUMMARY_COUNTS)
-            w.u64(s.times[f - FPX_SUMMARY_TIMES]);
-        else if (f < FPX_SUMMARY_THUMBNAIL)
-            w.u32(s.counts[f - FPX_SUMMARY_COUNTS]);
-        else if (f == FPX_SUMMARY_THUMBNAIL) {
-            w.u32(s.thumbnail_format);
-            w.u32(s.thumbnail ? s.thumbnail_size : 0);
-            if (s.thumbnail) w.block(s.thumbnail, s.thumbnail_size);
-        } else if (f == FPX_SUMMARY_APPLICATION)
-            put_string(w, s.application);
-        else
-            w.u32(s.security);
+        const uint32_t id = kFirstId + f;
+        if (char* const* text = string_field(const_cast<FpxSummary&>(s), f)) {
+            if (*text) w.text(id, *text);
+        } else if (f < FPX_SUMMARY_COUNTS) {
+            w.filetime(id, s.times[f - FPX_SUMMARY_TIMES]);
+        } else if (f < FPX_SUMMARY_THUMBNAIL) {
+            w.u4(id, s.counts[f - FPX_SUMMARY_COUNTS], VT_I4);
+        } else if (f == FPX_SUMMARY_THUMBNAIL) {
+            if (s.thumbnail)
+                w.clipboard(id, int32_t(s.thumbnail_format), s.thumbnail, s.thumbnail_size);
+        } else {
+            w.u4(id, s.security, VT_I4);
+        }
     }
-    return w.out;
+    return w.finish(kSummaryFormat);
 }
 
 bool load_summary(const Bytes& stream, FpxSummary& s) {
-    ByteReader r(stream);
-    const uint32_t valid = r.u32() & ((1u << FPX_SUMMARY_FIELDS) - 1);
-    for (uint32_t f = 0; f < FPX_SUMMARY_FIELDS && !r.failed; ++f) {
-        if (!has(valid, f)) continue;
+    PropertyReader r;
+    if (!r.parse(stream)) return false;
+    bool ok = true;
+    for (uint32_t f = 0; f < FPX_SUMMARY_FIELDS && ok; ++f) {
+        const uint32_t id = kFirstId + f;
+        bool present;
         if (char** target = string_field(s, f)) {
-            *target = get_string(r);
-            if (!*target) r.failed = true;
+            std::string text;
+            present = r.text(id, text);
+            if (present) ok = (*target = copy_text(text)) != nullptr;
         } else if (f < FPX_SUMMARY_COUNTS) {
-            s.times[f - FPX_SUMMARY_TIMES] = r.u64();
+            present = r.filetime(id, s.times[f - FPX_SUMMARY_TIMES]);
         } else if (f < FPX_SUMMARY_THUMBNAIL) {
-            s.counts[f - FPX_SUMMARY_COUNTS] = r.u32();
+            present = r.u32(id, s.counts[f - FPX_SUMMARY_COUNTS]);
         } else if (f == FPX_SUMMARY_THUMBNAIL) {
-            s.thumbnail_format = r.u32();
-            const uint32_t n = r.u32();
-            const uint8_t* data = r.block(n);
-            if (data && n) {
-                s.thumbnail = static_cast<unsigned char*>(std::malloc(n));
-                if (!s.thumbnail)
-                    r.failed = true;
-                else
-                    std::memcpy(s.thumbnail, data, n), s.thumbnail_size = n;
+            int32_t format = 0;
+            const uint8_t* data = nullptr;
+            uint32_t size = 0;
+            present = r.clipboard(id, format, data, size);
+            if (present && size) {
+                s.thumbnail = static_cast<unsigned char*>(std::malloc(size));
+                ok = s.thumbnail != nullptr;
+                if (ok) std::memcpy(s.thumbnail, data, size), s.thumbnail_size = size;
             }
+            s.thumbnail_format = uint32_t(format);
         } else {
-            s.security = r.u32();
+            present = r.u32(id, s.security);
         }
-        if (!r.failed) s.valid |= 1u << f;
+        if (present && ok) s.valid |= 1u << f;
     }
-    if (r.failed) FpxFreeSummary(&s);
-    return !r.failed;
+    if (!ok) FpxFreeSummary(&s);
+    return ok;
 }
 
 } // namespace fpx

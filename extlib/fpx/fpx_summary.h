@@ -10,8 +10,10 @@ namespace fpx {
 /// duplicated), replacing what `to` had in them; false when memory runs out.
 bool merge_summary(FpxSummary& to, const FpxSummary& from, uint32_t fields);
 
+/// The summary information property set of the present fields.
 Bytes store_summary(const FpxSummary& summary);
-/// False, with summary left empty, when the stream is malformed.
+/// Takes the fields the property set holds; false, with summary left empty, when the
+/// stream is no property set or memory runs out.
 bool load_summary(const Bytes& stream, FpxSummary& summary);
 
 } // namespace fpx

@@ -9,26 +9,9 @@
 #include "formats/fpx/fpx_image_file.h"
 #include "support/fpx_fixtures.h"
 
-namespace {
-
-dPseudoImage grey_image(int width, int height) {
-    dPseudoImage grey;
-    grey.set_dimension(width, height, nullptr);
-    dColormap map(256);
-    for (int i = 0; i < 256; ++i)
-        map.set_color(i, i, i, i, 255);
-    grey.set_colormap(map);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            grey.pixels(y)[x] = uint16_t((255 - x) << 8 | ((x + y) & 0xFF));
-    return grey;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     const dDirectImage colour = fpx_test_image(96, 80);
-    const dPseudoImage grey = grey_image(40, 24);
+    const dPseudoImage grey = fpx_grey_image(40, 24);
     for (int i = 1; i < argc; ++i) {
         const std::string folder = argv[i];
         FpxSummaryInfo summary;

@@ -5,38 +5,11 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/help_service.h"
 #include "platform/process_start.h"
 #include "platform/registry.h"
 #include "support/settings_sandbox.h"
 
 using namespace platform;
-
-TEST(HelpService, RemembersEachRequestAndOpensOnlyInstalledPages) {
-    HelpService& help = HelpService::instance();
-    EXPECT_EQ(help.page(0x20080), std::filesystem::path(InstallPrefix()) / "help" / "20080.html");
-
-    SettingsSandbox scratch; // a private temporary folder
-    help.set_folder(scratch.folder());
-    std::ofstream(scratch.folder() / "2008d.html") << "<p>New Canvas</p>";
-    std::ofstream(scratch.folder() / "index.html") << "<p>Contents</p>";
-    std::vector<std::filesystem::path> opened;
-    help.set_opener([&](const std::filesystem::path& page) {
-        opened.push_back(page);
-        return true;
-    });
-
-    EXPECT_EQ(help.last_request(), (HelpRequest{0, 0}));
-    EXPECT_TRUE(help.WinHelp(0x2008D));
-    EXPECT_EQ(help.last_request(), (HelpRequest{HELP_CONTEXT, 0x2008D}));
-    EXPECT_FALSE(help.WinHelp(0x20080, HELP_CONTEXT)); // no page installed for it
-    EXPECT_EQ(help.last_request(), (HelpRequest{HELP_CONTEXT, 0x20080}));
-    EXPECT_TRUE(help.WinHelp(0, HELP_FINDER));
-    EXPECT_FALSE(help.WinHelp(0, HELP_QUIT));
-    EXPECT_EQ(help.last_request(), (HelpRequest{HELP_QUIT, 0}));
-    EXPECT_EQ(opened, (std::vector<std::filesystem::path>{scratch.folder() / "2008d.html",
-                                                          scratch.folder() / "index.html"}));
-}
 
 TEST(StartProgram, ArgumentsArriveUntouched) {
     SettingsSandbox scratch; // a private temporary folder

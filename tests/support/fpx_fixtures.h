@@ -16,6 +16,20 @@ inline dDirectImage fpx_test_image(int width, int height) {
     return image;
 }
 
+/// A width x height greyscale pseudo image: index x + y, alpha 255 - x (or 255 when opaque).
+inline dPseudoImage fpx_grey_image(int width, int height, bool opaque = false) {
+    dPseudoImage grey;
+    grey.set_dimension(width, height, nullptr);
+    dColormap map(256);
+    for (int i = 0; i < 256; ++i)
+        map.set_color(i, i, i, i, 255);
+    grey.set_colormap(map);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            grey.pixels(y)[x] = uint16_t((opaque ? 255 : 255 - x) << 8 | ((x + y) & 0xFF));
+    return grey;
+}
+
 /// Writes image to path as a FlashPix file; the write's answer.
 inline int write_fpx(const dImage& image, const std::string& path, bool jpeg = false) {
     dFPXImageFile file;

@@ -40,3 +40,11 @@ HGLOBAL GlobalFree(HGLOBAL block) {
     }
     return nullptr;
 }
+
+void* dWinGlobalLock(HGLOBAL block) {
+    return GlobalLock(block);
+}
+
+int dWinGlobalUnlock(HGLOBAL block) {
+    return GlobalUnlock(block);
+}

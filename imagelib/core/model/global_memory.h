@@ -36,4 +36,9 @@ size_t GlobalSize(HGLOBAL block);
 /// Releases the block and its data, locked or not; answers null.
 HGLOBAL GlobalFree(HGLOBAL block);
 
+/// The library's own exports of GlobalLock and GlobalUnlock, for callers that hand packed
+/// bitmaps across the library boundary: the same answers as the calls they wrap.
+void* dWinGlobalLock(HGLOBAL block);
+int dWinGlobalUnlock(HGLOBAL block);
+
 QUOR_API_END

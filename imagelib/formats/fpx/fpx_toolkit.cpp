@@ -1,7 +1,6 @@
 #include "formats/fpx/fpx_toolkit.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -74,22 +73,9 @@ void dFpxTakeSummary(FpxSummaryInfo& info, FpxSummary& from) {
 bool dFpxTransformedSize(const float m[8], long& width, long& height) {
     static const float identity[8] = {1, 0, 0, 0, 0, 1, 0, 0};
     if (std::equal(m, m + 8, identity)) return true;
-    const double det = double(m[0]) * m[5] - double(m[1]) * m[4];
-    if (det == 0 || !std::isfinite(det)) return false;
-    const double tx = double(m[2]) + m[3], ty = double(m[6]) + m[7];
-    const double w = double(width), h = double(height);
-    const double corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-    double x[4], y[4];
-    for (int i = 0; i < 4; ++i) {
-        const double px = corners[i][0] - tx, py = corners[i][1] - ty;
-        x[i] = (m[5] * px - m[1] * py) / det;
-        y[i] = (-m[4] * px + m[0] * py) / det;
-    }
-    const double length = std::hypot(x[1] - x[0], y[1] - y[0]);
-    if (!(length > 0)) return true;
-    const double scale = w / length;
-    const double new_w = (*std::max_element(x, x + 4) - *std::min_element(x, x + 4)) * scale;
-    const double new_h = (*std::max_element(y, y + 4) - *std::min_element(y, y + 4)) * scale;
+    double new_w = 0, new_h = 0;
+    if (FpxTransformedExtent(m, double(width), double(height), &new_w, &new_h) != FPX_OK)
+        return false;
     // A shear can stretch the bounding box without end: sizes beyond any image the library
     // makes are refused before a caller allocates for them.
     if (!(new_w < kMaxSide && new_h < kMaxSide && new_w * new_h < kMaxPixels)) return false;

@@ -1,9 +1,13 @@
 #include "formats/tiff/tiff_image_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <new>
 
+#include "core/io/safe_save.h"
 #include "core/io/stream_overloads.h"
 #include "core/model/colormap.h"
 #include "core/model/fixed_colormaps.h"
@@ -22,13 +26,26 @@ const dImageInfoReaderRegistration tiff_info_reader(dFileTIFF, &read_tiff_info);
 
 // What a codec's progress hook reports to: the file and the operation's id.
 struct MonitorHook {
-    dTIFImageFile* file;
+    dTiffPageFile* file;
     int id;
     static bool call(void* user, int total, int current) {
         auto* hook = static_cast<MonitorHook*>(user);
         return hook->file->Call_monitor(hook->id, total, current);
     }
 };
+
+// Copies the file at path, when there is one, to descriptor: false when a copy fails.
+bool copy_existing(const char* path, int descriptor) {
+    const int existing = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (existing < 0) return true;
+    char buffer[65536];
+    ssize_t n;
+    bool copied = true;
+    while (copied && (n = ::read(existing, buffer, sizeof buffer)) > 0)
+        copied = ::write(descriptor, buffer, size_t(n)) == n;
+    ::close(existing);
+    return copied && n >= 0;
+}
 
 int translated(const OCodecStatus& status) {
     return codec_status_to_error(status.code);
@@ -71,13 +88,16 @@ short dTiffCompressionKind(int compression) {
     }
 }
 
-dTIFImageFile::dTIFImageFile(const dTIFImageFile& other) : dImageFile(other) {
+dTIFImageFile::dTIFImageFile()
+    : dTiffPageFile({dTiffReadProgress, dTiffWriteProgress, true, false}) {}
+
+dTIFImageFile::dTIFImageFile(const dTIFImageFile& other) : dTiffPageFile(other) {
     copy_from(other);
 }
 
 dTIFImageFile& dTIFImageFile::operator=(const dTIFImageFile& other) {
     if (this == &other) return *this;
-    dImageFile::operator=(other);
+    dTiffPageFile::operator=(other);
     copy_from(other);
     return *this;
 }
@@ -87,9 +107,7 @@ dTIFImageFile::~dTIFImageFile() {
 }
 
 void dTIFImageFile::copy_from(const dTIFImageFile& other) {
-    page_count_ = other.page_count_;
     tiff_type_ = other.tiff_type_;
-    compression_ = other.compression_;
     extra_as_alpha_ = other.extra_as_alpha_;
     bool ok = tiff_.Save(&other.tiff_) && Set_exif(other.exif_);
     if (other.gps_)
@@ -151,7 +169,7 @@ int dTIFImageFile::Set_error(int code, int detail, const char* message) {
     return code;
 }
 
-bool dTIFImageFile::Call_monitor(int id, int total, int current) {
+bool dTiffPageFile::Call_monitor(int id, int total, int current) {
     const dMonitorArg* monitor = monitor_arg();
     if (!monitor->callback) return true;
     dMonitorCallData data{id, total, current};
@@ -257,14 +275,14 @@ int dTIFImageFile::decode_page(OTiffRdr& reader, dImage** image, bool grey) {
     return 0;
 }
 
-int dTIFImageFile::read(InputData* stream, int page) {
+int dTiffPageFile::read(InputData* stream, int page) {
     reset_error();
     OTiffRdr reader;
-    MonitorHook hook{this, dTiffReadProgress};
+    MonitorHook hook{this, page_kind_.read_progress};
     reader.progress.set(&hook, MonitorHook::call);
     if (!read_page_info(reader, stream, page)) return 0;
     dImage* decoded = nullptr;
-    const int code = decode_page(reader, &decoded, true);
+    const int code = dTIFImageFile::decode_page(reader, &decoded, page_kind_.grey_pages);
     if (code != 0) {
         // A cancelling monitor has already left -3000.
         if (!error()) set_error(code, reader.status.subcode);
@@ -274,7 +292,7 @@ int dTIFImageFile::read(InputData* stream, int page) {
     return decoded->width() * decoded->height();
 }
 
-bool dTIFImageFile::read_info(InputData* stream, int page) {
+bool dTiffPageFile::read_info(InputData* stream, int page) {
     reset_error();
     OTiffRdr reader;
     return read_page_info(reader, stream, page);
@@ -332,7 +350,19 @@ bool dTIFImageFile::write_exif_page(OTiffWtr& writer, const dImage& image) {
                                      int(h));
 }
 
-int dTIFImageFile::write(InOutData* stream) {
+int dTIFImageFile::check_page(const dImage& image) const {
+    // An Exif-style page holds YCbCr strips of a direct image.
+    const bool exif_mode = tiff_type_ == 1 && exif_;
+    return exif_mode && image.color_class() != dDirectImageClass ? dErrNoImage : 0;
+}
+
+bool dTIFImageFile::write_page(OTiffWtr& writer, const dImage& image) {
+    if (tiff_type_ == 1 && exif_) return write_exif_page(writer, image);
+    return writer.set_tiff_info(&tiff_, false, false, 0) &&
+           write_image(writer, image, compression_);
+}
+
+int dTiffPageFile::write(InOutData* stream) {
     return write_bound(
         [stream](OInOutProcs& procs) {
             procs.set(stream, in_out_data_read, in_out_data_write, in_out_data_seek);
@@ -340,30 +370,24 @@ int dTIFImageFile::write(InOutData* stream) {
         stream);
 }
 
-template <class Bind> int dTIFImageFile::write_bound(Bind&& bind, InOutData* stream) {
+template <class Bind> int dTiffPageFile::write_bound(Bind&& bind, InOutData* stream) {
     reset_error();
     const dImage* held = image();
     if (!held || held->width() <= 0 || held->height() <= 0) {
         set_error(dErrNoImage);
         return 0;
     }
-    const bool exif_mode = tiff_type_ == 1 && exif_;
-    if (exif_mode && held->color_class() != dDirectImageClass) {
-        set_error(dErrNoImage);
+    // A page that this file cannot hold is refused before a byte is written.
+    if (int code = check_page(*held)) {
+        set_error(code);
         return 0;
     }
     OTiffWtr writer;
     bind(writer.procs);
-    MonitorHook hook{this, dTiffWriteProgress};
+    MonitorHook hook{this, page_kind_.write_progress};
     writer.progress.set(&hook, MonitorHook::call);
-    bool ok = writer.open();
-    if (ok && exif_mode) {
-        ok = write_exif_page(writer, *held);
-    } else if (ok) {
-        ok = writer.set_tiff_info(&tiff_, false, false, 0) &&
-             write_image(writer, *held, compression_);
-    }
-    ok = ok && writer.finish_directory();
+    writer.layered = page_kind_.layered;
+    bool ok = writer.open() && write_page(writer, *held) && writer.finish_directory();
     writer.close();
     // A memory block knows its size; a stream is asked for its end.
     long end = stream ? -1 : writer.procs.memory.length;
@@ -375,45 +399,45 @@ template <class Bind> int dTIFImageFile::write_bound(Bind&& bind, InOutData* str
     return int(end);
 }
 
-int dTIFImageFile::read(const unsigned char* data, int length, int page) {
+int dTiffPageFile::read(const unsigned char* data, int length, int page) {
     return dReadFrom(data, length, [&](InputData* in) { return read(in, page); });
 }
 
-int dTIFImageFile::read(HANDLE handle, int page) {
+int dTiffPageFile::read(HANDLE handle, int page) {
     return dReadFrom(handle, [&](InputData* in) { return read(in, page); });
 }
 
-int dTIFImageFile::read(int descriptor, int page) {
+int dTiffPageFile::read(int descriptor, int page) {
     return dReadFrom(descriptor, [&](InputData* in) { return read(in, page); });
 }
 
-int dTIFImageFile::read(FILE* file, int page) {
+int dTiffPageFile::read(FILE* file, int page) {
     return dReadFrom(file, [&](InputData* in) { return read(in, page); });
 }
 
-int dTIFImageFile::read(const char* path, int page) {
+int dTiffPageFile::read(const char* path, int page) {
     int result = dReadFrom(
         path, [&](InputData* in) { return read(in, page); }, this);
     return result < 0 ? 0 : result;
 }
 
-bool dTIFImageFile::read_info(const unsigned char* data, int length, int page) {
+bool dTiffPageFile::read_info(const unsigned char* data, int length, int page) {
     return dReadFrom(data, length, [&](InputData* in) { return read_info(in, page) ? 1 : 0; }) > 0;
 }
 
-bool dTIFImageFile::read_info(HANDLE handle, int page) {
+bool dTiffPageFile::read_info(HANDLE handle, int page) {
     return dReadFrom(handle, [&](InputData* in) { return read_info(in, page) ? 1 : 0; }) > 0;
 }
 
-bool dTIFImageFile::read_info(int descriptor, int page) {
+bool dTiffPageFile::read_info(int descriptor, int page) {
     return dReadFrom(descriptor, [&](InputData* in) { return read_info(in, page) ? 1 : 0; }) > 0;
 }
 
-bool dTIFImageFile::read_info(FILE* file, int page) {
+bool dTiffPageFile::read_info(FILE* file, int page) {
     return dReadFrom(file, [&](InputData* in) { return read_info(in, page) ? 1 : 0; }) > 0;
 }
 
-bool dTIFImageFile::read_info(const char* path, int page) {
+bool dTiffPageFile::read_info(const char* path, int page) {
     return dReadFrom(
                path, [&](InputData* in) { return read_info(in, page) ? 1 : 0; }, this) > 0;
 }
@@ -439,11 +463,11 @@ int dTIFImageFile::read_imageinfo(dImageInfo& info, const char* path, int page) 
     return dReadFrom(path, [&](InputData* in) { return read_imageinfo(info, in, page); });
 }
 
-int dTIFImageFile::write(HANDLE handle) {
+int dTiffPageFile::write(HANDLE handle) {
     return dUpdateTo(handle, [&](InOutData* out) { return write(out); });
 }
 
-int dTIFImageFile::write(unsigned char* block, int capacity, int length, void* user,
+int dTiffPageFile::write(unsigned char* block, int capacity, int length, void* user,
                          dGrowCallback grow, int step) {
     // The writer places value blocks beyond the end before filling the gap: the procedures'
     // own memory block grows on such seeks.
@@ -452,22 +476,27 @@ int dTIFImageFile::write(unsigned char* block, int capacity, int length, void* u
         nullptr);
 }
 
-int dTIFImageFile::write(int descriptor) {
+int dTiffPageFile::write(int descriptor) {
     return dUpdateTo(descriptor, [&](InOutData* out) { return write(out); });
 }
 
-int dTIFImageFile::write(FILE* file) {
+int dTiffPageFile::write(FILE* file) {
     return dUpdateTo(file, [&](InOutData* out) { return write(out); });
 }
 
-int dTIFImageFile::write(const char* path) {
-    // A failed page must not replace the file: only a positive size commits it.
-    int result = dUpdateTo(
-        path,
-        [&](InOutData* out) {
-            const int size = write(out);
-            return size > 0 ? size : error() ? error() : dErrFailure;
-        },
-        this);
-    return result < 0 ? 0 : result;
+int dTiffPageFile::write(const char* path) {
+    // The page goes into a new file, which replaces the old one only once the page is
+    // complete. A layered document grows by a page a write: its new file starts as a copy
+    // of the old one, so a failed append leaves the document as it was.
+    dSafeSave save(path, true);
+    if (save.descriptor() < 0) return set_error(dErrOpen), 0;
+    if (page_kind_.layered && !copy_existing(path, save.descriptor()))
+        return set_error(dErrWrite), 0;
+    int result;
+    {
+        FdInOutData out(save.descriptor());
+        result = write(&out);
+    }
+    if (result > 0 && save.commit() != 0) return set_error(dErrWrite), 0;
+    return result;
 }

@@ -28,10 +28,81 @@ constexpr int dTiffWriteProgress = 15104;
 /// The dImageCompression kind of a TIFF Compression value.
 short dTiffCompressionKind(int compression);
 
-class dTIFImageFile : public dImageFile {
+/// What the TIFF file and the layered Wox file share: one page read from a little-endian
+/// TIFF file, or an image written as a new page of one, through every kind of source and
+/// target, with progress reported to the monitor.
+class dTiffPageFile : public dImageFile {
+  public:
+    /// The number of pages of the file last read (0 before the first read).
+    int32_t total_page() const { return page_count_; }
+    int compression() const { return compression_; }
+    void set_compression(int compression) { compression_ = compression; }
+
+    /// Reports progress to the monitor; false (and -3000) when it asks to stop.
+    bool Call_monitor(int id, int total, int current);
+
+    /// Reads page (0-based): width x height, or 0 with the status set.
+    int read(const unsigned char* data, int length, int page = 0);
+    int read(HANDLE handle, int page = 0);
+    int read(int descriptor, int page = 0);
+    int read(FILE* file, int page = 0);
+    int read(const char* path, int page = 0);
+    int read(InputData* stream, int page);
+    /// Reads a page's records without decoding it.
+    bool read_info(const unsigned char* data, int length, int page = 0);
+    bool read_info(HANDLE handle, int page = 0);
+    bool read_info(int descriptor, int page = 0);
+    bool read_info(FILE* file, int page = 0);
+    bool read_info(const char* path, int page = 0);
+    bool read_info(InputData* stream, int page);
+
+    /// Writes the image as a new page (appended when the target already holds a
+    /// little-endian TIFF): the target's total size, or 0 with the status set. The path form
+    /// replaces the file only once the page is complete; a layered file's path form appends
+    /// to a copy of the existing file.
+    int write(HANDLE handle);
+    int write(unsigned char* block, int capacity, int length, void* user, dGrowCallback grow,
+              int step);
+    int write(int descriptor);
+    int write(FILE* file);
+    int write(const char* path);
+    int write(InOutData* stream);
+
+  protected:
+    /// How a kind of file reads and writes its pages.
+    struct PageKind {
+        int read_progress;
+        int write_progress;
+        /// Whether a MinIsBlack pseudo page with 256 levels reads as a greyscale image.
+        bool grey_pages;
+        /// Whether pages are written to a layered file (its header, appending path saves).
+        bool layered;
+    };
+    explicit dTiffPageFile(const PageKind& kind) : page_kind_(kind) {}
+
+    /// Opens the stream with reader and selects page, taking the page's records: false
+    /// with the status set.
+    virtual bool read_page_info(OTiffRdr& reader, InputData* stream, int page) = 0;
+    /// 0 when the held image can be written as a page of this file, else the code.
+    virtual int check_page(const dImage& image) const = 0;
+    /// Writes the tags and rows of the page into the opened writer.
+    virtual bool write_page(OTiffWtr& writer, const dImage& image) = 0;
+
+    int32_t page_count_ = 0;
+    int compression_ = 1;
+
+  private:
+    /// Writes a page through the procedures bind sets up; stream, when given, is flushed
+    /// and asked for its size.
+    template <class Bind> int write_bound(Bind&& bind, InOutData* stream);
+
+    PageKind page_kind_;
+};
+
+class dTIFImageFile : public dTiffPageFile {
   public:
     /// Plain type, empty records, compression 1, extra samples not taken as alpha.
-    dTIFImageFile() = default;
+    dTIFImageFile();
     /// Copies are deep: the records and the image are copied, never shared.
     dTIFImageFile(const dTIFImageFile& other);
     dTIFImageFile& operator=(const dTIFImageFile& other);
@@ -52,10 +123,6 @@ class dTIFImageFile : public dImageFile {
     /// Exif-style. Always 0.
     int set_imageinfo(dImageInfo& info) override;
 
-    /// The number of pages of the file last read (0 before the first read).
-    int32_t total_page() const { return page_count_; }
-    int compression() const { return compression_; }
-    void set_compression(int compression) { compression_ = compression; }
     int tiff_type() const { return tiff_type_; }
     void set_tiff_type(int type) { tiff_type_ = type; }
     bool extrasample_as_alpha() const { return extra_as_alpha_; }
@@ -73,23 +140,7 @@ class dTIFImageFile : public dImageFile {
 
     /// Prints a message when given, stores code and detail; answers the code.
     int Set_error(int code, int detail, const char* message);
-    /// Reports progress to the monitor; false (and -3000) when it asks to stop.
-    bool Call_monitor(int id, int total, int current);
 
-    /// Reads page (0-based): width x height, or 0 with the status set.
-    int read(const unsigned char* data, int length, int page = 0);
-    int read(HANDLE handle, int page = 0);
-    int read(int descriptor, int page = 0);
-    int read(FILE* file, int page = 0);
-    int read(const char* path, int page = 0);
-    int read(InputData* stream, int page);
-    /// Reads a page's records without decoding it.
-    bool read_info(const unsigned char* data, int length, int page = 0);
-    bool read_info(HANDLE handle, int page = 0);
-    bool read_info(int descriptor, int page = 0);
-    bool read_info(FILE* file, int page = 0);
-    bool read_info(const char* path, int page = 0);
-    bool read_info(InputData* stream, int page);
     /// Describes a page without decoding it: 0 or a negative code.
     static int read_imageinfo(dImageInfo& info, const unsigned char* data, int length,
                               int page = 0);
@@ -98,17 +149,6 @@ class dTIFImageFile : public dImageFile {
     static int read_imageinfo(dImageInfo& info, FILE* file, int page = 0);
     static int read_imageinfo(dImageInfo& info, const char* path, int page = 0);
     static int read_imageinfo(dImageInfo& info, InputData* stream, int page = 0);
-
-    /// Writes the image as a new page (appended when the target already holds a
-    /// little-endian TIFF): the target's total size, or 0 with the status set. The path
-    /// form writes a new file, replacing the old one only once the page is complete.
-    int write(HANDLE handle);
-    int write(unsigned char* block, int capacity, int length, void* user, dGrowCallback grow,
-              int step);
-    int write(int descriptor);
-    int write(FILE* file);
-    int write(const char* path);
-    int write(InOutData* stream);
 
     /// Decodes the reader's selected page into a new image, a pseudo image with the colour
     /// table as colormap when the page has one colour sample: 0, -1000, or the reader's
@@ -120,21 +160,20 @@ class dTIFImageFile : public dImageFile {
     /// Fills info from the reader's selected page, with the given file type.
     static void describe_page(const OTiffRdr& reader, dImageInfo& info, int file_type);
 
+  protected:
+    bool read_page_info(OTiffRdr& reader, InputData* stream, int page) override;
+    int check_page(const dImage& image) const override;
+    bool write_page(OTiffWtr& writer, const dImage& image) override;
+
   private:
-    /// Writes a page through the procedures bind sets up; stream, when given, is flushed
-    /// and asked for its size.
-    template <class Bind> int write_bound(Bind&& bind, InOutData* stream);
-    bool read_page_info(OTiffRdr& reader, InputData* stream, int page);
     bool write_exif_page(OTiffWtr& writer, const dImage& image);
     void copy_from(const dTIFImageFile& other);
     void reset_records();
 
-    int32_t page_count_ = 0;
     int tiff_type_ = 0;
     dTiffInfo tiff_;
     ExifDirInfo* exif_ = nullptr;
     dGpsInfo* gps_ = nullptr;
-    int compression_ = 1;
     bool extra_as_alpha_ = false;
 };
 

@@ -1,17 +1,12 @@
 #include "formats/wox/wox_image_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "core/io/safe_save.h"
 #include "core/io/stream_overloads.h"
 #include "core/model/image_info_readers.h"
 #include "formats/codec/codec_procs.h"
-#include "formats/tiff/tiff_image_file.h"
 #include "formats/tiff/tiff_reader.h"
 #include "formats/tiff/tiff_writer.h"
 
@@ -218,15 +213,6 @@ bool store_entry(void* user, _STiffDirEntryExt* e) {
     }
 }
 
-struct MonitorHook {
-    dWOXImageFile* file;
-    int id;
-    static bool call(void* user, int total, int current) {
-        auto* hook = static_cast<MonitorHook*>(user);
-        return hook->file->Call_monitor(hook->id, total, current);
-    }
-};
-
 template <class T> void release(T*& record) {
     delete record;
     record = nullptr;
@@ -259,22 +245,23 @@ const OTiffFieldInfo* dWoxTagTable() {
     return kTable;
 }
 
-dWOXImageFile::dWOXImageFile(const dWOXImageFile& other) : dImageFile(other) {
+dWOXImageFile::dWOXImageFile()
+    : dTiffPageFile({dWoxReadProgress, dWoxWriteProgress, false, true}) {}
+
+dWOXImageFile::dWOXImageFile(const dWOXImageFile& other) : dTiffPageFile(other) {
     copy_from(other);
 }
 
 dWOXImageFile& dWOXImageFile::operator=(const dWOXImageFile& other) {
     if (this == &other) return *this;
-    dImageFile::operator=(other);
+    dTiffPageFile::operator=(other);
     copy_from(other);
     return *this;
 }
 
 void dWOXImageFile::copy_from(const dWOXImageFile& other) {
     Reset();
-    page_count_ = other.page_count_;
     kind_ = other.kind_;
-    compression_ = other.compression_;
     bool ok = true;
     if (other.info_) ok = set_wox_info(other.info_) && ok;
     if (other.layer_) ok = set_layer_info(other.layer_) && ok;
@@ -364,15 +351,6 @@ int dWOXImageFile::Set_error(int code, int detail, const char*) {
     return code;
 }
 
-bool dWOXImageFile::Call_monitor(int id, int total, int current) {
-    const dMonitorArg* monitor = monitor_arg();
-    if (!monitor->callback) return true;
-    dMonitorCallData data{id, total, current};
-    if (monitor->callback(&data, monitor->user)) return true;
-    set_error(dErrCancelled);
-    return false;
-}
-
 bool dWOXImageFile::read_page_info(OTiffRdr& reader, InputData* stream, int page) {
     PageRecord record;
     record.status = &reader.status;
@@ -416,28 +394,6 @@ bool dWOXImageFile::read_page_info(OTiffRdr& reader, InputData* stream, int page
         break;
     }
     return ok;
-}
-
-bool dWOXImageFile::read_info(InputData* stream, int page) {
-    reset_error();
-    OTiffRdr reader;
-    return read_page_info(reader, stream, page);
-}
-
-int dWOXImageFile::read(InputData* stream, int page) {
-    reset_error();
-    OTiffRdr reader;
-    MonitorHook hook{this, dWoxReadProgress};
-    reader.progress.set(&hook, MonitorHook::call);
-    if (!read_page_info(reader, stream, page)) return 0;
-    dImage* decoded = nullptr;
-    const int code = dTIFImageFile::decode_page(reader, &decoded, false);
-    if (code != 0) {
-        if (!error()) set_error(code, reader.status.subcode);
-        return 0;
-    }
-    adopt_image(decoded);
-    return decoded->width() * decoded->height();
 }
 
 int dWOXImageFile::read_imageinfo(dImageInfo& info, InputData* stream, int page) {
@@ -526,87 +482,8 @@ bool dWOXImageFile::fill_private_table(OTiffWtr& writer) const {
     }
 }
 
-int dWOXImageFile::write(InOutData* stream) {
-    return write_bound(
-        [stream](OInOutProcs& procs) {
-            procs.set(stream, in_out_data_read, in_out_data_write, in_out_data_seek);
-        },
-        stream);
-}
-
-template <class Bind> int dWOXImageFile::write_bound(Bind&& bind, InOutData* stream) {
-    reset_error();
-    const dImage* held = image();
-    if (!held || held->width() <= 0 || held->height() <= 0) {
-        set_error(dErrNoImage);
-        return 0;
-    }
-    // A page whose kind, record and image do not fit is refused before a byte is written.
-    if (int code = check_page(*held)) {
-        set_error(code);
-        return 0;
-    }
-    OTiffWtr writer;
-    bind(writer.procs);
-    MonitorHook hook{this, dWoxWriteProgress};
-    writer.progress.set(&hook, MonitorHook::call);
-    writer.layered = true;
-    bool ok = writer.open() && fill_private_table(writer) &&
-              dTIFImageFile::write_image(writer, *held, compression_) && writer.finish_directory();
-    writer.close();
-    // A memory block knows its size; a stream is asked for its end.
-    long end = stream ? -1 : writer.procs.memory.length;
-    if (ok && stream && stream->flush() == 0 && stream->seek(0, 2) >= 0) end = stream->tell();
-    if (!ok || end < 0) {
-        if (!error())
-            set_error(ok ? dErrWrite : codec_status_to_error(writer.status.code),
-                      writer.status.subcode);
-        return 0;
-    }
-    return int(end);
-}
-
-int dWOXImageFile::read(const unsigned char* data, int length, int page) {
-    return dReadFrom(data, length, [&](InputData* in) { return read(in, page); });
-}
-
-int dWOXImageFile::read(HANDLE handle, int page) {
-    return dReadFrom(handle, [&](InputData* in) { return read(in, page); });
-}
-
-int dWOXImageFile::read(int descriptor, int page) {
-    return dReadFrom(descriptor, [&](InputData* in) { return read(in, page); });
-}
-
-int dWOXImageFile::read(FILE* file, int page) {
-    return dReadFrom(file, [&](InputData* in) { return read(in, page); });
-}
-
-int dWOXImageFile::read(const char* path, int page) {
-    int result = dReadFrom(
-        path, [&](InputData* in) { return read(in, page); }, this);
-    return result < 0 ? 0 : result;
-}
-
-bool dWOXImageFile::read_info(const unsigned char* data, int length, int page) {
-    return dReadFrom(data, length, [&](InputData* in) { return read_info(in, page) ? 1 : 0; }) > 0;
-}
-
-bool dWOXImageFile::read_info(HANDLE handle, int page) {
-    return dReadFrom(handle, [&](InputData* in) { return read_info(in, page) ? 1 : 0; }) > 0;
-}
-
-bool dWOXImageFile::read_info(int descriptor, int page) {
-    return dReadFrom(descriptor, [&](InputData* in) { return read_info(in, page) ? 1 : 0; }) > 0;
-}
-
-bool dWOXImageFile::read_info(FILE* file, int page) {
-    return dReadFrom(file, [&](InputData* in) { return read_info(in, page) ? 1 : 0; }) > 0;
-}
-
-bool dWOXImageFile::read_info(const char* path, int page) {
-    return dReadFrom(
-               path, [&](InputData* in) { return read_info(in, page) ? 1 : 0; }, this) > 0;
+bool dWOXImageFile::write_page(OTiffWtr& writer, const dImage& image) {
+    return fill_private_table(writer) && dTIFImageFile::write_image(writer, image, compression_);
 }
 
 int dWOXImageFile::read_imageinfo(dImageInfo& info, const unsigned char* data, int length,
@@ -628,49 +505,4 @@ int dWOXImageFile::read_imageinfo(dImageInfo& info, FILE* file, int page) {
 
 int dWOXImageFile::read_imageinfo(dImageInfo& info, const char* path, int page) {
     return dReadFrom(path, [&](InputData* in) { return read_imageinfo(info, in, page); });
-}
-
-int dWOXImageFile::write(HANDLE handle) {
-    return dUpdateTo(handle, [&](InOutData* out) { return write(out); });
-}
-
-int dWOXImageFile::write(unsigned char* block, int capacity, int length, void* user,
-                         dGrowCallback grow, int step) {
-    // The writer places value blocks beyond the end before filling the gap: the procedures'
-    // own memory block grows on such seeks.
-    return write_bound(
-        [&](OInOutProcs& procs) { procs.set_memory(block, capacity, length, user, grow, step); },
-        nullptr);
-}
-
-int dWOXImageFile::write(int descriptor) {
-    return dUpdateTo(descriptor, [&](InOutData* out) { return write(out); });
-}
-
-int dWOXImageFile::write(FILE* file) {
-    return dUpdateTo(file, [&](InOutData* out) { return write(out); });
-}
-
-int dWOXImageFile::write(const char* path) {
-    // The page goes into a copy of the existing file, which replaces it only once the page
-    // is complete: a failed append leaves the document as it was.
-    dSafeSave save(path, true);
-    if (save.descriptor() < 0) return Set_error(dErrOpen, 0, nullptr), 0;
-    const int existing = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (existing >= 0) {
-        char buffer[65536];
-        ssize_t n;
-        bool copied = true;
-        while (copied && (n = ::read(existing, buffer, sizeof buffer)) > 0)
-            copied = ::write(save.descriptor(), buffer, size_t(n)) == n;
-        ::close(existing);
-        if (!copied || n < 0) return Set_error(dErrWrite, 0, nullptr), 0;
-    }
-    int result;
-    {
-        FdInOutData out(save.descriptor());
-        result = write(&out);
-    }
-    if (result > 0 && save.commit() != 0) return Set_error(dErrWrite, 0, nullptr), 0;
-    return result;
 }

@@ -2,7 +2,8 @@
 // The layered Wox file: a little-endian multi-page TIFF file whose pages each carry an
 // image and a private sub-directory saying what the page is (the document's information, a
 // layer, a mask, a block of image, text or palette data, or a plain page). Every write
-// appends one page.
+// appends one page: the path form appends to an existing file (or creates one) and
+// replaces it only once the page is complete.
 
 #include <cstdint>
 #include <cstdio>
@@ -13,12 +14,10 @@
 #include "core/io/input_data.h"
 #include "core/model/image_file.h"
 #include "formats/exif/exif_dir_info.h"
+#include "formats/tiff/tiff_image_file.h"
 #include "formats/wox/wox_records.h"
 
 QUOR_API_BEGIN
-
-class OTiffRdr;
-class OTiffWtr;
 
 /// Progress ids of layered reading and writing.
 constexpr int dWoxReadProgress = 15005;
@@ -39,10 +38,10 @@ enum dWoxPageKind : int {
 /// The private sub-directory's tag table, ended by an all-zero row.
 const OTiffFieldInfo* dWoxTagTable();
 
-class dWOXImageFile : public dImageFile {
+class dWOXImageFile : public dTiffPageFile {
   public:
     /// No records, page kind 0, compression 1.
-    dWOXImageFile() = default;
+    dWOXImageFile();
     /// Copies are deep: records and image are copied, never shared.
     dWOXImageFile(const dWOXImageFile& other);
     dWOXImageFile& operator=(const dWOXImageFile& other);
@@ -59,12 +58,8 @@ class dWOXImageFile : public dImageFile {
 
     /// Releases all six records.
     void Reset();
-    /// The page count of the file last read (0 before the first read).
-    int32_t total_page() const { return page_count_; }
     int wox_type() const { return kind_; }
     void set_wox_type(int kind) { kind_ = kind; }
-    int compression() const { return compression_; }
-    void set_compression(int compression) { compression_ = compression; }
 
     const dWoxInfo* wox_info() const { return info_; }
     const dWoxLayer* layer_info() const { return layer_; }
@@ -82,23 +77,7 @@ class dWOXImageFile : public dImageFile {
 
     /// Stores code and detail (the message is not printed); answers the code.
     int Set_error(int code, int detail, const char* message);
-    /// Reports progress to the monitor; false (and -3000) when it asks to stop.
-    bool Call_monitor(int id, int total, int current);
 
-    /// Reads page (0-based): width x height, or 0 with the status set.
-    int read(const unsigned char* data, int length, int page = 0);
-    int read(HANDLE handle, int page = 0);
-    int read(int descriptor, int page = 0);
-    int read(FILE* file, int page = 0);
-    int read(const char* path, int page = 0);
-    int read(InputData* stream, int page);
-    /// Reads a page's kind and record without decoding its image.
-    bool read_info(const unsigned char* data, int length, int page = 0);
-    bool read_info(HANDLE handle, int page = 0);
-    bool read_info(int descriptor, int page = 0);
-    bool read_info(FILE* file, int page = 0);
-    bool read_info(const char* path, int page = 0);
-    bool read_info(InputData* stream, int page);
     /// Describes a page: 0 or a negative code (-2110 for a page that is not layered).
     static int read_imageinfo(dImageInfo& info, const unsigned char* data, int length,
                               int page = 0);
@@ -108,17 +87,6 @@ class dWOXImageFile : public dImageFile {
     static int read_imageinfo(dImageInfo& info, const char* path, int page = 0);
     static int read_imageinfo(dImageInfo& info, InputData* stream, int page = 0);
 
-    /// Appends the image as a page of the current kind: the target's total size, or 0 with
-    /// the status set. The path form appends to an existing file (or creates one) and
-    /// replaces it only once the page is complete.
-    int write(HANDLE handle);
-    int write(unsigned char* block, int capacity, int length, void* user, dGrowCallback grow,
-              int step);
-    int write(int descriptor);
-    int write(FILE* file);
-    int write(const char* path);
-    int write(InOutData* stream);
-
   protected:
     void Reset_wox();
     void Reset_layer();
@@ -127,17 +95,16 @@ class dWOXImageFile : public dImageFile {
     void Reset_tstruct();
     void Reset_pstruct();
 
-  private:
-    /// Writes a page through the procedures bind sets up; stream, when given, is flushed
-    /// and asked for its size.
-    template <class Bind> int write_bound(Bind&& bind, InOutData* stream);
-    bool read_page_info(OTiffRdr& reader, InputData* stream, int page);
+    /// Reads the page's kind and record: -1110 for a page that is not layered.
+    bool read_page_info(OTiffRdr& reader, InputData* stream, int page) override;
     /// -1110 unless the page kind, its record and the image fit together.
-    int check_page(const dImage& image) const;
+    int check_page(const dImage& image) const override;
+    bool write_page(OTiffWtr& writer, const dImage& image) override;
+
+  private:
     bool fill_private_table(OTiffWtr& writer) const;
     void copy_from(const dWOXImageFile& other);
 
-    int32_t page_count_ = 0;
     int kind_ = dWoxNoPage;
     dWoxInfo* info_ = nullptr;
     dWoxLayer* layer_ = nullptr;
@@ -145,7 +112,6 @@ class dWOXImageFile : public dImageFile {
     dWoxStruct* image_struct_ = nullptr;
     dWoxStruct* text_struct_ = nullptr;
     dWoxStruct* pseudo_struct_ = nullptr;
-    int compression_ = 1;
 };
 
 QUOR_API_END

@@ -298,10 +298,10 @@ TEST_F(AnimatorProgram, HelpOpensTheMainWindowsPageOrSaysNoneIsInstalled) {
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_TRUE(messages_[0].startsWith("No help is installed")) << messages_[0].toStdString();
     fs::create_directories(folder_ / "help");
-    std::ofstream(folder_ / "help" / "index.html") << "<html></html>";
+    std::ofstream(folder_ / "help" / "contents.md") << "# Contents";
     ASSERT_TRUE(frame.OnCommand(ID_ANM_HELP_FINDER));
     EXPECT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(opened, std::vector<fs::path>{folder_ / "help" / "index.html"});
+    EXPECT_EQ(opened, std::vector<fs::path>{folder_ / "help" / "contents.md"});
     help.set_folder(saved_folder);
     help.set_opener([](const fs::path&) { return false; });
 }

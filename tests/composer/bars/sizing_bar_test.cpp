@@ -38,7 +38,7 @@ TEST(SizingBar, KeepsOneSizePerDockStateWithinItsLimits) {
 
 TEST(GalleryBar, TheTabsFillTheBarInsideItsMarginsAndHideWhenNarrow) {
     CComGalleryBar bar;
-    EXPECT_EQ(bar.windowTitle(), "Template Gallery");
+    EXPECT_EQ(bar.windowTitle(), "Template Gallery (Logo)");
     EXPECT_EQ(bar.GetTab()->count(), 5);
     bar.resize(260, 300);
     bar.RecalcLayout();

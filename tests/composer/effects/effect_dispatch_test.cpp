@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "composer/document/active_document.h"
 #include "composer/document/com_image.h"
 #include "composer/document/com_rect.h"
+#include "composer/document/composer_doc.h"
 #include "composer/effects/effect_dispatch.h"
 #include "composer/effects/effect_factory.h"
 #include "composer/effects/effect_table.h"
@@ -183,7 +185,8 @@ TEST_F(EffectDispatchTest, EscapeDuringTheRunCancelsIt) {
     EXPECT_FALSE(ApplyEffectToObject(picture.get(), picture.get(), 14, oil.get(), &dialog, false,
                                      true, 0, 0));
     EXPECT_EQ(Pixels(picture->GetImage(kShownImage)), before);
-    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_TRUE(boxes_.empty()); // a cancel is no failure
+    EXPECT_EQ(dialog.Count(WM_COM_PROGRESS, kProgressDone), 1);
     ASSERT_FALSE(main_.log.empty());
     // Escape may cancel: the low word of the step reports is 1.
     EXPECT_EQ(platform::LowWord(uintptr_t(main_.log[0].lParam)), 1);
@@ -263,15 +266,28 @@ TEST_F(EffectDispatchTest, TheBevelRaisesAButtonShapeAndKeepsItsOutline) {
     EXPECT_EQ(view_.Count(WM_COM_ADDUNDO, 1), 1);
 }
 
-TEST_F(EffectDispatchTest, WithoutAViewTheObjectChangesButNothingIsRecorded) {
+TEST_F(EffectDispatchTest, WithoutAViewTheDocumentThatHoldsTheObjectRecordsTheStep) {
     with_view_ = false;
-    auto picture = MakePicture(16, 16, 0, 0);
+    CComposerDoc doc(8);
+    SetActiveDocument(&doc);
+    CComImage* picture = MakePicture(16, 16, 0, 0).release();
+    doc.InsertObject(picture);
     const std::vector<uint32_t> before = Pixels(picture->GetImage(kShownImage));
     std::unique_ptr<kroEffect> grey(CreateEffect(31));
-    EXPECT_TRUE(ApplyEffectToObject(picture.get(), picture.get(), 31, grey.get(), nullptr, true,
-                                    true, 0, 0));
+    EXPECT_TRUE(ApplyEffectToObject(picture, picture, 31, grey.get(), nullptr, true, true, 0, 0));
     EXPECT_NE(Pixels(picture->GetImage(kShownImage)), before);
     EXPECT_TRUE(view_.log.empty());
+    EXPECT_EQ(doc.GetUndoManager().GetPosition(), 2); // the insert, then the effect
+    doc.GetUndoManager().Undo();
+    EXPECT_EQ(Pixels(picture->GetImage(kShownImage)), before);
+    EXPECT_TRUE(doc.GetObjectStack().Contains(picture));
+
+    // A picture of no canvas (a dialog's own copy) has no history to join.
+    auto loose = MakePicture(16, 16, 0, 0);
+    EXPECT_TRUE(
+        ApplyEffectToObject(loose.get(), loose.get(), 31, grey.get(), nullptr, true, true, 0, 0));
+    EXPECT_EQ(doc.GetUndoManager().GetPosition(), 1);
+    SetActiveDocument(nullptr);
 }
 
 } // namespace

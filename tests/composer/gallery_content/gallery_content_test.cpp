@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include "composer/gallery/gallery_folders.h"
 #include "composer/gallery/gallery_tab.h"
 #include "composer/gallery/gallery_thumbnail.h"
+#include "composer/gallery/gallery_view.h"
 #include "composer/settings/settings_store.h"
 #include "core/model/image.h"
 #include "core/model/image_ptr.h"
@@ -156,19 +158,26 @@ TEST_F(BuiltGallery, EveryFileHasAThumbnailAndTheEffectSampleReads) {
 }
 
 TEST_F(BuiltGallery, EveryCategoryOfThePropertyPagesAndTheGalleryBarHasItems) {
+    using Loader =
+        std::function<void(std::vector<CComGalleryCategory>&, std::vector<CComGalleryItem>&)>;
     struct Case {
         const char* what;
-        void (*loader)(QComboBox*, std::vector<CComGalleryCategory>&,
-                       std::vector<CComGalleryItem>&);
+        Loader loader;
         std::set<int> groups;
     };
-    const Case cases[] = {{"button shapes", LoadButtonCategories, {1, 2, 3, 4, 5}},
-                          {"frame shapes", LoadFrameCategories, {1, 2}},
-                          {"fills", LoadTextureCategories, {2, 3}}};
+    const Case cases[] = {
+        {"button shapes",
+         [](auto& c, auto& i) { LoadButtonCategories(nullptr, c, i); },
+         {1, 2, 3, 4, 5}},
+        {"frame shapes", [](auto& c, auto& i) { LoadFrameCategories(nullptr, c, i); }, {1, 2}},
+        {"fills", [](auto& c, auto& i) { LoadTextureCategories(nullptr, c, i); }, {2, 3}},
+        {"user logos",
+         [](auto& c, auto& i) { LoadLogoCategories(nullptr, c, i, ComGalleryRoot::kUser); },
+         {}}};
     for (const Case& c : cases) {
         std::vector<CComGalleryCategory> categories;
         std::vector<CComGalleryItem> items;
-        c.loader(nullptr, categories, items);
+        c.loader(categories, items);
         EXPECT_EQ(groups_of(items), c.groups) << c.what;
     }
 
@@ -176,11 +185,10 @@ TEST_F(BuiltGallery, EveryCategoryOfThePropertyPagesAndTheGalleryBarHasItems) {
     tab.InsertTabs();
     const std::set<int> page_groups[] = {{1, 2, 3, 4}, {1, 2, 3, 4, 5}, {1, 2}, {2, 3}};
     for (int page = 0; page < 4; ++page) {
-        const CComGalleryView* view = tab.GetView(page);
-        ASSERT_NE(view, nullptr);
-        EXPECT_EQ(groups_of(view->Items()), page_groups[page]) << tab.tabText(page).toStdString();
-        for (int row = 0; row < view->count(); ++row)
-            EXPECT_FALSE(view->item(row)->icon().isNull()) << view->item(row)->text().toStdString();
+        std::vector<CComGalleryItem>& items = tab.GetPage(page)->Items();
+        EXPECT_EQ(groups_of(items), page_groups[page]) << tab.tabText(page).toStdString();
+        for (CComGalleryItem& item : items)
+            EXPECT_TRUE(item.LoadThumbnail()) << item.GetPath();
     }
 }
 

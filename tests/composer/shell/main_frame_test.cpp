@@ -317,14 +317,14 @@ TEST_F(MainFrame, HelpSaysWhenThereIsNoneOrItCannotBeShown) {
     router.Execute(ID_HELP_FINDER);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("No help is installed")) << messages[0].toStdString();
-    EXPECT_TRUE(messages[0].contains("help/index.html"));
+    EXPECT_TRUE(messages[0].contains("help/contents.md"));
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(frame.get(), &f1);
     ASSERT_EQ(messages.size(), 2);
-    EXPECT_TRUE(messages[1].contains("help/20080.html"));
+    EXPECT_TRUE(messages[1].contains("20080-*.md"));
 
     std::filesystem::create_directories(sandbox.folder() / "help");
-    std::ofstream(sandbox.folder() / "help/index.html") << "<html></html>";
+    std::ofstream(sandbox.folder() / "help/contents.md") << "# Contents";
     router.Execute(ID_HELP_FINDER);
     ASSERT_EQ(messages.size(), 3);
     EXPECT_TRUE(messages[2].contains("could not be shown"));

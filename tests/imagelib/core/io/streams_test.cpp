@@ -420,6 +420,19 @@ TEST(GlobalMemory, LocksCountAndEmptyBlocksCannotBeLocked) {
     EXPECT_EQ(GlobalSize(nullptr), 0u);
 }
 
+TEST(GlobalMemory, ExportedLockCallsShareTheBlocksLockCount) {
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED, 4);
+    ASSERT_NE(block, nullptr);
+    void* data = dWinGlobalLock(block);
+    EXPECT_EQ(data, GlobalLock(block));
+    EXPECT_EQ(dWinGlobalUnlock(block), 1);
+    EXPECT_EQ(dWinGlobalUnlock(block), 0);
+    EXPECT_EQ(dWinGlobalUnlock(block), 0);
+    EXPECT_EQ(dWinGlobalLock(nullptr), nullptr);
+    EXPECT_EQ(dWinGlobalUnlock(nullptr), 0);
+    GlobalFree(block);
+}
+
 TEST(StreamOverloads, PathSavesReplaceTheFileOnlyOnSuccess) {
     TempDir dir;
     auto path = dir.write("keep.bin", {1, 2, 3});

@@ -1,0 +1,67 @@
+// make_animator_pictures <pictures folder> <manual folder> <sample animation>: the
+// Animator's windows for its manual, on the sample animation, each dialog opened the way a
+// user opens it and saved under the help context its Help button asks for.
+#include <QApplication>
+#include <QDialog>
+
+#include <cstdlib>
+#include <string>
+
+#include "animator/document/anm_doc.h"
+#include "animator/shell/anm_app.h"
+#include "animator/shell/anm_command_ids.h"
+#include "animator/shell/anm_frame_commands.h"
+#include "animator/shell/main_frame.h"
+#include "help/pictures/window_grabber.h"
+#include "platform/application_title.h"
+#include "toolkit/twain/twain_source_dlg.h"
+
+namespace {
+
+/// The sample the main window shows, from the program's last argument.
+std::string sample;
+
+void take_pictures(WindowGrabber& grabber) {
+    CAnmApp app;
+    AnmAppPrompts prompts;
+    prompts.ask_save = [](const std::string&) { return platform::SaveAnswer::no; };
+    prompts.message = [&grabber](const QString& text) { grabber.Note(text.toStdString()); };
+    prompts.startup = [](bool) { return std::optional<std::pair<int, bool>>(); };
+    app.SetPrompts(prompts);
+    if (!app.InitInstance({"Animator", QString::fromStdString(sample)})) {
+        grabber.Note("the Animator did not open " + sample);
+        return;
+    }
+    CMainFrame& frame = *app.GetMainFrame();
+    frame.resize(1024, 700);
+    frame.show();
+    grabber.Save(frame, 0x20080);
+
+    CAnmDoc* doc = app.GetActive().doc;
+    CAnmFrameCommands* commands = app.GetActiveCommands();
+    if (!doc || !commands) {
+        grabber.Note("the Animator shows no animation");
+        return;
+    }
+    // The transition runs from the one selected frame (the first picture) to the next.
+    for (int row = 0; row < doc->GetFrameCount(); ++row)
+        doc->SelectRow(row, row == 1);
+    grabber.WithModal([&] { commands->OnCommand(ID_ANM_ADD_EFFECT); });
+    grabber.WithModal([&] { commands->OnCommand(ID_ANM_TOTAL_TIME); });
+    commands->OnCommand(ID_ANM_SELECT_ALL);
+    grabber.WithModal([&] { commands->OnCommand(ID_ANM_CHANGE_PROPERTIES); });
+
+    CQarTwainSourceDlg scanner({"test:0", "test:1"}, "test:0", &frame);
+    scanner.show();
+    grabber.SaveByHelp(scanner);
+    scanner.hide();
+    frame.hide();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) return RunPictureProgram(0, argv, take_pictures);
+    sample = argv[3];
+    return RunPictureProgram(3, argv, take_pictures);
+}

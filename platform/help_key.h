@@ -1,0 +1,20 @@
+#pragma once
+// F1 in any window of the program: a dialog or a floating bar answers with its own Help
+// button, so that the key and the button always open the same page; a window without one
+// opens the manual's contents. Main windows keep their own F1 (the page of the program's
+// main window), and a shortcut a window sets for F1 comes first.
+
+class QApplication;
+class QWidget;
+
+namespace platform {
+
+/// Watches the application's key presses for F1.
+void InstallHelpKey(QApplication& application);
+
+/// What F1 does in `window`: clicks its visible, enabled Help button (of a button box's
+/// help role, or a push button named "Help") or opens the contents. False for main windows,
+/// which answer F1 themselves.
+bool AnswerHelpKey(QWidget* window);
+
+} // namespace platform

@@ -1,0 +1,50 @@
+// The sample animations the build draws: the start-up dialog offers them once the suite's
+// folder holds them, and each opens as an animation.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "animator/document/anm_doc.h"
+#include "animator/shell/anm_app.h"
+#include "animator/shell/anm_startup_dialog.h"
+#include "composer/settings/settings_store.h"
+#include "platform/registry.h"
+#include "support/settings_sandbox.h"
+
+namespace fs = std::filesystem;
+
+TEST(SampleFiles, TheStartupChoiceIsOfferedAndOpensEachSample) {
+    SettingsSandbox settings;
+    platform::RegistryCreateKey(platform::RegistryRoot::LocalMachine, kMachineSuiteRoot);
+    platform::RegistryKey key;
+    key.open(platform::RegistryRoot::LocalMachine, kMachineSuiteRoot, platform::KEY_ALL_ACCESS);
+    // The build's folder is laid out as the installed suite's.
+    key.set_value("Top", platform::RegistryValue::string(TRAMLIGHT_BUILD_FOLDER));
+    key.close();
+    ASSERT_TRUE(SampleFolderExists());
+
+    std::set<std::string> opened;
+    for (const fs::directory_entry& entry : fs::directory_iterator(SampleFolder())) {
+        bool offered = false;
+        CAnmApp app;
+        AnmAppPrompts prompts;
+        prompts.message = [&](const QString& text) { ADD_FAILURE() << text.toStdString(); };
+        prompts.startup = [&](bool sampleFolderExists) {
+            offered = sampleFolderExists;
+            return std::optional<std::pair<int, bool>>({CAnmStartupDialog::choiceSample, false});
+        };
+        prompts.open_sample = [&](const std::string&) {
+            return std::optional<fs::path>(entry.path());
+        };
+        app.SetPrompts(prompts);
+        ASSERT_TRUE(app.InitInstance({"Animator"}));
+        EXPECT_TRUE(offered);
+        const CAnmDoc* doc = app.GetActive().doc;
+        ASSERT_NE(doc, nullptr) << entry.path();
+        EXPECT_GT(doc->GetFrameCount(), 3) << entry.path();
+        opened.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(opened, (std::set<std::string>{"ball.gif", "day-and-night.gif", "welcome.gif"}));
+}

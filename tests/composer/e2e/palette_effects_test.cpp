@@ -1,0 +1,37 @@
+// Effects run from the Effect Palette on the selected picture.
+
+#include <QKeyEvent>
+
+#include "composer_session.h"
+
+namespace {
+
+constexpr int32_t kOilPainting = 14;
+
+using PaletteEffects = ComposerSession;
+
+TEST_F(PaletteEffects, EscapeDuringALongEffectLeavesThePictureAndHistoryAndNoMessage) {
+    WritePicture(file("large.png"), 800, 600);
+    Open(file("large.png"));
+    CComImage* picture = TopPicture();
+    ASSERT_NE(picture, nullptr);
+    const std::vector<uint32_t> opened = Pixels(picture);
+    ClickCanvas(300, 200);
+    ASSERT_EQ(doc()->GetSelectedImage(), picture);
+    Choose(ID_TOOL_EFFECT);
+    CComEffectButton* oil = ShowEffect(kOilPainting);
+    ASSERT_NE(oil, nullptr);
+
+    // The user presses Escape while the effect runs: the key waits in the queue until the
+    // effect's first progress report looks at it.
+    QCoreApplication::postEvent(frame(),
+                                new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+    QTest::mouseDClick(oil, Qt::LeftButton, {}, oil->rect().center());
+    settle();
+    EXPECT_EQ(Pixels(picture), opened);
+    EXPECT_EQ(history().GetPosition(), 0);
+    EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
+    // No message box: TearDown fails on any that opened.
+}
+
+} // namespace
