@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <vector>
 
 #include "animator/document/anm_doc.h"
@@ -15,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         platform::CArchive in(bytes, doc.GetSerialClasses());
         doc.Serialize(in);
-    } catch (const platform::CArchiveException&) {
+    } catch (const std::exception&) {
+        // Refused, with the reason for the user (an archive error or the words of one).
         return 0;
     }
     try {
