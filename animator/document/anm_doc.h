@@ -74,6 +74,10 @@ enum AnmFrameMenu : int { kAnmFrameMenuNone = 0, kAnmFrameMenuImage = 1, kAnmFra
 
 class CAnmDoc : public platform::CDocument {
   public:
+    /// The largest logical screen a file may bring, in pixels: the views draw the whole
+    /// screen in true colour (128 MB at this size).
+    static constexpr int64_t kMaxScreenPixels = int64_t(1) << 25;
+
     static const platform::CRuntimeClass runtimeClass;
     const platform::CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
 
@@ -89,7 +93,12 @@ class CAnmDoc : public platform::CDocument {
     static uint16_t DImageClipboardFormat() { return s_dimage_format; }
 
     // Document life cycle.
+    /// Reads a GIF file (a file cut short keeps the frames before the cut) or writes one.
+    /// A file that is empty, holds another format or a screen over the budget is refused
+    /// with the reason in words.
     void Serialize(platform::CArchive& ar) override;
+    /// The last file read was cut short: the frames before the cut were kept.
+    bool WasCutShort() const { return m_cutShort; }
     bool OnNewDocument() override;
     bool OnSaveDocument(const std::filesystem::path& path) override;
     /// Modified when the flag is set or the undo history left the saved state.
@@ -260,4 +269,5 @@ class CAnmDoc : public platform::CDocument {
     AnmDocPrompts m_prompts;
     /// The size of the GIF the last store produced, told to the main window after a save.
     int m_savedBytes = 0;
+    bool m_cutShort = false;
 };

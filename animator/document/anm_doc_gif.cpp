@@ -1,8 +1,11 @@
 // The animation document's file: a GIF read into the frame list and the list written back
 // as a GIF.
 
+#include <cstring>
 #include <memory>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "animator/document/anm_doc.h"
@@ -11,6 +14,7 @@
 #include "animator/document/image_frame.h"
 #include "animator/document/memory_stream.h"
 #include "core/model/image_file.h"
+#include "core/model/image_info.h"
 #include "core/status/status.h"
 #include "formats/gif/gif_image.h"
 
@@ -18,7 +22,27 @@ using platform::CArchiveException;
 
 namespace {
 
-constexpr int kGifFileType = 2;
+constexpr const char* kEndsBeforeFrames = "it is a GIF file that ends before its first frame";
+
+/// Why a file that holds no GIF cannot be opened, in words for the user.
+std::string not_a_gif_text(int type) {
+    switch (type) {
+    case dFileBMP:
+        return "it is a BMP picture, not a GIF animation; add it to an animation with "
+               "Edit > Insert Image...";
+    case dFileJPEG:
+        return "it is a JPEG picture, not a GIF animation; add it to an animation with "
+               "Edit > Insert Image...";
+    case dFileTIFF:
+        return "it is a TIFF picture, not a GIF animation; add it to an animation with "
+               "Edit > Insert Image...";
+    case dFilePNG:
+        return "it is a PNG picture, not a GIF animation; add it to an animation with "
+               "Edit > Insert Image...";
+    default:
+        return "it is not a GIF file";
+    }
+}
 
 } // namespace
 
@@ -33,14 +57,28 @@ void CAnmDoc::load_gif(platform::CArchive& ar) {
     std::vector<uint8_t> bytes(ar.GetRemaining());
     ar.Read(bytes.data(), bytes.size());
     const int length = int(bytes.size());
-    if (dImageFile::read_filetype(bytes.data(), length) != kGifFileType)
-        throw CArchiveException(CArchiveException::badIndex);
+    m_cutShort = false;
+    if (length == 0) throw std::runtime_error("the file is empty");
+    const bool gifHeader = length >= 3 && std::memcmp(bytes.data(), "GIF", 3) == 0;
+    if (const int type = dImageFile::read_filetype(bytes.data(), length); type != dFileGIF)
+        throw std::runtime_error(gifHeader ? kEndsBeforeFrames : not_a_gif_text(type));
     dGifImage gif;
     const int read = gif.read(bytes.data(), length);
     if (read == dErrNoMemory) throw std::bad_alloc();
     // A file cut short still opens with the pages read before the cut.
     if (read <= 0 && !(read == dErrRead && gif.number_pages() > 0))
-        throw CArchiveException(CArchiveException::badIndex);
+        throw std::runtime_error(read == dErrRead ? kEndsBeforeFrames
+                                                  : "it is a damaged GIF file that cannot be read");
+    const int width = gif.logical_screen.logical_screen_width;
+    const int height = gif.logical_screen.logical_screen_height;
+    // Every view of the animation draws whole screens: one beyond the budget would leave
+    // them blank.
+    if (int64_t(width) * height > kMaxScreenPixels)
+        throw std::runtime_error("its logical screen of " + std::to_string(width) + " x " +
+                                 std::to_string(height) +
+                                 " pixels is larger than the animator can show (" +
+                                 std::to_string(kMaxScreenPixels) + " pixels at most)");
+    m_cutShort = read < 0;
 
     AttributeFrame& a = *m_attribute;
     a.ReadScreenDescriptor(gif.logical_screen);

@@ -299,7 +299,12 @@ void CAnmApp::connect_document(CAnmDoc& doc) {
                                                                        : IDS_ANM_MSG_SAVE_FAILED;
         QString text = QString::fromStdString(LoadAnmString(id))
                            .replace("%1", QString::fromStdString(path.string()));
-        if (!detail.empty()) text += "\n" + QString::fromStdString(detail);
+        if (!detail.empty()) {
+            // The reason reads as a sentence of its own under the first line.
+            QString reason = QString::fromStdString(detail);
+            reason[0] = reason[0].toUpper();
+            text += "\n" + reason + ".";
+        }
         m_prompts.message(text);
     };
     doc.SetPrompts(std::move(prompts));
@@ -313,12 +318,13 @@ void CAnmApp::connect_document(CAnmDoc& doc) {
         m_prompts.message(QString::fromStdString(LoadAnmString(id)));
     };
     anm.reload = [this] { m_frame->GetPropertiesBar()->RequestReload(); };
-    // The wizard runs on the one new document that asked for it.
-    anm.wizard = [this](CAnmDoc& document) {
-        if (!m_runWizard || !m_wizard) return true;
-        m_runWizard = false;
-        return m_wizard(document);
-    };
+    // The wizard runs on the one new document that asked for it; any other new document
+    // starts unchanged.
+    if (m_runWizard && m_wizard)
+        anm.wizard = [this](CAnmDoc& document) {
+            m_runWizard = false;
+            return m_wizard(document);
+        };
     anm.frameMenu = [this](int popup, int x, int y) {
         m_frame->TrackFrameMenu(popup, QPoint(x, y));
     };
@@ -342,6 +348,9 @@ CAnmDoc* CAnmApp::add_window(std::unique_ptr<CAnmDoc> doc) {
     }));
     animation.commands =
         std::make_unique<CAnmFrameCommands>(*doc, *animation.child->GetView(), m_hooks);
+    animation.child->GetView()->m_statusSink = [this](const std::string& text) {
+        m_frame->SetStatusText(QString::fromStdString(text));
+    };
     animation.doc = std::move(doc);
     CAnmDoc* result = animation.doc.get();
     m_documents.push_back(std::move(animation));
@@ -383,11 +392,33 @@ void CAnmApp::OnFileOpen() {
 }
 
 CAnmDoc* CAnmApp::OpenDocumentFile(const std::filesystem::path& path) {
+    // A file that is open already is shown, not read a second time.
+    if (const Animation* open = find_open(path)) {
+        m_frame->GetMdiArea()->setActiveSubWindow(open->window);
+        remember_file(open->doc->GetPathName());
+        return open->doc.get();
+    }
     auto doc = std::make_unique<CAnmDoc>();
     connect_document(*doc);
     if (!doc->FileOpen(path)) return nullptr;
     remember_file(path);
-    return add_window(std::move(doc));
+    CAnmDoc* opened = add_window(std::move(doc));
+    if (opened->WasCutShort())
+        m_prompts.message(
+            QObject::tr("The file %1 is damaged: it ends early.\nThe %2 image frames read "
+                        "before the cut were kept; the last of them may be incomplete.")
+                .arg(QString::fromStdString(path.string()))
+                .arg(opened->GetImageFrameCount()));
+    return opened;
+}
+
+const CAnmApp::Animation* CAnmApp::find_open(const std::filesystem::path& path) const {
+    for (const Animation& animation : m_documents) {
+        std::error_code error;
+        const std::filesystem::path& open = animation.doc->GetPathName();
+        if (!open.empty() && std::filesystem::equivalent(open, path, error)) return &animation;
+    }
+    return nullptr;
 }
 
 void CAnmApp::remember_file(const std::filesystem::path& path) {

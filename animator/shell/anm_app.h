@@ -99,6 +99,8 @@ class CAnmApp : public platform::CCmdTarget {
     void connect_document(CAnmDoc& doc);
     CAnmDoc* add_window(std::unique_ptr<CAnmDoc> doc);
     const Animation* active() const;
+    /// The animation that holds the file at `path`; null when it is not open.
+    const Animation* find_open(const std::filesystem::path& path) const;
     void close_window(QMdiSubWindow* window);
     bool close_all();
     /// Runs the start-up dialog and does what the user chose.

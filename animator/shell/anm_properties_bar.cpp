@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -102,7 +103,7 @@ QPushButton* CAnmPropertiesBar::add_button(int id, const QString& label) {
     auto* button = new QPushButton(label, this);
     button->setObjectName(QString::number(id));
     button->setAutoDefault(false);
-    connect(button, &QPushButton::clicked, this, [this, id] { ApplyControl(id); });
+    connect(button, &QPushButton::clicked, this, [this, id] { OnButton(id); });
     return button;
 }
 
@@ -110,7 +111,7 @@ CAnmColorButton* CAnmPropertiesBar::add_colour_button(int id) {
     auto* button = new CAnmColorButton(this);
     button->setObjectName(QString::number(id));
     button->setFixedWidth(40);
-    connect(button, &QPushButton::clicked, this, [this, id] { ApplyControl(id); });
+    connect(button, &QPushButton::clicked, this, [this, id] { OnButton(id); });
     return button;
 }
 
@@ -141,15 +142,18 @@ QWidget* CAnmPropertiesBar::build_attribute_page() {
     form->addRow(tr("Width"), add_spin(kPropScreenWidth, 0, 65535));
     form->addRow(tr("Height"), add_spin(kPropScreenHeight, 0, 65535));
     auto* palette = new QHBoxLayout;
-    palette->addWidget(add_check(kPropGlobalPalette, tr("Global palette")));
+    palette->addWidget(add_check(kPropGlobalPalette, tr("Global Palette")));
     m_colours = new QLabel(page);
     palette->addWidget(m_colours);
     palette->addWidget(add_button(kPropGlobalEdit, tr("Edit...")));
     form->addRow(palette);
     auto* background = new QHBoxLayout;
+    background->addWidget(new QLabel(tr("Index"), page));
     background->addWidget(add_spin(kPropBackgroundIndex, 0, 255));
-    background->addWidget(add_colour_button(kPropBackgroundButton));
-    form->addRow(tr("Background"), background);
+    CAnmColorButton* pick = add_colour_button(kPropBackgroundButton);
+    pick->setToolTip(tr("Select from Palette"));
+    background->addWidget(pick);
+    form->addRow(tr("Background Color"), background);
     auto* repeat = new QHBoxLayout;
     auto* group = new QButtonGroup(page);
     for (const auto& [id, label] : {std::pair{int(kPropInfinite), tr("Infinite")},
@@ -187,8 +191,12 @@ QWidget* CAnmPropertiesBar::build_image_page() {
     transparency->addWidget(add_check(kPropTransparent, tr("Transparency")));
     transparency->addWidget(new QLabel(tr("Index"), page));
     transparency->addWidget(add_spin(kPropTransparentIndex, 0, 255));
-    transparency->addWidget(add_colour_button(kPropTransparentButton));
-    transparency->addWidget(add_button(kPropPickTransparent, tr("Pick")));
+    CAnmColorButton* choose = add_colour_button(kPropTransparentButton);
+    choose->setToolTip(tr("Select from Palette"));
+    transparency->addWidget(choose);
+    QPushButton* pick = add_button(kPropPickTransparent, tr("Pick"));
+    pick->setToolTip(tr("Click the colour in the animation"));
+    transparency->addWidget(pick);
     form->addRow(transparency);
     auto* local = new QHBoxLayout;
     local->addWidget(add_check(kPropLocalPalette, tr("Use local palette.")));
@@ -341,10 +349,15 @@ void CAnmPropertiesBar::enable_controls() {
     }
 }
 
-void CAnmPropertiesBar::ApplyControl(int id) {
-    if (m_loading || !m_frame) return;
+CAnmDoc* CAnmPropertiesBar::live_document() const {
+    if (m_loading || !m_frame) return nullptr;
     CAnmDoc* doc = m_source ? m_source() : nullptr;
-    if (!doc || !doc->FindFrame(m_frame)) return;
+    return doc && doc->FindFrame(m_frame) ? doc : nullptr;
+}
+
+void CAnmPropertiesBar::ApplyControl(int id) {
+    CAnmDoc* doc = live_document();
+    if (!doc) return;
     bool applied = false;
     if (m_frame->IsAttribute())
         applied = apply_attribute(*doc, id);
@@ -355,6 +368,50 @@ void CAnmPropertiesBar::ApplyControl(int id) {
     // A refused value goes back to what the frame keeps; an applied one may have moved
     // other values (a refitted screen), so both reload.
     if (!applied || m_frame->IsAttribute() || m_frame->IsImage()) load();
+}
+
+void CAnmPropertiesBar::OnButton(int id) {
+    CAnmDoc* doc = live_document();
+    if (!doc) return;
+    if (m_frame->IsAttribute()) {
+        const auto& attribute = *static_cast<AttributeFrame*>(m_frame);
+        if (id == kPropBackgroundButton && attribute.HasGlobalPalette())
+            choose_index(id, kPropBackgroundIndex, attribute.GetColormap(),
+                         attribute.GetBackgroundIndex());
+        else if (id == kPropGlobalEdit && attribute.HasGlobalPalette())
+            edit_global_palette(*doc);
+    } else if (m_frame->IsImage()) {
+        auto* frame = static_cast<ImageFrame*>(m_frame);
+        dColormap palette;
+        if (id == kPropTransparentButton && frame->GetPalette(palette) > 0)
+            choose_index(id, kPropTransparentIndex, palette, frame->GetTransparentIndex());
+        else if (id == kPropLocalEdit)
+            edit_local_palette(*doc);
+        else if (CAnmView* view = m_view ? m_view() : nullptr; view && id == kPropPickTransparent)
+            view->BeginPickTransparent(frame);
+    }
+    // A dialog may have ended with the frame gone (its animation closed meanwhile).
+    if (live_document()) load();
+}
+
+void CAnmPropertiesBar::choose_index(int button, int box, const dColormap& palette, int current) {
+    const std::optional<int> chosen = m_prompts.pick_index(palette, current);
+    if (!chosen || *chosen < 0) return;
+    {
+        const QSignalBlocker block(spin(box));
+        spin(box)->setValue(*chosen);
+    }
+    ApplyControl(button);
+}
+
+void CAnmPropertiesBar::keyPressEvent(QKeyEvent* event) {
+    // Esc on the image page ends a picking of the transparent colour under way.
+    if (event->key() == Qt::Key_Escape && m_page == pageImage) {
+        if (CAnmView* view = m_view ? m_view() : nullptr; view && view->IsPicking())
+            view->EndPickTransparent();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool CAnmPropertiesBar::apply_attribute(CAnmDoc& doc, int id) {
@@ -370,6 +427,13 @@ bool CAnmPropertiesBar::apply_attribute(CAnmDoc& doc, int id) {
         break;
     case kPropScreenHeight:
         ok = frame->SetHeight(spin(id)->value());
+        break;
+    case kPropGlobalPalette:
+        frame->SetGlobalPalette(check(id)->isChecked());
+        break;
+    case kPropBackgroundIndex:
+    case kPropBackgroundButton:
+        ok = frame->SetBackgroundIndex(spin(kPropBackgroundIndex)->value());
         break;
     case kPropInfinite:
         frame->SetInfinite(true);
@@ -419,7 +483,8 @@ bool CAnmPropertiesBar::apply_image(CAnmDoc& doc, int id) {
         ok = frame->SetTransparent(check(id)->isChecked());
         break;
     case kPropTransparentIndex:
-        ok = frame->SetTransparentIndex(spin(id)->value());
+    case kPropTransparentButton:
+        ok = frame->SetTransparentIndex(spin(kPropTransparentIndex)->value());
         break;
     case kPropLocalPalette:
         ok =

@@ -92,6 +92,9 @@ class CAnmPropertiesBar : public QWidget {
 
     /// Applies one control's value to the frame as one undo step.
     void ApplyControl(int id);
+    /// A button of the page: a palette dialog whose choice applies as one undo step, or
+    /// the picking of the transparent colour in the animation's view.
+    void OnButton(int id);
 
     QSpinBox* spin(int id) const;
     QCheckBox* check(int id) const;
@@ -100,7 +103,15 @@ class CAnmPropertiesBar : public QWidget {
     QPushButton* button(int id) const;
     QPlainTextEdit* comment() const { return m_comment; }
 
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
+    /// The active animation while it still holds the shown frame; null otherwise.
+    CAnmDoc* live_document() const;
+    /// Runs the colour index dialog on `palette` and applies the chosen index through the
+    /// number box `box` as the control `button`.
+    void choose_index(int button, int box, const dColormap& palette, int current);
     QWidget* build_attribute_page();
     QWidget* build_image_page();
     QWidget* build_comment_page();

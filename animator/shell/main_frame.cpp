@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -170,6 +171,8 @@ CMainFrame::CMainFrame(platform::CommandRouter& router, std::function<AnmActiveA
     on_message(WM_ANM_SAVEDBYTES, [this](platform::WPARAM bytes, platform::LPARAM) {
         m_status->setText(
             QString::fromStdString(FormatText(LoadAnmString(IDS_ANM_MSG_SAVED_BYTES), int(bytes))));
+        m_savedDoc = m_active().doc;
+        m_savedWindow = m_mdi ? m_mdi->currentSubWindow() : nullptr;
         return platform::LRESULT(0);
     });
 }
@@ -188,9 +191,10 @@ bool CMainFrame::OnCreate() {
     m_propertiesDock = new QDockWidget(m_properties->GetCaption(), this);
     m_propertiesDock->setObjectName("PropertiesBar");
     m_propertiesDock->setWidget(m_properties);
-    m_propertiesDock->setAllowedAreas(Qt::NoDockWidgetArea);
-    addDockWidget(Qt::TopDockWidgetArea, m_propertiesDock);
-    m_propertiesDock->setFloating(true);
+    // The bar's first place is docked beside the animations, where it covers nothing; the
+    // user may float it or move it to the other side.
+    m_propertiesDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    addDockWidget(Qt::RightDockWidgetArea, m_propertiesDock);
     m_propertiesDock->hide();
     m_properties->SetDocumentSource([this] { return m_active().doc; });
     m_properties->SetShowBar([this](bool show) { ShowPropertiesBar(show); });
@@ -228,7 +232,8 @@ void CMainFrame::build_menus() {
     fill(tr("&Edit"), kEditMenu);
     fill(tr("&View"), kViewMenu);
     fill(tr("&Play"), kPlayMenu);
-    fill(tr("&Window"), kWindowMenu);
+    m_windowMenu = fill(tr("&Window"), kWindowMenu);
+    connect(m_windowMenu, &QMenu::aboutToShow, this, [this] { fill_window_list(); });
     fill(tr("&Help"), kHelpMenu);
 }
 
@@ -301,6 +306,37 @@ std::unique_ptr<QMenu> CMainFrame::BuildFrameMenu(int popup) {
         fill(kFrameMenuNone);
     m_actions->watch_menu(menu.get());
     return menu;
+}
+
+void CMainFrame::fill_window_list() {
+    for (QAction* action : m_windowActions)
+        delete action;
+    m_windowActions.clear();
+    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList();
+    if (windows.isEmpty()) return;
+    m_windowActions.push_back(m_windowMenu->addSeparator());
+    for (int i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* window = windows[i];
+        QString title = window->windowTitle();
+        title.replace("[*]", window->isWindowModified() ? "*" : "");
+        const QString label = i < 9 ? QString("&%1 %2").arg(i + 1).arg(title) : title;
+        QAction* action = m_windowMenu->addAction(label);
+        action->setCheckable(true);
+        action->setChecked(window == m_mdi->currentSubWindow());
+        connect(action, &QAction::triggered, this,
+                [this, target = QPointer<QMdiSubWindow>(window)] {
+                    if (target) m_mdi->setActiveSubWindow(target);
+                });
+        m_windowActions.push_back(action);
+    }
+}
+
+QStringList CMainFrame::GetWindowListTexts() {
+    fill_window_list();
+    QStringList texts;
+    for (QAction* action : m_windowActions)
+        if (!action->isSeparator()) texts << action->text();
+    return texts;
 }
 
 void CMainFrame::TrackFrameMenu(int popup, const QPoint& at) {
@@ -408,10 +444,27 @@ void CMainFrame::OnIdle() {
     m_total->setEnabled(active.doc != nullptr);
     m_total->setText(TotalImagesText(active.doc));
     update_slider(active);
+    update_modified_marks();
+    expire_saved_message();
     if (m_propertiesDock->isVisible()) {
         m_properties->OnUpdateCmdUI();
         m_propertiesDock->setWindowTitle(m_properties->GetCaption());
     }
+}
+
+void CMainFrame::update_modified_marks() {
+    for (QMdiSubWindow* window : m_mdi->subWindowList())
+        if (auto* child = dynamic_cast<CChildFrame*>(window->widget())) child->UpdateModified();
+}
+
+void CMainFrame::expire_saved_message() {
+    if (!m_savedDoc) return;
+    // The window is checked first: a closed one took its document with it.
+    if (m_savedWindow && m_savedWindow == m_mdi->currentSubWindow() && !m_savedDoc->IsModified())
+        return;
+    m_savedDoc = nullptr;
+    m_savedWindow = nullptr;
+    m_status->setText(text(IDS_ANM_IDLE_STATUS));
 }
 
 void CMainFrame::update_slider(const AnmActiveAnimation& active) {
@@ -462,6 +515,10 @@ QString CMainFrame::GetStatusText() const {
     return m_status->text();
 }
 
+void CMainFrame::SetStatusText(const QString& message) {
+    m_status->setText(message);
+}
+
 QString CMainFrame::GetTotalText() const {
     return m_total->text();
 }
@@ -470,8 +527,7 @@ void CMainFrame::restore_placement() {
     if (!m_placementStore) return;
     if (!m_placementStore->bar_state.empty())
         restoreState(QByteArray::fromHex(QByteArray::fromStdString(m_placementStore->bar_state)));
-    // The properties bar starts hidden and floating whatever the stored layout says.
-    m_propertiesDock->setFloating(true);
+    // The properties bar starts hidden whatever the stored layout says.
     m_propertiesDock->hide();
     platform::WindowPlacement placement;
     if (!TextToPlacement(m_placementStore->main_window_placement, placement)) {

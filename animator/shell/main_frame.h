@@ -5,6 +5,7 @@
 // placement and its bars' layout in the settings and shows the byte count after a save.
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@ class QDockWidget;
 class QLabel;
 class QAction;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QSlider;
 
@@ -55,6 +57,10 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     CQarToolBar* GetPlayToolBar() const { return m_play; }
     QSlider* GetSlider() const { return m_slider; }
     QString GetStatusText() const;
+    /// Writes the message pane (the view's picking and tracking texts go here).
+    void SetStatusText(const QString& text);
+    /// The Window menu's entries for the open animations, as the menu shows them.
+    QStringList GetWindowListTexts();
     QString GetTotalText() const;
     platform::CommandActions& Actions() { return *m_actions; }
     void ShowPropertiesBar(bool show);
@@ -85,6 +91,12 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     void bind_commands();
     QAction* add_command(QMenu* menu, uint32_t id, const QString& text);
     void update_slider(const AnmActiveAnimation& active);
+    /// The open animations at the end of the Window menu, the active one checked.
+    void fill_window_list();
+    /// Marks every animation window whose document holds unsaved changes.
+    void update_modified_marks();
+    /// The message of a save stays only while its animation is active and unchanged.
+    void expire_saved_message();
     void slider_moved(bool released);
     void restore_placement();
     void size_first_window();
@@ -98,6 +110,8 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     platform::CommandActions* m_actions;
     QMdiArea* m_mdi = nullptr;
     QMenu* m_fileMenu = nullptr;
+    QMenu* m_windowMenu = nullptr;
+    std::vector<QAction*> m_windowActions;
     std::vector<QAction*> m_recentActions;
     CQarToolBar* m_standard = nullptr;
     CQarToolBar* m_play = nullptr;
@@ -106,6 +120,9 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     QDockWidget* m_propertiesDock = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_total = nullptr;
+    /// The animation and window whose save the message pane reports; none otherwise.
+    CAnmDoc* m_savedDoc = nullptr;
+    QPointer<QMdiSubWindow> m_savedWindow;
     std::function<bool()> m_closeCheck;
     std::function<void(const QString&)> m_messageBox;
     CAnmWindowPlacement* m_placementStore = nullptr;

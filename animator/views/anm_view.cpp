@@ -333,6 +333,8 @@ void CAnmView::pick(QPoint point) {
     if (frame && doc && pick_hit(point, pixel)) {
         auto action = std::make_unique<CAnmUndoImageFrame>(frame);
         if (frame->SetTransparentIndex(frame->GetPicture().pixel_index(pixel.x(), pixel.y()))) {
+            // The properties bar shows the new index at its next update.
+            doc->RequestReload();
             doc->FrameChanged(frame);
             doc->AddUndoAction(std::move(action));
             doc->CommitUndoStep();

@@ -126,8 +126,14 @@ void CChildFrame::SetZoom(int level) {
 }
 
 void CChildFrame::UpdateTitle() {
-    setWindowTitle(QString::fromStdString(
-        ChildFrameTitle(m_doc ? m_doc->GetTitle() : std::string(), m_view->GetZoom())));
+    // "[*]" shows as "*" while the window is marked modified, and as nothing otherwise.
+    setWindowTitle(QString::fromStdString(ChildFrameTitle(m_doc ? m_doc->GetTitle() : std::string(),
+                                                          m_view->GetZoom())) +
+                   "[*]");
+}
+
+void CChildFrame::UpdateModified() {
+    setWindowModified(m_doc && m_doc->IsModified());
 }
 
 void CChildFrame::register_commands() {

@@ -61,8 +61,11 @@ class CChildFrame : public QWidget, public platform::MessageTarget, public platf
     void SetThumbnailSize(int size);
     /// Sets the view's zoom level and the title.
     void SetZoom(int level);
-    /// The document's title with the zoom.
+    /// The document's title with the zoom, and the place of the modified mark.
     void UpdateTitle();
+    /// Marks the title while the document holds unsaved changes.
+    void UpdateModified();
+    CAnmDoc* GetDocument() const { return m_doc; }
 
   private:
     void register_commands();

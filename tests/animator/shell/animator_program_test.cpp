@@ -3,6 +3,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSpinBox>
@@ -304,6 +307,136 @@ TEST_F(AnimatorProgram, HelpOpensTheMainWindowsPageOrSaysNoneIsInstalled) {
     EXPECT_EQ(opened, std::vector<fs::path>{folder_ / "help" / "contents.md"});
     help.set_folder(saved_folder);
     help.set_opener([](const fs::path&) { return false; });
+}
+
+TEST_F(AnimatorProgram, OpeningAnOpenFileShowsItsWindowAgain) {
+    const fs::path source = write_source();
+    const fs::path link = folder_ / "link.gif";
+    fs::create_symlink(source, link);
+    CAnmApp app;
+    app.SetPrompts(prompts(folder_ / "unused.gif"));
+    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(source.string())}));
+    CAnmDoc* first = app.GetActive().doc;
+    ASSERT_NE(app.OnFileNew(), nullptr);
+    ASSERT_NE(app.GetActive().doc, first);
+    // By the same path and through a link to the file: one window, now active again.
+    for (const fs::path& path : {source, link}) {
+        const int open = app.GetDocumentCount();
+        EXPECT_EQ(app.OpenDocumentFile(path), first);
+        EXPECT_EQ(app.GetDocumentCount(), open);
+        EXPECT_EQ(app.GetActive().doc, first);
+        ASSERT_NE(app.OnFileNew(), nullptr);
+    }
+}
+
+TEST_F(AnimatorProgram, TheWindowMenuListsTheAnimationsAndMarksChangedOnes) {
+    CAnmApp app;
+    app.SetPrompts(prompts(folder_ / "unused.gif"));
+    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(write_source().string())}));
+    CAnmDoc* source = app.GetActive().doc;
+    CAnmDoc* fresh = app.OnFileNew();
+    ASSERT_NE(fresh, nullptr);
+    CMainFrame& frame = *app.GetMainFrame();
+    frame.OnIdle();
+    QStringList texts = frame.GetWindowListTexts();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0], "&1 source.gif");
+    EXPECT_EQ(texts[1], "&2 " + QString::fromStdString(fresh->GetTitle()));
+
+    // A change marks the title; choosing the entry activates the window.
+    make_current(*fresh, 0);
+    ASSERT_TRUE(app.GetRouter().Execute(ID_ANM_INSERT_COMMENTS));
+    frame.OnIdle();
+    texts = frame.GetWindowListTexts();
+    EXPECT_EQ(texts[1], "&2 " + QString::fromStdString(fresh->GetTitle()) + "*");
+    EXPECT_EQ(texts[0], "&1 source.gif");
+    for (QAction* action : frame.menuBar()->actions()[4]->menu()->actions())
+        if (action->text() == texts[0]) action->trigger();
+    EXPECT_EQ(app.GetActive().doc, source);
+    EXPECT_EQ(frame.GetMdiArea()->activeSubWindow()->windowTitle(), "source.gif[*]");
+}
+
+TEST_F(AnimatorProgram, TheSaveMessageLastsUntilAnotherAnimationOrAChange) {
+    const fs::path saved = folder_ / "saved.gif";
+    CAnmApp app;
+    app.SetPrompts(prompts(saved));
+    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(write_source().string())}));
+    CMainFrame& frame = *app.GetMainFrame();
+    CAnmDoc& doc = *app.GetActive().doc;
+    const QString idle = "Press [F1] key to show help.";
+    ASSERT_TRUE(app.SaveActive(true));
+    const QString message = "Save " + QString::number(fs::file_size(saved)) + " byte data.";
+    frame.OnIdle();
+    EXPECT_EQ(frame.GetStatusText(), message);
+    // A change of the saved animation ends it.
+    make_current(doc, 1);
+    ASSERT_TRUE(app.GetRouter().Execute(ID_ANM_DELETE));
+    frame.OnIdle();
+    EXPECT_EQ(frame.GetStatusText(), idle);
+    // So does another animation.
+    ASSERT_TRUE(app.SaveActive(false));
+    frame.OnIdle();
+    EXPECT_TRUE(frame.GetStatusText().startsWith("Save "));
+    ASSERT_NE(app.OnFileNew(), nullptr);
+    frame.OnIdle();
+    EXPECT_EQ(frame.GetStatusText(), idle);
+}
+
+TEST_F(AnimatorProgram, BadFilesSayWhatIsWrong) {
+    const auto write = [&](const std::string& name, const std::string& content) {
+        std::ofstream(folder_ / name, std::ios::binary) << content;
+        return folder_ / name;
+    };
+    // A screen far beyond what the views can draw.
+    CAnmDoc huge;
+    anm_view_test::MakeThreeFrames(huge);
+    huge.GetAttributeFrame()->SetWidth(65535);
+    huge.GetAttributeFrame()->SetHeight(65535);
+    ASSERT_TRUE(huge.FileSaveAs(folder_ / "huge.gif"));
+    QImage png(4, 4, QImage::Format_RGB32);
+    png.fill(Qt::red);
+    ASSERT_TRUE(png.save(QString::fromStdString((folder_ / "picture.gif").string()), "PNG"));
+    const std::pair<fs::path, const char*> cases[] = {
+        {write("empty.gif", ""), "The file is empty."},
+        {write("notes.gif", "These are notes, not a picture at all, honestly."),
+         "It is not a GIF file."},
+        {folder_ / "picture.gif", "It is a PNG picture, not a GIF animation"},
+        {write("header.gif", "GIF89a\x10"), "It is a GIF file that ends before its first frame."},
+        {folder_ / "huge.gif", "Its logical screen of 65535 x 65535 pixels is larger than the "
+                               "animator can show"},
+    };
+    CAnmApp app;
+    app.SetPrompts(prompts(folder_ / "unused.gif"));
+    ASSERT_TRUE(app.InitInstance({"Animator"}));
+    const int documents = app.GetDocumentCount();
+    for (const auto& [path, reason] : cases) {
+        messages_.clear();
+        EXPECT_EQ(app.OpenDocumentFile(path), nullptr) << path;
+        ASSERT_EQ(messages_.size(), 1u) << path;
+        EXPECT_TRUE(messages_[0].startsWith("Failed to load the file " +
+                                            QString::fromStdString(path.string())));
+        EXPECT_TRUE(messages_[0].contains(reason)) << messages_[0].toStdString();
+    }
+    EXPECT_EQ(app.GetDocumentCount(), documents);
+
+    // A file cut inside the picture data of its last frame opens with what was read, and
+    // says so.
+    CAnmDoc large;
+    std::vector<std::unique_ptr<ImageFrame>> frames;
+    frames.push_back(anm_view_test::ColourFrame(nullptr, 200, 200, 1, 0, 0));
+    frames.push_back(anm_view_test::ColourFrame(nullptr, 200, 200, 2, 0, 0));
+    anm_view_test::MakeAnimation(large, 200, 200, std::move(frames));
+    ASSERT_TRUE(large.FileSaveAs(folder_ / "large.gif"));
+    const auto whole = read_bytes(folder_ / "large.gif");
+    const fs::path cut =
+        write("cut.gif", std::string(whole.begin(), whole.end() - (whole.size() / 5)));
+    messages_.clear();
+    CAnmDoc* opened = app.OpenDocumentFile(cut);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetImageFrameCount(), 2);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_TRUE(messages_[0].contains("is damaged: it ends early")) << messages_[0].toStdString();
+    EXPECT_TRUE(messages_[0].contains("The 2 image frames read before the cut were kept"));
 }
 
 TEST(PropertiesBar, DroppingALocalPaletteWithoutAGlobalOneAdoptsIt) {

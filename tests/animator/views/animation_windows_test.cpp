@@ -162,7 +162,7 @@ TEST_F(AnimationWindows, TrackerMovesTheFrameAsOneUndoStep) {
     MakeAnimation(doc, 120, 90, std::move(frames));
     Open();
     frame->SetZoom(-2); // 1/3
-    EXPECT_EQ(frame->windowTitle().toStdString(), "Untitled (1/3x)");
+    EXPECT_EQ(frame->windowTitle().toStdString(), "Untitled (1/3x)[*]");
     QTest::mouseClick(Player(), Qt::LeftButton, {}, QPoint(5, 5));
     QCoreApplication::processEvents(); // the player posts the click to the view
     ASSERT_EQ(View()->GetShownWindow(), CAnmView::shownCanvas);
@@ -272,9 +272,9 @@ TEST_F(AnimationWindows, ChildFrameCommands) {
     EXPECT_EQ(frame->GetThumbnailSize(), 80);
     frame->OnCommand(ID_ZOOM_IN_2);
     EXPECT_EQ(View()->GetZoom(), 1);
-    EXPECT_EQ(frame->windowTitle().toStdString(), "Untitled (2x)");
+    EXPECT_EQ(frame->windowTitle().toStdString(), "Untitled (2x)[*]");
     frame->OnCommand(ID_ZOOM_ACTUAL);
-    EXPECT_EQ(frame->windowTitle().toStdString(), "Untitled");
+    EXPECT_EQ(frame->windowTitle().toStdString(), "Untitled[*]");
     EXPECT_EQ(ChildFrameTitle("a.gif", -3), "a.gif (1/4x)");
     View()->SetZoom(4);
     EXPECT_EQ(View()->GetZoom(), 0);
