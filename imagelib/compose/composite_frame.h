@@ -23,6 +23,15 @@ struct CompositeBlock {
     const uint32_t* src_row(int32_t j) const { return src->pixels(sy + j) + sx; }
     const uint32_t* src_alpha_row(int32_t j) const { return src_alpha->pixels(sy + j) + sx; }
 
+    /// args (a kernel's record with dst, dst_alpha, src and src_alpha) at row j.
+    template <class Args> Args at_row(Args args, int32_t j) const {
+        args.dst = dst_row(j);
+        args.dst_alpha = dst_alpha_row(j);
+        args.src = src_row(j);
+        args.src_alpha = src_alpha_row(j);
+        return args;
+    }
+
     /// Whether rows may run in any order: no image the block writes is one it reads (an
     /// image composited onto itself reads rows that other rows write).
     bool rows_independent() const {

@@ -214,15 +214,9 @@ int dCompositeImage(dDirectImage* dst, dDirectImage* dst_alpha, int x, int y, in
     args.only_where_alpha = only_where_alpha && mask_op >= dMaskOver && mask_op <= dMaskReplace;
     // Dissolve draws from the one random sequence row after row.
     const bool parallel = mode != dCompositeDissolve;
-    const int rc = dForEachBlockRow(block, src, dCompositeProgressId, parallel,
-                                    [&block, &args, kernel](int j) {
-                                        RowArgs row = args;
-                                        row.dst = block.dst_row(j);
-                                        row.dst_alpha = block.dst_alpha_row(j);
-                                        row.src = block.src_row(j);
-                                        row.src_alpha = block.src_alpha_row(j);
-                                        kernel(row);
-                                    });
+    const int rc =
+        dForEachBlockRow(block, src, dCompositeProgressId, parallel,
+                         [&block, &args, kernel](int j) { kernel(block.at_row(args, j)); });
     return rc ? dCompositeFail(src, src_alpha, rc) : dOk;
 }
 

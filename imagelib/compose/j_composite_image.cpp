@@ -268,15 +268,9 @@ int dJCompositeImage(dDirectImage* dst, dDirectImage* dst_alpha, int x, int y, i
     args.sub_type = sub_type;
     // Dissolve draws from the one random sequence row after row.
     const bool parallel = mode != dJDissolve;
-    const int rc = dForEachBlockRow(block, src, dCompositeProgressId, parallel,
-                                    [&block, &args, kernel](int j) {
-                                        RowArgs row = args;
-                                        row.dst = block.dst_row(j);
-                                        row.dst_alpha = block.dst_alpha_row(j);
-                                        row.src = block.src_row(j);
-                                        row.src_alpha = block.src_alpha_row(j);
-                                        kernel(row, 0);
-                                    });
+    const int rc =
+        dForEachBlockRow(block, src, dCompositeProgressId, parallel,
+                         [&block, &args, kernel](int j) { kernel(block.at_row(args, j), 0); });
     return rc ? dCompositeFail(src, src_alpha, rc) : dOk;
 }
 
