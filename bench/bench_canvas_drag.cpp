@@ -13,6 +13,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <vector>
+
+#include "bench_defaults.h"
 
 #include "composer/canvas/composer_view.h"
 #include "composer/document/com_image.h"
@@ -68,9 +72,15 @@ struct Scene {
     CComImage* picture = nullptr;
 };
 
-Scene& scene() {
-    static Scene instance;
+// The scene's widgets must go before the application object: main ends it at its close.
+std::unique_ptr<Scene>& scene_holder() {
+    static std::unique_ptr<Scene> instance;
     return instance;
+}
+
+Scene& scene() {
+    if (!scene_holder()) scene_holder() = std::make_unique<Scene>();
+    return *scene_holder();
 }
 
 /// Drags from a handle along 60 steps of (dx, dy) each, or for the rotation around the
@@ -115,8 +125,11 @@ BENCHMARK(BM_DragRotate)->UseManualTime()->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args = with_bench_defaults(argc, argv);
+    int count = int(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    scene_holder().reset();
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 
+#include "bench_defaults.h"
 #include "quor105.h"
 #include "run_medians.h"
 
@@ -172,8 +173,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::vector<char*> args = with_bench_defaults(argc, argv);
+    int count = int(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     images();
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,7 +1,7 @@
 #pragma once
 // The filter cases that bench_effects_1 and peer_effects_1 time on a 4000 x 3000 image,
 // single-threaded: the 3 x 3 and 5 x 5 per-channel medians, the Gaussian blur of sigma 5
-// (radius 10) and the unsharp mask of radius 2.
+// (radius 10), the box blurs of radius 2, 5 and 10 and the unsharp mask of radius 2.
 
 #include <benchmark/benchmark.h>
 
@@ -40,17 +40,20 @@ inline void median5x5(benchmark::State& state) {
 }
 
 // The blur works in place: each run blurs a fresh copy of the source.
-inline void gaussian(benchmark::State& state) {
+inline void blur(benchmark::State& state, int radius, dBlurType type) {
     dDirectImage image;
     resize_bench::make_destination(image, source().width(), source().height());
     for (auto _ : state) {
         state.PauseTiming();
         dCopyImage(&image, &source(), dChannelAlpha | dChannelRed | dChannelGreen | dChannelBlue);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(
-            dBlurImage(&image, kGaussianRadius, kGaussianRadius, dBlurGaussian));
+        benchmark::DoNotOptimize(dBlurImage(&image, radius, radius, type));
     }
     state.SetItemsProcessed(state.iterations() * int64_t(source().width()) * source().height());
+}
+
+inline void gaussian(benchmark::State& state) {
+    blur(state, kGaussianRadius, dBlurGaussian);
 }
 
 inline void unsharp(benchmark::State& state) {

@@ -1,7 +1,8 @@
-// The medians, the Gaussian blur and the unsharp mask beside OpenCV on the same 4000 x 3000
-// pixels, both single-threaded: medianBlur 3 and 5, GaussianBlur of sigma 5 over 21 taps and
-// filter2D with the unsharp mask's 5 x 5 kernel, all with replicated edges. After the runs
-// the program prints each pair's times and the ratio ours / OpenCV.
+// The medians, the Gaussian and box blurs and the unsharp mask beside OpenCV on the same
+// 4000 x 3000 pixels, both single-threaded: medianBlur 3 and 5, GaussianBlur of sigma 5 over
+// 21 taps, blur over boxes of radius 2, 5 and 10, and filter2D with the unsharp mask's 5 x 5
+// kernel, all with replicated edges. After the runs the program prints each pair's times and the
+// ratio ours / OpenCV.
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -52,6 +53,16 @@ void BM_OpenCV_Gaussian(benchmark::State& s) {
     });
 }
 
+template <int Radius> void BM_Ours_Box(benchmark::State& s) {
+    blur(s, Radius, dBlurBox);
+}
+template <int Radius> void BM_OpenCV_Box(benchmark::State& s) {
+    opencv(s, [](const cv::Mat& src, cv::Mat& dst) {
+        cv::blur(src, dst, cv::Size(2 * Radius + 1, 2 * Radius + 1), cv::Point(-1, -1),
+                 cv::BORDER_REPLICATE);
+    });
+}
+
 void BM_Ours_Unsharp(benchmark::State& s) {
     unsharp(s);
 }
@@ -70,12 +81,19 @@ BENCHMARK(BM_Ours_Median5x5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_Median5x5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_Gaussian)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_Gaussian)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_Box<2>)->Name("BM_Ours_Box2")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_Box<2>)->Name("BM_OpenCV_Box2")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_Box<5>)->Name("BM_Ours_Box5")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_Box<5>)->Name("BM_OpenCV_Box5")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_Box<10>)->Name("BM_Ours_Box10")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_Box<10>)->Name("BM_OpenCV_Box10")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_Unsharp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_Unsharp)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return RunWithPeerRatios(argc, argv, "OpenCV",
-                             {"Median3x3", "Median5x5", "Gaussian", "Unsharp"});
+    return RunWithPeerRatios(
+        argc, argv, "OpenCV",
+        {"Median3x3", "Median5x5", "Gaussian", "Box2", "Box5", "Box10", "Unsharp"});
 }

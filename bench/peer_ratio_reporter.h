@@ -10,17 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_defaults.h"
 #include "run_medians.h"
 
-class PeerRatioReporter : public benchmark::ConsoleReporter {
+class PeerRatioReporter : public MedianConsoleReporter {
   public:
     PeerRatioReporter(std::string peer, std::vector<std::string> cases)
         : peer_(std::move(peer)), cases_(std::move(cases)) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        medians_.add(runs);
-    }
 
     void print_ratios() const {
         std::printf("\n%-16s %10s %10s %8s\n", "case", "ours ms", (peer_ + " ms").c_str(), "ratio");
@@ -36,16 +32,14 @@ class PeerRatioReporter : public benchmark::ConsoleReporter {
   private:
     std::string peer_;
     std::vector<std::string> cases_;
-    RunMedians medians_;
 };
 
-/// The main of a peer benchmark program.
+/// The main of a peer benchmark program: five repetitions unless told otherwise, the build
+/// type printed.
 inline int RunWithPeerRatios(int argc, char** argv, const std::string& peer,
                              const std::vector<std::string>& cases) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     PeerRatioReporter reporter(peer, cases);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!run_benchmarks(argc, argv, reporter)) return 1;
     reporter.print_ratios();
     benchmark::Shutdown();
     return 0;

@@ -53,3 +53,15 @@ class RunMedians {
     std::map<std::string, Median> medians_;
     std::vector<std::string> order_;
 };
+
+/// The console's report, with every run's median kept for a table printed afterwards.
+class MedianConsoleReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        medians_.add(runs);
+    }
+
+  protected:
+    RunMedians medians_;
+};

@@ -567,6 +567,26 @@ def wmf_seeds():
                emf_record(84, (0, 0, 0, 0, 1, 0, 0, 1, 6, 2, 76, 0, 0, 0, 0, 0, 0), text_w),
                emf_record(81, (0, 0, 0, 0, 0, 0, 0, 0, 2, 1, 80, 40, 120, 8, 0, 0xCC0020, 8, 4),
                           dib[:40] + dib[40:])]))
+    mono = struct.pack("<IiiHHIIiiII", 40, 2, 2, 1, 1, 0, 8, 0, 0, 2, 0)
+    mono += struct.pack("<II", 0, 0xFFFFFF) + struct.pack("<II", 0x80, 0x40)
+    region = struct.pack("<hhIhhh4h", 0, 6, 0, 0, 1, 4, 0, 0, 8, 8)
+    region += struct.pack("<8h", 4, 0, 4, 0, 2, 4, 6, 4)  # one band of two spans
+    write("wmf", "windows_pattern_region",
+          wmf([wmf_record(0x020C, (8, 8)), wmf_record(0x0209, (0x00FF, 0)),
+               wmf_record(0x0142, raw=struct.pack("<HH", 3, 0) + mono),
+               wmf_record(0x012D, (0,)), wmf_record(0x06FF, raw=region),
+               wmf_record(0x012C, (1,)), wmf_record(0x0220, (1, 1)),
+               wmf_record(0x041B, (8, 8, 0, 0))]))
+    rects = struct.pack("<8i", 0, 0, 2, 2, 4, 0, 6, 2)
+    checker = struct.pack("<IiiHHIIiiII", 40, 2, 2, 1, 24, 0, 16, 0, 0, 0, 0)
+    checker += bytes([0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0])
+    write("wmf", "enhanced_pattern_region",
+          emf([emf_record(94, (1, 0, 32, 40, 72, 16), checker),
+               emf_record(93, (2, 0, 32, 48, 80, 8), mono), emf_record(37, (1,)),
+               emf_record(75, (64, 5, 32, 1, 2, 32, 0, 0, 6, 2), rects),
+               emf_record(26, (1, 1)), emf_record(43, (0, 0, 8, 8)), emf_record(37, (2,)),
+               emf_record(75, (64, 4, 32, 1, 2, 32, 0, 0, 6, 2), rects),
+               emf_record(42, (0, 0, 8, 8)), emf_record(75, (0, 5))]))
 
 
 def zub_command_seeds():

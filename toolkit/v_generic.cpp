@@ -87,17 +87,28 @@ vImage* take_from_file(dImageFile& file, int hint, bool use_flags) {
     return held;
 }
 
-// The colour type of PNG files whose pixels are grey levels with an alpha each.
+// The colour types of PNG files whose pixels are grey levels, alone or with an alpha each.
+constexpr int png_grey = 0;
 constexpr int png_grey_alpha = 4;
 
-/// A new toolkit image holding a grey + alpha file as true colour. The file's pseudo image
-/// carries each pixel's alpha in its high byte, which a palette image (one alpha per entry,
-/// and no free entry among 256 grey levels) cannot keep.
-vImage* take_grey_alpha(const dImageFile& file) {
+/// Whether the file's pseudo image carries an alpha in each pixel: grey + alpha files, and
+/// 16-bit grey files with a transparent key, which the library can only compare while it
+/// still sees whole samples and so hands over as grey + alpha.
+bool png_pixels_carry_alpha(const dPNGImageFile& file) {
+    const dImage* image = file.image();
+    if (!image || image->type() != dPseudoImageType) return false;
+    return file.color_type() == png_grey_alpha ||
+           (file.color_type() == png_grey && file.bit_depth() == 16 && file.valid_tRNS());
+}
+
+} // namespace
+
+vImage* vImageWithPixelAlpha(const dImageFile& file) {
     const dImage* image = file.image();
     if (!image || image->type() != dPseudoImageType || !image->colormap()) return nullptr;
     const auto& pseudo = *static_cast<const dPseudoImage*>(image);
     const dColormap& map = *pseudo.colormap();
+    if (map.size() < 1) return nullptr;
     const int w = pseudo.width(), h = pseudo.height();
     auto direct = std::make_unique<dDirectImage>();
     if (direct->set_dimension(w, h, nullptr) != 0) return nullptr;
@@ -115,8 +126,6 @@ vImage* take_grey_alpha(const dImageFile& file) {
     direct.release();
     return held.release();
 }
-
-} // namespace
 
 bool vRegisterLoaderReader(int format, vPathReader path, vMemoryReader memory) {
     if (format < 0 || format >= vLoaderFormatCount) return false;
@@ -340,7 +349,7 @@ bool vGeneric::read_png(const char* path, const unsigned char* data, int size) {
         return false;
     }
     vImage* held =
-        file.color_type() == png_grey_alpha ? take_grey_alpha(file) : take_from_file(file, 0, true);
+        png_pixels_carry_alpha(file) ? vImageWithPixelAlpha(file) : take_from_file(file, 0, true);
     return take(held, props, vFilePNG);
 }
 

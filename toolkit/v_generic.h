@@ -63,6 +63,10 @@ std::pair<vPathReader, vMemoryReader> vBoundLoaderReaders(int format);
 /// over (the file gives up its ownership), a palette image copied with the transparency hint and,
 /// when use_flags is set, the colormap's flags as transparency. Null on failure.
 vImage* vImageFromFile(dImageFile& file, int hint, bool use_flags);
+/// A new true-colour toolkit image of a file's pseudo image whose pixels carry their own
+/// alpha in their high byte (grey + alpha files), which a palette image, one alpha per
+/// entry, cannot keep. The file keeps its image. Null on failure or for another image.
+vImage* vImageWithPixelAlpha(const dImageFile& file);
 
 /// Binds readers when a static object of this type is constructed.
 struct vLoaderReaderRegistration {

@@ -1,6 +1,7 @@
 // The loader's TIFF reader: page 0 of a TIFF or layered file through the library's TIFF
 // file class, extra samples taken as alpha, with the file's records as properties.
 
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -17,18 +18,31 @@ namespace {
 // The kind the loader records for TIFF files.
 constexpr int kTiffKind = 5;
 
+// Whether a pseudo image's pixels carry an alpha below opaque: pages of grey or palette
+// samples with an extra sample put it in each pixel's high byte, other pages 0xFF.
+bool has_pixel_alpha(const dPseudoImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const uint16_t* row = image.pixels(y);
+        for (int x = 0; x < image.width(); ++x)
+            if (row[x] >> 8 != 0xFF) return true;
+    }
+    return false;
+}
+
 // The file's image as a toolkit image: a true-colour image is taken over, a pseudo image
-// copied as a palette image. Null on failure.
+// copied as a palette image, or as true colour when its pixels carry their own alpha.
+// Null on failure.
 vImage* take_image(dTIFImageFile& file) {
     dImage* image = file.image();
     if (!image) return nullptr;
     auto held = std::unique_ptr<vImage>(new (std::nothrow) vImage);
     if (!held) return nullptr;
     const int w = image->width(), h = image->height();
-    if (image->color_class() == dPseudoImageClass)
-        return held->set_image(static_cast<const dPseudoImage*>(image), 0, false, 0, 0, w, h)
-                   ? held.release()
-                   : nullptr;
+    if (image->color_class() == dPseudoImageClass) {
+        const auto* pseudo = static_cast<const dPseudoImage*>(image);
+        if (has_pixel_alpha(*pseudo)) return vImageWithPixelAlpha(file);
+        return held->set_image(pseudo, 0, false, 0, 0, w, h) ? held.release() : nullptr;
+    }
     if (!file.remove_image_ownership(false)) return nullptr;
     if (held->set_image(static_cast<dDirectImage*>(image), 0, 0, 0, w, h)) return held.release();
     dDestroyImage(image);

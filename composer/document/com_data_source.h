@@ -7,7 +7,9 @@
 //
 // Formats travel as MIME types: the registered private formats under their names (see
 // platform/clipboard_format.h), the standard Windows formats under the same scheme with
-// their names ("CF_DIB", "CF_METAFILEPICT"), and dropped files as a "text/uri-list".
+// their names ("CF_DIB", "CF_METAFILEPICT"), and dropped files as a "text/uri-list". Pictures
+// that other programs copy arrive as picture files under their own types ("image/png",
+// "image/bmp", "image/jpeg" and the like), which paste takes as it takes a DIB.
 
 #include <QByteArray>
 #include <QMimeData>

@@ -185,7 +185,8 @@ class CComposerDoc : public platform::CDocument {
     /// Whether the data offers a format that `Paste` reads.
     static bool CanPaste(const QMimeData* data);
     /// Adds what the data holds by the first format it offers of: object list, metafile
-    /// picture, native image, DIB, file list, gallery item, colour. With a drop context the
+    /// picture, native image, DIB, another program's picture (PNG, BMP, GIF, TIFF, JPEG),
+    /// file list, gallery item, colour. With a drop context the
     /// new objects are centred on its point, else placed at the canvas origin; one undo step.
     /// False, with nothing changed, when no format is offered or its data does not read.
     bool Paste(const QMimeData* data, const ComDropContext* context);

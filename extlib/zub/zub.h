@@ -48,6 +48,11 @@ int ZUB_EffectBySize(const char* command, const unsigned char* const* planes, in
                      int src_height, unsigned char* dst, int dst_width, int dst_height,
                      const ZUB_Progress* progress);
 
+/** Sets how many threads the effects run on from the next call: 1 runs every effect on the
+ *  calling thread, 0 (or less) goes back to the environment variable "QUOR_THREADS", else
+ *  the processors this process may use. The results are the same bytes for every count. */
+void ZUB_SetThreadCount(int count);
+
 #ifdef __cplusplus
 }
 #endif

@@ -151,7 +151,8 @@ int blur_motion(const Command& c, const Job& job) {
     if (!job.progress->begin(static_cast<long long>(c.i[1]) * job.height))
         return ZUB_ERROR_CANCELLED;
     for (int repeat = 0; repeat < c.i[1]; ++repeat) {
-        for (int y = 0; y < job.height; ++y) {
+        // Each row of out is read from image alone: the rows run over row bands.
+        const auto row = [&](int y) {
             for (int x = 0; x < job.width; ++x) {
                 double sum[4] = {}, px[4];
                 for (int k = 0; k < samples; ++k) {
@@ -163,8 +164,14 @@ int blur_motion(const Command& c, const Job& job) {
                 for (int ch = 0; ch < 4; ++ch)
                     out.at(x, y)[ch] = float(sum[ch] / samples);
             }
-            if (!job.progress->step()) return ZUB_ERROR_CANCELLED;
-        }
+        };
+        const auto band = [](void* context, int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                (*static_cast<decltype(row)*>(context))(y);
+        };
+        if (!run_row_bands(job.height, band, const_cast<void*>(static_cast<const void*>(&row)),
+                           *job.progress, (long long)job.width * samples))
+            return ZUB_ERROR_CANCELLED;
         std::swap(image, out);
     }
     store_float(image, job, true);

@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "zub/zub.h"
+#include "zub/zub_rows.h"
 
 namespace zub {
 
@@ -55,14 +57,19 @@ struct Job {
 };
 
 /// Runs row(y) for every row of the job with one progress step each, after a report of
-/// current 0 over height units. ZUB_OK, or ZUB_ERROR_CANCELLED when the caller stopped it.
+/// current 0 over height units: over row bands on several threads (zub_rows.h), so row
+/// must write only row y of the destination. ZUB_OK, or ZUB_ERROR_CANCELLED when the
+/// caller stopped it.
 template <class RowFn> int each_row(const Job& job, RowFn&& row) {
     if (!job.progress->begin(job.height)) return ZUB_ERROR_CANCELLED;
-    for (int y = 0; y < job.height; ++y) {
-        row(y);
-        if (!job.progress->step()) return ZUB_ERROR_CANCELLED;
-    }
-    return ZUB_OK;
+    using Body = std::remove_reference_t<RowFn>;
+    const auto band = [](void* context, int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            (*static_cast<Body*>(context))(y);
+    };
+    void* context = const_cast<void*>(static_cast<const void*>(&row));
+    return run_row_bands(job.height, band, context, *job.progress, job.width) ? ZUB_OK
+                                                                              : ZUB_ERROR_CANCELLED;
 }
 
 /// Clamps v to 0..255 after rounding to nearest.

@@ -6,6 +6,7 @@
 #include "compose/over_kernels.h"
 #include "core/model/cpu_features.h"
 #include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
 
 namespace {
 
@@ -52,8 +53,9 @@ int run_blend(Image* image, int x, int y, int32_t w, int32_t h, RowFn&& row) {
     image->reset_error();
     Block b;
     if (!clip_block(image, x, y, w, h, b)) return image->set_error(dErrBadSize);
-    return dForEachRow(image, image->monitor_arg(), dCompositeProgressId, b.h + 1, b.y, b.h,
-                       [&](int row_y) { row(image->pixels(row_y) + b.x, b.w); });
+    return dParallelForEachRow(
+        image, image->monitor_arg(), dCompositeProgressId, b.h + 1, b.y, b.h,
+        [&](int row_y) { row(image->pixels(row_y) + b.x, b.w); }, b.w);
 }
 
 } // namespace

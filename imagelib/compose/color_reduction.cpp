@@ -5,6 +5,7 @@
 #include "compose/octree_colormap.h"
 #include "core/model/fixed_colormaps.h"
 #include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
 
 namespace {
 
@@ -18,16 +19,18 @@ int reduce_onto(dPseudoImage* dst, const dDirectImage* src, const dColormap& map
         return src->set_error(dErrBadSize);
     if (int rc = dst->set_colormap(map)) return src->set_error(rc);
     const int32_t w = src->width();
-    return dForEachRow(src, src->monitor_arg(), progress_id, src->height() + 1, 0, src->height(),
-                       [&](int y) {
-                           const uint32_t* in = src->pixels(y);
-                           uint16_t* out = dst->pixels(y);
-                           for (int32_t x = 0; x < w; ++x) {
-                               const uint32_t p = in[x];
-                               const int i = index(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
-                               out[x] = uint16_t((p >> 16 & 0xFF00) | (i & 0xFF));
-                           }
-                       });
+    return dParallelForEachRow(
+        src, src->monitor_arg(), progress_id, src->height() + 1, 0, src->height(),
+        [&](int y) {
+            const uint32_t* in = src->pixels(y);
+            uint16_t* out = dst->pixels(y);
+            for (int32_t x = 0; x < w; ++x) {
+                const uint32_t p = in[x];
+                const int i = index(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
+                out[x] = uint16_t((p >> 16 & 0xFF00) | (i & 0xFF));
+            }
+        },
+        w);
 }
 
 template <class InPlace> dPseudoImage* create_reduced(const dDirectImage* src, InPlace&& in_place) {

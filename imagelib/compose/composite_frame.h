@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "core/model/image.h"
+#include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
 
 /// The clipped block of a composite and where each of its images is addressed. A missing
 /// alpha image is replaced by the image it stands beside.
@@ -20,7 +22,28 @@ struct CompositeBlock {
     uint32_t* dst_alpha_row(int32_t j) const { return dst_alpha->pixels(y + j) + x; }
     const uint32_t* src_row(int32_t j) const { return src->pixels(sy + j) + sx; }
     const uint32_t* src_alpha_row(int32_t j) const { return src_alpha->pixels(sy + j) + sx; }
+
+    /// Whether rows may run in any order: no image the block writes is one it reads (an
+    /// image composited onto itself reads rows that other rows write).
+    bool rows_independent() const {
+        const void* written[] = {dst, dst_alpha};
+        for (const void* w : written)
+            if (w == src || w == src_alpha) return false;
+        return true;
+    }
 };
+
+/// Runs row(j) for the block's rows with the compositing progress protocol on src's monitor:
+/// over row bands on the library's threads where parallel is set and the rows are
+/// independent, else in order on the calling thread.
+template <class RowFn>
+int dForEachBlockRow(const CompositeBlock& block, const dDirectImage* src, int progress_id,
+                     bool parallel, RowFn&& row) {
+    if (parallel && block.rows_independent())
+        return dParallelForEachRow(src, src->monitor_arg(), progress_id, block.h, 0, block.h, row,
+                                   block.w);
+    return dForEachRow(src, src->monitor_arg(), progress_id, block.h, 0, block.h, row);
+}
 
 /// Puts code into the status of src, and of src_alpha when that is another image; returns it.
 int dCompositeFail(const dDirectImage* src, const dDirectImage* src_alpha, int code);

@@ -212,14 +212,17 @@ int dCompositeImage(dDirectImage* dst, dDirectImage* dst_alpha, int x, int y, in
     args.opacity = opacity;
     args.mask_op = mask_op;
     args.only_where_alpha = only_where_alpha && mask_op >= dMaskOver && mask_op <= dMaskReplace;
-    const int rc =
-        dForEachRow(src, src->monitor_arg(), dCompositeProgressId, block.h, 0, block.h, [&](int j) {
-            args.dst = block.dst_row(j);
-            args.dst_alpha = block.dst_alpha_row(j);
-            args.src = block.src_row(j);
-            args.src_alpha = block.src_alpha_row(j);
-            kernel(args);
-        });
+    // Dissolve draws from the one random sequence row after row.
+    const bool parallel = mode != dCompositeDissolve;
+    const int rc = dForEachBlockRow(block, src, dCompositeProgressId, parallel,
+                                    [&block, &args, kernel](int j) {
+                                        RowArgs row = args;
+                                        row.dst = block.dst_row(j);
+                                        row.dst_alpha = block.dst_alpha_row(j);
+                                        row.src = block.src_row(j);
+                                        row.src_alpha = block.src_alpha_row(j);
+                                        kernel(row);
+                                    });
     return rc ? dCompositeFail(src, src_alpha, rc) : dOk;
 }
 

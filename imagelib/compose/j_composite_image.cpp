@@ -266,14 +266,17 @@ int dJCompositeImage(dDirectImage* dst, dDirectImage* dst_alpha, int x, int y, i
     args.width = block.w;
     args.opacity = opacity;
     args.sub_type = sub_type;
-    const int rc =
-        dForEachRow(src, src->monitor_arg(), dCompositeProgressId, block.h, 0, block.h, [&](int j) {
-            args.dst = block.dst_row(j);
-            args.dst_alpha = block.dst_alpha_row(j);
-            args.src = block.src_row(j);
-            args.src_alpha = block.src_alpha_row(j);
-            kernel(args, 0);
-        });
+    // Dissolve draws from the one random sequence row after row.
+    const bool parallel = mode != dJDissolve;
+    const int rc = dForEachBlockRow(block, src, dCompositeProgressId, parallel,
+                                    [&block, &args, kernel](int j) {
+                                        RowArgs row = args;
+                                        row.dst = block.dst_row(j);
+                                        row.dst_alpha = block.dst_alpha_row(j);
+                                        row.src = block.src_row(j);
+                                        row.src_alpha = block.src_alpha_row(j);
+                                        kernel(row, 0);
+                                    });
     return rc ? dCompositeFail(src, src_alpha, rc) : dOk;
 }
 

@@ -1,5 +1,7 @@
 #include "compose/j_mode_kernels.h"
 
+#include <type_traits>
+
 #include "compose/j_composite_image.h"
 #include "compose/over_kernels.h"
 #include "compose/vector_lanes.h"
@@ -127,17 +129,23 @@ QUOR_AVX2 int32_t mode_row(uint32_t* dst, const uint32_t* src, int32_t count, in
         if constexpr (uses_inverse)
             l.inv =
                 trunc_div(_mm256_add_epi32(_mm256_srli_epi32(alpha, 1), set(65536)), l.new_alpha);
-        __m256i out = _mm256_slli_epi32(alpha, 24);
-        for (int shift = 0; shift < 24; shift += 8) {
-            const __m256i dc = _mm256_and_si256(_mm256_srli_epi32(d, shift), byte);
-            const __m256i sc = _mm256_and_si256(_mm256_srli_epi32(s, shift), byte);
+        // The three channels written out with constant shifts, so that their independent
+        // divisions overlap.
+        const auto channel = [&](auto shift) QUOR_AVX2 {
+            const __m256i dc = _mm256_and_si256(_mm256_srli_epi32(d, shift()), byte);
+            const __m256i sc = _mm256_and_si256(_mm256_srli_epi32(s, shift()), byte);
             __m256i r;
             if constexpr (Mmx)
                 r = packed_step<Mode>(dc, sc, l);
             else
                 r = plain_step<Mode>(dc, sc, l);
-            out = _mm256_or_si256(out, _mm256_slli_epi32(_mm256_and_si256(r, byte), shift));
-        }
+            return _mm256_slli_epi32(_mm256_and_si256(r, byte), shift());
+        };
+        const __m256i blue = channel(std::integral_constant<int, 0>{});
+        const __m256i green = channel(std::integral_constant<int, 8>{});
+        const __m256i red = channel(std::integral_constant<int, 16>{});
+        __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(alpha, 24), blue),
+                                      _mm256_or_si256(green, red));
         out = _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(l.k, _mm256_setzero_si256()));
         // The copy onto a transparent pixel always takes the plain weight.
         const __m256i kp = Mmx && sub_type == 2 ? weight<false, false>(s, op) : l.k;

@@ -6,8 +6,16 @@
 
 #include "compose/colormap_carry.h"
 #include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
 
 namespace {
+
+// Rows over the library's threads, or in order when the image is mirrored onto itself.
+template <class Image, class RowFn>
+int for_each_row(Image* dst, const Image* src, int id, int total, int rows, RowFn&& row) {
+    if (dst == src) return dForEachRow(src, src->monitor_arg(), id, total, 0, rows, row);
+    return dParallelForEachRow(src, src->monitor_arg(), id, total, 0, rows, row, src->width());
+}
 
 template <class Image> int check_mirror(const Image* dst, const Image* src) {
     if (int rc = dBeginInPlace(dst, src, dErrNoImage)) return rc;
@@ -20,18 +28,17 @@ template <class Image> int check_mirror(const Image* dst, const Image* src) {
 template <class Pixel, class Image> int mirror_h(Image* dst, const Image* src) {
     if (int rc = check_mirror(dst, src)) return rc;
     const int32_t w = src->width();
-    return dForEachRow(src, src->monitor_arg(), dMirrorHProgressId, src->height(), 0, src->height(),
-                       [&](int y) {
-                           const Pixel* in = src->template row<Pixel>(y);
-                           std::reverse_copy(in, in + w, dst->template row<Pixel>(y));
-                       });
+    return for_each_row(dst, src, dMirrorHProgressId, src->height(), src->height(), [&](int y) {
+        const Pixel* in = src->template row<Pixel>(y);
+        std::reverse_copy(in, in + w, dst->template row<Pixel>(y));
+    });
 }
 
 template <class Pixel, class Image> int mirror_v(Image* dst, const Image* src) {
     if (int rc = check_mirror(dst, src)) return rc;
     const int32_t h = src->height();
     const size_t bytes = sizeof(Pixel) * size_t(src->width());
-    return dForEachRow(src, src->monitor_arg(), dMirrorVProgressId, h, 0, h, [&](int y) {
+    return for_each_row(dst, src, dMirrorVProgressId, h, h, [&](int y) {
         std::memmove(dst->template row<Pixel>(y), src->template row<Pixel>(h - 1 - y), bytes);
     });
 }

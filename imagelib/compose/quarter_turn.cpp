@@ -5,6 +5,7 @@
 
 #include "compose/colormap_carry.h"
 #include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ template <class Pixel, class Image> int turn(Image* dst, const Image* src, int t
     const int32_t w = src->width(), h = src->height();
     const int32_t out_w = swaps_sides(type) ? h : w, out_h = swaps_sides(type) ? w : h;
     if (dst->width() != out_w || dst->height() != out_h) return src->set_error(dErrBadSize);
-    return dForEachRow(src, src->monitor_arg(), dRotate90ProgressId, h, 0, out_h, [&](int y) {
+    const auto row = [&](int y) {
         Pixel* out = dst->template row<Pixel>(y);
         switch (type) {
         case dRotate90Clockwise:
@@ -37,7 +38,12 @@ template <class Pixel, class Image> int turn(Image* dst, const Image* src, int t
         default:
             std::copy_n(src->template row<Pixel>(y), out_w, out);
         }
-    });
+    };
+    // A half turn onto the image itself reads rows that other rows write.
+    if (dst == src)
+        return dForEachRow(src, src->monitor_arg(), dRotate90ProgressId, h, 0, out_h, row);
+    return dParallelForEachRow(src, src->monitor_arg(), dRotate90ProgressId, h, 0, out_h, row,
+                               out_w);
 }
 
 template <class Image, class InPlace>

@@ -1,6 +1,7 @@
 #include "compose/resize_engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -12,6 +13,7 @@
 #endif
 
 #include "compose/interpolation.h"
+#include "core/parallel/row_bands.h"
 
 namespace {
 
@@ -266,57 +268,100 @@ QUOR_HOT void accumulate(v4f* sum, const v4f* row, float weight, bool first, int
             sum[x] += weight * row[x];
 }
 
-// Each source row is filtered across once into a ring of filtered rows that holds every row
-// one destination row needs; the destination row is the weighted sum of those rows.
+// Runs band(scratch, y0, y1) over the destination's rows on the library's threads (in order
+// on the calling thread when the image is resampled onto itself), each thread with its own
+// Scratch. Returns dOk, dErrCancelled, or dErrNoMemory when a band could not get its memory.
+template <class Scratch, class Band>
+int for_each_band(const void* dst, const void* src, int rows, int64_t row_work, dProgress& progress,
+                  Band&& band) {
+    std::atomic<bool> no_memory{false};
+    const auto guarded = [&](Scratch& scratch, int y0, int y1) {
+        if (no_memory.load(std::memory_order_relaxed)) return;
+        try {
+            band(scratch, y0, y1);
+        } catch (const std::bad_alloc&) {
+            no_memory = true;
+        }
+    };
+    const bool done =
+        dParallelRowsWithScratch<Scratch>(rows, guarded, &progress, row_work, dst == src ? 1 : 0);
+    if (no_memory) return dErrNoMemory;
+    return done ? dOk : dErrCancelled;
+}
+
+// A thread's filtered source rows: a ring that holds every row one destination row needs,
+// each tagged with the source row it holds, so it serves any band.
+struct Ring {
+    std::vector<v4f> source, rows;
+    std::vector<int32_t> held;
+    std::vector<const v4f*> slots;
+};
+
+// Each source row is filtered across once into the ring (once per thread); the destination
+// row is the weighted sum of the ring's rows.
 int resample_with_ring(dDirectImage* dst, const dDirectImage* src, const Axis& x_axis,
                        const Axis& y_axis, dProgress& progress) {
     const int in_w = src->width(), out_w = dst->width(), out_h = dst->height();
     const int slots = y_axis.taps;
-    std::vector<v4f> source(in_w), ring(size_t(slots) * out_w);
-    std::vector<int32_t> held(slots, -1);
-    std::vector<const v4f*> rows(slots);
-    for (int y = 0; y < out_h; ++y) {
-        const int32_t* index = y_axis.index.data() + size_t(y) * slots;
-        for (int k = 0; k < slots; ++k) {
-            const int32_t r = index[k];
-            // The rows of one destination row lie within `slots` consecutive source rows,
-            // so r mod slots never collides with another row in use.
-            v4f* slot = ring.data() + size_t(r % slots) * out_w;
-            if (held[r % slots] != r) {
-                to_floats(source.data(), src->pixels(r), in_w);
-                filter_row(slot, source.data(), x_axis, out_w);
-                held[r % slots] = r;
+    return for_each_band<Ring>(
+        dst, src, out_h, int64_t(out_w) * slots, progress, [&](Ring& ring, int y0, int y1) {
+            if (ring.held.empty()) {
+                ring.source.resize(size_t(in_w));
+                ring.rows.resize(size_t(slots) * out_w);
+                ring.held.assign(size_t(slots), -1);
+                ring.slots.resize(size_t(slots));
             }
-            rows[k] = slot;
-        }
-        combine_rows(dst->pixels(y), rows.data(), y_axis.weight.data() + size_t(y) * slots, slots,
-                     out_w);
-        if (!progress.step()) return dErrCancelled;
-    }
-    return dOk;
+            for (int y = y0; y < y1; ++y) {
+                const int32_t* index = y_axis.index.data() + size_t(y) * slots;
+                for (int k = 0; k < slots; ++k) {
+                    const int32_t r = index[k];
+                    // The rows of one destination row lie within `slots` consecutive source rows,
+                    // so r mod slots never collides with another row in use.
+                    v4f* slot = ring.rows.data() + size_t(r % slots) * out_w;
+                    if (ring.held[size_t(r % slots)] != r) {
+                        to_floats(ring.source.data(), src->pixels(r), in_w);
+                        filter_row(slot, ring.source.data(), x_axis, out_w);
+                        ring.held[size_t(r % slots)] = r;
+                    }
+                    ring.slots[size_t(k)] = slot;
+                }
+                combine_rows(dst->pixels(y), ring.slots.data(),
+                             y_axis.weight.data() + size_t(y) * slots, slots, out_w);
+            }
+        });
 }
 
+// A thread's rows of the streaming sums.
+struct Running {
+    std::vector<v4f> source, filtered, sum;
+};
+
 // The same sums with one running row: a source row on the border of two destination rows is
-// filtered twice, but memory stays at three rows however far the image shrinks.
+// filtered twice, but memory stays at three rows per thread however far the image shrinks.
 int resample_streaming(dDirectImage* dst, const dDirectImage* src, const Axis& x_axis,
                        const Axis& y_axis, dProgress& progress) {
     const int in_w = src->width(), out_w = dst->width(), out_h = dst->height();
-    std::vector<v4f> source(in_w), filtered(out_w), sum(out_w);
-    const v4f* sum_row = sum.data();
     const float one = 1;
-    for (int y = 0; y < out_h; ++y) {
-        const int32_t* index = y_axis.index.data() + size_t(y) * y_axis.taps;
-        const float* weight = y_axis.weight.data() + size_t(y) * y_axis.taps;
-        for (int k = 0; k < y_axis.taps; ++k) {
-            if (k > 0 && weight[k] == 0) continue; // padding adds nothing
-            to_floats(source.data(), src->pixels(index[k]), in_w);
-            filter_row(filtered.data(), source.data(), x_axis, out_w);
-            accumulate(sum.data(), filtered.data(), weight[k], k == 0, out_w);
-        }
-        combine_rows(dst->pixels(y), &sum_row, &one, 1, out_w);
-        if (!progress.step()) return dErrCancelled;
-    }
-    return dOk;
+    return for_each_band<Running>(
+        dst, src, out_h, int64_t(out_w) * y_axis.taps, progress, [&](Running& run, int y0, int y1) {
+            if (run.sum.empty()) {
+                run.source.resize(size_t(in_w));
+                run.filtered.resize(size_t(out_w));
+                run.sum.resize(size_t(out_w));
+            }
+            const v4f* sum_row = run.sum.data();
+            for (int y = y0; y < y1; ++y) {
+                const int32_t* index = y_axis.index.data() + size_t(y) * y_axis.taps;
+                const float* weight = y_axis.weight.data() + size_t(y) * y_axis.taps;
+                for (int k = 0; k < y_axis.taps; ++k) {
+                    if (k > 0 && weight[k] == 0) continue; // padding adds nothing
+                    to_floats(run.source.data(), src->pixels(index[k]), in_w);
+                    filter_row(run.filtered.data(), run.source.data(), x_axis, out_w);
+                    accumulate(run.sum.data(), run.filtered.data(), weight[k], k == 0, out_w);
+                }
+                combine_rows(dst->pixels(y), &sum_row, &one, 1, out_w);
+            }
+        });
 }
 
 int resample_separable(dDirectImage* dst, const dDirectImage* src, dResampleMode mode,
@@ -337,14 +382,15 @@ int resample_nearest(Image* dst, const Image* src, dProgress& progress) {
     std::vector<int32_t> column(out_w);
     for (int x = 0; x < out_w; ++x)
         column[x] = nearest_index(x, sx, in_w);
-    for (int y = 0; y < out_h; ++y) {
-        const Pixel* in = src->template row<Pixel>(nearest_index(y, sy, in_h));
-        Pixel* out = dst->template row<Pixel>(y);
-        for (int x = 0; x < out_w; ++x)
-            out[x] = in[column[x]];
-        if (!progress.step()) return dErrCancelled;
-    }
-    return dOk;
+    struct None {};
+    return for_each_band<None>(dst, src, out_h, out_w, progress, [&](None&, int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const Pixel* in = src->template row<Pixel>(nearest_index(y, sy, in_h));
+            Pixel* out = dst->template row<Pixel>(y);
+            for (int x = 0; x < out_w; ++x)
+                out[x] = in[column[x]];
+        }
+    });
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "compose/tone_maps.h"
 #include "core/model/operation_frame.h"
 #include "core/model/progress.h"
+#include "core/parallel/row_bands.h"
 #include "core/pixels/color_space.h"
 
 namespace {
@@ -26,15 +27,17 @@ int begin_tone(const dDirectImage* image) {
 int apply_maps(dDirectImage* image, const unsigned char* red, const unsigned char* green,
                const unsigned char* blue, int progress_id) {
     const int32_t w = image->width();
-    return dForEachRow(image, image->monitor_arg(), progress_id, image->height() + 1, 0,
-                       image->height(), [&](int y) {
-                           uint32_t* row = image->pixels(y);
-                           for (int32_t x = 0; x < w; ++x) {
-                               const uint32_t p = row[x];
-                               row[x] = (p & 0xFF000000u) | uint32_t(red[p >> 16 & 0xFF]) << 16 |
-                                        uint32_t(green[p >> 8 & 0xFF]) << 8 | blue[p & 0xFF];
-                           }
-                       });
+    return dParallelForEachRow(
+        image, image->monitor_arg(), progress_id, image->height() + 1, 0, image->height(),
+        [&](int y) {
+            uint32_t* row = image->pixels(y);
+            for (int32_t x = 0; x < w; ++x) {
+                const uint32_t p = row[x];
+                row[x] = (p & 0xFF000000u) | uint32_t(red[p >> 16 & 0xFF]) << 16 |
+                         uint32_t(green[p >> 8 & 0xFF]) << 8 | blue[p & 0xFF];
+            }
+        },
+        w);
 }
 
 // Luminance histogram with its running sums from either end: the first level from 0 up

@@ -1,10 +1,13 @@
 #include "compose/warp_image.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "compose/warp_kernels.h"
 #include "core/model/operation_frame.h"
 #include "core/model/progress.h"
+#include "core/parallel/row_bands.h"
 
 namespace {
 
@@ -281,12 +285,12 @@ class CubicRows {
 };
 
 // Warps pixel by pixel through `sample`, or whole rows through `rows` where the rows share
-// their columns. When rows may take the row path, each row is cleared to the background as it
-// is reached, and the row path writes its span itself, so each pixel is written once; else
-// all rows are cleared at first.
+// their columns. Rows run over row bands, each thread with its own shared columns and row
+// sampler; every pixel of a row is written once (cleared to the background where nothing
+// maps), so the bytes are those of one thread. A cancel clears the rows not yet reached.
 template <class Pixel, class Image, class Sample, class Rows>
 int warp(Image* dst, const Image* src, const dPoint dst_points[4], const dPoint src_points[4],
-         Pixel background, Sample sample, Rows rows) {
+         Pixel background, Sample sample, const Rows& rows) {
     if (int rc = dBeginInPlace(dst, src, dErrNoImage)) return rc;
     if (!dst_points || !src_points) return src->set_error(dErrInvalidArg);
     const dRectangle frame = frame_of(dst_points);
@@ -299,18 +303,14 @@ int warp(Image* dst, const Image* src, const dPoint dst_points[4], const dPoint 
     dVector3 step;
     m.column(0, step);
     const bool separable = !general_only && step.y == 0 && step.z == 0;
-    // One row filled pixel by pixel, the others copied from it in whole vectors.
-    const auto clear_rows = [&](int from) {
-        if (from >= frame.h) return;
-        const Pixel* first = dst->template row<Pixel>(from);
-        std::fill_n(dst->template row<Pixel>(from), frame.w, background);
-        for (int y = from + 1; y < frame.h; ++y)
-            std::memcpy(dst->template row<Pixel>(y), first, size_t(frame.w) * sizeof(Pixel));
-    };
-    if (!separable) clear_rows(0);
     const long last = long(frame.x) + frame.w - 1;
-    SharedColumns shared;
-    for (int j = 0; j < frame.h; ++j) {
+    struct Scratch {
+        SharedColumns shared;
+        std::optional<Rows> rows;
+    };
+    std::vector<unsigned char> reached;
+    std::atomic<bool> no_memory{false};
+    const auto row = [&](Scratch& scratch, int j) {
         const int y = frame.y + j;
         Pixel* out = dst->template row<Pixel>(j);
         long left, right;
@@ -320,22 +320,45 @@ int warp(Image* dst, const Image* src, const dPoint dst_points[4], const dPoint 
         dVector3 at;
         if (spanned) dTransformVector3(at, m, {float(left), float(y), 1});
         float row_v;
-        if (separable && spanned && left <= right && shared.fits(left, at, step, last, row_v)) {
-            if (shared.take_fresh()) rows.columns(shared.u());
+        if (separable && spanned && left <= right &&
+            scratch.shared.fits(left, at, step, last, row_v)) {
+            if (scratch.shared.take_fresh()) scratch.rows->columns(scratch.shared.u());
             std::fill(out, out + (left - frame.x), background);
-            rows.row(out + (left - frame.x), row_v, right - left + 1, background);
+            scratch.rows->row(out + (left - frame.x), row_v, right - left + 1, background);
             std::fill(out + (right + 1 - frame.x), out + frame.w, background);
         } else {
-            if (separable) std::fill_n(out, frame.w, background);
+            std::fill_n(out, frame.w, background);
             for (long x = left; spanned && x <= right; ++x, at.add(step, at)) {
                 const float u = at.x / at.z, v = at.y / at.z;
                 sample(out[x - frame.x], u, v);
             }
         }
-        if (!progress.step()) {
-            if (separable) clear_rows(j + 1);
-            return src->set_error(dErrCancelled);
+    };
+    const auto band = [&](Scratch& scratch, int j0, int j1) {
+        if (no_memory.load(std::memory_order_relaxed)) return;
+        try {
+            if (!scratch.rows) scratch.rows.emplace(rows);
+            for (int j = j0; j < j1; ++j) {
+                row(scratch, j);
+                reached[size_t(j)] = 1;
+            }
+        } catch (const std::bad_alloc&) {
+            no_memory = true;
         }
+    };
+    bool done = false;
+    try {
+        reached.assign(size_t(frame.h), 0);
+        // An image warped onto itself reads rows that other rows write: in order.
+        done = dParallelRowsWithScratch<Scratch>(frame.h, band, &progress, frame.w,
+                                                 static_cast<const void*>(dst) == src ? 1 : 0);
+    } catch (const std::bad_alloc&) {
+        no_memory = true;
+    }
+    if (!done || no_memory) {
+        for (int j = 0; j < frame.h && !reached.empty(); ++j)
+            if (!reached[size_t(j)]) std::fill_n(dst->template row<Pixel>(j), frame.w, background);
+        return src->set_error(no_memory ? dErrNoMemory : dErrCancelled);
     }
     progress.finish();
     return dOk;

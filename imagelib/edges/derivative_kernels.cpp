@@ -10,10 +10,7 @@ namespace {
 // Channel values of one pixel, premultiplied by its alpha, in output order.
 struct GreyValues {
     static constexpr int count = 1;
-    static void read(uint32_t px, int* v) {
-        const int a = px >> 24, r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
-        v[0] = dPremultiplied((dColTabYR[r] + dColTabYG[g] + dColTabYB[b] + 8192) >> 14, a);
-    }
+    static void read(uint32_t px, int* v) { v[0] = dDerivGreyValue(px); }
 };
 
 struct RGBValues {

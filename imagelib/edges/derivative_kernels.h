@@ -9,6 +9,7 @@
 #include "core/api/quor_api.h"
 #include "core/model/geometry.h"
 #include "core/model/image.h"
+#include "core/pixels/color_space.h"
 
 QUOR_API_BEGIN
 
@@ -46,6 +47,13 @@ dDerivKernels dSelectDerivKernels(int first_order, int second_order, int channel
 /// The alpha-premultiplied channel value c x a / 255, rounded.
 inline int dPremultiplied(int c, int a) {
     return ((c * a + 127) * 257) >> 16;
+}
+
+/// The grey value of a pixel as the grey derivatives measure it: its luminance
+/// premultiplied by its alpha.
+inline int dDerivGreyValue(uint32_t px) {
+    const int a = px >> 24, r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+    return dPremultiplied((dColTabYR[r] + dColTabYG[g] + dColTabYB[b] + 8192) >> 14, a);
 }
 
 /// The eight-neighbour Laplacian of the grey values at p, neighbours clamped to the image.

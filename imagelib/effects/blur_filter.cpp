@@ -1,6 +1,7 @@
 #include "effects/blur_filter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -11,6 +12,8 @@
 
 #include "core/model/heap_block.h"
 #include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
+#include "effects/band_progress.h"
 
 namespace {
 
@@ -189,15 +192,18 @@ __attribute__((target("avx2"))) inline __m256i widen16(const uint8_t* p) {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-__attribute__((target("avx2"))) void
-weigh_lines_avx2(const int* w, int taps, const uint8_t* const* lines, int32_t* sums, int n) {
+// The sums of sixteen bytes at a time from count 16-bit inputs, input(k, i) weighted by
+// w[k]: two inputs go through one multiply-add. The tail takes the plain loop over the taps.
+template <class Input>
+__attribute__((target("avx2"))) void weigh_avx2(const int* w, int count, Input input, int taps,
+                                                const uint8_t* const* lines, int32_t* sums, int n) {
     int i = 0;
     for (; i + 16 <= n; i += 16) {
         __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
-        for (int k = 0; k < taps; k += 2) {
-            const bool pair = k + 1 < taps;
-            const __m256i a = widen16(lines[k] + i);
-            const __m256i b = pair ? widen16(lines[k + 1] + i) : _mm256_setzero_si256();
+        for (int k = 0; k < count; k += 2) {
+            const bool pair = k + 1 < count;
+            const __m256i a = input(k, i);
+            const __m256i b = pair ? input(k + 1, i) : _mm256_setzero_si256();
             const __m256i weights = _mm256_set1_epi32((pair ? w[k + 1] : 0) << 16 | w[k]);
             low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weights));
             high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weights));
@@ -210,11 +216,39 @@ weigh_lines_avx2(const int* w, int taps, const uint8_t* const* lines, int32_t* s
     weigh_lines_plain(w, taps, lines, sums, i, n);
 }
 
+__attribute__((target("avx2"))) void
+weigh_lines_avx2(const int* w, int taps, const uint8_t* const* lines, int32_t* sums, int n) {
+    const auto input = [&](int k, int i) __attribute__((target("avx2"))) {
+        return widen16(lines[k] + i);
+    };
+    weigh_avx2(w, taps, input, taps, lines, sums, n);
+}
+
+// A symmetric kernel (w[k] = w[taps - 1 - k], as every Gaussian's) first adds the two
+// lines of each equal weight as 16-bit values (at most 510), then multiplies: half the
+// multiply-adds. The integer sums are the same in any order.
+__attribute__((target("avx2"))) void
+weigh_symmetric_avx2(const int* w, int taps, const uint8_t* const* lines, int32_t* sums, int n) {
+    const int r = taps / 2;
+    const auto folded = [&](int k, int i) __attribute__((target("avx2"))) {
+        if (k == r) return widen16(lines[r] + i);
+        return _mm256_add_epi16(widen16(lines[k] + i), widen16(lines[taps - 1 - k] + i));
+    };
+    weigh_avx2(w, r + 1, folded, taps, lines, sums, n);
+}
+
+bool symmetric(const int* w, int taps) {
+    for (int k = 0; k < taps / 2; ++k)
+        if (w[k] != w[taps - 1 - k]) return false;
+    return true;
+}
+
 #endif
 
 void weigh_lines(const int* w, int taps, const uint8_t* const* lines, int32_t* sums, int n) {
 #if defined(__x86_64__) || defined(__i386__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && symmetric(w, taps)) return weigh_symmetric_avx2(w, taps, lines, sums, n);
     if (avx2) return weigh_lines_avx2(w, taps, lines, sums, n);
 #endif
     weigh_lines_plain(w, taps, lines, sums, 0, n);
@@ -231,19 +265,21 @@ template <class Line> void sum_taps(const BlurKernel& kernel, Line line, int32_t
 }
 
 // Box sums of the 2r + 1 elements around element x, the index clamped to 0..count-1; each
-// element is a run of n bytes. start() makes the sums of element 0, slide(x) moves them from
-// element x - 1 to x.
-template <class Element> class BoxSums {
+// element is a run of n bytes. start(x) makes the sums of element x, slide(x) moves them
+// from element x - 1 to x. Sums are 32-bit where a box of 255s fits (radius below 4210752).
+template <class Sum, class Element> class BoxSums {
   public:
-    BoxSums(int count, int radius, Element element, long long* sums, int n)
+    BoxSums(int count, int radius, Element element, Sum* sums, int n)
         : count_(count), r_(radius), element_(element), sums_(sums), n_(n) {}
 
-    void start() {
-        const long long beyond = std::max(0LL, r_ - (count_ - 1));
+    void start(int x) {
+        const long long before = std::max(0LL, r_ - x);
+        const long long beyond = std::max(0LL, x + r_ - (count_ - 1));
         const uint8_t *first = at(0), *last = at(count_ - 1);
         for (int i = 0; i < n_; ++i)
-            sums_[i] = (r_ + 1) * first[i] + beyond * last[i];
-        for (long long j = 1; j <= std::min(r_, (long long)count_ - 1); ++j) {
+            sums_[i] = Sum(before * first[i] + beyond * last[i]);
+        const long long lo = std::max(0LL, x - r_), hi = std::min((long long)count_ - 1, x + r_);
+        for (long long j = lo; j <= hi; ++j) {
             const uint8_t* in = at(j);
             for (int i = 0; i < n_; ++i)
                 sums_[i] += in[i];
@@ -251,8 +287,14 @@ template <class Element> class BoxSums {
     }
     void slide(int x) {
         const uint8_t *in = at(x + r_), *gone = at(x - 1 - r_);
-        for (int i = 0; i < n_; ++i)
-            sums_[i] += in[i] - gone[i];
+        // Blocks of a fixed size, which the compiler vectorises at every optimisation level.
+        constexpr int kBlock = 32;
+        int i = 0;
+        for (; i + kBlock <= n_; i += kBlock)
+            for (int k = 0; k < kBlock; ++k)
+                sums_[i + k] += Sum(in[i + k]) - Sum(gone[i + k]);
+        for (; i < n_; ++i)
+            sums_[i] += Sum(in[i]) - Sum(gone[i]);
     }
 
   private:
@@ -263,9 +305,33 @@ template <class Element> class BoxSums {
     int count_;
     long long r_;
     Element element_;
-    long long* sums_;
+    Sum* sums_;
     int n_;
 };
+
+template <class Sum, class Element>
+BoxSums<Sum, Element> box_sums(int count, int radius, Element element, Sum* sums, int n) {
+    return BoxSums<Sum, Element>(count, radius, element, sums, n);
+}
+
+// Whether a box of radius r sums in 32 bits: 255 x (2r + 1) stays below 2^31.
+bool small_box(int radius) {
+    return radius < 4210752;
+}
+
+// The box pass along a row: the four channel sums slide from pixel to pixel into the
+// row's sums, which are divided together.
+template <class Sum>
+void box_row(const uint32_t* in, uint8_t* out, int width, const BlurKernel& kernel, Sum* sums) {
+    Sum lane[4];
+    auto box = box_sums(
+        width, kernel.radius(), [&](int x) { return bytes(in + x); }, lane, 4);
+    for (int x = 0; x < width; ++x) {
+        x == 0 ? box.start(0) : box.slide(x);
+        std::copy(lane, lane + 4, sums + 4 * size_t(x));
+    }
+    emit(sums, kernel.divisor(), out, 4 * width, false);
+}
 
 void blur_row(const uint32_t* in, uint32_t* out, int width, const BlurKernel& kernel,
               BlurScratch& scratch) {
@@ -275,16 +341,12 @@ void blur_row(const uint32_t* in, uint32_t* out, int width, const BlurKernel& ke
     case BlurKernel::Empty:
         std::memset(out, 0, sizeof(uint32_t) * size_t(width));
         return;
-    case BlurKernel::Box: {
-        auto* sums = scratch.sums64.as<long long>();
-        BoxSums box(
-            width, kernel.radius(), [&](int x) { return bytes(in + x); }, sums, 4);
-        for (int x = 0; x < width; ++x) {
-            x == 0 ? box.start() : box.slide(x);
-            emit(sums, kernel.divisor(), out_bytes + 4 * x, 4, false);
-        }
+    case BlurKernel::Box:
+        if (small_box(kernel.radius()))
+            box_row(in, out_bytes, width, kernel, scratch.sums32.as<int32_t>());
+        else
+            box_row(in, out_bytes, width, kernel, scratch.sums64.as<long long>());
         return;
-    }
     case BlurKernel::Taps: {
         const int r = kernel.radius();
         auto* wide = scratch.wide_row.as<uint32_t>();
@@ -300,49 +362,89 @@ void blur_row(const uint32_t* in, uint32_t* out, int width, const BlurKernel& ke
     }
 }
 
-// Rows of the column pass are made one at a time from the top, so that a cancel leaves the
-// rows above blurred and the rest as they were. The box's sliding sums carry over from row
-// to row.
+// The column pass over a band of rows, top to bottom. The box's sliding sums start at the
+// band's first row and carry over from row to row within the band.
 class ColumnPass {
   public:
     ColumnPass(const dDirectImage* from, dDirectImage* to, const BlurKernel& kernel,
                BlurScratch& scratch, bool alpha_only)
         : from_(from), to_(to), kernel_(kernel), scratch_(scratch), alpha_only_(alpha_only) {}
 
-    void row(int y) {
-        auto* out = reinterpret_cast<uint8_t*>(to_->pixels(y));
-        const int n = 4 * from_->width(), H = from_->height(), r = kernel_.radius();
-        auto line = [&](int j) { return bytes(from_->pixels(j)); };
-        switch (kernel_.kind()) {
-        case BlurKernel::Empty:
-            for (int i = alpha_only_ ? 3 : 0; i < n; i += alpha_only_ ? 4 : 1)
-                out[i] = 0;
-            return;
-        case BlurKernel::Box: {
-            auto* sums = scratch_.sums64.as<long long>();
-            // Only the first row starts the sums; each further row slides them.
-            BoxSums box(H, r, line, sums, n);
-            y == 0 ? box.start() : box.slide(y);
-            emit(sums, kernel_.divisor(), out, n, alpha_only_);
+    void rows(int y0, int y1) {
+        if (kernel_.kind() == BlurKernel::Box) {
+            if (small_box(kernel_.radius()))
+                box_rows(y0, y1, scratch_.sums32.as<int32_t>());
+            else
+                box_rows(y0, y1, scratch_.sums64.as<long long>());
             return;
         }
-        case BlurKernel::Taps: {
-            auto* sums = scratch_.sums32.as<int32_t>();
-            sum_taps(
-                kernel_, [&](int k) { return line(std::clamp(y - r + k, 0, H - 1)); }, sums, n);
-            emit(sums, kernel_.divisor(), out, n, alpha_only_);
-            return;
-        }
-        }
+        for (int y = y0; y < y1; ++y)
+            row(y);
     }
 
   private:
+    const uint8_t* line(int j) const { return bytes(from_->pixels(j)); }
+
+    template <class Sum> void box_rows(int y0, int y1, Sum* sums) {
+        const int n = 4 * from_->width();
+        auto box = box_sums(
+            from_->height(), kernel_.radius(), [&](int j) { return line(j); }, sums, n);
+        for (int y = y0; y < y1; ++y) {
+            y == y0 ? box.start(y) : box.slide(y);
+            emit(sums, kernel_.divisor(), reinterpret_cast<uint8_t*>(to_->pixels(y)), n,
+                 alpha_only_);
+        }
+    }
+
+    void row(int y) {
+        auto* out = reinterpret_cast<uint8_t*>(to_->pixels(y));
+        const int n = 4 * from_->width(), H = from_->height(), r = kernel_.radius();
+        if (kernel_.kind() == BlurKernel::Empty) {
+            for (int i = alpha_only_ ? 3 : 0; i < n; i += alpha_only_ ? 4 : 1)
+                out[i] = 0;
+            return;
+        }
+        auto* sums = scratch_.sums32.as<int32_t>();
+        sum_taps(
+            kernel_, [&](int k) { return line(std::clamp(y - r + k, 0, H - 1)); }, sums, n);
+        emit(sums, kernel_.divisor(), out, n, alpha_only_);
+    }
+
     const dDirectImage* from_;
     dDirectImage* to_;
     const BlurKernel& kernel_;
     BlurScratch& scratch_;
     bool alpha_only_;
 };
+
+// Runs pass(scratch, y0, y1) over blocks of block_rows rows on the row-band loop, each band
+// with its own work memory; false with the code in the image's status when memory ran out
+// or the progress cancelled.
+template <class Pass>
+bool run_pass(dDirectImage* image, const BlurKernel& row_kernel, dProgress& progress,
+              int block_rows, Pass&& pass) {
+    const int H = image->height();
+    std::atomic<bool> out_of_memory{false};
+    dBandProgress blocks(progress, block_rows, H);
+    const bool done =
+        dParallelRows((H + block_rows - 1) / block_rows,
+                      [&](int b0, int b1) {
+                          BlurScratch scratch;
+                          if (!scratch.allocate(image->width(), row_kernel)) {
+                              out_of_memory = true;
+                              return;
+                          }
+                          pass(scratch, b0 * block_rows, std::min(H, b1 * block_rows));
+                      },
+                      progress.active() ? &blocks : nullptr);
+    if (!done) return image->set_error(dErrCancelled), false;
+    if (out_of_memory) return image->set_error(dErrNoMemory), false;
+    return true;
+}
+
+// Rows of the column pass that one band slides its box sums over: a band starts its sums
+// afresh, over 2 ry + 1 rows.
+constexpr int kColumnBlock = 32;
 
 int blur(dDirectImage* image, int rx, int ry, dBlurType type, bool alpha_only) {
     if (!image) return dErrNoImage;
@@ -357,18 +459,21 @@ int blur(dDirectImage* image, int rx, int ry, dBlurType type, bool alpha_only) {
         return image->set_error(dErrNoMemory);
     dDirectImage temporary;
     if (int rc = temporary.set_dimension(W, H, nullptr)) return image->set_error(rc);
-    BlurScratch scratch;
-    if (!scratch.allocate(W, row_kernel)) return image->set_error(dErrNoMemory);
+    // Work memory is tried once before the image is touched.
+    if (BlurScratch scratch; !scratch.allocate(W, row_kernel))
+        return image->set_error(dErrNoMemory);
 
-    for (int y = 0; y < H; ++y) {
-        blur_row(image->pixels(y), temporary.pixels(y), W, row_kernel, scratch);
-        if (!progress.step()) return image->set_error(dErrCancelled);
-    }
-    ColumnPass columns(&temporary, image, column_kernel, scratch, alpha_only);
-    for (int y = 0; y < H; ++y) {
-        columns.row(y);
-        if (!progress.step()) return image->set_error(dErrCancelled);
-    }
+    const bool rows_done =
+        run_pass(image, row_kernel, progress, 1, [&](BlurScratch& s, int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                blur_row(image->pixels(y), temporary.pixels(y), W, row_kernel, s);
+        });
+    if (!rows_done) return image->error();
+    const bool columns_done =
+        run_pass(image, row_kernel, progress, kColumnBlock, [&](BlurScratch& s, int y0, int y1) {
+            ColumnPass(&temporary, image, column_kernel, s, alpha_only).rows(y0, y1);
+        });
+    if (!columns_done) return image->error();
     progress.finish();
     return dOk;
 }

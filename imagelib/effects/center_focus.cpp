@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
+#include <vector>
 
 #include "core/model/crt_random.h"
 #include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
+#include "effects/band_progress.h"
 #include "effects/radial_distance.h"
 
 namespace {
@@ -12,6 +16,11 @@ namespace {
 // Box sizes beyond this cover any image many times over; capping them keeps the
 // arithmetic in range without changing a result.
 constexpr int64_t kLargestBox = int64_t(1) << 40;
+
+// Boxes up to this many pixels a side are summed from a summed-area table of 32-bit cells:
+// a box holds at most 4096² samples of 255, which a 32-bit difference of cells still gives
+// exactly. Larger boxes are summed pixel by pixel.
+constexpr int64_t kLargestTableBox = 4096;
 
 int64_t capped(__int128 v) {
     return v > kLargestBox ? kLargestBox : v < -kLargestBox ? -kLargestBox : int64_t(v);
@@ -38,32 +47,128 @@ struct ClampedSpan {
     }
 };
 
+// The sums of one box: alpha over every sample, colour over the samples with alpha.
+template <class T> struct BoxSums {
+    T alpha = 0, red = 0, green = 0, blue = 0, samples = 0, coloured = 0;
+};
+
+// The average of the sums; without a coloured sample the source pixel stays.
+template <class T> uint32_t box_average(const BoxSums<T>& s, uint32_t source) {
+    if (s.coloured == 0) return source;
+    return uint32_t(s.alpha / s.samples) << 24 | uint32_t(s.red / s.coloured) << 16 |
+           uint32_t(s.green / s.coloured) << 8 | uint32_t(s.blue / s.coloured);
+}
+
 // The box average of (x, y) over the columns x - left .. x + right and the rows y - up ..
-// y + down, positions clamped to the image: alpha over every sample, colour over the
-// samples with alpha; without any such sample the source pixel stays. Repeated edge pixels
-// are weighted rather than visited again.
+// y + down, positions clamped to the image, pixel by pixel. Repeated edge pixels are
+// weighted rather than visited again.
 uint32_t dBoxSampleAverage(const dDirectImage& src, int32_t x, int32_t y, const BoxExtent& box) {
     const ClampedSpan cols(int64_t(x) - box.left, int64_t(x) + box.right, src.width());
     const ClampedSpan rows(int64_t(y) - box.up, int64_t(y) + box.down, src.height());
-    unsigned __int128 alpha = 0, red = 0, green = 0, blue = 0, samples = 0, coloured = 0;
+    BoxSums<unsigned __int128> s;
     for (int32_t sy = rows.first; sy <= rows.last; ++sy) {
         const uint32_t* row = src.pixels(sy);
         const int64_t wy = rows.weight(sy);
         for (int32_t sx = cols.first; sx <= cols.last; ++sx) {
             const uint64_t weight = uint64_t(wy) * uint64_t(cols.weight(sx));
             const uint32_t v = row[sx];
-            alpha += uint64_t(v >> 24) * weight;
-            samples += weight;
+            s.alpha += uint64_t(v >> 24) * weight;
+            s.samples += weight;
             if ((v >> 24) == 0) continue;
-            red += uint64_t((v >> 16) & 0xFF) * weight;
-            green += uint64_t((v >> 8) & 0xFF) * weight;
-            blue += uint64_t(v & 0xFF) * weight;
-            coloured += weight;
+            s.red += uint64_t((v >> 16) & 0xFF) * weight;
+            s.green += uint64_t((v >> 8) & 0xFF) * weight;
+            s.blue += uint64_t(v & 0xFF) * weight;
+            s.coloured += weight;
         }
     }
-    if (coloured == 0) return src.pixels(y)[x];
-    return uint32_t(alpha / samples) << 24 | uint32_t(red / coloured) << 16 |
-           uint32_t(green / coloured) << 8 | uint32_t(blue / coloured);
+    return box_average(s, src.pixels(y)[x]);
+}
+
+// One cell of the summed-area table: the sums over every pixel above and left of it, kept
+// modulo 2^32 (differences of cells are exact for boxes up to kLargestTableBox a side).
+struct SumCell {
+    uint32_t alpha, red, green, blue, coloured;
+};
+
+// The summed-area table of the source rows first_row .. first_row + rows - 1.
+class BandTable {
+  public:
+    bool build(const dDirectImage& src, int32_t first_row, int32_t rows) {
+        width_ = src.width();
+        first_row_ = first_row;
+        const size_t stride = size_t(width_) + 1;
+        try {
+            cells_.assign(stride * (size_t(rows) + 1), SumCell{});
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        for (int32_t r = 0; r < rows; ++r) {
+            const uint32_t* in = src.pixels(first_row + r);
+            const SumCell* above = &cells_[size_t(r) * stride];
+            SumCell* cell = &cells_[size_t(r + 1) * stride];
+            SumCell run{};
+            for (int32_t x = 0; x < width_; ++x) {
+                const uint32_t v = in[x];
+                const uint32_t seen = (v >> 24) != 0 ? 1u : 0u;
+                run.alpha += v >> 24;
+                run.red += ((v >> 16) & 0xFF) * seen;
+                run.green += ((v >> 8) & 0xFF) * seen;
+                run.blue += (v & 0xFF) * seen;
+                run.coloured += seen;
+                const SumCell& up = above[x + 1];
+                cell[x + 1] = {up.alpha + run.alpha, up.red + run.red, up.green + run.green,
+                               up.blue + run.blue, up.coloured + run.coloured};
+            }
+        }
+        return true;
+    }
+
+    // Adds weight times the sums over the image rows y0 .. y1 and columns x0 .. x1.
+    void add(int32_t y0, int32_t y1, int32_t x0, int32_t x1, uint64_t weight,
+             BoxSums<uint64_t>& s) const {
+        const size_t stride = size_t(width_) + 1;
+        const SumCell* top = &cells_[size_t(y0 - first_row_) * stride];
+        const SumCell* bottom = &cells_[size_t(y1 - first_row_ + 1) * stride];
+        const auto sum = [&](uint32_t SumCell::*field) {
+            return uint64_t(uint32_t(bottom[x1 + 1].*field - bottom[x0].*field -
+                                     top[x1 + 1].*field + top[x0].*field));
+        };
+        s.alpha += sum(&SumCell::alpha) * weight;
+        s.red += sum(&SumCell::red) * weight;
+        s.green += sum(&SumCell::green) * weight;
+        s.blue += sum(&SumCell::blue) * weight;
+        s.coloured += sum(&SumCell::coloured) * weight;
+    }
+
+  private:
+    std::vector<SumCell> cells_;
+    int32_t width_ = 0, first_row_ = 0;
+};
+
+// dBoxSampleAverage from the band's table: the weighted clamped box is the plain box of the
+// clamped positions plus the edge rows, columns and corners times their extra samples.
+uint32_t table_box_average(const dDirectImage& src, const BandTable& table, int32_t x, int32_t y,
+                           const BoxExtent& box) {
+    const ClampedSpan cols(int64_t(x) - box.left, int64_t(x) + box.right, src.width());
+    const ClampedSpan rows(int64_t(y) - box.up, int64_t(y) + box.down, src.height());
+    struct Part {
+        int32_t lo, hi;
+        int64_t weight;
+    };
+    const Part row_parts[] = {{rows.first, rows.last, 1},
+                              {rows.first, rows.first, rows.extra_first},
+                              {rows.last, rows.last, rows.extra_last}};
+    const Part col_parts[] = {{cols.first, cols.last, 1},
+                              {cols.first, cols.first, cols.extra_first},
+                              {cols.last, cols.last, cols.extra_last}};
+    BoxSums<uint64_t> s;
+    for (const Part& r : row_parts) {
+        if (r.weight == 0) continue;
+        for (const Part& c : col_parts)
+            if (c.weight != 0) table.add(r.lo, r.hi, c.lo, c.hi, uint64_t(r.weight * c.weight), s);
+    }
+    s.samples = uint64_t(box.left + box.right + 1) * uint64_t(box.up + box.down + 1);
+    return box_average(s, src.pixels(y)[x]);
 }
 
 int64_t jittered(int64_t size, bool jitter) {
@@ -72,18 +177,82 @@ int64_t jittered(int64_t size, bool jitter) {
     return size - dRand() % ((size >> 2) + 1);
 }
 
-// Runs box_of(x, y, box) over every pixel with the centre focus's progress; a pixel whose
-// box_of answers false is copied.
-template <class BoxOf> int focus_rows(dDirectImage* dst, const dDirectImage* src, BoxOf&& box_of) {
+// Rows whose boxes are summed from one summed-area table: the table of a band covers its
+// rows and the reach of its boxes above and below.
+constexpr int32_t kBandRows = 32;
+// Rows whose box sizes are planned together on the calling thread before their bands run.
+constexpr int32_t kPlanRows = 8 * kBandRows;
+
+// The rows y0 .. y1 - 1 of the centre focus from the planned box sizes of those rows.
+template <class BoxOf>
+void focus_band(dDirectImage* dst, const dDirectImage* src, int32_t y0, int32_t y1,
+                const int64_t* sizes, BoxOf&& box_of) {
     const int32_t w = src->width(), h = src->height();
-    return dForEachRow(src, src->monitor_arg(), dCenterFocusProgressId, h + 1, 0, h, [&](int y) {
+    int64_t largest = 0;
+    for (size_t i = 0; i < size_t(y1 - y0) * size_t(w); ++i)
+        largest = std::max(largest, sizes[i]);
+    if (largest <= 1) {
+        for (int32_t y = y0; y < y1; ++y)
+            std::copy(src->pixels(y), src->pixels(y) + w, dst->pixels(y));
+        return;
+    }
+    // No box reaches further than half its size and one above or below its pixel.
+    const int32_t reach = int32_t(std::min<int64_t>(largest / 2 + 1, h));
+    const int32_t first = std::max(0, y0 - reach), last = std::min(h - 1, y1 - 1 + reach);
+    BandTable table;
+    const bool summed = largest <= kLargestTableBox && table.build(*src, first, last - first + 1);
+    for (int32_t y = y0; y < y1; ++y) {
         const uint32_t* in = src->pixels(y);
         uint32_t* out = dst->pixels(y);
+        const int64_t* row_sizes = sizes + size_t(y - y0) * size_t(w);
         for (int32_t x = 0; x < w; ++x) {
-            BoxExtent box;
-            out[x] = box_of(x, y, box) ? dBoxSampleAverage(*src, x, y, box) : in[x];
+            if (row_sizes[x] <= 1) {
+                out[x] = in[x];
+                continue;
+            }
+            const BoxExtent box = box_of(x, y, row_sizes[x]);
+            out[x] = summed ? table_box_average(*src, table, x, y, box)
+                            : dBoxSampleAverage(*src, x, y, box);
         }
-    });
+    }
+}
+
+// Runs the centre focus: size_of(x, y) gives the box size of a pixel (below 2 the pixel is
+// copied) and box_of(x, y, size) its extent. The sizes are planned on the calling thread in
+// pixel order, so that a jittered run draws its random numbers in that order; the bands of
+// planned rows then run on the row-band loop.
+template <class SizeOf, class BoxOf>
+int focus_rows(dDirectImage* dst, const dDirectImage* src, SizeOf&& size_of, BoxOf&& box_of) {
+    const int32_t w = src->width(), h = src->height();
+    std::vector<int64_t> sizes;
+    try {
+        sizes.resize(size_t(std::min(h, kPlanRows)) * size_t(w));
+    } catch (const std::bad_alloc&) {
+        return src->set_error(dErrNoMemory);
+    }
+    dProgress progress(dCenterFocusProgressId, h + 1, src->monitor_arg());
+    progress.begin();
+    for (int32_t y0 = 0; y0 < h; y0 += kPlanRows) {
+        const int32_t rows = std::min(h - y0, kPlanRows);
+        for (int32_t y = y0; y < y0 + rows; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                sizes[size_t(y - y0) * size_t(w) + size_t(x)] = size_of(x, y);
+        dBandProgress bands(progress, kBandRows, rows);
+        const int band_count = (rows + kBandRows - 1) / kBandRows;
+        const bool done = dParallelRows(
+            band_count,
+            [&](int b0, int b1) {
+                for (int b = b0; b < b1; ++b) {
+                    const int32_t first = y0 + b * kBandRows;
+                    focus_band(dst, src, first, std::min(y0 + rows, first + kBandRows),
+                               &sizes[size_t(b) * kBandRows * size_t(w)], box_of);
+                }
+            },
+            progress.active() ? &bands : nullptr);
+        if (!done) return src->set_error(dErrCancelled);
+    }
+    progress.finish();
+    return dOk;
 }
 
 } // namespace
@@ -97,20 +266,21 @@ int dCenterFocusImage(dDirectImage* dst, const dDirectImage* src, const dPoint& 
     const int64_t reach =
         ramp >= 1 ? ramp
                   : std::max<int64_t>((int64_t(src->width()) + src->height()) / 4 - innerRadius, 1);
-    return focus_rows(dst, src, [&](int32_t x, int32_t y, BoxExtent& box) {
+    const auto size_of = [&](int32_t x, int32_t y) -> int64_t {
         const int64_t beyond = dRadialDistance(x, y, centre) - innerRadius;
-        if (beyond <= 1) return false;
-        const int64_t size =
-            jittered(std::min(capped(__int128(beyond) * largest / reach), largest), jitter);
-        if (size <= 1) return false;
+        if (beyond <= 1) return 0;
+        return jittered(std::min(capped(__int128(beyond) * largest / reach), largest), jitter);
+    };
+    const auto box_of = [&](int32_t x, int32_t y, int64_t size) {
         const int64_t half = (size - 1) >> 1;
-        box = {half, half, half, half};
+        BoxExtent box{half, half, half, half};
         if (size % 2 == 0) {
             ++(x < centre.x ? box.right : box.left);
             ++(y < centre.y ? box.down : box.up);
         }
-        return true;
-    });
+        return box;
+    };
+    return focus_rows(dst, src, size_of, box_of);
 }
 
 dDirectImage* dCenterFocusImage(const dDirectImage* src, const dPoint& centre, int innerRadius,
@@ -126,15 +296,18 @@ int dCenterFocusImage(dDirectImage* dst, const dDirectImage* src, const dPoint& 
     if (innerRadius < 0) return src->set_error(dErrInvalidArg);
     const int64_t inner = int64_t(innerRadius) * innerRadius;
     const int64_t spread = dFarthestCornerSquared(centre, src->width(), src->height()) - inner;
-    return focus_rows(dst, src, [&](int32_t x, int32_t y, BoxExtent& box) {
+    const auto size_of = [&](int32_t x, int32_t y) -> int64_t {
         const int64_t excess = dSquaredDistance(x, y, centre) - inner;
-        if (excess <= 0) return false;
-        const int64_t size = jittered(capped(__int128(strength) * excess * 8 / spread) + 1, jitter);
-        if (size <= 1) return false;
+        if (excess <= 0) return 0;
+        return jittered(capped(__int128(strength) * excess * 8 / spread) + 1, jitter);
+    };
+    const auto box_of = [](int32_t, int32_t, int64_t size) {
+        BoxExtent box;
         box.left = box.up = (size - 1) >> 1;
         box.right = box.down = size - box.left - 1;
-        return true;
-    });
+        return box;
+    };
+    return focus_rows(dst, src, size_of, box_of);
 }
 
 dDirectImage* dCenterFocusImage(const dDirectImage* src, const dPoint& centre, int innerRadius,

@@ -15,8 +15,9 @@ constexpr int dCenterFocusProgressId = 13301;
 /// innerRadius + ramp (a ramp below 1 means a quarter of width + height less innerRadius).
 /// An even box leans towards the centre. Box positions beyond the image repeat its edge
 /// pixels. With jitter each box shrinks at random (the shared generator is seeded from the
-/// clock). Returns 0, -1110 (missing image, sizes differ), -1100 (innerRadius below 0) or
-/// -3000 (cancelled), all but a missing source recorded in the source's status.
+/// clock). Returns 0, -1110 (missing image, sizes differ), -1100 (innerRadius below 0), -1000
+/// (out of memory) or -3000 (cancelled), all but a missing source recorded in the source's
+/// status.
 int dCenterFocusImage(dDirectImage* dst, const dDirectImage* src, const dPoint& centre,
                       int innerRadius, int ramp, int maxBlur, int jitter);
 /// The creating form: null on failure (an empty source records -1110).

@@ -1,19 +1,38 @@
 #include "effects/displace_effect.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/model/crt_random.h"
 #include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
 
 namespace {
 
 // A random offset in -amount .. +amount: the sign is drawn first (+1 for an even number),
 // then the magnitude.
-long long random_offset(int amount) {
-    const int sign = (dRand() & 1) ? -1 : 1;
-    return sign * (dRand() % (amount + 1LL));
+template <class Rand> long long random_offset(int amount, Rand&& rand) {
+    const int sign = (rand() & 1) ? -1 : 1;
+    return sign * (rand() % (amount + 1LL));
 }
+
+long long random_offset(int amount) {
+    return random_offset(amount, dRand);
+}
+
+// The shared generator's sequence from a given state, as dRand draws it.
+class RandFrom {
+  public:
+    explicit RandFrom(uint32_t state) : state_(state) {}
+    int operator()() {
+        state_ = state_ * 214013u + 2531011u;
+        return int((state_ >> 16) & 0x7FFF);
+    }
+
+  private:
+    uint32_t state_;
+};
 
 int check_images(const dDirectImage* dst, const dDirectImage* src) {
     if (!src) return dErrNoImage;
@@ -30,15 +49,23 @@ int dDisplaceImage(dDirectImage* dst, const dDirectImage* src, int amount) {
     if (amount <= 0) return src->set_error(dErrInvalidArg);
     const int W = src->width(), H = src->height();
     dSrandTime();
-    return dForEachRow(src, src->monitor_arg(), dDisplaceProgressId, H + 1, 0, H, [&](int y) {
-        uint32_t* out = dst->pixels(y);
-        for (int x = 0; x < W; ++x) {
-            const long long dy = random_offset(amount);
-            const long long dx = random_offset(amount);
-            out[x] = src->pixels(
-                int(std::clamp(y + dy, 0LL, H - 1LL)))[std::clamp(x + dx, 0LL, W - 1LL)];
-        }
-    });
+    // Every pixel draws four numbers, so row y starts 4 W y numbers into the sequence: each
+    // row draws its own share of it, and the calling thread's generator ends where one
+    // pass over the pixels would leave it.
+    const uint32_t start = dRandState();
+    const int rc =
+        dParallelForEachRow(src, src->monitor_arg(), dDisplaceProgressId, H + 1, 0, H, [&](int y) {
+            RandFrom rand(dRandAdvance(start, 4 * uint64_t(W) * uint64_t(y)));
+            uint32_t* out = dst->pixels(y);
+            for (int x = 0; x < W; ++x) {
+                const long long dy = random_offset(amount, rand);
+                const long long dx = random_offset(amount, rand);
+                out[x] = src->pixels(
+                    int(std::clamp(y + dy, 0LL, H - 1LL)))[std::clamp(x + dx, 0LL, W - 1LL)];
+            }
+        });
+    if (rc == dOk) dSrand(dRandAdvance(start, 4 * uint64_t(W) * uint64_t(H)));
+    return rc;
 }
 
 dDirectImage* dDisplaceImage(const dDirectImage* src, int amount) {

@@ -1,10 +1,16 @@
 #include "effects/median_filter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "core/model/heap_block.h"
 #include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
 #include "core/pixels/color_space.h"
 
 namespace {
@@ -89,39 +95,78 @@ template <class T> inline void order(T& a, T& b) {
 // The comparators of a sorting network for n inputs, pruned to those that decide output k:
 // Batcher's odd-even merge sort over the next power of two, whose padding places never move
 // (they would hold the largest values) and so are left out.
+struct Comparators {
+    static constexpr int kMaxInputs = 49;
+    // Batcher's network of 64 inputs has 543 comparators.
+    static constexpr int kMaxComparators = 543;
+
+    uint8_t a[kMaxComparators] = {};
+    uint8_t b[kMaxComparators] = {};
+    int count = 0;
+
+    constexpr void add(int i, int j) { a[count] = uint8_t(i), b[count] = uint8_t(j), ++count; }
+};
+
+constexpr Comparators selection_network(int n, int k) {
+    Comparators net;
+    int size = 1;
+    while (size < n)
+        size <<= 1;
+    for (int p = 1; p < size; p <<= 1)
+        for (int q = p; q >= 1; q >>= 1)
+            for (int j = q % p; j + q < size; j += 2 * q)
+                for (int i = 0; i < std::min(q, size - j - q); ++i)
+                    if ((i + j) / (2 * p) == (i + j + q) / (2 * p) && i + j + q < n)
+                        net.add(i + j, i + j + q);
+    // Walking back from output k keeps only the comparators that can reach it.
+    // The kept ones gather at the end, behind the place being read.
+    uint64_t needed = uint64_t(1) << k;
+    int first = net.count;
+    for (int c = net.count - 1; c >= 0; --c) {
+        const uint64_t pair = uint64_t(1) << net.a[c] | uint64_t(1) << net.b[c];
+        if (!(needed & pair)) continue;
+        needed |= pair;
+        --first;
+        net.a[first] = net.a[c], net.b[first] = net.b[c];
+    }
+    for (int c = first; c < net.count; ++c)
+        net.a[c - first] = net.a[c], net.b[c - first] = net.b[c];
+    net.count -= first;
+    return net;
+}
+
+// The network of the medians of 9 and of 25 (3 x 3 and 5 x 5 windows) written out at
+// compile time, so that the inputs stay in registers instead of being indexed in memory.
+template <int N> constexpr Comparators kMedianNetwork = selection_network(N, N / 2);
+
+template <int N, size_t... C> inline void run_median_network(Lanes* v, std::index_sequence<C...>) {
+    (order(v[kMedianNetwork<N>.a[C]], v[kMedianNetwork<N>.b[C]]), ...);
+}
+
+QUOR_LANES_HOT void median_network_9(Lanes* v) {
+    run_median_network<9>(v, std::make_index_sequence<kMedianNetwork<9>.count>());
+}
+QUOR_LANES_HOT void median_network_25(Lanes* v) {
+    run_median_network<25>(v, std::make_index_sequence<kMedianNetwork<25>.count>());
+}
+
+// The selection network of a window: written out for the medians of 9 and 25, else run from
+// its comparator lists.
 class SelectionNetwork {
   public:
-    static constexpr int kMaxInputs = 49;
+    static constexpr int kMaxInputs = Comparators::kMaxInputs;
 
     void build(int n, int k) {
-        int size = 1;
-        while (size < n)
-            size <<= 1;
-        count_ = 0;
-        for (int p = 1; p < size; p <<= 1)
-            for (int q = p; q >= 1; q >>= 1)
-                for (int j = q % p; j + q < size; j += 2 * q)
-                    for (int i = 0; i < std::min(q, size - j - q); ++i)
-                        if ((i + j) / (2 * p) == (i + j + q) / (2 * p) && i + j + q < n)
-                            add(i + j, i + j + q);
-        // Walking back from output k keeps only the comparators that can reach it.
-        // The kept ones gather at the end, behind the place being read.
-        uint64_t needed = uint64_t(1) << k;
-        int first = count_;
-        for (int c = count_ - 1; c >= 0; --c) {
-            const uint64_t pair = uint64_t(1) << a_[c] | uint64_t(1) << b_[c];
-            if (!(needed & pair)) continue;
-            needed |= pair;
-            --first;
-            a_[first] = a_[c], b_[first] = b_[c];
-        }
-        std::copy(a_ + first, a_ + count_, a_);
-        std::copy(b_ + first, b_ + count_, b_);
-        count_ -= first, k_ = k;
+        if (n != n_ || k != k_) net_ = selection_network(n, k);
+        n_ = n, k_ = k;
     }
 
     /// Leaves the selected output of v in v[k].
-    void select(Lanes* v) const { run(a_, b_, count_, v); }
+    void select(Lanes* v) const {
+        if (k_ == n_ / 2 && n_ == 9) return median_network_9(v);
+        if (k_ == n_ / 2 && n_ == 25) return median_network_25(v);
+        run(net_.a, net_.b, net_.count, v);
+    }
     int output() const { return k_; }
 
   private:
@@ -130,15 +175,8 @@ class SelectionNetwork {
             order(v[a[c]], v[b[c]]);
     }
 
-    // Batcher's network of 64 inputs has 543 comparators.
-    static constexpr int kMaxComparators = 543;
-
-    void add(int a, int b) { a_[count_] = uint8_t(a), b_[count_] = uint8_t(b), ++count_; }
-
-    uint8_t a_[kMaxComparators];
-    uint8_t b_[kMaxComparators];
-    int count_ = 0;
-    int k_ = 0;
+    Comparators net_;
+    int n_ = 0, k_ = 0;
 };
 
 // The median of a w x h window, clipped to the image, by sliding histograms along each row:
@@ -146,21 +184,10 @@ class SelectionNetwork {
 // height, not its area.
 class SlidingMedian {
   public:
-    SlidingMedian(const dDirectImage* src, int w, int h, dMedianType type)
-        : src_(src), by_luminance_(type == dMedianByLuminance), left_((w - 1) / 2),
+    /// luma: the luminance plane of the source when ranking by luminance (else unused).
+    SlidingMedian(const dDirectImage* src, const uint8_t* luma, int w, int h, dMedianType type)
+        : src_(src), luma_(luma), by_luminance_(type == dMedianByLuminance), left_((w - 1) / 2),
           right_(w - 1 - (w - 1) / 2), up_((h - 1) / 2), down_(h - 1 - (h - 1) / 2) {}
-
-    /// The luminance plane of the source, needed only when ranking by luminance.
-    bool prepare() {
-        if (!by_luminance_) return true;
-        const int W = src_->width(), H = src_->height();
-        if (!luma_.allocate(size_t(W) * size_t(H))) return false;
-        auto* out = luma_.as<uint8_t>();
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-                *out++ = luminance(src_->pixels(y)[x]);
-        return true;
-    }
 
     /// The medians of row y, each with the alpha of the pixel at its own position. Per
     /// channel, small windows that lie wholly inside the image take a sorting network over
@@ -224,7 +251,7 @@ class SlidingMedian {
     void column(int x, int sign) {
         for (int y = y0_; y <= y1_; ++y) {
             if (by_luminance_) {
-                unsigned v = luma_.as<uint8_t>()[size_t(y) * size_t(src_->width()) + size_t(x)];
+                unsigned v = luma_[size_t(y) * size_t(src_->width()) + size_t(x)];
                 sign > 0 ? hist_[0].add(v) : hist_[0].remove(v);
                 continue;
             }
@@ -244,7 +271,7 @@ class SlidingMedian {
         const auto level = uint8_t(hist_[0].select(k));
         const size_t W = size_t(src_->width());
         for (int y = y0_; y <= y1_; ++y) {
-            const uint8_t* run = luma_.as<uint8_t>() + size_t(y) * W + size_t(x0);
+            const uint8_t* run = luma_ + size_t(y) * W + size_t(x0);
             if (const void* hit = std::memchr(run, level, size_t(x1 - x0 + 1)))
                 return src_->pixels(y)[x0 + (static_cast<const uint8_t*>(hit) - run)];
         }
@@ -252,26 +279,52 @@ class SlidingMedian {
     }
 
     const dDirectImage* src_;
+    const uint8_t* luma_;
     bool by_luminance_;
     int left_, right_, up_, down_;
     int y0_ = 0, y1_ = 0;
     ChannelHistogram hist_[3];
     SelectionNetwork network_;
-    dHeapBlock luma_;
 };
 
+// The luminance plane of the source, needed only when ranking by luminance.
+bool luminance_plane(const dDirectImage* src, dHeapBlock& block) {
+    const int W = src->width(), H = src->height();
+    if (!block.allocate(size_t(W) * size_t(H))) return false;
+    auto* out = block.as<uint8_t>();
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            *out++ = luminance(src->pixels(y)[x]);
+    return true;
+}
+
+// Every band of the row-band loop slides its own histograms over the shared planes.
 template <class Decide>
 int run_window(dDirectImage* dst, const dDirectImage* src, int w, int h, dMedianType type, int id,
                Decide decide) {
-    auto* median = new (std::nothrow) SlidingMedian(src, w, h, type);
-    if (!median || !median->prepare()) {
-        delete median;
+    dHeapBlock luma;
+    if (type == dMedianByLuminance && !luminance_plane(src, luma))
         return src->set_error(dErrNoMemory);
-    }
-    int rc = dForEachRow(src, src->monitor_arg(), id, src->height() + 1, 0, src->height(),
-                         [&](int y) { median->row(y, dst->pixels(y), decide); });
-    delete median;
-    return rc;
+    std::atomic<bool> out_of_memory{false};
+    dProgress progress(id, src->height() + 1, src->monitor_arg());
+    progress.begin();
+    const bool done = dParallelRows(
+        src->height(),
+        [&](int y0, int y1) {
+            std::unique_ptr<SlidingMedian> median(
+                new (std::nothrow) SlidingMedian(src, luma.as<uint8_t>(), w, h, type));
+            if (!median) {
+                out_of_memory = true;
+                return;
+            }
+            for (int y = y0; y < y1; ++y)
+                median->row(y, dst->pixels(y), decide);
+        },
+        progress.active() ? &progress : nullptr);
+    if (!done) return src->set_error(dErrCancelled);
+    if (out_of_memory) return src->set_error(dErrNoMemory);
+    progress.finish();
+    return dOk;
 }
 
 // Moves the median of p[0..8] into p[4] by a fixed network of 19 compare-exchange steps.
@@ -289,7 +342,9 @@ template <class T> inline void median9(T* p) {
 QUOR_LANES_HOT void median9_bytes(const uint8_t* const v[9], uint8_t* out, int count) {
     int i = 0;
     for (; i + int(sizeof(Lanes)) <= count; i += int(sizeof(Lanes))) {
+        // Unrolled so that the nine inputs go straight into registers, not through the stack.
         Lanes p[9];
+#pragma GCC unroll 9
         for (int k = 0; k < 9; ++k)
             std::memcpy(&p[k], v[k] + i, sizeof(Lanes));
         median9(p);
@@ -311,10 +366,7 @@ struct Record {
 
 // The fixed selection of the luminance median of nine: equal luminances are never
 // exchanged, which fixes the pixel taken when several share the median luminance.
-uint32_t luminance_median9(const uint32_t (&p)[9]) {
-    Record r[9];
-    for (int i = 0; i < 9; ++i)
-        r[i] = {luminance(p[i]), p[i]};
+uint32_t luminance_median9(const Record (&r)[9]) {
     auto order = [](Record& a, Record& b) {
         if (b.luma < a.luma) std::swap(a, b);
     };
@@ -345,10 +397,22 @@ void median3x3_row(const dDirectImage* src, int y, uint32_t* out, dMedianType ty
                                src->pixels(std::min(H - 1, y + 1))};
     const uint32_t* in = rows[1];
     if (type == dMedianByLuminance) {
+        // Each pixel's luminance once per row it is read in, not once per window.
+        std::vector<uint8_t> lumas(3 * size_t(W));
+        const uint8_t* luma_rows[3];
+        for (int r = 0; r < 3; ++r) {
+            uint8_t* l = lumas.data() + size_t(r) * size_t(W);
+            for (int x = 0; x < W; ++x)
+                l[x] = luminance(rows[r][x]);
+            luma_rows[r] = l;
+        }
         for (int x = 0; x < W; ++x) {
-            uint32_t p[9];
-            gather9(rows, x, W, p);
-            out[x] = decide(with_alpha_of(luminance_median9(p), in[x]), in[x]);
+            const int xs[3] = {std::max(0, x - 1), x, std::min(W - 1, x + 1)};
+            Record window[9];
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    window[3 * r + c] = {luma_rows[r][xs[c]], rows[r][xs[c]]};
+            out[x] = decide(with_alpha_of(luminance_median9(window), in[x]), in[x]);
         }
         return;
     }
@@ -376,8 +440,8 @@ void median3x3_row(const dDirectImage* src, int y, uint32_t* out, dMedianType ty
 
 template <class Decide>
 int run_3x3(dDirectImage* dst, const dDirectImage* src, dMedianType type, int id, Decide decide) {
-    return dForEachRow(src, src->monitor_arg(), id, src->height() + 1, 0, src->height(),
-                       [&](int y) { median3x3_row(src, y, dst->pixels(y), type, decide); });
+    return dParallelForEachRow(src, src->monitor_arg(), id, src->height() + 1, 0, src->height(),
+                               [&](int y) { median3x3_row(src, y, dst->pixels(y), type, decide); });
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "effects/mirage_effect.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
 #include "core/model/heap_block.h"
 #include "core/model/linear_eqi.h"
 #include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
 
 namespace {
 
@@ -49,11 +51,11 @@ void circle_displacements(const dPoint& p1, const dPoint& p2, int count, dPoint*
 struct Mixer {
     const dDirectImage* src;
     const dPoint* table;
-    const uint32_t** ghosts;
     int count;
     unsigned k;
 
-    uint32_t pixel(int x, int y) const {
+    /// ghosts: room for count pointers, the caller's own.
+    uint32_t pixel(int x, int y, const uint32_t** ghosts) const {
         const uint32_t s = src->pixels(y)[x];
         unsigned n = 0;
         for (int i = 0; i < count; ++i) {
@@ -91,23 +93,37 @@ int dMirageImage(dDirectImage* dst, const dDirectImage* src, const dPoint& p1, c
     if (count < 1 || level < 0 || (p1.x == p2.x && p1.y == p2.y))
         return src->set_error(dErrInvalidArg);
 
-    dHeapBlock table, ghosts;
+    dHeapBlock table;
     if (!table.allocate(sizeof(dPoint) * size_t(count))) return src->set_error(dErrNoMemory);
     if (type == dMirageLine)
         line_displacements(p1, p2, count, table.as<dPoint>());
     else
         circle_displacements(p1, p2, count, table.as<dPoint>());
-    if (!ghosts.allocate(sizeof(const uint32_t*) * size_t(count)))
-        return src->set_error(dErrNoMemory);
-
-    const Mixer mixer{src, table.as<dPoint>(), ghosts.as<const uint32_t*>(), count,
-                      unsigned(25500 / (100LL + level))};
+    const Mixer mixer{src, table.as<dPoint>(), count, unsigned(25500 / (100LL + level))};
+    // Every band keeps its own list of the ghosts of a pixel.
     const int H = src->height();
-    return dForEachRow(src, src->monitor_arg(), dMirageProgressId, H + 1, 0, H, [&](int y) {
-        uint32_t* out = dst->pixels(y);
-        for (int x = 0; x < src->width(); ++x)
-            out[x] = mixer.pixel(x, y);
-    });
+    std::atomic<bool> out_of_memory{false};
+    dProgress progress(dMirageProgressId, H + 1, src->monitor_arg());
+    progress.begin();
+    const bool done = dParallelRows(
+        H,
+        [&](int y0, int y1) {
+            dHeapBlock ghosts;
+            if (!ghosts.allocate(sizeof(const uint32_t*) * size_t(count))) {
+                out_of_memory = true;
+                return;
+            }
+            for (int y = y0; y < y1; ++y) {
+                uint32_t* out = dst->pixels(y);
+                for (int x = 0; x < src->width(); ++x)
+                    out[x] = mixer.pixel(x, y, ghosts.as<const uint32_t*>());
+            }
+        },
+        progress.active() ? &progress : nullptr);
+    if (!done) return src->set_error(dErrCancelled);
+    if (out_of_memory) return src->set_error(dErrNoMemory);
+    progress.finish();
+    return dOk;
 }
 
 dDirectImage* dMirageImage(const dDirectImage* src, const dPoint& p1, const dPoint& p2,

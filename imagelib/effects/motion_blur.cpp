@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
 
 #include "core/model/crt_random.h"
 #include "core/model/fixed_colormaps.h"
 #include "core/model/heap_block.h"
 #include "core/model/linear_eqi.h"
 #include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
 #include "effects/radial_distance.h"
 
 namespace {
@@ -140,6 +145,143 @@ int64_t jittered(int64_t length, bool jitter) {
     return length - dRand() % ((length >> 2) + 1);
 }
 
+// The functions that add eight pixels at once are built for AVX2 as well, where the
+// processor has it.
+#define QUOR_MOTION_HOT __attribute__((target_clones("avx2", "default")))
+
+// The plain motion blur's interior: for pixels whose samples all lie inside the image the
+// samples sit at fixed byte offsets from the pixel, and the sums of a run of pixels are
+// taken sample by sample over the whole run, which the compiler vectorises. The quotients
+// are multiplications by exact reciprocals.
+class PlainInterior {
+  public:
+    // Lines of up to this many samples keep every sum below 2^20, where the reciprocals
+    // are exact.
+    static constexpr int64_t kLongestLine = 4096;
+
+    // The interior for the sample offsets (dx, dy) of every pixel; false when no pixel has
+    // all its samples inside the image.
+    bool init(const dDirectImage& src, const std::vector<dPoint>& offsets) {
+        const int32_t w = src.width(), h = src.height();
+        int32_t min_dx = 0, max_dx = 0, min_dy = 0, max_dy = 0;
+        for (const dPoint& o : offsets) {
+            min_dx = std::min(min_dx, o.x), max_dx = std::max(max_dx, o.x);
+            min_dy = std::min(min_dy, o.y), max_dy = std::max(max_dy, o.y);
+        }
+        x0_ = -min_dx, x1_ = w - max_dx, y0_ = -min_dy, y1_ = h - max_dy;
+        if (x0_ >= x1_ || y0_ >= y1_) return false;
+        const ptrdiff_t stride = ptrdiff_t(src.line_size());
+        for (const dPoint& o : offsets)
+            bytes_.push_back(ptrdiff_t(o.y) * stride + ptrdiff_t(o.x) * 4);
+        for (uint32_t d = 0; d <= uint32_t(offsets.size()); ++d)
+            reciprocals_.push_back(Reciprocal::of(d));
+        return true;
+    }
+    int32_t first_x() const { return x0_; }
+    int32_t end_x() const { return x1_; }
+    bool holds_row(int32_t y) const { return y >= y0_ && y < y1_; }
+
+    // The pixels x0_ .. x1_ - 1 of row y.
+    void run(const dDirectImage& src, int32_t y, uint32_t* out) const {
+        const auto* row = reinterpret_cast<const unsigned char*>(src.pixels(y));
+        for (int32_t x = x0_; x < x1_; x += kRun)
+            run_span(row, x, std::min(kRun, x1_ - x), out);
+    }
+
+  private:
+    static constexpr int32_t kRun = 256;
+    // Eight 32-bit lanes: one pixel's sums each.
+    using Lanes = uint32_t __attribute__((vector_size(32)));
+    static constexpr int32_t kBlock = 8;
+
+    // n / d for n below 2^20: m = ceil(2^(20 + l) / d) with 2^l >= d (Granlund-Montgomery).
+    struct Reciprocal {
+        uint64_t multiplier = 0;
+        uint32_t shift = 0;
+        static Reciprocal of(uint32_t d) {
+            if (d == 0) return {};
+            uint32_t l = 0;
+            while ((uint64_t(1) << l) < d)
+                ++l;
+            const uint64_t scale = uint64_t(1) << (20 + l);
+            return {(scale + d - 1) / d, 20 + l};
+        }
+        uint32_t divide(uint32_t n) const { return uint32_t((n * multiplier) >> shift); }
+    };
+
+    void run_span(const unsigned char* row, int32_t x, int32_t n, uint32_t* out) const {
+        Sums sums;
+        const unsigned char* first = row + size_t(x) * 4;
+        const int32_t blocks = n / kBlock;
+        sum_blocks(first, bytes_.data(), bytes_.size(), blocks, sums);
+        for (int32_t i = blocks * kBlock; i < n; ++i)
+            sum_one(first, i, sums);
+        const auto* own = reinterpret_cast<const uint32_t*>(first);
+        const Reciprocal& all = reciprocals_.back();
+        for (int32_t i = 0; i < n; ++i) {
+            if (sums.coloured[i] == 0) {
+                out[x + i] = own[i];
+                continue;
+            }
+            const Reciprocal& c = reciprocals_[sums.coloured[i]];
+            out[x + i] = all.divide(sums.alpha[i]) << 24 | c.divide(sums.red[i]) << 16 |
+                         c.divide(sums.green[i]) << 8 | c.divide(sums.blue[i]);
+        }
+    }
+
+    // The sums of a run of pixels: alpha over every sample, colour and count over the
+    // samples with alpha.
+    struct Sums {
+        uint32_t alpha[kRun], red[kRun], green[kRun], blue[kRun], coloured[kRun];
+    };
+
+    void sum_one(const unsigned char* first, int32_t i, Sums& sums) const {
+        uint32_t alpha = 0, red = 0, green = 0, blue = 0, coloured = 0;
+        for (const ptrdiff_t offset : bytes_) {
+            const uint32_t v = reinterpret_cast<const uint32_t*>(first + offset)[i];
+            const uint32_t mask = (v >> 24) != 0 ? 0xFFu : 0u;
+            alpha += v >> 24;
+            red += (v >> 16) & mask;
+            green += (v >> 8) & mask;
+            blue += v & mask;
+            coloured += mask & 1u;
+        }
+        sums.alpha[i] = alpha, sums.red[i] = red, sums.green[i] = green, sums.blue[i] = blue;
+        sums.coloured[i] = coloured;
+    }
+
+    // The sums of blocks of eight pixels, every sample offset added to eight lanes at once.
+    QUOR_MOTION_HOT static void sum_blocks(const unsigned char* first, const ptrdiff_t* offsets,
+                                           size_t taps, int32_t blocks, Sums& sums) {
+        for (int32_t block = 0; block < blocks; ++block) {
+            const size_t at = size_t(block) * kBlock * 4;
+            Lanes alpha = {}, red = {}, green = {}, blue = {}, coloured = {};
+            for (size_t t = 0; t < taps; ++t) {
+                Lanes v;
+                std::memcpy(&v, first + offsets[t] + at, sizeof v);
+                const Lanes a = v >> 24;
+                const Lanes seen = a != 0; // all ones where the sample has alpha
+                const Lanes mask = seen & 0xFF;
+                alpha += a;
+                red += (v >> 16) & mask;
+                green += (v >> 8) & mask;
+                blue += v & mask;
+                coloured -= seen;
+            }
+            const size_t i = size_t(block) * kBlock;
+            std::memcpy(sums.alpha + i, &alpha, sizeof alpha);
+            std::memcpy(sums.red + i, &red, sizeof red);
+            std::memcpy(sums.green + i, &green, sizeof green);
+            std::memcpy(sums.blue + i, &blue, sizeof blue);
+            std::memcpy(sums.coloured + i, &coloured, sizeof coloured);
+        }
+    }
+
+    std::vector<ptrdiff_t> bytes_;
+    std::vector<Reciprocal> reciprocals_;
+    int32_t x0_ = 0, x1_ = 0, y0_ = 0, y1_ = 0;
+};
+
 // Products of lengths saturate here: every range is clipped to width + height anyway, so a
 // longer one changes nothing, and no input can overflow.
 constexpr int64_t kLongest = int64_t(1) << 40;
@@ -162,17 +304,63 @@ uint32_t zoom_pixel(const dDirectImage& src, LineWalk& walk, const dPoint& centr
     return average_samples(src, walk, {-ext_back, ext_front, -back, front, threshold});
 }
 
-// Runs per_pixel(x, y, out) over every pixel with the zoom blur's progress (one step per
-// row, total height).
-template <class PerPixel>
-int zoom_rows(dDirectImage* dst, const dDirectImage* src, PerPixel&& per_pixel) {
+// A planned length that leaves the pixel as it is.
+constexpr int64_t kKeepPixel = INT64_MIN;
+
+// Runs the zoom blur with its progress (one step per row, total height): plan(x, y) gives a
+// pixel's length, or kKeepPixel, on the calling thread in pixel order, so that a jittered
+// run draws the generator in that order; pixel(walk, x, y, length) then averages, for each
+// block of planned rows, on the row-band loop with a line walk of each band's own. Blocks
+// are large so that the threads rarely wait for each other at a block's end.
+template <class Plan, class Pixel>
+int zoom_rows(dDirectImage* dst, const dDirectImage* src, Plan&& plan, Pixel&& pixel) {
+    constexpr int32_t kPlanRows = 256;
     const int32_t w = src->width(), h = src->height();
-    return dForEachRow(src, src->monitor_arg(), dZoomBlurProgressId, h, 0, h, [&](int y) {
-        const uint32_t* in = src->pixels(y);
-        uint32_t* out = dst->pixels(y);
-        for (int x = 0; x < w; ++x)
-            out[x] = per_pixel(x, y, in[x]);
-    });
+    std::vector<int64_t> lengths;
+    try {
+        lengths.resize(size_t(std::min(h, kPlanRows)) * size_t(w));
+    } catch (const std::bad_alloc&) {
+        return src->set_error(dErrNoMemory);
+    }
+    dProgress progress(dZoomBlurProgressId, h, src->monitor_arg());
+    progress.begin();
+    for (int32_t y0 = 0; y0 < h; y0 += kPlanRows) {
+        const int32_t rows = std::min(kPlanRows, h - y0);
+        for (int32_t y = y0; y < y0 + rows; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                lengths[size_t(y - y0) * size_t(w) + size_t(x)] = plan(x, y);
+        const bool done = dParallelRows(
+            rows,
+            [&](int r0, int r1) {
+                LineWalk walk;
+                for (int32_t y = y0 + r0; y < y0 + r1; ++y) {
+                    const uint32_t* in = src->pixels(y);
+                    uint32_t* out = dst->pixels(y);
+                    const int64_t* row = &lengths[size_t(y - y0) * size_t(w)];
+                    for (int32_t x = 0; x < w; ++x)
+                        out[x] = row[x] == kKeepPixel ? in[x] : pixel(walk, x, y, row[x]);
+                }
+            },
+            progress.active() ? &progress : nullptr);
+        if (!done) return src->set_error(dErrCancelled);
+    }
+    progress.finish();
+    return dOk;
+}
+
+// The offsets from its pixel of the length samples of a plain motion blur, as
+// average_samples walks them; empty when they are not the same for every pixel.
+std::vector<dPoint> plain_offsets(LineWalk walk, int64_t length, const dPoint* sloped) {
+    walk.set_reach(length);
+    std::vector<dPoint> offsets;
+    if (walk.vertical() || walk.horizontal()) {
+        walk.set_pixel(0, 0);
+        for (int64_t n = 0; n < length; ++n)
+            offsets.push_back(walk.at(-n));
+    } else if (sloped) {
+        offsets.assign(sloped, sloped + length);
+    }
+    return offsets;
 }
 
 } // namespace
@@ -199,23 +387,44 @@ int dMotionBlurImage(dDirectImage* dst, const dDirectImage* src, const dPoint& f
     }
     const dPoint* offsets = table.as<dPoint>();
 
-    return dForEachRow(src, src->monitor_arg(), dMotionBlurProgressId, h + 1, 0, h, [&](int y) {
-        uint32_t* out = dst->pixels(y);
-        for (int x = 0; x < w; ++x) {
-            const int64_t p = jittered(length, jitter);
-            walk.set_reach(std::max<int64_t>(p - 1, 0) + 1);
-            const SampleRange range = streak ? SampleRange{-extension, 0, -(p - 1), 0, threshold}
-                                             : SampleRange{-(p - 1), 0, -(p - 1), 1, 0};
-            if (!offsets || walk.vertical() || walk.horizontal()) {
-                walk.set_pixel(x, y);
-                out[x] = average_samples(*src, walk, range);
-            } else {
-                out[x] = average_samples(*src, x, y, range, [&](int64_t n) {
-                    return dPoint(x + offsets[-n].x, y + offsets[-n].y);
-                });
-            }
+    const auto pixel = [&](LineWalk& own_walk, int x, int y) {
+        const int64_t p = jittered(length, jitter);
+        own_walk.set_reach(std::max<int64_t>(p - 1, 0) + 1);
+        const SampleRange range = streak ? SampleRange{-extension, 0, -(p - 1), 0, threshold}
+                                         : SampleRange{-(p - 1), 0, -(p - 1), 1, 0};
+        if (!offsets || own_walk.vertical() || own_walk.horizontal()) {
+            own_walk.set_pixel(x, y);
+            return average_samples(*src, own_walk, range);
         }
-    });
+        return average_samples(*src, x, y, range, [&](int64_t n) {
+            return dPoint(x + offsets[-n].x, y + offsets[-n].y);
+        });
+    };
+    // Jitter draws the calling thread's generator in pixel order: those rows run there.
+    if (jitter)
+        return dForEachRow(src, src->monitor_arg(), dMotionBlurProgressId, h + 1, 0, h, [&](int y) {
+            uint32_t* out = dst->pixels(y);
+            for (int x = 0; x < w; ++x)
+                out[x] = pixel(walk, x, y);
+        });
+
+    PlainInterior interior;
+    const bool fast = !streak && length <= PlainInterior::kLongestLine &&
+                      length <= int64_t(w) + h &&
+                      interior.init(*src, plain_offsets(walk, length, offsets));
+    return dParallelForEachRow(src, src->monitor_arg(), dMotionBlurProgressId, h + 1, 0, h,
+                               [&](int y) {
+                                   LineWalk own_walk = walk;
+                                   uint32_t* out = dst->pixels(y);
+                                   const bool inside = fast && interior.holds_row(y);
+                                   const int x0 = inside ? interior.first_x() : w;
+                                   const int x1 = inside ? interior.end_x() : w;
+                                   for (int x = 0; x < x0; ++x)
+                                       out[x] = pixel(own_walk, x, y);
+                                   if (inside) interior.run(*src, y, out);
+                                   for (int x = x1; x < w; ++x)
+                                       out[x] = pixel(own_walk, x, y);
+                               });
 }
 
 dDirectImage* dMotionBlurImage(const dDirectImage* src, const dPoint& from, const dPoint& to,
@@ -238,18 +447,22 @@ int dZoomBlurImage(dDirectImage* dst, const dDirectImage* src, const dPoint& cen
         ramp >= 1 ? ramp
                   : std::max<int64_t>((int64_t(src->width()) + src->height()) / 4 - innerRadius, 1);
     if (jitter) dSrandTime();
-    LineWalk walk;
-    return zoom_rows(dst, src, [&](int x, int y, uint32_t own) {
+    const auto scaled_of = [&](int x, int y) -> int64_t {
         const int64_t beyond = dRadialDistance(x, y, centre) - innerRadius;
-        if (beyond <= 1) return own;
+        return beyond <= 1 ? kKeepPixel : saturated(__int128(beyond) * longest / reach);
+    };
+    const auto plan = [&](int x, int y) {
+        const int64_t scaled = scaled_of(x, y);
+        return scaled == kKeepPixel ? kKeepPixel : jittered(std::min(scaled, longest), jitter);
+    };
+    const auto pixel = [&](LineWalk& walk, int x, int y, int64_t size) {
         const dLinearEqi line({x, y}, centre);
         walk.set_slopes(line.raw_a(), line.raw_c());
         walk.set_pixel(x, y);
-        const int64_t scaled = saturated(__int128(beyond) * longest / reach);
-        const int64_t size = jittered(std::min(scaled, longest), jitter);
         return zoom_pixel(*src, walk, centre, size, streaks,
-                          saturated(__int128(streakFactor) * scaled), threshold);
-    });
+                          saturated(__int128(streakFactor) * scaled_of(x, y)), threshold);
+    };
+    return zoom_rows(dst, src, plan, pixel);
 }
 
 dDirectImage* dZoomBlurImage(const dDirectImage* src, const dPoint& centre, int innerRadius,
@@ -270,17 +483,22 @@ int dZoomBlurImage(dDirectImage* dst, const dDirectImage* src, const dPoint& cen
     const int64_t inner = int64_t(innerRadius) * innerRadius;
     const int64_t spread = dFarthestCornerSquared(centre, src->width(), src->height()) - inner;
     if (jitter) dSrandTime();
-    LineWalk walk;
-    return zoom_rows(dst, src, [&](int x, int y, uint32_t own) {
+    const auto size_of = [&](int x, int y) -> int64_t {
         const int64_t excess = dSquaredDistance(x, y, centre) - inner;
-        if (excess <= 1) return own;
+        return excess <= 1 ? kKeepPixel : saturated(__int128(strength) * excess * 8 / spread) + 1;
+    };
+    const auto plan = [&](int x, int y) {
+        const int64_t size = size_of(x, y);
+        return size == kKeepPixel ? kKeepPixel : jittered(size, jitter);
+    };
+    const auto pixel = [&](LineWalk& walk, int x, int y, int64_t length) {
         const dLinearEqi line({x, y}, centre);
         walk.set_slopes(line.raw_a(), line.raw_c());
         walk.set_pixel(x, y);
-        const int64_t size = saturated(__int128(strength) * excess * 8 / spread) + 1;
-        return zoom_pixel(*src, walk, centre, jittered(size, jitter), streaks,
-                          saturated(__int128(streakFactor) * size), threshold);
-    });
+        return zoom_pixel(*src, walk, centre, length, streaks,
+                          saturated(__int128(streakFactor) * size_of(x, y)), threshold);
+    };
+    return zoom_rows(dst, src, plan, pixel);
 }
 
 dDirectImage* dZoomBlurImage(const dDirectImage* src, const dPoint& centre, int innerRadius,

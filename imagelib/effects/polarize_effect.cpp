@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
 
 namespace {
 
@@ -57,17 +58,18 @@ int dPolarizeImage(dDirectImage* dst, const dDirectImage* src, int mode) {
     if (c.cx < 1 || c.cy < 1) return src->set_error(dErrBadSize);
     c.inv_cx2 = 1.0f / (float(c.cx) * float(c.cx));
     c.inv_cy2 = 1.0f / (float(c.cy) * float(c.cy));
-    return dForEachRow(src, src->monitor_arg(), dPolarizeProgressId, H + 1, 0, H, [&](int y) {
-        uint32_t* out = dst->pixels(y);
-        for (int x = 0; x < W; ++x) {
-            float sx, sy;
-            if (mode == dPolarizeToPolar)
-                to_polar(c, x, y, W, H, sx, sy);
-            else
-                to_rectangular(c, x, y, W, H, sx, sy);
-            out[x] = src->pixels(nearest(sy, H))[nearest(sx, W)];
-        }
-    });
+    return dParallelForEachRow(src, src->monitor_arg(), dPolarizeProgressId, H + 1, 0, H,
+                               [&](int y) {
+                                   uint32_t* out = dst->pixels(y);
+                                   for (int x = 0; x < W; ++x) {
+                                       float sx, sy;
+                                       if (mode == dPolarizeToPolar)
+                                           to_polar(c, x, y, W, H, sx, sy);
+                                       else
+                                           to_rectangular(c, x, y, W, H, sx, sy);
+                                       out[x] = src->pixels(nearest(sy, H))[nearest(sx, W)];
+                                   }
+                               });
 }
 
 dDirectImage* dPolarizeImage(const dDirectImage* src, int mode) {

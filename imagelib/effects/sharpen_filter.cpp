@@ -9,6 +9,7 @@
 
 #include "core/model/heap_block.h"
 #include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
 
 namespace {
 
@@ -83,7 +84,8 @@ void weigh_row(const dDirectImage* src, int y, const float* kernel, int n, float
     int x = 0;
 #if defined(__SSE2__)
     if (y - reach >= 0 && y + reach < src->height()) {
-        for (; x < reach; ++x)
+        // An image narrower than the reach has no block: its row must not be overrun.
+        for (; x < std::min(reach, W); ++x)
             out[x] = weigh_window(src, x, y, kernel, n, start, finish);
         for (; x + 3 + reach < W; x += 4)
             weigh_block(src, x, y, kernel, n, start, finish, out + x);
@@ -103,14 +105,14 @@ int dSharpenImage(dDirectImage* dst, const dDirectImage* src, float amount) {
     float kernel[9];
     for (int i = 0; i < 9; ++i)
         kernel[i] = (i == 4 ? 1.0f : 0.0f) - amount * laplace[i] * scale;
-    return dForEachRow(src, src->monitor_arg(), dSharpenProgressId, src->height() + 1, 0,
-                       src->height(), [&](int y) {
-                           const uint32_t* in = src->pixels(y);
-                           uint32_t* out = dst->pixels(y);
-                           weigh_row(src, y, kernel, 3, 0.0f, 0.5f, out);
-                           for (int x = 0; x < src->width(); ++x)
-                               out[x] |= in[x] & 0xFF000000u;
-                       });
+    return dParallelForEachRow(src, src->monitor_arg(), dSharpenProgressId, src->height() + 1, 0,
+                               src->height(), [&](int y) {
+                                   const uint32_t* in = src->pixels(y);
+                                   uint32_t* out = dst->pixels(y);
+                                   weigh_row(src, y, kernel, 3, 0.0f, 0.5f, out);
+                                   for (int x = 0; x < src->width(); ++x)
+                                       out[x] |= in[x] & 0xFF000000u;
+                               });
 }
 
 dDirectImage* dSharpenImage(const dDirectImage* src, float amount) {
@@ -133,21 +135,22 @@ int dUnsharpMaskImage(dDirectImage* dst, const dDirectImage* src, float amount, 
     kernel[n * n / 2] = amount / (amount - 1);
 
     // The total is the row count itself, not rows + 1.
-    return dForEachRow(src, src->monitor_arg(), dUnsharpMaskProgressId, src->height(), 0,
-                       src->height(), [&](int y) {
-                           const uint32_t* in = src->pixels(y);
-                           uint32_t* out = dst->pixels(y);
-                           weigh_row(src, y, kernel, int(n), 0.5f, 0.0f, out);
-                           for (int x = 0; x < src->width(); ++x) {
-                               const uint32_t sharp = out[x];
-                               auto differs = [&](int shift) {
-                                   return std::abs(int((sharp >> shift) & 0xFF) -
-                                                   int((in[x] >> shift) & 0xFF)) >= threshold;
-                               };
-                               const bool keep = !differs(16) && !differs(8) && !differs(0);
-                               out[x] = keep ? in[x] : (in[x] & 0xFF000000u) | sharp;
-                           }
-                       });
+    return dParallelForEachRow(src, src->monitor_arg(), dUnsharpMaskProgressId, src->height(), 0,
+                               src->height(), [&](int y) {
+                                   const uint32_t* in = src->pixels(y);
+                                   uint32_t* out = dst->pixels(y);
+                                   weigh_row(src, y, kernel, int(n), 0.5f, 0.0f, out);
+                                   for (int x = 0; x < src->width(); ++x) {
+                                       const uint32_t sharp = out[x];
+                                       auto differs = [&](int shift) {
+                                           return std::abs(int((sharp >> shift) & 0xFF) -
+                                                           int((in[x] >> shift) & 0xFF)) >=
+                                                  threshold;
+                                       };
+                                       const bool keep = !differs(16) && !differs(8) && !differs(0);
+                                       out[x] = keep ? in[x] : (in[x] & 0xFF000000u) | sharp;
+                                   }
+                               });
 }
 
 dDirectImage* dUnsharpMaskImage(const dDirectImage* src, float amount, int radius, int threshold) {

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "core/model/operation_frame.h"
+#include "core/parallel/thread_count.h"
 #include "zub/zub.h"
 
 namespace {
@@ -38,6 +39,8 @@ int make_scratch(dDirectImage& scratch, const dDirectImage* src) {
 int call_libzub(dDirectImage* dst, const unsigned char* const* planes, const char* command,
                 const dMonitorArg* monitor) {
     const ZUB_Progress progress{relay_progress, const_cast<dMonitorArg*>(monitor)};
+    // libzub runs its rows on as many threads as the library's own loops.
+    ZUB_SetThreadCount(dThreadCount());
     const int rc = ZUB_EffectBySize(command, planes, dst->width(), dst->height(), dst->buffer(),
                                     dst->width(), dst->height(), &progress);
     if (rc == ZUB_OK) {

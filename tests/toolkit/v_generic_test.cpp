@@ -12,6 +12,7 @@
 #include "formats/png/png_image_file.h"
 #include "platform/cfile.h"
 #include "support/gif_bytes.h"
+#include "support/png_fixtures.h"
 #include "toolkit/mimg/memory_file.h"
 #include "toolkit/mimg/mimg_container.h"
 #include "toolkit/properties/png_prop.h"
@@ -288,6 +289,54 @@ TEST_F(VGeneric, GreyAndAlphaPngKeepsItsAlpha) {
         EXPECT_EQ(row[0] >> 24, 0u);
         EXPECT_EQ(row[1], 0x80404040u);
         EXPECT_EQ(row[2], 0xFF808080u);
+    }
+}
+
+namespace {
+
+/// The alpha of each pixel of the loader's image, which the loader hands over.
+std::vector<uint32_t> alphas_of(vGeneric& loader) {
+    std::unique_ptr<dImage> image(loader.detach_image());
+    if (!image || image->type() != dDirectImageType) return {};
+    const auto& direct = *static_cast<const dDirectImage*>(image.get());
+    std::vector<uint32_t> out;
+    for (int x = 0; x < direct.width(); ++x)
+        out.push_back(direct.pixels(0)[x] >> 24);
+    return out;
+}
+
+} // namespace
+
+// A transparent key keeps its pixels transparent through the loader and through a resave,
+// 16-bit keys compared on whole samples: the second pixel shares the key's high byte.
+TEST_F(VGeneric, PngKeysKeepTheirTransparentPixelsThroughLoadAndResave) {
+    using png_fixture::chunk;
+    using png_fixture::idat;
+    using png_fixture::ihdr;
+    struct Case {
+        const char* name;
+        Bytes png;
+    } cases[] = {
+        {"grey16", png_fixture::file({ihdr(3, 1, 16, 0), chunk("tRNS", {0x12, 0x34}),
+                                      idat({{0x12, 0x34, 0x12, 0x35, 0xFF, 0xFF}})})},
+        {"grey8", png_fixture::file(
+                      {ihdr(3, 1, 8, 0), chunk("tRNS", {0x00, 0x12}), idat({{0x12, 0x13, 0xFF}})})},
+        {"rgb16", png_fixture::file({ihdr(3, 1, 16, 2), chunk("tRNS", {0x12, 0x34, 0, 0, 0, 0}),
+                                     idat({{0x12, 0x34, 0, 0, 0, 0, 0x12, 0x35, 0, 0, 0, 0, 0xFF,
+                                            0xFF, 0xFF, 0xFF, 0xFF, 0xFF}})})},
+    };
+    const std::vector<uint32_t> expected = {0, 255, 255};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file(std::string(c.name) + ".png", c.png);
+        ASSERT_TRUE(loader.read_file(path.c_str()));
+        EXPECT_EQ(alphas_of(loader), expected);
+
+        const std::string again = file(std::string(c.name) + "_again.png", {});
+        ASSERT_TRUE(loader.read_file(path.c_str()));
+        ASSERT_GT(loader.save_png(again.c_str(), nullptr), 0);
+        ASSERT_TRUE(loader.read_file(again.c_str()));
+        EXPECT_EQ(alphas_of(loader), expected);
     }
 }
 

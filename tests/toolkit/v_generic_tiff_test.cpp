@@ -1,6 +1,7 @@
 // The loader reads TIFF and layered files through the TIFF file class.
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -124,4 +125,53 @@ TEST(LoaderTiff, LayeredFilesLoadTheirFirstPage) {
     EXPECT_EQ(loader.file_kind(), 5);
 }
 
+/// A 3 x 1 page of grey samples with an unassociated alpha each: clear black, half-clear
+/// grey, opaque white.
+bool write_grey_alpha_tiff(const char* path) {
+    TIFF* tif = TIFFOpen(path, "wl");
+    if (!tif) return false;
+    const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 3);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 2);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 1);
+    uint8_t row[] = {0x00, 0x00, 0x80, 0x80, 0xFF, 0xFF};
+    const bool written = TIFFWriteScanline(tif, row, 0, 0) == 1;
+    TIFFClose(tif);
+    return written;
+}
+
+/// The loader's pixels, which it hands over as true colour.
+std::vector<uint32_t> pixels_of(vGeneric& loader) {
+    std::unique_ptr<dImage> image(loader.detach_image());
+    if (!image || image->type() != dDirectImageType) return {};
+    const auto& direct = *static_cast<const dDirectImage*>(image.get());
+    return {direct.pixels(0), direct.pixels(0) + direct.width()};
+}
+
 } // namespace
+
+// A grey + alpha page keeps its alpha through the loader and through a resave as PNG.
+TEST(LoaderTiff, GreyAndAlphaPagesKeepTheirAlpha) {
+    TempFile tiff, png;
+    ASSERT_TRUE(write_grey_alpha_tiff(tiff.c_str()));
+    vGeneric loader;
+    ASSERT_TRUE(loader.read_file(tiff.c_str()));
+    const std::vector<uint32_t> read = pixels_of(loader);
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0] >> 24, 0u);
+    EXPECT_EQ(read[1], 0x80808080u);
+    EXPECT_EQ(read[2], 0xFFFFFFFFu);
+
+    ASSERT_TRUE(loader.read_file(tiff.c_str()));
+    ASSERT_GT(loader.save_png(png.c_str(), nullptr), 0);
+    ASSERT_TRUE(loader.read_file(png.c_str()));
+    std::vector<uint32_t> alphas;
+    for (uint32_t p : pixels_of(loader))
+        alphas.push_back(p >> 24);
+    EXPECT_EQ(alphas, (std::vector<uint32_t>{0, 0x80, 0xFF}));
+}

@@ -3,7 +3,10 @@
 #include <QImage>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -265,4 +268,284 @@ TEST(vWmf, TheLoaderReadsMetafilesAsPictures) {
     vImageHandle memory;
     EXPECT_TRUE(memory.load_memory(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())));
     EXPECT_FALSE(memory.load_memory("\x01\x00\x09\x00", 4));
+}
+
+namespace {
+
+/// A 2 x 2 checker as a packed bitmap: red and blue on the top row, blue and red below.
+/// 24 bits per pixel, or 1 bit whose 0 bits stand for red (the text colour the tests set)
+/// and 1 bits for blue (their background colour). Rows run bottom-up.
+std::vector<uint8_t> checker_dib(int depth) {
+    std::vector<uint8_t> dib;
+    for (uint32_t v : {40u, 2u, 2u})
+        put(dib, v, 4);
+    put(dib, 1, 2);
+    put(dib, uint32_t(depth), 2);
+    for (int k = 0; k < 6; ++k)
+        put(dib, 0, 4);
+    if (depth == 1) {
+        put(dib, 0x000000u, 4); // a colour table the brush does not use
+        put(dib, 0xFFFFFFu, 4);
+        for (uint32_t row : {0x80u, 0x40u})
+            put(dib, row, 4);
+    } else {
+        for (uint8_t b : {0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, //
+                          0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00})
+            dib.push_back(b);
+    }
+    return dib;
+}
+
+/// An enhanced pattern brush record for slot 1: usage, then the bitmap's header and rows.
+std::vector<uint8_t> emf_pattern_brush(int depth) {
+    const std::vector<uint8_t> dib = checker_dib(depth);
+    const uint32_t header = depth == 1 ? 48 : 40;
+    std::vector<uint8_t> params;
+    put(params, 1, 4); // slot
+    put(params, 0, 4); // usage
+    for (uint32_t v : {32u, header, 32u + header, uint32_t(dib.size()) - header})
+        put(params, v, 4);
+    params.insert(params.end(), dib.begin(), dib.end());
+    return params;
+}
+
+/// Enhanced region data of rectangles (left, top, right, bottom; right and bottom
+/// excluded), with the mode, as an EXTSELECTCLIPRGN record's parameters.
+std::vector<uint8_t> emf_region(int mode, std::initializer_list<std::array<int, 4>> rects) {
+    std::vector<uint8_t> params;
+    put(params, uint32_t(32 + 16 * rects.size()), 4);
+    put(params, uint32_t(mode), 4);
+    for (uint32_t v : {32u, 1u, uint32_t(rects.size()), uint32_t(16 * rects.size())})
+        put(params, v, 4);
+    for (int k = 0; k < 4; ++k)
+        put(params, 0, 4);
+    for (const auto& r : rects)
+        for (int v : r)
+            put(params, uint32_t(v), 4);
+    return params;
+}
+
+/// A Windows region of one band (top, bottom) holding the spans (left, right) given.
+std::vector<uint8_t> wmf_region(int top, int bottom, std::initializer_list<int> edges) {
+    std::vector<uint8_t> params;
+    for (int v : {0, 6})
+        put(params, uint32_t(v), 2);
+    put(params, 0, 4);
+    for (int v : {0, 1, 0, 0, 0, 8, 8}) // size, scans, largest scan, bounds
+        put(params, uint32_t(v), 2);
+    put(params, uint32_t(edges.size()), 2);
+    put(params, uint32_t(top), 2);
+    put(params, uint32_t(bottom), 2);
+    for (int e : edges)
+        put(params, uint32_t(e), 2);
+    put(params, uint32_t(edges.size()), 2);
+    return params;
+}
+
+constexpr uint16_t kWmfSetTextColor = 0x0209, kWmfSetBkColor = 0x0201;
+constexpr uint16_t kWmfDibPatternBrush = 0x0142, kWmfPatternBrush = 0x01F9;
+constexpr uint16_t kWmfCreateRegion = 0x06FF, kWmfSelectClipRegion = 0x012C;
+constexpr uint16_t kWmfOffsetClipRgn = 0x0220;
+constexpr uint32_t kEmfSetTextColor = 24, kEmfSetBkColor = 25, kEmfOffsetClipRgn = 26;
+constexpr uint32_t kEmfSelectClipRgn = 75, kEmfMonoBrush = 93, kEmfDibPatternBrush = 94;
+
+/// An 8 x 4 Windows metafile, 1:1, red text and blue background colours; `brush` creates
+/// slot 0, the null pen takes slot 1, then the whole picture is filled.
+std::vector<uint8_t> wmf_filled(const std::function<void(Wmf&)>& brush) {
+    Wmf wmf;
+    wmf.record(kWmfSetWindowExt, {4, 8})
+        .record(kWmfSetTextColor, {0x00FF, 0})
+        .record(kWmfSetBkColor, {0, 0x00FF});
+    brush(wmf);
+    wmf.record(kWmfSelectObject, {0})
+        .record(kWmfCreatePen, {5, 0, 0, 0, 0})
+        .record(kWmfSelectObject, {1})
+        .record(kWmfRectangle, {4, 8, 0, 0});
+    return wmf.finish();
+}
+
+/// An 8 x 4 enhanced metafile, one pixel per unit, red text and blue background colours;
+/// `setup` runs before a rectangle over the whole picture is filled with the brush of
+/// slot 1 (created by `setup`, or red).
+std::vector<uint8_t> emf_filled(const std::function<void(Emf&)>& setup) {
+    Emf emf;
+    emf.record(kEmfSetTextColor, {0x0000FF})
+        .record(kEmfSetBkColor, {0xFF0000})
+        .record(kEmfSelectObject, {int32_t(0x80000008)}) // null pen
+        .record(kEmfCreateBrush, {1, 0, 0x0000FF, 0});
+    setup(emf);
+    emf.record(kEmfSelectObject, {1}).record(kEmfRectangle, {0, 0, 8, 4});
+    return emf.finish(800, 400, 100, 100, 100, 100);
+}
+
+/// An 8 x 4 Windows metafile, 1:1, whose region `region` (slot 0) is made the clip region
+/// by `clip` before the whole picture is filled red (brush slot 1, null pen slot 2).
+std::vector<uint8_t> wmf_clipped(const std::vector<uint8_t>& region,
+                                 const std::function<void(Wmf&)>& clip) {
+    Wmf wmf;
+    wmf.record(kWmfSetWindowExt, {4, 8})
+        .raw(kWmfCreateRegion, region)
+        .record(kWmfCreateBrush, {0, 0x00FF, 0x0000, 0})
+        .record(kWmfSelectObject, {1})
+        .record(kWmfCreatePen, {5, 0, 0, 0, 0})
+        .record(kWmfSelectObject, {2});
+    clip(wmf);
+    return wmf.record(kWmfRectangle, {4, 8, 0, 0}).finish();
+}
+
+std::vector<std::string> rendered(const std::vector<uint8_t>& bytes) {
+    auto holder = holder_of(bytes);
+    Image image(holder->render(8, 4));
+    if (!image) return {};
+    return picture(*image);
+}
+
+} // namespace
+
+// Pattern brushes tile their bitmap from the picture's origin; 1-bit patterns made from
+// monochrome bitmaps paint in the text and background colours.
+TEST(vWmf, PatternBrushesPaintTheirBitmaps) {
+    const std::vector<std::string> checker({"RBRBRBRB", "BRBRBRBR", "RBRBRBRB", "BRBRBRBR"});
+    std::vector<uint8_t> bitmap16;
+    for (int v : {0, 2, 2, 2})
+        put(bitmap16, uint32_t(v), 2);
+    bitmap16.push_back(1); // planes
+    bitmap16.push_back(1); // bits per pixel
+    bitmap16.resize(32, 0);
+    for (uint8_t b : {0x40, 0x00, 0x80, 0x00}) // rows top first, two bytes each
+        bitmap16.push_back(b);
+    std::vector<uint8_t> colour16;
+    for (int v : {0, 2, 2, 6})
+        put(colour16, uint32_t(v), 2);
+    colour16.push_back(1);  // planes
+    colour16.push_back(24); // bits per pixel
+    colour16.resize(32, 0);
+    for (uint8_t b : {0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF})
+        colour16.push_back(b); // red, blue; blue, red
+
+    auto dib_brush = [](int style, int depth) {
+        std::vector<uint8_t> params;
+        put(params, uint32_t(style), 2);
+        put(params, 0, 2);
+        const std::vector<uint8_t> dib = checker_dib(depth);
+        params.insert(params.end(), dib.begin(), dib.end());
+        return params;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"wmf dib pattern",
+         wmf_filled([&](Wmf& w) { w.raw(kWmfDibPatternBrush, dib_brush(6, 24)); })},
+        {"wmf monochrome dib pattern",
+         wmf_filled([&](Wmf& w) { w.raw(kWmfDibPatternBrush, dib_brush(3, 1)); })},
+        {"wmf monochrome bitmap pattern",
+         wmf_filled([&](Wmf& w) { w.raw(kWmfPatternBrush, bitmap16); })},
+        {"wmf colour bitmap pattern",
+         wmf_filled([&](Wmf& w) { w.raw(kWmfPatternBrush, colour16); })},
+        {"emf dib pattern",
+         emf_filled([](Emf& e) { e.raw(kEmfDibPatternBrush, emf_pattern_brush(24)); })},
+        {"emf mono brush", emf_filled([](Emf& e) { e.raw(kEmfMonoBrush, emf_pattern_brush(1)); })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rendered(c.bytes), checker);
+    }
+}
+
+// Regions combine with the clip region in every mode and move with the offset records;
+// Windows regions are logical, enhanced ones in the reference device's pixels.
+TEST(vWmf, ClipRegionsLimitWhatIsDrawn) {
+    const std::string none(8, '.'), full(8, 'R');
+    using Rows = std::vector<std::string>;
+    const std::vector<uint8_t> spans = wmf_region(0, 2, {0, 2, 4, 6});
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        Rows expected;
+    } cases[] = {
+        {"wmf region",
+         wmf_clipped(spans, [](Wmf& w) { w.record(kWmfSelectClipRegion, {0}); }),
+         {"RR..RR..", "RR..RR..", none, none}},
+        {"wmf region moved",
+         wmf_clipped(spans,
+                     [](Wmf& w) {
+                         w.record(kWmfSelectClipRegion, {0}).record(kWmfOffsetClipRgn, {2, 1});
+                     }),
+         {none, none, ".RR..RR.", ".RR..RR."}},
+        {"emf region",
+         emf_filled([](Emf& e) {
+             e.raw(kEmfSelectClipRgn, emf_region(5, {{0, 0, 2, 2}, {4, 0, 6, 2}}));
+         }),
+         {"RR..RR..", "RR..RR..", none, none}},
+        {"emf difference after copy",
+         emf_filled([](Emf& e) {
+             e.raw(kEmfSelectClipRgn, emf_region(5, {{0, 0, 6, 4}}))
+                 .raw(kEmfSelectClipRgn, emf_region(4, {{2, 1, 4, 3}}));
+         }),
+         {"RRRRRR..", "RR..RR..", "RR..RR..", "RRRRRR.."}},
+        {"emf union, intersection and either",
+         emf_filled([](Emf& e) {
+             e.raw(kEmfSelectClipRgn, emf_region(2, {{0, 0, 1, 4}}))     // all: still all
+                 .raw(kEmfSelectClipRgn, emf_region(1, {{0, 0, 4, 2}}))  // top left
+                 .raw(kEmfSelectClipRgn, emf_region(2, {{6, 3, 8, 4}}))  // and a corner
+                 .raw(kEmfSelectClipRgn, emf_region(3, {{2, 0, 8, 1}})); // flip the top row
+         }),
+         {"RR..RRRR", "RRRR....", none, "......RR"}},
+        {"emf region moved",
+         emf_filled([](Emf& e) {
+             e.raw(kEmfSelectClipRgn, emf_region(5, {{0, 0, 2, 2}}))
+                 .record(kEmfOffsetClipRgn, {3, 1});
+         }),
+         {none, "...RR...", "...RR...", none}},
+        {"emf region reset",
+         emf_filled([](Emf& e) {
+             e.raw(kEmfSelectClipRgn, emf_region(5, {{0, 0, 2, 2}}))
+                 .record(kEmfSelectClipRgn, {0, 5});
+         }),
+         {full, full, full, full}},
+        {"emf clip path",
+         emf_filled([](Emf& e) {
+             e.record(59, {})                         // begin path
+                 .record(kEmfRectangle, {0, 0, 2, 2}) // gathered, not drawn
+                 .record(kEmfRectangle, {5, 1, 7, 3})
+                 .record(60, {})   // end path
+                 .record(67, {5}); // clip to it
+         }),
+         {"RR......", "RR...RR.", ".....RR.", none}},
+        {"emf region in device pixels under a world transform",
+         emf_filled([](Emf& e) {
+             e.record(kEmfSetWorldTransform, {0x40000000, 0, 0, 0x40000000, 0, 0}) // twice
+                 .raw(kEmfSelectClipRgn, emf_region(5, {{0, 0, 2, 2}}));
+         }),
+         {"RR......", "RR......", none, none}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rendered(c.bytes), c.expected);
+    }
+}
+
+// Regions and pattern bitmaps that claim more than their record holds are not taken, and
+// playing goes on without them.
+TEST(vWmf, DamagedRegionsAndPatternsAreIgnored) {
+    std::vector<uint8_t> long_region = emf_region(5, {{0, 0, 2, 2}});
+    long_region[16] = 0xFF; // far more rectangles than the record holds
+    std::vector<uint8_t> short_scan = wmf_region(0, 2, {0, 2, 4, 6});
+    short_scan[22] = 0xFF; // a scan longer than the record
+    std::vector<uint8_t> far_bits = emf_pattern_brush(24);
+    far_bits[16] = 0xFF; // the rows far past the record
+    const std::vector<std::string> all(4, std::string(8, 'R'));
+    EXPECT_EQ(rendered(emf_filled([&](Emf& e) { e.raw(kEmfSelectClipRgn, long_region); })), all);
+    // Coordinates at the ends of their range stand for far away.
+    const std::vector<uint8_t> vast = emf_region(5, {{INT32_MIN, 0, 1140850689, 2}});
+    EXPECT_EQ(rendered(emf_filled([&](Emf& e) { e.raw(kEmfSelectClipRgn, vast); }))[1], all[1]);
+    EXPECT_EQ(
+        rendered(wmf_clipped(short_scan, [](Wmf& w) { w.record(kWmfSelectClipRegion, {0}); })),
+        all);
+    // A pattern without its bitmap paints mid grey.
+    const std::vector<std::string> grey =
+        rendered(emf_filled([&](Emf& e) { e.raw(kEmfDibPatternBrush, far_bits); }));
+    ASSERT_EQ(grey.size(), 4u);
+    EXPECT_EQ(grey[0], "????????");
 }

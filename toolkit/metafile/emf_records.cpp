@@ -34,6 +34,7 @@ enum EmfType : uint32_t {
     kSetTextAlign = 22,
     kSetTextColor = 24,
     kSetBkColor = 25,
+    kOffsetClipRgn = 26,
     kMoveToEx = 27,
     kExcludeClipRect = 29,
     kIntersectClipRect = 30,
@@ -55,6 +56,7 @@ enum EmfType : uint32_t {
     kFillPath = 62,
     kStrokeAndFillPath = 63,
     kStrokePath = 64,
+    kSelectClipPath = 67,
     kAbortPath = 68,
     kExtSelectClipRgn = 75,
     kBitBlt = 76,
@@ -213,6 +215,48 @@ void play_text(MetafileCanvas& canvas, const Record& r) {
     canvas.text(at, QString::fromStdU16String(chars), false);
 }
 
+/// CREATEDIBPATTERNBRUSHPT and CREATEMONOBRUSH: the brush's slot, the colour usage, then
+/// the bitmap fields. A mono brush's 1-bit bitmap takes the device context's colours; a
+/// DIB pattern brings its own.
+MetafileObject pattern_brush(const Record& r, bool mono) {
+    MetafileObject o;
+    o.type = MetafileObject::Type::brush;
+    o.style = 3;
+    o.color = Qt::gray;
+    const uint32_t off_info = r.u(16), size_info = r.u(20);
+    const uint32_t off_bits = r.u(24), size_bits = r.u(28);
+    if (size_info >= 40 && r.bytes.has(off_info, size_info) && r.bytes.has(off_bits, size_bits)) {
+        const MetafileBytes info = r.bytes.sub(off_info, size_info);
+        const MetafileBytes bits = r.bytes.sub(off_bits, size_bits);
+        if (mono) o.pattern = DecodeMetafileMonoDib(info, bits);
+        o.mono = !o.pattern.isNull();
+        if (o.pattern.isNull()) o.pattern = DecodeMetafileDib(info, bits);
+    }
+    return o;
+}
+
+/// EXTSELECTCLIPREGION: the region's byte count, the mode, then the region: a header
+/// (its size, type, rectangle count, byte count, bounds) and the rectangles, in the
+/// reference device's pixels. A copy without a region resets the clip region.
+void select_clip_region(MetafileCanvas& canvas, const Record& r) {
+    const uint32_t size = r.u(8), mode = r.u(12);
+    if (size == 0) {
+        if (mode == 5) canvas.reset_clip();
+        return;
+    }
+    const uint32_t header = r.u(16), count = r.u(24);
+    if (header < 32 || header > size || count > (size - header) / 16 ||
+        count > kMaxMetafileRegionRects || !r.bytes.has(16, size))
+        return;
+    std::vector<QRect> rects;
+    rects.reserve(count);
+    for (uint32_t k = 0; k < count; ++k) {
+        const size_t at = 16 + size_t(header) + 16 * size_t(k);
+        MetafileCanvas::AddRegionRect(rects, r.i(at), r.i(at + 4), r.i(at + 8), r.i(at + 12));
+    }
+    canvas.select_clip(MetafileCanvas::RegionOf(rects), true, int(mode));
+}
+
 MetafileObject font_object(const Record& r) {
     MetafileObject o;
     o.type = MetafileObject::Type::font;
@@ -330,8 +374,10 @@ void play_record(MetafileCanvas& canvas, uint32_t type, const Record& r) {
         canvas.intersect_clip(r.box(8));
         break;
     case kExtSelectClipRgn:
-        // Only the reset (no region, copy mode) is followed; regions are not decoded.
-        if (r.u(8) == 0 && r.u(12) == 5) canvas.reset_clip();
+        select_clip_region(canvas, r);
+        break;
+    case kOffsetClipRgn:
+        canvas.offset_clip(QPointF(r.i(8), r.i(12)));
         break;
     case kSaveDc:
         canvas.save();
@@ -379,14 +425,9 @@ void play_record(MetafileCanvas& canvas, uint32_t type, const Record& r) {
         break;
     }
     case kCreateMonoBrush:
-    case kCreateDibPatternBrushPt: {
-        // Pattern brushes paint mid grey: their bitmaps are not decoded.
-        MetafileObject o;
-        o.type = MetafileObject::Type::brush;
-        o.color = Qt::gray;
-        canvas.set_object(r.u(8), o);
+    case kCreateDibPatternBrushPt:
+        canvas.set_object(r.u(8), pattern_brush(r, type == kCreateMonoBrush));
         break;
-    }
     case kExtCreateFontIndirectW:
         canvas.set_object(r.u(8), font_object(r));
         break;
@@ -410,6 +451,9 @@ void play_record(MetafileCanvas& canvas, uint32_t type, const Record& r) {
         break;
     case kAbortPath:
         canvas.abort_path();
+        break;
+    case kSelectClipPath:
+        canvas.select_clip_path(r.i(8));
         break;
     case kFillPath:
         canvas.draw_path(true, false);

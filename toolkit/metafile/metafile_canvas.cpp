@@ -147,25 +147,27 @@ QTransform MetafileCanvas::page_transform() const {
     return t;
 }
 
-QTransform MetafileCanvas::logical_to_target() const {
-    QTransform t = state_.world * page_transform();
-    if (header_.kind == MetafileKind::enhanced) {
-        // The picture frame (0.01 mm) in reference-device pixels fills the target.
-        const double px = header_.millimetres_cx > 0
-                              ? double(header_.device_cx) / (header_.millimetres_cx * 100.0)
-                              : 96.0 / 2540;
-        const double py = header_.millimetres_cy > 0
-                              ? double(header_.device_cy) / (header_.millimetres_cy * 100.0)
-                              : 96.0 / 2540;
-        const double left = header_.frame_left * px;
-        const double top = header_.frame_top * py;
-        const double width = (header_.frame_right - header_.frame_left) * px;
-        const double height = (header_.frame_bottom - header_.frame_top) * py;
-        t *= QTransform::fromTranslate(-left, -top);
-        if (width > 0 && height > 0)
-            t *= QTransform::fromScale(target_.width() / width, target_.height() / height);
-    }
+QTransform MetafileCanvas::frame_to_target() const {
+    if (header_.kind != MetafileKind::enhanced) return QTransform();
+    // The picture frame (0.01 mm) in reference-device pixels fills the target.
+    const double px = header_.millimetres_cx > 0
+                          ? double(header_.device_cx) / (header_.millimetres_cx * 100.0)
+                          : 96.0 / 2540;
+    const double py = header_.millimetres_cy > 0
+                          ? double(header_.device_cy) / (header_.millimetres_cy * 100.0)
+                          : 96.0 / 2540;
+    const double left = header_.frame_left * px;
+    const double top = header_.frame_top * py;
+    const double width = (header_.frame_right - header_.frame_left) * px;
+    const double height = (header_.frame_bottom - header_.frame_top) * py;
+    QTransform t = QTransform::fromTranslate(-left, -top);
+    if (width > 0 && height > 0)
+        t *= QTransform::fromScale(target_.width() / width, target_.height() / height);
     return t;
+}
+
+QTransform MetafileCanvas::logical_to_target() const {
+    return state_.world * page_transform() * frame_to_target();
 }
 
 void MetafileCanvas::save() {
@@ -210,6 +212,8 @@ void MetafileCanvas::select_object(uint32_t index) {
     if (o.type == MetafileObject::Type::pen) state_.pen = o;
     if (o.type == MetafileObject::Type::brush) state_.brush = o;
     if (o.type == MetafileObject::Type::font) state_.font = o;
+    // Selecting a region makes it the clip region.
+    if (o.type == MetafileObject::Type::region) select_clip(o.region, false, 5);
 }
 
 void MetafileCanvas::select_stock(uint32_t stock) {
@@ -243,7 +247,11 @@ QBrush MetafileCanvas::current_brush() const {
     const MetafileObject& b = state_.brush;
     if (b.style == 1) return QBrush(Qt::NoBrush);
     if (b.style == 2) return QBrush(b.color, hatch_style(b.hatch));
-    return QBrush(b.color);
+    if (b.pattern.isNull()) return QBrush(b.color);
+    if (!b.mono) return QBrush(b.pattern);
+    QImage coloured = b.pattern;
+    coloured.setColorTable({state_.text_color.rgb(), state_.background.rgb()});
+    return QBrush(coloured.convertToFormat(QImage::Format_RGB32));
 }
 
 QPolygonF MetafileCanvas::map_points(const QPolygonF& points) const {
@@ -466,6 +474,99 @@ void MetafileCanvas::exclude_clip(const QRectF& rect) {
 void MetafileCanvas::reset_clip() {
     state_.clipped = false;
     state_.clip = QRegion();
+}
+
+void MetafileCanvas::AddRegionRect(std::vector<QRect>& rects, int32_t left, int32_t top,
+                                   int32_t right, int32_t bottom) {
+    const int32_t limit = kMaxMetafileRegionCoordinate;
+    left = std::clamp(left, -limit, limit);
+    top = std::clamp(top, -limit, limit);
+    right = std::clamp(right, -limit, limit);
+    bottom = std::clamp(bottom, -limit, limit);
+    if (right > left && bottom > top)
+        rects.emplace_back(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+QRegion MetafileCanvas::RegionOf(const std::vector<QRect>& rects) {
+    if (rects.size() > kMaxMetafileRegionRects) return QRegion();
+    // Pairwise unions keep each step small, where adding one rectangle at a time to a
+    // region of many would redo the whole region every time.
+    std::vector<QRegion> parts;
+    parts.reserve(rects.size());
+    for (const QRect& r : rects)
+        if (r.isValid()) parts.emplace_back(r);
+    while (parts.size() > 1) {
+        std::vector<QRegion> merged;
+        merged.reserve(parts.size() / 2 + 1);
+        for (size_t k = 0; k + 1 < parts.size(); k += 2)
+            merged.push_back(parts[k].united(parts[k + 1]));
+        if (parts.size() % 2) merged.push_back(parts.back());
+        parts = std::move(merged);
+    }
+    return parts.empty() ? QRegion() : parts.front();
+}
+
+void MetafileCanvas::select_clip(const QRegion& region, bool device_units, int mode) {
+    if (mode < 1 || mode > 5) return;
+    const QTransform t = device_units ? frame_to_target() : logical_to_target();
+    if (!finite_rect(t.mapRect(QRectF(region.boundingRect())))) return;
+    // Each rectangle is charged, so that records of large regions end playing too.
+    spent_ += double(region.rectCount());
+    combine_clip(t.map(region), mode);
+}
+
+void MetafileCanvas::combine_clip(const QRegion& target_region, int mode) {
+    const QRegion current = state_.clipped ? state_.clip : QRegion(target_.rect());
+    switch (mode) {
+    case 1:
+        state_.clip = current.intersected(target_region);
+        break;
+    case 2:
+        state_.clip = current.united(target_region);
+        break;
+    case 3:
+        state_.clip = current.xored(target_region);
+        break;
+    case 4:
+        state_.clip = current.subtracted(target_region);
+        break;
+    default:
+        state_.clip = target_region;
+        break;
+    }
+    state_.clipped = true;
+}
+
+void MetafileCanvas::select_clip_path(int mode) {
+    in_path_ = false;
+    const QPainterPath shape = path_;
+    path_ = QPainterPath();
+    if (mode < 1 || mode > 5 || !finite_rect(shape.boundingRect()) || exhausted()) return;
+    // The gathered shapes are in target pixels already; each figure's area counts once
+    // for the winding rule and flips the area for the alternate rule.
+    const Qt::FillRule rule = state_.fill_mode == 2 ? Qt::WindingFill : Qt::OddEvenFill;
+    QRegion area;
+    for (const QPolygonF& figure : shape.toFillPolygons()) {
+        const QRegion part(figure.toPolygon(), rule);
+        area = rule == Qt::WindingFill ? area.united(part) : area.xored(part);
+    }
+    charge(shape.boundingRect());
+    combine_clip(area, mode);
+}
+
+void MetafileCanvas::select_clip_region(uint32_t index) {
+    if (index < table_.size() && table_[index].type == MetafileObject::Type::region)
+        select_clip(table_[index].region, false, 5);
+}
+
+void MetafileCanvas::offset_clip(QPointF offset) {
+    if (!state_.clipped) return;
+    const QTransform t = logical_to_target();
+    const QPointF moved = t.map(offset) - t.map(QPointF(0, 0));
+    // Offsets that would carry the region out of bounds are not followed.
+    const QRectF bounds = QRectF(state_.clip.boundingRect()).translated(moved);
+    if (!finite_rect(bounds)) return;
+    state_.clip.translate(int(std::lround(moved.x())), int(std::lround(moved.y())));
 }
 
 void MetafileCanvas::begin_path() {

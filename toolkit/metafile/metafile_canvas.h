@@ -20,19 +20,31 @@
 
 #include "toolkit/metafile/metafile_header.h"
 
+/// The most rectangles a clip region of a record may have; larger regions are ignored.
+inline constexpr size_t kMaxMetafileRegionRects = 16384;
+/// Region coordinates are clamped to this distance from the origin.
+inline constexpr int32_t kMaxMetafileRegionCoordinate = 1 << 24;
+
 /// The colour of a COLORREF (0x00BBGGRR, red in the low byte).
 inline QColor MetafileColor(uint32_t value) {
     return QColor(int(value & 0xFF), int(value >> 8 & 0xFF), int(value >> 16 & 0xFF));
 }
 
-/// A pen, brush or font of the metafile's object table.
+/// A pen, brush, font or region of the metafile's object table.
 struct MetafileObject {
-    enum class Type { none, pen, brush, font, other };
+    enum class Type { none, pen, brush, font, region, other };
     Type type = Type::none;
     QColor color = Qt::black;
     /// Pen: line style (0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none,
     /// 6 inside frame); brush: 0 solid, 1 none, 2 hatched, others are pattern brushes.
     int style = 0;
+    /// Pattern brush: the bitmap tiled from the target's origin; a 1-bit pattern (`mono`)
+    /// paints its 0 bits in the text colour and its 1 bits in the background colour of the
+    /// moment it fills. A pattern brush whose bitmap did not decode paints mid grey.
+    QImage pattern;
+    bool mono = false;
+    /// Region: its area in logical units.
+    QRegion region;
     /// Pen width in logical units (0 draws one pixel wide).
     double width = 0;
     int hatch = 0;
@@ -125,6 +137,25 @@ class MetafileCanvas {
     void intersect_clip(const QRectF& rect);
     void exclude_clip(const QRectF& rect);
     void reset_clip();
+    /// Combines the clip region with a region in logical units (Windows metafiles) or in
+    /// the reference device's pixels (enhanced metafiles): 1 intersection, 2 union,
+    /// 3 either but not both, 4 the clip region less the region, 5 the region alone.
+    /// Other modes do nothing; without a clip region the whole target stands for it.
+    void select_clip(const QRegion& region, bool device_units, int mode);
+    /// Combines the clip region with the area of the path gathered last (as select_clip),
+    /// then forgets the path.
+    void select_clip_path(int mode);
+    /// Makes the region in slot `index` the clip region; nothing for another object.
+    void select_clip_region(uint32_t index);
+    /// Moves the clip region by an offset in logical units.
+    void offset_clip(QPointF offset);
+    /// A region of rectangles with exclusive right and bottom edges, at most
+    /// kMaxMetafileRegionRects of them.
+    static QRegion RegionOf(const std::vector<QRect>& rects);
+    /// Adds the rectangle (left, top) to (right, bottom), edges excluded and coordinates
+    /// clamped to kMaxMetafileRegionCoordinate, to `rects` when it is not empty.
+    static void AddRegionRect(std::vector<QRect>& rects, int32_t left, int32_t top, int32_t right,
+                              int32_t bottom);
 
     /// Path bracket: between begin and end the shapes are gathered instead of drawn.
     void begin_path();
@@ -136,6 +167,9 @@ class MetafileCanvas {
 
   private:
     QTransform logical_to_target() const;
+    /// The reference device's pixels of an enhanced metafile onto the target (identity for
+    /// Windows metafiles, whose regions are logical).
+    QTransform frame_to_target() const;
     QTransform page_transform() const;
     QPen current_pen() const;
     QBrush current_brush() const;
@@ -144,6 +178,8 @@ class MetafileCanvas {
     QPolygonF map_points(const QPolygonF& points) const;
     void paint(const QPainterPath& shape, bool fill_it, bool stroke_it);
     void charge(const QRectF& device_bounds);
+    /// Combines the clip region with a region in target pixels (modes of select_clip).
+    void combine_clip(const QRegion& target_region, int mode);
     void apply_clip();
 
     QImage& target_;

@@ -53,7 +53,12 @@ enum WmfFunction : uint16_t {
     kCreatePatternBrush = 0x01F9,
     kDibCreatePatternBrush = 0x0142,
     kCreateRegion = 0x06FF,
+    kSelectClipRegion = 0x012C,
+    kOffsetClipRgn = 0x0220,
 };
+
+/// Brush style of a pattern brush made from a device-dependent bitmap.
+constexpr int kPatternStyle = 3;
 
 /// One record's parameters.
 struct Params {
@@ -140,6 +145,76 @@ void play_bitmap(MetafileCanvas& canvas, const Params& p, uint16_t function) {
     const QImage image = DecodeMetafileDib(p.bytes.sub(dib_offset, p.bytes.size() - dib_offset),
                                            MetafileBytes(nullptr, 0));
     canvas.bitmap(QRectF(dst_x, dst_y, dst_w, dst_h), image, QRectF(src_x, src_y, src_w, src_h));
+}
+
+/// DIBCREATEPATTERNBRUSH: style, colour usage, then a packed bitmap. A 1-bit bitmap of the
+/// plain pattern style stands for a monochrome bitmap, which takes the device context's
+/// colours; every other bitmap brings its own.
+MetafileObject dib_pattern_brush(const Params& p) {
+    MetafileObject o;
+    o.type = MetafileObject::Type::brush;
+    o.style = kPatternStyle;
+    o.color = Qt::gray;
+    const MetafileBytes dib = p.bytes.sub(4, p.bytes.size() >= 4 ? p.bytes.size() - 4 : 0);
+    if (uint16_t(p.s(0)) == kPatternStyle) {
+        o.pattern = DecodeMetafileMonoDib(dib, MetafileBytes(nullptr, 0));
+        o.mono = !o.pattern.isNull();
+    }
+    if (o.pattern.isNull()) o.pattern = DecodeMetafileDib(dib, MetafileBytes(nullptr, 0));
+    return o;
+}
+
+/// CREATEPATTERNBRUSH: a device-dependent bitmap's description (type, width, height, bytes
+/// per row, planes, bits per pixel, a pointer), 18 reserved bytes, then its rows, top
+/// first. Monochrome bitmaps and those of 24 or 32 bits per pixel are taken; others,
+/// whose colours index the palette of the device that made them, paint mid grey.
+MetafileObject pattern_brush(const Params& p) {
+    MetafileObject o;
+    o.type = MetafileObject::Type::brush;
+    o.style = kPatternStyle;
+    o.color = Qt::gray;
+    uint8_t planes = 0, bits = 0;
+    if (p.bytes.has(8, 2)) planes = p.bytes.data()[8], bits = p.bytes.data()[9];
+    const int16_t width = p.s(1), height = p.s(2), stride = p.s(3);
+    if (planes != 1 || stride <= 0 || p.bytes.size() <= 32) return o;
+    const MetafileBytes rows = p.bytes.sub(32, p.bytes.size() - 32);
+    if (bits == 1) {
+        o.pattern = DecodeMonoRows(width, height, size_t(stride), rows, false);
+        o.mono = !o.pattern.isNull();
+    } else {
+        o.pattern = DecodeDeviceRows(width, height, bits, size_t(stride), rows);
+    }
+    return o;
+}
+
+/// CREATEREGION: a region object (chain, type, object count, size, scan count, largest
+/// scan, bounds), then its scans: a count of x coordinates, top, bottom, the pairs of left
+/// and right edges, and the count again. Scans that do not fit in the record, or more
+/// rectangles than a region may have, make an object that is no region.
+MetafileObject region_object(const Params& p) {
+    MetafileObject o;
+    o.type = MetafileObject::Type::other;
+    const uint16_t scans = uint16_t(p.s(5));
+    std::vector<QRect> rects;
+    size_t offset = 22;
+    for (uint16_t k = 0; k < scans; ++k) {
+        uint16_t count = 0;
+        int16_t top = 0, bottom = 0;
+        if (!p.bytes.u16(offset, count) || !p.bytes.i16(offset + 2, top) ||
+            !p.bytes.i16(offset + 4, bottom) || !p.bytes.has(offset + 6, size_t(count) * 2 + 2))
+            return o;
+        for (size_t e = 0; e + 1 < count; e += 2) {
+            int16_t left = 0, right = 0;
+            p.bytes.i16(offset + 6 + 2 * e, left);
+            p.bytes.i16(offset + 8 + 2 * e, right);
+            MetafileCanvas::AddRegionRect(rects, left, top, right, bottom);
+        }
+        if (rects.size() > kMaxMetafileRegionRects) return o;
+        offset += 8 + size_t(count) * 2;
+    }
+    o.type = MetafileObject::Type::region;
+    o.region = MetafileCanvas::RegionOf(rects);
+    return o;
 }
 
 void play_text_out(MetafileCanvas& canvas, const Params& p) {
@@ -285,21 +360,26 @@ void play_record(MetafileCanvas& canvas, uint16_t function, const Params& p) {
         canvas.create_object(font_object(p));
         break;
     case kDibCreatePatternBrush:
-    case kCreatePatternBrush: {
-        // Pattern brushes paint mid grey: their bitmaps are not decoded.
-        MetafileObject o;
-        o.type = MetafileObject::Type::brush;
-        o.color = Qt::gray;
-        canvas.create_object(o);
+        canvas.create_object(dib_pattern_brush(p));
         break;
-    }
-    case kCreatePalette:
-    case kCreateRegion: {
+    case kCreatePatternBrush:
+        canvas.create_object(pattern_brush(p));
+        break;
+    case kCreateRegion:
+        canvas.create_object(region_object(p));
+        break;
+    case kCreatePalette: {
         MetafileObject o;
         o.type = MetafileObject::Type::other;
         canvas.create_object(o);
         break;
     }
+    case kSelectClipRegion:
+        canvas.select_clip_region(uint16_t(p.s(0)));
+        break;
+    case kOffsetClipRgn:
+        canvas.offset_clip(QPointF(p.s(1), p.s(0)));
+        break;
     case kSelectObject:
         canvas.select_object(uint16_t(p.s(0)));
         break;

@@ -1,5 +1,6 @@
 #include "core/model/base_image.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -125,7 +126,21 @@ int dBaseImage::reshape(int32_t width, int32_t height) {
         clear_row_padding();
         return dOk;
     }
-    return create(width, height, bit_count_, nullptr, dCopyBuffer);
+    if (int rc = create(width, height, bit_count_, nullptr, dCopyBuffer)) return rc;
+    grow_capacity();
+    return dOk;
+}
+
+void dBaseImage::grow_capacity() {
+    // A quarter more than the size, so that the next frames of a growing drag (a rotation
+    // widens its frame a little each step) still fit: without it every frame allocates and
+    // faults in a fresh buffer.
+    const long long wanted = std::min<long long>(INT_MAX, size_ + (long long)size_ / 4);
+    if (wanted <= capacity_) return;
+    if (auto* larger = static_cast<unsigned char*>(std::realloc(buffer_, size_t(wanted)))) {
+        buffer_ = larger;
+        capacity_ = int(wanted);
+    }
 }
 
 void dBaseImage::clear_row_padding() {

@@ -38,7 +38,8 @@ class dBaseImage : public dStatusBase, public dMonitorBase {
     /// Gives the image a new size of its depth. Its own buffer is kept when the new rows fit
     /// in the bytes it was allocated with and fill at least half of them (the pixels are
     /// then what the buffer held, row padding cleared), and a buffer is kept as it is at the
-    /// same size; else a new uncleared buffer is allocated. For images rebuilt every frame.
+    /// same size; else a new uncleared buffer is allocated, a quarter larger than the rows
+    /// need so that the next, slightly larger frames fit too. For images rebuilt every frame.
     int reshape(int32_t width, int32_t height);
 
     unsigned char* buffer() const { return buffer_; }
@@ -75,6 +76,7 @@ class dBaseImage : public dStatusBase, public dMonitorBase {
   private:
     void release_buffer();
     void clear_row_padding();
+    void grow_capacity();
     int no_buffer(int code);
     void copy_pixels_from(const dBaseImage& other);
 

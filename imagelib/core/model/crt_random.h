@@ -14,6 +14,13 @@ void dSrand(uint32_t seed);
 /// state = state x 214013 + 2531011 (mod 2^32), result = bits 16 to 30 of the new state.
 int dRand();
 
+/// The state of the calling thread's generator (what dSrand sets), for work that shares its
+/// sequence out over threads.
+uint32_t dRandState();
+
+/// The state `steps` numbers after `state` (the generator's step applied that many times).
+uint32_t dRandAdvance(uint32_t state, uint64_t steps);
+
 /// Seeds the calling thread's generator with the current calendar time in seconds, as the
 /// operations that reseed before use do.
 void dSrandTime();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
 #include "core/pixels/linterp_color.h"
 
 namespace {
@@ -115,12 +116,14 @@ int run_gradient(dDirectImage* image, const ARGB& c1, const ARGB& c2, int mode,
     std::array<uint32_t, 256> table;
     for (int i = 0; i < 256; ++i)
         table[size_t(i)] = dLinterpARGBColor(c1, c2, i, 255).get_xxxx();
-    return dForEachRow(image, image->monitor_arg(), dGradientProgressId, image->height() + 1, 0,
-                       image->height(), [&](int y) {
-                           uint32_t* row = image->pixels(y);
-                           for (int x = 0; x < image->width(); ++x)
-                               row[x] = apply(row[x], position(x, y), mode, table);
-                       });
+    return dParallelForEachRow(
+        image, image->monitor_arg(), dGradientProgressId, image->height() + 1, 0, image->height(),
+        [&](int y) {
+            uint32_t* row = image->pixels(y);
+            for (int x = 0; x < image->width(); ++x)
+                row[x] = apply(row[x], position(x, y), mode, table);
+        },
+        image->width());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDockWidget>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -167,9 +168,10 @@ class ComposerSession : public testing::Test {
         return nullptr;
     }
     /// Whether the command's action is enabled after an update pass (as when its menu
-    /// opens).
+    /// opens, and as every bar's buttons are updated while the program waits for input).
     bool Enabled(uint32_t id) {
         frame()->Actions().update_all();
+        Idle();
         QAction* action = Action(id);
         return action && action->isEnabled();
     }
@@ -226,6 +228,12 @@ class ComposerSession : public testing::Test {
         settle();
     }
 
+    /// Lets the program wait for input once: its idle pass updates every bar's buttons.
+    static void Idle() {
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     /// Lets queued work (repaints, posted messages, idle updates) run.
     static void settle() { QCoreApplication::processEvents(); }
 
@@ -239,14 +247,38 @@ class ComposerSession : public testing::Test {
                 image.setPixel(x, y, qRgb((x * 7 + y) & 255, (y * 5) & 255, (x * y) & 255));
         ASSERT_TRUE(image.save(QString::fromStdString(path.string()), format));
     }
-    /// The shown pixels of an object's picture, row after row.
-    static std::vector<uint32_t> Pixels(const CComImage* image) {
+    /// The shown pixels of an object, row after row.
+    static std::vector<uint32_t> Pixels(const CComDib* image) {
         std::vector<uint32_t> all;
         const dDirectImage* shown = image ? image->GetImage(kShownImage) : nullptr;
         if (!shown) return all;
         for (int y = 0; y < shown->height(); ++y)
             all.insert(all.end(), shown->pixels(y), shown->pixels(y) + shown->width());
         return all;
+    }
+    /// What a user sees of an object: its kind, place, size and shown pixels.
+    struct ObjectLook {
+        std::string kind;
+        int x = 0, y = 0, w = 0, h = 0;
+        std::vector<uint32_t> pixels;
+        bool operator==(const ObjectLook&) const = default;
+        friend void PrintTo(const ObjectLook& look, std::ostream* out) {
+            *out << look.kind << " " << look.w << "x" << look.h << " at " << look.x << "," << look.y
+                 << " (" << look.pixels.size() << " pixels)";
+        }
+    };
+    static ObjectLook LookOf(const CComDib* object) {
+        const dPoint at = object->GetPosition();
+        const dSize size = object->GetSize();
+        return {
+            object->GetRuntimeClass()->m_lpszClassName, at.x, at.y, size.w, size.h, Pixels(object)};
+    }
+    /// The looks of the document's objects from the top of the stack down.
+    std::vector<ObjectLook> Objects() const {
+        std::vector<ObjectLook> looks;
+        for (const CComDib* object : doc()->GetObjectStack())
+            looks.push_back(LookOf(object));
+        return looks;
     }
     /// The picture at the top of the stack; null when the top is not a picture.
     CComImage* TopPicture() const {
@@ -272,9 +304,11 @@ class ComposerSession : public testing::Test {
         if (!modal || modal == handled_) return;
         handled_ = modal;
         if (!answers_.empty()) {
-            DialogAnswer answer = std::move(answers_.front());
+            // Answered outside the watcher's own tick: a timer never fires inside its own
+            // handler, and an answer may open the next dialog (Finish opens a file dialog).
+            QTimer::singleShot(0, modal,
+                               [modal, answer = std::move(answers_.front())] { answer(*modal); });
             answers_.pop_front();
-            answer(*modal);
             return;
         }
         auto* box = qobject_cast<QMessageBox*>(modal);

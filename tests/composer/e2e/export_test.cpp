@@ -4,6 +4,10 @@
 
 #include <fstream>
 
+#include <QLabel>
+#include <QRadioButton>
+
+#include "composer/dialogs/com_save_wizard.h"
 #include "composer/document/document_commands.h"
 #include "composer_session.h"
 
@@ -45,6 +49,46 @@ TEST_F(Export, ExportWritesTheTypeChosenInTheDialogAndAddsItsExtension) {
     EXPECT_EQ(written.pixel(3, 2) & 0xFFFFFF,
               uint32_t(Pixels(TopPicture())[2 * 64 + 3]) & 0xFFFFFF);
     EXPECT_EQ(written.pixel(600, 400), qRgb(255, 255, 255));
+}
+
+TEST_F(Export, TheSaveWizardWritesTheBytesItPreviewedInTheChosenFormat) {
+    WritePicture(file("photo.png"), 40, 30);
+    Open(file("photo.png"));
+    const struct {
+        int format;
+        const char* name;
+        const char* written;
+        std::string magic;
+    } cases[] = {
+        {0, "wizard1", "wizard1.gif", "GIF8"},
+        {1, "wizard2", "wizard2.jpg", "\xFF\xD8\xFF"},
+        {2, "wizard3", "wizard3.png", "\x89PNG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        QString previewed;
+        Answer([&](QWidget& dialog) {
+            auto* wizard = dynamic_cast<CComSaveWizardDialog*>(&dialog);
+            ASSERT_NE(wizard, nullptr);
+            QTest::mouseClick(wizard->ChoiceButton(1), Qt::LeftButton); // canvas and object
+            QTest::mouseClick(wizard->NextButton(), Qt::LeftButton);
+            QTest::mouseClick(wizard->FormatButton(c.format), Qt::LeftButton);
+            QTest::mouseClick(wizard->NextButton(), Qt::LeftButton);
+            QLabel* size = wizard->FormatPage()->ConvertedSizeText();
+            // The preview encodes after a short pause.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return size->text() != "bytes"; }, 3000));
+            previewed = size->text();
+            QTest::mouseClick(wizard->FinishButton(), Qt::LeftButton);
+        });
+        Answer(ChooseFile(file(c.name)));
+        Choose(ID_FILE_SAVE_WIZARD);
+        ASSERT_TRUE(std::filesystem::exists(file(c.written)));
+        EXPECT_EQ(previewed,
+                  QString("%1 bytes").arg(qint64(std::filesystem::file_size(file(c.written)))));
+        EXPECT_EQ(FileStart(file(c.written), c.magic.size()), c.magic);
+        const QImage written(QString::fromStdString(file(c.written).string()));
+        EXPECT_EQ(written.size(), QSize(640, 480));
+    }
 }
 
 } // namespace

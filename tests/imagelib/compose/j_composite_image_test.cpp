@@ -5,6 +5,7 @@
 #include "core/model/crt_random.h"
 #include "support/composite_reference.h"
 #include "support/progress_recorder.h"
+#include "support/thread_counts.h"
 
 namespace {
 
@@ -172,6 +173,8 @@ TEST(JCompositeImage, ErrorsAndProgress) {
 
     rec.calls.clear();
     rec.cancel_at = 2;
+    // Which rows a cancel leaves is exact on one thread; other threads finish their bands.
+    ThreadCountScope one_thread(1);
     EXPECT_EQ(dJCompositeImage(dst.get(), nullptr, 0, 0, 8, 5, src.get(), nullptr, 0, 0, 255, 1, 0),
               -3000);
     EXPECT_EQ(src->error(), -3000);

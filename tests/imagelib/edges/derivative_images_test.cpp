@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "edges/derivative.h"
 #include "edges/derivative_images.h"
 #include "edges/rgb_measures.h"
 #include "support/image_fixtures.h"
+#include "support/thread_counts.h"
 
 namespace {
 
@@ -18,7 +22,39 @@ int cancel_after_two(const dMonitorCallData* data, void* user) {
     return data->current < 2;
 }
 
+// The gradient magnitude through the derivative object, pixel by pixel: central
+// differences of the grey values, neighbours clamped.
+DirectPtr gradient_reference(const dDirectImage& src) {
+    dDerivative derivative;
+    EXPECT_EQ(
+        derivative.create(&src, dRectangle(0, 0, src.width(), src.height()), 1, 2, dDerivGrey),
+        dOk);
+    return make_direct(src.width(), src.height(), [&](int x, int y) {
+        dPoint g(0, 0);
+        derivative.calc_d1(g, dPoint(x, y));
+        const double m = std::sqrt(double(g.x) * g.x + double(g.y) * g.y);
+        const auto v =
+            uint32_t(std::clamp<long>(long(m * 0.00277296776935901 * 255.0 + 0.5), 0, 255));
+        return (src.pixels(y)[x] & 0xFF000000u) | v << 16 | v << 8 | v;
+    });
+}
+
 } // namespace
+
+TEST(DerivativeImages, GradientMagnitudeMatchesTheDerivativeOnNoise) {
+    // Odd sizes, thin ones included; noise with every alpha and some steep edges.
+    for (const auto& [w, h] : {std::pair{1, 1}, {1, 7}, {7, 1}, {2, 3}, {37, 29}}) {
+        auto src = noise_direct(w, h, uint32_t(w * 31 + h));
+        for (int y = 0; y < h; ++y)
+            src->pixels(y)[(y * 3) % w] = y % 2 ? 0xFFFFFFFFu : 0xFF000000u;
+        const auto expected = gradient_reference(*src);
+        expect_same_for_thread_counts([&] {
+            DirectPtr out(dGradientMagnitudeImage(src.get()));
+            EXPECT_EQ(pixels_of(*out), pixels_of(*expected)) << w << " x " << h;
+            return pixels_of(*out);
+        });
+    }
+}
 
 TEST(DerivativeImages, FlatTransparentAndTinySourcesGiveBlackWithTheirAlpha) {
     for (uint32_t fill : {0x80FFFFFFu, 0x00FF00FFu, 0xFF123456u})

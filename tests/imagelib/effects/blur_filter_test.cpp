@@ -7,6 +7,7 @@
 #include "effects/blur_filter.h"
 #include "support/image_fixtures.h"
 #include "support/progress_recorder.h"
+#include "support/thread_counts.h"
 
 namespace {
 
@@ -149,33 +150,54 @@ TEST(BlurImage, CodesOfBadArguments) {
 }
 
 TEST(BlurImage, CancelInTheFirstPassKeepsTheImageAndInTheSecondKeepsDoneRows) {
-    auto source = noise_direct(4, 3);
-    auto blurred = noise_direct(4, 3);
+    // One thread: the column pass reports after each block of 32 rows, so a cancel in it
+    // leaves whole blocks blurred and the rows below as they were.
+    ThreadCountScope one(1);
+    auto source = noise_direct(4, 40);
+    auto blurred = noise_direct(4, 40);
     ASSERT_EQ(dBlurImage(blurred.get(), 1, 1, dBlurBox), 0);
     ProgressRecorder progress;
     auto arg = progress.arg();
 
-    auto image = noise_direct(4, 3);
+    auto image = noise_direct(4, 40);
     image->set_monitor_arg(&arg);
     ASSERT_EQ(dBlurImage(image.get(), 1, 1, dBlurBox), 0);
-    EXPECT_EQ(progress.currents(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    std::vector<int> every(82);
+    for (int i = 0; i < 82; ++i)
+        every[size_t(i)] = i;
+    EXPECT_EQ(progress.currents(), every);
     EXPECT_EQ(progress.calls[0].id, dBlurProgressId);
-    EXPECT_EQ(progress.calls[0].total, 7);
+    EXPECT_EQ(progress.calls[0].total, 81);
 
-    for (int cancel_at : {2, 5}) {
+    for (int cancel_at : {2, 41}) {
         progress = ProgressRecorder();
         progress.cancel_at = cancel_at;
-        image = noise_direct(4, 3);
+        image = noise_direct(4, 40);
         image->set_monitor_arg(&arg);
         EXPECT_EQ(dBlurImage(image.get(), 1, 1, dBlurBox), -3000);
         EXPECT_EQ(image->error(), -3000);
         auto got = pixels_of(*image);
         auto was = pixels_of(*source), done = pixels_of(*blurred);
-        // Cancelled at report 5: the second pass has written rows 0 and 1.
-        const int rows_done = cancel_at == 5 ? 2 : 0;
-        for (int i = 0; i < 12; ++i)
+        // Cancelled at report 41, the first of the second pass: its first block is written.
+        const int rows_done = cancel_at == 41 ? 32 : 0;
+        for (int i = 0; i < 160; ++i)
             EXPECT_EQ(got[size_t(i)], i < 4 * rows_done ? done[size_t(i)] : was[size_t(i)]) << i;
     }
+}
+
+TEST(BlurImage, ThreadCountsAndBandsGiveThePerPixelReference) {
+    // Odd sizes over several column blocks; the radii of the palette's blurs.
+    auto image = noise_direct(37, 71, 6);
+    for (const auto& [rx, ry] : {std::pair{2, 2}, {5, 5}, {10, 10}, {3, 40}})
+        for (dBlurType type : {dBlurBox, dBlurGaussian}) {
+            const auto want = reference_blur(*image, rx, ry, type, false);
+            expect_same_for_thread_counts([&] {
+                auto copy = noise_direct(37, 71, 6);
+                EXPECT_EQ(dBlurImage(copy.get(), rx, ry, type), 0);
+                EXPECT_EQ(pixels_of(*copy), want) << rx << "," << ry << " type " << type;
+                return pixels_of(*copy);
+            });
+        }
 }
 
 namespace {

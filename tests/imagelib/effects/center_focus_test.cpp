@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/model/crt_random.h"
 #include "core/model/lookup_tables.h"
 #include "effects/center_focus.h"
+#include "effects/radial_distance.h"
 #include "support/image_fixtures.h"
 #include "support/progress_recorder.h"
+#include "support/thread_counts.h"
 
 namespace {
 
@@ -36,7 +39,67 @@ DirectPtr test_image(int w, int h) {
     return image;
 }
 
+// The jitter of a box size: the generator is drawn for every pixel with a box, in pixel order.
+int jittered(int size, int jitter) {
+    return jitter && size >= 0 ? size - dRand() % ((size >> 2) + 1) : size;
+}
+
+// The ramped centre focus pixel by pixel, with its generator seeded from seed.
+DirectPtr ramped_reference(const dDirectImage& src, dPoint centre, int inner, int ramp,
+                           int max_blur, int jitter, uint32_t seed) {
+    dSrand(seed);
+    const int w = src.width(), h = src.height(), longest = max_blur + 4;
+    const int reach = ramp >= 1 ? ramp : std::max((w + h) / 4 - inner, 1);
+    return make_direct(w, h, [&](int x, int y) {
+        const int beyond = int(dRadialDistance(x, y, centre)) - inner;
+        if (beyond <= 1) return src.pixels(y)[x];
+        const int size = jittered(std::min(beyond * longest / reach, longest), jitter);
+        if (size <= 1) return src.pixels(y)[x];
+        const int half = (size - 1) / 2;
+        int left = half, right = half, up = half, down = half;
+        if (size % 2 == 0) {
+            ++(x < centre.x ? right : left);
+            ++(y < centre.y ? down : up);
+        }
+        return box_reference(src, x, y, left, right, up, down);
+    });
+}
+
 } // namespace
+
+TEST(CenterFocus, BandsOfSummedBoxesMatchThePlainBoxesWithJitter) {
+    // Several bands of rows, boxes clamped at every edge, jitter drawn in pixel order.
+    const auto src = test_image(23, 151);
+    struct Case {
+        dPoint centre;
+        int inner, ramp, max_blur;
+    };
+    for (const Case c :
+         {Case{{11, 70}, 3, 0, 9}, Case{{-5, 160}, 0, 7, 30}, Case{{3, 3}, 1, 2, 1}}) {
+        dFixTimeSeed(77);
+        DirectPtr out(dCenterFocusImage(src.get(), c.centre, c.inner, c.ramp, c.max_blur, 1));
+        dFixTimeSeed(-1);
+        ASSERT_TRUE(out);
+        const auto expected = ramped_reference(*src, c.centre, c.inner, c.ramp, c.max_blur, 1, 77);
+        ASSERT_EQ(pixels_of(*out), pixels_of(*expected)) << c.inner << " " << c.ramp;
+    }
+}
+
+TEST(CenterFocus, ThreadCountsGiveTheSameBytes) {
+    // Two planned blocks of rows, each several bands; jitter from a fixed seed.
+    const auto src = test_image(37, 301);
+    expect_same_for_thread_counts([&] {
+        dFixTimeSeed(5);
+        DirectPtr ramped(dCenterFocusImage(src.get(), {18, 140}, 10, 0, 12, 1));
+        dFixTimeSeed(-1);
+        dSrand(3);
+        DirectPtr squared(dCenterFocusImage(src.get(), {30, 20}, 4, 3, 1));
+        auto bytes = pixels_of(*ramped);
+        const auto more = pixels_of(*squared);
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        return bytes;
+    });
+}
 
 TEST(CenterFocus, RampedBoxesMatchTheReference) {
     const auto src = test_image(17, 13);
@@ -107,6 +170,10 @@ TEST(CenterFocus, HugeBoxesStayExactAndErrorsAreRecorded) {
     DirectPtr out(dCenterFocusImage(src.get(), {0, 0}, 0, 1, 996, 0));
     ASSERT_TRUE(out);
     EXPECT_EQ(out->pixels(3)[4], box_reference(*src, 4, 3, 500, 499, 500, 499));
+    // Boxes too large for the summed-area table are summed pixel by pixel.
+    DirectPtr larger(dCenterFocusImage(src.get(), {0, 0}, 0, 1, 4996, 0));
+    ASSERT_TRUE(larger);
+    EXPECT_EQ(larger->pixels(3)[4], box_reference(*src, 4, 3, 2500, 2499, 2500, 2499));
 
     auto dst = test_image(5, 4);
     EXPECT_EQ(dCenterFocusImage(dst.get(), nullptr, {0, 0}, 0, 1, 1, 0), -1110);

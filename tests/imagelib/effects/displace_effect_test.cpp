@@ -7,6 +7,7 @@
 #include "effects/displace_effect.h"
 #include "support/image_fixtures.h"
 #include "support/progress_recorder.h"
+#include "support/thread_counts.h"
 
 namespace {
 
@@ -71,6 +72,19 @@ TEST(DisplaceImage, ReplaysTheGeneratorAndClampsAtTheEdges) {
         }
 }
 
+TEST(DisplaceImage, EveryThreadCountReplaysTheSequenceAndLeavesTheGeneratorAfterIt) {
+    SeedGuard seed;
+    const auto src = noise_direct(43, 37, 5);
+    const auto want = reference_displace(*src, 6);
+    const int next = dRand(); // the number after the reference's pass
+    expect_same_for_thread_counts([&] {
+        DirectPtr out(dDisplaceImage(src.get(), 6));
+        EXPECT_EQ(pixels_of(*out), want);
+        EXPECT_EQ(dRand(), next);
+        return pixels_of(*out);
+    });
+}
+
 TEST(DisplaceTileImage, ReplaysTheGeneratorWithClippedTiles) {
     SeedGuard seed;
     const ARGB background(0x80, 0x11, 0x22, 0x33);
@@ -92,6 +106,8 @@ TEST(DisplaceTileImage, AmountZeroReproducesTheSource) {
 }
 
 TEST(DisplaceImage, CodesProgressAndCancel) {
+    // One thread: the rows after the cancelled one stay as they were.
+    ThreadCountScope one_thread(1);
     auto src = noise_direct(5, 4);
     auto dst = make_direct(5, 4, [](int, int) { return 0u; });
     auto other = noise_direct(4, 5);

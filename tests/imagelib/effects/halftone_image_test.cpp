@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "effects/halftone_image.h"
 #include "support/image_fixtures.h"
 #include "support/progress_recorder.h"
+#include "support/thread_counts.h"
 
 TEST(HalftoneImage, TwoByTwoPatternOnGreyKeepsAlpha) {
     // Grey of luma 100: light at the cells of threshold 31 and 94, dark at 158 and 221.
@@ -57,4 +59,15 @@ TEST(HalftoneImage, Errors) {
     src->set_monitor_arg(&arg);
     EXPECT_EQ(dHalftoneImage(dst.get(), src.get(), 0, 0), -3000);
     EXPECT_EQ(src->error(), -3000);
+}
+
+TEST(HalftoneImage, ThreadCountsGiveTheSameBytes) {
+    const auto src = noise_direct(39, 27, 3);
+    expect_same_for_thread_counts([&] {
+        PseudoPtr out(dHalftoneImage(src.get(), 3, 0));
+        std::vector<uint16_t> indices;
+        for (int y = 0; y < 27; ++y)
+            indices.insert(indices.end(), out->pixels(y), out->pixels(y) + 39);
+        return indices;
+    });
 }

@@ -6,6 +6,7 @@
 #include "effects/median_filter.h"
 #include "support/image_fixtures.h"
 #include "support/progress_recorder.h"
+#include "support/thread_counts.h"
 
 namespace {
 
@@ -235,7 +236,31 @@ TEST(MedianImage, CodesOfBadArgumentsLeaveTheDestinationUntouched) {
     EXPECT_EQ(dMedian3x3Image(nullptr, dMedianPerChannel), nullptr);
 }
 
+TEST(MedianImage, ThreadCountsGiveTheSameBytes) {
+    const auto src = noise_direct(45, 37, 12);
+    const ARGB skin{0xC0, 0x90, 0x70, 0xFF};
+    expect_same_for_thread_counts([&] {
+        std::vector<uint32_t> bytes;
+        const auto add = [&](dDirectImage* out) {
+            const auto more = pixels_of(*out);
+            bytes.insert(bytes.end(), more.begin(), more.end());
+            delete out;
+        };
+        for (dMedianType type : {dMedianPerChannel, dMedianByLuminance}) {
+            add(dMedian3x3Image(src.get(), type));
+            add(dMedianImage(src.get(), 5, 5, type));
+            add(dMedianImage(src.get(), 4, 7, type));
+            add(dDefreckleImage(src.get(), 5, 3, &skin, 60, type));
+            add(dDefreckle3x3Image(src.get(), &skin, 60, type));
+        }
+        return bytes;
+    });
+}
+
 TEST(MedianImage, ProgressAndCancelKeepTheRowsBefore) {
+    // One thread: the rows after the cancelled one stay as they were. With more threads the
+    // bands already running finish first.
+    ThreadCountScope one(1);
     auto src = noise_direct(5, 4);
     ProgressRecorder progress;
     auto arg = progress.arg();

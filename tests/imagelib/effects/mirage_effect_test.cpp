@@ -6,6 +6,7 @@
 #include "effects/mirage_effect.h"
 #include "support/image_fixtures.h"
 #include "support/progress_recorder.h"
+#include "support/thread_counts.h"
 
 namespace {
 
@@ -100,6 +101,8 @@ TEST(MirageImage, MixesGhostsByTheirWeight) {
 }
 
 TEST(MirageImage, CodesLeaveTheDestinationUntouchedAndCancelKeepsRows) {
+    // One thread: the rows after the cancelled one stay as they were.
+    ThreadCountScope one_thread(1);
     auto src = noise_direct(6, 4);
     auto dst = make_direct(6, 4, [](int, int) { return 0u; });
     auto other = noise_direct(4, 6);
@@ -131,4 +134,18 @@ TEST(MirageImage, CodesLeaveTheDestinationUntouchedAndCancelKeepsRows) {
         EXPECT_EQ(dst->pixels(1)[x], whole->pixels(1)[x]);
         EXPECT_EQ(dst->pixels(2)[x], 0u);
     }
+}
+
+TEST(MirageImage, ThreadCountsGiveTheSameBytes) {
+    auto src = noise_direct(41, 33, 8);
+    for (int y = 0; y < 33; ++y)
+        src->pixels(y)[(7 * y) % 41] &= 0x00FFFFFF;
+    expect_same_for_thread_counts([&] {
+        DirectPtr line(dMirageImage(src.get(), {3, 2}, {20, 11}, dMirageLine, 4, 30));
+        DirectPtr circle(dMirageImage(src.get(), {20, 16}, {26, 19}, dMirageCircle, 5, 0));
+        auto bytes = pixels_of(*line);
+        const auto more = pixels_of(*circle);
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        return bytes;
+    });
 }

@@ -10,6 +10,7 @@
 #include "effects/motion_blur_kernel.h"
 #include "support/image_fixtures.h"
 #include "support/progress_recorder.h"
+#include "support/thread_counts.h"
 
 namespace {
 
@@ -82,9 +83,10 @@ TEST(MotionBlur, SlopedLinesMatchTheLineWalk) {
     for (int y = 0; y < 17; ++y)
         src->pixels(y)[(3 * y) % 23] &= 0x00FFFFFF; // some transparent pixels
     const dPoint directions[][2] = {{{0, 0}, {10, 7}}, {{4, 4}, {7, -4}}, {{0, 0}, {-5, 2}},
-                                    {{2, 2}, {3, 3}},  {{0, 0}, {1, 9}},  {{0, 0}, {-12, -1}}};
+                                    {{2, 2}, {3, 3}},  {{0, 0}, {1, 9}},  {{0, 0}, {-12, -1}},
+                                    {{0, 0}, {10, 0}}, {{3, 1}, {3, 9}}};
     for (const auto& dir : directions)
-        for (int length : {1, 4, 9})
+        for (int length : {1, 4, 9, 13})
             for (int streak : {0, 1}) {
                 const int factor = 2, threshold = 120;
                 DirectPtr out(dMotionBlurImage(src.get(), dir[0], dir[1], length, 0, streak, factor,
@@ -105,6 +107,22 @@ TEST(MotionBlur, SlopedLinesMatchTheLineWalk) {
                             << length << " streak " << streak;
                     }
             }
+}
+
+TEST(MotionBlur, ThreadCountsGiveTheSameBytes) {
+    auto src = noise_direct(67, 45, 8);
+    for (int y = 0; y < 45; ++y)
+        src->pixels(y)[(5 * y) % 67] &= 0x00FFFFFF;
+    expect_same_for_thread_counts([&] {
+        std::vector<uint32_t> bytes;
+        for (const dPoint to : {dPoint{10, 7}, dPoint{-2, 11}, dPoint{0, 5}})
+            for (int streak : {0, 1}) {
+                DirectPtr out(dMotionBlurImage(src.get(), {0, 0}, to, 9, 0, streak, 2, 100));
+                const auto more = pixels_of(*out);
+                bytes.insert(bytes.end(), more.begin(), more.end());
+            }
+        return bytes;
+    });
 }
 
 TEST(MotionBlur, HorizontalAndVerticalAverageTheSamplesBehind) {
@@ -240,6 +258,43 @@ TEST(ZoomBlur, InnerAreasAreCopiedAndJitterReplays) {
     dFixTimeSeed(-1);
     EXPECT_EQ(pixels_of(*first), pixels_of(*second));
     EXPECT_NE(pixels_of(*first), pixels_of(*steady));
+}
+
+// FNV-1a of an image's pixels.
+uint64_t hash_of(const dDirectImage& image) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint32_t p : pixels_of(image))
+        for (int shift = 0; shift < 32; shift += 8)
+            h = (h ^ ((p >> shift) & 0xFF)) * 1099511628211ull;
+    return h;
+}
+
+TEST(ZoomBlur, JitteredBlursKeepTheirBytesForEveryThreadCount) {
+    // The hashes are those of the pixel-by-pixel blur on the calling thread: the planned
+    // lengths draw the generator in the same order.
+    const auto src = noise_direct(37, 29, 21);
+    struct Case {
+        bool ramped;
+        int inner, ramp_or_strength, max_length, streak;
+        uint64_t hash;
+    };
+    const Case cases[] = {{true, 2, 0, 9, 0, 17736335260657880374ull},
+                          {true, 0, 7, 15, 1, 12188128314217060222ull},
+                          {false, 3, 4, 0, 0, 4360896525753446139ull},
+                          {false, 0, 2, 0, 1, 16982354472779178436ull}};
+    for (const Case& c : cases)
+        expect_same_for_thread_counts([&] {
+            dFixTimeSeed(17);
+            dSrand(17);
+            DirectPtr out(c.ramped
+                              ? dZoomBlurImage(src.get(), {12, 20}, c.inner, c.ramp_or_strength,
+                                               c.max_length, 1, c.streak, 3, 90)
+                              : dZoomBlurImage(src.get(), {12, 20}, c.inner, c.ramp_or_strength, 1,
+                                               c.streak, 3, 90));
+            dFixTimeSeed(-1);
+            EXPECT_EQ(hash_of(*out), c.hash);
+            return pixels_of(*out);
+        });
 }
 
 TEST(MotionBlurKernel, OffsetsAlongTheDirection) {

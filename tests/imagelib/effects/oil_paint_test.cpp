@@ -7,6 +7,7 @@
 #include "effects/oil_paint.h"
 #include "support/image_fixtures.h"
 #include "support/progress_recorder.h"
+#include "support/thread_counts.h"
 
 namespace {
 
@@ -47,6 +48,27 @@ TEST(OilPaint, MatchesTheMostFrequentLumaOfTheDisc) {
                 ASSERT_EQ(out->pixels(y)[x], oil_reference(*src, x, y, r))
                     << x << "," << y << " r " << r;
     }
+}
+
+TEST(OilPaint, NoiseWithManyTiedLumasMatchesTheReference) {
+    // Nearly every luma of noise is counted once or twice: the tie rule decides.
+    const auto src = noise_direct(31, 17, 9);
+    for (int r : {1, 2, 4, 9}) {
+        DirectPtr out(dOilPaintImage(src.get(), r));
+        ASSERT_TRUE(out) << r;
+        for (int y = 0; y < 17; ++y)
+            for (int x = 0; x < 31; ++x)
+                ASSERT_EQ(out->pixels(y)[x], oil_reference(*src, x, y, r))
+                    << x << "," << y << " r " << r;
+    }
+}
+
+TEST(OilPaint, ThreadCountsGiveTheSameBytes) {
+    const auto src = noise_direct(41, 53, 4);
+    expect_same_for_thread_counts([&] {
+        DirectPtr out(dOilPaintImage(src.get(), 3));
+        return pixels_of(*out);
+    });
 }
 
 TEST(OilPaint, RadiusOneIsAPlusAndUniformImagesStay) {

@@ -5,6 +5,7 @@
 #include "effects/polarize_effect.h"
 #include "support/image_fixtures.h"
 #include "support/progress_recorder.h"
+#include "support/thread_counts.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ TEST(PolarizeImage, WrappingThenUnwrappingComesBackNearTheStart) {
 }
 
 TEST(PolarizeImage, CodesOfMissingSmallAndMismatchedImagesAndCancel) {
+    // One thread: the rows after the cancelled one stay as they were.
+    ThreadCountScope one_thread(1);
     auto src = noise_direct(5, 4);
     auto other = noise_direct(4, 5);
     EXPECT_EQ(dPolarizeImage(other.get(), nullptr, 0), -1200);
@@ -84,4 +87,16 @@ TEST(PolarizeImage, CodesOfMissingSmallAndMismatchedImagesAndCancel) {
     EXPECT_EQ(progress.calls[0].id, dPolarizeProgressId);
     EXPECT_EQ(progress.calls[0].total, 5);
     EXPECT_EQ(dst->pixels(1)[0], 0u);
+}
+
+TEST(PolarizeImage, ThreadCountsGiveTheSameBytes) {
+    const auto src = noise_direct(43, 31, 6);
+    expect_same_for_thread_counts([&] {
+        DirectPtr polar(dPolarizeImage(src.get(), dPolarizeToPolar));
+        DirectPtr back(dPolarizeImage(src.get(), dPolarizeToRectangular));
+        auto bytes = pixels_of(*polar);
+        const auto more = pixels_of(*back);
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        return bytes;
+    });
 }

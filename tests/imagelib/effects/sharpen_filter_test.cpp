@@ -7,6 +7,7 @@
 #include "effects/sharpen_filter.h"
 #include "support/image_fixtures.h"
 #include "support/progress_recorder.h"
+#include "support/thread_counts.h"
 
 namespace {
 
@@ -125,7 +126,36 @@ TEST(SharpenImage, CodesOfBadArguments) {
     EXPECT_EQ(empty->error(), -1110);
 }
 
+TEST(UnsharpMaskImage, ANarrowImageWritesNoRowButItsOwn) {
+    // One pixel wide, reach 2: the interior rows once wrote a second pixel, the first of
+    // the next row. Cancelled after row 2, rows 3 to 5 must still hold what they held.
+    ThreadCountScope one(1);
+    auto src = noise_direct(1, 6, 3);
+    ProgressRecorder progress;
+    progress.cancel_at = 3;
+    auto arg = progress.arg();
+    src->set_monitor_arg(&arg);
+    auto dst = make_direct(1, 6, [](int, int) { return 0x12345678u; });
+    EXPECT_EQ(dUnsharpMaskImage(dst.get(), src.get(), 2.0f, 2, 0), -3000);
+    for (int y = 3; y < 6; ++y)
+        EXPECT_EQ(dst->pixels(y)[0], 0x12345678u) << y;
+}
+
+TEST(UnsharpMaskImage, ThreadCountsGiveTheSameBytes) {
+    const auto src = noise_direct(29, 23, 14);
+    expect_same_for_thread_counts([&] {
+        DirectPtr sharp(dSharpenImage(src.get(), 1.3f));
+        DirectPtr unsharp(dUnsharpMaskImage(src.get(), 2.5f, 3, 10));
+        auto bytes = pixels_of(*sharp);
+        const auto more = pixels_of(*unsharp);
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        return bytes;
+    });
+}
+
 TEST(UnsharpMaskImage, ProgressTotalIsTheRowCountAndCancelStops) {
+    // One thread: the rows after the cancelled one stay as they were.
+    ThreadCountScope one(1);
     auto src = noise_direct(3, 4);
     ProgressRecorder progress;
     auto arg = progress.arg();

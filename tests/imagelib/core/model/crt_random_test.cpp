@@ -17,3 +17,12 @@ TEST(CrtRandom, ClassicSequence) {
     EXPECT_EQ(dRand(), 41);
     dFixTimeSeed(-1);
 }
+
+TEST(CrtRandom, AdvancingTheStateSkipsThatManyNumbers) {
+    for (uint64_t steps : {0ull, 1ull, 2ull, 7ull, 1000ull, 123457ull}) {
+        dSrand(99);
+        for (uint64_t i = 0; i < steps; ++i)
+            dRand();
+        EXPECT_EQ(dRandState(), dRandAdvance(99, steps)) << steps;
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+// What every figure of a benchmark program needs to be read honestly: medians of at least
+// five repetitions unless the command line asks for others, and the build type printed.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#ifndef QUOR_BUILD_TYPE
+#define QUOR_BUILD_TYPE "unknown"
+#endif
+
+/// argv with "--benchmark_repetitions=5" added when no repetition count is given; prints
+/// the build type. The returned strings live as long as the program.
+inline std::vector<char*> with_bench_defaults(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    bool repetitions = false;
+    for (int i = 1; i < argc; ++i)
+        repetitions |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    static char five[] = "--benchmark_repetitions=5";
+    if (!repetitions) args.push_back(five);
+    args.push_back(nullptr);
+    std::printf("build type: %s\n", QUOR_BUILD_TYPE);
+    return args;
+}
+
+/// Initialises the benchmark library with the bench defaults and runs every benchmark the
+/// command line selects into reporter; false (nothing run) for arguments it does not know.
+inline bool run_benchmarks(int argc, char** argv, benchmark::BenchmarkReporter& reporter) {
+    std::vector<char*> args = with_bench_defaults(argc, argv);
+    int count = int(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return false;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    return true;
+}

@@ -1,0 +1,62 @@
+// Every effect of the Effect Palette as the palette applies it (its default options at
+// scale 1, through the composer's effect dispatch) on a 12-megapixel picture. One run per
+// repetition, five repetitions unless told otherwise; the table after the runs gives each effect's
+// median seconds and flags those over one second. The thread count is the library's (QUOR_THREADS
+// or its default).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "bench_defaults.h"
+#include "composer/effects/effect_dispatch.h"
+#include "composer/effects/effect_table.h"
+#include "effects_2_cases.h"
+#include "run_medians.h"
+
+namespace {
+
+using effects_2_bench::source;
+
+void BM_PaletteEffect(benchmark::State& state) {
+    const auto id = int32_t(state.range(0));
+    state.SetLabel(FindEffectInfo(id)->name);
+    for (auto _ : state) {
+        std::unique_ptr<dDirectImage> result(ApplyEffectToImage(&source(), id, 1.0f));
+        if (!result) state.SkipWithError("the effect failed");
+        benchmark::DoNotOptimize(result.get());
+    }
+}
+
+BENCHMARK(BM_PaletteEffect)
+    ->DenseRange(kFirstEffectId, kLastEffectId)
+    ->Iterations(1)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+class PaletteReporter : public MedianConsoleReporter {
+  public:
+    void print_table() const {
+        std::printf("\n%-4s %-22s %10s\n", "id", "effect", "median s");
+        for (int32_t id = kFirstEffectId; id <= kLastEffectId; ++id) {
+            const RunMedians::Median* m =
+                medians_.find_function("BM_PaletteEffect/" + std::to_string(id));
+            if (!m) continue;
+            std::printf("%-4d %-22s %10.3f%s\n", id, FindEffectInfo(id)->name, m->seconds,
+                        m->seconds > 1.0 ? "  over 1 s" : "");
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    source();
+    PaletteReporter reporter;
+    if (!run_benchmarks(argc, argv, reporter)) return 1;
+    reporter.print_table();
+    benchmark::Shutdown();
+    return 0;
+}

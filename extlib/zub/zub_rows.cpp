@@ -1,0 +1,107 @@
+#include "zub/zub_rows.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+#include "zub/zub.h"
+#include "zub/zub_job.h"
+
+namespace zub {
+namespace {
+
+constexpr int kMaxThreads = 256;
+// Bands of at most 16 rows, about eight per thread: a stop reaches every thread within a
+// band's time, and uneven rows still share out.
+constexpr int kBandsPerThread = 8;
+constexpr int kMaxBandRows = 16;
+constexpr long long kPixelsPerThread = 1 << 16;
+
+std::atomic<int> set_count{0};
+
+int environment_count() {
+    const char* text = std::getenv("QUOR_THREADS");
+    if (!text || !*text) return 0;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno || *end || value < 1 || value > kMaxThreads) return 0;
+    return int(value);
+}
+
+int processor_count() {
+#ifdef _OPENMP
+    return std::clamp(omp_get_num_procs(), 1, kMaxThreads);
+#else
+    return 1;
+#endif
+}
+
+bool run_plain(int rows, RowBandFn fn, void* context, Progress& progress) {
+    for (int y = 0; y < rows; ++y) {
+        fn(context, y, y + 1);
+        if (!progress.step()) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int thread_count() {
+    if (int count = set_count.load(std::memory_order_relaxed)) return count;
+    if (int count = environment_count()) return count;
+    return processor_count();
+}
+
+bool run_row_bands(int rows, RowBandFn fn, void* context, Progress& progress,
+                   long long row_pixels) {
+    int threads = int(std::min<long long>(thread_count(), rows * row_pixels / kPixelsPerThread));
+#ifdef _OPENMP
+    if (rows <= 1 || threads <= 1 || omp_in_parallel())
+        return run_plain(rows, fn, context, progress);
+    const int band = std::clamp(rows / (threads * kBandsPerThread), 1, kMaxBandRows);
+    threads = std::min(threads, (rows + band - 1) / band);
+    std::atomic<int> next{0}, done{0};
+    std::atomic<bool> stop{false};
+    int reported = 0;
+    bool stopped = false;
+    // The calling thread (thread 0 of the team) alone steps the progress, once per row
+    // finished by any thread.
+    const auto catch_up = [&] {
+        for (const int finished = done.load(std::memory_order_acquire); reported < finished;
+             ++reported)
+            if (!progress.step()) return false;
+        return true;
+    };
+#pragma omp parallel num_threads(threads)
+    {
+        const bool caller = omp_get_thread_num() == 0;
+        while (!stop.load(std::memory_order_relaxed)) {
+            const int y0 = next.fetch_add(band, std::memory_order_relaxed);
+            if (y0 >= rows) break;
+            const int y1 = std::min(rows, y0 + band);
+            fn(context, y0, y1);
+            done.fetch_add(y1 - y0, std::memory_order_acq_rel);
+            if (caller && !catch_up()) {
+                stopped = true;
+                stop.store(true, std::memory_order_relaxed);
+            }
+        }
+    }
+    return !stopped && catch_up();
+#else
+    (void)threads;
+    return run_plain(rows, fn, context, progress);
+#endif
+}
+
+} // namespace zub
+
+extern "C" __attribute__((visibility("default"))) void ZUB_SetThreadCount(int count) {
+    zub::set_count.store(std::clamp(count, 0, zub::kMaxThreads), std::memory_order_relaxed);
+}

@@ -1,0 +1,97 @@
+#include "core/parallel/row_bands.h"
+
+#include <algorithm>
+#include <atomic>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+namespace {
+
+// Bands are small enough that a cancel reaches every thread within a band's time, and
+// many enough per thread that uneven rows still share out.
+constexpr int bands_per_thread = 8;
+constexpr int max_band_rows = 16;
+// Work below this many units per thread is not worth a thread's start.
+constexpr int64_t work_per_thread = int64_t(1) << 16;
+
+int band_height(int rows, int threads) {
+    return std::clamp(rows / (threads * bands_per_thread), 1, max_band_rows);
+}
+
+/// The plain loop on the calling thread: the whole range at once without progress, else
+/// row by row with a step after each.
+bool run_plain(int rows, dRowBandFn fn, void* context, dProgress* progress) {
+    if (!progress) {
+        if (rows > 0) fn(context, 0, 0, rows);
+        return true;
+    }
+    for (int y = 0; y < rows; ++y) {
+        fn(context, 0, y, y + 1);
+        if (!progress->step()) return false;
+    }
+    return true;
+}
+
+bool inside_parallel_loop() {
+#ifdef _OPENMP
+    return omp_in_parallel();
+#else
+    return false;
+#endif
+}
+
+/// The bands' shared counters: the next band's first row, the rows finished, the stop flag.
+struct BandQueue {
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+    std::atomic<bool> stop{false};
+};
+
+/// The calling thread's share of the progress: steps for the rows finished since its last
+/// report; false when a step cancelled.
+bool catch_up(dProgress* progress, const BandQueue& queue, int& reported) {
+    int done = queue.done.load(std::memory_order_acquire);
+    for (; reported < done; ++reported)
+        if (!progress->step()) return false;
+    return true;
+}
+
+} // namespace
+
+bool dRunRowBands(int rows, dRowBandFn fn, void* context, dProgress* progress, int64_t row_work,
+                  int threads) {
+    if (threads <= 0) threads = dThreadCount();
+    if (row_work > 0) threads = int(std::min<int64_t>(threads, rows * row_work / work_per_thread));
+    if (rows <= 1 || threads <= 1 || inside_parallel_loop())
+        return run_plain(rows, fn, context, progress);
+#ifdef _OPENMP
+    const int band = band_height(rows, threads);
+    threads = std::min(threads, (rows + band - 1) / band);
+    BandQueue queue;
+    int reported = 0;
+    bool cancelled = false;
+#pragma omp parallel num_threads(threads)
+    {
+        // Thread 0 of the team is the calling thread: it alone reports progress.
+        const int slot = omp_get_thread_num();
+        const bool caller = slot == 0;
+        while (!queue.stop.load(std::memory_order_relaxed)) {
+            int y0 = queue.next.fetch_add(band, std::memory_order_relaxed);
+            if (y0 >= rows) break;
+            int y1 = std::min(rows, y0 + band);
+            fn(context, slot, y0, y1);
+            queue.done.fetch_add(y1 - y0, std::memory_order_acq_rel);
+            if (caller && progress && !catch_up(progress, queue, reported)) {
+                cancelled = true;
+                queue.stop.store(true, std::memory_order_relaxed);
+            }
+        }
+    }
+    if (cancelled) return false;
+    return !progress || catch_up(progress, queue, reported);
+#else
+    return run_plain(rows, fn, context, progress);
+#endif
+}

@@ -1,0 +1,143 @@
+// Logos, buttons and photo frames made with their wizards and changed in Edit Object.
+
+#include <QPlainTextEdit>
+
+#include "composer/dialogs/com_item_view.h"
+#include "composer/dialogs/com_prop_sheet.h"
+#include "composer/dialogs/com_shape_page.h"
+#include "composer/dialogs/com_wizard_dialog.h"
+#include "composer/dialogs/prop_gallery_fixture.h"
+#include "composer/document/com_button.h"
+#include "composer/document/com_logo.h"
+#include "composer/document/document_commands.h"
+#include "composer_session.h"
+
+namespace {
+
+class ObjectWizards : public ComposerSession {
+  protected:
+    /// Types into the logo text box as a user does: click, select all, type.
+    static void TypeLogoText(QWidget& sheet, const QString& text) {
+        auto* edit = sheet.findChild<QPlainTextEdit*>();
+        ASSERT_NE(edit, nullptr);
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+    }
+    /// A gallery with one button shape and one photo frame shape, as installed.
+    void InstallShapes() {
+        const std::filesystem::path top = sandbox.folder() / "suite";
+        platform::RegistryCreateKey(platform::RegistryRoot::LocalMachine, kMachineSuiteRoot);
+        platform::RegistryKey key;
+        key.open(platform::RegistryRoot::LocalMachine, kMachineSuiteRoot, platform::KEY_ALL_ACCESS);
+        key.set_value("Top", platform::RegistryValue::string(top.string()));
+        PropGallery::picture(top / "Gallery/Data/Button/Circle/ring.tif");
+        PropGallery::picture(top / "Gallery/Data/Frame/Solid/bevel.tif");
+    }
+    /// Picks the first shape of a wizard's shape page with a click on it.
+    static void PickFirstShape(QWidget& wizard) {
+        auto* sheet = dynamic_cast<CComWizardDialog*>(&wizard);
+        CComShapePropPage* page = sheet->ButtonPage();
+        if (!page) page = sheet->FramePage();
+        ASSERT_NE(page, nullptr);
+        CComItemView* strip = page->Strip();
+        const QSize cell = strip->GetCellSize();
+        QTest::mouseClick(strip->viewport(), Qt::LeftButton, {},
+                          QPoint(cell.width() / 2, cell.height() / 2));
+        ASSERT_GE(strip->GetSelectedIndex(), 0);
+    }
+    /// Runs the button or photo frame wizard with its first shape picked.
+    void ShapeFromWizard(uint32_t command) {
+        Answer([](QWidget& wizard) {
+            PickFirstShape(wizard);
+            FinishWizard(wizard);
+        });
+        Choose(command);
+    }
+    /// Goes through a wizard's pages with Next (each enabled once its page is complete)
+    /// and presses Finish.
+    static void FinishWizard(QWidget& dialog) {
+        auto* wizard = dynamic_cast<CComWizardDialog*>(&dialog);
+        ASSERT_NE(wizard, nullptr) << "not a wizard: " << dialog.metaObject()->className();
+        // A page that never completes fails the test and cancels the wizard.
+        auto wait_for = [wizard](QPushButton* button) {
+            if (QTest::qWaitFor([button] { return button->isEnabled(); }, 2000)) return true;
+            ADD_FAILURE() << "the wizard's " << button->text().toStdString() << " stays disabled";
+            wizard->reject();
+            return false;
+        };
+        while (wizard->NextButton()->isVisible()) {
+            if (!wait_for(wizard->NextButton())) return;
+            QTest::mouseClick(wizard->NextButton(), Qt::LeftButton);
+        }
+        if (wait_for(wizard->FinishButton()))
+            QTest::mouseClick(wizard->FinishButton(), Qt::LeftButton);
+    }
+};
+
+TEST_F(ObjectWizards, ALogoFromTheWizardTakesNewTextInEditObject) {
+    Answer([](QWidget& wizard) {
+        TypeLogoText(wizard, "Web");
+        FinishWizard(wizard);
+    });
+    Choose(kCmdLogoWizard);
+    ASSERT_EQ(doc()->GetObjectStack().GetCount(), 1);
+    auto* logo = dynamic_cast<CComLogo*>(doc()->GetObjectStack().GetHead());
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->GetText(), "Web\r\n");
+    EXPECT_EQ(doc()->GetSelection().GetHead(), logo);
+    EXPECT_EQ(history().GetPosition(), 1);
+    const ObjectLook made = LookOf(logo);
+    ASSERT_GT(made.w, 0);
+
+    Choose(ID_EDIT_OBJECT);
+    CComPropFrame* window = view()->GetPropFrame(kPropLogo);
+    ASSERT_TRUE(window && window->isVisible());
+    TypeLogoText(*window, "Web pages");
+    // The logo follows the text after the typing pause, as one undo step.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logo->GetText() == "Web pages\r\n"; }));
+    EXPECT_GT(LookOf(logo).w, made.w);
+    EXPECT_EQ(history().GetPosition(), 2);
+
+    Choose(ID_EDIT_UNDO);
+    EXPECT_EQ(logo->GetText(), "Web\r\n");
+    const ObjectLook undone = LookOf(logo);
+    EXPECT_EQ(std::tie(undone.x, undone.y, undone.w, undone.h),
+              std::tie(made.x, made.y, made.w, made.h));
+    Choose(ID_EDIT_UNDO);
+    EXPECT_TRUE(doc()->GetObjectStack().IsEmpty());
+}
+
+TEST_F(ObjectWizards, AButtonAndAPhotoFrameFromTheirWizards) {
+    InstallShapes();
+    WritePicture(file("photo.png"), 80, 60);
+    Open(file("photo.png"));
+    ShapeFromWizard(kCmdButtonWizard);
+    ASSERT_EQ(doc()->GetObjectStack().GetCount(), 2);
+    auto* button = dynamic_cast<CComButton*>(doc()->GetObjectStack().GetHead());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(dynamic_cast<CComFrame*>(button), nullptr);
+    const ObjectLook made_button = LookOf(button);
+    EXPECT_GT(made_button.w, 0);
+    EXPECT_FALSE(made_button.pixels.empty());
+    EXPECT_EQ(history().GetPosition(), 1);
+
+    // A photo frame made while the picture is selected takes the picture's place.
+    ClickCanvas(400, 300);
+    ClickCanvas(5, 55); // the picture, below the button
+    ASSERT_EQ(doc()->GetSelectedImage(), doc()->GetObjectStack().GetTail());
+    ShapeFromWizard(kCmdFrameWizard);
+    ASSERT_EQ(doc()->GetObjectStack().GetCount(), 3);
+    auto* frame = dynamic_cast<CComFrame*>(doc()->GetObjectStack().GetHead());
+    ASSERT_NE(frame, nullptr);
+    const ObjectLook made_frame = LookOf(frame);
+    EXPECT_EQ(std::tie(made_frame.x, made_frame.y, made_frame.w, made_frame.h),
+              std::make_tuple(0, 0, 80, 60));
+    EXPECT_EQ(doc()->GetSelection().GetHead(), frame);
+    EXPECT_EQ(history().GetPosition(), 2);
+
+    Choose(ID_EDIT_UNDO);
+    Choose(ID_EDIT_UNDO);
+    EXPECT_EQ(doc()->GetObjectStack().GetCount(), 1);
+}
+} // namespace

@@ -1,0 +1,79 @@
+// Every command that runs over row bands gives the bytes of the plain loop for 1, 2, 3 and
+// 8 threads, on an image of odd size split into uneven bands.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "zub_test_image.h"
+
+namespace {
+
+struct Progress {
+    std::vector<int> currents;
+    int total = 0;
+    static int callback(const ZUB_CallData* data, void* user) {
+        static_cast<Progress*>(user)->currents.push_back(data->current);
+        static_cast<Progress*>(user)->total = data->total;
+        return 1;
+    }
+};
+
+} // namespace
+
+TEST(ZubThreads, EveryThreadCountGivesThePlainBytes) {
+    // Large enough for eight threads (64K pixels each).
+    const ZubTestImage src = zub_pattern(523, 1003);
+    ZubTestImage other = zub_pattern(523, 1003);
+    for (size_t i = 0; i < other.bytes.size(); ++i)
+        other.bytes[i] = uint8_t(other.bytes[i] * 7 + 3);
+    const char* commands[] = {
+        "Pinch 0.1 -0.2 0.5 45 0.8 0 0",
+        "Turbulence 0.2 1 1 10 0.8 0 0",
+        "Kscope 0 0 10 0 1 6 0 0.8 2 0",
+        "Ripple 0.1 0.1 0.3 0.2 0 0.8 0 0",
+        "Emboss 0.5 2 3 1",
+        "Edge 0 0 1",
+        "Add_Noise 0 0.3 0 1",
+        "Convolve 3 3 7 1 2 1 0 0 0 -1 -2 -1 0 0 0 0 0 0 0",
+        "BlurMotionFilter 0.01 30 0 2",
+        "Add",
+    };
+    for (const char* command : commands) {
+        ZUB_SetThreadCount(1);
+        int rc = 0;
+        const ZubTestImage plain = zub_run(command, src, &rc, &other);
+        ASSERT_EQ(rc, ZUB_OK) << command;
+        for (int threads : {2, 3, 8}) {
+            ZUB_SetThreadCount(threads);
+            Progress progress;
+            const ZUB_Progress record{&Progress::callback, &progress};
+            EXPECT_TRUE(zub_run(command, src, &rc, &other, &record) == plain)
+                << command << " with " << threads << " threads";
+            // The reports are the plain loop's: 0, then one per row up to the total.
+            ASSERT_FALSE(progress.currents.empty());
+            EXPECT_EQ(progress.currents.back(), progress.total) << command;
+            EXPECT_EQ(int(progress.currents.size()), progress.total + 1) << command;
+        }
+    }
+    ZUB_SetThreadCount(0);
+}
+
+TEST(ZubThreads, AStopAnswerStopsEveryThread) {
+    const ZubTestImage src = zub_pattern(523, 1003);
+    for (int threads : {1, 3, 8}) {
+        ZUB_SetThreadCount(threads);
+        struct Stop {
+            int calls = 0;
+            static int callback(const ZUB_CallData*, void* user) {
+                return ++static_cast<Stop*>(user)->calls < 5;
+            }
+        } stop;
+        const ZUB_Progress record{&Stop::callback, &stop};
+        int rc = 0;
+        zub_run("Turbulence 0.2 1 3 10 0.8 0 0", src, &rc, nullptr, &record);
+        EXPECT_EQ(rc, ZUB_ERROR_CANCELLED);
+        EXPECT_EQ(stop.calls, 5) << "no report after the stop answer";
+    }
+    ZUB_SetThreadCount(0);
+}
