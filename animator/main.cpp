@@ -5,6 +5,7 @@
 
 #include "animator/shell/anm_app.h"
 #include "composer/settings/settings_store.h"
+#include "platform/dialog_frame.h"
 #include "platform/help_key.h"
 #include "platform/help_service.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     // The program's own manual, and F1 in its dialogs.
     platform::HelpService::instance().UseBook("animator");
     platform::InstallHelpKey(app);
+    platform::InstallDialogFrames(app);
     CAnmApp animator;
     if (!animator.InitInstance(QApplication::arguments())) return 1;
     const int result = QApplication::exec();

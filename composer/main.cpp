@@ -11,6 +11,7 @@
 #include "composer/settings/settings_store.h"
 #include "composer/shell/composer_app.h"
 #include "composer/shell/display_check.h"
+#include "platform/dialog_frame.h"
 #include "platform/help_key.h"
 #include "platform/help_service.h"
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     // The program's own manual, and F1 in its dialogs.
     platform::HelpService::instance().UseBook("composer");
     platform::InstallHelpKey(app);
+    platform::InstallDialogFrames(app);
     CComposerApp composer;
     if (!composer.InitInstance(QApplication::arguments())) return 1;
     const int result = QApplication::exec();
