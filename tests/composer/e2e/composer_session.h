@@ -285,6 +285,17 @@ class ComposerSession : public testing::Test {
         const CComObList& stack = doc()->GetObjectStack();
         return stack.IsEmpty() ? nullptr : dynamic_cast<CComImage*>(stack.GetHead());
     }
+    /// Writes a w x h picture, opens it and selects it with a click, as a user starts most
+    /// work on a photo; the picture, null when any step failed.
+    CComImage* OpenPicture(int w, int h, const char* name = "photo.png") {
+        WritePicture(file(name), w, h);
+        Open(file(name));
+        ClickCanvas(w / 2, h / 2);
+        CComImage* picture = TopPicture();
+        EXPECT_NE(picture, nullptr);
+        EXPECT_EQ(doc()->GetSelectedImage(), picture);
+        return doc()->GetSelectedImage() == picture ? picture : nullptr;
+    }
     /// File > Open through the real file dialog.
     void Open(const std::filesystem::path& path) {
         Answer(ChooseFile(path));

@@ -79,13 +79,9 @@ TEST_F(OpenAndUndo, AnEffectFromItsOptionsAfterOpenUndoesBackToTheOpenedPicture)
 }
 
 TEST_F(OpenAndUndo, ABrushStrokeALineAndAFillAfterOpenAreThreeStepsAndThePictureStays) {
-    WritePicture(file("photo.png"), 120, 90);
-    Open(file("photo.png"));
-    CComImage* picture = TopPicture();
+    CComImage* picture = OpenPicture(120, 90);
     ASSERT_NE(picture, nullptr);
     const std::vector<uint32_t> opened = Pixels(picture);
-    ClickCanvas(60, 45);
-    ASSERT_EQ(doc()->GetSelectedImage(), picture);
 
     Choose(ID_TOOL_PAINT);
     PickPaintTool(kPaintBrush);

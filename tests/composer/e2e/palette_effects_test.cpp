@@ -11,13 +11,9 @@ constexpr int32_t kOilPainting = 14;
 using PaletteEffects = ComposerSession;
 
 TEST_F(PaletteEffects, EscapeDuringALongEffectLeavesThePictureAndHistoryAndNoMessage) {
-    WritePicture(file("large.png"), 800, 600);
-    Open(file("large.png"));
-    CComImage* picture = TopPicture();
+    CComImage* picture = OpenPicture(800, 600);
     ASSERT_NE(picture, nullptr);
     const std::vector<uint32_t> opened = Pixels(picture);
-    ClickCanvas(300, 200);
-    ASSERT_EQ(doc()->GetSelectedImage(), picture);
     Choose(ID_TOOL_EFFECT);
     CComEffectButton* oil = ShowEffect(kOilPainting);
     ASSERT_NE(oil, nullptr);

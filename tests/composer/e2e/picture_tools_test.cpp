@@ -11,17 +11,7 @@
 
 namespace {
 
-class PictureTools : public ComposerSession {
-  protected:
-    /// Opens a w x h picture and selects it with a click.
-    CComImage* OpenPicture(int w, int h) {
-        WritePicture(file("photo.png"), w, h);
-        Open(file("photo.png"));
-        ClickCanvas(w / 2, h / 2);
-        EXPECT_EQ(doc()->GetSelectedImage(), TopPicture());
-        return TopPicture();
-    }
-};
+using PictureTools = ComposerSession;
 
 TEST_F(PictureTools, ARegionDrawnWithTheCropToolIsCutOutAsANewPicture) {
     CComImage* picture = OpenPicture(60, 40);
