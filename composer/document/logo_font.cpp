@@ -64,8 +64,10 @@ bool ResolveFaceName(LOGFONT& font) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
     const QString name = QString::fromStdString(FaceName(font));
     if (!name.isEmpty() && QFontDatabase::hasFamily(name)) return true;
-    QFont probe(name);
-    if (name.isEmpty()) probe.setStyleHint(QFont::SansSerif);
+    // An empty face is the program's own font, as a system's default face is; asked by an
+    // empty name the font matcher may answer with any face (a mathematical one here), whose
+    // character width a logo would then keep under the face it is given later.
+    const QFont probe = name.isEmpty() ? QGuiApplication::font() : QFont(name);
     const QString family = QFontInfo(probe).family();
     if (family.isEmpty()) return false;
     SetFaceName(font, family.toStdString());

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -67,6 +68,19 @@ TEST(LogoAlpha, NewMaskHasTheDefaultsAndAnInstalledFace) {
     EXPECT_EQ(mask.GetSize().w, 4);
     EXPECT_EQ(mask.GetSize().h, 4);
     EXPECT_EQ(mask.GetText(), "");
+}
+
+TEST(LogoAlpha, TheEmptyFaceIsTheProgramsFontSoItsTextKeepsItsNaturalWidth) {
+    CComLogoAlpha mask;
+    LOGFONT font;
+    ASSERT_TRUE(mask.GetLogFont(font));
+    const QString own = QFontInfo(QGuiApplication::font()).family();
+    EXPECT_EQ(FaceName(font), own.toStdString());
+    // That face chosen on the text page keeps its own width: the text is not stretched.
+    mask.SetLogFont(Font(own.toUtf8().constData(), font.lfHeight));
+    LOGFONT chosen;
+    mask.GetLogFont(chosen);
+    EXPECT_NEAR(LogFontToQFont(chosen, 0).stretch(), 100, 2);
 }
 
 TEST(LogoAlpha, SettersHoldTheirRanges) {
