@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/model/pixel_memory.h"
+
 long long dBaseImage::row_bytes(long long width, int bit_count) {
     long long bytes = ((width * bit_count + 31) / 32) * 4;
     return bytes > INT_MAX ? -1 : bytes;
@@ -44,7 +46,7 @@ void dBaseImage::copy_pixels_from(const dBaseImage& other) {
         external_ = 1;
         return;
     }
-    buffer_ = static_cast<unsigned char*>(std::malloc(other.size_));
+    buffer_ = static_cast<unsigned char*>(dAllocatePixels(size_t(other.size_)));
     if (!buffer_) {
         set_error(dErrNoMemory);
         return;
@@ -66,6 +68,11 @@ void dBaseImage::release_buffer() {
 
 int dBaseImage::create(int32_t width, int32_t height, int bit_count, unsigned char* data,
                        int mode) {
+    return create_buffer(width, height, bit_count, data, mode, false);
+}
+
+int dBaseImage::create_buffer(int32_t width, int32_t height, int bit_count, unsigned char* data,
+                              int mode, bool spare) {
     reset_error();
     release_buffer();
     external_ = 0;
@@ -85,9 +92,7 @@ int dBaseImage::create(int32_t width, int32_t height, int bit_count, unsigned ch
     if (size_ < 1) return set_error(dErrBadSize);
 
     if (mode == dCopyBuffer) {
-        buffer_ = static_cast<unsigned char*>(std::malloc(size_));
-        if (!buffer_) return no_buffer(dErrNoMemory);
-        capacity_ = size_;
+        if (!allocate_own(spare)) return no_buffer(dErrNoMemory);
         if (data)
             std::memcpy(buffer_, data, size_);
         else
@@ -126,21 +131,24 @@ int dBaseImage::reshape(int32_t width, int32_t height) {
         clear_row_padding();
         return dOk;
     }
-    if (int rc = create(width, height, bit_count_, nullptr, dCopyBuffer)) return rc;
-    grow_capacity();
-    return dOk;
+    return create_buffer(width, height, bit_count_, nullptr, dCopyBuffer, true);
 }
 
-void dBaseImage::grow_capacity() {
-    // A quarter more than the size, so that the next frames of a growing drag (a rotation
-    // widens its frame a little each step) still fit: without it every frame allocates and
-    // faults in a fresh buffer.
-    const long long wanted = std::min<long long>(INT_MAX, size_ + (long long)size_ / 4);
-    if (wanted <= capacity_) return;
-    if (auto* larger = static_cast<unsigned char*>(std::realloc(buffer_, size_t(wanted)))) {
-        buffer_ = larger;
-        capacity_ = int(wanted);
+bool dBaseImage::allocate_own(bool spare) {
+    // With spare, a quarter more than the size, so that the next frames of a growing drag (a
+    // rotation widens its frame a little each step) still fit: without it every frame
+    // allocates and faults in a fresh buffer. The spare is dropped when memory is short.
+    if (spare) {
+        const long long wanted = std::min<long long>(INT_MAX, size_ + (long long)size_ / 4);
+        buffer_ = static_cast<unsigned char*>(dAllocatePixels(size_t(wanted)));
+        if (buffer_) {
+            capacity_ = int(wanted);
+            return true;
+        }
     }
+    buffer_ = static_cast<unsigned char*>(dAllocatePixels(size_t(size_)));
+    capacity_ = buffer_ ? size_ : 0;
+    return buffer_ != nullptr;
 }
 
 void dBaseImage::clear_row_padding() {

@@ -76,7 +76,9 @@ class dBaseImage : public dStatusBase, public dMonitorBase {
   private:
     void release_buffer();
     void clear_row_padding();
-    void grow_capacity();
+    int create_buffer(int32_t width, int32_t height, int bit_count, unsigned char* data, int mode,
+                      bool spare);
+    bool allocate_own(bool spare);
     int no_buffer(int code);
     void copy_pixels_from(const dBaseImage& other);
 

@@ -2,12 +2,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "core/model/cpu_features.h"
 #include "core/model/fixed_colormaps.h"
 #include "core/model/image_exports.h"
 #include "core/model/image_ptr.h"
+#include "core/model/pixel_memory.h"
 #include "support/progress_recorder.h"
 
 namespace {
@@ -29,7 +33,54 @@ void counting_free(unsigned char* p) {
     std::free(p);
 }
 
+bool huge_page_aligned(const void* p) {
+    return reinterpret_cast<uintptr_t>(p) % dHugePageBytes == 0;
+}
+
+/// The flags the kernel keeps for the mapping that holds address p ("hg": huge pages
+/// advised), or "" where /proc/self/smaps does not tell.
+std::string mapping_flags(const void* p) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto address = reinterpret_cast<uintptr_t>(p);
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        uintptr_t start = 0, end = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> start >> dash >> end && dash == '-')
+            inside = start <= address && address < end;
+        else if (inside && line.rfind("VmFlags:", 0) == 0)
+            return line;
+    }
+    return "";
+}
+
 } // namespace
+
+TEST(ImageModel, LargeBuffersStartOnHugePagesAndAskForThem) {
+    // 1024 x 512 RGBA is exactly one huge page; a byte less stays a plain block.
+    dDirectImage large;
+    ASSERT_EQ(large.set_dimension(1024, 512, nullptr), 0);
+    EXPECT_TRUE(huge_page_aligned(large.buffer()));
+    dDirectImage copy(large);
+    ASSERT_NE(copy.buffer(), nullptr);
+    EXPECT_TRUE(huge_page_aligned(copy.buffer()));
+    ASSERT_EQ(large.reshape(1200, 600), 0); // a new buffer with spare rows
+    EXPECT_TRUE(huge_page_aligned(large.buffer()));
+    unsigned char* const reshaped = large.buffer();
+    ASSERT_EQ(large.reshape(1300, 650), 0); // within the spare: the same buffer
+    EXPECT_EQ(large.buffer(), reshaped);
+    // Every byte of the reshaped size is the image's own.
+    std::memset(large.buffer(), 0x5A, size_t(large.size()));
+
+    // The advice is a hint the kernel may lack; where it has transparent huge pages the
+    // mapping of a large buffer carries it.
+    if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
+        GTEST_SKIP() << "no transparent huge pages";
+    const std::string flags = mapping_flags(copy.buffer());
+    if (flags.empty()) GTEST_SKIP() << "no /proc/self/smaps";
+    EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
+}
 
 TEST(ImageModel, RowPaddingAndSizes) {
     dDirectImage d;
@@ -104,8 +155,11 @@ TEST(ImageModel, ReshapeKeepsItsOwnBufferWhileTheSizeChangesLittle) {
     EXPECT_EQ(d.buffer(), first);
     ASSERT_EQ(d.reshape(3, 3), 0); // far smaller: a buffer of its own size
     EXPECT_EQ(d.size(), 36);
-    ASSERT_EQ(d.reshape(20, 20), 0); // larger: a new buffer
+    ASSERT_EQ(d.reshape(20, 20), 0); // larger: a new buffer, a quarter larger than its rows
     EXPECT_EQ(d.size(), 1600);
+    unsigned char* const grown = d.buffer();
+    ASSERT_EQ(d.reshape(22, 22), 0); // 1936 of 2000 bytes
+    EXPECT_EQ(d.buffer(), grown);
     EXPECT_EQ(d.reshape(0, 4), -1120);
     EXPECT_EQ(d.buffer(), nullptr);
 
