@@ -2,13 +2,15 @@
 
 #include <cstdlib>
 
+#include "core/model/pixel_memory.h"
+
 dHeapBlock::~dHeapBlock() {
     release();
 }
 
 bool dHeapBlock::allocate(size_t bytes) {
     release();
-    block_ = std::malloc(bytes);
+    block_ = dAllocatePixels(bytes);
     return block_ != nullptr;
 }
 

@@ -13,7 +13,8 @@ class dHeapBlock {
     dHeapBlock& operator=(const dHeapBlock&) = delete;
     ~dHeapBlock();
 
-    /// Replaces the block by a new one of the given size; false when memory runs out (the
+    /// Replaces the block by a new one of the given size, placed as pixel memory is (planes
+    /// and tables of a picture's size go on huge pages); false when memory runs out (the
     /// holder is then empty).
     bool allocate(size_t bytes);
     /// Frees the block now.
