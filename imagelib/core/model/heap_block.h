@@ -13,9 +13,9 @@ class dHeapBlock {
     dHeapBlock& operator=(const dHeapBlock&) = delete;
     ~dHeapBlock();
 
-    /// Replaces the block by a new one of the given size, placed as pixel memory is (planes
-    /// and tables of a picture's size go on huge pages); false when memory runs out (the
-    /// holder is then empty).
+    /// Replaces the block by a new one of the given size, placed as pixel memory is (the
+    /// largest planes and tables go on huge pages); false when memory runs out (the holder
+    /// is then empty).
     bool allocate(size_t bytes);
     /// Frees the block now.
     void release();

@@ -7,7 +7,7 @@
 #endif
 
 void* dAllocatePixels(size_t bytes) {
-    if (bytes < dHugePageBytes) return std::malloc(bytes);
+    if (bytes < dHugeBufferBytes) return std::malloc(bytes);
     void* block = nullptr;
     if (posix_memalign(&block, dHugePageBytes, bytes) != 0) return nullptr;
 #if defined(__linux__) && defined(MADV_HUGEPAGE)

@@ -58,17 +58,18 @@ std::string mapping_flags(const void* p) {
 } // namespace
 
 TEST(ImageModel, LargeBuffersStartOnHugePagesAndAskForThem) {
-    // 1024 x 512 RGBA is exactly one huge page; a byte less stays a plain block.
+    // 4096 x 2048 RGBA is exactly the size from which buffers go on huge pages.
+    static_assert(size_t(4096) * 2048 * 4 == dHugeBufferBytes);
     dDirectImage large;
-    ASSERT_EQ(large.set_dimension(1024, 512, nullptr), 0);
+    ASSERT_EQ(large.set_dimension(4096, 2048, nullptr), 0);
     EXPECT_TRUE(huge_page_aligned(large.buffer()));
     dDirectImage copy(large);
     ASSERT_NE(copy.buffer(), nullptr);
     EXPECT_TRUE(huge_page_aligned(copy.buffer()));
-    ASSERT_EQ(large.reshape(1200, 600), 0); // a new buffer with spare rows
+    ASSERT_EQ(large.reshape(4200, 2100), 0); // a new buffer with spare rows
     EXPECT_TRUE(huge_page_aligned(large.buffer()));
     unsigned char* const reshaped = large.buffer();
-    ASSERT_EQ(large.reshape(1300, 650), 0); // within the spare: the same buffer
+    ASSERT_EQ(large.reshape(4300, 2200), 0); // within the spare: the same buffer
     EXPECT_EQ(large.buffer(), reshaped);
     // Every byte of the reshaped size is the image's own.
     std::memset(large.buffer(), 0x5A, size_t(large.size()));
