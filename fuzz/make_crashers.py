@@ -89,6 +89,17 @@ def fpx_crashers():
             prop(0x00010202), 0xFFFFFFFF)
 
 
+def far_strip_tiff(compression):
+    """A 16 x 16 grey TIFF of 110 bytes whose one strip lies at 0xFFD1000E: read from
+    memory, the stream's position is then more than 2^31 bytes past the end, where a
+    narrowed count once turned positive and libtiff cleared millions of bytes."""
+    entries = [(256, 3, 16), (257, 3, 16), (258, 3, 8), (259, 3, compression), (262, 3, 1),
+               (273, 4, 0xFFD1000E), (278, 3, 16), (279, 4, 256)]
+    ifd = struct.pack("<H", len(entries)) + b"".join(
+        struct.pack("<HHII", tag, kind, 1, value) for tag, kind, value in entries)
+    return b"II*\0" + struct.pack("<I", 8) + ifd + bytes(4)
+
+
 def main():
     # 8 KB decoding to 16.6 million bytes, declared as a 16384 x 16384 frame: the rest was
     # filled with the background (256 MB) because it was within 16 times the decoded bytes.
@@ -121,6 +132,12 @@ def main():
                                                (b"button pathname", b"@")])
     pages = [canvas, mif_texture()] + [button, mif_texture()] * 4
     write("mif", "buttons_count_their_textures", mimg([(b"IPNG", p) for p in pages]))
+
+    for name, compression in (("lzw", 5), ("deflate", 8), ("packbits", 32773)):
+        data = far_strip_tiff(compression)
+        assert len(data) == 110
+        for reader in ("tiff", "wox", "loader"):
+            write(reader, "strip_far_beyond_the_end_" + name, data)
 
     fpx_crashers()
 
