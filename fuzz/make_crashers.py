@@ -8,6 +8,7 @@ them.
 """
 
 import struct
+import sys
 
 from make_corpus import (HERE, archive_class, gif_screen, mif_page, mif_place, mif_texture,
                          mimg, png_chunk, png_file, sub_blocks)
@@ -89,6 +90,22 @@ def fpx_crashers():
             prop(0x00010202), 0xFFFFFFFF)
 
 
+def pict_crashers():
+    """QuickDraw pictures whose sizes the bytes behind them cannot fill: a 4096 x 4096 band of
+    component planes, and a one-pixel band in an 8192 x 4096 frame. Each was allocated for
+    (64 to 128 MB) before a row was read."""
+    sys.path.insert(0, str(HERE.parent / "tests" / "data"))
+    from make_samples import Pict, pixmap, placement, rect
+
+    band = (struct.pack(">I", 0xFF) + pixmap(16384, 4096, 4096, 4, 32, 3, 8)
+            + placement(4096, 4096) + bytes(8))
+    write("pict", "band_beyond_what_its_bytes_hold", bytes(Pict(4096, 4096).op(0x9A, band).b))
+    frame = (bytearray(512) + struct.pack(">H", 0) + rect(0, 0, 4096, 8192) + bytes([0x11, 0x01])
+             + bytes([0x90]) + struct.pack(">H", 2) + rect(0, 0, 1, 1) + placement(1, 1)
+             + bytes([0x80, 0, 0xFF]))
+    write("pict", "frame_beyond_what_its_bytes_hold", bytes(frame))
+
+
 def far_strip_tiff(compression):
     """A 16 x 16 grey TIFF of 110 bytes whose one strip lies at 0xFFD1000E: read from
     memory, the stream's position is then more than 2^31 bytes past the end, where a
@@ -139,6 +156,7 @@ def main():
         for reader in ("tiff", "wox", "loader"):
             write(reader, "strip_far_beyond_the_end_" + name, data)
 
+    pict_crashers()
     fpx_crashers()
 
 
