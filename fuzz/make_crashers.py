@@ -10,7 +10,7 @@ them.
 import struct
 import sys
 
-from make_corpus import (HERE, archive_class, gif_screen, mif_page, mif_place, mif_texture,
+from make_corpus import (HERE, archive_class, bmp, gif_screen, mif_page, mif_place, mif_texture,
                          mimg, png_chunk, png_file, sub_blocks)
 
 
@@ -155,6 +155,13 @@ def main():
         assert len(data) == 110
         for reader in ("tiff", "wox", "loader"):
             write(reader, "strip_far_beyond_the_end_" + name, data)
+
+    # 16-bit pixels with an alpha bit field (compression 6): the file class reads the alpha,
+    # and the round trip through a 32-bit BI_RGB file, which holds none, expected it back.
+    alpha_masks = struct.pack("<IIII", 0x7C00, 0x3E0, 0x1F, 0x8000)
+    write("bmp", "alpha_bit_fields_sixteen_bits",
+          bmp(2, 2, 16, bytes([0x1F, 0x00, 0xE0, 0x83, 0x00, 0x7C, 0xFF, 0xFF]), compression=6,
+              masks=alpha_masks, info_size=56))
 
     pict_crashers()
     fpx_crashers()
