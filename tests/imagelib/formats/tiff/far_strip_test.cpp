@@ -84,7 +84,7 @@ TEST(FarStrip, EveryReaderRefusesIt) {
 }
 
 // A stream that seeks anywhere and, past its end, answers the distance to it narrowed to an
-// int: far beyond the end that is a large positive count for bytes it never copied.
+// int: far beyond the end that is a large positive count, more than was asked for.
 struct WrappingStream {
     const std::vector<uint8_t>& bytes;
     long position = 0;
@@ -92,7 +92,11 @@ struct WrappingStream {
     static int read(void* user, void* buffer, int length) {
         auto& s = *static_cast<WrappingStream*>(user);
         const long rest = long(s.bytes.size()) - s.position;
-        if (rest < 0) return int(rest);
+        if (rest < 0) {
+            // Whatever lies there is taken as 0xFF bytes, which no LZW strip decodes from.
+            std::memset(buffer, 0xFF, size_t(std::max(length, 0)));
+            return int(rest);
+        }
         const int count = int(std::min<long>(length, rest));
         std::memcpy(buffer, s.bytes.data() + s.position, size_t(count));
         s.position += count;
