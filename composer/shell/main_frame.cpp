@@ -123,6 +123,25 @@ constexpr CommandText kTexts[] = {
     {ID_APP_ABOUT, "&About Glyphon Designer..."},
 };
 
+/// Commands that also take the keys the desktop's key scheme binds to the same action.
+constexpr std::pair<uint32_t, QKeySequence::StandardKey> kDesktopKeys[] = {
+    {ID_EDIT_REDO, QKeySequence::Redo},
+    {ID_FILE_SAVE_AS, QKeySequence::SaveAs},
+    {ID_APP_EXIT, QKeySequence::Quit},
+};
+
+/// Adds the desktop's keys for command `id` that `keys` lacks and the accelerator table
+/// does not give to another command.
+void add_desktop_keys(uint32_t id, QList<QKeySequence>& keys) {
+    for (const auto& [command, standard] : kDesktopKeys) {
+        if (command != id) continue;
+        for (const QKeySequence& key : QKeySequence::keyBindings(standard)) {
+            const uint32_t taken = key.count() == 1 ? AcceleratorCommand(key[0]) : 0;
+            if (!keys.contains(key) && (taken == 0 || taken == id)) keys.append(key);
+        }
+    }
+}
+
 QString command_text(uint32_t id) {
     for (const CommandText& entry : kTexts)
         if (entry.id == id) return QString::fromUtf8(entry.text);
@@ -188,6 +207,7 @@ QAction* CMainFrame::add_command(QMenu* menu, uint32_t id, const QString& text) 
     QList<QKeySequence> keys;
     for (const Accelerator& entry : MainAccelerators())
         if (entry.id == id) keys.append(QKeySequence(entry.key));
+    add_desktop_keys(id, keys);
     // A menu shows the first key: the Ctrl one that users know (Ctrl+X before Shift+Del).
     std::stable_partition(keys.begin(), keys.end(), [](const QKeySequence& key) {
         return key[0].keyboardModifiers() == Qt::ControlModifier;
