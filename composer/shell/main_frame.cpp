@@ -1,5 +1,6 @@
 #include "composer/shell/main_frame.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -164,6 +165,10 @@ CMainFrame::CMainFrame(platform::CommandRouter& router, QWidget* parent)
     message_box_ = [this](const QString& text) {
         QMessageBox::information(this, QString::fromStdString(platform::ApplicationTitle()), text);
     };
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (modified_) setWindowModified(modified_());
+        });
     on_message(WM_COM_PROGRESS, [this](WPARAM w, LPARAM l) { return OnProgress(w, l); });
     on_message(WM_COM_SHOWTOOLPANE, [this](WPARAM w, LPARAM) { return OnShowToolPane(w); });
     on_message(WM_COM_TOOLPANECLOSED, [this](WPARAM, LPARAM) {
@@ -524,7 +529,14 @@ void CMainFrame::SetRecentFiles(const std::vector<std::string>& paths) {
 }
 
 void CMainFrame::UpdateTitle(const std::string& document_title) {
-    setWindowTitle(QString::fromStdString(document_title + " - " + platform::ApplicationTitle()));
+    // "[*]" shows as "*" while the window is marked modified, and as nothing otherwise.
+    setWindowTitle(
+        QString::fromStdString(document_title + "[*] - " + platform::ApplicationTitle()));
+    if (modified_) setWindowModified(modified_());
+}
+
+void CMainFrame::SetModifiedSource(std::function<bool()> modified) {
+    modified_ = std::move(modified);
 }
 
 void CMainFrame::SaveWindowPlacement() {

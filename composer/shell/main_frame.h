@@ -105,6 +105,9 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     QToolBar* ImageToolBar() const { return image_bar_; }
     /// The window title: the document's title and the program's.
     void UpdateTitle(const std::string& document_title);
+    /// Whether the document has unsaved changes: the title marks them, checked each time
+    /// the program waits for input.
+    void SetModifiedSource(std::function<bool()> modified);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -159,4 +162,5 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     bool placement_restored_ = false;
     std::function<void(const QString&)> message_box_;
     std::function<bool()> close_check_;
+    std::function<bool()> modified_;
 };
