@@ -353,11 +353,10 @@ QDockWidget* CMainFrame::PlugBar(FrameBar bar, QWidget* contents, const QString&
         addDockWidget(area, dock);
         return dock;
     }
-    // The tool bars only float, and start hidden.
-    dock->setAllowedAreas(Qt::NoDockWidgetArea);
-    addDockWidget(Qt::TopDockWidgetArea, dock);
-    dock->setFloating(true);
-    dock->move(bar == FrameBar::ColorPalette ? QPoint(100, 350) : QPoint(100, 100));
+    // The tool bars start hidden, docked side by side below the canvas, where they cover
+    // none of it (new objects land at its top left). The user may float them or move them
+    // to any side; the stored layout keeps that.
+    addDockWidget(Qt::BottomDockWidgetArea, dock, Qt::Horizontal);
     dock->hide();
     return dock;
 }
