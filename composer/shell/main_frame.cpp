@@ -528,9 +528,11 @@ void CMainFrame::SetRecentFiles(const std::vector<std::string>& paths) {
 }
 
 void CMainFrame::UpdateTitle(const std::string& document_title) {
-    // "[*]" shows as "*" while the window is marked modified, and as nothing otherwise.
-    setWindowTitle(
-        QString::fromStdString(document_title + "[*] - " + platform::ApplicationTitle()));
+    // "[*]" shows as "*" while the window is marked modified, and as nothing otherwise; a
+    // "[*]" in the document's own name is doubled, which Qt shows as it stands.
+    QString name = QString::fromStdString(document_title);
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(name + "[*] - " + QString::fromStdString(platform::ApplicationTitle()));
     if (modified_) setWindowModified(modified_());
 }
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QWindow>
 
 #include <cmath>
 
@@ -91,6 +92,14 @@ TEST_F(WindowLooks, TheTitleMarksUnsavedChangesUntilTheyAreSavedOrUndone) {
     Idle();
     EXPECT_EQ(frame()->windowTitle(), "flipped.mif[*] - Glyphon Designer");
     EXPECT_FALSE(frame()->isWindowModified());
+    EXPECT_EQ(frame()->windowHandle()->title(), "flipped.mif - Glyphon Designer");
+}
+
+TEST_F(WindowLooks, ANameWithTheMarkersPlaceholderShowsAsItIs) {
+    ASSERT_NE(OpenPicture(40, 30, "odd[*]name.png"), nullptr);
+    Choose(kCmdFlipHorizontally);
+    Idle();
+    EXPECT_EQ(frame()->windowHandle()->title(), "odd[*]name.png* - Glyphon Designer");
 }
 
 TEST_F(WindowLooks, TheDesktopsKeysRedoSaveAsAndQuit) {
