@@ -115,6 +115,7 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
     InstallComposerDialogs(
         *frame_, {frame_, frame_, [this]() -> platform::MessageTarget* { return view_; }});
     frame_->SetCloseCheck([this] { return document_->CanCloseFrame(); });
+    frame_->SetModifiedSource([this] { return document_->GetUndoManager().IsModified(); });
     if (!prompts_.message)
         SetPrompts(ComposerAppPrompts{
             [this](const std::filesystem::path& folder) -> std::optional<std::filesystem::path> {
