@@ -77,14 +77,14 @@ class ObjectWizards : public ComposerSession {
 
 TEST_F(ObjectWizards, ALogoFromTheWizardTakesNewTextInEditObject) {
     Answer([](QWidget& wizard) {
-        TypeLogoText(wizard, "Web");
+        TypeLogoText(wizard, "Logo");
         FinishWizard(wizard);
     });
     Choose(kCmdLogoWizard);
     ASSERT_EQ(doc()->GetObjectStack().GetCount(), 1);
     auto* logo = dynamic_cast<CComLogo*>(doc()->GetObjectStack().GetHead());
     ASSERT_NE(logo, nullptr);
-    EXPECT_EQ(logo->GetText(), "Web\r\n");
+    EXPECT_EQ(logo->GetText(), "Logo\r\n");
     EXPECT_EQ(doc()->GetSelection().GetHead(), logo);
     EXPECT_EQ(history().GetPosition(), 1);
     const ObjectLook made = LookOf(logo);
@@ -99,11 +99,12 @@ TEST_F(ObjectWizards, ALogoFromTheWizardTakesNewTextInEditObject) {
     EXPECT_GT(LookOf(logo).w, made.w);
     EXPECT_EQ(history().GetPosition(), 2);
 
+    // Undo brings back the logo exactly, pixels included. Each test runs in a process of
+    // its own under ctest, so this also holds for the first logo a fresh program draws,
+    // before anything else has been opened or drawn.
     Choose(ID_EDIT_UNDO);
-    EXPECT_EQ(logo->GetText(), "Web\r\n");
-    const ObjectLook undone = LookOf(logo);
-    EXPECT_EQ(std::tie(undone.x, undone.y, undone.w, undone.h),
-              std::tie(made.x, made.y, made.w, made.h));
+    EXPECT_EQ(logo->GetText(), "Logo\r\n");
+    EXPECT_EQ(LookOf(logo), made);
     Choose(ID_EDIT_UNDO);
     EXPECT_TRUE(doc()->GetObjectStack().IsEmpty());
 }
