@@ -241,43 +241,65 @@ void CComLogo::ReplaceSource(dDirectImage* image) {
     StoreQuad(quad);
 }
 
-int CComLogo::RenderFill() {
-    const dSize size = mask_->GetSize();
-    if (size.w <= 0 || size.h <= 0) return 0;
+dDirectImage* CComLogo::RenderFill(CComLogoAlpha& mask, CComTexture& texture) {
+    const dSize size = mask.GetSize();
+    if (size.w <= 0 || size.h <= 0) return nullptr;
     CDImg target(size.w, size.h);
-    if (!target.has_pixels()) return 0;
-    auto release = [&] {
-        mask_->SetImage(nullptr);
-        texture_->SetImage(nullptr);
-    };
-    mask_->SetImage(target.image());
-    if (!mask_->Update()) {
-        release();
-        return 0;
+    if (!target.has_pixels()) return nullptr;
+    mask.SetImage(target.image());
+    const int masked = mask.Update();
+    mask.SetImage(nullptr);
+    if (!masked) return nullptr;
+    texture.SetImage(target.image());
+    const int filled = texture.Render(false);
+    texture.SetImage(nullptr);
+    return filled ? target.DetachImage() : nullptr;
+}
+
+int CComLogo::RenderStages() {
+    // The stages work on copies of the parts and on images of their own: while they report
+    // progress the program handles its pending events, and a property change may replace
+    // the logo's parts and images meanwhile.
+    CComLogoAlpha mask(*mask_);
+    const dSize size = mask_->GetSize();
+    mask.SetSizeKeepingFont(size.w, size.h);
+    const std::unique_ptr<CComTexture> texture = copy_part(*texture_);
+    const std::unique_ptr<CComLogoOutline> outline = outline_ ? copy_part(*outline_) : nullptr;
+    const std::unique_ptr<CComLogoEffect> effect = effect_ ? copy_part(*effect_) : nullptr;
+    if (!texture || (outline_ && !outline) || (effect_ && !effect)) return 0;
+    dDirectImagePtr image(RenderFill(mask, *texture));
+    if (!image) return 0;
+    // A failed stage leaves the last good one as the source image.
+    if (outline) {
+        dDirectImagePtr outlined(outline->Apply(image.get()));
+        if (!outlined) {
+            ReplaceSource(image.release());
+            return 0;
+        }
+        image = std::move(outlined);
     }
-    texture_->SetImage(target.image());
-    const int filled = texture_->Render(false);
-    release();
-    if (!filled) return 0;
-    ReplaceSource(target.DetachImage());
+    if (effect) {
+        dDirectImagePtr finished(effect->Apply(image.get()));
+        if (!finished) {
+            ReplaceSource(image.release());
+            return 0;
+        }
+        image = std::move(finished);
+    }
+    ReplaceSource(image.release());
     return GetImage(kSourceImage) ? 1 : 0;
 }
 
 int CComLogo::Render() {
-    if (!dirty_) return 0;
-    if (!RenderFill()) return 0;
-    if (outline_) {
-        dDirectImage* outlined = outline_->Apply(GetImage(kSourceImage));
-        if (!outlined) return 0;
-        ReplaceSource(outlined);
-    }
-    if (effect_) {
-        dDirectImage* finished = effect_->Apply(GetImage(kSourceImage));
-        if (!finished) return 0;
-        ReplaceSource(finished);
-    }
+    // A repaint while the stages run asks for this logo again: it then shows what it showed
+    // before. A change made meanwhile marks it dirty again for the next draw.
+    if (!dirty_ || rendering_) return 0;
+    rendering_ = true;
     dirty_ = 0;
-    return 1;
+    const int rendered = RenderStages();
+    if (!rendered) dirty_ = 1;
+    rendering_ = false;
+    return rendered;
 }
 
 void CComLogo::RebuildDisplay() {
