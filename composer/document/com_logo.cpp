@@ -291,8 +291,7 @@ int CComLogo::RenderStages() {
 }
 
 int CComLogo::Render() {
-    // A repaint while the stages run asks for this logo again: it then shows what it showed
-    // before. A change made meanwhile marks it dirty again for the next draw.
+    // A change made while the stages run marks the logo dirty again for the next draw.
     if (!dirty_ || rendering_) return 0;
     rendering_ = true;
     dirty_ = 0;
@@ -348,6 +347,10 @@ bool CComLogo::SetQuad(const CComQuad& quad) {
 void CComLogo::CompositeOnto(CComDib& target, int32_t dx, int32_t dy, int32_t w, int32_t h,
                              int32_t sx, int32_t sy) const {
     // Rendering is a cache of the parts: drawing fills it in when a change emptied it.
+    // A repaint that comes while the logo renders (its progress lets the program handle
+    // events) leaves it out: the drawing the render was started for composites it next,
+    // over the same canvas, and must not find an older logo there.
+    if (rendering_) return;
     auto* self = const_cast<CComLogo*>(this);
     if (self->Render() == 1) self->ReplaceDisplayImage(nullptr);
     if (!GetImage(kDisplayImage)) self->RebuildDisplay();
