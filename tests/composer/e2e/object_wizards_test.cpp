@@ -149,6 +149,16 @@ TEST_F(ObjectWizards, ASoftShadowChosenInEditObjectFadesOutInsideTheLogo) {
             if ((x == 0 || y == 0 || x == w - 1 || y == h - 1) && image->pixels(y)[x] >> 24 != 0)
                 ++edge;
     EXPECT_EQ(edge, 0);
+    // The canvas shows the new logo only: where the first one's text stood, the new one's
+    // pad is clear (the text moved in by its wider pad).
+    const QImage shown = view()->viewport()->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const QColor c = shown.pixelColor(CanvasPoint(x, y));
+            red += c.red() > 160 && c.green() < 96;
+        }
+    EXPECT_EQ(red, 0);
 }
 
 TEST_F(ObjectWizards, AButtonAndAPhotoFrameFromTheirWizards) {
