@@ -270,24 +270,15 @@ int CComLogo::RenderStages() {
     dDirectImagePtr image(RenderFill(mask, *texture));
     if (!image) return 0;
     // A failed stage leaves the last good one as the source image.
-    if (outline) {
-        dDirectImagePtr outlined(outline->Apply(image.get()));
-        if (!outlined) {
-            ReplaceSource(image.release());
-            return 0;
-        }
-        image = std::move(outlined);
-    }
-    if (effect) {
-        dDirectImagePtr finished(effect->Apply(image.get()));
-        if (!finished) {
-            ReplaceSource(image.release());
-            return 0;
-        }
-        image = std::move(finished);
-    }
+    auto apply = [&image](auto& stage) {
+        dDirectImagePtr next(stage.Apply(image.get()));
+        if (!next) return false;
+        image = std::move(next);
+        return true;
+    };
+    const bool done = (!outline || apply(*outline)) && (!effect || apply(*effect));
     ReplaceSource(image.release());
-    return GetImage(kSourceImage) ? 1 : 0;
+    return done && GetImage(kSourceImage) ? 1 : 0;
 }
 
 int CComLogo::Render() {
