@@ -148,6 +148,39 @@ TEST(MedianImage, MixedWindowGivesBlackPerChannelAndRedByLuminance) {
     }
 }
 
+TEST(Median3x3Image, ByLuminanceTiesTakeThePixelTheFixedSelectionNames) {
+    // Distinct colours of luminance 60 (dark) and 150 (bright), so that the colour taken
+    // tells which of the window's pixels the selection kept.
+    const uint32_t dark[9] = {0xFF006600, 0xFF115D00, 0xFF225500, 0xFF334C00, 0xFF444300,
+                              0xFF553B00, 0xFF663200, 0xFF772900, 0xFF881733};
+    const uint32_t bright[5] = {0xFF00FF00, 0xFF11CFCC, 0xFF33D166, 0xFF55D400, 0xFF66A4CC};
+    for (uint32_t p : dark)
+        ASSERT_EQ(luma(p), 60);
+    for (uint32_t p : bright)
+        ASSERT_EQ(luma(p), 150);
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> window; // reading order
+        uint32_t taken;
+    };
+    const Case cases[] = {
+        // Nothing is exchanged, and of the two middle candidates the first one stays.
+        {"all equal", {dark, dark + 9}, dark[1]},
+        // Four dark, five bright: the bright candidate and the last pixel tie, and the
+        // last pixel is taken.
+        {"last pixel ties",
+         {dark[0], dark[1], dark[2], dark[3], bright[0], bright[1], bright[2], bright[3],
+          bright[4]},
+         bright[4]},
+    };
+    for (const Case& c : cases) {
+        auto src = three_by_three(c.window);
+        DirectPtr out(dMedian3x3Image(src.get(), dMedianByLuminance));
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->pixels(1)[1], c.taken) << c.name;
+    }
+}
+
 TEST(MedianImage, CornersRankFourPixelsButTheFixedWindowRepeatsTheCorner) {
     // The clipped window ranks 10, 200, 210, 220 and takes index 2; the fixed window counts
     // the corner 10 four times and 200 twice, and takes the fifth of nine.
