@@ -92,9 +92,23 @@ template <class T> inline void order(T& a, T& b) {
     a = lo, b = hi;
 }
 
-// The comparators of a sorting network for n inputs, pruned to those that decide output k:
-// Batcher's odd-even merge sort over the next power of two, whose padding places never move
-// (they would hold the largest values) and so are left out.
+// A comparator of which only one output is read later takes only the minimum (Use 1) or the
+// maximum (Use 2) and leaves the other place as it was.
+template <int Use, class T> inline void exchange(T& a, T& b) {
+    if constexpr (Use == 3) {
+        order(a, b);
+    } else if constexpr (Use == 1) {
+        a = a < b ? a : b;
+    } else {
+        static_assert(Use == 2);
+        b = a < b ? b : a;
+    }
+}
+
+// The comparators of a sorting network for n inputs, pruned to those that decide outputs
+// first .. last: Batcher's odd-even merge sort over the next power of two, whose padding
+// places never move (they would hold the largest values) and so are left out. use[c] tells
+// which of a comparator's outputs are read later (1 the minimum, 2 the maximum, 3 both).
 struct Comparators {
     static constexpr int kMaxInputs = 49;
     // Batcher's network of 64 inputs has 543 comparators.
@@ -102,12 +116,13 @@ struct Comparators {
 
     uint8_t a[kMaxComparators] = {};
     uint8_t b[kMaxComparators] = {};
+    uint8_t use[kMaxComparators] = {};
     int count = 0;
 
     constexpr void add(int i, int j) { a[count] = uint8_t(i), b[count] = uint8_t(j), ++count; }
 };
 
-constexpr Comparators selection_network(int n, int k) {
+constexpr Comparators selection_network(int n, int first, int last) {
     Comparators net;
     int size = 1;
     while (size < n)
@@ -118,36 +133,67 @@ constexpr Comparators selection_network(int n, int k) {
                 for (int i = 0; i < std::min(q, size - j - q); ++i)
                     if ((i + j) / (2 * p) == (i + j + q) / (2 * p) && i + j + q < n)
                         net.add(i + j, i + j + q);
-    // Walking back from output k keeps only the comparators that can reach it.
+    // Walking back from the outputs keeps only the comparators that can reach them.
     // The kept ones gather at the end, behind the place being read.
-    uint64_t needed = uint64_t(1) << k;
-    int first = net.count;
+    uint64_t needed = 0;
+    for (int k = first; k <= last; ++k)
+        needed |= uint64_t(1) << k;
+    int kept = net.count;
     for (int c = net.count - 1; c >= 0; --c) {
-        const uint64_t pair = uint64_t(1) << net.a[c] | uint64_t(1) << net.b[c];
-        if (!(needed & pair)) continue;
-        needed |= pair;
-        --first;
-        net.a[first] = net.a[c], net.b[first] = net.b[c];
+        const uint64_t a = uint64_t(1) << net.a[c], b = uint64_t(1) << net.b[c];
+        if (!(needed & (a | b))) continue;
+        --kept;
+        net.use[kept] = uint8_t((needed & a ? 1 : 0) | (needed & b ? 2 : 0));
+        needed |= a | b;
+        net.a[kept] = net.a[c], net.b[kept] = net.b[c];
     }
-    for (int c = first; c < net.count; ++c)
-        net.a[c - first] = net.a[c], net.b[c - first] = net.b[c];
-    net.count -= first;
+    for (int c = kept; c < net.count; ++c)
+        net.a[c - kept] = net.a[c], net.b[c - kept] = net.b[c], net.use[c - kept] = net.use[c];
+    net.count -= kept;
     return net;
 }
 
-// The network of the medians of 9 and of 25 (3 x 3 and 5 x 5 windows) written out at
-// compile time, so that the inputs stay in registers instead of being indexed in memory.
-template <int N> constexpr Comparators kMedianNetwork = selection_network(N, N / 2);
+constexpr Comparators selection_network(int n, int k) {
+    return selection_network(n, k, k);
+}
 
-template <int N, size_t... C> inline void run_median_network(Lanes* v, std::index_sequence<C...>) {
-    (order(v[kMedianNetwork<N>.a[C]], v[kMedianNetwork<N>.b[C]]), ...);
+// The networks written out at compile time, so that the inputs stay in registers instead of
+// being indexed in memory: the medians of 9 and of 25 (3 x 3 and 5 x 5 windows); and for two
+// 5 x 5 windows one above the other, ranks 7 to 12 of the 20 values they share and the
+// median of 11. Each window has 5 values of its own; at least 7 of the 12 values below its
+// median and 7 of the 12 above are shared ones, so the 7 smallest and the 7 largest shared
+// values lie on either side of it, and its median is the median of the shared ranks 7 .. 12
+// and its own 5.
+template <int N> constexpr Comparators kMedianNetwork = selection_network(N, N / 2);
+constexpr Comparators kShared20 = selection_network(20, 7, 12);
+
+template <const Comparators& Net, size_t... C>
+inline void run_network(Lanes* v, std::index_sequence<C...>) {
+    (exchange<Net.use[C]>(v[Net.a[C]], v[Net.b[C]]), ...);
+}
+template <const Comparators& Net> inline void run_network(Lanes* v) {
+    run_network<Net>(v, std::make_index_sequence<Net.count>());
 }
 
 QUOR_LANES_HOT void median_network_9(Lanes* v) {
-    run_median_network<9>(v, std::make_index_sequence<kMedianNetwork<9>.count>());
+    run_network<kMedianNetwork<9>>(v);
 }
 QUOR_LANES_HOT void median_network_25(Lanes* v) {
-    run_median_network<25>(v, std::make_index_sequence<kMedianNetwork<25>.count>());
+    run_network<kMedianNetwork<25>>(v);
+}
+
+// The medians of two 5 x 5 windows, one above the other: shared holds the 20 values of
+// their four common rows, top and bottom the 5 of each one's own row.
+QUOR_LANES_HOT void median_pair_25(Lanes* shared, const Lanes* top, const Lanes* bottom,
+                                   Lanes& top_median, Lanes& bottom_median) {
+    run_network<kShared20>(shared);
+    Lanes v[11];
+    for (const Lanes* own : {top, bottom}) {
+        std::memcpy(v, shared + 7, 6 * sizeof(Lanes));
+        std::memcpy(v + 6, own, 5 * sizeof(Lanes));
+        run_network<kMedianNetwork<11>>(v);
+        (own == top ? top_median : bottom_median) = v[5];
+    }
 }
 
 // The selection network of a window: written out for the medians of 9 and 25, else run from
@@ -195,24 +241,63 @@ class SlidingMedian {
     template <class Decide> void row(int y, uint32_t* out, Decide decide) {
         const int W = src_->width(), H = src_->height();
         const int n = (left_ + right_ + 1) * (up_ + down_ + 1);
-        int from = 0;
+        int x = left_;
         if (!by_luminance_ && n <= SelectionNetwork::kMaxInputs && y - up_ >= 0 && y + down_ < H) {
             network_.build(n, n / 2);
-            int x = left_;
             for (; x + 7 + right_ < W; x += 8)
                 network_block(y, x, out);
-            const uint32_t* in = src_->pixels(y);
-            for (int i = left_; i < x; ++i)
-                out[i] = decide(with_alpha_of(out[i], in[i]), in[i]);
-            if (x > left_) {
-                slide(y, 0, left_ - 1, out, decide);
-                from = x;
-            }
         }
-        slide(y, from, W - 1, out, decide);
+        finish_row(y, x, out, decide);
+    }
+
+    /// row(y) and row(y + 1) at once where both are 5 x 5 per-channel windows inside the
+    /// image, which share four rows; false (nothing done) elsewhere.
+    template <class Decide> bool row_pair(int y, uint32_t* out, uint32_t* below, Decide decide) {
+        const int W = src_->width(), H = src_->height();
+        if (by_luminance_ || left_ != 2 || right_ != 2 || up_ != 2 || down_ != 2 || y < 2 ||
+            y + 3 >= H)
+            return false;
+        int x = 2;
+        for (; x + 9 < W; x += 8)
+            network_pair(y, x, out, below);
+        finish_row(y, x, out, decide);
+        finish_row(y + 1, x, below, decide);
+        return true;
     }
 
   private:
+    // Row y after the networks wrote pixels left .. x - 1 (none when x is left): those get
+    // their alpha and the decision, the rest slide the histograms.
+    template <class Decide> void finish_row(int y, int x, uint32_t* out, Decide decide) {
+        const uint32_t* in = src_->pixels(y);
+        for (int i = left_; i < x; ++i)
+            out[i] = decide(with_alpha_of(out[i], in[i]), in[i]);
+        int from = 0;
+        if (x > left_) {
+            slide(y, 0, left_ - 1, out, decide);
+            from = x;
+        }
+        slide(y, from, src_->width() - 1, out, decide);
+    }
+
+    // The medians of pixels x .. x + 7 of rows y and y + 1 (5 x 5 windows inside the image).
+    void network_pair(int y, int x, uint32_t* out, uint32_t* below) {
+        Lanes shared[20], top[5], bottom[5];
+        auto load = [&](int row, Lanes* v) {
+            const uint32_t* p = src_->pixels(row) + (x - 2);
+            for (int dx = 0; dx < 5; ++dx)
+                std::memcpy(&v[dx], p + dx, sizeof(Lanes));
+        };
+        for (int r = 0; r < 4; ++r)
+            load(y - 1 + r, shared + 5 * r);
+        load(y - 2, top);
+        load(y + 3, bottom);
+        Lanes a, b;
+        median_pair_25(shared, top, bottom, a, b);
+        std::memcpy(out + x, &a, sizeof(Lanes));
+        std::memcpy(below + x, &b, sizeof(Lanes));
+    }
+
     // The medians of pixels first .. last of row y by sliding histograms.
     template <class Decide> void slide(int y, int first, int last, uint32_t* out, Decide decide) {
         if (first > last) return;
@@ -317,8 +402,12 @@ int run_window(dDirectImage* dst, const dDirectImage* src, int w, int h, dMedian
                 out_of_memory = true;
                 return;
             }
-            for (int y = y0; y < y1; ++y)
-                median->row(y, dst->pixels(y), decide);
+            for (int y = y0; y < y1; ++y) {
+                if (y + 1 < y1 && median->row_pair(y, dst->pixels(y), dst->pixels(y + 1), decide))
+                    ++y;
+                else
+                    median->row(y, dst->pixels(y), decide);
+            }
         },
         progress.active() ? &progress : nullptr);
     if (!done) return src->set_error(dErrCancelled);

@@ -75,7 +75,10 @@ DirectPtr three_by_three(std::vector<uint32_t> p) {
 
 TEST(MedianImage, MatchesSortedWindowsForEveryShapeAndSize) {
     const std::pair<int, int> windows[] = {{1, 1}, {2, 3}, {3, 3}, {4, 1}, {1, 4}, {5, 5}, {8, 3}};
-    const std::pair<int, int> sizes[] = {{1, 1}, {9, 1}, {1, 8}, {11, 7}};
+    // 27 x 13 holds blocks of eight windows and, in one band, pairs of rows that share
+    // theirs.
+    ThreadCountScope one(1);
+    const std::pair<int, int> sizes[] = {{1, 1}, {9, 1}, {1, 8}, {11, 7}, {27, 13}};
     for (auto [iw, ih] : sizes)
         for (uint32_t seed : {1u, 2u}) {
             auto src = seed == 1 ? noise_direct(iw, ih, 7) : coarse_noise(iw, ih, 9);
