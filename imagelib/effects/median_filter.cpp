@@ -107,8 +107,9 @@ template <int Use, class T> inline void exchange(T& a, T& b) {
 
 // The comparators of a sorting network for n inputs, pruned to those that decide outputs
 // first .. last: Batcher's odd-even merge sort over the next power of two, whose padding
-// places never move (they would hold the largest values) and so are left out. use[c] tells
-// which of a comparator's outputs are read later (1 the minimum, 2 the maximum, 3 both).
+// places never move (they would hold the largest values) and so are left out. Inputs that
+// come in sorted runs of sorted_runs places (a power of two) skip the merges that make them. use[c]
+// tells which of a comparator's outputs are read later (1 the minimum, 2 the maximum, 3 both).
 struct Comparators {
     static constexpr int kMaxInputs = 49;
     // Batcher's network of 64 inputs has 543 comparators.
@@ -122,12 +123,12 @@ struct Comparators {
     constexpr void add(int i, int j) { a[count] = uint8_t(i), b[count] = uint8_t(j), ++count; }
 };
 
-constexpr Comparators selection_network(int n, int first, int last) {
+constexpr Comparators selection_network(int n, int first, int last, int sorted_runs = 1) {
     Comparators net;
     int size = 1;
     while (size < n)
         size <<= 1;
-    for (int p = 1; p < size; p <<= 1)
+    for (int p = sorted_runs; p < size; p <<= 1)
         for (int q = p; q >= 1; q >>= 1)
             for (int j = q % p; j + q < size; j += 2 * q)
                 for (int i = 0; i < std::min(q, size - j - q); ++i)
@@ -158,14 +159,16 @@ constexpr Comparators selection_network(int n, int k) {
 }
 
 // The networks written out at compile time, so that the inputs stay in registers instead of
-// being indexed in memory: the medians of 9 and of 25 (3 x 3 and 5 x 5 windows); and for two
-// 5 x 5 windows one above the other, ranks 7 to 12 of the 20 values they share and the
-// median of 11. Each window has 5 values of its own; at least 7 of the 12 values below its
-// median and 7 of the 12 above are shared ones, so the 7 smallest and the 7 largest shared
-// values lie on either side of it, and its median is the median of the shared ranks 7 .. 12
-// and its own 5.
+// being indexed in memory: the medians of 9 and of 25 (3 x 3 and 5 x 5 windows); for two
+// 5 x 5 windows one above the other, a sort of the four values each column shares and
+// ranks 7 to 12 of the 20 shared values, given as five sorted columns; and a sort of 5. Each
+// window has 5 values of its own; at least 7 of the 12 values below its median and 7 of the
+// 12 above are shared ones, so the 7 smallest and the 7 largest shared values lie on either
+// side of it, and its median is the 6th smallest of the shared ranks 7 .. 12 and its own 5.
 template <int N> constexpr Comparators kMedianNetwork = selection_network(N, N / 2);
-constexpr Comparators kShared20 = selection_network(20, 7, 12);
+constexpr Comparators kSort4 = selection_network(4, 0, 3);
+constexpr Comparators kShared20 = selection_network(20, 7, 12, 4);
+constexpr Comparators kSort5 = selection_network(5, 0, 4);
 
 template <const Comparators& Net, size_t... C>
 inline void run_network(Lanes* v, std::index_sequence<C...>) {
@@ -182,17 +185,40 @@ QUOR_LANES_HOT void median_network_25(Lanes* v) {
     run_network<kMedianNetwork<25>>(v);
 }
 
+// ranks[r][x] = the r-th smallest of the four rows' pixels x, per channel, for x in 0 .. W - 1
+// (W >= 8).
+QUOR_LANES_HOT void sort_columns4(const uint32_t* const rows[4], uint32_t* const ranks[4], int W) {
+    for (int x = 0;; x += 8) {
+        x = std::min(x, W - 8); // the last block overlaps the one before
+        Lanes v[4];
+        for (int r = 0; r < 4; ++r)
+            std::memcpy(&v[r], rows[r] + x, sizeof(Lanes));
+        run_network<kSort4>(v);
+        for (int r = 0; r < 4; ++r)
+            std::memcpy(ranks[r] + x, &v[r], sizeof(Lanes));
+        if (x == W - 8) return;
+    }
+}
+
 // The medians of two 5 x 5 windows, one above the other: shared holds the 20 values of
-// their four common rows, top and bottom the 5 of each one's own row.
+// their four common rows as five sorted columns of four, top and bottom the 5 of each one's
+// own row.
 QUOR_LANES_HOT void median_pair_25(Lanes* shared, const Lanes* top, const Lanes* bottom,
                                    Lanes& top_median, Lanes& bottom_median) {
     run_network<kShared20>(shared);
-    Lanes v[11];
+    // With a[1..6] the shared ranks 7 .. 12 and b[0..4] the own values sorted, the 6th
+    // smallest of the eleven is the least of a[6] and of max(a[i], b[5 - i]) for i = 1 .. 5.
+    const Lanes* a = shared + 6;
     for (const Lanes* own : {top, bottom}) {
-        std::memcpy(v, shared + 7, 6 * sizeof(Lanes));
-        std::memcpy(v + 6, own, 5 * sizeof(Lanes));
-        run_network<kMedianNetwork<11>>(v);
-        (own == top ? top_median : bottom_median) = v[5];
+        Lanes b[5];
+        std::memcpy(b, own, sizeof b);
+        run_network<kSort5>(b);
+        Lanes m = a[6];
+        for (int i = 1; i <= 5; ++i) {
+            const Lanes pair = a[i] > b[5 - i] ? a[i] : b[5 - i];
+            m = pair < m ? pair : m;
+        }
+        (own == top ? top_median : bottom_median) = m;
     }
 }
 
@@ -258,8 +284,17 @@ class SlidingMedian {
             y + 3 >= H)
             return false;
         int x = 2;
-        for (; x + 9 < W; x += 8)
-            network_pair(y, x, out, below);
+        if (W >= 12 && (ranks_ || ranks_.allocate(4 * sizeof(uint32_t) * size_t(W)))) {
+            const uint32_t* rows[4];
+            uint32_t* ranks[4];
+            for (int r = 0; r < 4; ++r) {
+                rows[r] = src_->pixels(y - 1 + r);
+                ranks[r] = ranks_.as<uint32_t>() + size_t(r) * size_t(W);
+            }
+            sort_columns4(rows, ranks, W);
+            for (; x + 9 < W; x += 8)
+                network_pair(y, x, out, below);
+        }
         finish_row(y, x, out, decide);
         finish_row(y + 1, x, below, decide);
         return true;
@@ -283,13 +318,16 @@ class SlidingMedian {
     // The medians of pixels x .. x + 7 of rows y and y + 1 (5 x 5 windows inside the image).
     void network_pair(int y, int x, uint32_t* out, uint32_t* below) {
         Lanes shared[20], top[5], bottom[5];
+        const size_t W = size_t(src_->width());
+        for (int dx = 0; dx < 5; ++dx)
+            for (int r = 0; r < 4; ++r)
+                std::memcpy(&shared[4 * dx + r], ranks_.as<uint32_t>() + r * W + (x - 2 + dx),
+                            sizeof(Lanes));
         auto load = [&](int row, Lanes* v) {
             const uint32_t* p = src_->pixels(row) + (x - 2);
             for (int dx = 0; dx < 5; ++dx)
                 std::memcpy(&v[dx], p + dx, sizeof(Lanes));
         };
-        for (int r = 0; r < 4; ++r)
-            load(y - 1 + r, shared + 5 * r);
         load(y - 2, top);
         load(y + 3, bottom);
         Lanes a, b;
@@ -370,6 +408,7 @@ class SlidingMedian {
     int y0_ = 0, y1_ = 0;
     ChannelHistogram hist_[3];
     SelectionNetwork network_;
+    dHeapBlock ranks_; // the sorted columns of a pair of rows
 };
 
 // The luminance plane of the source, needed only when ranking by luminance.
