@@ -169,6 +169,10 @@ template <int N> constexpr Comparators kMedianNetwork = selection_network(N, N /
 constexpr Comparators kSort4 = selection_network(4, 0, 3);
 constexpr Comparators kShared20 = selection_network(20, 7, 12, 4);
 constexpr Comparators kSort5 = selection_network(5, 0, 4);
+// The same for two 3 x 3 windows: they share 6 values, 2 in each column; the median of each
+// is the 4th smallest of the shared ranks 1 .. 4 and its own 3.
+constexpr Comparators kShared6 = selection_network(6, 1, 4, 2);
+constexpr Comparators kSort3 = selection_network(3, 0, 2);
 
 template <const Comparators& Net, size_t... C>
 inline void run_network(Lanes* v, std::index_sequence<C...>) {
@@ -487,6 +491,49 @@ QUOR_LANES_HOT void median9_bytes(const uint8_t* const v[9], uint8_t* out, int c
     }
 }
 
+// out_a[i] and out_b[i] = the medians of two 3 x 3 windows one above the other, a run of
+// lanes at a time: shared[0..5][i] are the values they share as three sorted columns of two,
+// top[0..2][i] and bottom[0..2][i] each one's own.
+QUOR_LANES_HOT void median9_pair_bytes(const uint8_t* const shared[6], const uint8_t* const top[3],
+                                       const uint8_t* const bottom[3], uint8_t* out_a,
+                                       uint8_t* out_b, int count) {
+    int i = 0;
+    for (; i + int(sizeof(Lanes)) <= count; i += int(sizeof(Lanes))) {
+        Lanes v[6];
+#pragma GCC unroll 6
+        for (int k = 0; k < 6; ++k)
+            std::memcpy(&v[k], shared[k] + i, sizeof(Lanes));
+        run_network<kShared6>(v);
+        for (int half = 0; half < 2; ++half) {
+            const uint8_t* const* own = half ? bottom : top;
+            Lanes b[3];
+#pragma GCC unroll 3
+            for (int k = 0; k < 3; ++k)
+                std::memcpy(&b[k], own[k] + i, sizeof(Lanes));
+            run_network<kSort3>(b);
+            // With v[1..4] the shared ranks 1 .. 4 and b[0..2] the own values sorted, the
+            // 4th smallest of the seven is the least of v[4] and max(v[j], b[3 - j]), j = 1 .. 3.
+            Lanes m = v[4];
+            for (int j = 1; j <= 3; ++j) {
+                const Lanes pair = v[j] > b[3 - j] ? v[j] : b[3 - j];
+                m = pair < m ? pair : m;
+            }
+            std::memcpy((half ? out_b : out_a) + i, &m, sizeof(Lanes));
+        }
+    }
+    for (; i < count; ++i)
+        for (int half = 0; half < 2; ++half) {
+            const uint8_t* const* own = half ? bottom : top;
+            uint8_t p[9];
+            for (int k = 0; k < 6; ++k)
+                p[k] = shared[k][i];
+            for (int k = 0; k < 3; ++k)
+                p[6 + k] = own[k][i];
+            median9(p);
+            (half ? out_b : out_a)[i] = p[4];
+        }
+}
+
 struct Record {
     int luma;
     uint32_t pixel;
@@ -518,6 +565,23 @@ void gather9(const uint32_t* const rows[3], int x, int W, uint32_t (&p)[9]) {
             p[3 * r + c] = rows[r][xs[c]];
 }
 
+const uint8_t* bytes(const uint32_t* p) {
+    return reinterpret_cast<const uint8_t*>(p);
+}
+
+// The per-channel medians of the first and last pixels of a row, whose windows clamp their
+// columns; rows are the window's three rows.
+void edge_medians3x3(const uint32_t* const rows[3], int W, uint32_t* out) {
+    for (int x : {0, W - 1}) {
+        uint32_t p[9];
+        gather9(rows, x, W, p);
+        const uint8_t* v[9];
+        for (int i = 0; i < 9; ++i)
+            v[i] = bytes(&p[i]);
+        median9_bytes(v, reinterpret_cast<uint8_t*>(&out[x]), 4);
+    }
+}
+
 template <class Decide>
 void median3x3_row(const dDirectImage* src, int y, uint32_t* out, dMedianType type, Decide decide) {
     const int W = src->width(), H = src->height();
@@ -544,17 +608,9 @@ void median3x3_row(const dDirectImage* src, int y, uint32_t* out, dMedianType ty
         }
         return;
     }
-    auto bytes = [](const uint32_t* p) { return reinterpret_cast<const uint8_t*>(p); };
     // The first and last columns clamp their neighbours; the columns between read them
     // directly as nine shifted runs of bytes.
-    for (int x : {0, W - 1}) {
-        uint32_t p[9];
-        gather9(rows, x, W, p);
-        const uint8_t* v[9];
-        for (int i = 0; i < 9; ++i)
-            v[i] = bytes(&p[i]);
-        median9_bytes(v, reinterpret_cast<uint8_t*>(&out[x]), 4);
-    }
+    edge_medians3x3(rows, W, out);
     if (W > 2) {
         const uint8_t* v[9];
         for (int r = 0; r < 3; ++r)
@@ -566,10 +622,58 @@ void median3x3_row(const dDirectImage* src, int y, uint32_t* out, dMedianType ty
         out[x] = decide(with_alpha_of(out[x], in[x]), in[x]);
 }
 
+// The per-channel medians of rows y and y + 1 at once: their windows share those two rows,
+// whose values are put in order per column once. False (nothing done) for images narrower
+// than 3 pixels or when the work memory cannot be had.
+template <class Decide>
+bool median3x3_pair(const dDirectImage* src, int y, uint32_t* out, uint32_t* below,
+                    dHeapBlock& ranks, Decide decide) {
+    const int W = src->width(), H = src->height();
+    if (W < 3 || !(ranks || ranks.allocate(2 * sizeof(uint32_t) * size_t(W)))) return false;
+    const uint32_t* rows[4] = {src->pixels(std::max(0, y - 1)), src->pixels(y), src->pixels(y + 1),
+                               src->pixels(std::min(H - 1, y + 2))};
+    auto* lo = ranks.as<uint8_t>();
+    uint8_t* hi = lo + 4 * size_t(W);
+    const uint8_t *a = bytes(rows[1]), *b = bytes(rows[2]);
+    for (size_t i = 0; i < 4 * size_t(W); ++i)
+        lo[i] = std::min(a[i], b[i]), hi[i] = std::max(a[i], b[i]);
+    const uint8_t* shared[6];
+    const uint8_t *top[3], *bottom[3];
+    for (int c = 0; c < 3; ++c) {
+        shared[2 * c] = lo + 4 * c, shared[2 * c + 1] = hi + 4 * c;
+        top[c] = bytes(rows[0] + c), bottom[c] = bytes(rows[3] + c);
+    }
+    median9_pair_bytes(shared, top, bottom, reinterpret_cast<uint8_t*>(out + 1),
+                       reinterpret_cast<uint8_t*>(below + 1), 4 * (W - 2));
+    for (int r = 0; r < 2; ++r) {
+        uint32_t* o = r ? below : out;
+        edge_medians3x3(rows + r, W, o);
+        const uint32_t* in = rows[1 + r];
+        for (int x = 0; x < W; ++x)
+            o[x] = decide(with_alpha_of(o[x], in[x]), in[x]);
+    }
+    return true;
+}
+
+// Per channel, rows go in pairs within a band; each thread keeps the work memory of a pair.
 template <class Decide>
 int run_3x3(dDirectImage* dst, const dDirectImage* src, dMedianType type, int id, Decide decide) {
-    return dParallelForEachRow(src, src->monitor_arg(), id, src->height() + 1, 0, src->height(),
-                               [&](int y) { median3x3_row(src, y, dst->pixels(y), type, decide); });
+    dProgress progress(id, src->height() + 1, src->monitor_arg());
+    progress.begin();
+    auto band = [&](dHeapBlock& ranks, int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            if (type != dMedianByLuminance && y + 1 < y1 &&
+                median3x3_pair(src, y, dst->pixels(y), dst->pixels(y + 1), ranks, decide))
+                ++y;
+            else
+                median3x3_row(src, y, dst->pixels(y), type, decide);
+        }
+    };
+    if (!dParallelRowsWithScratch<dHeapBlock>(src->height(), band,
+                                              progress.active() ? &progress : nullptr))
+        return src->set_error(dErrCancelled);
+    progress.finish();
+    return dOk;
 }
 
 } // namespace

@@ -96,8 +96,10 @@ TEST(MedianImage, MatchesSortedWindowsForEveryShapeAndSize) {
 }
 
 TEST(Median3x3Image, PerChannelTakesTheExactMedianOfTheRepeatedEdges) {
-    for (auto [iw, ih] : {std::pair{1, 1}, {6, 1}, {1, 5}, {2, 2}, {13, 9}}) {
-        auto src = noise_direct(iw, ih, 3);
+    // One band, so that rows go in pairs; 29 x 8 holds whole runs of lanes.
+    ThreadCountScope one(1);
+    for (auto [iw, ih] : {std::pair{1, 1}, {6, 1}, {1, 5}, {2, 2}, {13, 9}, {29, 8}}) {
+        auto src = iw == 29 ? coarse_noise(iw, ih, 5) : noise_direct(iw, ih, 3);
         DirectPtr out(dMedian3x3Image(src.get(), dMedianPerChannel));
         ASSERT_TRUE(out);
         for (int y = 0; y < ih; ++y)
