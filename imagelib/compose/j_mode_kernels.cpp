@@ -138,14 +138,14 @@ QUOR_AVX2 inline Spread spread(__m256i v) {
     return {_mm256_unpacklo_epi32(pairs, pairs), _mm256_unpackhi_epi32(pairs, pairs)};
 }
 
+// k_or_whole: for multiply the lanes where k = A' (all ones), for overlay the weight k.
 template <int Mode>
-QUOR_AVX2 inline __m256i packed_words(__m256i d, __m256i s, __m256i k, __m256i whole,
-                                      __m256i factor) {
+QUOR_AVX2 inline __m256i packed_words(__m256i d, __m256i s, __m256i k_or_whole, __m256i factor) {
     if constexpr (Mode == dJMultiply) {
         const __m256i p = _mm256_mullo_epi16(d, _mm256_sub_epi16(set16(255), s));
         const __m256i q =
             _mm256_mulhi_epu16(_mm256_srli_epi16(_mm256_add_epi16(p, set16(127)), 1), set16(514));
-        const __m256i term = _mm256_blendv_epi8(_mm256_mulhi_epu16(q, factor), q, whole);
+        const __m256i term = _mm256_blendv_epi8(_mm256_mulhi_epu16(q, factor), q, k_or_whole);
         return _mm256_subs_epu16(d, term);
     } else {
         static_assert(Mode == dJOverlay);
@@ -154,7 +154,7 @@ QUOR_AVX2 inline __m256i packed_words(__m256i d, __m256i s, __m256i k, __m256i w
         const __m256i h = _mm256_add_epi16(_mm256_mullo_epi16(t, _mm256_sub_epi16(s, set16(128))),
                                            _mm256_srli_epi16(_mm256_add_epi16(t, set16(127)), 1));
         const __m256i q = _mm256_mulhi_epi16(h, set16(514));
-        return _mm256_add_epi16(d, _mm256_mulhi_epi16(_mm256_mullo_epi16(q, k), factor));
+        return _mm256_add_epi16(d, _mm256_mulhi_epi16(_mm256_mullo_epi16(q, k_or_whole), factor));
     }
 }
 
@@ -172,14 +172,20 @@ QUOR_AVX2 inline bool packed_pixels(__m256i d, __m256i s, const Lanes& l, __m256
         if (!_mm256_testz_si256(_mm256_cmpgt_epi32(l.inv, set(32767)), used)) return false;
         factor = l.inv;
     }
-    const Spread k = spread(l.k), f = spread(factor), a = spread(alpha);
+    // Multiply reads the lanes where k = A', overlay the weight itself.
+    const Spread f = spread(factor);
+    Spread k_or_whole;
+    if constexpr (Mode == dJMultiply) {
+        const __m256i whole = _mm256_cmpeq_epi32(l.k, alpha);
+        k_or_whole = {_mm256_unpacklo_epi32(whole, whole), _mm256_unpackhi_epi32(whole, whole)};
+    } else {
+        k_or_whole = spread(l.k);
+    }
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i low =
-        packed_words<Mode>(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero), k.low,
-                           _mm256_cmpeq_epi16(k.low, a.low), f.low);
-    const __m256i high =
-        packed_words<Mode>(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero), k.high,
-                           _mm256_cmpeq_epi16(k.high, a.high), f.high);
+    const __m256i low = packed_words<Mode>(_mm256_unpacklo_epi8(d, zero),
+                                           _mm256_unpacklo_epi8(s, zero), k_or_whole.low, f.low);
+    const __m256i high = packed_words<Mode>(_mm256_unpackhi_epi8(d, zero),
+                                            _mm256_unpackhi_epi8(s, zero), k_or_whole.high, f.high);
     colour = _mm256_and_si256(_mm256_packus_epi16(low, high), set(0x00FFFFFF));
     return true;
 }
