@@ -210,9 +210,9 @@ QUOR_AVX2 inline __m256i channels32(__m256i d, __m256i s, const Lanes& l) {
                            channel(std::integral_constant<int, 16>{}));
 }
 
-template <int Mode, bool Mmx>
-QUOR_AVX2 int32_t mode_row(uint32_t* dst, const uint32_t* src, int32_t count, int opacity,
-                           int sub_type) {
+template <int Mode, bool Mmx, bool FullOpacity>
+QUOR_AVX2 int32_t mode_row_at(uint32_t* dst, const uint32_t* src, int32_t count, int opacity,
+                              int sub_type) {
     constexpr bool uses_inverse =
         Mmx && (Mode == dJOverlay || Mode == dJSoftLight || Mode == dJHardLight);
     const __m256i op = set(opacity);
@@ -221,7 +221,7 @@ QUOR_AVX2 int32_t mode_row(uint32_t* dst, const uint32_t* src, int32_t count, in
         const __m256i s = load(src + i), d = load(dst + i);
         const __m256i a = _mm256_srli_epi32(d, 24);
         Lanes l;
-        l.k = weight<Mmx, false>(s, op);
+        l.k = weight<Mmx, FullOpacity>(s, op);
         const __m256i alpha = new_alpha<Mmx>(a, l.k);
         l.new_alpha = _mm256_cvtepi32_ps(alpha);
         if constexpr (uses_inverse)
@@ -237,10 +237,17 @@ QUOR_AVX2 int32_t mode_row(uint32_t* dst, const uint32_t* src, int32_t count, in
         __m256i out = _mm256_or_si256(_mm256_slli_epi32(alpha, 24), colour);
         out = _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(l.k, _mm256_setzero_si256()));
         // The copy onto a transparent pixel always takes the plain weight.
-        const __m256i kp = Mmx && sub_type == 2 ? weight<false, false>(s, op) : l.k;
+        const __m256i kp = Mmx && sub_type == 2 ? weight<false, FullOpacity>(s, op) : l.k;
         store(dst + i, apply_sub_type(out, d, s, a, kp, sub_type));
     }
     return i;
+}
+
+// At full opacity the weight is the source's alpha in both roundings.
+template <int Mode, bool Mmx>
+int32_t mode_row(uint32_t* dst, const uint32_t* src, int32_t count, int opacity, int sub_type) {
+    if (opacity == 255) return mode_row_at<Mode, Mmx, true>(dst, src, count, opacity, sub_type);
+    return mode_row_at<Mode, Mmx, false>(dst, src, count, opacity, sub_type);
 }
 
 // Colour (mode 10) and luminosity (11) in double precision, four pixels per vector, with the
