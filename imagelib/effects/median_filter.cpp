@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -622,6 +623,37 @@ void median3x3_row(const dDirectImage* src, int y, uint32_t* out, dMedianType ty
         out[x] = decide(with_alpha_of(out[x], in[x]), in[x]);
 }
 
+// lo[i] and hi[i] = the smaller and the larger of a[i] and b[i].
+QUOR_LANES_HOT void order_bytes(const uint8_t* a, const uint8_t* b, uint8_t* lo, uint8_t* hi,
+                                int count) {
+    int i = 0;
+    for (; i + int(sizeof(Lanes)) <= count; i += int(sizeof(Lanes))) {
+        Lanes x, y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        order(x, y);
+        std::memcpy(lo + i, &x, sizeof x);
+        std::memcpy(hi + i, &y, sizeof y);
+    }
+    for (; i < count; ++i)
+        lo[i] = std::min(a[i], b[i]), hi[i] = std::max(a[i], b[i]);
+}
+
+// out[x] = with_alpha_of(out[x], in[x]) for x in 0 .. W - 1.
+QUOR_LANES_HOT void take_alpha(uint32_t* out, const uint32_t* in, int W) {
+    using Pixels = uint32_t __attribute__((vector_size(32)));
+    int x = 0;
+    for (; x + 8 <= W; x += 8) {
+        Pixels o, p;
+        std::memcpy(&o, out + x, sizeof o);
+        std::memcpy(&p, in + x, sizeof p);
+        o = (o & 0x00FFFFFFu) | (p & 0xFF000000u);
+        std::memcpy(out + x, &o, sizeof o);
+    }
+    for (; x < W; ++x)
+        out[x] = with_alpha_of(out[x], in[x]);
+}
+
 // The per-channel medians of rows y and y + 1 at once: their windows share those two rows,
 // whose values are put in order per column once. False (nothing done) for images narrower
 // than 3 pixels or when the work memory cannot be had.
@@ -634,9 +666,7 @@ bool median3x3_pair(const dDirectImage* src, int y, uint32_t* out, uint32_t* bel
                                src->pixels(std::min(H - 1, y + 2))};
     auto* lo = ranks.as<uint8_t>();
     uint8_t* hi = lo + 4 * size_t(W);
-    const uint8_t *a = bytes(rows[1]), *b = bytes(rows[2]);
-    for (size_t i = 0; i < 4 * size_t(W); ++i)
-        lo[i] = std::min(a[i], b[i]), hi[i] = std::max(a[i], b[i]);
+    order_bytes(bytes(rows[1]), bytes(rows[2]), lo, hi, 4 * W);
     const uint8_t* shared[6];
     const uint8_t *top[3], *bottom[3];
     for (int c = 0; c < 3; ++c) {
@@ -649,8 +679,10 @@ bool median3x3_pair(const dDirectImage* src, int y, uint32_t* out, uint32_t* bel
         uint32_t* o = r ? below : out;
         edge_medians3x3(rows + r, W, o);
         const uint32_t* in = rows[1 + r];
-        for (int x = 0; x < W; ++x)
-            o[x] = decide(with_alpha_of(o[x], in[x]), in[x]);
+        take_alpha(o, in, W);
+        if constexpr (!std::is_same_v<Decide, KeepMedian>)
+            for (int x = 0; x < W; ++x)
+                o[x] = decide(o[x], in[x]);
     }
     return true;
 }
