@@ -1,7 +1,6 @@
 #include "effects/blur_stream.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
