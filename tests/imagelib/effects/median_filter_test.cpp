@@ -75,7 +75,10 @@ DirectPtr three_by_three(std::vector<uint32_t> p) {
 
 TEST(MedianImage, MatchesSortedWindowsForEveryShapeAndSize) {
     const std::pair<int, int> windows[] = {{1, 1}, {2, 3}, {3, 3}, {4, 1}, {1, 4}, {5, 5}, {8, 3}};
-    const std::pair<int, int> sizes[] = {{1, 1}, {9, 1}, {1, 8}, {11, 7}};
+    // 27 x 13 holds blocks of eight windows and, in one band, pairs of rows that share
+    // theirs.
+    ThreadCountScope one(1);
+    const std::pair<int, int> sizes[] = {{1, 1}, {9, 1}, {1, 8}, {11, 7}, {27, 13}};
     for (auto [iw, ih] : sizes)
         for (uint32_t seed : {1u, 2u}) {
             auto src = seed == 1 ? noise_direct(iw, ih, 7) : coarse_noise(iw, ih, 9);
@@ -93,8 +96,10 @@ TEST(MedianImage, MatchesSortedWindowsForEveryShapeAndSize) {
 }
 
 TEST(Median3x3Image, PerChannelTakesTheExactMedianOfTheRepeatedEdges) {
-    for (auto [iw, ih] : {std::pair{1, 1}, {6, 1}, {1, 5}, {2, 2}, {13, 9}}) {
-        auto src = noise_direct(iw, ih, 3);
+    // One band, so that rows go in pairs; 29 x 8 holds whole runs of lanes.
+    ThreadCountScope one(1);
+    for (auto [iw, ih] : {std::pair{1, 1}, {6, 1}, {1, 5}, {2, 2}, {13, 9}, {29, 8}}) {
+        auto src = iw == 29 ? coarse_noise(iw, ih, 5) : noise_direct(iw, ih, 3);
         DirectPtr out(dMedian3x3Image(src.get(), dMedianPerChannel));
         ASSERT_TRUE(out);
         for (int y = 0; y < ih; ++y)
