@@ -109,7 +109,8 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
             return std::pair(dialog.GetWidth(), dialog.GetHeight());
         });
     // The bars plug into the frame here, before it restores their stored layout.
-    PlugComposerBars(*frame_, *document_, router_);
+    PlugComposerBars(*frame_, *document_, router_,
+                     [this](const std::filesystem::path& path) { OpenDocumentFile(path); });
     if (!frame_->OnCreate()) return false;
     view_->SetHooks(CanvasHooks(*frame_, router_));
     InstallComposerDialogs(
