@@ -13,6 +13,7 @@
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_paths.h"
 #include "composer/document/open_file_filter.h"
+#include "composer/document/picture_file_check.h"
 #include "composer/res/command_ids.h"
 #include "composer/settings/settings_store.h"
 #include "composer/shell/com_clipboard_formats.h"
@@ -268,6 +269,12 @@ bool CComposerApp::OpenDocumentFile(const std::filesystem::path& path) {
         report_failure(QObject::tr("Cannot open %1."), path, problem);
         return false;
     }
+    // A file named as a document that holds something else is not read as one.
+    if (is_document_file(path))
+        if (const std::string cause = PictureFailureCause(path); !cause.empty()) {
+            report_failure(QObject::tr("Cannot open %1."), path, cause);
+            return false;
+        }
     if (!document_->SaveModified()) return false;
     // The file is read into a document of its own: one that cannot be read leaves the
     // window with what it showed.
@@ -300,6 +307,10 @@ bool CComposerApp::OpenDocumentFile(const std::filesystem::path& path) {
     take_document(std::move(incoming));
     recent_files_.Add(path);
     initial_update();
+    if (JpegEndsEarly(path) && prompts_.message)
+        prompts_.message(QObject::tr("%1 is damaged: its picture data ends early, so the "
+                                     "missing part of the picture shows grey.")
+                             .arg(QString::fromStdString(path.filename().string())));
     return true;
 }
 
