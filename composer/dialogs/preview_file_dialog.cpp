@@ -153,6 +153,8 @@ CQarPreviewFileDialog::CQarPreviewFileDialog(bool open, const QString& default_e
         grid->addWidget(panel, 0, grid->columnCount(), grid->rowCount(), 1);
 
     SetShowPreview(true);
+    // Room for the list's size, type and date columns beside the preview.
+    resize(sizeHint().expandedTo(QSize(840, 480)));
     connect(this, &QFileDialog::currentChanged, this,
             [this](const QString& path) { OnFileNameChange(path); });
     connect(preview_box_, &QCheckBox::toggled, this, [this](bool on) {

@@ -8,7 +8,9 @@
 
 #include "composer/canvas/composer_view.h"
 #include "composer/dialogs/com_new_canvas_dlg.h"
+#include "composer/dialogs/file_dialog_folder.h"
 #include "composer/dialogs/install_dialogs.h"
+#include "composer/dialogs/preview_file_dialog.h"
 #include "composer/document/active_document.h"
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_paths.h"
@@ -29,10 +31,6 @@ namespace {
 
 constexpr const char* kDocumentExtension = ".mif";
 constexpr int kRecentFileCount = 8;
-
-std::filesystem::path home_folder() {
-    return QDir::homePath().toStdString();
-}
 
 bool is_document_file(const std::filesystem::path& path) {
     std::string extension = path.extension().string();
@@ -120,16 +118,21 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
     if (!prompts_.message)
         SetPrompts(ComposerAppPrompts{
             [this](const std::filesystem::path& folder) -> std::optional<std::filesystem::path> {
-                const QString chosen = QFileDialog::getOpenFileName(
-                    frame_, QObject::tr("Open"), QString::fromStdString(folder.string()),
-                    QString::fromStdString(OpenFileFilter()));
-                if (chosen.isEmpty()) return std::nullopt;
-                return chosen.toStdString();
+                CQarPreviewFileDialog dialog(true, QString(), QString(),
+                                             QString::fromStdString(OpenFileFilter()), frame_);
+                dialog.setWindowTitle(QObject::tr("Open"));
+                dialog.setDirectory(QString::fromStdString(folder.string()));
+                if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                    return std::nullopt;
+                return dialog.selectedFiles().front().toStdString();
             },
             [this](const std::string& title) -> std::optional<std::filesystem::path> {
                 QString chosen = QFileDialog::getSaveFileName(
                     frame_, QObject::tr("Save As"),
-                    QString::fromStdString(SuggestedSaveName(title)), "Glyphon Files (*.mif)");
+                    QDir(FileDialogFolder())
+                        .filePath(QString::fromStdString(SuggestedSaveName(title))),
+                    "Glyphon Files (*.mif)");
+                RememberFileDialogFolder(chosen);
                 if (chosen.isEmpty()) return std::nullopt;
                 if (!chosen.endsWith(kDocumentExtension, Qt::CaseInsensitive))
                     chosen += kDocumentExtension;
@@ -257,8 +260,9 @@ bool CComposerApp::new_document() {
 }
 
 void CComposerApp::OnFileOpen() {
-    const std::filesystem::path start = home_folder();
+    const std::filesystem::path start = FileDialogFolder().toStdString();
     const auto chosen = prompts_.open_path ? prompts_.open_path(start) : std::nullopt;
+    if (chosen) RememberFileDialogFolder(QString::fromStdString(chosen->string()));
     const std::filesystem::path folder = chosen ? chosen->parent_path() : start;
     WriteRegistryString(GetAppRegistryKey() + "\\File", "Open Directory", folder.string());
     if (chosen) OpenDocumentFile(*chosen);
