@@ -20,7 +20,11 @@ TEST_F(Acquire, APictureScannedFromTheTestDeviceIsANewSelectedObjectInOneStep) {
         EXPECT_GE(dialog.width(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()));
         QComboBox* devices = sources->GetComboBox();
         const int test = devices->findData("test:0");
-        ASSERT_GE(test, 0);
+        if (test < 0) {
+            ADD_FAILURE() << "no device test:0";
+            sources->reject();
+            return;
+        }
         EXPECT_EQ(devices->itemText(test), "Noname frontend-tester (test:0)");
         devices->setCurrentIndex(test);
         Press("Open Image")(dialog);

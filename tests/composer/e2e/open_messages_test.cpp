@@ -94,13 +94,16 @@ TEST_F(OpenMessages, TheFileDialogsStartInTheStartFolderThenInTheFolderOfTheLast
 
     Answer([&](QWidget& widget) {
         auto* dialog = dynamic_cast<CQarPreviewFileDialog*>(&widget);
-        ASSERT_NE(dialog, nullptr) << widget.metaObject()->className();
+        if (!dialog) {
+            ADD_FAILURE() << "no preview in " << widget.metaObject()->className();
+            qobject_cast<QDialog*>(&widget)->reject();
+            return;
+        }
         EXPECT_EQ(Canonical(dialog->directory().absolutePath()), Canonical(start));
-        const QStringList filters = dialog->nameFilters();
-        ASSERT_FALSE(filters.isEmpty());
-        EXPECT_TRUE(filters[0].startsWith("All supported files")) << filters[0].toStdString();
+        const QString first = dialog->nameFilters().value(0);
+        EXPECT_TRUE(first.startsWith("All supported files")) << first.toStdString();
         for (const char* pattern : {"*.mif", "*.png", "*.jpg", "*.gif", "*.bmp", "*.tif"})
-            EXPECT_TRUE(filters[0].contains(pattern)) << pattern;
+            EXPECT_TRUE(first.contains(pattern)) << pattern;
         ClickInList(*dialog, start / "photo.png");
         EXPECT_TRUE(dialog->PreviewBox()->isChecked());
         EXPECT_EQ(dialog->Preview()->GetImage().size(), QSize(120, 90));
@@ -115,7 +118,7 @@ TEST_F(OpenMessages, TheFileDialogsStartInTheStartFolderThenInTheFolderOfTheLast
     // The next dialog starts where the last one left off, in another folder too.
     Answer([&](QWidget& widget) {
         auto* dialog = qobject_cast<QFileDialog*>(&widget);
-        ASSERT_NE(dialog, nullptr);
+        if (!dialog) return ChooseFile("")(widget); // fails and closes what opened
         EXPECT_EQ(Canonical(dialog->directory().absolutePath()), Canonical(start));
         ChooseFile(other / "second.png")(widget);
     });
@@ -126,7 +129,7 @@ TEST_F(OpenMessages, TheFileDialogsStartInTheStartFolderThenInTheFolderOfTheLast
     // The save wizard's file dialog follows as well.
     Answer([](QWidget& dialog) {
         auto* wizard = dynamic_cast<CComSaveWizardDialog*>(&dialog);
-        ASSERT_NE(wizard, nullptr);
+        if (!wizard) return ChooseFile("")(dialog);                 // fails and closes what opened
         QTest::mouseClick(wizard->ChoiceButton(1), Qt::LeftButton); // canvas and object
         QTest::mouseClick(wizard->NextButton(), Qt::LeftButton);
         QTest::mouseClick(wizard->FormatButton(2), Qt::LeftButton);
@@ -137,7 +140,7 @@ TEST_F(OpenMessages, TheFileDialogsStartInTheStartFolderThenInTheFolderOfTheLast
     });
     Answer([&](QWidget& widget) {
         auto* dialog = qobject_cast<QFileDialog*>(&widget);
-        ASSERT_NE(dialog, nullptr);
+        if (!dialog) return ChooseFile("")(widget); // fails and closes what opened
         EXPECT_EQ(Canonical(dialog->directory().absolutePath()), Canonical(other));
         ChooseFile("exported")(widget);
     });
