@@ -192,15 +192,17 @@ TEST_F(ComposerApp, SaveNewAndOpenRunFromTheFramesCommands) {
 
     open_answer = file("first.mif");
     router.Execute(ID_FILE_OPEN);
-    EXPECT_EQ(open_folders.back(), QDir::homePath().toStdString()); // in place of "C:\"
+    // The first dialog starts in the folder the program was started from.
+    EXPECT_EQ(open_folders.back(), QDir::currentPath().toStdString());
     EXPECT_EQ(app.GetDocument()->GetPathName(), file("first.mif"));
     EXPECT_EQ(ReadAppRegistryString("File", "Open Directory", "", false),
               sandbox.folder().string());
 
     open_answer.reset(); // cancelled: the start folder is stored all the same
     router.Execute(ID_FILE_OPEN);
+    EXPECT_EQ(open_folders.back(), sandbox.folder().string()); // where the last file was
     EXPECT_EQ(ReadAppRegistryString("File", "Open Directory", "", false),
-              QDir::homePath().toStdString());
+              sandbox.folder().string());
     EXPECT_EQ(app.GetDocument()->GetPathName(), file("first.mif"));
 }
 
