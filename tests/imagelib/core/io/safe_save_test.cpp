@@ -79,11 +79,12 @@ size_t entries(const std::filesystem::path& folder) {
 
 } // namespace
 
-#if QUOR_INTERPOSE_LIBC
 // A write into the file with this inode fails once as a full disk would, after
 // `writes_before_failure` writes into it went through.
 ino_t failing_inode = 0;
 int writes_before_failure = 0;
+
+#if QUOR_INTERPOSE_LIBC
 
 extern "C" ssize_t write(int fd, const void* buffer, size_t n) {
     static auto real =
