@@ -10,29 +10,39 @@ FloatImage load_float(const Job& job, bool premultiply) {
     image.width = job.width;
     image.height = job.height;
     image.data.resize(job.pixel_count() * 4);
-    for (int y = 0; y < job.height; ++y)
-        for (int x = 0; x < job.width; ++x) {
-            const uint8_t* in = job.src_pixel(0, x, y);
-            float* out = image.at(x, y);
-            const float scale = premultiply ? in[kA] / 255.0f : 1.0f;
-            out[kA] = in[kA];
-            for (int ch = kR; ch <= kB; ++ch)
-                out[ch] = in[ch] * scale;
-        }
+    for_row_bands(
+        job.height,
+        [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < job.width; ++x) {
+                    const uint8_t* in = job.src_pixel(0, x, y);
+                    float* out = image.at(x, y);
+                    const float scale = premultiply ? in[kA] / 255.0f : 1.0f;
+                    out[kA] = in[kA];
+                    for (int ch = kR; ch <= kB; ++ch)
+                        out[ch] = in[ch] * scale;
+                }
+        },
+        nullptr, job.width);
     return image;
 }
 
 void store_float(const FloatImage& image, const Job& job, bool premultiplied) {
-    for (int y = 0; y < job.height; ++y)
-        for (int x = 0; x < job.width; ++x) {
-            const float* in = image.at(x, y);
-            uint8_t* out = job.dst_pixel(x, y);
-            out[kA] = to_byte(in[kA]);
-            double scale = 1.0;
-            if (premultiplied) scale = in[kA] > 1e-3f ? 255.0 / in[kA] : 0.0;
-            for (int ch = kR; ch <= kB; ++ch)
-                out[ch] = to_byte(in[ch] * scale);
-        }
+    for_row_bands(
+        job.height,
+        [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < job.width; ++x) {
+                    const float* in = image.at(x, y);
+                    uint8_t* out = job.dst_pixel(x, y);
+                    out[kA] = to_byte(in[kA]);
+                    double scale = 1.0;
+                    if (premultiplied) scale = in[kA] > 1e-3f ? 255.0 / in[kA] : 0.0;
+                    for (int ch = kR; ch <= kB; ++ch)
+                        out[ch] = to_byte(in[ch] * scale);
+                }
+        },
+        nullptr, job.width);
 }
 
 void sample_float(const FloatImage& image, double x, double y, double out[4]) {
