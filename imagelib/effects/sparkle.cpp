@@ -6,10 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "core/model/crt_random.h"
 #include "core/model/fixed_colormaps.h"
-#include "core/model/geometry.h"
 #include "core/model/heap_block.h"
 #include "core/model/operation_frame.h"
 #include "core/pixels/color_space.h"
@@ -48,11 +49,20 @@ struct StarCell {
     uint8_t intensity;
 };
 
-// A (2R + 1) x (2R + 1) grid of cells around the centre (R, R).
+// A cell a ray reaches, as an offset from the centre with its step along the ray.
+struct StarPoint {
+    int32_t dx, dy;
+    int32_t distance;
+};
+
+// A (2R + 1) x (2R + 1) grid of cells around the centre (R, R), and the cells the rays
+// reach, nearest first: a star of size c is the points up to distance c, so drawing it
+// costs its rays' length, not its square.
 struct Star {
     int radius = 0;
     int side = 0;
     std::unique_ptr<StarCell, decltype(&std::free)> cells{nullptr, &std::free};
+    std::vector<StarPoint> points;
 
     const StarCell& at(int col, int row) const {
         return cells.get()[size_t(row) * size_t(side) + size_t(col)];
@@ -72,15 +82,27 @@ bool dSparkleStar(const dSparkleRays& rays, int radius, Star& star) {
     star.cells.reset(static_cast<StarCell*>(std::calloc(cells, sizeof(StarCell))));
     if (!star.cells) return false;
     star.at(r, r) = {0, 1, 255};
-    for (int i = 1; i < r; ++i) {
-        const uint8_t e = uint8_t(255 * (r - i) / r);
-        for (int j = 0; j < rays.count; ++j) {
-            const long x = std::lround(float(i) * rays.sines.as<float>()[j]);
-            const long y = std::lround(-float(i) * rays.cosines.as<float>()[j]);
-            StarCell& cell = star.at(int(r + x), int(r + y));
-            if (cell.intensity < e) cell = {uint16_t(i), 1, e};
+    try {
+        star.points.assign(1, StarPoint{0, 0, 0});
+        for (int i = 1; i < r; ++i) {
+            const uint8_t e = uint8_t(255 * (r - i) / r);
+            for (int j = 0; j < rays.count; ++j) {
+                const long x = std::lround(float(i) * rays.sines.as<float>()[j]);
+                const long y = std::lround(-float(i) * rays.cosines.as<float>()[j]);
+                StarCell& cell = star.at(int(r + x), int(r + y));
+                if (cell.intensity >= e) continue;
+                if (!cell.ray) star.points.push_back({int32_t(x), int32_t(y), 0});
+                cell = {uint16_t(i), 1, e};
+            }
         }
+    } catch (const std::bad_alloc&) {
+        return false;
     }
+    // A cell keeps the nearest step that reached it.
+    for (StarPoint& point : star.points)
+        point.distance = star.at(r + point.dx, r + point.dy).distance;
+    std::sort(star.points.begin(), star.points.end(),
+              [](const StarPoint& a, const StarPoint& b) { return a.distance < b.distance; });
     return true;
 }
 
@@ -156,25 +178,20 @@ void dDrawSparkle(dDirectImage& dst, int x, int y, const Star& star, int size, c
         put_blend(p, colours[0].r, colours[0].g, colours[0].b);
         return;
     }
-    int w = 2 * c + 1, h = 2 * c + 1, dx = x - c, dy = y - c;
-    int sx = star.radius - c, sy = star.radius - c;
-    if (dClipCompositeRect(w, h, dx, dy, dst.width(), dst.height(), sx, sy, star.side, star.side))
-        return;
     const ARGB fallback = white();
-    for (int row = 0; row < h; ++row) {
-        uint32_t* out = dst.pixels(dy + row);
-        for (int col = 0; col < w; ++col) {
-            const StarCell& cell = star.at(sx + col, sy + row);
-            if (!cell.ray || cell.distance > c) continue;
-            const int strength = (c - cell.distance) * 255 / c;
-            const ARGB& t = !colours     ? fallback
-                            : count == 1 ? colours[0]
-                                         : colours[cell.distance * (count - 1) / c];
-            uint32_t& p = out[dx + col];
-            put_blend(p, blend_channel((p >> 16) & 0xFF, t.r, strength),
-                      blend_channel((p >> 8) & 0xFF, t.g, strength),
-                      blend_channel(p & 0xFF, t.b, strength));
-        }
+    // Every point is a cell of its own, so the order within the star changes no byte.
+    for (const StarPoint& point : star.points) {
+        if (point.distance > c) break;
+        const int64_t px = int64_t(x) + point.dx, py = int64_t(y) + point.dy;
+        if (px < 0 || py < 0 || px >= dst.width() || py >= dst.height()) continue;
+        const int strength = (c - point.distance) * 255 / c;
+        const ARGB& t = !colours     ? fallback
+                        : count == 1 ? colours[0]
+                                     : colours[point.distance * (count - 1) / c];
+        uint32_t& p = dst.pixels(int32_t(py))[px];
+        put_blend(p, blend_channel((p >> 16) & 0xFF, t.r, strength),
+                  blend_channel((p >> 8) & 0xFF, t.g, strength),
+                  blend_channel(p & 0xFF, t.b, strength));
     }
 }
 
