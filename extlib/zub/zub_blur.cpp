@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "zub/zub_command.h"
 #include "zub/zub_effects.h"
@@ -93,7 +94,8 @@ void gaussian(FloatImage& image, double sigma) {
     }
     for (float& wk : weights)
         wk = float(wk / total);
-    FloatImage across = image;
+    // Only the colour floats of `across` are written and read.
+    FloatImage across = make_float(w, h);
     const long long taps = 2LL * half + 1;
     for_row_bands(
         h,
@@ -144,7 +146,7 @@ int blur_filter(const Command& c, const Job& job) {
     const int ry = width_fraction_to_pixels(c.f[1], job);
     const int passes = (c.i[0] + 1) * c.i[1];
     FloatImage image = load_float(job, true);
-    FloatImage scratch = image;
+    FloatImage scratch = make_float(image.width, image.height);
     if (!job.progress->begin(2LL * passes * job.height)) return ZUB_ERROR_CANCELLED;
     for (int pass = 0; pass < passes; ++pass)
         if (!box_pass(image, scratch, rx, ry, *job.progress)) return ZUB_ERROR_CANCELLED;
@@ -242,7 +244,7 @@ int blur_motion(const Command& c, const Job& job) {
     const double length = std::min(c.f[0] * job.width, std::hypot(job.width, job.height));
     const MotionLine m = motion_line(job, length, c.f[1] * kPi / 180.0, c.i[0] == 0);
     FloatImage image = load_float(job, true);
-    FloatImage out = image;
+    FloatImage out = make_float(image.width, image.height);
     if (!job.progress->begin(static_cast<long long>(c.i[1]) * job.height))
         return ZUB_ERROR_CANCELLED;
     // The lines that hold a pixel: minor - slope x major over the image, one more each side.
