@@ -8,6 +8,7 @@
 #include "effects/sparkle.h"
 #include "support/image_fixtures.h"
 #include "support/progress_recorder.h"
+#include "support/thread_counts.h"
 
 namespace {
 
@@ -181,8 +182,8 @@ TEST(Sparkle, ErrorsProgressAndCancel) {
 
 TEST(Sparkle, LargeStarsKeepTheirBytes) {
     // Many stars far larger than the picture, overlapping and clipped on every side, in each
-    // colouring: the bytes (FNV-1a of every pixel) are those the stars drawn cell by cell
-    // over their whole square gave.
+    // colouring and for every thread count: the bytes (FNV-1a of every pixel) are those the
+    // stars drawn one after another, cell by cell over their whole square, gave.
     const auto src = make_direct(97, 61, [](int x, int y) {
         const uint32_t v = uint32_t((x * 37 + y * 101) ^ (x * y)) & 0xFF;
         return 0xFF000000u | v << 16 | uint32_t(255 - v) << 8 | uint32_t(v * 3 & 0xFF);
@@ -198,17 +199,19 @@ TEST(Sparkle, LargeStarsKeepTheirBytes) {
         {dSparkleRandomColor, 5, 17, 40, 7528352639159294215ull},
         {dSparkleRampColor, 8, 45, 120, 2610152225158725247ull},
     };
-    for (const Case& c : cases) {
-        const SeedGuard guard(99);
-        DirectPtr out(dSparkleImage(src.get(), 255, 120, 40, c.rays, c.angle, c.radius, 1, c.type,
-                                    10, &kRed));
-        ASSERT_TRUE(out);
-        uint64_t digest = 14695981039346656037ull;
-        for (int y = 0; y < out->height(); ++y)
-            for (int x = 0; x < out->width(); ++x) {
-                digest ^= out->pixels(y)[x];
-                digest *= 1099511628211ull;
-            }
-        EXPECT_EQ(digest, c.digest) << "type " << int(c.type);
-    }
+    for (const Case& c : cases)
+        for (int threads : kThreadCounts) {
+            const ThreadCountScope scope(threads);
+            const SeedGuard guard(99);
+            DirectPtr out(dSparkleImage(src.get(), 255, 120, 40, c.rays, c.angle, c.radius, 1,
+                                        c.type, 10, &kRed));
+            ASSERT_TRUE(out);
+            uint64_t digest = 14695981039346656037ull;
+            for (int y = 0; y < out->height(); ++y)
+                for (int x = 0; x < out->width(); ++x) {
+                    digest ^= out->pixels(y)[x];
+                    digest *= 1099511628211ull;
+                }
+            EXPECT_EQ(digest, c.digest) << "type " << int(c.type) << ", " << threads << " threads";
+        }
 }
