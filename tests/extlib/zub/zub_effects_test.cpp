@@ -216,12 +216,18 @@ TEST(ZubEffects, NoiseRepeatsExactlyAndChangesTheImage) {
         }
 }
 
-TEST(ZubEffects, FiltersActOnTheirNeighbourhoods) {
+/// Opaque black 7 x 7 with a white pixel in the middle.
+ZubTestImage white_dot() {
     ZubTestImage dot(7, 7);
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 7; ++x)
             dot.set(x, y, 255, 0, 0, 0);
     dot.set(3, 3, 255, 255, 255, 255);
+    return dot;
+}
+
+TEST(ZubEffects, FiltersActOnTheirNeighbourhoods) {
+    const ZubTestImage dot = white_dot();
     int rc = -1;
     // A box of radius 1 (1 / 7 of the width) spreads the dot over nine pixels.
     ZubTestImage out = zub_run("BlurFilter 0.142857 0.142857 0 1", dot, &rc);
@@ -325,11 +331,7 @@ ZubTestImage motion_reference(const ZubTestImage& src, double length_widths, dou
 
 TEST(ZubEffects, MotionBlurAveragesAlongTheLine) {
     // A dot on black: a horizontal line of three samples spreads it over three pixels.
-    ZubTestImage dot(7, 7);
-    for (int y = 0; y < 7; ++y)
-        for (int x = 0; x < 7; ++x)
-            dot.set(x, y, 255, 0, 0, 0);
-    dot.set(3, 3, 255, 255, 255, 255);
+    const ZubTestImage dot = white_dot();
     int rc = -1;
     ZubTestImage out = zub_run("BlurMotionFilter 0.285714 0 0 1", dot, &rc);
     ASSERT_EQ(rc, ZUB_OK);
