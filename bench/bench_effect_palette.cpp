@@ -1,8 +1,10 @@
 // Every effect of the Effect Palette as the palette applies it (its default options at
 // scale 1, through the composer's effect dispatch) on a 12-megapixel picture. One run per
 // repetition, five repetitions unless told otherwise; the table after the runs gives each effect's
-// median seconds and flags those over one second. The thread count is the library's (QUOR_THREADS
-// or its default).
+// median seconds and flags those over one second, beside the CPU seconds of every thread of the
+// process (their ratio is how many cores the effect kept busy). The thread count is the
+// library's (QUOR_THREADS or its default); the load average before and after is printed, as
+// a shared machine's figures mean little without it.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include "bench_defaults.h"
 #include "composer/effects/effect_dispatch.h"
 #include "composer/effects/effect_table.h"
+#include "core/parallel/thread_count.h"
 #include "effects_2_cases.h"
 #include "run_medians.h"
 
@@ -33,30 +36,45 @@ void BM_PaletteEffect(benchmark::State& state) {
 BENCHMARK(BM_PaletteEffect)
     ->DenseRange(kFirstEffectId, kLastEffectId)
     ->Iterations(1)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
 class PaletteReporter : public MedianConsoleReporter {
   public:
     void print_table() const {
-        std::printf("\n%-4s %-22s %10s\n", "id", "effect", "median s");
+        std::printf("\n%d threads\n%-4s %-22s %10s %10s\n", dThreadCount(), "id", "effect",
+                    "median s", "CPU s");
         for (int32_t id = kFirstEffectId; id <= kLastEffectId; ++id) {
             const RunMedians::Median* m =
                 medians_.find_function("BM_PaletteEffect/" + std::to_string(id));
             if (!m) continue;
-            std::printf("%-4d %-22s %10.3f%s\n", id, FindEffectInfo(id)->name, m->seconds,
-                        m->seconds > 1.0 ? "  over 1 s" : "");
+            std::printf("%-4d %-22s %10.3f %10.3f%s\n", id, FindEffectInfo(id)->name, m->seconds,
+                        m->cpu_seconds, m->seconds > 1.0 ? "  over 1 s" : "");
         }
     }
 };
 
+/// The load averages of the machine, as /proc/loadavg gives them.
+void print_load(const char* when) {
+    char text[128] = "unknown";
+    if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (!std::fgets(text, sizeof text, file)) std::snprintf(text, sizeof text, "unknown\n");
+        std::fclose(file);
+    }
+    std::printf("load average %s: %s", when, text);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    print_load("before");
     source();
     PaletteReporter reporter;
     if (!run_benchmarks(argc, argv, reporter)) return 1;
     reporter.print_table();
+    print_load("after");
     benchmark::Shutdown();
     return 0;
 }

@@ -13,7 +13,8 @@
 class RunMedians {
   public:
     struct Median {
-        double seconds = 0; ///< real time per iteration
+        double seconds = 0;     ///< real time per iteration
+        double cpu_seconds = 0; ///< CPU time per iteration (the process's, when measured so)
         benchmark::UserCounters counters;
     };
 
@@ -27,8 +28,8 @@ class RunMedians {
             if (!median && run.run_type != benchmark::BenchmarkReporter::Run::RT_Iteration)
                 continue;
             if (!medians_.count(name)) order_.push_back(name);
-            medians_[name] = {run.GetAdjustedRealTime() /
-                                  benchmark::GetTimeUnitMultiplier(run.time_unit),
+            const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+            medians_[name] = {run.GetAdjustedRealTime() / unit, run.GetAdjustedCPUTime() / unit,
                               run.counters};
         }
     }

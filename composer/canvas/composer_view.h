@@ -261,6 +261,9 @@ class CComposerView : public CComView, public platform::CCmdTarget, public platf
     void track_feedback(int kind, int angle);
     /// Moves or reshapes the selection to the tracker's shape at fast quality.
     void follow_tracker(CComObList& selection);
+    /// The document pixels one view pixel covers across while zoomed out (else 1): a drag
+    /// warps its live picture at that scale.
+    int32_t preview_step() const;
     /// Starts a copy drag of the selection after a move left the main window.
     void drag_selection_out();
     /// Moves the selection by whole document pixels as one undo step.

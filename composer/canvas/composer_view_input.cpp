@@ -322,6 +322,13 @@ void CComposerView::end_tracking(int result) {
             action->Undo();
             action->ForgetUndone();
         }
+        // A drag that came back to the shape it started from leaves its view-scale warp.
+        for (CComDib* object : selection)
+            if (object->ShowsPreview()) {
+                CComQuad quad;
+                object->GetQuad(quad);
+                object->SetQuadEx(quad, 1);
+            }
         RedrawAll();
         UpdateTracker(true);
         if (result == kTrackDraggedOut) drag_selection_out();
@@ -391,7 +398,7 @@ void CComposerView::follow_tracker(CComObList& selection) {
         if (moved == quad)
             object->MoveTo(target.left, target.top);
         else
-            object->SetQuadEx(quad, 0);
+            object->SetQuadEx(quad, 0, preview_step());
         object->GetBoundRect(after);
         flush_rects(before, after);
     } else if (selection.GetCount() > 1) {
@@ -400,6 +407,11 @@ void CComposerView::follow_tracker(CComObList& selection) {
         RECT old_union;
         if (selection.MoveTo(target, &old_union)) flush_rects(old_union, selection.GetBoundRect());
     }
+}
+
+int32_t CComposerView::preview_step() const {
+    const int32_t zoom = GetZoom();
+    return zoom > 0 && zoom < kActualSize ? kActualSize / zoom : 1;
 }
 
 void CComposerView::nudge_selection(int32_t dx, int32_t dy) {

@@ -1,6 +1,7 @@
 #include "composer/document/com_dib.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -328,12 +329,17 @@ bool CComDib::FlipRotate(int kind) {
     return true;
 }
 
-void CComDib::SetQuadEx(const CComQuad& quad, int32_t quality) {
+void CComDib::SetQuadEx(const CComQuad& quad, int32_t quality, int32_t preview_step) {
     quality_ = quality;
-    if (quality == 1)
+    preview_step_ = quality == 1 ? 1 : std::max(preview_step, 1);
+    if (quality == 1) {
+        preview_.reset();
+        preview_source_.reset();
+        shows_preview_ = false;
         SetQuad(quad);
-    else
+    } else {
         CComDib::SetQuad(quad);
+    }
 }
 
 bool CComDib::SetQuad(const CComQuad& quad) {
@@ -363,6 +369,8 @@ void CComDib::BuildDisplayImage(dDirectImage* reuse) {
     // The reused image takes the new size in its own buffer while the size changes little,
     // as it does from frame to frame of a stretch.
     if (reuse && (!reuse->buffer() || reuse->reshape(size.w, size.h) != 0)) reuse = nullptr;
+    shows_preview_ = quality_ != 1 && preview_step_ > 1 && BuildPreviewImage(reuse, moved);
+    if (shows_preview_) return;
     const bool final = quality_ == 1;
     const dInterType type = final ? final_interpolation() : dInterNearest;
     std::optional<ObjectProgress> progress;
@@ -379,6 +387,87 @@ void CComDib::BuildDisplayImage(dDirectImage* reuse) {
         display_.reset(dTrans424Image(source_.get(), moved, whole, transparent, type));
     source_->set_monitor_arg(nullptr);
     if (display_) display_->set_monitor_arg(nullptr);
+}
+
+namespace {
+
+/// A new w x h image whose buffer has a quarter more rows to spare, so that the slightly
+/// larger steps of a drag that follow fit in it (reshape keeps a buffer the new rows fit).
+dDirectImage* ImageWithSpare(int32_t w, int32_t h) {
+    dDirectImagePtr image(dCreateDirectImage());
+    if (!image || image->set_dimension(w, h + h / 4 + 1, nullptr) != 0 || image->reshape(w, h) != 0)
+        return nullptr;
+    return image.release();
+}
+
+} // namespace
+
+const dDirectImage* CComDib::PreviewSource(int32_t step) {
+    if (step <= 1) return source_.get();
+    if (preview_source_ && preview_source_step_ == step) return preview_source_.get();
+    const int32_t w = (source_->width() + step - 1) / step;
+    const int32_t h = (source_->height() + step - 1) / step;
+    preview_source_.reset(dCreateDirectImage());
+    if (!preview_source_ || preview_source_->set_dimension(w, h, nullptr) != 0) {
+        preview_source_.reset();
+        return nullptr;
+    }
+    for (int32_t y = 0; y < h; ++y) {
+        const uint32_t* in = source_->pixels(y * step);
+        uint32_t* out = preview_source_->pixels(y);
+        for (int32_t x = 0; x < w; ++x)
+            out[x] = in[x * step];
+    }
+    preview_source_step_ = step;
+    return preview_source_.get();
+}
+
+bool CComDib::BuildPreviewImage(dDirectImage* reuse, const CComQuad& moved) {
+    const int32_t step = preview_step_;
+    // The view shows a source pixel in `step` / scale document pixels: a picture at its own
+    // size seen at half size shows every other source pixel, one twice as large all of them.
+    const auto length = [](const dPoint& a, const dPoint& b) {
+        return std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+    };
+    const double scale =
+        std::max(length(moved.corner[0], moved.corner[1]) / std::max(source_->width() - 1, 1),
+                 length(moved.corner[0], moved.corner[3]) / std::max(source_->height() - 1, 1));
+    const int32_t source_step = scale > 0 ? std::clamp(int32_t(step / scale), 1, step) : 1;
+    const dDirectImage* source = PreviewSource(source_step);
+    if (!source) return false;
+    CComQuad scaled = moved;
+    for (dPoint& p : scaled.corner)
+        p = dPoint(p.x / step, p.y / step);
+    const CComQuad whole(0, 0, source->width(), source->height());
+    dRectangle frame;
+    if (dGetTrans424ImageSize(&frame, scaled) != 0 || frame.w <= 0 || frame.h <= 0) return false;
+    if (!preview_ || preview_->reshape(frame.w, frame.h) != 0) {
+        preview_.reset(ImageWithSpare(frame.w, frame.h));
+        if (!preview_) return false;
+    }
+    const ARGB transparent(0, 0, 0, 0);
+    if (dTrans424Image(preview_.get(), source, scaled, whole, transparent, dInterNearest) != 0)
+        return false;
+    const dSize size = GetSize();
+    dDirectImagePtr display(reuse);
+    if (!display) {
+        display.reset(ImageWithSpare(size.w, size.h));
+        if (!display) return false;
+    }
+    // Each preview pixel fills its block: one row spread across, copied down the block.
+    for (int32_t y = 0; y < size.h; y += step) {
+        const uint32_t* in = preview_->pixels(std::clamp(y / step - frame.y, 0, frame.h - 1));
+        uint32_t* out = display->pixels(y);
+        for (int32_t x = 0, block = -frame.x; x < size.w; ++block) {
+            const uint32_t value = in[std::clamp(block, 0, frame.w - 1)];
+            for (const int32_t end = std::min(x + step, size.w); x < end; ++x)
+                out[x] = value;
+        }
+        for (int32_t k = 1; k < step && y + k < size.h; ++k)
+            std::memcpy(display->pixels(y + k), out, size_t(size.w) * sizeof(uint32_t));
+    }
+    display_.reset(display.release());
+    return true;
 }
 
 void CheckArchivedPlacement(CArchive& ar, const CComQuad& quad, int images) {

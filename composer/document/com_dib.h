@@ -135,8 +135,14 @@ class CComDib : public platform::CObject {
     /// Translates the quad so that `GetPosition(centre)` becomes (x, y); images are kept.
     void MoveTo(int32_t x, int32_t y, bool centre = false);
     /// Stores the quality and places the object: quality 1 through the `SetQuad` of the
-    /// object's class, quality 0 through the fast base warp.
-    void SetQuadEx(const CComQuad& quad, int32_t quality);
+    /// object's class, quality 0 through the fast base warp. preview_step, for quality 0:
+    /// the document pixels one pixel of the view covers across (a view at half size: 2);
+    /// above 1 the warp runs at the view's scale and each of its pixels fills a block of
+    /// that side, which is all a drag shows. The full-quality placement forgets it.
+    void SetQuadEx(const CComQuad& quad, int32_t quality, int32_t preview_step = 1);
+
+    /// True while the display image is a drag's view-scale warp (see SetQuadEx).
+    bool ShowsPreview() const { return shows_preview_; }
 
     uint8_t GetAlpha() const { return alpha_; }
     void SetAlpha(uint8_t alpha) { alpha_ = alpha; }
@@ -148,6 +154,12 @@ class CComDib : public platform::CObject {
     /// its buffer (`reshape`), else into a new one. The display image must be gone; `reuse` stays
     /// the caller's unless it became the display image.
     void BuildDisplayImage(dDirectImage* reuse = nullptr);
+    /// The quick warp at the view's scale into `preview_`, spread over the display image
+    /// in blocks of preview_step_; false when it cannot be built (the caller warps in full).
+    bool BuildPreviewImage(dDirectImage* reuse, const CComQuad& moved);
+    /// The source taken every `step` pixels (kept in `preview_source_` for the drag's
+    /// next steps), the source itself for step 1; null without memory.
+    const dDirectImage* PreviewSource(int32_t step);
     /// Destroys the display image and adopts `image` (may be null) in its place.
     void ReplaceDisplayImage(dDirectImage* image);
     /// Stores the quad as it is: no display image is built.
@@ -159,6 +171,14 @@ class CComDib : public platform::CObject {
     CComQuad quad_;
     uint8_t alpha_ = 255;
     int32_t quality_ = 0;
+    int32_t preview_step_ = 1;
+    bool shows_preview_ = false;
+    /// The view-scale warp of a drag, kept from step to step for its buffer, and the
+    /// source taken every preview_source_step_ pixels, which it warps (built at the drag's
+    /// first step: the source does not change while it lasts).
+    dDirectImagePtr preview_;
+    dDirectImagePtr preview_source_;
+    int32_t preview_source_step_ = 0;
 };
 
 /// Refuses (an archive exception) a loaded quad with a corner beyond any canvas, or whose

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "zub/zub_command.h"
 #include "zub/zub_effects.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxRepeat = 16;
-constexpr int kMaxMotionSamples = 257;
 
 /// Averages the four-float pixels of one row over a window of 2 x radius + 1 with the
 /// ends repeated. line receives the row padded by radius + 1 repeated pixels each side.
@@ -37,31 +37,41 @@ void box_row(float* row, int n, int radius, std::vector<double>& line) {
         }
 }
 
-/// One box pass: every row across, then down the columns a row at a time with running
-/// column sums (rows stay contiguous in memory). out is scratch of the image's size.
-/// False when the caller stopped it.
-bool box_pass(FloatImage& image, FloatImage& out, int rx, int ry, Progress& progress,
-              std::vector<double>& line) {
-    for (int y = 0; y < image.height; ++y) {
-        if (rx > 0) box_row(image.at(0, y), image.width, rx, line);
-        if (!progress.step()) return false;
-    }
-    const std::size_t floats = std::size_t(image.width) * 4;
-    auto row = [&](int y) { return image.at(0, std::clamp(y, 0, image.height - 1)); };
-    line.assign(floats, 0.0);
-    for (int y = -ry; y <= ry; ++y)
-        for (std::size_t k = 0; k < floats; ++k)
-            line[k] += row(y)[k];
+// Columns of floats one thread runs down the image at a time in the column pass.
+constexpr int kColumnGroup = 64;
+
+/// One box pass: every row across, then down the columns with running column sums, both
+/// over row bands (the column pass in groups of columns, each column's sums its own, so
+/// every split gives the same bytes). out is scratch of the image's size. One progress
+/// step per row of each half. False when the caller stopped it.
+bool box_pass(FloatImage& image, FloatImage& out, int rx, int ry, Progress& progress) {
+    const int w = image.width, h = image.height;
+    const auto across = [&](int y0, int y1) {
+        std::vector<double> line;
+        for (int y = y0; y < y1; ++y)
+            if (rx > 0) box_row(image.at(0, y), w, rx, line);
+    };
+    if (!for_row_bands(h, across, &progress, w)) return false;
+    const int floats = w * 4;
+    const auto row = [&](int y) { return image.at(0, std::clamp(y, 0, h - 1)); };
     const double scale = 1.0 / (2.0 * ry + 1.0);
-    for (int y = 0; y < image.height; ++y) {
-        float* dst = out.at(0, y);
-        const float *enter = row(y + ry + 1), *leave = row(y - ry);
-        for (std::size_t k = 0; k < floats; ++k) {
-            dst[k] = float(line[k] * scale);
-            line[k] += enter[k] - leave[k];
+    const auto down = [&](int g0, int g1) {
+        const int k0 = g0 * kColumnGroup, k1 = std::min(floats, g1 * kColumnGroup);
+        std::vector<double> line(std::size_t(k1 - k0), 0.0);
+        for (int y = -ry; y <= ry; ++y)
+            for (int k = k0; k < k1; ++k)
+                line[k - k0] += row(y)[k];
+        for (int y = 0; y < h; ++y) {
+            float* dst = out.at(0, y);
+            const float *enter = row(y + ry + 1), *leave = row(y - ry);
+            for (int k = k0; k < k1; ++k) {
+                dst[k] = float(line[k - k0] * scale);
+                line[k - k0] += enter[k] - leave[k];
+            }
         }
-        if (!progress.step()) return false;
-    }
+    };
+    const int groups = (floats + kColumnGroup - 1) / kColumnGroup;
+    if (!for_row_bands(groups, down, &progress, (long long)h * kColumnGroup / 4, h)) return false;
     std::swap(image.data, out.data);
     return true;
 }
@@ -84,31 +94,43 @@ void gaussian(FloatImage& image, double sigma) {
     }
     for (float& wk : weights)
         wk = float(wk / total);
-    FloatImage across = image;
-    for (int y = 0; y < h; ++y) {
-        const float* in = image.at(0, y);
-        float* out = across.at(0, y);
-        for (int x = 0; x < w; ++x)
-            for (int ch = kR; ch <= kB; ++ch) {
-                float sum = 0;
-                for (int j = -half; j <= half; ++j)
-                    sum += weights[std::abs(j)] * in[std::clamp(x + j, 0, w - 1) * 4 + ch];
-                out[x * 4 + ch] = sum;
+    // Only the colour floats of `across` are written and read.
+    FloatImage across = make_float(w, h);
+    const long long taps = 2LL * half + 1;
+    for_row_bands(
+        h,
+        [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                const float* in = image.at(0, y);
+                float* out = across.at(0, y);
+                for (int x = 0; x < w; ++x)
+                    for (int ch = kR; ch <= kB; ++ch) {
+                        float sum = 0;
+                        for (int j = -half; j <= half; ++j)
+                            sum += weights[std::abs(j)] * in[std::clamp(x + j, 0, w - 1) * 4 + ch];
+                        out[x * 4 + ch] = sum;
+                    }
             }
-    }
+        },
+        nullptr, w * taps);
     // Down the columns a row at a time, so that every read runs along a row.
     const std::size_t floats = std::size_t(w) * 4;
-    for (int y = 0; y < h; ++y) {
-        float* out = image.at(0, y);
-        for (std::size_t k = 0; k < floats; ++k)
-            if (k % 4 != kA) out[k] = 0;
-        for (int j = -half; j <= half; ++j) {
-            const float* in = across.at(0, std::clamp(y + j, 0, h - 1));
-            const float wj = weights[std::abs(j)];
-            for (std::size_t k = 0; k < floats; ++k)
-                if (k % 4 != kA) out[k] += wj * in[k];
-        }
-    }
+    for_row_bands(
+        h,
+        [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                float* out = image.at(0, y);
+                for (std::size_t k = 0; k < floats; ++k)
+                    if (k % 4 != kA) out[k] = 0;
+                for (int j = -half; j <= half; ++j) {
+                    const float* in = across.at(0, std::clamp(y + j, 0, h - 1));
+                    const float wj = weights[std::abs(j)];
+                    for (std::size_t k = 0; k < floats; ++k)
+                        if (k % 4 != kA) out[k] += wj * in[k];
+                }
+            }
+        },
+        nullptr, w * taps);
 }
 
 } // namespace
@@ -124,55 +146,132 @@ int blur_filter(const Command& c, const Job& job) {
     const int ry = width_fraction_to_pixels(c.f[1], job);
     const int passes = (c.i[0] + 1) * c.i[1];
     FloatImage image = load_float(job, true);
-    FloatImage scratch = image;
+    FloatImage scratch = make_float(image.width, image.height);
     if (!job.progress->begin(2LL * passes * job.height)) return ZUB_ERROR_CANCELLED;
-    std::vector<double> line;
     for (int pass = 0; pass < passes; ++pass)
-        if (!box_pass(image, scratch, rx, ry, *job.progress, line)) return ZUB_ERROR_CANCELLED;
+        if (!box_pass(image, scratch, rx, ry, *job.progress)) return ZUB_ERROR_CANCELLED;
     store_float(image, job, true);
     return ZUB_OK;
 }
 
+/// The motion blur's line in the axes it runs along: the major axis is the one the line
+/// covers more of, and a pixel's samples lie one major step apart at major offsets first
+/// .. last from it, rising slope minor pixels per major step (|slope| <= 1). A pixel
+/// (major k, minor q) is the float at k * major_step + q * minor_step.
+struct MotionLine {
+    int major_size = 0, minor_size = 0;
+    std::size_t major_step = 0, minor_step = 0;
+    double slope = 0;
+    int first = 0, last = 0;
+
+    int samples() const { return last - first + 1; }
+};
+
+MotionLine motion_line(const Job& job, double length, double angle, bool centred) {
+    const double ux = std::cos(angle), uy = -std::sin(angle);
+    const bool along_x = std::fabs(ux) >= std::fabs(uy);
+    const double major = along_x ? ux : uy, minor = along_x ? uy : ux;
+    MotionLine line;
+    line.major_size = along_x ? job.width : job.height;
+    line.minor_size = along_x ? job.height : job.width;
+    line.major_step = along_x ? 4 : std::size_t(job.width) * 4;
+    line.minor_step = along_x ? std::size_t(job.width) * 4 : 4;
+    line.slope = minor / major;
+    const int n = int(std::lround(length * std::fabs(major))) + 1;
+    // The trailing line lies behind the pixel, against the direction.
+    line.first = centred ? -((n - 1) / 2) : (major > 0 ? -(n - 1) : 0);
+    line.last = line.first + n - 1;
+    return line;
+}
+
+/// Running sums along line r of the family minor = r + slope x major: entry i + 1 holds the
+/// sum of the samples at majors first .. first + i, each read between the two whole minors
+/// around the line (majors clamped to the image, minors clamped in the read).
+void line_sums(const FloatImage& image, const MotionLine& m, int r, std::vector<double>& sums) {
+    const int count = m.major_size + m.last - m.first;
+    sums.resize((std::size_t(count) + 1) * 4);
+    double total[4] = {};
+    for (int ch = 0; ch < 4; ++ch)
+        sums[ch] = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const int k = m.first + i;
+        const double at = std::clamp(r + m.slope * k, 0.0, double(m.minor_size - 1));
+        const int q0 = int(at), q1 = std::min(q0 + 1, m.minor_size - 1);
+        const double f = at - q0;
+        const float* base =
+            image.data.data() + std::size_t(std::clamp(k, 0, m.major_size - 1)) * m.major_step;
+        const float* a = base + std::size_t(q0) * m.minor_step;
+        const float* b = base + std::size_t(q1) * m.minor_step;
+        for (int ch = 0; ch < 4; ++ch) {
+            total[ch] += a[ch] + (b[ch] - a[ch]) * f;
+            sums[(std::size_t(i) + 1) * 4 + ch] = total[ch];
+        }
+    }
+}
+
+/// Writes the pixels whose line lies in [r, r + 1): each mixes the averages of lines r
+/// (sums `low`) and r + 1 (`high`) over its window by its distance from line r.
+void write_between(const MotionLine& m, int r, const std::vector<double>& low,
+                   const std::vector<double>& high, FloatImage& out) {
+    const int n = m.samples();
+    for (int k = 0; k < m.major_size; ++k) {
+        const double shift = m.slope * k;
+        const int guess = int(std::ceil(r + shift));
+        for (int q = std::max(guess - 1, 0); q <= std::min(guess + 1, m.minor_size - 1); ++q) {
+            const double place = q - shift;
+            if (std::floor(place) != r) continue;
+            const double f = place - r;
+            float* dst =
+                out.data.data() + std::size_t(k) * m.major_step + std::size_t(q) * m.minor_step;
+            const double* l0 = &low[std::size_t(k) * 4];
+            const double* l1 = &low[std::size_t(k + n) * 4];
+            const double* h0 = &high[std::size_t(k) * 4];
+            const double* h1 = &high[std::size_t(k + n) * 4];
+            for (int ch = 0; ch < 4; ++ch)
+                dst[ch] = float(((1.0 - f) * (l1[ch] - l0[ch]) + f * (h1[ch] - h0[ch])) / n);
+        }
+    }
+}
+
 // Length (in image widths), angle (degrees counter-clockwise from the right), kind (0 the
-// line centred on the pixel, 1 the line trailing behind it), repeat count: averages
-// evenly spaced samples along the line, at most 257 of them.
+// line centred on the pixel, 1 the line trailing behind it), repeat count: averages one
+// sample a pixel along the axis the line runs along more, as running sums along parallel
+// lines through whole rows (or columns), so the cost does not grow with the length.
 int blur_motion(const Command& c, const Job& job) {
     if (!in_range(c.f[0], 0.0, 100.0) || !in_range(std::fabs(c.f[1]), 0.0, 1e6) ||
         !in_range(c.i[0], 0, 1) || !in_range(c.i[1], 1, kMaxRepeat))
         return ZUB_ERROR_COMMAND;
     const double length = std::min(c.f[0] * job.width, std::hypot(job.width, job.height));
-    const double angle = c.f[1] * kPi / 180.0;
-    const double ux = std::cos(angle), uy = -std::sin(angle);
-    const int samples = std::clamp(int(std::ceil(length)) + 1, 1, kMaxMotionSamples);
-    const double start = c.i[0] == 0 ? -length * 0.5 : -length;
-    const double spacing = samples > 1 ? length / (samples - 1) : 0.0;
+    const MotionLine m = motion_line(job, length, c.f[1] * kPi / 180.0, c.i[0] == 0);
     FloatImage image = load_float(job, true);
-    FloatImage out = image;
+    FloatImage out = make_float(image.width, image.height);
     if (!job.progress->begin(static_cast<long long>(c.i[1]) * job.height))
         return ZUB_ERROR_CANCELLED;
+    // The lines that hold a pixel: minor - slope x major over the image, one more each side.
+    const double reach = m.slope * (m.major_size - 1);
+    const int r0 = int(std::floor(-std::max(reach, 0.0))) - 1;
+    const int r1 = int(std::floor(m.minor_size - 1 - std::min(reach, 0.0))) + 1;
+    const int lines = r1 - r0;
     for (int repeat = 0; repeat < c.i[1]; ++repeat) {
-        // Each row of out is read from image alone: the rows run over row bands.
-        const auto row = [&](int y) {
-            for (int x = 0; x < job.width; ++x) {
-                double sum[4] = {}, px[4];
-                for (int k = 0; k < samples; ++k) {
-                    const double t = start + k * spacing;
-                    sample_float(image, x + ux * t, y + uy * t, px);
-                    for (int ch = 0; ch < 4; ++ch)
-                        sum[ch] += px[ch];
-                }
-                for (int ch = 0; ch < 4; ++ch)
-                    out.at(x, y)[ch] = float(sum[ch] / samples);
+        // Every pixel is written once, by the line just below it; a band of lines makes the
+        // sums of each of its lines and of the one after it.
+        const auto band = [&](int b0, int b1) {
+            std::vector<double> low, high;
+            line_sums(image, m, r0 + b0, low);
+            for (int b = b0; b < b1; ++b) {
+                line_sums(image, m, r0 + b + 1, high);
+                write_between(m, r0 + b, low, high, out);
+                std::swap(low, high);
             }
         };
-        const auto band = [](void* context, int y0, int y1) {
-            for (int y = y0; y < y1; ++y)
-                (*static_cast<decltype(row)*>(context))(y);
-        };
-        if (!run_row_bands(job.height, band, const_cast<void*>(static_cast<const void*>(&row)),
-                           *job.progress, (long long)job.width * samples))
-            return ZUB_ERROR_CANCELLED;
-        std::swap(image, out);
+        // One sample is the pixel itself: the source stays, the progress still runs.
+        const bool done = m.samples() > 1
+                              ? for_row_bands(lines, band, job.progress,
+                                              2LL * (m.major_size + m.samples()), job.height)
+                              : for_row_bands(
+                                    job.height, [](int, int) {}, job.progress, 0);
+        if (!done) return ZUB_ERROR_CANCELLED;
+        if (m.samples() > 1) std::swap(image, out);
     }
     store_float(image, job, true);
     return ZUB_OK;

@@ -68,8 +68,8 @@ template <class RowFn> int each_row(const Job& job, RowFn&& row) {
             (*static_cast<Body*>(context))(y);
     };
     void* context = const_cast<void*>(static_cast<const void*>(&row));
-    return run_row_bands(job.height, band, context, *job.progress, job.width) ? ZUB_OK
-                                                                              : ZUB_ERROR_CANCELLED;
+    return run_row_bands(job.height, band, context, job.progress, job.width) ? ZUB_OK
+                                                                             : ZUB_ERROR_CANCELLED;
 }
 
 /// Clamps v to 0..255 after rounding to nearest.

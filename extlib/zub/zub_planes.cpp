@@ -2,37 +2,80 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace zub {
 
-FloatImage load_float(const Job& job, bool premultiply) {
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kHugeBlock = std::size_t(32) << 20;
+
+} // namespace
+
+FloatPlane::FloatPlane(std::size_t count) {
+    const std::size_t bytes = std::max<std::size_t>(count, 1) * sizeof(float);
+    if (count > SIZE_MAX / sizeof(float)) throw std::bad_alloc();
+    void* block = nullptr;
+    if (bytes >= kHugeBlock) {
+        if (posix_memalign(&block, kHugePage, bytes) != 0) block = nullptr;
+#ifdef MADV_HUGEPAGE
+        // A hint: without it the block works with small pages.
+        if (block) madvise(block, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
+#endif
+    } else {
+        block = std::malloc(bytes);
+    }
+    if (!block) throw std::bad_alloc();
+    floats_.reset(static_cast<float*>(block));
+}
+
+FloatImage make_float(int width, int height) {
     FloatImage image;
-    image.width = job.width;
-    image.height = job.height;
-    image.data.resize(job.pixel_count() * 4);
-    for (int y = 0; y < job.height; ++y)
-        for (int x = 0; x < job.width; ++x) {
-            const uint8_t* in = job.src_pixel(0, x, y);
-            float* out = image.at(x, y);
-            const float scale = premultiply ? in[kA] / 255.0f : 1.0f;
-            out[kA] = in[kA];
-            for (int ch = kR; ch <= kB; ++ch)
-                out[ch] = in[ch] * scale;
-        }
+    image.width = width;
+    image.height = height;
+    image.data = FloatPlane(std::size_t(width) * std::size_t(height) * 4);
+    return image;
+}
+
+FloatImage load_float(const Job& job, bool premultiply) {
+    FloatImage image = make_float(job.width, job.height);
+    for_row_bands(
+        job.height,
+        [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < job.width; ++x) {
+                    const uint8_t* in = job.src_pixel(0, x, y);
+                    float* out = image.at(x, y);
+                    const float scale = premultiply ? in[kA] / 255.0f : 1.0f;
+                    out[kA] = in[kA];
+                    for (int ch = kR; ch <= kB; ++ch)
+                        out[ch] = in[ch] * scale;
+                }
+        },
+        nullptr, job.width);
     return image;
 }
 
 void store_float(const FloatImage& image, const Job& job, bool premultiplied) {
-    for (int y = 0; y < job.height; ++y)
-        for (int x = 0; x < job.width; ++x) {
-            const float* in = image.at(x, y);
-            uint8_t* out = job.dst_pixel(x, y);
-            out[kA] = to_byte(in[kA]);
-            double scale = 1.0;
-            if (premultiplied) scale = in[kA] > 1e-3f ? 255.0 / in[kA] : 0.0;
-            for (int ch = kR; ch <= kB; ++ch)
-                out[ch] = to_byte(in[ch] * scale);
-        }
+    for_row_bands(
+        job.height,
+        [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < job.width; ++x) {
+                    const float* in = image.at(x, y);
+                    uint8_t* out = job.dst_pixel(x, y);
+                    out[kA] = to_byte(in[kA]);
+                    double scale = 1.0;
+                    if (premultiplied) scale = in[kA] > 1e-3f ? 255.0 / in[kA] : 0.0;
+                    for (int ch = kR; ch <= kB; ++ch)
+                        out[ch] = to_byte(in[ch] * scale);
+                }
+        },
+        nullptr, job.width);
 }
 
 void sample_float(const FloatImage& image, double x, double y, double out[4]) {

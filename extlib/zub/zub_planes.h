@@ -3,20 +3,45 @@
 // a pixel in the byte order of the planes, optionally premultiplied by alpha so that
 // transparent pixels lend no colour to their neighbours.
 
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include "zub/zub_job.h"
 
 namespace zub {
 
+/// Uncleared floats (every user writes what it reads). A block of 32 MiB or more (a plane
+/// of 2M pixels and up) starts on a 2 MiB boundary and is advised for huge pages: a plane
+/// of a photo is hundreds of megabytes, and faulting it in 4 KiB pages cost more than
+/// the blur that fills it. Throws std::bad_alloc when there is no memory.
+class FloatPlane {
+  public:
+    FloatPlane() = default;
+    explicit FloatPlane(std::size_t count);
+
+    float* data() { return floats_.get(); }
+    const float* data() const { return floats_.get(); }
+    float& operator[](std::size_t i) { return floats_.get()[i]; }
+    const float& operator[](std::size_t i) const { return floats_.get()[i]; }
+
+  private:
+    struct Free {
+        void operator()(float* p) const { std::free(p); }
+    };
+    std::unique_ptr<float, Free> floats_;
+};
+
 struct FloatImage {
     int width = 0;
     int height = 0;
-    std::vector<float> data; // width x height x 4
+    FloatPlane data; // width x height x 4
 
     float* at(int x, int y) { return &data[(std::size_t(y) * width + x) * 4]; }
     const float* at(int x, int y) const { return &data[(std::size_t(y) * width + x) * 4]; }
 };
+
+/// An uncleared float image of that size.
+FloatImage make_float(int width, int height);
 
 /// The job's first source as floats; premultiplied when asked.
 FloatImage load_float(const Job& job, bool premultiply);

@@ -42,10 +42,35 @@ int processor_count() {
 #endif
 }
 
-bool run_plain(int rows, RowBandFn fn, void* context, Progress& progress) {
+/// The progress of one loop: the units due once rows of the loop's rows are finished.
+class LoopProgress {
+  public:
+    LoopProgress(Progress* progress, int rows, long long steps)
+        : progress_(progress), rows_(rows), steps_(steps < 0 ? rows : steps) {}
+    /// Steps up to the units due for finished rows; false when a step answered stop.
+    bool reach(int finished) {
+        if (!progress_) return true;
+        const long long due = rows_ > 0 ? finished * steps_ / rows_ : steps_;
+        for (; reported_ < due; ++reported_)
+            if (!progress_->step()) return false;
+        return true;
+    }
+
+  private:
+    Progress* progress_;
+    long long rows_;
+    long long steps_;
+    long long reported_ = 0;
+};
+
+bool run_plain(int rows, RowBandFn fn, void* context, LoopProgress& progress, bool whole) {
+    if (whole) {
+        if (rows > 0) fn(context, 0, rows);
+        return progress.reach(rows);
+    }
     for (int y = 0; y < rows; ++y) {
         fn(context, y, y + 1);
-        if (!progress.step()) return false;
+        if (!progress.reach(y + 1)) return false;
     }
     return true;
 }
@@ -58,28 +83,22 @@ int thread_count() {
     return processor_count();
 }
 
-bool run_row_bands(int rows, RowBandFn fn, void* context, Progress& progress,
-                   long long row_pixels) {
+bool run_row_bands(int rows, RowBandFn fn, void* context, Progress* progress, long long row_pixels,
+                   long long steps) {
     int threads = int(std::min<long long>(thread_count(), rows * row_pixels / kPixelsPerThread));
+    LoopProgress loop(progress, rows, steps);
 #ifdef _OPENMP
     if (rows <= 1 || threads <= 1 || omp_in_parallel())
-        return run_plain(rows, fn, context, progress);
+        return run_plain(rows, fn, context, loop, !progress);
     const int band = std::clamp(rows / (threads * kBandsPerThread), 1, kMaxBandRows);
     threads = std::min(threads, (rows + band - 1) / band);
     std::atomic<int> next{0}, done{0};
     std::atomic<bool> stop{false};
-    int reported = 0;
     bool stopped = false;
-    // The calling thread (thread 0 of the team) alone steps the progress, once per row
-    // finished by any thread.
-    const auto catch_up = [&] {
-        for (const int finished = done.load(std::memory_order_acquire); reported < finished;
-             ++reported)
-            if (!progress.step()) return false;
-        return true;
-    };
 #pragma omp parallel num_threads(threads)
     {
+        // The calling thread (thread 0 of the team) alone steps the progress, for the rows
+        // finished by any thread.
         const bool caller = omp_get_thread_num() == 0;
         while (!stop.load(std::memory_order_relaxed)) {
             const int y0 = next.fetch_add(band, std::memory_order_relaxed);
@@ -87,16 +106,16 @@ bool run_row_bands(int rows, RowBandFn fn, void* context, Progress& progress,
             const int y1 = std::min(rows, y0 + band);
             fn(context, y0, y1);
             done.fetch_add(y1 - y0, std::memory_order_acq_rel);
-            if (caller && !catch_up()) {
+            if (caller && !loop.reach(done.load(std::memory_order_acquire))) {
                 stopped = true;
                 stop.store(true, std::memory_order_relaxed);
             }
         }
     }
-    return !stopped && catch_up();
+    return !stopped && loop.reach(rows);
 #else
     (void)threads;
-    return run_plain(rows, fn, context, progress);
+    return run_plain(rows, fn, context, loop, !progress);
 #endif
 }
 

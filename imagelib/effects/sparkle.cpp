@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "core/model/crt_random.h"
 #include "core/model/fixed_colormaps.h"
-#include "core/model/geometry.h"
 #include "core/model/heap_block.h"
 #include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
 #include "core/pixels/color_space.h"
 #include "core/pixels/linterp_color.h"
 
@@ -48,11 +50,22 @@ struct StarCell {
     uint8_t intensity;
 };
 
-// A (2R + 1) x (2R + 1) grid of cells around the centre (R, R).
+// A cell a ray reaches, as an offset from the centre with its step along the ray.
+struct StarPoint {
+    int32_t dx, dy;
+    int32_t distance;
+};
+
+// A (2R + 1) x (2R + 1) grid of cells around the centre (R, R), and the cells the rays
+// reach by row (row_start[dy + R] .. row_start[dy + R + 1]), each row nearest first: a star
+// of size c is, in each row, the points up to distance c, so drawing it costs its rays'
+// length, not its square, and any band of rows can draw its part alone.
 struct Star {
     int radius = 0;
     int side = 0;
     std::unique_ptr<StarCell, decltype(&std::free)> cells{nullptr, &std::free};
+    std::vector<StarPoint> points;
+    std::vector<int32_t> row_start;
 
     const StarCell& at(int col, int row) const {
         return cells.get()[size_t(row) * size_t(side) + size_t(col)];
@@ -72,15 +85,37 @@ bool dSparkleStar(const dSparkleRays& rays, int radius, Star& star) {
     star.cells.reset(static_cast<StarCell*>(std::calloc(cells, sizeof(StarCell))));
     if (!star.cells) return false;
     star.at(r, r) = {0, 1, 255};
-    for (int i = 1; i < r; ++i) {
-        const uint8_t e = uint8_t(255 * (r - i) / r);
-        for (int j = 0; j < rays.count; ++j) {
-            const long x = std::lround(float(i) * rays.sines.as<float>()[j]);
-            const long y = std::lround(-float(i) * rays.cosines.as<float>()[j]);
-            StarCell& cell = star.at(int(r + x), int(r + y));
-            if (cell.intensity < e) cell = {uint16_t(i), 1, e};
+    try {
+        star.points.assign(1, StarPoint{0, 0, 0});
+        for (int i = 1; i < r; ++i) {
+            const uint8_t e = uint8_t(255 * (r - i) / r);
+            for (int j = 0; j < rays.count; ++j) {
+                const long x = std::lround(float(i) * rays.sines.as<float>()[j]);
+                const long y = std::lround(-float(i) * rays.cosines.as<float>()[j]);
+                StarCell& cell = star.at(int(r + x), int(r + y));
+                if (cell.intensity >= e) continue;
+                if (!cell.ray) star.points.push_back({int32_t(x), int32_t(y), 0});
+                cell = {uint16_t(i), 1, e};
+            }
         }
+    } catch (const std::bad_alloc&) {
+        return false;
     }
+    // A cell keeps the nearest step that reached it.
+    for (StarPoint& point : star.points)
+        point.distance = star.at(r + point.dx, r + point.dy).distance;
+    std::sort(star.points.begin(), star.points.end(), [](const StarPoint& a, const StarPoint& b) {
+        return a.dy != b.dy ? a.dy < b.dy : a.distance < b.distance;
+    });
+    try {
+        star.row_start.assign(size_t(star.side) + 1, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (const StarPoint& point : star.points)
+        ++star.row_start[size_t(point.dy + r) + 1];
+    for (int k = 0; k < star.side; ++k)
+        star.row_start[size_t(k) + 1] += star.row_start[size_t(k)];
     return true;
 }
 
@@ -135,19 +170,20 @@ int blend_channel(int p, int t, int h) {
     return p + (((t - p) * h * 257 + 32639) >> 16);
 }
 
-// Draws the star of size c (limited to the star's radius) centred on (x, y): with c = 0
-// only the pixel itself; otherwise every ray cell within c, blended towards the colour (or
-// the ramp entry of its distance) with a strength falling from 255 at the centre.
-void dDrawSparkle(dDirectImage& dst, int x, int y, const Star& star, int size, const ARGB* colours,
-                  int count) {
+// Draws the rows y0 .. y1 - 1 of the star of size c (limited to the star's radius) centred
+// on (x, y): with c = 0 only the pixel itself; otherwise every ray cell within c, blended
+// towards the colour (or the ramp entry of its distance) with a strength falling from 255
+// at the centre. Every cell is a pixel of its own, so rows drawn apart give the same bytes.
+void draw_star_rows(dDirectImage& dst, int x, int y, const Star& star, int size,
+                    const ARGB* colours, int count, int y0, int y1) {
     if (size < 0) return;
     const int c = std::min(size, star.radius);
-    // A centre farther outside than the star reaches draws nothing; this also keeps the
-    // corner positions below in range.
+    // A centre farther outside than the star reaches draws nothing.
     if (int64_t(x) + c < 0 || int64_t(x) - c >= dst.width() || int64_t(y) + c < 0 ||
         int64_t(y) - c >= dst.height())
         return;
     if (c == 0) {
+        if (y < y0 || y >= y1) return;
         uint32_t& p = dst.pixels(y)[x];
         if (!colours) {
             p |= 0x00FFFFFFu;
@@ -156,26 +192,33 @@ void dDrawSparkle(dDirectImage& dst, int x, int y, const Star& star, int size, c
         put_blend(p, colours[0].r, colours[0].g, colours[0].b);
         return;
     }
-    int w = 2 * c + 1, h = 2 * c + 1, dx = x - c, dy = y - c;
-    int sx = star.radius - c, sy = star.radius - c;
-    if (dClipCompositeRect(w, h, dx, dy, dst.width(), dst.height(), sx, sy, star.side, star.side))
-        return;
     const ARGB fallback = white();
-    for (int row = 0; row < h; ++row) {
-        uint32_t* out = dst.pixels(dy + row);
-        for (int col = 0; col < w; ++col) {
-            const StarCell& cell = star.at(sx + col, sy + row);
-            if (!cell.ray || cell.distance > c) continue;
-            const int strength = (c - cell.distance) * 255 / c;
+    const int first = int(std::max<int64_t>(y0, int64_t(y) - c));
+    const int last = int(std::min<int64_t>(y1, int64_t(y) + c + 1));
+    for (int row = first; row < last; ++row) {
+        uint32_t* out = dst.pixels(row);
+        const size_t group = size_t(row - y + star.radius);
+        const StarPoint* point = star.points.data() + star.row_start[group];
+        const StarPoint* end = star.points.data() + star.row_start[group + 1];
+        for (; point != end && point->distance <= c; ++point) {
+            const int64_t px = int64_t(x) + point->dx;
+            if (px < 0 || px >= dst.width()) continue;
+            const int strength = (c - point->distance) * 255 / c;
             const ARGB& t = !colours     ? fallback
                             : count == 1 ? colours[0]
-                                         : colours[cell.distance * (count - 1) / c];
-            uint32_t& p = out[dx + col];
+                                         : colours[point->distance * (count - 1) / c];
+            uint32_t& p = out[px];
             put_blend(p, blend_channel((p >> 16) & 0xFF, t.r, strength),
                       blend_channel((p >> 8) & 0xFF, t.g, strength),
                       blend_channel(p & 0xFF, t.b, strength));
         }
     }
+}
+
+// The whole star (see draw_star_rows).
+void dDrawSparkle(dDirectImage& dst, int x, int y, const Star& star, int size, const ARGB* colours,
+                  int count) {
+    draw_star_rows(dst, x, y, star, size, colours, count, 0, dst.height());
 }
 
 void copy_pixels(dDirectImage* dst, const dDirectImage* src) {
@@ -207,10 +250,16 @@ struct ScatterArgs {
     const ARGB* colour;
 };
 
-// Places the stars of dSparkleImage, reading the source and drawing into dst; one progress
-// step per row.
-int dScatterSparkles(dDirectImage* dst, const dDirectImage* src, const ScatterArgs& args,
-                     const Star& star, dProgress& progress) {
+// A star placed by the scatter: its centre, size and (unless ramped) colour.
+struct PlacedStar {
+    int32_t x, y, size;
+    ARGB colour;
+};
+
+// Places the stars of dSparkleImage from the source alone, in pixel order (the order the
+// shared generator is drawn in and the stars are blended in).
+int place_sparkles(const dDirectImage* src, const ScatterArgs& args, const Star& star,
+                   std::vector<PlacedStar>& stars) {
     dSrandTime();
     const int32_t w = src->width(), h = src->height();
     // Two rows of luma with a leading sentinel, 255 until written.
@@ -219,38 +268,57 @@ int dScatterSparkles(dDirectImage* dst, const dDirectImage* src, const ScatterAr
     std::memset(rows.get(), 255, 2 * (size_t(w) + 1));
     uint8_t* const luma_rows[2] = {rows.as<uint8_t>(), rows.as<uint8_t>() + w + 1};
 
-    ARGB ramp[256];
     ARGB colour(0, 255, 255, 255);
-    if (args.type == dSparkleRampColor)
-        dSparkleColourRamp(ramp, 256, args.brightness);
-    else if (args.colour)
+    if (args.type != dSparkleRampColor && args.colour)
         colour = dBrightenColour(*args.colour, args.brightness);
-    const bool ramped = args.type == dSparkleRampColor;
     const int band = args.high - args.low + 1;
-
-    for (int32_t y = 0; y < h; ++y) {
-        uint8_t* current = luma_rows[y % 2];
-        const uint8_t* previous = luma_rows[1 - y % 2];
-        const uint32_t* in = src->pixels(y);
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t p = in[x];
-            const int v = luma((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-            if (v >= args.low && v <= args.high) {
-                const int mean = (previous[x] + current[x] + previous[x + 1]) / 3;
-                if (dRand() % 1000 < v - mean + args.bias) {
-                    if (args.type == dSparkleSourceColor)
-                        colour = dBrightenColour(pixel_colour(p), args.brightness + 25);
-                    else if (args.type == dSparkleRandomColor)
-                        colour = dBrightenColour(random_colour(), args.brightness);
-                    int size = (v - args.low + 1) * star.radius / band;
-                    if (size >= 3) size = size / 2 + dRand() % (size - size / 2 + 1);
-                    dDrawSparkle(*dst, x, y, star, size, ramped ? ramp : &colour, ramped ? 256 : 1);
+    try {
+        for (int32_t y = 0; y < h; ++y) {
+            uint8_t* current = luma_rows[y % 2];
+            const uint8_t* previous = luma_rows[1 - y % 2];
+            const uint32_t* in = src->pixels(y);
+            for (int32_t x = 0; x < w; ++x) {
+                const uint32_t p = in[x];
+                const int v = luma((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+                if (v >= args.low && v <= args.high) {
+                    const int mean = (previous[x] + current[x] + previous[x + 1]) / 3;
+                    if (dRand() % 1000 < v - mean + args.bias) {
+                        if (args.type == dSparkleSourceColor)
+                            colour = dBrightenColour(pixel_colour(p), args.brightness + 25);
+                        else if (args.type == dSparkleRandomColor)
+                            colour = dBrightenColour(random_colour(), args.brightness);
+                        int size = (v - args.low + 1) * star.radius / band;
+                        if (size >= 3) size = size / 2 + dRand() % (size - size / 2 + 1);
+                        stars.push_back({x, y, size, colour});
+                    }
                 }
+                current[x + 1] = uint8_t(v);
             }
-            current[x + 1] = uint8_t(v);
         }
-        if (!progress.step()) return dErrCancelled;
+    } catch (const std::bad_alloc&) {
+        return dErrNoMemory;
     }
+    return dOk;
+}
+
+// Draws the placed stars into dst over row bands, each band blending every star that
+// reaches its rows in the stars' order, so each pixel sees the blends of one pass; one
+// progress step per row.
+int dScatterSparkles(dDirectImage* dst, const dDirectImage* src, const ScatterArgs& args,
+                     const Star& star, dProgress& progress) {
+    std::vector<PlacedStar> stars;
+    if (int rc = place_sparkles(src, args, star, stars)) return rc;
+    ARGB ramp[256];
+    const bool ramped = args.type == dSparkleRampColor;
+    if (ramped) dSparkleColourRamp(ramp, 256, args.brightness);
+    const auto band = [&](int y0, int y1) {
+        for (const PlacedStar& placed : stars)
+            draw_star_rows(*dst, placed.x, placed.y, star, placed.size,
+                           ramped ? ramp : &placed.colour, ramped ? 256 : 1, y0, y1);
+    };
+    // A row's work: the stars' cells it holds, about a ray's crossing per star.
+    const int64_t row_work = int64_t(stars.size()) * 4 + 1;
+    if (!dParallelRows(src->height(), band, &progress, row_work)) return dErrCancelled;
     return dOk;
 }
 

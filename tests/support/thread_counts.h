@@ -4,13 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include "core/parallel/row_bands.h"
 #include "core/parallel/thread_count.h"
 
-/// Sets the library's thread count for a scope; the default comes back at its end.
+/// Sets the library's thread count for a scope; the default comes back at its end. Within
+/// the scope every loop of two rows or more starts its team, however small the image, so
+/// that small test images take the threaded path.
 class ThreadCountScope {
   public:
-    explicit ThreadCountScope(int count) { dSetThreadCount(count); }
-    ~ThreadCountScope() { dSetThreadCount(0); }
+    explicit ThreadCountScope(int count) {
+        dSetThreadCount(count);
+        dSetWorkPerThread(0);
+    }
+    ~ThreadCountScope() {
+        dSetThreadCount(0);
+        dSetWorkPerThread(dDefaultWorkPerThread);
+    }
     ThreadCountScope(const ThreadCountScope&) = delete;
     ThreadCountScope& operator=(const ThreadCountScope&) = delete;
 };

@@ -13,8 +13,7 @@ namespace {
 // many enough per thread that uneven rows still share out.
 constexpr int bands_per_thread = 8;
 constexpr int max_band_rows = 16;
-// Work below this many units per thread is not worth a thread's start.
-constexpr int64_t work_per_thread = int64_t(1) << 16;
+std::atomic<int64_t> work_per_thread{dDefaultWorkPerThread};
 
 int band_height(int rows, int threads) {
     return std::clamp(rows / (threads * bands_per_thread), 1, max_band_rows);
@@ -58,12 +57,28 @@ bool catch_up(dProgress* progress, const BandQueue& queue, int& reported) {
     return true;
 }
 
+/// The thread count the loop's work is worth: 1 (the plain loop) below one thread's share.
+int threads_for_work(int threads, int rows, int64_t row_work) {
+    const int64_t share = work_per_thread.load(std::memory_order_relaxed);
+    if (share <= 0) return threads;
+    const int64_t work = int64_t(rows) * (row_work > 0 ? row_work : dUnknownRowWork);
+    return int(std::min<int64_t>(threads, work / share));
+}
+
 } // namespace
+
+void dSetWorkPerThread(int64_t units) {
+    work_per_thread.store(units > 0 ? units : 0, std::memory_order_relaxed);
+}
+
+int64_t dWorkPerThread() {
+    return work_per_thread.load(std::memory_order_relaxed);
+}
 
 bool dRunRowBands(int rows, dRowBandFn fn, void* context, dProgress* progress, int64_t row_work,
                   int threads) {
     if (threads <= 0) threads = dThreadCount();
-    if (row_work > 0) threads = int(std::min<int64_t>(threads, rows * row_work / work_per_thread));
+    threads = threads_for_work(threads, rows, row_work);
     if (rows <= 1 || threads <= 1 || inside_parallel_loop())
         return run_plain(rows, fn, context, progress);
 #ifdef _OPENMP

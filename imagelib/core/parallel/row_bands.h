@@ -21,12 +21,26 @@
 /// (0 .. the loop's thread count - 1; the calling thread is 0).
 using dRowBandFn = void (*)(void* context, int slot, int y0, int y1);
 
+/// The work units (pixels of the cheapest kernels) a thread must have before the loop
+/// starts it: a thread's start costs about as much as 64K of them on an idle machine, and
+/// far more on a loaded one.
+inline constexpr int64_t dDefaultWorkPerThread = int64_t(1) << 16;
+/// What one row counts when its caller gives no row work: a row of a costly kernel.
+inline constexpr int64_t dUnknownRowWork = 4096;
+
+/// Sets the work per thread of the loops that start from now on (dDefaultWorkPerThread
+/// when never set; 0 starts the team for any loop of two rows or more, as the tests that
+/// compare thread counts on small images need).
+void dSetWorkPerThread(int64_t units);
+/// The work per thread the next loop uses.
+int64_t dWorkPerThread();
+
 /// Runs fn over bands that cover [0, rows) once each. With progress, the calling thread
 /// steps it once per finished row (in the plain loop, after each row); a step that answers
 /// "cancel" stops every band before its next band starts and makes the call return false.
 /// The caller reports begin and finish itself. row_work, the pixels (or like units) one row
-/// costs, keeps small work on fewer threads (a thread's start costs about as much as 64K
-/// pixels of the cheapest kernels); 0 means a row is costly whatever its size. threads
+/// costs: rows x row_work below dWorkPerThread() runs the plain loop, and more work gets
+/// one thread per dWorkPerThread() units; 0 counts a row as dUnknownRowWork. threads
 /// bounds the thread count (0: dThreadCount()).
 bool dRunRowBands(int rows, dRowBandFn fn, void* context, dProgress* progress, int64_t row_work = 0,
                   int threads = 0);

@@ -180,6 +180,22 @@ TEST_F(ViewInput, TheTopRightHandleRotatesAsOneUndoStep) {
     EXPECT_TRUE(Same(bound(a), RECT{50, 50, 150, 130}));
 }
 
+TEST_F(ViewInput, ZoomedOutRotationsShowTheViewScaleWarpUntilTheDragEnds) {
+    click({80, 80});
+    view.ZoomTo(6); // half size: a view pixel covers two document pixels across
+    for (bool cancel : {false, true}) {
+        const RECT h = view.GetTracker().GetHandleRect(kHandleTopRight);
+        const QPoint start((h.left + h.right) / 2, (h.top + h.bottom) / 2);
+        mouse(QEvent::MouseButtonPress, start);
+        mouse(QEvent::MouseMove, start + QPoint(-8, 20));
+        EXPECT_TRUE(a->ShowsPreview()) << cancel;
+        if (cancel) key(Qt::Key_Escape);
+        mouse(QEvent::MouseButtonRelease, start + QPoint(-8, 20));
+        EXPECT_FALSE(a->ShowsPreview()) << cancel;
+        EXPECT_EQ(new_steps(), 1) << cancel;
+    }
+}
+
 TEST_F(ViewInput, EscapeAndStillClicksLeaveNoStep) {
     click({80, 80});
     mouse(QEvent::MouseButtonPress, {100, 90});

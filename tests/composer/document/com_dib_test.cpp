@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -469,4 +470,47 @@ TEST(ComDib, ANewPlacementOfTheSameSizeIsWarpedAfresh) {
     object->SetQuadEx(CComQuad(0, 0, 3, 0, 3, 2, 1, 2), 0); // a skew inside the same box
     EXPECT_EQ(pixel(*object, 0, 2), 0u);                    // left of the skewed edge: empty
     EXPECT_EQ(pixel(*object, 3, 2), 0xFF000203u);
+}
+
+TEST(ComDib, ADragWarpsAtTheViewsScaleAndTheReleaseInFull) {
+    // Twice the size seen at half size: the view-scale warp is the source itself, each pixel
+    // spread over its 2 x 2 block, which is what the full nearest warp gives too.
+    auto object = numbered(41, 29);
+    object->SetQuadEx(CComQuad(0, 0, 82, 58), 0, 2);
+    const dDirectImage* shown = object->GetImage(kDisplayImage);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->width(), 82);
+    ASSERT_EQ(shown->height(), 58);
+    for (int32_t y = 0; y < 58; ++y)
+        for (int32_t x = 0; x < 82; ++x)
+            ASSERT_EQ(pixel(*object, x, y), 0xFF000000u | uint32_t(y / 2) << 8 | uint32_t(x / 2))
+                << x << ',' << y;
+
+    // A turn at a third of the size: blocks of 3 x 3 during the drag (the bounding size kept),
+    // and the release builds the very bytes a placement without a drag builds.
+    const CComQuad turned(10, 0, 60, 25, 45, 60, -5, 35);
+    object->SetQuadEx(turned, 0, 3);
+    EXPECT_TRUE(object->ShowsPreview());
+    shown = object->GetImage(kDisplayImage);
+    ASSERT_NE(shown, nullptr);
+    const dSize size = object->GetSize();
+    ASSERT_EQ(shown->width(), size.w);
+    ASSERT_EQ(shown->height(), size.h);
+    for (int32_t y = 0; y + 3 <= size.h; y += 3)
+        for (int32_t x = 0; x + 3 <= size.w; x += 3)
+            for (int32_t k = 0; k < 9; ++k)
+                ASSERT_EQ(pixel(*object, x + k % 3, y + k / 3), pixel(*object, x, y))
+                    << x << ',' << y;
+    object->SetQuadEx(turned, 1);
+    auto fresh = numbered(41, 29);
+    fresh->SetQuadEx(turned, 1);
+    const dDirectImage* expected = fresh->GetImage(kDisplayImage);
+    shown = object->GetImage(kDisplayImage);
+    ASSERT_NE(expected, nullptr);
+    ASSERT_EQ(shown->width(), expected->width());
+    ASSERT_EQ(shown->height(), expected->height());
+    for (int32_t y = 0; y < expected->height(); ++y)
+        ASSERT_EQ(0,
+                  std::memcmp(shown->pixels(y), expected->pixels(y), size_t(expected->width()) * 4))
+            << "row " << y;
 }

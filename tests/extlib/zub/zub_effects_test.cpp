@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -214,12 +216,18 @@ TEST(ZubEffects, NoiseRepeatsExactlyAndChangesTheImage) {
         }
 }
 
-TEST(ZubEffects, FiltersActOnTheirNeighbourhoods) {
+/// Opaque black 7 x 7 with a white pixel in the middle.
+ZubTestImage white_dot() {
     ZubTestImage dot(7, 7);
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 7; ++x)
             dot.set(x, y, 255, 0, 0, 0);
     dot.set(3, 3, 255, 255, 255, 255);
+    return dot;
+}
+
+TEST(ZubEffects, FiltersActOnTheirNeighbourhoods) {
+    const ZubTestImage dot = white_dot();
     int rc = -1;
     // A box of radius 1 (1 / 7 of the width) spreads the dot over nine pixels.
     ZubTestImage out = zub_run("BlurFilter 0.142857 0.142857 0 1", dot, &rc);
@@ -280,6 +288,81 @@ TEST(ZubEffects, GeometricEffectsMovePixels) {
     const ZubTestImage small = zub_run("Shear 0 0 0 0 0 0.5 0.5 3 1", src, &rc);
     EXPECT_EQ(small.at(0, 0)[0], 0);
     EXPECT_EQ(small.at(6, 5)[0], 255);
+}
+
+/// The motion blur's definition evaluated pixel by pixel on an opaque image: n samples a
+/// step apart along the major axis, each the mix of the two lines through whole minors
+/// around the pixel, each line read between its two whole minors.
+ZubTestImage motion_reference(const ZubTestImage& src, double length_widths, double degrees,
+                              bool centred) {
+    const int w = src.width, h = src.height;
+    const double length = std::min(length_widths * w, std::hypot(w, h));
+    const double angle = degrees * 3.14159265358979323846 / 180.0;
+    const double ux = std::cos(angle), uy = -std::sin(angle);
+    const bool along_x = std::fabs(ux) >= std::fabs(uy);
+    const double major = along_x ? ux : uy, slope = (along_x ? uy : ux) / major;
+    const int majors = along_x ? w : h, minors = along_x ? h : w;
+    const int n = int(std::lround(length * std::fabs(major))) + 1;
+    const int first = centred ? -((n - 1) / 2) : (major > 0 ? -(n - 1) : 0);
+    const auto byte = [&](int k, int q, int ch) {
+        return double(along_x ? src.at(k, q)[ch] : src.at(q, k)[ch]);
+    };
+    // Line r at major k, read between its whole minors.
+    const auto on_line = [&](double r, int k, int ch) {
+        const double at = std::clamp(r + slope * k, 0.0, double(minors - 1));
+        const int q0 = int(at), q1 = std::min(q0 + 1, minors - 1);
+        const int kc = std::clamp(k, 0, majors - 1);
+        return byte(kc, q0, ch) + (byte(kc, q1, ch) - byte(kc, q0, ch)) * (at - q0);
+    };
+    ZubTestImage out(w, h);
+    for (int k = 0; k < majors; ++k)
+        for (int q = 0; q < minors; ++q) {
+            const double place = q - slope * k, r = std::floor(place), f = place - r;
+            uint8_t* dst = along_x ? out.at(k, q) : out.at(q, k);
+            for (int ch = 0; ch < 4; ++ch) {
+                double sum = 0;
+                for (int j = first; j < first + n; ++j)
+                    sum += (1 - f) * on_line(r, k + j, ch) + f * on_line(r + 1, k + j, ch);
+                dst[ch] = n == 1 ? uint8_t(byte(k, q, ch)) : uint8_t(std::lround(sum / n));
+            }
+        }
+    return out;
+}
+
+TEST(ZubEffects, MotionBlurAveragesAlongTheLine) {
+    // A dot on black: a horizontal line of three samples spreads it over three pixels.
+    const ZubTestImage dot = white_dot();
+    int rc = -1;
+    ZubTestImage out = zub_run("BlurMotionFilter 0.285714 0 0 1", dot, &rc);
+    ASSERT_EQ(rc, ZUB_OK);
+    for (int x = 0; x < 7; ++x)
+        EXPECT_EQ(out.at(x, 3)[1], x >= 2 && x <= 4 ? 85 : 0) << x;
+    EXPECT_EQ(out.at(3, 2)[1], 0);
+    // Trailing at 45 degrees: the dot is seen by the pixels ahead of it, up and right.
+    out = zub_run("BlurMotionFilter 0.404061 45 1 1", dot, &rc);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(out.at(3 + i, 3 - i)[2], i < 3 ? 85 : 0) << i;
+    EXPECT_EQ(out.at(2, 4)[2], 0);
+
+    // Any angle, either kind, lines longer than the image: the running sums give the mean
+    // the definition gives sample by sample.
+    const ZubTestImage src = zub_pattern(23, 17);
+    struct Case {
+        double length, degrees;
+        int kind;
+    };
+    for (const Case& c : {Case{0.3, 0, 0}, Case{0.3, 20, 0}, Case{0.5, 100, 1}, Case{2, 200, 0},
+                          Case{0.4, -63, 1}, Case{0.2, 315, 1}, Case{0.01, 30, 0}}) {
+        const std::string command = "BlurMotionFilter " + std::to_string(c.length) + " " +
+                                    std::to_string(c.degrees) + " " + std::to_string(c.kind) + " 1";
+        out = zub_run(command.c_str(), src, &rc);
+        ASSERT_EQ(rc, ZUB_OK) << command;
+        const ZubTestImage expected = motion_reference(src, c.length, c.degrees, c.kind == 0);
+        int worst = 0;
+        for (std::size_t i = 0; i < out.bytes.size(); ++i)
+            worst = std::max(worst, std::abs(int(out.bytes[i]) - int(expected.bytes[i])));
+        EXPECT_LE(worst, 1) << command;
+    }
 }
 
 struct ProgressLog {

@@ -37,6 +37,10 @@ TEST(ZubThreads, EveryThreadCountGivesThePlainBytes) {
         "Add_Noise 0 0.3 0 1",
         "Convolve 3 3 7 1 2 1 0 0 0 -1 -2 -1 0 0 0 0 0 0 0",
         "BlurMotionFilter 0.01 30 0 2",
+        "BlurMotionFilter 0.3 100 1 1",
+        "BlurMotionFilter 0.05 -20 0 1",
+        "BlurFilter 0.02 0.03 2 2",
+        "Sharpen 1 3 0 1",
         "Add",
     };
     for (const char* command : commands) {

@@ -8,6 +8,7 @@
 #include "effects/sparkle.h"
 #include "support/image_fixtures.h"
 #include "support/progress_recorder.h"
+#include "support/thread_counts.h"
 
 namespace {
 
@@ -177,4 +178,40 @@ TEST(Sparkle, ErrorsProgressAndCancel) {
     EXPECT_EQ(dSparkleImage(src.get(), 255, 0, 0, 4, 0, 3, 0, dSparkleGivenColor, 0, nullptr),
               nullptr);
     EXPECT_EQ(src->error(), -3000);
+}
+
+TEST(Sparkle, LargeStarsKeepTheirBytes) {
+    // Many stars far larger than the picture, overlapping and clipped on every side, in each
+    // colouring and for every thread count: the bytes (FNV-1a of every pixel) are those the
+    // stars drawn one after another, cell by cell over their whole square, gave.
+    const auto src = make_direct(97, 61, [](int x, int y) {
+        const uint32_t v = uint32_t((x * 37 + y * 101) ^ (x * y)) & 0xFF;
+        return 0xFF000000u | v << 16 | uint32_t(255 - v) << 8 | uint32_t(v * 3 & 0xFF);
+    });
+    struct Case {
+        dSparkleColorType type;
+        int rays, angle, radius;
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {dSparkleSourceColor, 4, 30, 150, 8578096608569178831ull},
+        {dSparkleGivenColor, 6, 0, 80, 523915259322681163ull},
+        {dSparkleRandomColor, 5, 17, 40, 7528352639159294215ull},
+        {dSparkleRampColor, 8, 45, 120, 2610152225158725247ull},
+    };
+    for (const Case& c : cases)
+        for (int threads : kThreadCounts) {
+            const ThreadCountScope scope(threads);
+            const SeedGuard guard(99);
+            DirectPtr out(dSparkleImage(src.get(), 255, 120, 40, c.rays, c.angle, c.radius, 1,
+                                        c.type, 10, &kRed));
+            ASSERT_TRUE(out);
+            uint64_t digest = 14695981039346656037ull;
+            for (int y = 0; y < out->height(); ++y)
+                for (int x = 0; x < out->width(); ++x) {
+                    digest ^= out->pixels(y)[x];
+                    digest *= 1099511628211ull;
+                }
+            EXPECT_EQ(digest, c.digest) << "type " << int(c.type) << ", " << threads << " threads";
+        }
 }

@@ -97,6 +97,40 @@ TEST(RowBands, SeveralThreadsShareTheWork) {
     EXPECT_LE(visits.threads.size(), 3u);
 }
 
+TEST(RowBands, SmallWorkRunsPlainOnTheCallerWithTheDefaultShare) {
+    ThreadCountScope scope(8);
+    dSetWorkPerThread(dDefaultWorkPerThread);
+    struct Case {
+        int rows;
+        int64_t row_work;
+    };
+    for (const Case& c : {Case{7, 0}, Case{15, 0}, Case{40, 100}, Case{255, 256}}) {
+        std::vector<std::pair<int, int>> bands;
+        dRunRowBands(
+            c.rows,
+            [](void* context, int, int y0, int y1) {
+                static_cast<std::vector<std::pair<int, int>>*>(context)->emplace_back(y0, y1);
+            },
+            &bands, nullptr, c.row_work);
+        EXPECT_EQ(bands, (std::vector<std::pair<int, int>>{{0, c.rows}}))
+            << c.rows << " rows of " << c.row_work;
+    }
+    // Enough work for the team: 600 costly rows, or 600 rows of 4000 pixels.
+    for (int64_t row_work : {int64_t(0), int64_t(4000)}) {
+        Visits visits(600);
+        dParallelRows(
+            600,
+            [&](int y0, int y1) {
+                visits.band(y0, y1);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            },
+            nullptr, row_work);
+        EXPECT_EQ(visits.visited(), 600);
+        EXPECT_GT(visits.threads.size(), 1u) << row_work;
+    }
+    dSetWorkPerThread(0);
+}
+
 TEST(RowBands, ProgressStepsEveryRowOnTheCallingThread) {
     for (int threads : {1, 2, 3, 8}) {
         ThreadCountScope scope(threads);
