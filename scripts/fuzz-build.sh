@@ -6,11 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ ! -f build-fuzz/build.ninja ]; then
-    launcher=()
-    if command -v ccache > /dev/null; then
-        launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    fi
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQUOR_FUZZ=ON \
-        -DCMAKE_BUILD_TYPE=None "${launcher[@]}"
+    CC=clang CXX=clang++ bash scripts/configure.sh build-fuzz -DQUOR_FUZZ=ON \
+        -DCMAKE_BUILD_TYPE=None
 fi
 cmake --build build-fuzz --target fuzz_targets
