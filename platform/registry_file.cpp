@@ -53,9 +53,14 @@ void append_quoted(std::string& out, std::string_view text) {
     out += '"';
 }
 
+/// Writes the key line of every key that has values or no subkeys; a key with subkeys but
+/// no values needs none, since its subkeys' lines create it in its place. Each line then
+/// stands for something the tree holds, so a deep chain of keys costs one line, not a line
+/// per level that repeats the whole path.
 void format_node(std::string& out, const RegistryNode& node,
                  std::vector<const std::string*>& path) {
-    if (!path.empty() || !node.values().empty()) {
+    const bool needs_line = !node.values().empty() || (!path.empty() && node.children().empty());
+    if (needs_line) {
         out += "key";
         for (auto* part : path) {
             out += ' ';
@@ -237,8 +242,11 @@ bool ParseRegistryFile(std::string_view text, RegistryNode& root) {
             whole = false;
             break;
         }
-        const std::string_view line = text.substr(pos, end - pos);
+        std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
+        // A file edited on Windows ends its lines with CR LF; written lines never end in a
+        // raw CR, since names and texts escape it.
+        if (line.ends_with('\r')) line.remove_suffix(1);
         if (first && line == kMagic) continue;
         if (first) whole = false;
         if (line.empty()) continue;
@@ -308,6 +316,12 @@ RegistryFileRead LoadRegistryFile(const std::filesystem::path& file, RegistryNod
 
 bool SaveRegistryFile(const std::filesystem::path& file, const RegistryNode& root, int* error) {
     const std::string text = FormatRegistryFile(root);
+    // A file over the limit would not be read again, and then never replaced: the settings
+    // would be stuck.
+    if (text.size() > kMaxRegistryFileSize) {
+        if (error) *error = EFBIG;
+        return false;
+    }
     return ReplaceFileContents(
         file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error);
 }

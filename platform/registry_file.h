@@ -9,6 +9,9 @@
 //
 // Each key line names a key by its full path and is followed by the key's values; keys
 // come in depth-first order, so reading the file back rebuilds the same insertion order.
+// A key with subkeys but no values has no line of its own (its subkeys' lines create it),
+// so the file grows with the tree, not with the square of its depth. Lines may end in
+// CR LF.
 // Quoted names and texts escape '\', '"' and every control byte (\n, \r, \t, \xHH).
 
 #include <filesystem>
@@ -67,7 +70,8 @@ bool ParseRegistryFile(std::string_view text, RegistryNode& root);
 RegistryFileRead LoadRegistryFile(const std::filesystem::path& file, RegistryNode& root);
 
 /// Writes the tree through a safe save (see platform/replace_file.h); on failure the old
-/// file stays as it was and `error` (when given) receives the errno value.
+/// file stays as it was and `error` (when given) receives the errno value (EFBIG for a
+/// tree whose file would be over the size limit).
 bool SaveRegistryFile(const std::filesystem::path& file, const RegistryNode& root,
                       int* error = nullptr);
 

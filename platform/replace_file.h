@@ -16,6 +16,12 @@ namespace platform {
 bool ReplaceFileContents(const std::filesystem::path& file, std::span<const uint8_t> bytes,
                          int* error = nullptr);
 
+/// Writes a copy of the regular file `source` as the whole new contents of `file`, as
+/// ReplaceFileContents does; EINVAL when the source is not a regular file (a FIFO or a
+/// device is never read, so it cannot hang the program).
+bool ReplaceFileWithCopy(const std::filesystem::path& file, const std::filesystem::path& source,
+                         int* error = nullptr);
+
 /// The step that writes the new bytes to the temporary file: 0, or the errno value of the
 /// failure. Tests put in one that fails as a full or read-only disk would; null restores
 /// the real one.

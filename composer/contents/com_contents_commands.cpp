@@ -22,6 +22,7 @@
 #include "composer/settings/settings_store.h"
 #include "platform/main_window.h"
 #include "platform/registry.h"
+#include "platform/replace_file.h"
 #include "toolkit/file_kind.h"
 
 namespace fs = std::filesystem;
@@ -68,14 +69,10 @@ bool sameFolder(const std::string& a, const std::string& b) {
     return !ec_a && !ec_b && left == right;
 }
 
-/// Copies through a temporary file beside the target, so that a failed copy leaves any
-/// file that was there as it was.
+/// Copies through the safe save, so that a failed copy leaves any file that was there as it
+/// was, and one that is replaced keeps its owner, attributes, mode and links.
 void copyInto(const std::string& source, const std::string& target) {
-    const std::string temporary = target + ".copying";
-    std::error_code ec;
-    if (fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, ec))
-        fs::rename(temporary, target, ec);
-    if (ec) fs::remove(temporary, ec);
+    platform::ReplaceFileWithCopy(target, source);
 }
 
 } // namespace

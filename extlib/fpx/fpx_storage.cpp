@@ -10,13 +10,11 @@
 #include <gsf/gsf-utils.h>
 #include <unistd.h>
 
+#include "core/io/safe_save.h"
+
 namespace fpx {
 
 namespace {
-
-std::string temporary_name(const char* path) {
-    return std::string(path) + ".fpx-" + std::to_string(getpid()) + ".tmp";
-}
 
 /// The entry at path below root with its own reference (the root itself for an empty
 /// path), or null.
@@ -99,14 +97,24 @@ bool StorageReader::read(const Path& stream, size_t limit, Bytes& out) const {
     return ok;
 }
 
+namespace {
+
+/// A stdio stream of its own over the save's temporary file, which closing it closes.
+std::FILE* stream_over(const dSafeSave& save) {
+    const int fd = save.descriptor() >= 0 ? ::dup(save.descriptor()) : -1;
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!file && fd >= 0) ::close(fd);
+    return file;
+}
+
+} // namespace
+
 bool write_tree(const char* path, const Node& root) {
-    const std::string temporary = temporary_name(path);
-    GError* error = nullptr;
-    GsfOutput* output = gsf_output_stdio_new(temporary.c_str(), &error);
-    if (!output) {
-        g_clear_error(&error);
-        return false;
-    }
+    dSafeSave save(path);
+    std::FILE* file = stream_over(save);
+    if (!file) return false;
+    // The output closes the stream when it is closed itself.
+    GsfOutput* output = gsf_output_stdio_new_FILE(path, file, FALSE);
     GsfOutfile* top = gsf_outfile_msole_new(output);
     bool ok = top != nullptr;
     if (ok)
@@ -119,18 +127,11 @@ bool write_tree(const char* path, const Node& root) {
     // Closing the compound file closes the file under it too.
     if (!gsf_output_is_closed(output)) ok = gsf_output_close(output) && ok;
     g_object_unref(output);
-    if (ok) ok = std::rename(temporary.c_str(), path) == 0;
-    if (!ok) std::remove(temporary.c_str());
-    return ok;
+    return ok && save.commit() == 0;
 }
 
 bool can_create(const char* path) {
-    const std::string temporary = temporary_name(path);
-    std::FILE* probe = std::fopen(temporary.c_str(), "wb");
-    if (!probe) return false;
-    std::fclose(probe);
-    std::remove(temporary.c_str());
-    return true;
+    return dSafeSave(path).descriptor() >= 0;
 }
 
 } // namespace fpx

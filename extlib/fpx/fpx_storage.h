@@ -45,12 +45,13 @@ struct Node {
     std::vector<Node> children; ///< a storage's entries, in this order
 };
 
-/// Writes root's entries into a new compound file beside path (root's class id on the root
-/// storage) and puts it in path's place only when every byte was written; an existing file
-/// stays as it was otherwise.
+/// Writes root's entries as a compound file (root's class id on the root storage) through
+/// the image library's safe save: a file that was at path stays as it was unless every byte
+/// was written, and keeps its owner, attributes, mode and links.
 bool write_tree(const char* path, const Node& root);
 
-/// Whether a file can be created beside path (the folder exists and takes new files).
+/// Whether a save of path can start (the folder takes new files and an existing file is
+/// writable).
 bool can_create(const char* path);
 
 } // namespace fpx

@@ -142,6 +142,53 @@ TEST(RegistryFile, ATruncatedFileKeepsItsWholeLines) {
     }
 }
 
+TEST(RegistryFile, LinesEndingInCrLfAreRead) {
+    const std::string text = "tramlight-settings 1\r\nkey \"Window\"\r\nvalue \"Count\" dword 5\r\n"
+                             "value \"Name\" sz \"a\\rb\"\r\n";
+    RegistryNode root;
+    EXPECT_TRUE(ParseRegistryFile(text, root));
+    RegistryNode* window = root.find_child("Window");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(*window->find_value("Count"), RegistryValue::dword(5));
+    EXPECT_EQ(*window->find_value("Name"), RegistryValue::string("a\rb"));
+}
+
+TEST(RegistryFile, ADeepKeyIsWrittenOnceNotOncePerLevel) {
+    std::string text = "tramlight-settings 1\nkey";
+    for (size_t i = 0; i < kMaxKeyDepth; ++i)
+        text += " \"k\"";
+    text += "\nvalue \"v\" dword 1\n";
+    RegistryNode root;
+    ASSERT_TRUE(ParseRegistryFile(text, root));
+    EXPECT_EQ(FormatRegistryFile(root), text);
+
+    // Keys with subkeys and no values keep their place among their siblings.
+    RegistryNode tree;
+    tree.child("first").set_value("a", RegistryValue::dword(1));
+    tree.child("between").child("inner").child("leaf");
+    tree.child("last").set_value("b", RegistryValue::dword(2));
+    RegistryNode back;
+    ASSERT_TRUE(ParseRegistryFile(FormatRegistryFile(tree), back));
+    ASSERT_EQ(back.children().size(), 3u);
+    EXPECT_EQ(back.children()[1]->name(), "between");
+    EXPECT_TRUE(back.find_path({"between", "inner", "leaf"}));
+    EXPECT_EQ(FormatRegistryFile(back), FormatRegistryFile(tree));
+}
+
+TEST(RegistryFile, ATreeTooLargeToReadBackIsNotWritten) {
+    SettingsSandbox sandbox;
+    const auto file = sandbox.folder() / "big.tree";
+    write_file(file, "tramlight-settings 1\n");
+    RegistryNode root;
+    const std::string megabyte(kMaxStringLength, 'x');
+    for (size_t i = 0; i * kMaxStringLength <= kMaxRegistryFileSize; ++i)
+        root.set_value("v" + std::to_string(i), RegistryValue::string(megabyte));
+    int error = 0;
+    EXPECT_FALSE(SaveRegistryFile(file, root, &error));
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(read_file(file), "tramlight-settings 1\n");
+}
+
 TEST(RegistryFile, DepthIsBounded) {
     std::string text = "tramlight-settings 1\nkey";
     for (size_t i = 0; i <= kMaxKeyDepth; ++i)

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/io/file_metadata.h"
+#include "core/io/in_place_write.h"
 #include "core/status/status.h"
 
 namespace {
@@ -157,13 +159,15 @@ dSafeSave::dSafeSave(const char* path, bool read_write) {
         }
         temporary_ = duplicate(temporary);
         target_ = duplicate(target);
-        if (!temporary_ || !target_ || ::flock(fd, LOCK_EX) != 0 ||
-            (replaces && ::fchmod(fd, st.st_mode & 07777) != 0)) {
-            error_ = temporary_ && target_ ? errno : ENOMEM;
+        int failure = !temporary_ || !target_ ? ENOMEM : ::flock(fd, LOCK_EX) != 0 ? errno : 0;
+        if (failure == 0 && replaces) failure = dCopyFileMetadata(target_, st, fd);
+        if (failure != 0) {
+            error_ = failure;
             ::close(fd);
             ::unlink(temporary.c_str());
             return;
         }
+        if (replaces) mode_ = int(st.st_mode & 07777);
         descriptor_ = fd;
     }
     if (descriptor_ < 0 && error_ == 0) error_ = EEXIST;
@@ -182,14 +186,21 @@ int dSafeSave::commit() {
     if (descriptor_ < 0) return dErrWrite;
     const int fd = descriptor_;
     descriptor_ = -1;
+    // Writing may have cleared the set-id bits that the replaced file had.
+    if (mode_ >= 0 && ::fchmod(fd, mode_t(mode_)) != 0) error_ = errno;
     // The lock is held until the rename, so no other save takes the file for stale.
-    const bool synced = ::fsync(fd) == 0;
-    if (!synced) error_ = errno;
-    const bool renamed = synced && ::rename(temporary_, target_) == 0;
-    if (synced && !renamed) error_ = errno;
+    if (error_ == 0 && ::fsync(fd) != 0) error_ = errno;
+    struct stat st;
+    const bool linked =
+        error_ == 0 && ::stat(target_, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
+    bool renamed = false;
+    if (linked)
+        error_ = dWriteInPlace(target_, temporary_);
+    else if (error_ == 0 && !(renamed = ::rename(temporary_, target_) == 0))
+        error_ = errno;
     if (::close(fd) != 0 && error_ == 0) error_ = errno;
     if (!renamed) ::unlink(temporary_);
     if (error_ != 0) return dErrWrite;
-    if ((error_ = sync_folder(folder_of(target_))) != 0) return dErrWrite;
+    if (renamed && (error_ = sync_folder(folder_of(target_))) != 0) return dErrWrite;
     return dOk;
 }

@@ -5,9 +5,13 @@
 //
 // The target is the end of the path's chain of symbolic links (the links stay and their
 // file gets the new contents). A target the user cannot write, a read-only file or folder,
-// is refused and left as it is. The new file keeps the mode of the file it replaces; a new
-// file follows the umask. A save holds a lock on its temporary file until it ends, so the
-// next save of the same target recognises temporaries that a crash left behind (named
+// is refused and left as it is. The new file keeps the owner and group (where the process
+// may set them), the extended attributes and POSIX ACLs, and the mode of the file it
+// replaces; a new file follows the umask. A file with more than one hard link is not
+// replaced but written in place once the new bytes are complete and synced (see
+// in_place_write.h), so that every name of it sees them. A save holds a lock on its temporary file
+// until it ends, so the next save of the same target recognises temporaries that a crash left
+// behind (named
 // "<name>.save-<pid>-<n>" and locked by nobody) and removes them.
 
 #include "core/api/quor_api.h"
@@ -27,8 +31,9 @@ class dSafeSave {
     /// The temporary file's descriptor; -1 when the target is refused or the file could not
     /// be created (`error` says why).
     int descriptor() const { return descriptor_; }
-    /// Syncs the file, renames it over the target and syncs the folder; 0, or dErrWrite when a
-    /// step fails (the old file then stands unless the folder's sync was what failed).
+    /// Syncs the file, renames it over the target (or writes it into a hard-linked target)
+    /// and syncs the folder; 0, or dErrWrite when a step fails (the old file then stands
+    /// unless the folder's sync was what failed).
     int commit();
     /// The errno value of the first failure, 0 when there was none: EACCES or EROFS for a
     /// target the user cannot write, ENOSPC for a full disk.
@@ -39,6 +44,8 @@ class dSafeSave {
     char* temporary_ = nullptr;
     int descriptor_ = -1;
     int error_ = 0;
+    /// The replaced file's mode, -1 for a new file.
+    int mode_ = -1;
 };
 
 QUOR_API_END

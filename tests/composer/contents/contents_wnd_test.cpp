@@ -310,6 +310,9 @@ TEST_F(ContentsWnd, DropsCopyInOpenFoldersAndAskBeforeOverwriting) {
     touchFile(other.path / "same.txt", 7);
     touchFile(dir.path / "same.txt", 1);
     touchFile(dir.path / "here.txt", 2);
+    // The overwritten file's other name sees the new bytes too.
+    const auto link = other.path / "link to same.txt";
+    fs::create_hard_link(dir.path / "same.txt", link);
     wnd->DropPaths({(other.path / "new.txt").string()}); // no folder shown yet
     EXPECT_FALSE(fs::exists("/new.txt"));
     show();
@@ -326,6 +329,7 @@ TEST_F(ContentsWnd, DropsCopyInOpenFoldersAndAskBeforeOverwriting) {
     log.answer = true;
     wnd->DropPaths({(other.path / "same.txt").string()});
     EXPECT_EQ(fs::file_size(dir.path / "same.txt"), 7u);
+    EXPECT_EQ(fs::file_size(link), 7u);
     ASSERT_EQ(log.questions.size(), 2u);
     EXPECT_EQ(log.questions[0], "same.txt : \n\nThis file already exists. Do you want to "
                                 "overwrite it?");

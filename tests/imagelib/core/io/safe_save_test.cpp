@@ -4,7 +4,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include <cstdio>
 #include <fstream>
@@ -37,6 +42,36 @@ mode_t mode_of(const std::string& path) {
     return st.st_mode & 07777;
 }
 
+struct stat status_of(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st;
+}
+
+/// The extended attribute's bytes; empty when the file has none of that name.
+std::vector<char> attribute(const std::string& path, const char* name) {
+    std::vector<char> value(4096);
+    const ssize_t n = ::getxattr(path.c_str(), name, value.data(), value.size());
+    value.resize(n > 0 ? size_t(n) : 0);
+    return value;
+}
+
+/// An access ACL in the kernel's form that gives user 4242 read and write beside the
+/// owner, with the mask limiting the group to reading.
+std::vector<char> acl_with_extra_user() {
+    struct Entry {
+        uint16_t tag, perm;
+        uint32_t id;
+    };
+    const Entry entries[] = {
+        {0x01, 6, ~0u}, {0x02, 6, 4242}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
+    std::vector<char> bytes(4 + sizeof entries);
+    const uint32_t version = 2;
+    std::memcpy(bytes.data(), &version, 4);
+    std::memcpy(bytes.data() + 4, entries, sizeof entries);
+    return bytes;
+}
+
 size_t entries(const std::filesystem::path& folder) {
     return size_t(std::distance(std::filesystem::directory_iterator(folder),
                                 std::filesystem::directory_iterator()));
@@ -45,6 +80,24 @@ size_t entries(const std::filesystem::path& folder) {
 } // namespace
 
 #if QUOR_INTERPOSE_LIBC
+// A write into the file with this inode fails once as a full disk would, after
+// `writes_before_failure` writes into it went through.
+ino_t failing_inode = 0;
+int writes_before_failure = 0;
+
+extern "C" ssize_t write(int fd, const void* buffer, size_t n) {
+    static auto real =
+        reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(::dlsym(RTLD_NEXT, "write"));
+    struct stat st {};
+    if (failing_inode != 0 && ::fstat(fd, &st) == 0 && st.st_ino == failing_inode &&
+        writes_before_failure-- == 0) {
+        failing_inode = 0;
+        errno = ENOSPC;
+        return -1;
+    }
+    return real(fd, buffer, n);
+}
+
 extern "C" int fsync(int fd) {
     static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
     struct stat st {};
@@ -160,4 +213,77 @@ TEST(SafeSave, TheFileIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
     recording = false;
     EXPECT_EQ(written, 3);
     EXPECT_EQ(events, (std::vector<std::string>{"sync file", "rename", "sync folder"}));
+}
+
+TEST(SafeSave, EveryNameOfAHardLinkedFileSeesTheNewBytes) {
+    TempDir dir;
+    Carrier carrier;
+    const auto file = dir.write("linked.bin", bytes("old bytes, longer than the new"));
+    const auto other = dir.file("other name.bin");
+    std::filesystem::create_hard_link(file, other);
+    const ino_t inode = status_of(file).st_ino;
+    EXPECT_EQ(dWriteTo(file.c_str(), write_new, &carrier), 3);
+    EXPECT_EQ(TempDir::read(file), bytes("new"));
+    EXPECT_EQ(TempDir::read(other), bytes("new"));
+    EXPECT_EQ(status_of(file).st_ino, inode);
+    EXPECT_EQ(status_of(file).st_nlink, 2u);
+    // Neither the temporary file nor the backup of the old bytes is left.
+    EXPECT_EQ(entries(dir.path), 2u);
+}
+
+TEST(SafeSave, AFailedWriteIntoAHardLinkedFilePutsTheOldBytesBack) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    TempDir dir;
+    Carrier carrier;
+    // Larger than one copy block, so the failure comes after part of the file was written.
+    const std::vector<unsigned char> old(200000, 'o');
+    const auto file = dir.write("linked.bin", old);
+    const auto other = dir.file("other.bin");
+    std::filesystem::create_hard_link(file, other);
+    const auto write_big = [](OutputData* out) {
+        const std::string big(300000, 'n');
+        return out->write(big.data(), int(big.size()));
+    };
+    failing_inode = status_of(file).st_ino;
+    writes_before_failure = 1;
+    EXPECT_EQ(dWriteTo(file.c_str(), write_big, &carrier), dErrWrite);
+    EXPECT_EQ(failing_inode, 0u) << "the in-place write was not reached";
+    failing_inode = 0;
+    EXPECT_EQ(TempDir::read(file), old);
+    EXPECT_EQ(TempDir::read(other), old);
+    EXPECT_EQ(entries(dir.path), 2u);
+}
+
+TEST(SafeSave, AttributesAndAclsOfTheReplacedFileAreKept) {
+    TempDir dir;
+    Carrier carrier;
+    const auto file = dir.write("tagged.bin", bytes("old"));
+    const char note[] = "kept";
+    if (::setxattr(file.c_str(), "user.note", note, 4, 0) != 0)
+        GTEST_SKIP() << "the file system takes no user attributes";
+    const std::vector<char> acl = acl_with_extra_user();
+    const bool acls =
+        ::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+    const mode_t mode = mode_of(file);
+    EXPECT_EQ(dWriteTo(file.c_str(), write_new, &carrier), 3);
+    EXPECT_EQ(TempDir::read(file), bytes("new"));
+    EXPECT_EQ(attribute(file, "user.note"), std::vector<char>(note, note + 4));
+    if (acls) {
+        EXPECT_EQ(attribute(file, "system.posix_acl_access"), acl);
+    }
+    EXPECT_EQ(mode_of(file), mode);
+}
+
+TEST(SafeSave, RootKeepsTheOwnerAndGroupOfAnotherUsersFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    TempDir dir;
+    Carrier carrier;
+    const auto file = dir.write("theirs.bin", bytes("old"));
+    ASSERT_EQ(::chown(file.c_str(), 4242, 4343), 0);
+    ::chmod(file.c_str(), 06640);
+    EXPECT_EQ(dWriteTo(file.c_str(), write_new, &carrier), 3);
+    EXPECT_EQ(TempDir::read(file), bytes("new"));
+    EXPECT_EQ(status_of(file).st_uid, 4242u);
+    EXPECT_EQ(status_of(file).st_gid, 4343u);
+    EXPECT_EQ(mode_of(file), 06640u);
 }

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
 #include "formats/fpx/fpx_image_file.h"
 #include "fpx/fpx.h"
 #include "support/fpx_fixtures.h"
@@ -230,6 +233,22 @@ TEST(FpxImageFile, FailuresLeaveFilesAndImagesClean) {
     dImageInfo info;
     EXPECT_EQ(dFPXImageFile::read_imageinfo(info, keep.c_str()), dErrOpen);
     EXPECT_EQ(file.get_imageinfo(info), -1);
+}
+
+TEST(FpxImageFile, SavingOverAFileKeepsItsLinksAndAttributes) {
+    TempDir dir;
+    const std::string file = dir.write("linked.fpx", {'o', 'l', 'd'});
+    const std::string other = dir.file("other.fpx");
+    ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+    const bool tagged = ::setxattr(file.c_str(), "user.note", "kept", 4, 0) == 0;
+    ASSERT_GT(write_fpx(fpx_test_image(16, 8), file), 0);
+    EXPECT_TRUE(dFPXImageFile::is_flashpix_file(other.c_str()));
+    EXPECT_EQ(TempDir::read(other), TempDir::read(file));
+    char note[8] = {};
+    if (tagged) {
+        EXPECT_EQ(::getxattr(file.c_str(), "user.note", note, sizeof note), 4);
+    }
+    EXPECT_EQ(std::string(note), tagged ? "kept" : "");
 }
 
 TEST(FpxImageFile, LockSerialisesOnlyAfterInitialize) {
