@@ -1,11 +1,13 @@
 // The BMP readers on arbitrary bytes: the bitmap as stored (file and packed-DIB modes), the
 // file class into palette and direct images, and the header description. What reads must
-// write and read back to the same raster or pixels.
+// write and read back to the same raster, or to the same colours of a direct image (written
+// as 32-bit BI_RGB, which holds no alpha).
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/model/image.h"
 #include "formats/bmp/bmp_image.h"
 #include "formats/bmp/bmp_image_file.h"
 
@@ -35,6 +37,16 @@ void bitmap_round_trip(const uint8_t* data, int length, int dib) {
     std::free(out);
 }
 
+// A 32-bit BI_RGB file stores no alpha: the colours must come back, the alpha read from
+// bit fields cannot.
+bool same_colours(const dDirectImage& a, const dDirectImage& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (((a.pixels(y)[x] ^ b.pixels(y)[x]) & 0xFFFFFFu) != 0) return false;
+    return true;
+}
+
 void file_round_trip(const uint8_t* data, int length, int32_t ops) {
     dBMPImageFile file;
     file.set_read_ops(ops);
@@ -55,8 +67,12 @@ void file_round_trip(const uint8_t* data, int length, int32_t ops) {
     again.set_read_ops(ops);
     check(again.read(out, written) == written);
     const dImage* copy = again.image();
-    check(copy->color_class() == image->color_class() && copy->size() == image->size() &&
-          std::memcmp(copy->buffer(), image->buffer(), size_t(image->size())) == 0);
+    check(copy->color_class() == image->color_class() && copy->size() == image->size());
+    if (direct)
+        check(same_colours(*static_cast<const dDirectImage*>(copy),
+                           *static_cast<const dDirectImage*>(image)));
+    else
+        check(std::memcmp(copy->buffer(), image->buffer(), size_t(image->size())) == 0);
     std::free(out);
 }
 

@@ -8,8 +8,9 @@ them.
 """
 
 import struct
+import sys
 
-from make_corpus import (HERE, archive_class, gif_screen, mif_page, mif_place, mif_texture,
+from make_corpus import (HERE, archive_class, bmp, gif_screen, mif_page, mif_place, mif_texture,
                          mimg, png_chunk, png_file, sub_blocks)
 
 
@@ -89,6 +90,33 @@ def fpx_crashers():
             prop(0x00010202), 0xFFFFFFFF)
 
 
+def pict_crashers():
+    """QuickDraw pictures whose sizes the bytes behind them cannot fill: a 4096 x 4096 band of
+    component planes, and a one-pixel band in an 8192 x 4096 frame. Each was allocated for
+    (64 to 128 MB) before a row was read."""
+    sys.path.insert(0, str(HERE.parent / "tests" / "data"))
+    from make_samples import Pict, pixmap, placement, rect
+
+    band = (struct.pack(">I", 0xFF) + pixmap(16384, 4096, 4096, 4, 32, 3, 8)
+            + placement(4096, 4096) + bytes(8))
+    write("pict", "band_beyond_what_its_bytes_hold", bytes(Pict(4096, 4096).op(0x9A, band).b))
+    frame = (bytearray(512) + struct.pack(">H", 0) + rect(0, 0, 4096, 8192) + bytes([0x11, 0x01])
+             + bytes([0x90]) + struct.pack(">H", 2) + rect(0, 0, 1, 1) + placement(1, 1)
+             + bytes([0x80, 0, 0xFF]))
+    write("pict", "frame_beyond_what_its_bytes_hold", bytes(frame))
+
+
+def far_strip_tiff(compression):
+    """A 16 x 16 grey TIFF of 110 bytes whose one strip lies at 0xFFD1000E: read from
+    memory, the stream's position is then more than 2^31 bytes past the end, where a
+    narrowed count once turned positive and libtiff cleared millions of bytes."""
+    entries = [(256, 3, 16), (257, 3, 16), (258, 3, 8), (259, 3, compression), (262, 3, 1),
+               (273, 4, 0xFFD1000E), (278, 3, 16), (279, 4, 256)]
+    ifd = struct.pack("<H", len(entries)) + b"".join(
+        struct.pack("<HHII", tag, kind, 1, value) for tag, kind, value in entries)
+    return b"II*\0" + struct.pack("<I", 8) + ifd + bytes(4)
+
+
 def main():
     # 8 KB decoding to 16.6 million bytes, declared as a 16384 x 16384 frame: the rest was
     # filled with the background (256 MB) because it was within 16 times the decoded bytes.
@@ -122,6 +150,20 @@ def main():
     pages = [canvas, mif_texture()] + [button, mif_texture()] * 4
     write("mif", "buttons_count_their_textures", mimg([(b"IPNG", p) for p in pages]))
 
+    for name, compression in (("lzw", 5), ("deflate", 8), ("packbits", 32773)):
+        data = far_strip_tiff(compression)
+        assert len(data) == 110
+        for reader in ("tiff", "wox", "loader"):
+            write(reader, "strip_far_beyond_the_end_" + name, data)
+
+    # 16-bit pixels with an alpha bit field (compression 6): the file class reads the alpha,
+    # and the round trip through a 32-bit BI_RGB file, which holds none, expected it back.
+    alpha_masks = struct.pack("<IIII", 0x7C00, 0x3E0, 0x1F, 0x8000)
+    write("bmp", "alpha_bit_fields_sixteen_bits",
+          bmp(2, 2, 16, bytes([0x1F, 0x00, 0xE0, 0x83, 0x00, 0x7C, 0xFF, 0xFF]), compression=6,
+              masks=alpha_masks, info_size=56))
+
+    pict_crashers()
     fpx_crashers()
 
 

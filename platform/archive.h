@@ -89,6 +89,8 @@ class CArchive {
         return std::unique_ptr<T>(static_cast<T*>(ReadObject(&T::runtimeClass).release()));
     }
 
+    /// All the bytes a loading archive reads; 0 for a storing archive.
+    size_t GetLength() const { return storing_ ? 0 : data_.size(); }
     /// Bytes not yet read; 0 for a storing archive.
     size_t GetRemaining() const { return storing_ ? 0 : data_.size() - position_; }
     /// Throws `endOfFile` unless `size` more bytes can be read. Readers call it before they

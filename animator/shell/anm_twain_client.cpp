@@ -48,6 +48,10 @@ void CAnmTwainClient::OnError(int code) {
     case kTwainEnableFailed:
         m_messageBox(tr("Failed to enable TWAIN data source."));
         break;
+    case kTwainNoSource:
+        m_messageBox(tr("No scanner or camera was found. Connect one, switch it on and try "
+                        "again."));
+        break;
     default:
         m_messageBox(tr("Error occurred in TWAIN."));
         break;

@@ -22,6 +22,8 @@ CComGalleryBar::CComGalleryBar(QWidget* parent)
             PlaceGalleryTemplate(*document_, path, tab_->currentIndex(), tab_->GetLogoText());
     });
     tab_->InsertTabs();
+    // The bar starts wide enough for the five tabs with their whole titles.
+    WidenStartSize(tab_->minimumSizeHint().width() + 2 * kMargin);
     on_message(WM_COM_GALLERYLAYOUT, [this](platform::WPARAM w, platform::LPARAM) {
         tab_->RelayoutPages(reinterpret_cast<const QWidget*>(w));
         return platform::LRESULT(0);

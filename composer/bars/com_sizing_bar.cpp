@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+#include <algorithm>
+
 CComSizingBar::CComSizingBar(int cx, int cy, QWidget* parent)
     : QWidget(parent), horz_size_(cx, cy), vert_size_(cx, cy), float_size_(cx, cy) {
     relayout_.setSingleShot(true);
@@ -45,6 +47,11 @@ void CComSizingBar::SetFixedBarWidth(int width) {
     float_size_.setWidth(width);
     setMinimumWidth(width);
     setMaximumWidth(width);
+}
+
+void CComSizingBar::WidenStartSize(int width) {
+    for (QSize* size : {&horz_size_, &vert_size_, &float_size_})
+        size->setWidth(std::max(size->width(), width));
 }
 
 void CComSizingBar::resizeEvent(QResizeEvent* event) {

@@ -39,6 +39,9 @@ class CComSizingBar : public QWidget {
     virtual void RecalcLayout() {}
 
   protected:
+    /// Widens the size the bar first asks for, docked or floating, to at least `width`; the
+    /// user may still make it narrower.
+    void WidenStartSize(int width);
     void resizeEvent(QResizeEvent* event) override;
 
   private:

@@ -1,6 +1,7 @@
 #include "composer/canvas/com_rect_tracker.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <QWidget>
 
 #include <algorithm>
@@ -47,6 +48,12 @@ QRect to_qrect(const RECT& r) {
 /// The outline of a rectangle whose right and bottom are exclusive, as QPainter strokes it.
 QRect outline_rect(const RECT& r) {
     return QRect(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1);
+}
+
+/// The one-pixel ring just outside `r`.
+QRegion outline_ring(const RECT& r) {
+    const QRect outer = to_qrect(inflated(r, 1));
+    return QRegion(outer).subtracted(QRegion(outer.adjusted(1, 1, -1, -1)));
 }
 
 RECT normalized(RECT r) {
@@ -122,6 +129,11 @@ RECT CComRectTracker::GetHandleRect(int index) const {
     if (place.centre_x) left += (r.right - r.left - s) / 2;
     int32_t top = (place.y_bottom ? r.bottom : r.top) - (place.pull_y ? s : 0);
     if (place.centre_y) top += (r.bottom - r.top - s) / 2;
+    // A handle beyond the edge of the handle area comes just inside it, where it can be
+    // seen and grabbed.
+    const RECT& area = handle_area;
+    if (area.right - area.left >= s) left = std::clamp(left, area.left, area.right - s);
+    if (area.bottom - area.top >= s) top = std::clamp(top, area.top, area.bottom - s);
     return {left, top, left + s, top + s};
 }
 
@@ -142,12 +154,14 @@ void CComRectTracker::Draw(QPainter& painter) const {
         return;
     }
     if (style & kTrackerSolidLine) {
-        painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-        painter.setPen(Qt::black);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(outline_rect(inflated(GetRect(), 1)));
+        // The outlines are inverted as one region: where an object's outline runs along the
+        // bounding one, a second inversion would erase both.
+        QRegion outline = outline_ring(GetRect());
         for (const RECT& r : object_rects)
-            painter.drawRect(outline_rect(inflated(r, 1)));
+            outline += outline_ring(r);
+        painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+        for (const QRect& part : outline)
+            painter.fillRect(part, Qt::black);
     }
     if (style & kTrackerResizeOutside) {
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -377,6 +391,7 @@ void CComRectTracker::repaint_feedback(const RECT& before) const {
 void CComRectTracker::Reset() {
     quad.SetEmpty();
     object_rects.clear();
+    handle_area = {0, 0, 0, 0};
     rotate_handle = kHandleTopRight;
     tracking_kind = 0;
     show_while_tracking = true;

@@ -65,6 +65,9 @@ class CComRectTracker : public CComTracker {
     CComQuad quad;
     /// One rectangle per selected object, drawn with the outline.
     std::vector<RECT> object_rects;
+    /// The client area the handles stay in (the view's window); empty: no limit. A handle
+    /// that would cross its edge is drawn, and hit, just inside it.
+    RECT handle_area = {0, 0, 0, 0};
     int rotate_handle = kHandleTopRight;
     RECT start_rect = {0, 0, 0, 0};
     int tracking_kind = 0;

@@ -75,6 +75,9 @@ void CComposerView::UpdateTracker(bool invalidate) {
             tracker_.style = kTrackerSolidLine | kTrackerResizeOutside |
                              (picture ? kTrackerWhiteHandles : kTrackerFilledHandles);
             tracker_.handle_size = 7;
+            const QRect window = viewport()->rect();
+            tracker_.handle_area = {window.left(), window.top(), window.right() + 1,
+                                    window.bottom() + 1};
         } else if (mode_ != kModeRegion) {
             tracker_.style = kTrackerSolidLine;
         }
@@ -109,12 +112,9 @@ void CComposerView::paintEvent(QPaintEvent* event) {
     CComView::paintEvent(event);
     const CComDib* buffer = GetBufferObject();
     if (!buffer) return;
-    // The tracker is drawn on the screen only, inside the canvas as it lies there now.
-    RECT canvas;
-    buffer->GetBoundRect(canvas);
-    DocToClientRect(canvas);
+    // The tracker is drawn on the screen only. Its outline and handles lie round the
+    // selection, so at the canvas's edge they reach over the workspace around it.
     QPainter painter(viewport());
-    painter.setClipRect(to_qrect(canvas));
     tracker_.Draw(painter);
     // The region is drawn over the canvas only.
     painter.setClipRect(CanvasClientRect());

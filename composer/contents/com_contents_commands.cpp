@@ -221,8 +221,13 @@ void CComContentsWnd::openEntry(size_t index) {
         OnCommand(ID_CONTENTS_PREVIEW_APPLET);
     else if (IsScriptFile(selected_path_))
         OnCommand(ID_CONTENTS_OPEN_TEXT);
-    else
-        services_.open_file(selected_path_);
+    else if (FileTypeFromExtension(selected_path_.c_str()) != vFileNone &&
+             services_.open_in_program)
+        services_.open_in_program(selected_path_);
+    else if (!services_.open_file(selected_path_))
+        services_.stop(this, tr("%1 cannot be opened: no program of this desktop is set to "
+                                "open files of its kind.")
+                                 .arg(QString::fromStdString(name)));
 }
 
 void CComContentsWnd::broadcastLayout() {

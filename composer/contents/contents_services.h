@@ -16,6 +16,9 @@ class QWidget;
 struct ContentsServices {
     /// Opens a data file with the desktop's handler; true when it was handed over.
     std::function<bool(const std::string& path)> open_file;
+    /// Opens a picture or document in this program, which reports its own failures; when
+    /// unset, such files go to the desktop's handler like any other.
+    std::function<void(const std::string& path)> open_in_program;
     /// Starts a program detached, with its arguments as they are (never through a shell).
     std::function<bool(const std::string& program, const std::vector<std::string>& arguments)>
         start_program;

@@ -8,6 +8,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "composer/dialogs/com_preview_button.h"
 #include "zub/zub_filters.h"
 
@@ -18,13 +20,24 @@ constexpr uint32_t kHelpContext = 0x20000 + 135;
 constexpr int kThumbnailControl = 4200;
 const QSize kVariationSize(76, 82);
 
-/// A label of the colour balance group: black text on its colour.
+/// The relative luminance of a colour: how light it looks, 0 for black to 1 for white.
+double luminance(QColor colour) {
+    auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+/// A label of the colour balance group: its text on its colour, black on light colours and
+/// white on dark ones (blue), whichever stands out more.
 QLabel* colour_label(const QString& text, QColor colour, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setAutoFillBackground(true);
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, colour);
-    palette.setColor(QPalette::WindowText, Qt::black);
+    // Black and white contrast equally with a luminance of about 0.18.
+    palette.setColor(QPalette::WindowText, luminance(colour) < 0.18 ? Qt::white : Qt::black);
     label->setPalette(palette);
     label->setAlignment(Qt::AlignCenter);
     label->setMargin(2);

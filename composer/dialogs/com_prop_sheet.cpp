@@ -2,6 +2,7 @@
 
 #include <QKeySequence>
 #include <QShortcut>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -29,6 +30,22 @@ QString colour_wizard_caption(int kind) {
                                 : QObject::tr("Logo Wizard (Color)");
 }
 
+/// The sheet's pages. A wizard hides the tab bar: QTabWidget still counts the hidden bar
+/// in its size, which left an empty strip of the bar's height along the dialog's bottom.
+class SheetTabs : public QTabWidget {
+  public:
+    QSize sizeHint() const override { return without_hidden_bar(QTabWidget::sizeHint()); }
+    QSize minimumSizeHint() const override {
+        return without_hidden_bar(QTabWidget::minimumSizeHint());
+    }
+
+  private:
+    QSize without_hidden_bar(QSize size) const {
+        if (tabBar()->isVisibleTo(this)) return size;
+        return size - QSize(0, tabBar()->sizeHint().height());
+    }
+};
+
 } // namespace
 
 QString PropFrameCaption(int kind) {
@@ -45,7 +62,7 @@ QString PropFrameCaption(int kind) {
 }
 
 CComPropSheet::CComPropSheet(const QString& caption, QWidget* parent, int flags)
-    : QDialog(parent), kind_(flags & 3), tabs_(new QTabWidget) {
+    : QDialog(parent), kind_(flags & 3), tabs_(new SheetTabs) {
     setWindowTitle(caption);
     const bool wizard = flags & kPropWizardCaptions;
     auto pick = [wizard](const QString& plain, const QString& wizard_caption) {

@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "composer/dialogs/file_dialog_folder.h"
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
 
@@ -56,12 +57,13 @@ CComSaveWizardDialog::CComSaveWizardDialog(QWidget* parent)
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     chooser_ = [this](const QString& filter, const QString& suffix) {
-        QFileDialog dialog(this, QStringLiteral("Save As"), QString(), filter);
+        QFileDialog dialog(this, QStringLiteral("Save As"), FileDialogFolder(), filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(suffix);
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                   ? dialog.selectedFiles().front()
-                   : QString();
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        RememberFileDialogFolder(dialog.selectedFiles().front());
+        return dialog.selectedFiles().front();
     };
     report_ = [this](const QString& message) {
         QMessageBox::warning(this, windowTitle(), message);

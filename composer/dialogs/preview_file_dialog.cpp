@@ -3,8 +3,10 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -153,6 +155,15 @@ CQarPreviewFileDialog::CQarPreviewFileDialog(bool open, const QString& default_e
         grid->addWidget(panel, 0, grid->columnCount(), grid->rowCount(), 1);
 
     SetShowPreview(true);
+    // Room for the list's size, type and date columns beside the preview.
+    resize(sizeHint().expandedTo(QSize(840, 480)));
+    if (auto* details = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        const QFontMetrics metrics = details->fontMetrics();
+        const char* widest[] = {"999.9 KiB", "JPEG image", "31 Dec 2026 23:59:59"};
+        for (int column = 1; column <= 3; ++column)
+            details->header()->resizeSection(
+                column, metrics.horizontalAdvance(QString::fromLatin1(widest[column - 1])) + 24);
+    }
     connect(this, &QFileDialog::currentChanged, this,
             [this](const QString& path) { OnFileNameChange(path); });
     connect(preview_box_, &QCheckBox::toggled, this, [this](bool on) {

@@ -391,7 +391,14 @@ void CheckArchivedPlacement(CArchive& ar, const CComQuad& quad, int images) {
     const RECT bound = quad.GetBoundRect();
     const int64_t pixels = int64_t(bound.right - bound.left) * (bound.bottom - bound.top);
     if (pixels > kMaxPlacementPixels) throw CArchiveException(CArchiveException::genericException);
-    ar.Spend(uint64_t(pixels) * uint64_t(images), uint64_t(kMaxTotalPlacementPixels));
+    ar.Spend(uint64_t(pixels) * uint64_t(images), uint64_t(ArchivePlacementBudget(ar.GetLength())));
+}
+
+int64_t ArchivePlacementBudget(size_t archive_bytes) {
+    const int64_t by_bytes =
+        int64_t(std::min<size_t>(archive_bytes, size_t(kMaxTotalPlacementPixels)));
+    return std::min(kMaxPlacementPixels + kArchivePixelsPerByte * by_bytes,
+                    kMaxTotalPlacementPixels);
 }
 
 void CComDib::Serialize(CArchive& ar) {

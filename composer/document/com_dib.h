@@ -30,6 +30,14 @@ inline constexpr int64_t kMaxPlacementPixels = int64_t(1) << 26;
 /// placements together, every image each builds counted: a page or an object of a few bytes
 /// can ask for the largest placement.
 inline constexpr int64_t kMaxTotalPlacementPixels = int64_t(1) << 28;
+/// What the objects of one archive load (a paste or a drop of objects) may build at their
+/// placements: as much as one picture at the largest placement, 2^26 pixels (256 MB), and 4
+/// pixels more for each byte the archive holds (a stored picture takes 4 bytes a pixel, so a
+/// picture shown at twice its size with its images fits), never more than
+/// `kMaxTotalPlacementPixels`. A few hundred bytes cannot ask for more than a user's largest
+/// picture would, where the document file's budget alone let them build a gigabyte.
+inline constexpr int64_t kArchivePixelsPerByte = 4;
+int64_t ArchivePlacementBudget(size_t archive_bytes);
 
 /// The kinds of CComDib::FlipRotate.
 enum ComFlipRotateKind : int {
@@ -53,7 +61,7 @@ class CComDib : public platform::CObject {
     const platform::CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
     /// Source size and pixels, the quad's eight coordinates and the alpha (int32). Loading
     /// checks the pixel bytes are present before allocating, and the placement against
-    /// `kMaxPlacementPixels` and, with all of the load, `kMaxTotalPlacementPixels`, before it
+    /// `kMaxPlacementPixels` and, with all of the load, `ArchivePlacementBudget`, before it
     /// rebuilds the display image.
     void Serialize(platform::CArchive& ar) override;
 

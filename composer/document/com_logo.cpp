@@ -241,43 +241,55 @@ void CComLogo::ReplaceSource(dDirectImage* image) {
     StoreQuad(quad);
 }
 
-int CComLogo::RenderFill() {
-    const dSize size = mask_->GetSize();
-    if (size.w <= 0 || size.h <= 0) return 0;
+dDirectImage* CComLogo::RenderFill(CComLogoAlpha& mask, CComTexture& texture) {
+    const dSize size = mask.GetSize();
+    if (size.w <= 0 || size.h <= 0) return nullptr;
     CDImg target(size.w, size.h);
-    if (!target.has_pixels()) return 0;
-    auto release = [&] {
-        mask_->SetImage(nullptr);
-        texture_->SetImage(nullptr);
+    if (!target.has_pixels()) return nullptr;
+    mask.SetImage(target.image());
+    const int masked = mask.Update();
+    mask.SetImage(nullptr);
+    if (!masked) return nullptr;
+    texture.SetImage(target.image());
+    const int filled = texture.Render(false);
+    texture.SetImage(nullptr);
+    return filled ? target.DetachImage() : nullptr;
+}
+
+int CComLogo::RenderStages() {
+    // The stages work on copies of the parts and on images of their own: while they report
+    // progress the program handles its pending events, and a property change may replace
+    // the logo's parts and images meanwhile.
+    CComLogoAlpha mask(*mask_);
+    const dSize size = mask_->GetSize();
+    mask.SetSizeKeepingFont(size.w, size.h);
+    const std::unique_ptr<CComTexture> texture = copy_part(*texture_);
+    const std::unique_ptr<CComLogoOutline> outline = outline_ ? copy_part(*outline_) : nullptr;
+    const std::unique_ptr<CComLogoEffect> effect = effect_ ? copy_part(*effect_) : nullptr;
+    if (!texture || (outline_ && !outline) || (effect_ && !effect)) return 0;
+    dDirectImagePtr image(RenderFill(mask, *texture));
+    if (!image) return 0;
+    // A failed stage leaves the last good one as the source image.
+    auto apply = [&image](auto& stage) {
+        dDirectImagePtr next(stage.Apply(image.get()));
+        if (!next) return false;
+        image = std::move(next);
+        return true;
     };
-    mask_->SetImage(target.image());
-    if (!mask_->Update()) {
-        release();
-        return 0;
-    }
-    texture_->SetImage(target.image());
-    const int filled = texture_->Render(false);
-    release();
-    if (!filled) return 0;
-    ReplaceSource(target.DetachImage());
-    return GetImage(kSourceImage) ? 1 : 0;
+    const bool done = (!outline || apply(*outline)) && (!effect || apply(*effect));
+    ReplaceSource(image.release());
+    return done && GetImage(kSourceImage) ? 1 : 0;
 }
 
 int CComLogo::Render() {
-    if (!dirty_) return 0;
-    if (!RenderFill()) return 0;
-    if (outline_) {
-        dDirectImage* outlined = outline_->Apply(GetImage(kSourceImage));
-        if (!outlined) return 0;
-        ReplaceSource(outlined);
-    }
-    if (effect_) {
-        dDirectImage* finished = effect_->Apply(GetImage(kSourceImage));
-        if (!finished) return 0;
-        ReplaceSource(finished);
-    }
+    // A change made while the stages run marks the logo dirty again for the next draw.
+    if (!dirty_ || rendering_) return 0;
+    rendering_ = true;
     dirty_ = 0;
-    return 1;
+    const int rendered = RenderStages();
+    if (!rendered) dirty_ = 1;
+    rendering_ = false;
+    return rendered;
 }
 
 void CComLogo::RebuildDisplay() {
@@ -326,6 +338,10 @@ bool CComLogo::SetQuad(const CComQuad& quad) {
 void CComLogo::CompositeOnto(CComDib& target, int32_t dx, int32_t dy, int32_t w, int32_t h,
                              int32_t sx, int32_t sy) const {
     // Rendering is a cache of the parts: drawing fills it in when a change emptied it.
+    // A repaint that comes while the logo renders (its progress lets the program handle
+    // events) leaves it out: the drawing the render was started for composites it next,
+    // over the same canvas, and must not find an older logo there.
+    if (rendering_) return;
     auto* self = const_cast<CComLogo*>(this);
     if (self->Render() == 1) self->ReplaceDisplayImage(nullptr);
     if (!GetImage(kDisplayImage)) self->RebuildDisplay();

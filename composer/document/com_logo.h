@@ -86,8 +86,10 @@ class CComLogo : public CComDib {
 
   private:
     CComLogo(const CComLogo& other);
-    /// Text, texture fill and nothing else into a new source image.
-    int RenderFill();
+    /// Text and texture fill and nothing else: a new image, null on failure.
+    static dDirectImage* RenderFill(CComLogoAlpha& mask, CComTexture& texture);
+    /// The fill, the outline and the effect in turn: 1, or 0 when a stage failed.
+    int RenderStages();
     /// Keeps the quad in step with the mask's size while the text decides it.
     void RefitQuad(int32_t old_w, int32_t old_h);
     void UpdatePads();
@@ -105,6 +107,7 @@ class CComLogo : public CComDib {
     void KeepLoadedFont(const CComQuad& quad);
 
     int32_t dirty_ = 1;
+    bool rendering_ = false;
     std::unique_ptr<CComLogoAlpha> mask_;
     std::unique_ptr<CComTexture> texture_;
     std::unique_ptr<CComLogoOutline> outline_;

@@ -1,11 +1,16 @@
 #include "composer/document/com_logo_dc.h"
 
+#include <optional>
+
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+
+#include "composer/document/logo_outline_face.h"
 
 CComLogoDC::CComLogoDC(const LOGFONT& font, int32_t character_extra)
     : font_desc_(font), character_extra_(character_extra) {}
@@ -41,14 +46,25 @@ LogoTextMetrics CComLogoDC::TextMetrics() const {
 void CComLogoDC::DrawText(QImage& target, const RECT& rect, const std::string& line,
                           int32_t format) const {
     if (!font_) return;
-    int flags = Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
-    flags |= format == kLogoAlignCentre  ? Qt::AlignHCenter
-             : format == kLogoAlignRight ? Qt::AlignRight
-                                         : Qt::AlignLeft;
+    const QString text = LogoTextToQString(line);
+    const int32_t width = metrics_->horizontalAdvance(text);
+    const int32_t box = rect.right - rect.left;
+    const int32_t x = format == kLogoAlignCentre  ? rect.left + (box - width) / 2
+                      : format == kLogoAlignRight ? rect.right - width
+                                                  : rect.left;
     QPainter painter(&target);
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
-    painter.setFont(*font_);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)),
-                     flags, LogoTextToQString(line));
+    const std::optional<QPainterPath> outline = PrivateOutline(*font_, text, width);
+    if (!outline) {
+        // A face the outlines cannot be copied from: Qt draws the line itself.
+        painter.setFont(*font_);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(x, rect.top, width, rect.bottom - rect.top),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+                         text);
+        return;
+    }
+    painter.translate(x, rect.top);
+    painter.fillPath(*outline, Qt::white);
 }

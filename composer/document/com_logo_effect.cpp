@@ -188,6 +188,11 @@ void CComLogoEffectBlur::SetLevel(int32_t level) {
     if (blur_) blur_->strength = LevelToRadius(ClampLevel(level));
 }
 
+int32_t CComLogoEffectBlur::BlurReach() const {
+    // The kinds box, triangle and near-Gaussian run one, two and three box passes.
+    return blur_ ? (std::clamp(blur_->type, 0, 2) + 1) * std::max(blur_->strength, 0) : 0;
+}
+
 void CComLogoEffectBlur::DeleteInner() {
     blur_.reset();
 }
@@ -306,8 +311,9 @@ bool CComLogoEffectShadow::IsEqual(const CComLogoEffect& other) const {
 }
 
 dSize CComLogoEffectShadow::GetExtent() const {
-    const int32_t a = GetLevel();
-    const int32_t blur = a >= 1 ? 2 * a : 0;
+    // The pad holds the moved silhouette and everything its blur spreads, so that the
+    // shadow fades out inside the logo instead of ending at the logo's edge.
+    const int32_t blur = GetLevel() >= 1 ? BlurReach() : 0;
     const int32_t x = offset_.x != 0 ? std::abs(offset_.x) + 1 : 0;
     const int32_t y = offset_.y < 0 ? -offset_.y : offset_.y > 0 ? offset_.y + 1 : 0;
     return dSize(x + blur, y + blur);

@@ -95,6 +95,8 @@ class CComLogoEffectBlur : public CComLogoEffect {
   protected:
     virtual int32_t LevelToRadius(int32_t level) const { return level * 8; }
     virtual int32_t RadiusToLevel(int32_t strength) const { return strength / 8; }
+    /// How far, in pixels, the blur spreads a pixel: every box pass reaches its radius.
+    int32_t BlurReach() const;
     void DeleteInner();
     bool Run(int32_t weight) override;
 

@@ -13,6 +13,7 @@
 #include "composer/document/com_tex_image.h"
 #include "composer/document/document_classes.h"
 #include "composer/document/mif_file.h"
+#include "composer/document/picture_file_check.h"
 #include "composer/document/undo_actions.h"
 #include "composer/progress/report_progress.h"
 #include "composer/settings/com_preferences.h"
@@ -407,9 +408,11 @@ CComDib* CComposerDoc::InsertFile(const std::filesystem::path& path, int32_t x, 
     auto image = std::make_unique<CComImage>();
     int status = 0;
     if (!image->LoadImageFile(path.c_str(), status)) {
-        // The message, then why the file could not be read.
-        show_message(kFailReadFileMessage,
-                     std::string(kFailReadFileText) + "\n" + vStatusText(status));
+        // The message, then why the file could not be read: what its bytes show when
+        // they show more than the loader's failure.
+        std::string cause = PictureFailureCause(path);
+        if (cause.empty()) cause = vStatusText(status);
+        show_message(kFailReadFileMessage, std::string(kFailReadFileText) + "\n" + cause);
         return nullptr;
     }
     image->MoveTo(x, y, centred);

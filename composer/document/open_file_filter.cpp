@@ -22,5 +22,6 @@ std::string OpenFileFilter() {
     std::string pictures = "*.bmp *.gif *.png *.xbm *.mimg";
     for (const BoundFormat& bound : kBoundFormats)
         if (vLoaderReads(bound.format)) pictures += bound.patterns;
-    return "Glyphon Files (*.mif);;Pictures (" + pictures + ");;All Files (*)";
+    return "All supported files (*.mif " + pictures + ");;Glyphon Files (*.mif);;Pictures (" +
+           pictures + ");;All Files (*)";
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
-/// "Glyphon Files (*.mif)", then the pictures of every format the loader reads now (its
-/// own formats and those whose readers are bound), then "All Files (*)", separated by ";;".
+/// "All supported files" (documents and pictures together), "Glyphon Files (*.mif)", the
+/// pictures of every format the loader reads now (its own formats and those whose readers
+/// are bound), then "All Files (*)", separated by ";;".
 std::string OpenFileFilter();

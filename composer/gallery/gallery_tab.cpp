@@ -16,14 +16,10 @@ CComGalleryTab::OtherPageFactory& other_page_factory() {
 
 CComGalleryTab::CComGalleryTab(QWidget* parent) : QTabWidget(parent) {
     setTabPosition(QTabWidget::South);
-    // All five tabs stay in view in the bar's width: narrow tabs take their titles
-    // shortened (the tool tips tell them whole) rather than hiding tabs behind arrows.
+    // All five tabs stay in view with their whole titles in the desktop's font: the tab
+    // bar asks for their full width, which the bar then keeps as its least width.
     tabBar()->setUsesScrollButtons(false);
-    tabBar()->setElideMode(Qt::ElideRight);
-    tabBar()->setStyleSheet("QTabBar::tab { padding: 2px 3px; }");
-    QFont small = tabBar()->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    tabBar()->setFont(small);
+    tabBar()->setElideMode(Qt::ElideNone);
     connect(this, &QTabWidget::currentChanged, this, [this](int index) {
         if (index >= 0 && index < count()) SetCaption(tabText(index));
     });

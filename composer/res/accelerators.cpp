@@ -22,6 +22,10 @@ const Accelerator kTable[] = {
     {QKeyCombination(kCtrl, Qt::Key_Z), ID_EDIT_UNDO},
     {QKeyCombination(kAlt, Qt::Key_Backspace), ID_EDIT_UNDO},
     {QKeyCombination(kCtrl, Qt::Key_Y), ID_EDIT_REDO},
+    // The desktop's usual keys for Redo, Save As and Exit, beside the program's own.
+    {QKeyCombination(kCtrl | kShift, Qt::Key_Z), ID_EDIT_REDO},
+    {QKeyCombination(kCtrl | kShift, Qt::Key_S), ID_FILE_SAVE_AS},
+    {QKeyCombination(kCtrl, Qt::Key_Q), ID_APP_EXIT},
     {QKeyCombination(kCtrl, Qt::Key_A), ID_EDIT_SELECT_ALL},
     {QKeyCombination(kAlt, Qt::Key_Return), ID_OBJECT_PROPERTIES},
     {QKeyCombination(kCtrl, Qt::Key_Plus), ID_ZOOM_STEP_IN},

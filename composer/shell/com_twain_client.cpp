@@ -1,6 +1,8 @@
 #include "composer/shell/com_twain_client.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QStatusBar>
 
 #include "composer/document/active_document.h"
 #include "composer/document/composer_doc.h"
@@ -29,6 +31,18 @@ void CComTwainClient::OnPasteTwain() {
     Acquire(&frame_);
 }
 
+void CComTwainClient::OnListingSources(bool started) {
+    // The search blocks the program for as long as the devices take to answer: say so.
+    if (started) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        frame_.SetStatusText(tr("Looking for scanners..."));
+        frame_.statusBar()->repaint();
+    } else {
+        frame_.SetStatusText(QString());
+        QApplication::restoreOverrideCursor();
+    }
+}
+
 void CComTwainClient::OnImage(HGLOBAL dib) {
     if (CComposerDoc* document = GetActiveDocument()) document->AddImageFromDib(dib);
     GlobalFree(dib);
@@ -44,6 +58,10 @@ void CComTwainClient::OnError(int code) {
         break;
     case kTwainEnableFailed:
         message_box_(tr("Failed to enable TWAIN data source"));
+        break;
+    case kTwainNoSource:
+        message_box_(tr("No scanner or camera was found. Connect one, switch it on and choose "
+                        "File > Acquire again."));
         break;
     default:
         message_box_(tr("Error was occurred in TWAIN."));

@@ -28,6 +28,8 @@ class CComTwainClient : public QObject, public CQarTwainClient {
   protected:
     void OnImage(HGLOBAL dib) override;
     void OnError(int code) override;
+    /// Shows "Looking for scanners..." and the wait cursor while the devices are listed.
+    void OnListingSources(bool started) override;
 
   private:
     CMainFrame& frame_;

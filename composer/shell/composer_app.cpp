@@ -8,11 +8,14 @@
 
 #include "composer/canvas/composer_view.h"
 #include "composer/dialogs/com_new_canvas_dlg.h"
+#include "composer/dialogs/file_dialog_folder.h"
 #include "composer/dialogs/install_dialogs.h"
+#include "composer/dialogs/preview_file_dialog.h"
 #include "composer/document/active_document.h"
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_paths.h"
 #include "composer/document/open_file_filter.h"
+#include "composer/document/picture_file_check.h"
 #include "composer/res/command_ids.h"
 #include "composer/settings/settings_store.h"
 #include "composer/shell/com_clipboard_formats.h"
@@ -28,10 +31,6 @@ namespace {
 
 constexpr const char* kDocumentExtension = ".mif";
 constexpr int kRecentFileCount = 8;
-
-std::filesystem::path home_folder() {
-    return QDir::homePath().toStdString();
-}
 
 bool is_document_file(const std::filesystem::path& path) {
     std::string extension = path.extension().string();
@@ -109,25 +108,32 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
             return std::pair(dialog.GetWidth(), dialog.GetHeight());
         });
     // The bars plug into the frame here, before it restores their stored layout.
-    PlugComposerBars(*frame_, *document_, router_);
+    PlugComposerBars(*frame_, *document_, router_,
+                     [this](const std::filesystem::path& path) { OpenDocumentFile(path); });
     if (!frame_->OnCreate()) return false;
     view_->SetHooks(CanvasHooks(*frame_, router_));
     InstallComposerDialogs(
         *frame_, {frame_, frame_, [this]() -> platform::MessageTarget* { return view_; }});
     frame_->SetCloseCheck([this] { return document_->CanCloseFrame(); });
+    frame_->SetModifiedSource([this] { return document_->GetUndoManager().IsModified(); });
     if (!prompts_.message)
         SetPrompts(ComposerAppPrompts{
             [this](const std::filesystem::path& folder) -> std::optional<std::filesystem::path> {
-                const QString chosen = QFileDialog::getOpenFileName(
-                    frame_, QObject::tr("Open"), QString::fromStdString(folder.string()),
-                    QString::fromStdString(OpenFileFilter()));
-                if (chosen.isEmpty()) return std::nullopt;
-                return chosen.toStdString();
+                CQarPreviewFileDialog dialog(true, QString(), QString(),
+                                             QString::fromStdString(OpenFileFilter()), frame_);
+                dialog.setWindowTitle(QObject::tr("Open"));
+                dialog.setDirectory(QString::fromStdString(folder.string()));
+                if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                    return std::nullopt;
+                return dialog.selectedFiles().front().toStdString();
             },
             [this](const std::string& title) -> std::optional<std::filesystem::path> {
                 QString chosen = QFileDialog::getSaveFileName(
                     frame_, QObject::tr("Save As"),
-                    QString::fromStdString(SuggestedSaveName(title)), "Glyphon Files (*.mif)");
+                    QDir(FileDialogFolder())
+                        .filePath(QString::fromStdString(SuggestedSaveName(title))),
+                    "Glyphon Files (*.mif)");
+                RememberFileDialogFolder(chosen);
                 if (chosen.isEmpty()) return std::nullopt;
                 if (!chosen.endsWith(kDocumentExtension, Qt::CaseInsensitive))
                     chosen += kDocumentExtension;
@@ -255,8 +261,9 @@ bool CComposerApp::new_document() {
 }
 
 void CComposerApp::OnFileOpen() {
-    const std::filesystem::path start = home_folder();
+    const std::filesystem::path start = FileDialogFolder().toStdString();
     const auto chosen = prompts_.open_path ? prompts_.open_path(start) : std::nullopt;
+    if (chosen) RememberFileDialogFolder(QString::fromStdString(chosen->string()));
     const std::filesystem::path folder = chosen ? chosen->parent_path() : start;
     WriteRegistryString(GetAppRegistryKey() + "\\File", "Open Directory", folder.string());
     if (chosen) OpenDocumentFile(*chosen);
@@ -267,6 +274,12 @@ bool CComposerApp::OpenDocumentFile(const std::filesystem::path& path) {
         report_failure(QObject::tr("Cannot open %1."), path, problem);
         return false;
     }
+    // A file named as a document that holds something else is not read as one.
+    if (is_document_file(path))
+        if (const std::string cause = PictureFailureCause(path); !cause.empty()) {
+            report_failure(QObject::tr("Cannot open %1."), path, cause);
+            return false;
+        }
     if (!document_->SaveModified()) return false;
     // The file is read into a document of its own: one that cannot be read leaves the
     // window with what it showed.
@@ -299,6 +312,10 @@ bool CComposerApp::OpenDocumentFile(const std::filesystem::path& path) {
     take_document(std::move(incoming));
     recent_files_.Add(path);
     initial_update();
+    if (JpegEndsEarly(path) && prompts_.message)
+        prompts_.message(QObject::tr("%1 is damaged: its picture data ends early, so the "
+                                     "missing part of the picture shows grey.")
+                             .arg(QString::fromStdString(path.filename().string())));
     return true;
 }
 

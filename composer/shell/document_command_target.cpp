@@ -9,6 +9,7 @@
 
 #include "composer/dialogs/com_align_dlg.h"
 #include "composer/dialogs/com_wizard_dialog.h"
+#include "composer/dialogs/file_dialog_folder.h"
 #include "composer/dialogs/install_dialogs.h"
 #include "composer/dialogs/preview_file_dialog.h"
 #include "platform/application_title.h"
@@ -39,7 +40,7 @@ ComCommandHooks DefaultCommandHooks(QWidget* parent) {
     ComCommandHooks hooks;
     hooks.save_file = [parent](int, const std::string& title,
                                bool with_document) -> std::optional<std::filesystem::path> {
-        QFileDialog dialog(parent, QString::fromStdString(title), QString(),
+        QFileDialog dialog(parent, QString::fromStdString(title), FileDialogFolder(),
                            save_filter(with_document));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         const QString first_image = save_filter(false).section(QStringLiteral(";;"), 0, 0);
@@ -52,13 +53,14 @@ ComCommandHooks DefaultCommandHooks(QWidget* parent) {
             [&dialog](const QString& filter) { dialog.setDefaultSuffix(filter_suffix(filter)); });
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
+        RememberFileDialogFolder(dialog.selectedFiles().front());
         return dialog.selectedFiles().front().toStdString();
     };
     hooks.paste_file = [parent](const std::string& folder,
                                 bool preview) -> std::optional<ComPasteFileChoice> {
         CQarPreviewFileDialog dialog(true, QString(), QString(), QString(), parent);
         dialog.setWindowTitle(QObject::tr("Paste File"));
-        if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder));
+        dialog.setDirectory(folder.empty() ? FileDialogFolder() : QString::fromStdString(folder));
         dialog.SetShowPreview(preview);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;

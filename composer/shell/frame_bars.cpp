@@ -91,15 +91,19 @@ void plug_picture_tools(CMainFrame& frame) {
 
 } // namespace
 
-void PlugComposerBars(CMainFrame& frame, CComposerDoc& document, platform::CommandRouter& router) {
+void PlugComposerBars(CMainFrame& frame, CComposerDoc& document, platform::CommandRouter& router,
+                      std::function<void(const std::filesystem::path&)> open_file) {
     auto* palette = new CComColorPaletteBar;
     frame.PlugBar(FrameBar::ColorPalette, palette, palette->windowTitle());
     connect_effects(frame, palette);
     plug_picture_tools(frame);
     auto* effects = new CComEffectPaletteBar;
     frame.PlugBar(FrameBar::EffectPalette, effects, effects->windowTitle());
-    CComContentsPage::SetListFactory(
-        [](QWidget* parent) -> ComContentsList* { return new CComContentsWnd(parent); });
+    CComContentsPage::SetListFactory([open_file](QWidget* parent) -> ComContentsList* {
+        ContentsServices services = ContentsServices::Desktop();
+        services.open_in_program = [open_file](const std::string& path) { open_file(path); };
+        return new CComContentsWnd(parent, std::move(services));
+    });
     CComGalleryTab::SetOtherPageFactory(
         [](QWidget* parent) -> QWidget* { return new CComContentsPage(parent); });
     auto* gallery = new CComGalleryBar;

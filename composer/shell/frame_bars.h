@@ -5,13 +5,18 @@
 // scanning command.
 // Also tells the canvas and the effect operations what they need of the frame and its bars.
 
+#include <filesystem>
+#include <functional>
+
 #include "composer/canvas/composer_view.h"
 #include "platform/command_router.h"
 
 class CComposerDoc;
 class CMainFrame;
 
-void PlugComposerBars(CMainFrame& frame, CComposerDoc& document, platform::CommandRouter& router);
+/// `open_file` opens a picture or document in the program, for the contents browser.
+void PlugComposerBars(CMainFrame& frame, CComposerDoc& document, platform::CommandRouter& router,
+                      std::function<void(const std::filesystem::path&)> open_file);
 
 /// The frame's status panes, the tool panes' states, the gallery's page, the Crop bar's
 /// fuzziness, the Paint Tool bar's settings and the palette's colours for the canvas.

@@ -1,5 +1,6 @@
 #include "composer/shell/main_frame.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -123,6 +124,25 @@ constexpr CommandText kTexts[] = {
     {ID_APP_ABOUT, "&About Glyphon Designer..."},
 };
 
+/// Commands that also take the keys the desktop's key scheme binds to the same action.
+constexpr std::pair<uint32_t, QKeySequence::StandardKey> kDesktopKeys[] = {
+    {ID_EDIT_REDO, QKeySequence::Redo},
+    {ID_FILE_SAVE_AS, QKeySequence::SaveAs},
+    {ID_APP_EXIT, QKeySequence::Quit},
+};
+
+/// Adds the desktop's keys for command `id` that `keys` lacks and the accelerator table
+/// does not give to another command.
+void add_desktop_keys(uint32_t id, QList<QKeySequence>& keys) {
+    for (const auto& [command, standard] : kDesktopKeys) {
+        if (command != id) continue;
+        for (const QKeySequence& key : QKeySequence::keyBindings(standard)) {
+            const uint32_t taken = key.count() == 1 ? AcceleratorCommand(key[0]) : 0;
+            if (!keys.contains(key) && (taken == 0 || taken == id)) keys.append(key);
+        }
+    }
+}
+
 QString command_text(uint32_t id) {
     for (const CommandText& entry : kTexts)
         if (entry.id == id) return QString::fromUtf8(entry.text);
@@ -145,6 +165,10 @@ CMainFrame::CMainFrame(platform::CommandRouter& router, QWidget* parent)
     message_box_ = [this](const QString& text) {
         QMessageBox::information(this, QString::fromStdString(platform::ApplicationTitle()), text);
     };
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (modified_) setWindowModified(modified_());
+        });
     on_message(WM_COM_PROGRESS, [this](WPARAM w, LPARAM l) { return OnProgress(w, l); });
     on_message(WM_COM_SHOWTOOLPANE, [this](WPARAM w, LPARAM) { return OnShowToolPane(w); });
     on_message(WM_COM_TOOLPANECLOSED, [this](WPARAM, LPARAM) {
@@ -188,6 +212,7 @@ QAction* CMainFrame::add_command(QMenu* menu, uint32_t id, const QString& text) 
     QList<QKeySequence> keys;
     for (const Accelerator& entry : MainAccelerators())
         if (entry.id == id) keys.append(QKeySequence(entry.key));
+    add_desktop_keys(id, keys);
     // A menu shows the first key: the Ctrl one that users know (Ctrl+X before Shift+Del).
     std::stable_partition(keys.begin(), keys.end(), [](const QKeySequence& key) {
         return key[0].keyboardModifiers() == Qt::ControlModifier;
@@ -328,11 +353,10 @@ QDockWidget* CMainFrame::PlugBar(FrameBar bar, QWidget* contents, const QString&
         addDockWidget(area, dock);
         return dock;
     }
-    // The tool bars only float, and start hidden.
-    dock->setAllowedAreas(Qt::NoDockWidgetArea);
-    addDockWidget(Qt::TopDockWidgetArea, dock);
-    dock->setFloating(true);
-    dock->move(bar == FrameBar::ColorPalette ? QPoint(100, 350) : QPoint(100, 100));
+    // The tool bars start hidden, docked side by side below the canvas, where they cover
+    // none of it (new objects land at its top left). The user may float them or move them
+    // to any side; the stored layout keeps that.
+    addDockWidget(Qt::BottomDockWidgetArea, dock, Qt::Horizontal);
     dock->hide();
     return dock;
 }
@@ -504,7 +528,16 @@ void CMainFrame::SetRecentFiles(const std::vector<std::string>& paths) {
 }
 
 void CMainFrame::UpdateTitle(const std::string& document_title) {
-    setWindowTitle(QString::fromStdString(document_title + " - " + platform::ApplicationTitle()));
+    // "[*]" shows as "*" while the window is marked modified, and as nothing otherwise; a
+    // "[*]" in the document's own name is doubled, which Qt shows as it stands.
+    QString name = QString::fromStdString(document_title);
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(name + "[*] - " + QString::fromStdString(platform::ApplicationTitle()));
+    if (modified_) setWindowModified(modified_());
+}
+
+void CMainFrame::SetModifiedSource(std::function<bool()> modified) {
+    modified_ = std::move(modified);
 }
 
 void CMainFrame::SaveWindowPlacement() {

@@ -48,10 +48,10 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     /// the stored placement and layout. Makes itself the program's main window.
     bool OnCreate();
 
-    /// Puts `contents` into the place of a bar (the frame owns it from then on). The five
-    /// tool bars float, hidden, and cannot dock; the gallery docks left and the object stack
-    /// right. Bars are plugged in before `OnCreate`, which then restores the stored layout
-    /// over these defaults. Returns the bar's window.
+    /// Puts `contents` into the place of a bar (the frame owns it from then on). The gallery
+    /// docks left and the object stack right; the five tool bars start hidden, docked side by
+    /// side below the canvas. Bars are plugged in before `OnCreate`, which then restores
+    /// the stored layout over these defaults. Returns the bar's window.
     QDockWidget* PlugBar(FrameBar bar, QWidget* contents, const QString& title);
     QDockWidget* GetBar(FrameBar bar) const { return bars_[int(bar)]; }
     /// How the modeless Cross dialog is made the first time it is asked for.
@@ -105,6 +105,9 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     QToolBar* ImageToolBar() const { return image_bar_; }
     /// The window title: the document's title and the program's.
     void UpdateTitle(const std::string& document_title);
+    /// Whether the document has unsaved changes: the title marks them, checked each time
+    /// the program waits for input.
+    void SetModifiedSource(std::function<bool()> modified);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -159,4 +162,5 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     bool placement_restored_ = false;
     std::function<void(const QString&)> message_box_;
     std::function<bool()> close_check_;
+    std::function<bool()> modified_;
 };

@@ -112,46 +112,142 @@ template <int Mode> QUOR_AVX2 inline __m256i packed_step(__m256i d, __m256i s, c
     }
 }
 
+// Multiply and overlay of the packed arithmetic with the four channels of eight pixels in
+// two vectors of 16-bit lanes, half the lanes of a channel at a time in 32 bits:
+// - div255_mmx(p) = ((p + 127) >> 1) x 514 >> 16, a high multiply once (p + 127) >> 1 fits
+//   in 16 bits. For overlay p = (2s - 255) t with t <= 128, and (p + 127) >> 1 is
+//   t (s - 128) + ((t + 127) >> 1), which does.
+// - Multiply divides q k (q <= 255) by A': floor(q f / 65536) with f = trunc(65536 k / A') + 1
+//   (the factor of the normal mode's vector kernel, exact for factors up to 255, below 65536
+//   while k < A'), and q itself where k = A'.
+// - Overlay's (q k inv) >> 16 is a signed high multiply while inv fits in 15 bits (A' >= 3);
+//   a block with a smaller A' takes the 32-bit lanes.
+
+QUOR_AVX2 inline __m256i set16(int v) {
+    return _mm256_set1_epi16(short(v));
+}
+
+// Each pixel's lane value (below 65536) in its four channel lanes, in the order that
+// unpacking bytes to words leaves the pixels: 0, 1 | 4, 5 and 2, 3 | 6, 7.
+struct Spread {
+    __m256i low, high;
+};
+
+QUOR_AVX2 inline Spread spread(__m256i v) {
+    const __m256i pairs = _mm256_or_si256(v, _mm256_slli_epi32(v, 16));
+    return {_mm256_unpacklo_epi32(pairs, pairs), _mm256_unpackhi_epi32(pairs, pairs)};
+}
+
+// k_or_whole: for multiply the lanes where k = A' (all ones), for overlay the weight k.
+template <int Mode>
+QUOR_AVX2 inline __m256i packed_words(__m256i d, __m256i s, __m256i k_or_whole, __m256i factor) {
+    if constexpr (Mode == dJMultiply) {
+        const __m256i p = _mm256_mullo_epi16(d, _mm256_sub_epi16(set16(255), s));
+        const __m256i q =
+            _mm256_mulhi_epu16(_mm256_srli_epi16(_mm256_add_epi16(p, set16(127)), 1), set16(514));
+        const __m256i term = _mm256_blendv_epi8(_mm256_mulhi_epu16(q, factor), q, k_or_whole);
+        return _mm256_subs_epu16(d, term);
+    } else {
+        static_assert(Mode == dJOverlay);
+        const __m256i high = _mm256_cmpgt_epi16(d, set16(128));
+        const __m256i t = _mm256_blendv_epi8(d, _mm256_sub_epi16(set16(255), d), high);
+        const __m256i h = _mm256_add_epi16(_mm256_mullo_epi16(t, _mm256_sub_epi16(s, set16(128))),
+                                           _mm256_srli_epi16(_mm256_add_epi16(t, set16(127)), 1));
+        const __m256i q = _mm256_mulhi_epi16(h, set16(514));
+        return _mm256_add_epi16(d, _mm256_mulhi_epi16(_mm256_mullo_epi16(q, k_or_whole), factor));
+    }
+}
+
+// The colour bytes of eight pixels (alpha bytes 0); false when the block needs 32-bit lanes.
+template <int Mode>
+QUOR_AVX2 inline bool packed_pixels(__m256i d, __m256i s, const Lanes& l, __m256i alpha,
+                                    __m256i& colour) {
+    __m256i factor;
+    if constexpr (Mode == dJMultiply) {
+        factor = _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_div_ps(
+                                      _mm256_cvtepi32_ps(_mm256_slli_epi32(l.k, 16)), l.new_alpha)),
+                                  set(1));
+    } else {
+        const __m256i used = _mm256_cmpgt_epi32(l.k, _mm256_setzero_si256());
+        if (!_mm256_testz_si256(_mm256_cmpgt_epi32(l.inv, set(32767)), used)) return false;
+        factor = l.inv;
+    }
+    // Multiply reads the lanes where k = A', overlay the weight itself.
+    const Spread f = spread(factor);
+    Spread k_or_whole;
+    if constexpr (Mode == dJMultiply) {
+        const __m256i whole = _mm256_cmpeq_epi32(l.k, alpha);
+        k_or_whole = {_mm256_unpacklo_epi32(whole, whole), _mm256_unpackhi_epi32(whole, whole)};
+    } else {
+        k_or_whole = spread(l.k);
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low = packed_words<Mode>(_mm256_unpacklo_epi8(d, zero),
+                                           _mm256_unpacklo_epi8(s, zero), k_or_whole.low, f.low);
+    const __m256i high = packed_words<Mode>(_mm256_unpackhi_epi8(d, zero),
+                                            _mm256_unpackhi_epi8(s, zero), k_or_whole.high, f.high);
+    colour = _mm256_and_si256(_mm256_packus_epi16(low, high), set(0x00FFFFFF));
+    return true;
+}
+
+// The colour bytes of eight pixels in 32-bit lanes, each channel in its own pass, written
+// out with constant shifts so that their independent divisions overlap.
 template <int Mode, bool Mmx>
-QUOR_AVX2 int32_t mode_row(uint32_t* dst, const uint32_t* src, int32_t count, int opacity,
-                           int sub_type) {
+QUOR_AVX2 inline __m256i channels32(__m256i d, __m256i s, const Lanes& l) {
+    const __m256i byte = set(0xFF);
+    const auto channel = [&](auto shift) QUOR_AVX2 {
+        const __m256i dc = _mm256_and_si256(_mm256_srli_epi32(d, shift()), byte);
+        const __m256i sc = _mm256_and_si256(_mm256_srli_epi32(s, shift()), byte);
+        __m256i r;
+        if constexpr (Mmx)
+            r = packed_step<Mode>(dc, sc, l);
+        else
+            r = plain_step<Mode>(dc, sc, l);
+        return _mm256_slli_epi32(_mm256_and_si256(r, byte), shift());
+    };
+    return _mm256_or_si256(_mm256_or_si256(channel(std::integral_constant<int, 0>{}),
+                                           channel(std::integral_constant<int, 8>{})),
+                           channel(std::integral_constant<int, 16>{}));
+}
+
+template <int Mode, bool Mmx, bool FullOpacity>
+QUOR_AVX2 int32_t mode_row_at(uint32_t* dst, const uint32_t* src, int32_t count, int opacity,
+                              int sub_type) {
     constexpr bool uses_inverse =
         Mmx && (Mode == dJOverlay || Mode == dJSoftLight || Mode == dJHardLight);
-    const __m256i op = set(opacity), byte = set(0xFF);
+    const __m256i op = set(opacity);
     int32_t i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i s = load(src + i), d = load(dst + i);
         const __m256i a = _mm256_srli_epi32(d, 24);
         Lanes l;
-        l.k = weight<Mmx, false>(s, op);
+        l.k = weight<Mmx, FullOpacity>(s, op);
         const __m256i alpha = new_alpha<Mmx>(a, l.k);
         l.new_alpha = _mm256_cvtepi32_ps(alpha);
         if constexpr (uses_inverse)
             l.inv =
                 trunc_div(_mm256_add_epi32(_mm256_srli_epi32(alpha, 1), set(65536)), l.new_alpha);
-        // The three channels written out with constant shifts, so that their independent
-        // divisions overlap.
-        const auto channel = [&](auto shift) QUOR_AVX2 {
-            const __m256i dc = _mm256_and_si256(_mm256_srli_epi32(d, shift()), byte);
-            const __m256i sc = _mm256_and_si256(_mm256_srli_epi32(s, shift()), byte);
-            __m256i r;
-            if constexpr (Mmx)
-                r = packed_step<Mode>(dc, sc, l);
-            else
-                r = plain_step<Mode>(dc, sc, l);
-            return _mm256_slli_epi32(_mm256_and_si256(r, byte), shift());
-        };
-        const __m256i blue = channel(std::integral_constant<int, 0>{});
-        const __m256i green = channel(std::integral_constant<int, 8>{});
-        const __m256i red = channel(std::integral_constant<int, 16>{});
-        __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(alpha, 24), blue),
-                                      _mm256_or_si256(green, red));
+        __m256i colour;
+        if constexpr (Mmx && (Mode == dJMultiply || Mode == dJOverlay)) {
+            if (!packed_pixels<Mode>(d, s, l, alpha, colour))
+                colour = channels32<Mode, Mmx>(d, s, l);
+        } else {
+            colour = channels32<Mode, Mmx>(d, s, l);
+        }
+        __m256i out = _mm256_or_si256(_mm256_slli_epi32(alpha, 24), colour);
         out = _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(l.k, _mm256_setzero_si256()));
         // The copy onto a transparent pixel always takes the plain weight.
-        const __m256i kp = Mmx && sub_type == 2 ? weight<false, false>(s, op) : l.k;
+        const __m256i kp = Mmx && sub_type == 2 ? weight<false, FullOpacity>(s, op) : l.k;
         store(dst + i, apply_sub_type(out, d, s, a, kp, sub_type));
     }
     return i;
+}
+
+// At full opacity the weight is the source's alpha in both roundings.
+template <int Mode, bool Mmx>
+int32_t mode_row(uint32_t* dst, const uint32_t* src, int32_t count, int opacity, int sub_type) {
+    if (opacity == 255) return mode_row_at<Mode, Mmx, true>(dst, src, count, opacity, sub_type);
+    return mode_row_at<Mode, Mmx, false>(dst, src, count, opacity, sub_type);
 }
 
 // Colour (mode 10) and luminosity (11) in double precision, four pixels per vector, with the

@@ -14,6 +14,7 @@
 #include "core/model/operation_frame.h"
 #include "core/parallel/row_bands.h"
 #include "effects/band_progress.h"
+#include "effects/blur_stream.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ class BlurKernel {
 
     Kind kind() const { return kind_; }
     int radius() const { return radius_; }
+    /// The kernel as the streamed blur takes it (not for an empty kernel).
+    dBlurAxis axis() const { return {radius_, kind_ == Taps ? weights() : nullptr, divisor()}; }
     /// The divisor: a norm below 1 counts as 1.
     long long divisor() const { return std::max(1LL, norm_); }
     const int* weights() const { return weights_.as<int>(); }
@@ -457,6 +460,16 @@ int blur(dDirectImage* image, int rx, int ry, dBlurType type, bool alpha_only) {
     BlurKernel row_kernel, column_kernel;
     if (!row_kernel.init(rx, type) || !column_kernel.init(ry, type))
         return image->set_error(dErrNoMemory);
+    // Without a monitor nothing can stop the blur halfway, and small kernels stream through
+    // the cache instead of a temporary image.
+    if (!progress.active() && W > 0 && H > 0 && row_kernel.kind() != BlurKernel::Empty &&
+        column_kernel.kind() != BlurKernel::Empty &&
+        dBlurStreamFits(row_kernel.axis(), column_kernel.axis())) {
+        if (int rc = dBlurStreamed(image, row_kernel.axis(), column_kernel.axis(), alpha_only))
+            return image->set_error(rc);
+        progress.finish();
+        return dOk;
+    }
     dDirectImage temporary;
     if (int rc = temporary.set_dimension(W, H, nullptr)) return image->set_error(rc);
     // Work memory is tried once before the image is touched.

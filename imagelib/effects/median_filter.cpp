@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -92,9 +93,24 @@ template <class T> inline void order(T& a, T& b) {
     a = lo, b = hi;
 }
 
-// The comparators of a sorting network for n inputs, pruned to those that decide output k:
-// Batcher's odd-even merge sort over the next power of two, whose padding places never move
-// (they would hold the largest values) and so are left out.
+// A comparator of which only one output is read later takes only the minimum (Use 1) or the
+// maximum (Use 2) and leaves the other place as it was.
+template <int Use, class T> inline void exchange(T& a, T& b) {
+    if constexpr (Use == 3) {
+        order(a, b);
+    } else if constexpr (Use == 1) {
+        a = a < b ? a : b;
+    } else {
+        static_assert(Use == 2);
+        b = a < b ? b : a;
+    }
+}
+
+// The comparators of a sorting network for n inputs, pruned to those that decide outputs
+// first .. last: Batcher's odd-even merge sort over the next power of two, whose padding
+// places never move (they would hold the largest values) and so are left out. Inputs that
+// come in sorted runs of sorted_runs places (a power of two) skip the merges that make them. use[c]
+// tells which of a comparator's outputs are read later (1 the minimum, 2 the maximum, 3 both).
 struct Comparators {
     static constexpr int kMaxInputs = 49;
     // Batcher's network of 64 inputs has 543 comparators.
@@ -102,52 +118,113 @@ struct Comparators {
 
     uint8_t a[kMaxComparators] = {};
     uint8_t b[kMaxComparators] = {};
+    uint8_t use[kMaxComparators] = {};
     int count = 0;
 
     constexpr void add(int i, int j) { a[count] = uint8_t(i), b[count] = uint8_t(j), ++count; }
 };
 
-constexpr Comparators selection_network(int n, int k) {
+constexpr Comparators selection_network(int n, int first, int last, int sorted_runs = 1) {
     Comparators net;
     int size = 1;
     while (size < n)
         size <<= 1;
-    for (int p = 1; p < size; p <<= 1)
+    for (int p = sorted_runs; p < size; p <<= 1)
         for (int q = p; q >= 1; q >>= 1)
             for (int j = q % p; j + q < size; j += 2 * q)
                 for (int i = 0; i < std::min(q, size - j - q); ++i)
                     if ((i + j) / (2 * p) == (i + j + q) / (2 * p) && i + j + q < n)
                         net.add(i + j, i + j + q);
-    // Walking back from output k keeps only the comparators that can reach it.
+    // Walking back from the outputs keeps only the comparators that can reach them.
     // The kept ones gather at the end, behind the place being read.
-    uint64_t needed = uint64_t(1) << k;
-    int first = net.count;
+    uint64_t needed = 0;
+    for (int k = first; k <= last; ++k)
+        needed |= uint64_t(1) << k;
+    int kept = net.count;
     for (int c = net.count - 1; c >= 0; --c) {
-        const uint64_t pair = uint64_t(1) << net.a[c] | uint64_t(1) << net.b[c];
-        if (!(needed & pair)) continue;
-        needed |= pair;
-        --first;
-        net.a[first] = net.a[c], net.b[first] = net.b[c];
+        const uint64_t a = uint64_t(1) << net.a[c], b = uint64_t(1) << net.b[c];
+        if (!(needed & (a | b))) continue;
+        --kept;
+        net.use[kept] = uint8_t((needed & a ? 1 : 0) | (needed & b ? 2 : 0));
+        needed |= a | b;
+        net.a[kept] = net.a[c], net.b[kept] = net.b[c];
     }
-    for (int c = first; c < net.count; ++c)
-        net.a[c - first] = net.a[c], net.b[c - first] = net.b[c];
-    net.count -= first;
+    for (int c = kept; c < net.count; ++c)
+        net.a[c - kept] = net.a[c], net.b[c - kept] = net.b[c], net.use[c - kept] = net.use[c];
+    net.count -= kept;
     return net;
 }
 
-// The network of the medians of 9 and of 25 (3 x 3 and 5 x 5 windows) written out at
-// compile time, so that the inputs stay in registers instead of being indexed in memory.
-template <int N> constexpr Comparators kMedianNetwork = selection_network(N, N / 2);
+constexpr Comparators selection_network(int n, int k) {
+    return selection_network(n, k, k);
+}
 
-template <int N, size_t... C> inline void run_median_network(Lanes* v, std::index_sequence<C...>) {
-    (order(v[kMedianNetwork<N>.a[C]], v[kMedianNetwork<N>.b[C]]), ...);
+// The networks written out at compile time, so that the inputs stay in registers instead of
+// being indexed in memory: the medians of 9 and of 25 (3 x 3 and 5 x 5 windows); for two
+// 5 x 5 windows one above the other, a sort of the four values each column shares and
+// ranks 7 to 12 of the 20 shared values, given as five sorted columns; and a sort of 5. Each
+// window has 5 values of its own; at least 7 of the 12 values below its median and 7 of the
+// 12 above are shared ones, so the 7 smallest and the 7 largest shared values lie on either
+// side of it, and its median is the 6th smallest of the shared ranks 7 .. 12 and its own 5.
+template <int N> constexpr Comparators kMedianNetwork = selection_network(N, N / 2);
+constexpr Comparators kSort4 = selection_network(4, 0, 3);
+constexpr Comparators kShared20 = selection_network(20, 7, 12, 4);
+constexpr Comparators kSort5 = selection_network(5, 0, 4);
+// The same for two 3 x 3 windows: they share 6 values, 2 in each column; the median of each
+// is the 4th smallest of the shared ranks 1 .. 4 and its own 3.
+constexpr Comparators kShared6 = selection_network(6, 1, 4, 2);
+constexpr Comparators kSort3 = selection_network(3, 0, 2);
+
+template <const Comparators& Net, size_t... C>
+inline void run_network(Lanes* v, std::index_sequence<C...>) {
+    (exchange<Net.use[C]>(v[Net.a[C]], v[Net.b[C]]), ...);
+}
+template <const Comparators& Net> inline void run_network(Lanes* v) {
+    run_network<Net>(v, std::make_index_sequence<Net.count>());
 }
 
 QUOR_LANES_HOT void median_network_9(Lanes* v) {
-    run_median_network<9>(v, std::make_index_sequence<kMedianNetwork<9>.count>());
+    run_network<kMedianNetwork<9>>(v);
 }
 QUOR_LANES_HOT void median_network_25(Lanes* v) {
-    run_median_network<25>(v, std::make_index_sequence<kMedianNetwork<25>.count>());
+    run_network<kMedianNetwork<25>>(v);
+}
+
+// ranks[r][x] = the r-th smallest of the four rows' pixels x, per channel, for x in 0 .. W - 1
+// (W >= 8).
+QUOR_LANES_HOT void sort_columns4(const uint32_t* const rows[4], uint32_t* const ranks[4], int W) {
+    for (int x = 0;; x += 8) {
+        x = std::min(x, W - 8); // the last block overlaps the one before
+        Lanes v[4];
+        for (int r = 0; r < 4; ++r)
+            std::memcpy(&v[r], rows[r] + x, sizeof(Lanes));
+        run_network<kSort4>(v);
+        for (int r = 0; r < 4; ++r)
+            std::memcpy(ranks[r] + x, &v[r], sizeof(Lanes));
+        if (x == W - 8) return;
+    }
+}
+
+// The medians of two 5 x 5 windows, one above the other: shared holds the 20 values of
+// their four common rows as five sorted columns of four, top and bottom the 5 of each one's
+// own row.
+QUOR_LANES_HOT void median_pair_25(Lanes* shared, const Lanes* top, const Lanes* bottom,
+                                   Lanes& top_median, Lanes& bottom_median) {
+    run_network<kShared20>(shared);
+    // With a[1..6] the shared ranks 7 .. 12 and b[0..4] the own values sorted, the 6th
+    // smallest of the eleven is the least of a[6] and of max(a[i], b[5 - i]) for i = 1 .. 5.
+    const Lanes* a = shared + 6;
+    for (const Lanes* own : {top, bottom}) {
+        Lanes b[5];
+        std::memcpy(b, own, sizeof b);
+        run_network<kSort5>(b);
+        Lanes m = a[6];
+        for (int i = 1; i <= 5; ++i) {
+            const Lanes pair = a[i] > b[5 - i] ? a[i] : b[5 - i];
+            m = pair < m ? pair : m;
+        }
+        (own == top ? top_median : bottom_median) = m;
+    }
 }
 
 // The selection network of a window: written out for the medians of 9 and 25, else run from
@@ -195,24 +272,75 @@ class SlidingMedian {
     template <class Decide> void row(int y, uint32_t* out, Decide decide) {
         const int W = src_->width(), H = src_->height();
         const int n = (left_ + right_ + 1) * (up_ + down_ + 1);
-        int from = 0;
+        int x = left_;
         if (!by_luminance_ && n <= SelectionNetwork::kMaxInputs && y - up_ >= 0 && y + down_ < H) {
             network_.build(n, n / 2);
-            int x = left_;
             for (; x + 7 + right_ < W; x += 8)
                 network_block(y, x, out);
-            const uint32_t* in = src_->pixels(y);
-            for (int i = left_; i < x; ++i)
-                out[i] = decide(with_alpha_of(out[i], in[i]), in[i]);
-            if (x > left_) {
-                slide(y, 0, left_ - 1, out, decide);
-                from = x;
-            }
         }
-        slide(y, from, W - 1, out, decide);
+        finish_row(y, x, out, decide);
+    }
+
+    /// row(y) and row(y + 1) at once where both are 5 x 5 per-channel windows inside the
+    /// image, which share four rows; false (nothing done) elsewhere.
+    template <class Decide> bool row_pair(int y, uint32_t* out, uint32_t* below, Decide decide) {
+        const int W = src_->width(), H = src_->height();
+        if (by_luminance_ || left_ != 2 || right_ != 2 || up_ != 2 || down_ != 2 || y < 2 ||
+            y + 3 >= H)
+            return false;
+        int x = 2;
+        if (W >= 12 && (ranks_ || ranks_.allocate(4 * sizeof(uint32_t) * size_t(W)))) {
+            const uint32_t* rows[4];
+            uint32_t* ranks[4];
+            for (int r = 0; r < 4; ++r) {
+                rows[r] = src_->pixels(y - 1 + r);
+                ranks[r] = ranks_.as<uint32_t>() + size_t(r) * size_t(W);
+            }
+            sort_columns4(rows, ranks, W);
+            for (; x + 9 < W; x += 8)
+                network_pair(y, x, out, below);
+        }
+        finish_row(y, x, out, decide);
+        finish_row(y + 1, x, below, decide);
+        return true;
     }
 
   private:
+    // Row y after the networks wrote pixels left .. x - 1 (none when x is left): those get
+    // their alpha and the decision, the rest slide the histograms.
+    template <class Decide> void finish_row(int y, int x, uint32_t* out, Decide decide) {
+        const uint32_t* in = src_->pixels(y);
+        for (int i = left_; i < x; ++i)
+            out[i] = decide(with_alpha_of(out[i], in[i]), in[i]);
+        int from = 0;
+        if (x > left_) {
+            slide(y, 0, left_ - 1, out, decide);
+            from = x;
+        }
+        slide(y, from, src_->width() - 1, out, decide);
+    }
+
+    // The medians of pixels x .. x + 7 of rows y and y + 1 (5 x 5 windows inside the image).
+    void network_pair(int y, int x, uint32_t* out, uint32_t* below) {
+        Lanes shared[20], top[5], bottom[5];
+        const size_t W = size_t(src_->width());
+        for (int dx = 0; dx < 5; ++dx)
+            for (int r = 0; r < 4; ++r)
+                std::memcpy(&shared[4 * dx + r], ranks_.as<uint32_t>() + r * W + (x - 2 + dx),
+                            sizeof(Lanes));
+        auto load = [&](int row, Lanes* v) {
+            const uint32_t* p = src_->pixels(row) + (x - 2);
+            for (int dx = 0; dx < 5; ++dx)
+                std::memcpy(&v[dx], p + dx, sizeof(Lanes));
+        };
+        load(y - 2, top);
+        load(y + 3, bottom);
+        Lanes a, b;
+        median_pair_25(shared, top, bottom, a, b);
+        std::memcpy(out + x, &a, sizeof(Lanes));
+        std::memcpy(below + x, &b, sizeof(Lanes));
+    }
+
     // The medians of pixels first .. last of row y by sliding histograms.
     template <class Decide> void slide(int y, int first, int last, uint32_t* out, Decide decide) {
         if (first > last) return;
@@ -285,6 +413,7 @@ class SlidingMedian {
     int y0_ = 0, y1_ = 0;
     ChannelHistogram hist_[3];
     SelectionNetwork network_;
+    dHeapBlock ranks_; // the sorted columns of a pair of rows
 };
 
 // The luminance plane of the source, needed only when ranking by luminance.
@@ -317,8 +446,12 @@ int run_window(dDirectImage* dst, const dDirectImage* src, int w, int h, dMedian
                 out_of_memory = true;
                 return;
             }
-            for (int y = y0; y < y1; ++y)
-                median->row(y, dst->pixels(y), decide);
+            for (int y = y0; y < y1; ++y) {
+                if (y + 1 < y1 && median->row_pair(y, dst->pixels(y), dst->pixels(y + 1), decide))
+                    ++y;
+                else
+                    median->row(y, dst->pixels(y), decide);
+            }
         },
         progress.active() ? &progress : nullptr);
     if (!done) return src->set_error(dErrCancelled);
@@ -359,6 +492,49 @@ QUOR_LANES_HOT void median9_bytes(const uint8_t* const v[9], uint8_t* out, int c
     }
 }
 
+// out_a[i] and out_b[i] = the medians of two 3 x 3 windows one above the other, a run of
+// lanes at a time: shared[0..5][i] are the values they share as three sorted columns of two,
+// top[0..2][i] and bottom[0..2][i] each one's own.
+QUOR_LANES_HOT void median9_pair_bytes(const uint8_t* const shared[6], const uint8_t* const top[3],
+                                       const uint8_t* const bottom[3], uint8_t* out_a,
+                                       uint8_t* out_b, int count) {
+    int i = 0;
+    for (; i + int(sizeof(Lanes)) <= count; i += int(sizeof(Lanes))) {
+        Lanes v[6];
+#pragma GCC unroll 6
+        for (int k = 0; k < 6; ++k)
+            std::memcpy(&v[k], shared[k] + i, sizeof(Lanes));
+        run_network<kShared6>(v);
+        for (int half = 0; half < 2; ++half) {
+            const uint8_t* const* own = half ? bottom : top;
+            Lanes b[3];
+#pragma GCC unroll 3
+            for (int k = 0; k < 3; ++k)
+                std::memcpy(&b[k], own[k] + i, sizeof(Lanes));
+            run_network<kSort3>(b);
+            // With v[1..4] the shared ranks 1 .. 4 and b[0..2] the own values sorted, the
+            // 4th smallest of the seven is the least of v[4] and max(v[j], b[3 - j]), j = 1 .. 3.
+            Lanes m = v[4];
+            for (int j = 1; j <= 3; ++j) {
+                const Lanes pair = v[j] > b[3 - j] ? v[j] : b[3 - j];
+                m = pair < m ? pair : m;
+            }
+            std::memcpy((half ? out_b : out_a) + i, &m, sizeof(Lanes));
+        }
+    }
+    for (; i < count; ++i)
+        for (int half = 0; half < 2; ++half) {
+            const uint8_t* const* own = half ? bottom : top;
+            uint8_t p[9];
+            for (int k = 0; k < 6; ++k)
+                p[k] = shared[k][i];
+            for (int k = 0; k < 3; ++k)
+                p[6 + k] = own[k][i];
+            median9(p);
+            (half ? out_b : out_a)[i] = p[4];
+        }
+}
+
 struct Record {
     int luma;
     uint32_t pixel;
@@ -390,6 +566,23 @@ void gather9(const uint32_t* const rows[3], int x, int W, uint32_t (&p)[9]) {
             p[3 * r + c] = rows[r][xs[c]];
 }
 
+const uint8_t* bytes(const uint32_t* p) {
+    return reinterpret_cast<const uint8_t*>(p);
+}
+
+// The per-channel medians of the first and last pixels of a row, whose windows clamp their
+// columns; rows are the window's three rows.
+void edge_medians3x3(const uint32_t* const rows[3], int W, uint32_t* out) {
+    for (int x : {0, W - 1}) {
+        uint32_t p[9];
+        gather9(rows, x, W, p);
+        const uint8_t* v[9];
+        for (int i = 0; i < 9; ++i)
+            v[i] = bytes(&p[i]);
+        median9_bytes(v, reinterpret_cast<uint8_t*>(&out[x]), 4);
+    }
+}
+
 template <class Decide>
 void median3x3_row(const dDirectImage* src, int y, uint32_t* out, dMedianType type, Decide decide) {
     const int W = src->width(), H = src->height();
@@ -416,17 +609,9 @@ void median3x3_row(const dDirectImage* src, int y, uint32_t* out, dMedianType ty
         }
         return;
     }
-    auto bytes = [](const uint32_t* p) { return reinterpret_cast<const uint8_t*>(p); };
     // The first and last columns clamp their neighbours; the columns between read them
     // directly as nine shifted runs of bytes.
-    for (int x : {0, W - 1}) {
-        uint32_t p[9];
-        gather9(rows, x, W, p);
-        const uint8_t* v[9];
-        for (int i = 0; i < 9; ++i)
-            v[i] = bytes(&p[i]);
-        median9_bytes(v, reinterpret_cast<uint8_t*>(&out[x]), 4);
-    }
+    edge_medians3x3(rows, W, out);
     if (W > 2) {
         const uint8_t* v[9];
         for (int r = 0; r < 3; ++r)
@@ -438,10 +623,89 @@ void median3x3_row(const dDirectImage* src, int y, uint32_t* out, dMedianType ty
         out[x] = decide(with_alpha_of(out[x], in[x]), in[x]);
 }
 
+// lo[i] and hi[i] = the smaller and the larger of a[i] and b[i].
+QUOR_LANES_HOT void order_bytes(const uint8_t* a, const uint8_t* b, uint8_t* lo, uint8_t* hi,
+                                int count) {
+    int i = 0;
+    for (; i + int(sizeof(Lanes)) <= count; i += int(sizeof(Lanes))) {
+        Lanes x, y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        order(x, y);
+        std::memcpy(lo + i, &x, sizeof x);
+        std::memcpy(hi + i, &y, sizeof y);
+    }
+    for (; i < count; ++i)
+        lo[i] = std::min(a[i], b[i]), hi[i] = std::max(a[i], b[i]);
+}
+
+// out[x] = with_alpha_of(out[x], in[x]) for x in 0 .. W - 1.
+QUOR_LANES_HOT void take_alpha(uint32_t* out, const uint32_t* in, int W) {
+    using Pixels = uint32_t __attribute__((vector_size(32)));
+    int x = 0;
+    for (; x + 8 <= W; x += 8) {
+        Pixels o, p;
+        std::memcpy(&o, out + x, sizeof o);
+        std::memcpy(&p, in + x, sizeof p);
+        o = (o & 0x00FFFFFFu) | (p & 0xFF000000u);
+        std::memcpy(out + x, &o, sizeof o);
+    }
+    for (; x < W; ++x)
+        out[x] = with_alpha_of(out[x], in[x]);
+}
+
+// The per-channel medians of rows y and y + 1 at once: their windows share those two rows,
+// whose values are put in order per column once. False (nothing done) for images narrower
+// than 3 pixels or when the work memory cannot be had.
+template <class Decide>
+bool median3x3_pair(const dDirectImage* src, int y, uint32_t* out, uint32_t* below,
+                    dHeapBlock& ranks, Decide decide) {
+    const int W = src->width(), H = src->height();
+    if (W < 3 || !(ranks || ranks.allocate(2 * sizeof(uint32_t) * size_t(W)))) return false;
+    const uint32_t* rows[4] = {src->pixels(std::max(0, y - 1)), src->pixels(y), src->pixels(y + 1),
+                               src->pixels(std::min(H - 1, y + 2))};
+    auto* lo = ranks.as<uint8_t>();
+    uint8_t* hi = lo + 4 * size_t(W);
+    order_bytes(bytes(rows[1]), bytes(rows[2]), lo, hi, 4 * W);
+    const uint8_t* shared[6];
+    const uint8_t *top[3], *bottom[3];
+    for (int c = 0; c < 3; ++c) {
+        shared[2 * c] = lo + 4 * c, shared[2 * c + 1] = hi + 4 * c;
+        top[c] = bytes(rows[0] + c), bottom[c] = bytes(rows[3] + c);
+    }
+    median9_pair_bytes(shared, top, bottom, reinterpret_cast<uint8_t*>(out + 1),
+                       reinterpret_cast<uint8_t*>(below + 1), 4 * (W - 2));
+    for (int r = 0; r < 2; ++r) {
+        uint32_t* o = r ? below : out;
+        edge_medians3x3(rows + r, W, o);
+        const uint32_t* in = rows[1 + r];
+        take_alpha(o, in, W);
+        if constexpr (!std::is_same_v<Decide, KeepMedian>)
+            for (int x = 0; x < W; ++x)
+                o[x] = decide(o[x], in[x]);
+    }
+    return true;
+}
+
+// Per channel, rows go in pairs within a band; each thread keeps the work memory of a pair.
 template <class Decide>
 int run_3x3(dDirectImage* dst, const dDirectImage* src, dMedianType type, int id, Decide decide) {
-    return dParallelForEachRow(src, src->monitor_arg(), id, src->height() + 1, 0, src->height(),
-                               [&](int y) { median3x3_row(src, y, dst->pixels(y), type, decide); });
+    dProgress progress(id, src->height() + 1, src->monitor_arg());
+    progress.begin();
+    auto band = [&](dHeapBlock& ranks, int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            if (type != dMedianByLuminance && y + 1 < y1 &&
+                median3x3_pair(src, y, dst->pixels(y), dst->pixels(y + 1), ranks, decide))
+                ++y;
+            else
+                median3x3_row(src, y, dst->pixels(y), type, decide);
+        }
+    };
+    if (!dParallelRowsWithScratch<dHeapBlock>(src->height(), band,
+                                              progress.active() ? &progress : nullptr))
+        return src->set_error(dErrCancelled);
+    progress.finish();
+    return dOk;
 }
 
 } // namespace

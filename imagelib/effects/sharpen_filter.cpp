@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
-#include "core/model/heap_block.h"
 #include "core/model/operation_frame.h"
 #include "core/parallel/row_bands.h"
+#include "effects/window_weights.h"
 
 namespace {
 
@@ -20,80 +21,68 @@ int check_images(const dDirectImage* dst, const dDirectImage* src) {
     return dOk;
 }
 
-uint32_t clamp_channel(float sum) {
-    return uint32_t(std::clamp(sum, 0.0f, 255.0f));
-}
-
-// Red, green and blue of the n x n window around (x, y), weighted by the row-major kernel and
-// summed in single precision from start, in the kernel's order, with finish added last;
-// neighbours beyond the edges repeat the edge. Returns the clamped channels as 0x00RRGGBB.
-uint32_t weigh_window(const dDirectImage* src, int x, int y, const float* kernel, int n,
-                      float start, float finish) {
-    const int reach = n / 2, W = src->width(), H = src->height();
-    float r = start, g = start, b = start;
-    for (int i = 0; i < n; ++i) {
-        const uint32_t* row = src->pixels(std::clamp(y + i - reach, 0, H - 1));
-        for (int j = 0; j < n; ++j) {
-            const uint32_t p = row[std::clamp(x + j - reach, 0, W - 1)];
-            const float k = *kernel++;
-            r += k * float((p >> 16) & 0xFF);
-            g += k * float((p >> 8) & 0xFF);
-            b += k * float(p & 0xFF);
+// Runs finish_row(y, out) on every row after the window's sums of the row were written into
+// out, with the progress of the operation (a step per row) on the row-band loop; each thread
+// keeps its own window rows.
+template <class FinishRow>
+int weigh_rows(const dDirectImage* dst, const dDirectImage* src, const dWindowKernel& kernel,
+               int progress_id, int total, FinishRow finish_row) {
+    dProgress progress(progress_id, total, src->monitor_arg());
+    progress.begin();
+    auto band = [&](dWindowRows& window, int y0, int y1) {
+        if (!window.started()) window.start(src, kernel);
+        for (int y = y0; y < y1; ++y) {
+            window.weigh(y, dst->pixels(y));
+            finish_row(y, dst->pixels(y));
         }
-    }
-    return clamp_channel(r + finish) << 16 | clamp_channel(g + finish) << 8 |
-           clamp_channel(b + finish);
+    };
+    if (!dParallelRowsWithScratch<dWindowRows>(src->height(), band,
+                                               progress.active() ? &progress : nullptr))
+        return src->set_error(dErrCancelled);
+    progress.finish();
+    return dOk;
 }
 
-#if defined(__SSE2__)
-// The same sums for the four pixels x .. x + 3, whose windows lie inside the image: every
-// lane adds the same products in the same order as weigh_window, so the results are equal.
-void weigh_block(const dDirectImage* src, int x, int y, const float* kernel, int n, float start,
-                 float finish, uint32_t* out) {
-    const int reach = n / 2;
-    const __m128i zero = _mm_setzero_si128();
-    __m128 acc[4];
-    for (auto& a : acc)
-        a = _mm_set1_ps(start);
-    for (int i = 0; i < n; ++i) {
-        const uint32_t* row = src->pixels(y + i - reach) + (x - reach);
-        for (int j = 0; j < n; ++j) {
-            const __m128 k = _mm_set1_ps(*kernel++);
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
-            const __m128i lo = _mm_unpacklo_epi8(bytes, zero), hi = _mm_unpackhi_epi8(bytes, zero);
-            const __m128i words[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
-                                      _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
-            for (int q = 0; q < 4; ++q)
-                acc[q] = _mm_add_ps(acc[q], _mm_mul_ps(k, _mm_cvtepi32_ps(words[q])));
-        }
-    }
-    const __m128 lo = _mm_setzero_ps(), hi = _mm_set1_ps(255.0f), bias = _mm_set1_ps(finish);
-    for (int q = 0; q < 4; ++q) {
-        const __m128 v = _mm_min_ps(_mm_max_ps(_mm_add_ps(acc[q], bias), lo), hi);
-        alignas(16) int32_t c[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(c), _mm_cvttps_epi32(v));
-        out[q] = uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | uint32_t(c[0]);
+// The unsharp mask's choice for pixels [x, W) of a row: the source pixel where red, green and
+// blue of the sharpened one (0x00RRGGBB in out) all differ from it by less than threshold,
+// else the sharpened one with the source's alpha.
+void keep_or_sharpen(const uint32_t* in, uint32_t* out, int x, int W, int threshold) {
+    for (; x < W; ++x) {
+        const uint32_t sharp = out[x];
+        auto differs = [&](int shift) {
+            return std::abs(int((sharp >> shift) & 0xFF) - int((in[x] >> shift) & 0xFF)) >=
+                   threshold;
+        };
+        const bool keep = !differs(16) && !differs(8) && !differs(0);
+        out[x] = keep ? in[x] : (in[x] & 0xFF000000u) | sharp;
     }
 }
-#endif
 
-// weigh_window for every pixel of row y, written as 0x00RRGGBB into out.
-void weigh_row(const dDirectImage* src, int y, const float* kernel, int n, float start,
-               float finish, uint32_t* out) {
-    const int reach = n / 2, W = src->width();
+#if defined(__x86_64__) || defined(__i386__)
+// keep_or_sharpen eight pixels at a time; returns where the rest begins.
+__attribute__((target("avx2"))) int keep_or_sharpen_avx2(const uint32_t* in, uint32_t* out, int W,
+                                                         int threshold) {
+    if (threshold > 255) { // no difference reaches it
+        std::memcpy(out, in, sizeof(uint32_t) * size_t(W));
+        return W;
+    }
+    const __m256i t = _mm256_set1_epi8(char(std::max(threshold, 0)));
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u)), colour = _mm256_set1_epi32(0xFFFFFF);
     int x = 0;
-#if defined(__SSE2__)
-    if (y - reach >= 0 && y + reach < src->height()) {
-        // An image narrower than the reach has no block: its row must not be overrun.
-        for (; x < std::min(reach, W); ++x)
-            out[x] = weigh_window(src, x, y, kernel, n, start, finish);
-        for (; x + 3 + reach < W; x += 4)
-            weigh_block(src, x, y, kernel, n, start, finish, out + x);
+    for (; x + 8 <= W; x += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        auto* p = reinterpret_cast<__m256i*>(out + x);
+        const __m256i s = _mm256_loadu_si256(p);
+        const __m256i d = _mm256_sub_epi8(_mm256_max_epu8(a, s), _mm256_min_epu8(a, s));
+        const __m256i reaches = _mm256_cmpeq_epi8(_mm256_max_epu8(d, t), d);
+        const __m256i keep =
+            _mm256_cmpeq_epi32(_mm256_and_si256(reaches, colour), _mm256_setzero_si256());
+        const __m256i sharp = _mm256_or_si256(_mm256_and_si256(a, alpha), s);
+        _mm256_storeu_si256(p, _mm256_blendv_epi8(sharp, a, keep));
     }
-#endif
-    for (; x < W; ++x)
-        out[x] = weigh_window(src, x, y, kernel, n, start, finish);
+    return x;
 }
+#endif
 
 } // namespace
 
@@ -102,17 +91,15 @@ int dSharpenImage(dDirectImage* dst, const dDirectImage* src, float amount) {
     if (!(amount > 0)) return src->set_error(dErrInvalidArg);
     static const float laplace[9] = {1, 1, 1, 1, -8, 1, 1, 1, 1};
     const float scale = 0.9f;
-    float kernel[9];
-    for (int i = 0; i < 9; ++i)
-        kernel[i] = (i == 4 ? 1.0f : 0.0f) - amount * laplace[i] * scale;
-    return dParallelForEachRow(src, src->monitor_arg(), dSharpenProgressId, src->height() + 1, 0,
-                               src->height(), [&](int y) {
-                                   const uint32_t* in = src->pixels(y);
-                                   uint32_t* out = dst->pixels(y);
-                                   weigh_row(src, y, kernel, 3, 0.0f, 0.5f, out);
-                                   for (int x = 0; x < src->width(); ++x)
-                                       out[x] |= in[x] & 0xFF000000u;
-                               });
+    // Every entry but the centre is 0 - amount x 1 x scale.
+    const dWindowKernel kernel{3, 1.0f - amount * laplace[4] * scale,
+                               0.0f - amount * laplace[0] * scale, 0.0f, 0.5f};
+    return weigh_rows(dst, src, kernel, dSharpenProgressId, src->height() + 1,
+                      [&](int y, uint32_t* out) {
+                          const uint32_t* in = src->pixels(y);
+                          for (int x = 0; x < src->width(); ++x)
+                              out[x] |= in[x] & 0xFF000000u;
+                      });
 }
 
 dDirectImage* dSharpenImage(const dDirectImage* src, float amount) {
@@ -124,33 +111,21 @@ int dUnsharpMaskImage(dDirectImage* dst, const dDirectImage* src, float amount, 
                       int threshold) {
     if (int rc = check_images(dst, src)) return rc;
     if (!(amount > 1) || radius < 1) return src->set_error(dErrInvalidArg);
-    // A window whose kernel cannot be addressed is memory that cannot be had.
     const long long n = 2 * static_cast<long long>(radius) + 1;
-    dHeapBlock block;
-    if (n * n > (1LL << 28) || !block.allocate(size_t(n * n) * sizeof(float)))
-        return src->set_error(dErrNoMemory);
-    auto* kernel = block.as<float>();
-    const float other = -1 / ((amount - 1) * float(n * n - 1));
-    std::fill(kernel, kernel + n * n, other);
-    kernel[n * n / 2] = amount / (amount - 1);
-
+    // A window whose kernel could not be addressed is memory that cannot be had.
+    if (n * n > (1LL << 28)) return src->set_error(dErrNoMemory);
+    const dWindowKernel kernel{int(n), amount / (amount - 1),
+                               -1 / ((amount - 1) * float(n * n - 1)), 0.5f, 0.0f};
     // The total is the row count itself, not rows + 1.
-    return dParallelForEachRow(src, src->monitor_arg(), dUnsharpMaskProgressId, src->height(), 0,
-                               src->height(), [&](int y) {
-                                   const uint32_t* in = src->pixels(y);
-                                   uint32_t* out = dst->pixels(y);
-                                   weigh_row(src, y, kernel, int(n), 0.5f, 0.0f, out);
-                                   for (int x = 0; x < src->width(); ++x) {
-                                       const uint32_t sharp = out[x];
-                                       auto differs = [&](int shift) {
-                                           return std::abs(int((sharp >> shift) & 0xFF) -
-                                                           int((in[x] >> shift) & 0xFF)) >=
-                                                  threshold;
-                                       };
-                                       const bool keep = !differs(16) && !differs(8) && !differs(0);
-                                       out[x] = keep ? in[x] : (in[x] & 0xFF000000u) | sharp;
-                                   }
-                               });
+    return weigh_rows(
+        dst, src, kernel, dUnsharpMaskProgressId, src->height(), [&](int y, uint32_t* out) {
+            int x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+            static const bool avx2 = __builtin_cpu_supports("avx2");
+            if (avx2) x = keep_or_sharpen_avx2(src->pixels(y), out, src->width(), threshold);
+#endif
+            keep_or_sharpen(src->pixels(y), out, x, src->width(), threshold);
+        });
 }
 
 dDirectImage* dUnsharpMaskImage(const dDirectImage* src, float amount, int radius, int threshold) {

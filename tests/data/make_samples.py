@@ -113,18 +113,44 @@ def pict_seeds():
 # Photo CD image pacs -------------------------------------------------------------------
 
 
-def pcd_seeds():
-    """An image pac holding Base/16 only: "PCD_IPI" at 0x800, no stored turn, and 192 x 128
-    PhotoYCC at 0x2000 (two luma rows, then a row of each chroma channel at half width)."""
-    width, height = 192, 128
-    data = bytearray(0x2000)
-    data[0x800:0x807] = b"PCD_IPI"
+# The uncompressed resolutions of an image pac: width, height and where the data starts.
+PCD_RESOLUTIONS = [(192, 128, 0x2000), (384, 256, 0xB800), (768, 512, 0x30000)]
+
+
+def photo_ycc(width, height):
+    """PhotoYCC rows of a picture: two luma rows, then a row of each chroma channel at half
+    width, for each pair of rows."""
+    data = bytearray()
     for pair in range(height // 2):
         for row in (2 * pair, 2 * pair + 1):
             data += bytes((x + row) & 255 for x in range(width))
         data += bytes(156 + (x * 64 // width) - 32 for x in range(width // 2))
         data += bytes(137 + (pair * 64 // (height // 2)) - 32 for _ in range(width // 2))
-    save("pcd", "pcd", "base16.pcd", bytes(data))
+    return data
+
+
+def pcd_pac(resolutions, turns=0):
+    """An image pac holding the first `resolutions` uncompressed resolutions: "PCD_IPI" at
+    0x800, the stored quarter turns at 0xE02, and each resolution's PhotoYCC at its offset."""
+    data = bytearray(0x2000)
+    data[0x800:0x807] = b"PCD_IPI"
+    data[0xE02] = turns
+    for width, height, offset in PCD_RESOLUTIONS[:resolutions]:
+        data += bytes(offset - len(data))
+        data += photo_ycc(width, height)
+    return bytes(data)
+
+
+def pcd_seeds():
+    """Base/16 alone, no stored turn, for the tests and the fuzz corpus; for the fuzz corpus
+    only, a pac up to Base/4 and one up to Base, each with a stored turn, so that every
+    resolution and turn has a seed."""
+    save("pcd", "pcd", "base16.pcd", pcd_pac(1))
+    for name, resolutions, turns in (("base4_turned_once.pcd", 2, 1),
+                                     ("base_turned_three_times.pcd", 3, 3),
+                                     ("base16_turned_twice.pcd", 1, 2)):
+        (FUZZ / "pcd").mkdir(parents=True, exist_ok=True)
+        (FUZZ / "pcd" / name).write_bytes(pcd_pac(resolutions, turns))
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "toolkit/twain/scan_frame.h"
@@ -22,6 +23,14 @@ constexpr size_t kReadChunk = 64 * 1024;
 
 SANE_Handle handle_of(void* device) {
     return static_cast<SANE_Handle>(device);
+}
+
+/// "vendor model" of a device; its name when it gives neither.
+std::string device_label(const SANE_Device& device) {
+    std::string label = device.vendor ? device.vendor : "";
+    if (device.model && *device.model)
+        label += (label.empty() ? "" : " ") + std::string(device.model);
+    return label.empty() ? device.name : label;
 }
 
 } // namespace
@@ -83,13 +92,27 @@ bool CQarTwainSession::OpenSourceManager(QWidget* window) {
 
 bool CQarTwainSession::list_sources() {
     sources_.clear();
+    labels_.clear();
     next_source_ = 0;
     const SANE_Device** devices = nullptr;
     if (state_ < 3 || sane_get_devices(&devices, SANE_FALSE) != SANE_STATUS_GOOD || !devices)
         return result(TWRC_FAILURE);
     for (size_t i = 0; devices[i]; ++i)
-        if (devices[i]->name) sources_.emplace_back(devices[i]->name);
+        if (devices[i]->name) {
+            sources_.emplace_back(devices[i]->name);
+            labels_.push_back(device_label(*devices[i]));
+        }
+    // Two devices of the same maker and model are told apart by their names.
+    const std::vector<std::string> plain = labels_;
+    for (size_t i = 0; i < plain.size(); ++i)
+        if (plain[i] != sources_[i] && std::count(plain.begin(), plain.end(), plain[i]) > 1)
+            labels_[i] += " (" + sources_[i] + ")";
     return result(TWRC_SUCCESS);
+}
+
+std::string CQarTwainSession::GetSourceLabel(const std::string& name) const {
+    const auto found = std::find(sources_.begin(), sources_.end(), name);
+    return found == sources_.end() ? name : labels_[size_t(found - sources_.begin())];
 }
 
 bool CQarTwainSession::open_source(const std::string& name) {
@@ -377,17 +400,29 @@ bool CQarTwainSession::OpenSourceByName(QWidget* window, const std::string& name
 }
 
 int CQarTwainSession::SelectSourceAndAcquire(QWidget* window) {
+    // The devices are listed once: a listing can take seconds, and the default source is
+    // the first of the list.
     std::vector<std::string> names;
     std::string name;
+    OnListingSources(true);
     for (bool more = GetFirstSourceName(window, &name); more; more = GetNextSourceName(&name))
         names.push_back(name);
-    std::string default_name;
-    GetDefaultSourceName(window, &default_name);
+    OnListingSources(false);
+    if (names.empty()) {
+        // A manager that would not open has said so already.
+        if (state_ >= 3) OnError(kTwainNoSource);
+        return 0;
+    }
     QWidget* parent = ResolveParent(window);
+    std::vector<std::string> labels;
+    for (const std::string& listed : names)
+        labels.push_back(GetSourceLabel(listed));
     const std::optional<std::string> chosen =
-        chooser_ ? chooser_(names, default_name, parent)
-                 : CQarTwainSourceDlg::Choose(names, default_name, parent);
-    if (chosen && OpenSourceByName(window, *chosen)) Acquire(window);
+        chooser_ ? chooser_(names, names.front(), parent)
+                 : CQarTwainSourceDlg::Choose(names, labels, names.front(), parent);
+    if (chosen && std::find(names.begin(), names.end(), *chosen) != names.end() &&
+        open_source(*chosen))
+        Acquire(window);
     return 0;
 }
 

@@ -38,6 +38,7 @@ enum TwainError : int {
     kTwainSourceFailed = 1,  ///< the source could not be opened (or was declined)
     kTwainEnableFailed = 2,  ///< the source could not be enabled
     kTwainScanFailed = 3,    ///< the source failed while scanning
+    kTwainNoSource = 4,      ///< the manager lists no source to choose
 };
 
 /// The user-interface record given to the source when it is enabled.
@@ -107,14 +108,20 @@ class CQarTwainSession {
     /// state it started in.
     bool Acquire(QWidget* window = nullptr);
 
+    /// The names are the devices' own ("test:0"); `GetSourceLabel` gives what a user
+    /// knows them by.
     bool GetFirstSourceName(QWidget* window, std::string* name);
     bool GetNextSourceName(std::string* name);
     /// The manager's default source; the state returns to what it was.
     bool GetDefaultSourceName(QWidget* window, std::string* name);
     /// Opens the source whose name equals `name` exactly; false when the list has none.
     bool OpenSourceByName(QWidget* window, const std::string& name);
-    /// Lists the sources, lets the user choose one (`SetSourceChooser`, by default the
-    /// source dialog), opens it and acquires. Returns 0.
+    /// The maker and model of a listed source ("Noname frontend-tester"), with its name
+    /// when another source has the same ones; the name itself when the device gives none.
+    std::string GetSourceLabel(const std::string& name) const;
+    /// Lists the sources once, lets the user choose one (`SetSourceChooser`, by default
+    /// the source dialog), opens it and acquires; with no source listed it reports
+    /// kTwainNoSource instead of asking. Returns 0.
     int SelectSourceAndAcquire(QWidget* window = nullptr);
     void SetSourceChooser(SourceChooser chooser) { chooser_ = std::move(chooser); }
 
@@ -129,6 +136,9 @@ class CQarTwainSession {
     virtual void OnImage(HGLOBAL dib) { GlobalFree(dib); }
     virtual void OnStateChanged(int) {}
     virtual void OnError(int) {}
+    /// Told before the sources are listed (true) and after (false): the listing may take
+    /// seconds while the devices are searched for on the network.
+    virtual void OnListingSources(bool) {}
 
   private:
     /// Reads the started frame into a bitmap: XFERDONE with the bitmap (state 7), CANCEL
@@ -149,6 +159,7 @@ class CQarTwainSession {
     void* device_ = nullptr;
     std::string source_name_;
     std::vector<std::string> sources_;
+    std::vector<std::string> labels_; ///< of sources_, in the same order
     size_t next_source_ = 0;
     SourceChooser chooser_;
     /// Carries the source's "ready" event through the event loop; gone with the session.

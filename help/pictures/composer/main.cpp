@@ -137,7 +137,9 @@ void take_pictures(WindowGrabber& grabber) {
         cross->close();
     }
 
-    CQarTwainSourceDlg scanner({"test:0", "test:1"}, "test:0", &frame);
+    CQarTwainSourceDlg scanner(
+        {"test:0", "test:1"},
+        {"Noname frontend-tester (test:0)", "Noname frontend-tester (test:1)"}, "test:0", &frame);
     scanner.show();
     grabber.SaveByHelp(scanner);
     scanner.hide();

@@ -1,5 +1,6 @@
 #include "core/io/file_primitives.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <unistd.h>
@@ -48,8 +49,10 @@ int dReadFile(FILE* file, void* buffer, int n) {
     return int(std::fread(buffer, 1, size_t(n), file));
 }
 
+// A caller's callback that answers more than it was asked is taken at what was asked, so
+// that no stream counts bytes beyond its buffer.
 int dReadFile(const dVFile& file, void* buffer, int n) {
-    return file.read(buffer, n);
+    return std::min(file.read(buffer, n), n);
 }
 
 int dWriteFile(int descriptor, const void* buffer, int n) {
@@ -77,7 +80,7 @@ int dWriteFile(FILE* file, const void* buffer, int n) {
 }
 
 int dWriteFile(const dVFile& file, const void* buffer, int n) {
-    return file.write(buffer, n);
+    return std::min(file.write(buffer, n), n);
 }
 
 long dLseekFile(int descriptor, long offset, int whence) {

@@ -1,6 +1,7 @@
 #include "core/io/input_data.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,12 +12,16 @@ int InputData::read(void* buffer, int n) {
     // A position before the start has nothing to give; answering a count there would
     // report bytes that were never copied.
     if (position_ < 0) return -1;
-    long count = std::min<long>(n, length_ - position_);
+    const long rest = length_ - position_;
+    // Far beyond the end the distance no longer fits an int: it stays negative, never
+    // wrapping into a count of bytes that were never copied.
+    if (rest < 0) return int(std::max<long>(rest, -INT_MAX));
+    const int count = int(std::min<long>(n, rest));
     if (count > 0) {
         std::memcpy(buffer, data_ + position_, size_t(count));
         position_ += count;
     }
-    return int(count);
+    return count;
 }
 
 long InputData::seek(long offset, int whence) {

@@ -1,6 +1,7 @@
 #include "core/io/output_data.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,13 +11,17 @@ OutputData::OutputData(unsigned char* data, int capacity)
 int OutputData::write(const void* buffer, int n) {
     // Before the start there is no room; writing there would land outside the buffer.
     if (position_ < 0) return -1;
-    long count = std::min<long>(n, capacity_ - position_);
+    const long room = capacity_ - position_;
+    // Far beyond the end the distance no longer fits an int: it stays negative, never
+    // wrapping into a count of bytes that were never written.
+    if (room < 0) return int(std::max<long>(room, -INT_MAX));
+    const int count = int(std::min<long>(n, room));
     if (count > 0) {
         std::memcpy(data_ + position_, buffer, size_t(count));
         written_ += count;
         position_ += count;
     }
-    return int(count);
+    return count;
 }
 
 int OutputData::flush() {

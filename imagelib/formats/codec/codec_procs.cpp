@@ -1,5 +1,6 @@
 #include "formats/codec/codec_procs.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/io/input_data.h"
@@ -124,7 +125,7 @@ long OInOutProcs::seek(long offset, int whence) const {
 }
 
 int input_data_read(void* stream, void* buffer, int length) {
-    return static_cast<InputData*>(stream)->read(buffer, length);
+    return std::min(static_cast<InputData*>(stream)->read(buffer, length), length);
 }
 
 long input_data_seek(void* stream, long offset, int whence) {
@@ -140,7 +141,7 @@ long input_data_seek_strict(void* stream, long offset, int whence) {
 }
 
 int in_out_data_read(void* stream, void* buffer, int length) {
-    return static_cast<InOutData*>(stream)->read(buffer, length);
+    return std::min(static_cast<InOutData*>(stream)->read(buffer, length), length);
 }
 
 int in_out_data_write(void* stream, const void* buffer, int length) {

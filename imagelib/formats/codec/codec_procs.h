@@ -85,14 +85,15 @@ struct OInOutProcs {
     long seek(long offset, int whence) const;
 };
 
-/// Bridges for an InputData user: read, and seek then tell (whence other than 1 and 2
-/// counts from the start). The strict seek answers -1 when the stream refuses the move.
+/// Bridges for an InputData user: read (never answering more than was asked), and seek
+/// then tell (whence other than 1 and 2 counts from the start). The strict seek answers -1
+/// when the stream refuses the move.
 int input_data_read(void* stream, void* buffer, int length);
 long input_data_seek(void* stream, long offset, int whence);
 long input_data_seek_strict(void* stream, long offset, int whence);
 
-/// Bridges for an InOutData user: read, write, and seek then tell; the seek answers -1
-/// when the stream refuses the move.
+/// Bridges for an InOutData user: read (never answering more than was asked), write, and
+/// seek then tell; the seek answers -1 when the stream refuses the move.
 int in_out_data_read(void* stream, void* buffer, int length);
 int in_out_data_write(void* stream, const void* buffer, int length);
 long in_out_data_seek(void* stream, long offset, int whence);

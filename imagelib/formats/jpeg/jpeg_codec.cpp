@@ -104,7 +104,8 @@ void source_nothing(j_decompress_ptr) {}
 boolean source_fill(j_decompress_ptr cinfo) {
     auto* src = reinterpret_cast<OJpegSource*>(cinfo->src);
     const int n = src->stream->read(src->buffer, int(sizeof src->buffer));
-    if (n < 0) ERREXIT(cinfo, JERR_FILE_READ);
+    // A count above the buffer would have libjpeg read beyond it.
+    if (n < 0 || n > int(sizeof src->buffer)) ERREXIT(cinfo, JERR_FILE_READ);
     if (n == 0) {
         WARNMS(cinfo, JWRN_JPEG_EOF);
         src->buffer[0] = 0xFF;

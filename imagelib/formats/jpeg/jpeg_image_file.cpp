@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "core/io/bytes_left.h"
 #include "core/io/stream_overloads.h"
 #include "core/model/image_info_readers.h"
 #include "formats/jpeg/jpeg_codec.h"
@@ -26,15 +27,6 @@ struct MonitorHook {
 bool monitor_hook(void* user, int total, int current) {
     auto* hook = static_cast<MonitorHook*>(user);
     return hook->file->Call_monitor(hook->id, total, current);
-}
-
-// Bytes from the stream's position to its end, or -1 when the stream cannot tell.
-long bytes_available(InputData* in) {
-    const long start = in->tell();
-    if (start < 0 || in->seek(0, 2) < 0) return -1;
-    const long end = in->tell();
-    if (in->seek(start, 0) < 0 || in->tell() != start) return -1;
-    return end >= start ? end - start : -1;
 }
 
 // A complete scan spends at least one bit on each 8 x 8 block of each component, and a
@@ -406,7 +398,7 @@ long dJPGImageFile::decode(OJpegRdr& reader, dDirectImage* image) {
 }
 
 long dJPGImageFile::read(InputData* stream) {
-    const long available = bytes_available(stream);
+    const long available = dBytesLeft(stream);
     OJpegRdr reader;
     _SJpegInfo header{};
     if (!_read_info(&reader, stream, &header)) return 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/io/bytes_left.h"
 #include "core/io/stream_overloads.h"
 #include "core/model/image.h"
 #include "formats/lzw/lzw_decoder.h"
@@ -22,16 +23,6 @@ bool read_count(InputData* stream, uint32_t* count) {
     if (stream->read(bytes, 4) < 4) return false;
     *count = load32(bytes);
     return true;
-}
-
-// The bytes left in the stream from its position, or -1 when the stream cannot tell (a
-// pipe, a caller's file without a seek). The position is kept.
-long remaining_bytes(InputData* stream) {
-    long position = stream->tell();
-    if (position < 0 || stream->seek(0, 2) < 0) return -1;
-    long end = stream->tell();
-    if (stream->seek(position, 0) < 0 || stream->tell() != position) return -1;
-    return end < position ? 0 : end - position;
 }
 
 // Reads exactly n bytes into a new block that grows only as the bytes arrive, so a count
@@ -186,7 +177,7 @@ int dImage::read(InputData* stream) {
         // of the stream sets, and a size that its data cannot justify.
         if (count < image_size) return set_error(dErrRead);
         const int wanted = int(image_size);
-        const long left = remaining_bytes(stream);
+        const long left = dBytesLeft(stream);
         if (left >= 0) {
             if (left < wanted) return set_error(dErrRead);
             if (int code = take_size(*this, info.width, info.height)) return set_error(code);

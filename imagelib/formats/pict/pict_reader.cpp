@@ -20,6 +20,19 @@ bool valid_size(int width, int height) {
     return width > 0 && height > 0 && int64_t(width) * height <= dPictMaxPixels;
 }
 
+// A frame of up to this many pixels is taken whatever the data holds.
+constexpr int64_t kFrameAllowance = int64_t(1) << 20;
+// The most pixels one byte of data can cover: eight 1-bit pixels a byte, PackBits runs
+// repeating a byte 128 times for two.
+constexpr int64_t kPixelsPerDataByte = 8 * 64;
+
+// The bytes one row of a band's pixels takes unpacked.
+int64_t direct_pixel_bytes(const dPictPixMap& map, int width) {
+    if (map.pack_type == 3) return 2 * int64_t(width);
+    if (map.pack_type == 4) return int64_t(map.component_count) * width;
+    return int64_t(std::max(map.pixel_size / 8, 1)) * width;
+}
+
 /// The built-in table of bit maps: 0 black, 1 white.
 const dPictColorTable& bit_map_table() {
     static const dPictColorTable table = {{0, 0, 0}, {0x00FF, 0x00FF, 0x00FF}};
@@ -164,7 +177,11 @@ bool dPictReader::direct_pixel_map(int opcode) {
     // Component planes are divided by the component count: only the two layouts that
     // exist are taken.
     if (map.pack_type == 4 && map.component_count != 3 && map.component_count != 4) return false;
-    if (!valid_size(width, height) || prepare(map.pixel_size, nullptr) == 0) return false;
+    if (!valid_size(width, height)) return false;
+    const int unit = map.pack_type == 3 ? 2 : 1;
+    const int64_t row_cost =
+        dPictFewestRowBytes(true, map.row_bytes, direct_pixel_bytes(map, width), unit);
+    if (!rows_fit(row_cost, height) || prepare(map.pixel_size, nullptr) == 0) return false;
     std::vector<uint32_t> pixels;
     if (!read_direct_rows(map, pixels)) return false;
     dDirectImagePtr band(new (std::nothrow) dDirectImage);
@@ -225,6 +242,11 @@ bool dPictReader::read_placement(int opcode, dPictRect& source, dPictRect& desti
     return in_.u16(size) && in_.rect(region) && in_.skip(size > 10 ? uint32_t(size - 10) : 0);
 }
 
+bool dPictReader::rows_fit(int64_t row_cost, int height) const {
+    const long left = in_.left();
+    return left < 0 || row_cost * height <= left;
+}
+
 bool dPictReader::read_index_rows(const dPictPixMap& map, std::vector<uint8_t>* indices) {
     const int width = map.bounds.width(), height = map.bounds.height();
     const size_t row_cap = dPictIndexBytes(width, map.pixel_size);
@@ -278,6 +300,11 @@ int dPictReader::prepare(int pixel_size, const dPictColorTable* table) {
     int depth = table && (pixel_size <= 8 || table->size() < 256) ? 8 : 24;
     if (!valid_size(frame_.width(), frame_.height())) return 0;
     if (!picture_) {
+        // Beyond the allowance, a frame that the data left could not cover even at the best
+        // packing is not allocated.
+        const int64_t area = int64_t(frame_.width()) * frame_.height();
+        const long left = in_.left();
+        if (left >= 0 && area > kFrameAllowance + left * kPixelsPerDataByte) return 0;
         dImagePtr made;
         if (depth == 8) {
             auto* pseudo = new (std::nothrow) dPseudoImage;
@@ -310,6 +337,9 @@ bool dPictReader::draw_indexed(const dPictPixMap& map, const dPictColorTable& ta
     if (!read_placement(opcode, source, destination)) return false;
     const int width = map.bounds.width(), height = map.bounds.height();
     if (!valid_size(width, height)) return false;
+    const int64_t row_cost = dPictFewestRowBytes(
+        map.row_bytes >= 8, map.row_bytes, int64_t(dPictIndexBytes(width, map.pixel_size)), 1);
+    if (!rows_fit(row_cost, height)) return false;
     const int depth = prepare(map.pixel_size, &table);
     if (depth == 0) return false;
     std::vector<uint8_t> indices(size_t(width) * size_t(height), 0);

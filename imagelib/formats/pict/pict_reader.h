@@ -57,6 +57,9 @@ class dPictReader {
     bool read_color_table(dPictColorTable& table);
     /// Reads the rectangles, the mode and the mask region of a band.
     bool read_placement(int opcode, dPictRect& source, dPictRect& destination);
+    /// Whether the data left can hold height rows of at least row_cost bytes each (true when
+    /// the source cannot tell its length).
+    bool rows_fit(int64_t row_cost, int height) const;
     bool read_index_rows(const dPictPixMap& map, std::vector<uint8_t>* indices);
     bool read_direct_rows(const dPictPixMap& map, std::vector<uint32_t>& pixels);
     /// Readies the picture image for a band; the depth (8 or 24) or 0 on failure.

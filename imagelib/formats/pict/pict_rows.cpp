@@ -18,6 +18,15 @@ bool dPictReadCodedRow(dPictStream& in, int row_bytes, int limit, std::vector<ui
     return in.bytes(coded.data(), taken) && in.skip(uint32_t(count - taken));
 }
 
+int64_t dPictFewestRowBytes(bool coded, int row_bytes, int64_t pixel_bytes, int unit) {
+    const int64_t run = 128 * int64_t(unit);
+    const int64_t runs = (pixel_bytes + run - 1) / run * (1 + unit);
+    if (coded) return (row_bytes > 250 ? 2 : 1) + runs;
+    // Rows as they stand may hold fewer bytes than the width needs (the rest stays 0); a
+    // huge width still costs what its bytes would take at PackBits' best.
+    return std::max<int64_t>(row_bytes, pixel_bytes / 64);
+}
+
 void dPictUnpackBits(const std::vector<uint8_t>& coded, int unit, size_t cap,
                      std::vector<uint8_t>& out) {
     out.clear();

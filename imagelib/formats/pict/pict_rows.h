@@ -13,6 +13,13 @@
 /// next row starts where it should. False when the data ended.
 bool dPictReadCodedRow(dPictStream& in, int row_bytes, int limit, std::vector<uint8_t>& coded);
 
+/// The fewest bytes of data that can carry a row of `pixel_bytes` bytes: as coded rows read
+/// by dPictReadCodedRow, its count and then runs of 128 units of `unit` bytes, each a header
+/// byte and one unit; else `row_bytes` bytes as they stand, and never less than a 64th of
+/// the pixel bytes. A band whose data holds less than its rows need cannot be whole, and is
+/// refused before anything is allocated for it.
+int64_t dPictFewestRowBytes(bool coded, int row_bytes, int64_t pixel_bytes, int unit);
+
 /// Unpacks PackBits data in units of `unit` bytes (1 or 2) into out, stopping at `cap`
 /// bytes or at the end of the data.
 void dPictUnpackBits(const std::vector<uint8_t>& coded, int unit, size_t cap,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/io/bytes_left.h"
+
 dPictRect dPictRect::intersect(const dPictRect& other) const {
     return {std::max(top, other.top), std::max(left, other.left), std::min(bottom, other.bottom),
             std::min(right, other.right)};
@@ -14,6 +16,10 @@ bool dPictStream::bytes(void* out, int n) {
     if (got > 0) count_ += got;
     if (got != n) ended_ = true;
     return !ended_;
+}
+
+long dPictStream::left() const {
+    return ended_ ? 0 : dBytesLeft(in_);
 }
 
 bool dPictStream::u8(int& value) {

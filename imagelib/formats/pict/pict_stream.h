@@ -34,6 +34,9 @@ class dPictStream {
     /// Reads and drops n bytes; a length beyond the data ends at the data's end.
     bool skip(uint32_t n);
 
+    /// The bytes the data still holds, or -1 when the source cannot tell.
+    long left() const;
+
     long count() const { return count_; }
     bool ended() const { return ended_; }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/io/bytes_left.h"
 #include "core/model/fixed_colormaps.h"
 #include "core/model/progress.h"
 #include "formats/png/png_image_file.h"
@@ -43,16 +44,6 @@ namespace {
 // Deflate never expands data by more than this factor, so a stream of n bytes cannot hold
 // more than n times this many bytes of rows.
 constexpr long long max_inflate_ratio = 1032;
-
-// Bytes from the stream's position to its end, or -1 when the stream cannot tell. The
-// position is left where it was.
-long bytes_available(InputData* in) {
-    const long start = in->tell();
-    if (start < 0 || in->seek(0, 2) < 0) return -1;
-    const long end = in->tell();
-    if (in->seek(start, 0) < 0 || in->tell() != start) return -1;
-    return end >= start ? end - start : -1;
-}
 
 uint32_t be32(const unsigned char* b) {
     return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
@@ -277,7 +268,7 @@ int dPNGImageFile::read(InputData* stream) {
     ReadState s;
     s.context.file = this;
     s.in = stream;
-    s.available = bytes_available(stream);
+    s.available = dBytesLeft(stream);
     s.image_data = idat_bytes(stream, s.available);
     s.context.allocation_limit = dPNGReadAllocationLimit(s.available);
     s.png = png_create_read_struct_2(dPNGLibraryVersion, &s.context, dPNGErrorHandler,

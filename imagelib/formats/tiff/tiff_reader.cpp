@@ -2,6 +2,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -46,8 +47,10 @@ OTiffRdr& reader_of(thandle_t handle) {
 tmsize_t read_proc(thandle_t handle, void* buffer, tmsize_t size) {
     OTiffRdr& r = reader_of(handle);
     if (size <= 0) return 0;
-    int n = r.procs.read(buffer, size > INT_MAX ? INT_MAX : int(size));
-    return n > 0 ? n : 0;
+    const int asked = size > INT_MAX ? INT_MAX : int(size);
+    const int n = r.procs.read(buffer, asked);
+    // libtiff trusts the count: one above what it asked for would have it copy beyond.
+    return n > 0 ? std::min(n, asked) : 0;
 }
 
 tmsize_t write_proc(thandle_t, void*, tmsize_t) {

@@ -27,6 +27,8 @@ class FakePage : public QWidget, public ComContentsHost {
 /// What the list asked of the desktop, in order.
 struct DesktopLog {
     std::vector<std::string> opened;
+    std::vector<std::string> in_program; ///< opened in the program itself
+    bool handler_found = true;           ///< what opening with the desktop answers
     std::vector<std::string> sounds;
     std::vector<std::vector<std::string>> started; ///< program, then its arguments
     std::vector<std::string> dragged;
@@ -40,8 +42,9 @@ struct DesktopLog {
         ContentsServices s;
         s.open_file = [this](const std::string& p) {
             opened.push_back(p);
-            return true;
+            return handler_found;
         };
+        s.open_in_program = [this](const std::string& p) { in_program.push_back(p); };
         s.start_program = [this](const std::string& p, const std::vector<std::string>& args) {
             std::vector<std::string> line{p};
             line.insert(line.end(), args.begin(), args.end());

@@ -276,6 +276,24 @@ TEST_F(ContentsWnd, DoubleClickOpensFilesButLeavesScriptsAndAppletsToTheirComman
     EXPECT_EQ(log.opened, (std::vector<std::string>{path("doc.txt"), path("run.js")}));
 }
 
+TEST_F(ContentsWnd, DoubleClickOpensPicturesAndDocumentsInTheProgramAndReportsNoHandler) {
+    writePicture(dir.path / "photo.png", 8, 8);
+    touchFile(dir.path / "card.mif");
+    touchFile(dir.path / "notes.odt");
+    show();
+    for (const char* name : {"photo.png", "card.mif", "notes.odt"})
+        QTest::mouseDClick(wnd->viewport(), Qt::LeftButton, {}, cellOf(name));
+    EXPECT_EQ(log.in_program, (std::vector<std::string>{path("photo.png"), path("card.mif")}));
+    EXPECT_EQ(log.opened, std::vector<std::string>{path("notes.odt")});
+    EXPECT_TRUE(log.stops.empty());
+
+    log.handler_found = false; // a desktop with nothing set to open the file
+    QTest::mouseDClick(wnd->viewport(), Qt::LeftButton, {}, cellOf("notes.odt"));
+    ASSERT_EQ(log.stops.size(), 1u);
+    EXPECT_TRUE(log.stops[0].startsWith("notes.odt cannot be opened"))
+        << log.stops[0].toStdString();
+}
+
 TEST_F(ContentsWnd, DeleteAsksAndRemovesOnlyWhatIsSelected) {
     touchFile(dir.path / "a.txt");
     touchFile(dir.path / "b.txt");

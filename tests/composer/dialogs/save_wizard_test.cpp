@@ -273,6 +273,41 @@ TEST(SaveWizard, GifKeepsTransparencyOnAWhiteEntry) {
     EXPECT_LT(back.transparent_index(), 0);
 }
 
+TEST(SaveWizard, GifTakesThePickedColourAsTransparentEvenInTheFirstColumn) {
+    TempFolder folder;
+    Wizard wizard(0, make_blocks(16), folder.path);
+    wizard.dialog.show();
+    auto& gif = dynamic_cast<CComSaveWizardGifPage&>(wizard.page());
+    EXPECT_FALSE(gif.Transparent()->isChecked());
+    // Pick..., then a click on the converted preview at the picture's pixel (0, 4).
+    QPushButton* pick = nullptr;
+    for (QPushButton* button : gif.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Pick...")) pick = button;
+    ASSERT_NE(pick, nullptr);
+    QTest::mouseClick(pick, Qt::LeftButton);
+    CComImagePane* pane = gif.ConvertedPane();
+    ASSERT_TRUE(pane->IsPicking());
+    QRect shown = pane->InnerRect();
+    float scale = 1.0f;
+    if (pane->Mode() & kPaneFit)
+        scale = pane->GetFitRect(shown);
+    else
+        shown.translate(pane->PanOffset());
+    QTest::mouseClick(pane, Qt::LeftButton, {},
+                      QPoint(shown.left(), shown.top() + int(4.5f * scale)));
+    EXPECT_FALSE(pane->IsPicking());
+    EXPECT_TRUE(gif.Transparent()->isChecked());
+
+    finish(wizard, "gif");
+    vImageHandle back;
+    ASSERT_TRUE(back.load_file((wizard.target.string() + ".gif").c_str()));
+    const int index = back.transparent_index();
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(back.pixel_index(0, 4), index);
+    EXPECT_NE(back.pixel_index(4, 4), index); // the next block keeps its colour
+    EXPECT_EQ(gif.IndexText()->text(), QString::number(index));
+}
+
 TEST(SaveWizard, JpegIsWrittenAsEncodedForThePreview) {
     TempFolder folder;
     Wizard wizard(1, true, folder.path);

@@ -46,7 +46,9 @@ TEST(LogoEffect, Extents) {
         {std::make_unique<CComLogoEffectBlur>(3), 6, 6},
         {std::make_unique<CComLogoEffectFlame>(2, 255), 4, 6},
         {std::make_unique<CComLogoEffectMotionBlur>(2, 1), 12, 8},
-        {std::make_unique<CComLogoEffectShadow>(-3, -3, 0, 1), 6, 5},
+        // The offset and the three box passes of the blur's radius 8 x level.
+        {std::make_unique<CComLogoEffectShadow>(-3, -3, 0, 1), 4 + 24, 3 + 24},
+        {std::make_unique<CComLogoEffectShadow>(10, 0, 0, 5), 11 + 120, 120},
         {std::make_unique<CComLogoEffectShadow>(2, 2, 0, 0), 3, 3}, // no blur term
         {std::make_unique<CComLogoEffectCutout>(4, 4, 0, 3), 0, 0},
         {std::make_unique<CComLogoEffectEmboss>(3, 2), 0, 0},

@@ -103,8 +103,8 @@ TEST(Logo, OutlineAndEffectSettersKeepThePadInvariant) {
     const CComLogoEffectShadow shadow(2, 2, 0, 1);
     logo.SetOutline(&outline);
     logo.SetEffect(&shadow);
-    EXPECT_EQ(logo.GetMask().GetPad().w, 5 + 3 + 5);
-    EXPECT_EQ(logo.GetMask().GetPad().h, 2 + 3 + 5);
+    EXPECT_EQ(logo.GetMask().GetPad().w, 5 + 3 + 27);
+    EXPECT_EQ(logo.GetMask().GetPad().h, 2 + 3 + 27);
     ASSERT_EQ(logo.Render(), 1);
     const CComLogoOutlineNormal same(3, 0, 255);
     logo.SetOutline(&same);
@@ -150,6 +150,34 @@ TEST(Logo, PipelineFillsOutlinesAndFinishes) {
     logo->SetEffect(&blur);
     ASSERT_EQ(logo->Render(), 1);
     EXPECT_EQ(SourceSize(*logo).w, logo->GetMask().GetSize().w);
+}
+
+TEST(Logo, ADropShadowFadesOutInsideTheLogosBounds) {
+    // Large offsets and the softest shadow in each direction: the pad holds all of it, so
+    // the outermost rows and columns stay transparent instead of cutting the shadow off.
+    const struct {
+        int32_t x, y, level;
+    } shadows[] = {{10, 10, 5}, {-10, -10, 5}, {10, -4, 3}, {0, 10, 1}};
+    for (const auto& s : shadows) {
+        SCOPED_TRACE(testing::Message() << "offset " << s.x << "," << s.y << " level " << s.level);
+        auto logo = MakeLogo("Web");
+        const CComLogoEffectShadow shadow(s.x, s.y, 0x00FF00u, s.level);
+        logo->SetEffect(&shadow);
+        ASSERT_EQ(logo->Render(), 1);
+        const dDirectImage& image = *logo->GetImage(kSourceImage);
+        const int32_t w = image.width(), h = image.height();
+        int edge = 0, shaded = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const uint32_t alpha = AlphaOf(image, x, y);
+                if ((x == 0 || y == 0 || x == w - 1 || y == h - 1) && alpha != 0) ++edge;
+                const uint32_t pixel = PixelOf(image, x, y);
+                if (alpha != 0 && (pixel >> 8 & 0xFF) > 0xC0 && (pixel >> 16 & 0xFF) < 0x40)
+                    ++shaded;
+            }
+        EXPECT_EQ(edge, 0) << "of " << 2 * (w + h) << " border pixels";
+        EXPECT_GT(shaded, 0);
+    }
 }
 
 TEST(Logo, FailedStageKeepsTheLastGoodImageAndStaysDirty) {

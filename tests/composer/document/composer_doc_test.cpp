@@ -247,8 +247,9 @@ TEST(OpenFileFilter, ListsThePicturesTheLoaderReadsNow) {
     }
     const std::string without = OpenFileFilter();
     EXPECT_EQ(without.find("*.pcd"), std::string::npos);
-    EXPECT_TRUE(without.starts_with("Glyphon Files (*.mif);;Pictures (*.bmp *.gif *.png *.xbm "
-                                    "*.mimg"));
+    EXPECT_TRUE(without.starts_with("All supported files (*.mif *.bmp *.gif *.png *.xbm *.mimg"));
+    EXPECT_NE(without.find(");;Glyphon Files (*.mif);;Pictures (*.bmp *.gif *.png *.xbm *.mimg"),
+              std::string::npos);
     EXPECT_TRUE(without.ends_with(");;All Files (*)"));
     vRegisterLoaderReader(
         vLoaderPhotoCD, [](vGeneric&, const char*) { return false; }, nullptr);

@@ -324,6 +324,26 @@ TEST_F(Commands, PasteReadsEachFormatAndRefusesDamagedData) {
     EXPECT_FALSE(CComposerDoc::CanPaste(&text));
 }
 
+TEST_F(Commands, TheCopiedDibStoresTheBottomRowFirst) {
+    // Two one-pixel objects, red above blue: the DIB's height is positive, so its first
+    // row in the bytes is the picture's bottom row.
+    add(1, 1, 0, 0, 0xFFFF0000);
+    add(1, 1, 0, 1, 0xFF0000FF);
+    commands().Run(kCmdSelectAll);
+    std::unique_ptr<QMimeData> source(doc.CreateDataSource(false));
+    ASSERT_NE(source, nullptr);
+    const QByteArray dib = source->data(ComFormatMime(kDibFormat));
+    ASSERT_EQ(dib.size(), 40 + 2 * 4); // header, then two rows of 3 bytes padded to 4
+    int32_t width = 0, height = 0;
+    std::memcpy(&width, dib.constData() + 4, 4);
+    std::memcpy(&height, dib.constData() + 8, 4);
+    EXPECT_EQ(width, 1);
+    EXPECT_EQ(height, 2);
+    const auto bgr = [&](int row) { return dib.mid(40 + 4 * row, 3); };
+    EXPECT_EQ(bgr(0), QByteArray("\xFF\x00\x00", 3)) << "blue, the bottom row, first";
+    EXPECT_EQ(bgr(1), QByteArray("\x00\x00\xFF", 3));
+}
+
 TEST_F(Commands, PastedMetafilePicturesAndDroppedFiles) {
     using namespace metafile_writer;
     Wmf wmf;

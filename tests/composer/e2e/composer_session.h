@@ -313,12 +313,19 @@ class ComposerSession : public testing::Test {
     void answer_modal() {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || modal == handled_) return;
+        // A dialog whose answer opened another one is in front again once that one closes
+        // (a wizard after its file dialog): while its answer runs, it is not new.
+        for (const QPointer<QWidget>& answering : answering_)
+            if (answering == modal) return;
         handled_ = modal;
         if (!answers_.empty()) {
             // Answered outside the watcher's own tick: a timer never fires inside its own
             // handler, and an answer may open the next dialog (Finish opens a file dialog).
-            QTimer::singleShot(0, modal,
-                               [modal, answer = std::move(answers_.front())] { answer(*modal); });
+            QTimer::singleShot(0, modal, [this, modal, answer = std::move(answers_.front())] {
+                answering_.emplace_back(modal);
+                answer(*modal);
+                answering_.pop_back();
+            });
             answers_.pop_front();
             return;
         }
@@ -334,4 +341,5 @@ class ComposerSession : public testing::Test {
     QTimer watcher_;
     std::deque<DialogAnswer> answers_;
     QPointer<QWidget> handled_;
+    std::vector<QPointer<QWidget>> answering_; ///< dialogs whose answers run, innermost last
 };

@@ -1,14 +1,17 @@
 // Logos, buttons and photo frames made with their wizards and changed in Edit Object.
 
 #include <QPlainTextEdit>
+#include <QSlider>
 
 #include "composer/dialogs/com_item_view.h"
+#include "composer/dialogs/com_logo_effect_page.h"
 #include "composer/dialogs/com_prop_sheet.h"
 #include "composer/dialogs/com_shape_page.h"
 #include "composer/dialogs/com_wizard_dialog.h"
 #include "composer/dialogs/prop_gallery_fixture.h"
 #include "composer/document/com_button.h"
 #include "composer/document/com_logo.h"
+#include "composer/document/com_logo_effect.h"
 #include "composer/document/document_commands.h"
 #include "composer_session.h"
 
@@ -77,14 +80,14 @@ class ObjectWizards : public ComposerSession {
 
 TEST_F(ObjectWizards, ALogoFromTheWizardTakesNewTextInEditObject) {
     Answer([](QWidget& wizard) {
-        TypeLogoText(wizard, "Web");
+        TypeLogoText(wizard, "Logo");
         FinishWizard(wizard);
     });
     Choose(kCmdLogoWizard);
     ASSERT_EQ(doc()->GetObjectStack().GetCount(), 1);
     auto* logo = dynamic_cast<CComLogo*>(doc()->GetObjectStack().GetHead());
     ASSERT_NE(logo, nullptr);
-    EXPECT_EQ(logo->GetText(), "Web\r\n");
+    EXPECT_EQ(logo->GetText(), "Logo\r\n");
     EXPECT_EQ(doc()->GetSelection().GetHead(), logo);
     EXPECT_EQ(history().GetPosition(), 1);
     const ObjectLook made = LookOf(logo);
@@ -99,13 +102,63 @@ TEST_F(ObjectWizards, ALogoFromTheWizardTakesNewTextInEditObject) {
     EXPECT_GT(LookOf(logo).w, made.w);
     EXPECT_EQ(history().GetPosition(), 2);
 
+    // Undo brings back the logo exactly, pixels included. Each test runs in a process of
+    // its own under ctest, so this also holds for the first logo a fresh program draws,
+    // before anything else has been opened or drawn.
     Choose(ID_EDIT_UNDO);
-    EXPECT_EQ(logo->GetText(), "Web\r\n");
-    const ObjectLook undone = LookOf(logo);
-    EXPECT_EQ(std::tie(undone.x, undone.y, undone.w, undone.h),
-              std::tie(made.x, made.y, made.w, made.h));
+    EXPECT_EQ(logo->GetText(), "Logo\r\n");
+    EXPECT_EQ(LookOf(logo), made);
     Choose(ID_EDIT_UNDO);
     EXPECT_TRUE(doc()->GetObjectStack().IsEmpty());
+}
+
+TEST_F(ObjectWizards, ASoftShadowChosenInEditObjectFadesOutInsideTheLogo) {
+    Answer([](QWidget& wizard) {
+        TypeLogoText(wizard, "Logo");
+        FinishWizard(wizard);
+    });
+    Choose(kCmdLogoWizard);
+    auto* logo = dynamic_cast<CComLogo*>(doc()->GetObjectStack().GetHead());
+    ASSERT_NE(logo, nullptr);
+    Choose(ID_EDIT_OBJECT);
+    CComPropFrame* window = view()->GetPropFrame(kPropLogo);
+    ASSERT_TRUE(window && window->isVisible());
+    CComPropSheet* sheet = window->Sheet();
+    sheet->SetActivePage(3);
+    CComLogoPropEffectPage* page = sheet->EffectPage();
+    ASSERT_NE(page, nullptr);
+    // The shadow, then its softness and offset one after the other: each change is
+    // applied after its pause, while the logo may still be rendering the one before.
+    // (The strip's thumbnails come from an installed gallery; the kind is chosen as the
+    // strip's selection chooses it.)
+    page->SetKind(3, true, nullptr);
+    page->StrengthSlider()->setValue(3);
+    page->XSlider()->setValue(8);
+    page->YSlider()->setValue(8);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const CComLogoEffect* effect = logo->GetEffect();
+        return effect && effect->GetLevel() == 3 && effect->GetOffset().y == 8;
+    }));
+    logo->Render();
+    const dDirectImage* image = logo->GetImage(kSourceImage);
+    ASSERT_NE(image, nullptr);
+    const int w = image->width(), h = image->height();
+    int edge = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((x == 0 || y == 0 || x == w - 1 || y == h - 1) && image->pixels(y)[x] >> 24 != 0)
+                ++edge;
+    EXPECT_EQ(edge, 0);
+    // The canvas shows the new logo only: where the first one's text stood, the new one's
+    // pad is clear (the text moved in by its wider pad).
+    const QImage shown = view()->viewport()->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const QColor c = shown.pixelColor(CanvasPoint(x, y));
+            red += c.red() > 160 && c.green() < 96;
+        }
+    EXPECT_EQ(red, 0);
 }
 
 TEST_F(ObjectWizards, AButtonAndAPhotoFrameFromTheirWizards) {

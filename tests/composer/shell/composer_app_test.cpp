@@ -85,7 +85,7 @@ TEST_F(ComposerApp, StartsWithAnEmptyCanvasOfThePreferredSize) {
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(wh(buffer->GetSize()), WH(640, 480));
     EXPECT_EQ(buffer_pixel(639, 479), 0xFFFFFFFFu); // the white background, rendered
-    EXPECT_EQ(app.GetMainFrame()->windowTitle(), "Glyphon - Glyphon Designer");
+    EXPECT_EQ(app.GetMainFrame()->windowTitle(), "Glyphon[*] - Glyphon Designer");
     EXPECT_FALSE(app.GetMainFrame()->isHidden());
 }
 
@@ -181,7 +181,7 @@ TEST_F(ComposerApp, SaveNewAndOpenRunFromTheFramesCommands) {
     ASSERT_TRUE(router.Execute(ID_FILE_SAVE));
     EXPECT_TRUE(std::filesystem::exists(file("first.mif")));
     EXPECT_EQ(app.GetDocument()->GetPathName(), file("first.mif"));
-    EXPECT_EQ(app.GetMainFrame()->windowTitle(), "first.mif - Glyphon Designer");
+    EXPECT_EQ(app.GetMainFrame()->windowTitle(), "first.mif[*] - Glyphon Designer");
     EXPECT_EQ(app.GetRecentFiles().entries().front(), file("first.mif").string());
 
     ThePreferences().canvas_width = 200;
@@ -192,15 +192,17 @@ TEST_F(ComposerApp, SaveNewAndOpenRunFromTheFramesCommands) {
 
     open_answer = file("first.mif");
     router.Execute(ID_FILE_OPEN);
-    EXPECT_EQ(open_folders.back(), QDir::homePath().toStdString()); // in place of "C:\"
+    // The first dialog starts in the folder the program was started from.
+    EXPECT_EQ(open_folders.back(), QDir::currentPath().toStdString());
     EXPECT_EQ(app.GetDocument()->GetPathName(), file("first.mif"));
     EXPECT_EQ(ReadAppRegistryString("File", "Open Directory", "", false),
               sandbox.folder().string());
 
     open_answer.reset(); // cancelled: the start folder is stored all the same
     router.Execute(ID_FILE_OPEN);
+    EXPECT_EQ(open_folders.back(), sandbox.folder().string()); // where the last file was
     EXPECT_EQ(ReadAppRegistryString("File", "Open Directory", "", false),
-              QDir::homePath().toStdString());
+              sandbox.folder().string());
     EXPECT_EQ(app.GetDocument()->GetPathName(), file("first.mif"));
 }
 
@@ -283,7 +285,7 @@ TEST_F(ComposerApp, AnOpenedPictureBecomesTheOnlyObjectOfANewCanvas) {
     CComposerDoc* doc = app.GetDocument();
     ASSERT_EQ(doc->GetObjectStack().GetCount(), 1);
     EXPECT_FALSE(doc->GetUndoManager().CanUndo());
-    EXPECT_EQ(app.GetMainFrame()->windowTitle(), "red.png - Glyphon Designer");
+    EXPECT_EQ(app.GetMainFrame()->windowTitle(), "red.png[*] - Glyphon Designer");
     EXPECT_EQ(buffer_pixel(0, 0), 0xFFFF0000u);
     EXPECT_EQ(buffer_pixel(4, 0), 0xFFFFFFFFu);
     // Every view and the document's commands follow the opened document: the object stack
@@ -333,7 +335,7 @@ TEST_F(ComposerApp, AFailedOpenLeavesTheWindowAsItWas) {
             << messages[0].toStdString();
         EXPECT_EQ(app.GetDocument(), before);
         EXPECT_EQ(app.GetDocument()->GetObjectStack().GetCount(), 1);
-        EXPECT_EQ(app.GetMainFrame()->windowTitle(), "blue.png - Glyphon Designer");
+        EXPECT_EQ(app.GetMainFrame()->windowTitle(), "blue.png[*] - Glyphon Designer");
         EXPECT_EQ(buffer_pixel(0, 0), 0xFF0000FFu);
     }
     EXPECT_EQ(app.GetRecentFiles().entries().size(), 1u);
@@ -347,10 +349,10 @@ TEST_F(ComposerApp, AnOpenedDocumentReplacesTheShownOneAndNewIsAlwaysGlyphon) {
     ASSERT_TRUE(app.OpenDocumentFile(file("saved.mif")));
     EXPECT_EQ(app.GetDocument()->GetObjectStack().GetCount(), 0);
     EXPECT_EQ(app.GetView()->GetDocument(), app.GetDocument());
-    EXPECT_EQ(app.GetMainFrame()->windowTitle(), "saved.mif - Glyphon Designer");
+    EXPECT_EQ(app.GetMainFrame()->windowTitle(), "saved.mif[*] - Glyphon Designer");
     EXPECT_FALSE(app.OpenDocumentFile(file("gone.mif")));
     app.OnFileNew();
-    EXPECT_EQ(app.GetMainFrame()->windowTitle(), "Glyphon - Glyphon Designer");
+    EXPECT_EQ(app.GetMainFrame()->windowTitle(), "Glyphon[*] - Glyphon Designer");
 }
 
 TEST_F(ComposerApp, ZoomAndGridCommandsReachTheCanvas) {

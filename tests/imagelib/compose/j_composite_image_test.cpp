@@ -74,25 +74,28 @@ TEST(JCompositeImage, EveryModeMatchesTheReference) {
     dFixTimeSeed(-1);
 }
 
-TEST(JCompositeImage, NormalModeOverLargeRandomImages) {
-    // The vector kernel's division trick over many weights and alphas, offsets included.
+TEST(JCompositeImage, VectorModesOverLargeRandomImages) {
+    // The vector kernels' division tricks over many weights, alphas and numerators, offsets
+    // included, in every mode with a vector kernel.
     std::mt19937 gen(5);
-    for (int mmx : {0, 1}) {
-        MmxGuard guard(mmx);
-        auto dst = random_image(517, 40, gen), src = random_image(600, 40, gen);
-        auto want = copy_of(dst.get());
-        ref::Rng unused{0};
-        for (int y = 0; y < 37; ++y)
-            for (int x = 3; x < 517; ++x) {
-                uint32_t& d = want->pixels(y)[x];
-                ref::j_pixel(d, d, src->pixels(y + 3)[x + 2], src->pixels(y + 3)[x + 2], 255, 1, 0,
-                             mmx, unused);
-            }
-        ASSERT_EQ(dJCompositeImage(dst.get(), nullptr, 3, 0, 600, 37, src.get(), nullptr, 5, 3, 255,
-                                   1, 0),
-                  0);
-        EXPECT_TRUE(same_pixels(dst.get(), want.get()));
-    }
+    for (int mmx : {0, 1})
+        for (int mode : {dJNormal, dJMultiply, dJLighten, dJDarken, dJDifference, dJScreen,
+                         dJOverlay, dJSoftLight, dJHardLight}) {
+            MmxGuard guard(mmx);
+            auto dst = random_image(517, 40, gen), src = random_image(600, 40, gen);
+            auto want = copy_of(dst.get());
+            ref::Rng unused{0};
+            for (int y = 0; y < 37; ++y)
+                for (int x = 3; x < 517; ++x) {
+                    uint32_t& d = want->pixels(y)[x];
+                    ref::j_pixel(d, d, src->pixels(y + 3)[x + 2], src->pixels(y + 3)[x + 2], 255,
+                                 mode, 0, mmx, unused);
+                }
+            ASSERT_EQ(dJCompositeImage(dst.get(), nullptr, 3, 0, 600, 37, src.get(), nullptr, 5, 3,
+                                       255, mode, 0),
+                      0);
+            EXPECT_TRUE(same_pixels(dst.get(), want.get())) << "mode " << mode << " mmx " << mmx;
+        }
 }
 
 TEST(JCompositeImage, ValuesOfThePart) {

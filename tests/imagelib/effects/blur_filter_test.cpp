@@ -186,18 +186,24 @@ TEST(BlurImage, CancelInTheFirstPassKeepsTheImageAndInTheSecondKeepsDoneRows) {
 }
 
 TEST(BlurImage, ThreadCountsAndBandsGiveThePerPixelReference) {
-    // Odd sizes over several column blocks; the radii of the palette's blurs.
+    // Odd sizes over several column blocks and streamed bands; the radii of the palette's
+    // blurs, the largest streamed radius and the first beyond it, and alpha alone.
     auto image = noise_direct(37, 71, 6);
-    for (const auto& [rx, ry] : {std::pair{2, 2}, {5, 5}, {10, 10}, {3, 40}})
-        for (dBlurType type : {dBlurBox, dBlurGaussian}) {
-            const auto want = reference_blur(*image, rx, ry, type, false);
-            expect_same_for_thread_counts([&] {
-                auto copy = noise_direct(37, 71, 6);
-                EXPECT_EQ(dBlurImage(copy.get(), rx, ry, type), 0);
-                EXPECT_EQ(pixels_of(*copy), want) << rx << "," << ry << " type " << type;
-                return pixels_of(*copy);
-            });
-        }
+    const std::pair<int, int> radii[] = {{2, 2}, {5, 5}, {10, 10}, {3, 40}, {128, 1}, {129, 4}};
+    for (const auto& [rx, ry] : radii)
+        for (dBlurType type : {dBlurBox, dBlurGaussian})
+            for (bool alpha_only : {false, true}) {
+                const auto want = reference_blur(*image, rx, ry, type, alpha_only);
+                expect_same_for_thread_counts([&] {
+                    auto copy = noise_direct(37, 71, 6);
+                    EXPECT_EQ(alpha_only ? dBlurAlphaImage(copy.get(), rx, ry, type)
+                                         : dBlurImage(copy.get(), rx, ry, type),
+                              0);
+                    EXPECT_EQ(pixels_of(*copy), want)
+                        << rx << "," << ry << " type " << type << " alpha only " << alpha_only;
+                    return pixels_of(*copy);
+                });
+            }
 }
 
 namespace {

@@ -75,7 +75,10 @@ DirectPtr three_by_three(std::vector<uint32_t> p) {
 
 TEST(MedianImage, MatchesSortedWindowsForEveryShapeAndSize) {
     const std::pair<int, int> windows[] = {{1, 1}, {2, 3}, {3, 3}, {4, 1}, {1, 4}, {5, 5}, {8, 3}};
-    const std::pair<int, int> sizes[] = {{1, 1}, {9, 1}, {1, 8}, {11, 7}};
+    // 27 x 13 holds blocks of eight windows and, in one band, pairs of rows that share
+    // theirs.
+    ThreadCountScope one(1);
+    const std::pair<int, int> sizes[] = {{1, 1}, {9, 1}, {1, 8}, {11, 7}, {27, 13}};
     for (auto [iw, ih] : sizes)
         for (uint32_t seed : {1u, 2u}) {
             auto src = seed == 1 ? noise_direct(iw, ih, 7) : coarse_noise(iw, ih, 9);
@@ -93,8 +96,10 @@ TEST(MedianImage, MatchesSortedWindowsForEveryShapeAndSize) {
 }
 
 TEST(Median3x3Image, PerChannelTakesTheExactMedianOfTheRepeatedEdges) {
-    for (auto [iw, ih] : {std::pair{1, 1}, {6, 1}, {1, 5}, {2, 2}, {13, 9}}) {
-        auto src = noise_direct(iw, ih, 3);
+    // One band, so that rows go in pairs; 29 x 8 holds whole runs of lanes.
+    ThreadCountScope one(1);
+    for (auto [iw, ih] : {std::pair{1, 1}, {6, 1}, {1, 5}, {2, 2}, {13, 9}, {29, 8}}) {
+        auto src = iw == 29 ? coarse_noise(iw, ih, 5) : noise_direct(iw, ih, 3);
         DirectPtr out(dMedian3x3Image(src.get(), dMedianPerChannel));
         ASSERT_TRUE(out);
         for (int y = 0; y < ih; ++y)
@@ -145,6 +150,39 @@ TEST(MedianImage, MixedWindowGivesBlackPerChannelAndRedByLuminance) {
                              : dMedianImage(src.get(), 3, 3, dMedianPerChannel));
         EXPECT_EQ(lum->pixels(1)[1], 0x80FF0000u);
         EXPECT_EQ(chan->pixels(1)[1], 0x80000000u);
+    }
+}
+
+TEST(Median3x3Image, ByLuminanceTiesTakeThePixelTheFixedSelectionNames) {
+    // Distinct colours of luminance 60 (dark) and 150 (bright), so that the colour taken
+    // tells which of the window's pixels the selection kept.
+    const uint32_t dark[9] = {0xFF006600, 0xFF115D00, 0xFF225500, 0xFF334C00, 0xFF444300,
+                              0xFF553B00, 0xFF663200, 0xFF772900, 0xFF881733};
+    const uint32_t bright[5] = {0xFF00FF00, 0xFF11CFCC, 0xFF33D166, 0xFF55D400, 0xFF66A4CC};
+    for (uint32_t p : dark)
+        ASSERT_EQ(luma(p), 60);
+    for (uint32_t p : bright)
+        ASSERT_EQ(luma(p), 150);
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> window; // reading order
+        uint32_t taken;
+    };
+    const Case cases[] = {
+        // Nothing is exchanged, and of the two middle candidates the first one stays.
+        {"all equal", {dark, dark + 9}, dark[1]},
+        // Four dark, five bright: the bright candidate and the last pixel tie, and the
+        // last pixel is taken.
+        {"last pixel ties",
+         {dark[0], dark[1], dark[2], dark[3], bright[0], bright[1], bright[2], bright[3],
+          bright[4]},
+         bright[4]},
+    };
+    for (const Case& c : cases) {
+        auto src = three_by_three(c.window);
+        DirectPtr out(dMedian3x3Image(src.get(), dMedianByLuminance));
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->pixels(1)[1], c.taken) << c.name;
     }
 }
 

@@ -66,7 +66,8 @@ std::vector<uint32_t> reference_unsharp(const dDirectImage& src, float amount, i
     return out;
 }
 
-const std::pair<int, int> kSizes[] = {{1, 1}, {7, 1}, {1, 6}, {8, 5}, {17, 9}};
+// Widths below, at and beyond the vectors' sixteen pixels.
+const std::pair<int, int> kSizes[] = {{1, 1}, {7, 1}, {1, 6}, {8, 5}, {17, 9}, {37, 7}};
 
 } // namespace
 
@@ -85,7 +86,7 @@ TEST(UnsharpMaskImage, MatchesPerPixelReference) {
     for (auto [w, h] : kSizes)
         for (float amount : {1.5f, 4.0f})
             for (int radius : {1, 2})
-                for (int threshold : {0, 12, 40}) {
+                for (int threshold : {-5, 0, 12, 40, 255, 300}) {
                     auto src = noise_direct(w, h, 13);
                     DirectPtr out(dUnsharpMaskImage(src.get(), amount, radius, threshold));
                     ASSERT_TRUE(out);

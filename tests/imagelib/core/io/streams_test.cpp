@@ -160,6 +160,42 @@ TEST(MemoryStreams, OutputWritesUpToItsCapacity) {
     EXPECT_EQ(out.flush(), 0);
 }
 
+// Positions more than 2^31 bytes past the end: the distance to the end no longer fits an
+// int, and must not turn into a positive count of bytes that were never there.
+TEST(MemoryStreams, FarBeyondTheEndNothingIsCounted) {
+    auto bytes = counting_bytes(110);
+    unsigned char got[256] = {};
+    for (long far : {0xFFD1000EL, 0x80000000L + 110, 0x100000000L + 50, 0x7FFFFFFFFFL}) {
+        InputData in(bytes.data(), 110);
+        in.seek(far, 0);
+        EXPECT_LT(in.read(got, 256), 0) << far;
+        EXPECT_EQ(in.tell(), far);
+        unsigned char buffer[8] = {};
+        OutputData out(buffer, 8);
+        out.seek(far, 0);
+        EXPECT_LT(out.write(got, 4), 0) << far;
+        EXPECT_EQ(out.written(), 0);
+    }
+}
+
+// A caller's read or write callback that answers more than it was asked is held to the
+// request, so that the buffered stream never counts bytes beyond its block.
+TEST(FileStreamFailures, CallbacksAnsweringMoreThanAskedAreHeldToTheRequest) {
+    auto boast_read = [](void*, void* buffer, int n) {
+        std::memset(buffer, 7, size_t(n));
+        return n + 3000000;
+    };
+    auto boast_write = [](void*, const void*, int n) { return n + 3000000; };
+    dVFile boasting(nullptr, nullptr, boast_read, boast_write);
+    unsigned char got[8];
+    EXPECT_EQ(dReadFile(boasting, got, 8), 8);
+    EXPECT_EQ(dWriteFile(boasting, got, 8), 8);
+    VFileInputData in(boasting);
+    std::vector<unsigned char> large(5000);
+    EXPECT_EQ(in.read(got, 8), 8);
+    EXPECT_EQ(in.read(large.data(), 5000), 5000);
+}
+
 TEST(MemoryStreams, InOutSeeksWithinItsCapacity) {
     unsigned char buffer[16] = {9, 9, 9, 9};
     InOutData io(buffer, 16, 4);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -154,6 +155,27 @@ TEST(JpegImageFile, ExifFileLayoutIsFixed) {
     // Written again, the file keeps its Exif segment and no JFIF header.
     const auto again = write_file(in);
     EXPECT_EQ(segments(again)[1].marker, 0xE1);
+}
+
+TEST(JpegImageFile, ExifFileHoldsTheTablesAndPixelsOfAPlainFile) {
+    // The Exif layout writes its own DQT segment: read by libjpeg, its tables and the
+    // decoded picture must be those of the file libjpeg's own headers describe.
+    Writer plain(40, 24), exif(40, 24);
+    exif.with_exif("Maker");
+    const auto plain_bytes = write_file(plain.file), exif_bytes = write_file(exif.file);
+    dJPGImageFile plain_in, exif_in;
+    ASSERT_EQ(plain_in.read(plain_bytes.data(), long(plain_bytes.size())), 40 * 24);
+    ASSERT_EQ(exif_in.read(exif_bytes.data(), long(exif_bytes.size())), 40 * 24);
+    for (int which : {0, 1}) {
+        unsigned short want[64], got[64];
+        ASSERT_TRUE(plain_in.Get_QTable(which, want));
+        ASSERT_TRUE(exif_in.Get_QTable(which, got));
+        EXPECT_TRUE(std::equal(got, got + 64, want)) << "table " << which;
+    }
+    unsigned short luminance[64];
+    ASSERT_TRUE(exif_in.Get_QTable(0, luminance));
+    EXPECT_TRUE(std::equal(luminance, luminance + 64, dYQTable::_std_qtable));
+    EXPECT_EQ(libjpeg_rgb(exif_bytes, false), libjpeg_rgb(plain_bytes, false));
 }
 
 TEST(JpegImageFile, ExifWriterHeadersWithRestartsAndProgression) {

@@ -200,6 +200,59 @@ TEST(PictImageFile, HostileValuesGiveCleanFailures) {
     }
 }
 
+// Sizes that the bytes behind them cannot fill: each once allocated tens of megabytes from
+// a file of a few hundred bytes, and read as a picture of that size with nothing drawn.
+TEST(PictImageFile, BandsAndFramesTheirDataCannotFillAreRefused) {
+    // A 4096 x 4096 band of component planes (64 MB of pixels) with a few empty rows.
+    PictBytes direct_band;
+    direct_band.start_v2(4096, 4096).op(0x9A).u32(0xFF).pixmap(16384, 4096, 4096, 4, 32, 3, 8);
+    direct_band.placement({0, 0, 4096, 4096}, {0, 0, 4096, 4096});
+    direct_band.b.resize(direct_band.b.size() + 8);
+    // An 8000 x 4000 band of indices, as short.
+    PictBytes indexed_band;
+    indexed_band.start_v2(8000, 4000).op(0x98).pixmap(8000, 8000, 4000, 0, 8, 1, 8);
+    indexed_band.table(grey_table(2, 1)).placement({0, 0, 4000, 8000}, {0, 0, 4000, 8000});
+    indexed_band.b.resize(indexed_band.b.size() + 8);
+    // A one-pixel band in an 8192 x 4096 frame (128 MB).
+    PictBytes huge_frame;
+    huge_frame.start_v1(8192, 4096).u8(0x90).u16(2).rect(0, 0, 1, 1);
+    huge_frame.placement({0, 0, 1, 1}, {0, 0, 1, 1}).raw({0x80, 0}).u8(0xFF);
+    for (const PictBytes* p : {&direct_band, &indexed_band, &huge_frame}) {
+        dPICTImageFile file;
+        EXPECT_EQ(read(file, *p), -1);
+        EXPECT_EQ(file.image(), nullptr);
+    }
+}
+
+// The limits follow what PackBits can do at best: rows of nothing but runs of 128 still read.
+TEST(PictImageFile, RowsPackedAsTightlyAsPackBitsAllowsStillRead) {
+    // A 2048 x 2048 bit map filling its frame: 256 bytes a row in two runs.
+    PictBytes bits;
+    bits.start_v1(2048, 2048).u8(0x98).u16(256).rect(0, 0, 2048, 2048);
+    bits.placement({0, 0, 2048, 2048}, {0, 0, 2048, 2048});
+    for (int y = 0; y < 2048; ++y)
+        bits.u16(4).raw({0x81, 0xFF, 0x81, 0xFF});
+    bits.u8(0xFF);
+    dPICTImageFile file;
+    ASSERT_EQ(read(file, bits), 0);
+    EXPECT_EQ(file.width(), 2048);
+    EXPECT_EQ(static_cast<dPseudoImage*>(file.image())->pixels(2047)[2047] & 0xFF, 1);
+
+    // Component planes of 1024 pixels: each plane eight runs of 128.
+    PictBytes planes;
+    planes.start_v2(1024, 64).op(0x9A).u32(0xFF).pixmap(4096, 1024, 64, 4, 32, 3, 8);
+    planes.placement({0, 0, 64, 1024}, {0, 0, 64, 1024});
+    for (int y = 0; y < 64; ++y) {
+        planes.u16(48);
+        for (int value : {0x10, 0x20, 0x30})
+            for (int run = 0; run < 8; ++run)
+                planes.raw({0x81, value});
+    }
+    planes.end_v2();
+    ASSERT_EQ(read(file, planes), 0);
+    EXPECT_EQ(static_cast<dDirectImage*>(file.image())->pixels(63)[1023], rgb(0x10, 0x20, 0x30));
+}
+
 TEST(PictImageFile, RowCountBeyondTwiceRowBytesKeepsTheOpcodesInStep) {
     PictBytes p;
     // Row bytes 8 allow at most 16 coded bytes; the row claims 20.

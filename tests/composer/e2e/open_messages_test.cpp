@@ -1,0 +1,230 @@
+// File > Open as a new user meets it: the dialog starts where the user is, lists every
+// file the program opens first and previews the picture chosen in its list; a file that
+// cannot be opened says why, and a damaged picture that opens says that it is damaged.
+
+#include <QCheckBox>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QListView>
+#include <QRadioButton>
+
+#include <fstream>
+
+#include "composer/bars/com_gallery_bar.h"
+#include "composer/contents/com_contents_wnd.h"
+#include "composer/contents/contents_page.h"
+#include "composer/dialogs/com_save_wizard.h"
+#include "composer/dialogs/preview_file_dialog.h"
+#include "composer/gallery/gallery_tab.h"
+#include "composer_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+/// The first bytes of a PNG file whose header states w x h pixels; no pixel data follows.
+std::string PngHeader(uint32_t w, uint32_t h) {
+    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (uint32_t value : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += char(value >> shift);
+    bytes += std::string("\x08\x06\0\0\0\0\0\0\0", 9); // depth, colour type, ..., CRC
+    return bytes;
+}
+
+QString Canonical(const QString& folder) {
+    return QFileInfo(folder).canonicalFilePath();
+}
+QString Canonical(const fs::path& folder) {
+    return Canonical(QString::fromStdString(folder.string()));
+}
+
+class OpenMessages : public ComposerSession {
+  protected:
+    void TearDown() override {
+        fs::current_path(started_in_);
+        ComposerSession::TearDown();
+    }
+    /// File > Open of a file that does not open: the text of the message that says so.
+    QString OpenFailing(const fs::path& path) {
+        messages.clear();
+        Answer(ChooseFile(path));
+        AnswerMessage();
+        Choose(ID_FILE_OPEN);
+        return messages.isEmpty() ? QString() : messages.back();
+    }
+    /// Clicks the file in the dialog's list, as a user picks it, once the list shows it.
+    static void ClickInList(QFileDialog& dialog, const fs::path& path) {
+        auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+        auto* files = list ? qobject_cast<QFileSystemModel*>(list->model()) : nullptr;
+        ASSERT_NE(files, nullptr);
+        const QString name = QString::fromStdString(path.string());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !list->visualRect(files->index(name)).isEmpty(); }, 3000));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(files->index(name)).center());
+    }
+
+    /// The first child of that class (which need not declare itself to Qt's type system).
+    template <class T> static T* Find(QWidget& parent) {
+        for (QWidget* child : parent.findChildren<QWidget*>())
+            if (auto* found = dynamic_cast<T*>(child)) return found;
+        return nullptr;
+    }
+
+    fs::path started_in_ = fs::current_path();
+};
+
+TEST_F(OpenMessages, TheFileDialogsStartInTheStartFolderThenInTheFolderOfTheLastChosenFile) {
+    const fs::path start = file("start"), other = file("other");
+    fs::create_directories(start);
+    fs::create_directories(other);
+    WritePicture(start / "photo.png", 120, 90);
+    WritePicture(other / "second.png", 40, 30);
+    fs::current_path(start); // the folder the program was started from
+
+    Answer([&](QWidget& widget) {
+        auto* dialog = dynamic_cast<CQarPreviewFileDialog*>(&widget);
+        if (!dialog) {
+            ADD_FAILURE() << "no preview in " << widget.metaObject()->className();
+            qobject_cast<QDialog*>(&widget)->reject();
+            return;
+        }
+        EXPECT_EQ(Canonical(dialog->directory().absolutePath()), Canonical(start));
+        const QString first = dialog->nameFilters().value(0);
+        EXPECT_TRUE(first.startsWith("All supported files")) << first.toStdString();
+        for (const char* pattern : {"*.mif", "*.png", "*.jpg", "*.gif", "*.bmp", "*.tif"})
+            EXPECT_TRUE(first.contains(pattern)) << pattern;
+        ClickInList(*dialog, start / "photo.png");
+        EXPECT_TRUE(dialog->PreviewBox()->isChecked());
+        EXPECT_EQ(dialog->Preview()->GetImage().size(), QSize(120, 90));
+        EXPECT_EQ(dialog->SizeLine()->text(), "120 x 90");
+        EXPECT_TRUE(dialog->SizeLine()->isVisible());
+        ChooseFile(start / "photo.png")(widget);
+    });
+    Choose(ID_FILE_OPEN);
+    ASSERT_NE(TopPicture(), nullptr);
+    EXPECT_EQ(TopPicture()->GetSize().w, 120);
+
+    // The next dialog starts where the last one left off, in another folder too.
+    Answer([&](QWidget& widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(&widget);
+        if (!dialog) return ChooseFile("")(widget); // fails and closes what opened
+        EXPECT_EQ(Canonical(dialog->directory().absolutePath()), Canonical(start));
+        ChooseFile(other / "second.png")(widget);
+    });
+    Choose(ID_FILE_OPEN);
+    ASSERT_NE(TopPicture(), nullptr);
+    EXPECT_EQ(TopPicture()->GetSize().w, 40);
+
+    // The save wizard's file dialog follows as well.
+    Answer([](QWidget& dialog) {
+        auto* wizard = dynamic_cast<CComSaveWizardDialog*>(&dialog);
+        if (!wizard) return ChooseFile("")(dialog);                 // fails and closes what opened
+        QTest::mouseClick(wizard->ChoiceButton(1), Qt::LeftButton); // canvas and object
+        QTest::mouseClick(wizard->NextButton(), Qt::LeftButton);
+        QTest::mouseClick(wizard->FormatButton(2), Qt::LeftButton);
+        QTest::mouseClick(wizard->NextButton(), Qt::LeftButton);
+        QLabel* size = wizard->FormatPage()->ConvertedSizeText();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return size->text() != "bytes"; }, 3000));
+        QTest::mouseClick(wizard->FinishButton(), Qt::LeftButton);
+    });
+    Answer([&](QWidget& widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(&widget);
+        if (!dialog) return ChooseFile("")(widget); // fails and closes what opened
+        EXPECT_EQ(Canonical(dialog->directory().absolutePath()), Canonical(other));
+        ChooseFile("exported")(widget);
+    });
+    Choose(ID_FILE_SAVE_WIZARD);
+    EXPECT_TRUE(fs::exists(other / "exported.png"));
+}
+
+TEST_F(OpenMessages, AFileThatDoesNotOpenSaysWhyAndTheDocumentStays) {
+    WritePicture(file("photo.png"), 64, 48);
+    Open(file("photo.png"));
+    ASSERT_NE(TopPicture(), nullptr);
+    WriteBytes(file("huge.png"), PngHeader(100000, 100000));
+    WriteBytes(file("empty.png"), "");
+    WriteBytes(file("notes.png"), "Shopping list: bread, milk.\n");
+    WriteBytes(file("renamed.mif"), ReadBytes(file("photo.png")));
+    WriteBytes(file("animation.png"), std::string("GIF89a\x10\0\x10\0", 10));
+    const struct {
+        const char* name;
+        const char* says;
+    } cases[] = {
+        {"huge.png", "too large: it is 100000 x 100000 pixels"},
+        {"empty.png", "the file is empty"},
+        {"notes.png", "the file is not a picture"},
+        {"renamed.mif", "the file is a PNG picture, not a Glyphon document as its name says"},
+        {"animation.png", "the file is a GIF picture, not a PNG picture as its name says"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = OpenFailing(file(c.name));
+        EXPECT_TRUE(text.contains(c.says)) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.name)) << text.toStdString();
+        EXPECT_FALSE(text.contains("cannot be opened, read or written")) << text.toStdString();
+        ASSERT_NE(TopPicture(), nullptr);
+        EXPECT_EQ(TopPicture()->GetSize().w, 64);
+    }
+}
+
+TEST_F(OpenMessages, ACutOffJpegOpensAndSaysThatItIsDamaged) {
+    WritePicture(file("whole.jpg"), 160, 120, "JPG");
+    Open(file("whole.jpg")); // a whole JPEG opens without a word
+    ASSERT_NE(TopPicture(), nullptr);
+    const std::string bytes = ReadBytes(file("whole.jpg"));
+    WriteBytes(file("cut.jpg"), bytes.substr(0, bytes.size() / 2));
+
+    Answer(ChooseFile(file("cut.jpg")));
+    AnswerMessage();
+    Choose(ID_FILE_OPEN);
+    ASSERT_NE(TopPicture(), nullptr);
+    EXPECT_EQ(TopPicture()->GetSize().w, 160);
+    EXPECT_EQ(doc()->GetTitle(), "cut.jpg");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("cut.jpg is damaged")) << messages[0].toStdString();
+}
+
+TEST_F(OpenMessages, ADoubleClickOnAPictureInTheContentsBrowserOpensItInTheProgram) {
+    const fs::path folder = file("pictures");
+    fs::create_directories(folder);
+    WritePicture(folder / "photo.png", 50, 40);
+    CComGalleryTab* tab =
+        dynamic_cast<CComGalleryBar*>(frame()->GetBar(FrameBar::Gallery)->widget())->GetTab();
+    QTest::mouseClick(tab->tabBar(), Qt::LeftButton, {},
+                      tab->tabBar()->tabRect(CComGalleryTab::kOther).center());
+    settle();
+    auto* page = Find<CComContentsPage>(*tab);
+    ASSERT_NE(page, nullptr);
+    page->SelectFolderPath(folder.string());
+    auto* list = Find<CComContentsWnd>(*page);
+    ASSERT_NE(list, nullptr);
+    const auto shown = [&] {
+        const auto& names = list->Names();
+        return std::find(names.begin(), names.end(), "photo.png") - names.begin();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return size_t(shown()) < list->Names().size(); }, 3000));
+    const std::vector<QRect> cells = list->CellRects();
+    ASSERT_LT(size_t(shown()), cells.size());
+
+    const QPoint at = cells[size_t(shown())].center();
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, list->viewport()->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(list->viewport(), &click);
+    settle();
+    ASSERT_NE(TopPicture(), nullptr);
+    EXPECT_EQ(TopPicture()->GetSize().w, 50);
+    EXPECT_EQ(doc()->GetTitle(), "photo.png");
+}
+
+} // namespace
