@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs. Quiet and quick when all are there.
+#   --tests    also what only scripts/test.sh needs: clang with its libFuzzer runtime, to
+#              compile the fuzz configuration (about 45 MB to download, 260 MB installed)
+#   --missing  installs nothing: prints the packages that are missing, one line
 set -euo pipefail
 
 packages=(
@@ -10,11 +13,26 @@ packages=(
     imagemagick xvfb
     python3-pil python3-olefile
 )
+list_only=
+for arg in "$@"; do
+    case "$arg" in
+        --tests) packages+=(clang libclang-rt-14-dev) ;;
+        --missing) list_only=1 ;;
+        *)
+            echo "install-deps.sh: unknown option $arg" >&2
+            exit 2
+            ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+if [ -n "$list_only" ]; then
+    echo "${missing[*]}"
+    exit 0
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "installing: ${missing[*]}"

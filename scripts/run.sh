@@ -1,11 +1,12 @@
-#!/usr/bin/env bash
 # Installs what is missing, builds the programs, installs the suite and starts the Composer
 # in the caller's folder, so that a relative file name on the command line opens and the
 # file dialogs start where the user is. Only the programs are built: the tests, benchmarks
 # and fuzz targets are scripts/test.sh's. The suite goes to /opt/tramlight4 when that folder
 # can be written, else to ~/.local/tramlight4; TRAMLIGHT_PREFIX=<folder> chooses another.
 # The programs find their installation again through the prefix the build was configured
-# with. A first argument --animator starts the Animator in place of the Composer.
+# with. A first argument --animator starts the Animator in place of the Composer. Before
+# it starts, it says what it will do; the build shows its progress, and uses the compiler
+# cache when ccache is installed.
 set -euo pipefail
 program=Composer
 if [ "${1:-}" = "--animator" ]; then
@@ -14,7 +15,6 @@ if [ "${1:-}" = "--animator" ]; then
 fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
-bash "$root/scripts/install-deps.sh"
 
 prefix="${TRAMLIGHT_PREFIX:-}"
 if [ -z "$prefix" ]; then
@@ -24,9 +24,35 @@ if [ -z "$prefix" ]; then
         prefix="$HOME/.local/tramlight4"
     fi
 fi
+
+# What this run will do, before it does it.
+missing="$(bash "$root/scripts/install-deps.sh" --missing)"
+echo "scripts/run.sh will:"
+if [ -n "$missing" ]; then
+    echo "  - install these Debian packages with apt-get (as root, else through sudo):"
+    echo "      $missing"
+fi
 if [ ! -f "$build/build.ninja" ]; then
+    echo "  - build the programs in $build: a first build compiles about 575 files,"
+    echo "    about 18 minutes on 2 cores and 5 on 8 (later runs rebuild only what changed)"
+else
+    echo "  - bring the build in $build up to date"
+fi
+echo "  - install the suite into $prefix, with its menu entries, icons and the *.mif"
+echo "    document type; when $prefix/share is not one of the desktop's data folders,"
+echo "    these are also copied to ${XDG_DATA_HOME:-$HOME/.local/share}"
+echo "  - start the $program"
+bash "$root/scripts/install-deps.sh"
+
+if [ ! -f "$build/build.ninja" ]; then
+    launcher=()
+    if command -v ccache > /dev/null; then
+        launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_INSTALL_PREFIX="$prefix"
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+        -DCMAKE_INSTALL_PREFIX="$prefix" "${launcher[@]}" > /dev/null
 elif ! grep -qx "CMAKE_INSTALL_PREFIX:PATH=$prefix" "$build/CMakeCache.txt"; then
     cmake -S "$root" -B "$build" -DCMAKE_INSTALL_PREFIX="$prefix" > /dev/null
 fi

@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test, then runs the image
-# library's tests and the fuzz replays again under the sanitizers.
+# Installs what is missing, builds the programs and the tests and runs every test, runs
+# the image library's tests and the fuzz replays again under the sanitizers, and compiles
+# the fuzz configuration. Each stage says how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-bash scripts/build.sh
-ctest --test-dir build --output-on-failure -j "$(nproc)"
-bash scripts/sanitize.sh
+stage() {
+    local name="$1" start=$SECONDS
+    shift
+    echo "== $name"
+    "$@"
+    echo "== $name: $(((SECONDS - start) / 60)) min $(((SECONDS - start) % 60)) s"
+}
+stage "packages" bash scripts/install-deps.sh --tests
+stage "build" bash scripts/build.sh
+stage "tests" ctest --test-dir build --output-on-failure -j "$(nproc)"
+stage "sanitizer tests" bash scripts/sanitize.sh
+stage "fuzz configuration" bash scripts/fuzz-build.sh

@@ -53,24 +53,8 @@ constexpr OffsetTables merged_tables() {
     return t;
 }
 
-// The 8-column kernel: 16-bit lanes of chroma scaled by 4 times constants in 1/16384,
-// each product's high half taken apart.
-constexpr OffsetTables kernel_tables() {
-    OffsetTables t{};
-    for (int i = 0; i < 256; ++i) {
-        const int c = i - 128;
-        t.r[i] = ((c * 4 + 1) * 22970) >> 16;
-        t.b[i] = ((c * 4 + 1) * 29032) >> 16;
-        t.g_cb[i] = ((c * 4 - 6) * -5638) >> 16;
-        t.g_cr[i] = ((c * 4) * -11701) >> 16;
-    }
-    t.g_shift = 0;
-    return t;
-}
-
 constexpr OffsetTables h2v1 = h2v1_tables();
 constexpr OffsetTables merged = merged_tables();
-constexpr OffsetTables kernel = kernel_tables();
 
 // Columns from..to - 1 of one or two rows (Two) sharing chroma sample x / 2, each chroma
 // sample's offsets worked out once for its two columns.
@@ -132,6 +116,23 @@ void kernel_groups(uint32_t* out, const uint8_t* y, const uint8_t* cb, const uin
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(bg, ra));
     }
 }
+#else
+// The 8-column kernel: 16-bit lanes of chroma scaled by 4 times constants in 1/16384,
+// each product's high half taken apart.
+constexpr OffsetTables kernel_tables() {
+    OffsetTables t{};
+    for (int i = 0; i < 256; ++i) {
+        const int c = i - 128;
+        t.r[i] = ((c * 4 + 1) * 22970) >> 16;
+        t.b[i] = ((c * 4 + 1) * 29032) >> 16;
+        t.g_cb[i] = ((c * 4 - 6) * -5638) >> 16;
+        t.g_cr[i] = ((c * 4) * -11701) >> 16;
+    }
+    t.g_shift = 0;
+    return t;
+}
+
+constexpr OffsetTables kernel = kernel_tables();
 #endif
 
 } // namespace
