@@ -223,6 +223,12 @@ TEST_F(Transitions, EveryEffectKindMakesItsFramesAndEndPicture) {
 }
 
 TEST_F(Transitions, WindReplaysItsSeededDraws) {
+    // The wind reseeds from the clock for its streaks: a second that turns between the
+    // transition and the replay below would change them.
+    struct FixedClockSeed {
+        FixedClockSeed() { dFixTimeSeed(7); }
+        ~FixedClockSeed() { dFixTimeSeed(-1); }
+    } fixed_clock_seed;
     ASSERT_TRUE(MakeEffectTransition(list, attribute, *start, 514, 3, {}, nullptr));
     TransitionFrames again;
     dSrand(1);
