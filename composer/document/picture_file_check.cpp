@@ -44,7 +44,7 @@ vFileKind kind_of_contents(const std::vector<unsigned char>& head) {
 }
 
 /// The kind as a user names it, with its article.
-const char* kind_name(vFileKind kind) {
+const char* check_kind_name(vFileKind kind) {
     switch (kind) {
     case vFileGIF:
         return "a GIF picture";
@@ -169,8 +169,8 @@ std::string PictureFailureCause(const std::filesystem::path& path) {
                std::to_string(kMaxPicturePixels / 1000000) + " million pixels";
     const bool same = holds == named || (holds == vFileTIFF && named == vFileWox);
     if (named != vFileNone && !same)
-        return std::string("the file is ") + kind_name(holds) + ", not " + kind_name(named) +
-               " as its name says";
+        return std::string("the file is ") + check_kind_name(holds) + ", not " +
+               check_kind_name(named) + " as its name says";
     return {};
 }
 
