@@ -1,14 +1,15 @@
 #include "compose/over_kernels.h"
 
+#include "compose/pixel_planes.h"
 #include "compose/vector_lanes.h"
 
 #ifdef QUOR_VECTOR_LANES
 
-// Eight pixels at a time, one per 32-bit lane for the weights and one per 16-bit lane for the
-// channels. With f = ceil(65536 k / A') + (0 or 1) (below 65536 whenever k < A'),
-// floor(|s - d| f / 65536) equals floor(|s - d| k / A'): the excess stays below
-// 255 / 65536, less than the distance 1 / A' >= 1 / 255 from a non-integer quotient to the
-// next integer. The quotient 65536 k / A' is computed in single precision, whose rounding
+// Sixteen pixels at a time in channel planes, then eight at a time with one pixel per 32-bit
+// lane for the weights and one channel per 16-bit lane. With f = ceil(65536 k / A') + (0 or 1)
+// (below 65536 whenever k < A'), floor(|s - d| f / 65536) equals floor(|s - d| k / A'): the excess
+// stays below 255 / 65536, less than the distance 1 / A' >= 1 / 255 from a non-integer quotient to
+// the next integer. The quotient 65536 k / A' is computed in single precision, whose rounding
 // cannot carry it across an integer, so trunc of it plus 1 is such an f. Lanes with
 // k = A' (f = 1) take the source colour, which is the exact result there.
 namespace {
@@ -44,29 +45,79 @@ QUOR_AVX2 inline __m256i over_lanes(__m256i d, __m256i a, __m256i s, __m256i k) 
                            _mm256_slli_epi32(new_alpha, 24));
 }
 
+// dOverPixel for sixteen pixels in channel planes (in place in d0, d1), the weight, A' and f
+// once per pixel in 16-bit lanes. Each channel moves from d toward s by
+// q = floor(|s - d| f / 65536) <= |s - d|, added where s is above d and subtracted where it is
+// below, in bytes. k = 0 gives f = 1 and q = 0 (0 / 0 gives f = 0), so d with A' = a; k = A'
+// saturates f to 65535 and takes the source colour.
+template <bool Mmx, bool FullOpacity>
+QUOR_AVX2 inline void over_planes(__m256i& d0, __m256i& d1, __m256i s0, __m256i s1, __m256i op16) {
+    using namespace pixel_planes;
+    const Planes d = planes(d0, d1), s = planes(s0, s1);
+    const __m256i k = word_weight<Mmx, FullOpacity>(second_words(s.ra), op16);
+    const __m256i na = word_new_alpha<Mmx>(second_words(d.ra), k);
+    // (65536 k + A') / A' = 65536 k / A' + 1.
+    const __m256i f = words_quotient(na, k, na);
+    const auto step = [f](__m256i dp, __m256i sp, bool alpha_pair) QUOR_AVX2 {
+        const __m256i up = _mm256_subs_epu8(sp, dp), down = _mm256_subs_epu8(dp, sp);
+        const __m256i x = _mm256_or_si256(up, down);
+        const __m256i second =
+            alpha_pair ? _mm256_setzero_si256() : _mm256_mulhi_epu16(second_words(x), f);
+        const __m256i q = pair_bytes(_mm256_mulhi_epu16(first_words(x), f), second);
+        return _mm256_sub_epi8(_mm256_add_epi8(dp, _mm256_min_epu8(q, up)),
+                               _mm256_min_epu8(q, down));
+    };
+    const __m256i whole = pair_mask(_mm256_cmpeq_epi16(f, set16(-1)));
+    Planes out{_mm256_blendv_epi8(step(d.bg, s.bg, false), s.bg, whole),
+               _mm256_blendv_epi8(step(d.ra, s.ra, true), s.ra, whole)};
+    // The alpha bytes are the second half of each 64-bit group of the red-alpha plane.
+    out.ra = _mm256_blend_epi32(out.ra, pair_bytes(na, na), 0xCC);
+    pixels(out, d0, d1);
+}
+
 template <bool Mmx, bool FullOpacity>
 QUOR_AVX2 int32_t over_row(uint32_t* dst, const uint32_t* src, int32_t count, int opacity,
                            int sub_type) {
     const __m256i op = _mm256_set1_epi32(opacity), zero = _mm256_setzero_si256();
+    const __m256i op16 = _mm256_set1_epi16(short(opacity));
     const __m256i full = _mm256_set1_epi32(255);
+    const __m256i alpha_bytes = _mm256_set1_epi32(int(0xFF000000u));
+    // The copy onto a transparent pixel always takes the plain weight.
+    const auto finish = [&](__m256i out, __m256i d, __m256i s) QUOR_AVX2 {
+        if (sub_type == 0) return out;
+        const __m256i a = _mm256_srli_epi32(d, 24);
+        const __m256i kp = Mmx && sub_type == 2 ? weight<false, FullOpacity>(s, op)
+                                                : weight<Mmx, FullOpacity>(s, op);
+        return vector_lanes::apply_sub_type(out, d, s, a, kp, sub_type);
+    };
     int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i s0 = load(src + i), s1 = load(src + i + 8);
+        const __m256i d0 = load(dst + i), d1 = load(dst + i + 8);
+        // Runs of opaque or of transparent source pixels, common in pictures, skip the
+        // division whose lanes would all be replaced.
+        __m256i out0 = s0, out1 = s1;
+        if (!FullOpacity || !_mm256_testc_si256(_mm256_and_si256(s0, s1), alpha_bytes)) {
+            out0 = d0, out1 = d1;
+            if (!_mm256_testz_si256(_mm256_or_si256(s0, s1), alpha_bytes))
+                over_planes<Mmx, FullOpacity>(out0, out1, s0, s1, op16);
+        }
+        store(dst + i, finish(out0, d0, s0));
+        store(dst + i + 8, finish(out1, d1, s1));
+    }
     for (; i + 8 <= count; i += 8) {
         const __m256i s = load(src + i), d = load(dst + i);
         const __m256i a = _mm256_srli_epi32(d, 24);
         const __m256i k = weight<Mmx, FullOpacity>(s, op);
         const __m256i opaque = _mm256_cmpeq_epi32(k, full);
         const __m256i clear = _mm256_cmpeq_epi32(k, zero);
-        // Runs of opaque or of transparent source pixels, common in pictures, skip the
-        // division whose lanes would all be replaced.
         __m256i out = s;
         if (_mm256_movemask_epi8(opaque) != -1) {
             out = _mm256_movemask_epi8(clear) == -1 ? d : over_lanes<Mmx>(d, a, s, k);
             out = _mm256_blendv_epi8(out, s, opaque);
             out = _mm256_blendv_epi8(out, d, clear);
         }
-        // The copy onto a transparent pixel always takes the plain weight.
-        const __m256i kp = Mmx && sub_type == 2 ? weight<false, FullOpacity>(s, op) : k;
-        store(dst + i, vector_lanes::apply_sub_type(out, d, s, a, kp, sub_type));
+        store(dst + i, finish(out, d, s));
     }
     return i;
 }
