@@ -4,6 +4,7 @@
 
 #include "compose/j_composite_image.h"
 #include "compose/over_kernels.h"
+#include "compose/pixel_planes.h"
 #include "compose/vector_lanes.h"
 
 #ifdef QUOR_VECTOR_LANES
@@ -190,6 +191,44 @@ QUOR_AVX2 inline bool packed_pixels(__m256i d, __m256i s, const Lanes& l, __m256
     return true;
 }
 
+// Overlay of the packed arithmetic for sixteen pixels in channel planes (in place in d0, d1):
+// the weight, A' and inv once per pixel in 16-bit lanes, the rest of each channel as in
+// packed_words. t (d, or 255 - d above 128: its complement) and (t + 127) >> 1 (a byte
+// average with 126) are found in bytes; t (s - 128) + ((t + 127) >> 1) is one multiply-add
+// of byte pairs (t, half) and (s - 128, 1). k = 0 adds nothing, so d with A' = a. False,
+// with nothing written, when a pixel with k > 0 has A' < 3 (inv beyond 15 bits).
+template <bool FullOpacity>
+QUOR_AVX2 inline bool overlay_planes(__m256i& d0, __m256i& d1, __m256i s0, __m256i s1,
+                                     __m256i op16) {
+    using namespace pixel_planes;
+    const Planes d = planes(d0, d1), s = planes(s0, s1);
+    const __m256i k = word_weight<true, FullOpacity>(second_words(s.ra), op16);
+    const __m256i na = word_new_alpha<true>(second_words(d.ra), k);
+    if (!_mm256_testz_si256(_mm256_cmpgt_epi16(set16(3), na), k)) return false;
+    // inv = trunc((A' / 2 + 65536) / A').
+    const __m256i inv = words_quotient(_mm256_srli_epi16(na, 1), set16(1), na);
+    const __m256i zero = _mm256_setzero_si256(), bias = _mm256_set1_epi8(char(0x80));
+    const __m256i ones = _mm256_set1_epi8(1), to_half = _mm256_set1_epi8(126);
+    const auto channel = [&](__m256i t_half, __m256i s_one, __m256i dw) QUOR_AVX2 {
+        const __m256i q = _mm256_mulhi_epi16(_mm256_maddubs_epi16(t_half, s_one), set16(514));
+        return _mm256_add_epi16(dw, _mm256_mulhi_epi16(_mm256_mullo_epi16(q, k), inv));
+    };
+    const auto pair = [&](__m256i dp, __m256i sp, bool alpha_pair) QUOR_AVX2 {
+        const __m256i t = _mm256_xor_si256(dp, _mm256_cmpgt_epi8(_mm256_xor_si256(dp, bias), zero));
+        const __m256i half = _mm256_avg_epu8(t, to_half);
+        const __m256i ss = _mm256_xor_si256(sp, bias);
+        const __m256i first =
+            channel(_mm256_unpacklo_epi8(t, half), _mm256_unpacklo_epi8(ss, ones), first_words(dp));
+        const __m256i second = alpha_pair
+                                   ? na
+                                   : channel(_mm256_unpackhi_epi8(t, half),
+                                             _mm256_unpackhi_epi8(ss, ones), second_words(dp));
+        return pair_bytes(first, second);
+    };
+    pixels({pair(d.bg, s.bg, false), pair(d.ra, s.ra, true)}, d0, d1);
+    return true;
+}
+
 // The colour bytes of eight pixels in 32-bit lanes, each channel in its own pass, written
 // out with constant shifts so that their independent divisions overlap.
 template <int Mode, bool Mmx>
@@ -216,9 +255,14 @@ QUOR_AVX2 int32_t mode_row_at(uint32_t* dst, const uint32_t* src, int32_t count,
     constexpr bool uses_inverse =
         Mmx && (Mode == dJOverlay || Mode == dJSoftLight || Mode == dJHardLight);
     const __m256i op = set(opacity);
-    int32_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i s = load(src + i), d = load(dst + i);
+    // The copy onto a transparent pixel always takes the plain weight.
+    const auto finish = [&](__m256i out, __m256i d, __m256i s, __m256i k) QUOR_AVX2 {
+        if (sub_type == 0) return out;
+        const __m256i kp = Mmx && sub_type == 2 ? weight<false, FullOpacity>(s, op) : k;
+        return apply_sub_type(out, d, s, _mm256_srli_epi32(d, 24), kp, sub_type);
+    };
+    const auto block = [&](int32_t at) QUOR_AVX2 {
+        const __m256i s = load(src + at), d = load(dst + at);
         const __m256i a = _mm256_srli_epi32(d, 24);
         Lanes l;
         l.k = weight<Mmx, FullOpacity>(s, op);
@@ -236,10 +280,29 @@ QUOR_AVX2 int32_t mode_row_at(uint32_t* dst, const uint32_t* src, int32_t count,
         }
         __m256i out = _mm256_or_si256(_mm256_slli_epi32(alpha, 24), colour);
         out = _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(l.k, _mm256_setzero_si256()));
-        // The copy onto a transparent pixel always takes the plain weight.
-        const __m256i kp = Mmx && sub_type == 2 ? weight<false, FullOpacity>(s, op) : l.k;
-        store(dst + i, apply_sub_type(out, d, s, a, kp, sub_type));
+        store(dst + at, finish(out, d, s, l.k));
+    };
+    int32_t i = 0;
+    if constexpr (Mmx && Mode == dJOverlay) {
+        const __m256i op16 = _mm256_set1_epi16(short(opacity));
+        const __m256i alpha_bytes = set(int(0xFF000000u));
+        for (; i + 16 <= count; i += 16) {
+            const __m256i s0 = load(src + i), s1 = load(src + i + 8);
+            const __m256i d0 = load(dst + i), d1 = load(dst + i + 8);
+            __m256i out0 = d0, out1 = d1;
+            // A run of transparent source pixels leaves the destination as it is.
+            if (!_mm256_testz_si256(_mm256_or_si256(s0, s1), alpha_bytes) &&
+                !overlay_planes<FullOpacity>(out0, out1, s0, s1, op16)) {
+                block(i);
+                block(i + 8);
+                continue;
+            }
+            store(dst + i, finish(out0, d0, s0, weight<Mmx, FullOpacity>(s0, op)));
+            store(dst + i + 8, finish(out1, d1, s1, weight<Mmx, FullOpacity>(s1, op)));
+        }
     }
+    for (; i + 8 <= count; i += 8)
+        block(i);
     return i;
 }
 

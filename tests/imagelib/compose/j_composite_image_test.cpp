@@ -98,6 +98,33 @@ TEST(JCompositeImage, VectorModesOverLargeRandomImages) {
         }
 }
 
+// Widths around the sixteen-pixel blocks of the normal and overlay kernels (none, one, one
+// and a tail, two), both arithmetics, partial opacity and the copying sub-type; in the second
+// row, a source pixel of alpha 1 over a transparent one (A' = 1) sends overlay's block to
+// its eight-pixel lanes.
+TEST(JCompositeImage, SixteenPixelBlocksMatchTheReference) {
+    std::mt19937 gen(17);
+    for (int w : {15, 16, 17, 31, 32, 33})
+        for (int mmx : {0, 1})
+            for (int mode : {dJNormal, dJOverlay})
+                for (int opacity : {255, 130})
+                    for (int sub : {0, 2}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "w " << w << " mmx " << mmx << " mode " << mode
+                                     << " opacity " << opacity << " sub " << sub);
+                        MmxGuard guard(mmx);
+                        auto dst = random_image(w, 3, gen), src = random_image(w, 3, gen);
+                        dst->pixels(1)[5] = 0x00123456;
+                        src->pixels(1)[5] = 0x01ABCDEF;
+                        auto want = copy_of(dst.get());
+                        reference(want.get(), nullptr, src.get(), nullptr, opacity, mode, sub, mmx);
+                        ASSERT_EQ(dJCompositeImage(dst.get(), nullptr, 0, 0, w, 3, src.get(),
+                                                   nullptr, 0, 0, opacity, mode, sub),
+                                  0);
+                        EXPECT_TRUE(same_pixels(dst.get(), want.get()));
+                    }
+}
+
 TEST(JCompositeImage, ValuesOfThePart) {
     struct Case {
         int mmx, mode, sub, opacity;
