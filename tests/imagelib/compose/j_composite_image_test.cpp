@@ -98,11 +98,11 @@ TEST(JCompositeImage, VectorModesOverLargeRandomImages) {
         }
 }
 
-// Widths around the sixteen-pixel blocks of the normal and overlay kernels (none, one, one
-// and a tail, two), both arithmetics, partial opacity and the copying sub-type; in the second
-// row, a source pixel of alpha 1 over a transparent one (A' = 1) sends overlay's block to
-// its eight-pixel lanes.
-TEST(JCompositeImage, SixteenPixelBlocksMatchTheReference) {
+// Widths around the blocks of the vector kernels (overlay's sixteen pixels, normal's eight:
+// none, one, one and a tail, two), both arithmetics, partial opacity and the copying
+// sub-type; in the second row, a source pixel of alpha 1 over a transparent one (A' = 1)
+// sends overlay's block to its eight-pixel lanes.
+TEST(JCompositeImage, VectorBlocksMatchTheReference) {
     std::mt19937 gen(17);
     for (int w : {15, 16, 17, 31, 32, 33})
         for (int mmx : {0, 1})
