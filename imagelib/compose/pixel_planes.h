@@ -54,11 +54,6 @@ QUOR_AVX2 inline __m256i pair_bytes(__m256i first, __m256i second) {
     return _mm256_packus_epi16(first, second);
 }
 
-/// A per-pixel mask of words spread over every byte of a pair of planes.
-QUOR_AVX2 inline __m256i pair_mask(__m256i words) {
-    return _mm256_packs_epi16(words, words);
-}
-
 QUOR_AVX2 inline __m256i set16(int v) {
     return _mm256_set1_epi16(short(v));
 }
@@ -100,14 +95,6 @@ QUOR_AVX2 inline __m256i words_quotient(__m256i low, __m256i high, __m256i divis
         trunc_div(_mm256_unpackhi_epi16(low, high), _mm256_unpackhi_epi16(divisor, zero));
     // 0 / 0 truncates to the most negative integer, which packing saturates to 0.
     return _mm256_packus_epi32(first, second);
-}
-
-/// A per-pixel word vector in 32-bit lanes: pixels 0-7 (first) or 8-15.
-QUOR_AVX2 inline __m256i first_pixels(__m256i words) {
-    return _mm256_unpacklo_epi16(words, _mm256_setzero_si256());
-}
-QUOR_AVX2 inline __m256i second_pixels(__m256i words) {
-    return _mm256_unpackhi_epi16(words, _mm256_setzero_si256());
 }
 
 } // namespace pixel_planes
