@@ -125,6 +125,32 @@ TEST(JCompositeImage, VectorBlocksMatchTheReference) {
                     }
 }
 
+// Every pair of destination and source alphas (row = destination alpha, column = source
+// alpha) with random colours: the weights, new alphas and factors of the vector kernels at
+// each of their edges (k = 0, k = A', A' below 3, opaque), both arithmetics.
+TEST(JCompositeImage, VectorModesOverEveryPairOfAlphas) {
+    std::mt19937 gen(23);
+    auto dst = random_image(256, 256, gen), src = random_image(256, 256, gen);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            dst->pixels(y)[x] = (dst->pixels(y)[x] & 0x00FFFFFF) | uint32_t(y) << 24;
+            src->pixels(y)[x] = (src->pixels(y)[x] & 0x00FFFFFF) | uint32_t(x) << 24;
+        }
+    for (int mmx : {0, 1})
+        for (int mode : {dJNormal, dJMultiply, dJOverlay})
+            for (int opacity : {255, 77}) {
+                SCOPED_TRACE(testing::Message()
+                             << "mmx " << mmx << " mode " << mode << " opacity " << opacity);
+                MmxGuard guard(mmx);
+                auto out = copy_of(dst.get()), want = copy_of(dst.get());
+                reference(want.get(), nullptr, src.get(), nullptr, opacity, mode, 0, mmx);
+                ASSERT_EQ(dJCompositeImage(out.get(), nullptr, 0, 0, 256, 256, src.get(), nullptr,
+                                           0, 0, opacity, mode, 0),
+                          0);
+                EXPECT_TRUE(same_pixels(out.get(), want.get()));
+            }
+}
+
 TEST(JCompositeImage, ValuesOfThePart) {
     struct Case {
         int mmx, mode, sub, opacity;
