@@ -17,31 +17,15 @@ using vector_lanes::load;
 using vector_lanes::store;
 using vector_lanes::weight;
 
-// p / 255 in either rounding for 32-bit lanes whose values p <= 65025 fit in their low
-// words: high multiplies of words, which leave the zero high words zero.
-template <bool Mmx> QUOR_AVX2 inline __m256i low_word_div255(__m256i p) {
-    const __m256i biased = _mm256_add_epi16(p, _mm256_set1_epi32(127));
-    if constexpr (Mmx)
-        return _mm256_mulhi_epu16(_mm256_srli_epi16(biased, 1), _mm256_set1_epi32(514));
-    return _mm256_mulhi_epu16(biased, _mm256_set1_epi32(257));
-}
-
 // dOverPixel for eight pixels in their own layout. Each channel moves from d toward s by
 // q = floor(|s - d| f / 65536) <= |s - d|, added where s is above d and subtracted where it is
 // below, in bytes. k = 0 gives f = 1 and q = 0 (0 / 0 gives f = 0), so d with A' = a; k = A'
 // takes the source colour.
 template <bool Mmx>
 QUOR_AVX2 inline __m256i over_pixels(__m256i d, __m256i a, __m256i s, __m256i k) {
-    const __m256i na = _mm256_add_epi32(a, low_word_div255<Mmx>(_mm256_mullo_epi16(
-                                               _mm256_sub_epi32(_mm256_set1_epi32(255), a), k)));
-    // (65536 k + A') / A' = 65536 k / A' + 1, 65537 where k = A'.
-    const __m256i f = _mm256_cvttps_epi32(_mm256_div_ps(
-        _mm256_cvtepi32_ps(_mm256_or_si256(_mm256_slli_epi32(k, 16), na)), _mm256_cvtepi32_ps(na)));
-    // f in both words of each pixel (0 / 0 truncates to the most negative integer, whose low
-    // word is 0).
-    const __m256i words = _mm256_shuffle_epi8(
-        f, _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1, 4, 5, 4,
-                            5, 8, 9, 8, 9, 12, 13, 12, 13));
+    const __m256i na = vector_lanes::low_word_new_alpha<Mmx>(a, k);
+    const __m256i f = vector_lanes::over_factor(k, na);
+    const __m256i words = vector_lanes::factor_words(f);
     const __m256i up = _mm256_subs_epu8(s, d), down = _mm256_subs_epu8(d, s);
     const __m256i x = _mm256_or_si256(up, down);
     const __m256i even = _mm256_mulhi_epu16(_mm256_and_si256(x, _mm256_set1_epi16(0xFF)), words);
@@ -49,8 +33,8 @@ QUOR_AVX2 inline __m256i over_pixels(__m256i d, __m256i a, __m256i s, __m256i k)
     const __m256i q = _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
     __m256i out =
         _mm256_sub_epi8(_mm256_add_epi8(d, _mm256_min_epu8(q, up)), _mm256_min_epu8(q, down));
-    out = _mm256_blendv_epi8(out, s, _mm256_cmpgt_epi32(f, _mm256_set1_epi32(65536)));
-    return _mm256_blendv_epi8(out, _mm256_slli_epi32(na, 24), _mm256_set1_epi32(int(0xFF000000u)));
+    out = _mm256_blendv_epi8(out, s, vector_lanes::whole_factor(f));
+    return vector_lanes::with_alpha(out, na);
 }
 
 template <bool Mmx, bool FullOpacity>
