@@ -132,9 +132,7 @@ QUOR_AVX2 inline Spread spread(__m256i v) {
     return {_mm256_unpacklo_epi32(pairs, pairs), _mm256_unpackhi_epi32(pairs, pairs)};
 }
 
-template <int Mode>
-QUOR_AVX2 inline __m256i packed_words(__m256i d, __m256i s, __m256i k, __m256i inv) {
-    static_assert(Mode == dJOverlay);
+QUOR_AVX2 inline __m256i overlay_words(__m256i d, __m256i s, __m256i k, __m256i inv) {
     const __m256i high = _mm256_cmpgt_epi16(d, set16(128));
     const __m256i t = _mm256_blendv_epi8(d, _mm256_sub_epi16(set16(255), d), high);
     const __m256i h = _mm256_add_epi16(_mm256_mullo_epi16(t, _mm256_sub_epi16(s, set16(128))),
@@ -144,16 +142,15 @@ QUOR_AVX2 inline __m256i packed_words(__m256i d, __m256i s, __m256i k, __m256i i
 }
 
 // The colour bytes of eight pixels (alpha bytes 0); false when the block needs 32-bit lanes.
-template <int Mode>
-QUOR_AVX2 inline bool packed_pixels(__m256i d, __m256i s, const Lanes& l, __m256i& colour) {
+QUOR_AVX2 inline bool overlay_pixels(__m256i d, __m256i s, const Lanes& l, __m256i& colour) {
     const __m256i used = _mm256_cmpgt_epi32(l.k, _mm256_setzero_si256());
     if (!_mm256_testz_si256(_mm256_cmpgt_epi32(l.inv, set(32767)), used)) return false;
     const Spread inv = spread(l.inv), k = spread(l.k);
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i low = packed_words<Mode>(_mm256_unpacklo_epi8(d, zero),
-                                           _mm256_unpacklo_epi8(s, zero), k.low, inv.low);
-    const __m256i high = packed_words<Mode>(_mm256_unpackhi_epi8(d, zero),
-                                            _mm256_unpackhi_epi8(s, zero), k.high, inv.high);
+    const __m256i low =
+        overlay_words(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero), k.low, inv.low);
+    const __m256i high = overlay_words(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero),
+                                       k.high, inv.high);
     colour = _mm256_and_si256(_mm256_packus_epi16(low, high), set(0x00FFFFFF));
     return true;
 }
@@ -182,7 +179,7 @@ QUOR_AVX2 inline __m256i packed_multiply(__m256i d, __m256i a, __m256i s, __m256
 
 // Overlay of the packed arithmetic for sixteen pixels in channel planes (in place in d0, d1):
 // the weight, A' and inv once per pixel in 16-bit lanes, the rest of each channel as in
-// packed_words. t (d, or 255 - d above 128: its complement) and (t + 127) >> 1 (a byte
+// overlay_words. t (d, or 255 - d above 128: its complement) and (t + 127) >> 1 (a byte
 // average with 126) are found in bytes; t (s - 128) + ((t + 127) >> 1) is one multiply-add
 // of byte pairs (t, half) and (s - 128, 1). k = 0 adds nothing, so d with A' = a. False,
 // with nothing written, when a pixel with k > 0 has A' < 3 (inv beyond 15 bits).
@@ -266,7 +263,7 @@ QUOR_AVX2 int32_t mode_row_at(uint32_t* dst, const uint32_t* src, int32_t count,
                                   l.new_alpha);
             __m256i colour;
             if constexpr (Mmx && Mode == dJOverlay) {
-                if (!packed_pixels<Mode>(d, s, l, colour)) colour = channels32<Mode, Mmx>(d, s, l);
+                if (!overlay_pixels(d, s, l, colour)) colour = channels32<Mode, Mmx>(d, s, l);
             } else {
                 colour = channels32<Mode, Mmx>(d, s, l);
             }
