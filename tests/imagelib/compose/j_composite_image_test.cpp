@@ -117,7 +117,8 @@ TEST(JCompositeImage, VectorBlocksMatchTheReference) {
                         dst->pixels(1)[5] = 0x00123456;
                         src->pixels(1)[5] = 0x01ABCDEF;
                         auto want = copy_of(dst.get());
-                        reference(want.get(), nullptr, src.get(), nullptr, opacity, mode, sub, mmx);
+                        j_reference(want.get(), nullptr, src.get(), nullptr, opacity, mode, sub,
+                                    mmx);
                         ASSERT_EQ(dJCompositeImage(dst.get(), nullptr, 0, 0, w, 3, src.get(),
                                                    nullptr, 0, 0, opacity, mode, sub),
                                   0);
@@ -143,7 +144,7 @@ TEST(JCompositeImage, VectorModesOverEveryPairOfAlphas) {
                              << "mmx " << mmx << " mode " << mode << " opacity " << opacity);
                 MmxGuard guard(mmx);
                 auto out = copy_of(dst.get()), want = copy_of(dst.get());
-                reference(want.get(), nullptr, src.get(), nullptr, opacity, mode, 0, mmx);
+                j_reference(want.get(), nullptr, src.get(), nullptr, opacity, mode, 0, mmx);
                 ASSERT_EQ(dJCompositeImage(out.get(), nullptr, 0, 0, 256, 256, src.get(), nullptr,
                                            0, 0, opacity, mode, 0),
                           0);
