@@ -61,6 +61,8 @@ function(quor_test_folder name folder)
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    # Tests assign objects to themselves on purpose; clang (the sanitizer build) warns on it.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wno-self-assign-overloaded>)
     if(ARG_SANITIZED)
         quor_sanitized(${name})
         gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS sanitized)
