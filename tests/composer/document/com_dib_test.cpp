@@ -514,3 +514,48 @@ TEST(ComDib, ADragWarpsAtTheViewsScaleAndTheReleaseInFull) {
                   std::memcmp(shown->pixels(y), expected->pixels(y), size_t(expected->width()) * 4))
             << "row " << y;
 }
+
+TEST(ComDib, ADragsBlocksDrawTheSamePixelsAsTheirSpreadDisplayImage) {
+    // The canvas draws a drag's view-scale warp straight from the small image; code that asks
+    // for the display image gets the blocks spread. Both must put the same pixels on a canvas,
+    // for parts that start and end inside blocks, with the object's opacity.
+    const auto translucent = [] {
+        auto object = numbered(41, 29);
+        dDirectImage* image = object->GetImage(kSourceImage);
+        for (int32_t j = 0; j < 29; ++j)
+            for (int32_t i = 0; i < 41; ++i)
+                image->pixels(j)[i] = uint32_t((i * 37 + j * 11) & 0xFF) << 24 | j << 8 | i;
+        object->SetAlpha(180);
+        return object;
+    };
+    const CComQuad turned(10, 0, 60, 25, 45, 60, -5, 35);
+    struct Part {
+        int32_t step, dx, dy, w, h, sx, sy;
+    };
+    for (const Part& part : {Part{3, 0, 0, 66, 61, 0, 0}, Part{3, 7, 5, 31, 22, 4, 5},
+                             Part{2, 1, 2, 65, 59, 1, 1}, Part{2, 20, 9, 17, 40, 9, 13}}) {
+        auto drawn = translucent();
+        auto spread = translucent();
+        drawn->SetQuadEx(turned, 0, part.step);
+        spread->SetQuadEx(turned, 0, part.step);
+        ASSERT_TRUE(drawn->ShowsPreview());
+        ASSERT_NE(spread->GetImage(kDisplayImage), nullptr);
+        auto expected = numbered(90, 80, 0, 0, 0xFF400000u);
+        auto actual = numbered(90, 80, 0, 0, 0xFF400000u);
+        spread->CompositeOnto(*expected, part.dx, part.dy, part.w, part.h, part.sx, part.sy);
+        drawn->CompositeOnto(*actual, part.dx, part.dy, part.w, part.h, part.sx, part.sy);
+        for (int32_t y = 0; y < 80; ++y)
+            ASSERT_EQ(0, std::memcmp(actual->GetImage(kShownImage)->pixels(y),
+                                     expected->GetImage(kShownImage)->pixels(y), 90 * 4))
+                << "step " << part.step << " part at " << part.sx << ',' << part.sy << " row " << y;
+        // Drawing left the drag's display image to spread when asked.
+        const dDirectImage* shown = drawn->GetImage(kDisplayImage);
+        const dDirectImage* wanted = spread->GetImage(kDisplayImage);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(shown->width(), wanted->width());
+        ASSERT_EQ(shown->height(), wanted->height());
+        for (int32_t y = 0; y < wanted->height(); ++y)
+            ASSERT_EQ(
+                0, std::memcmp(shown->pixels(y), wanted->pixels(y), size_t(wanted->width()) * 4));
+    }
+}

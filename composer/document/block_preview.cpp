@@ -1,0 +1,110 @@
+#include "composer/document/block_preview.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "compose/j_composite_image.h"
+#include "core/model/image_exports.h"
+#include "core/parallel/thread_count.h"
+
+namespace {
+
+/// The pixels a strip holds for each thread of the composite: 256 KB, which stays in a
+/// core's cache between its spreading and its compositing.
+constexpr int64_t kStripPixels = int64_t(1) << 16;
+
+/// The row of the small image that placement row y shows.
+const uint32_t* block_row(const BlockPreview& preview, int32_t y) {
+    return preview.image->pixels(
+        std::clamp(y / preview.step - preview.frame.y, 0, preview.frame.h - 1));
+}
+
+/// The small image's pixel that placement column x shows, from its row `in`.
+uint32_t block_pixel(const BlockPreview& preview, const uint32_t* in, int32_t x) {
+    return in[std::clamp(x / preview.step - preview.frame.x, 0, preview.frame.w - 1)];
+}
+
+/// Spreads placement columns [x, x + count) of the row whose small row is `in` into out.
+void spread_row(const BlockPreview& preview, const uint32_t* in, int32_t x, int32_t count,
+                uint32_t* out) {
+    const int32_t step = preview.step;
+    const int32_t end = x + count;
+    // Up to the first whole block inside the small image, pixel by pixel.
+    for (; x < end && (x % step != 0 || x / step < preview.frame.x); ++x)
+        *out++ = block_pixel(preview, in, x);
+    // Whole blocks of the small image's columns, without a test per pixel.
+    const int32_t column = x / step - preview.frame.x;
+    const int32_t blocks =
+        x < end ? std::max(0, std::min((end - x) / step, preview.frame.w - column)) : 0;
+    const uint32_t* from = in + column;
+    if (step == 2) {
+        // A pixel twice as one 64-bit store: the compiler turns the loop into vector stores.
+        for (int32_t k = 0; k < blocks; ++k) {
+            const uint64_t pair = uint64_t(from[k]) * 0x100000001u;
+            std::memcpy(out + 2 * k, &pair, sizeof pair);
+        }
+    } else {
+        for (int32_t k = 0; k < blocks; ++k)
+            std::fill_n(out + k * step, step, from[k]);
+    }
+    out += blocks * step;
+    x += blocks * step;
+    // The part block and the columns past the small image's right edge.
+    for (; x < end; ++x)
+        *out++ = block_pixel(preview, in, x);
+}
+
+/// Fills rows [y0, y1) of the placement, columns [x, x + w), into the first rows of out:
+/// a row that shows the same small row as the one above it is a copy of it.
+void spread_rows(const BlockPreview& preview, int32_t y0, int32_t y1, int32_t x, int32_t w,
+                 dDirectImage& out) {
+    const uint32_t* last = nullptr;
+    for (int32_t y = y0; y < y1; ++y) {
+        const uint32_t* in = block_row(preview, y);
+        uint32_t* row = out.pixels(y - y0);
+        if (in == last)
+            std::memcpy(row, out.pixels(y - y0 - 1), size_t(w) * sizeof(uint32_t));
+        else
+            spread_row(preview, in, x, w, row);
+        last = in;
+    }
+}
+
+/// A strip of at least w x rows pixels in `strip`, its buffer kept when it fits.
+bool make_strip(dDirectImagePtr& strip, int32_t w, int32_t rows) {
+    if (strip && strip->buffer() && strip->reshape(w, rows) == 0) return true;
+    strip.reset(dCreateDirectImage());
+    return strip && strip->set_dimension(w, rows, nullptr) == 0;
+}
+
+} // namespace
+
+void SpreadBlocks(const BlockPreview& preview, dDirectImage& out) {
+    const int32_t w = out.width();
+    const uint32_t* last = nullptr;
+    for (int32_t y = 0; y < out.height(); ++y) {
+        const uint32_t* in = block_row(preview, y);
+        if (in == last)
+            std::memcpy(out.pixels(y), out.pixels(y - 1), size_t(w) * sizeof(uint32_t));
+        else
+            spread_row(preview, in, 0, w, out.pixels(y));
+        last = in;
+    }
+}
+
+bool CompositeBlocks(const BlockPreview& preview, const dSize& size, dDirectImage* dst, int32_t dx,
+                     int32_t dy, int32_t w, int32_t h, int32_t sx, int32_t sy, uint8_t opacity,
+                     dDirectImagePtr& strip) {
+    if (!dst || !preview.image || w <= 0 || h <= 0) return true;
+    if (sx < 0 || sy < 0 || w > size.w - sx || h > size.h - sy) return false;
+    const int64_t pixels = kStripPixels * std::max(dThreadCount(), 1);
+    const int32_t rows = int32_t(std::clamp<int64_t>(pixels / w, 1, h));
+    if (!make_strip(strip, w, rows)) return false;
+    for (int32_t r0 = 0; r0 < h; r0 += rows) {
+        const int32_t r1 = std::min(h, r0 + rows);
+        spread_rows(preview, sy + r0, sy + r1, sx, w, *strip);
+        dJCompositeImage(dst, dst, dx, dy + r0, w, r1 - r0, strip.get(), strip.get(), 0, 0, opacity,
+                         1, 0);
+    }
+    return true;
+}
