@@ -1,6 +1,7 @@
 #include "composer/document/block_preview.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "compose/j_composite_image.h"
@@ -70,6 +71,25 @@ void spread_rows(const BlockPreview& preview, int32_t y0, int32_t y1, int32_t x,
     }
 }
 
+/// The placement columns [first, end) of a row whose small row is `in` that show pixels
+/// with some alpha; the others are transparent, and the normal mode leaves the canvas as it
+/// was under them. Empty (first >= end) for a transparent row.
+struct Span {
+    int32_t first, end;
+};
+Span shown_span(const BlockPreview& preview, const uint32_t* in) {
+    int32_t left = 0, right = preview.frame.w - 1;
+    while (left <= right && (in[left] >> 24) == 0)
+        ++left;
+    if (left > right) return Span{0, 0};
+    while ((in[right] >> 24) == 0)
+        --right;
+    // The edge columns also show beyond the small image's frame.
+    return Span{left == 0 ? INT32_MIN : (left + preview.frame.x) * preview.step,
+                right == preview.frame.w - 1 ? INT32_MAX
+                                             : (right + 1 + preview.frame.x) * preview.step};
+}
+
 /// A strip of at least w x rows pixels in `strip`, its buffer kept when it fits.
 bool make_strip(dDirectImagePtr& strip, int32_t w, int32_t rows) {
     if (strip && strip->buffer() && strip->reshape(w, rows) == 0) return true;
@@ -102,9 +122,23 @@ bool CompositeBlocks(const BlockPreview& preview, const dSize& size, dDirectImag
     if (!make_strip(strip, w, rows)) return false;
     for (int32_t r0 = 0; r0 < h; r0 += rows) {
         const int32_t r1 = std::min(h, r0 + rows);
-        spread_rows(preview, sy + r0, sy + r1, sx, w, *strip);
-        dJCompositeImage(dst, dst, dx, dy + r0, w, r1 - r0, strip.get(), strip.get(), 0, 0, opacity,
-                         1, 0);
+        // Only the columns the strip's rows show anything in: a turned picture leaves about
+        // half of its bounding rectangle transparent.
+        int32_t left = sx + w, right = sx;
+        const uint32_t* last = nullptr;
+        for (int32_t y = sy + r0; y < sy + r1; ++y) {
+            const uint32_t* in = block_row(preview, y);
+            if (in == last) continue;
+            last = in;
+            const Span span = shown_span(preview, in);
+            if (span.first >= span.end) continue;
+            left = std::min(left, std::max(span.first, sx));
+            right = std::max(right, std::min(span.end, sx + w));
+        }
+        if (left >= right) continue;
+        spread_rows(preview, sy + r0, sy + r1, left, right - left, *strip);
+        dJCompositeImage(dst, dst, dx + left - sx, dy + r0, right - left, r1 - r0, strip.get(),
+                         strip.get(), 0, 0, opacity, 1, 0);
     }
     return true;
 }
