@@ -153,13 +153,14 @@ void vGeneric::release() {
     image_ = nullptr;
     delete properties_;
     properties_ = nullptr;
+    data_ended_early_ = false;
 }
 
 vImage* vImageFromFile(dImageFile& file, int hint, bool use_flags) {
     return take_from_file(file, hint, use_flags);
 }
 
-bool vGeneric::take(vImage* image, vImageProp* properties, int kind) {
+bool vGeneric::take(vImage* image, vImageProp* properties, int kind, bool data_ended_early) {
     release();
     if (!image || !image->loaded()) {
         delete image;
@@ -169,6 +170,7 @@ bool vGeneric::take(vImage* image, vImageProp* properties, int kind) {
     image_ = image;
     properties_ = properties;
     kind_ = kind;
+    data_ended_early_ = data_ended_early;
     return true;
 }
 

@@ -105,9 +105,13 @@ class vGeneric {
     bool set_image(dImage* image, int transparency, int x, int y, int screen_width,
                    int screen_height);
     /// Takes what a reader decoded: the toolkit image and the property object (either
-    /// may be null) become the loader's, and the kind is recorded. False, with both
-    /// destroyed, for a missing or unloaded image.
-    bool take(vImage* image, vImageProp* properties, int kind);
+    /// may be null) become the loader's, and the kind and whether the file's picture data
+    /// ended early are recorded. False, with both destroyed, for a missing or unloaded
+    /// image.
+    bool take(vImage* image, vImageProp* properties, int kind, bool data_ended_early = false);
+    /// Whether the held image was read from a file whose picture data ended before the
+    /// picture did: the reader filled the missing part in (plain grey for JPEG).
+    bool data_ended_early() const { return data_ended_early_; }
 
     void set_monitor(const dMonitorArg* monitor) { monitor_ = monitor; }
     const dMonitorArg* monitor() const { return monitor_; }
@@ -244,6 +248,7 @@ class vGeneric {
     vImage* image_ = nullptr;
     const dMonitorArg* monitor_ = nullptr;
     int kind_ = vFileNone;
+    bool data_ended_early_ = false;
     vImageProp* properties_ = nullptr;
     int error_ = 0;
 };

@@ -38,7 +38,7 @@ bool read_jpeg(vGeneric& loader, const char* path, const unsigned char* data, in
         delete props;
         return false;
     }
-    return loader.take(held, props, vFileJPEG);
+    return loader.take(held, props, vFileJPEG, file.data_ended_early());
 }
 
 bool read_jpeg_path(vGeneric& loader, const char* path) {

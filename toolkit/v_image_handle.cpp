@@ -158,6 +158,10 @@ bool vImageHandle::is_animated() const {
     return loader_ && loader_->is_animated();
 }
 
+bool vImageHandle::data_ended_early() const {
+    return loader_ && loader_->data_ended_early();
+}
+
 void vImageHandle::set_monitor(const dMonitorArg* monitor) {
     monitor_ = monitor;
     if (loader_) loader_->set_monitor(monitor);

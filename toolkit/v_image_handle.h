@@ -76,6 +76,7 @@ class vImageHandle {
     /// The kind the loader recorded; 0 without one.
     int file_kind() const;
     bool is_animated() const;
+    bool data_ended_early() const;
 
     /// Stores the monitor and gives it to the current loader.
     void set_monitor(const dMonitorArg* monitor);

@@ -22,6 +22,8 @@
 #include "animator/res/anm_strings.h"
 #include "animator/settings/anm_app_preferences.h"
 #include "platform/clipboard_format.h"
+#include "platform/clipboard_picture.h"
+#include "toolkit/picture_bytes.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ dDirectImage* read_dimage(std::span<const uint8_t> bytes) {
 bool CAnmDoc::CanPaste(const QMimeData* data) const {
     if (!data) return false;
     return offers(data, frame_mime()) || data->hasUrls() || offers(data, dimage_mime()) ||
-           data->hasFormat(kBitmapMime);
+           platform::OfferedPictureMime(*data);
 }
 
 std::unique_ptr<ImageFrame> CAnmDoc::FrameFromClipRecord(std::span<const uint8_t> record) {
@@ -114,6 +116,8 @@ bool CAnmDoc::PasteFrames(const QMimeData* data, AnmFrame* position) {
             image = read_dimage(bytes_of(data->data(dimage_mime())));
         else if (data->hasFormat(kBitmapMime))
             image = ReadBitmapBytes(bytes_of(data->data(kBitmapMime)));
+        else if (const char* mime = platform::OfferedPictureMime(*data))
+            image = ReadPictureBytes(bytes_of(data->data(QLatin1String(mime))));
         else
             return false;
         if (auto frame = ImageToFrame(image)) frames.push_back(std::move(frame));

@@ -1,7 +1,9 @@
 // The file list's commands: shortcut menus, the command handler, opening by double click,
 // deleting, renaming, files dropped in and files dragged out.
 
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 
 #include <QColorDialog>
 #include <QContextMenuEvent>
@@ -70,9 +72,12 @@ bool sameFolder(const std::string& a, const std::string& b) {
 }
 
 /// Copies through the safe save, so that a failed copy leaves any file that was there as it
-/// was, and one that is replaced keeps its owner, attributes, mode and links.
-void copyInto(const std::string& source, const std::string& target) {
-    platform::ReplaceFileWithCopy(target, source);
+/// was, and one that is replaced keeps its owner, attributes, mode and links. Empty when the
+/// copy was made, else why it was not.
+QString copyInto(const std::string& source, const std::string& target) {
+    int error = 0;
+    if (platform::ReplaceFileWithCopy(target, source, &error)) return {};
+    return QString::fromStdString(std::system_category().message(error != 0 ? error : EIO));
 }
 
 } // namespace
@@ -381,7 +386,9 @@ void CComContentsWnd::DropPaths(const std::vector<std::string>& paths) {
         if (!taken || services_.ask(this, QString::fromStdString(name) + " : " +
                                               tr("\n\nThis file already exists. Do you want to "
                                                  "overwrite it?")))
-            copyInto(path, target);
+            if (const QString why = copyInto(path, target); !why.isEmpty())
+                services_.stop(this, tr("%1 could not be copied into this folder:\n%2")
+                                         .arg(QString::fromStdString(name), why));
         showFolderAgain();
     }
 }

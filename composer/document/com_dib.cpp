@@ -137,13 +137,14 @@ bool CComDib::LoadImageFile(const char* path) {
     return LoadImageFile(path, status);
 }
 
-bool CComDib::LoadImageFile(const char* path, int& status) {
+bool CComDib::LoadImageFile(const char* path, int& status, bool* data_ended_early) {
     ObjectProgress progress(ObjectProgress::Escape::cancels);
     vImageHandle handle;
     handle.set_monitor(progress.monitor());
     const bool loaded = handle.load_file(path);
     status = handle.last_status();
     if (!loaded) return false;
+    if (data_ended_early) *data_ended_early = handle.data_ended_early();
     dImagePtr image(handle.detach_image());
     if (image) image->set_monitor_arg(nullptr);
     auto* direct = dynamic_cast<dDirectImage*>(image.get());

@@ -1,7 +1,9 @@
 #include "composer/document/com_logo_effect.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <string_view>
 
 #include "compose/j_composite_image.h"
@@ -188,6 +190,13 @@ void CComLogoEffectBlur::SetLevel(int32_t level) {
     if (blur_) blur_->strength = LevelToRadius(ClampLevel(level));
 }
 
+dSize CComLogoEffectBlur::GetExtent() const {
+    // The pad holds everything the blur spreads, so that the blurred logo fades out inside
+    // its bounds instead of ending at a hard edge.
+    const int32_t pad = std::max(2 * GetLevel(), BlurReach());
+    return dSize(pad, pad);
+}
+
 int32_t CComLogoEffectBlur::BlurReach() const {
     // The kinds box, triangle and near-Gaussian run one, two and three box passes.
     return blur_ ? (std::clamp(blur_->type, 0, 2) + 1) * std::max(blur_->strength, 0) : 0;
@@ -268,8 +277,18 @@ dSize CComLogoEffectMotionBlur::GetExtent() const {
     static constexpr int32_t kX[8] = {6, 6, 1, 5, 5, 5, 1, 6};
     static constexpr int32_t kY[8] = {1, 4, 4, 4, 1, 3, 3, 3};
     const int32_t d = GetDirection();
-    if (d < 0 || d > 7) return dSize(a, a);
-    return dSize(kX[d] * a, kY[d] * a);
+    const dSize table = d < 0 || d > 7 ? dSize(a, a) : dSize(kX[d] * a, kY[d] * a);
+    if (!motion_) return table;
+    // The pad also holds half the line the blur averages over (the line is centred on each
+    // pixel), and a pixel more for the samples taken between rows or columns, so that the
+    // blurred logo fades out inside its bounds instead of ending at a hard edge.
+    const double length = double(motion_->strength) * double(motion_->scale) * 500.0;
+    const double angle = double(motion_->direction) * std::numbers::pi / 180.0;
+    const auto reach = [length](double share) {
+        return int32_t(std::ceil(length * std::abs(share) / 2)) + 2;
+    };
+    return dSize(std::max(table.w, reach(std::cos(angle))),
+                 std::max(table.h, reach(std::sin(angle))));
 }
 
 bool CComLogoEffectMotionBlur::Run(int32_t weight) {

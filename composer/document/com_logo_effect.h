@@ -89,7 +89,7 @@ class CComLogoEffectBlur : public CComLogoEffect {
     bool IsEqual(const CComLogoEffect& other) const override;
     int32_t GetLevel() const override;
     void SetLevel(int32_t level) override;
-    dSize GetExtent() const override { return dSize(2 * GetLevel(), 2 * GetLevel()); }
+    dSize GetExtent() const override;
     bool HasBlur() const { return blur_ != nullptr; }
 
   protected:

@@ -25,6 +25,8 @@
 #include "formats/bmp/packed_bitmap.h"
 #include "platform/archive.h"
 #include "platform/cfile.h"
+#include "platform/clipboard_picture.h"
+#include "toolkit/picture_bytes.h"
 #include "toolkit/v_image_handle.h"
 
 namespace {
@@ -54,29 +56,12 @@ std::vector<std::filesystem::path> local_files(const QMimeData& data) {
     return files;
 }
 
-/// The picture files other programs put on the clipboard (a browser or an image program's
-/// copy), lossless kinds first; the bitmap paste takes them as it takes a DIB.
-constexpr const char* kPictureMimes[] = {"image/png", "image/bmp", "image/gif", "image/tiff",
-                                         "image/jpeg"};
-
-/// The first picture type the data offers, or null.
-const char* offered_picture(const QMimeData& data) {
-    for (const char* mime : kPictureMimes)
-        if (data.hasFormat(QLatin1String(mime))) return mime;
-    return nullptr;
-}
-
-/// The picture file in bytes as a true-colour image, read by the toolkit's loader; null
-/// when it is too large or does not read.
+/// A picture file from another program as a true-colour image, which the bitmap paste takes
+/// as it takes a DIB; null when it is too large or does not read.
 dDirectImage* read_picture(const QByteArray& bytes) {
-    if (bytes.isEmpty() || bytes.size() > kMaxPasteBytes) return nullptr;
-    vImageHandle handle;
-    if (!handle.load_memory(bytes.constData(), int(bytes.size()))) return nullptr;
-    dImagePtr image(handle.detach_image());
-    auto* direct = dynamic_cast<dDirectImage*>(image.get());
-    if (!direct || !direct->buffer()) return nullptr;
-    image.release();
-    return direct;
+    if (bytes.size() > kMaxPasteBytes) return nullptr;
+    return ReadPictureBytes(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
 }
 
 bool rect_empty(const RECT& r) {
@@ -99,7 +84,7 @@ bool CComposerDoc::CanPaste(const QMimeData* data) {
     for (const char* name : {kObjectListFormat, kMetafilePictFormat, kNativeImageFormat, kDibFormat,
                              kGalleryDropFormat, kColorFormat})
         if (data->hasFormat(ComFormatMime(name))) return true;
-    return offered_picture(*data) || !local_files(*data).empty();
+    return platform::OfferedPictureMime(*data) || !local_files(*data).empty();
 }
 
 bool CComposerDoc::Paste(const QMimeData* data, const ComDropContext* context) {
@@ -130,7 +115,7 @@ bool CComposerDoc::Paste(const QMimeData* data, const ComDropContext* context) {
         GlobalFree(block);
         return image && paste_image(image, context);
     }
-    if (const char* mime = offered_picture(*data)) {
+    if (const char* mime = platform::OfferedPictureMime(*data)) {
         dDirectImage* image = read_picture(data->data(QLatin1String(mime)));
         return image && paste_image(image, context);
     }

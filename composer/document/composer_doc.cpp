@@ -393,7 +393,7 @@ CComDib* CComposerDoc::insert_document_file(const std::filesystem::path& path, i
 }
 
 CComDib* CComposerDoc::InsertFile(const std::filesystem::path& path, int32_t x, int32_t y,
-                                  bool centred, const char* logo_text) {
+                                  bool centred, const char* logo_text, bool* data_ended_early) {
     if (FileTypeFromExtension(path.c_str()) == vFileComposer) {
         if (CComDib* top = insert_document_file(path, x, y, centred, logo_text)) return top;
     }
@@ -407,7 +407,7 @@ CComDib* CComposerDoc::InsertFile(const std::filesystem::path& path, int32_t x, 
     }
     auto image = std::make_unique<CComImage>();
     int status = 0;
-    if (!image->LoadImageFile(path.c_str(), status)) {
+    if (!image->LoadImageFile(path.c_str(), status, data_ended_early)) {
         // The message, then why the file could not be read: what its bytes show when
         // they show more than the loader's failure.
         std::string cause = PictureFailureCause(path);

@@ -166,9 +166,11 @@ class CComposerDoc : public platform::CDocument {
     /// picture of any image format. The result is the inserted (top-most) object; null,
     /// with the message "Fail to read the file." followed on a second line by the cause,
     /// and nothing changed, when nothing can be read. A non-empty `logo_text` becomes the
-    /// text of every logo read from a document. The pending step is not committed.
+    /// text of every logo read from a document. The pending step is not committed. A given
+    /// `data_ended_early` is set when the picture placed came from a file whose picture
+    /// data ended early (its missing part shows grey), for the caller to say so.
     CComDib* InsertFile(const std::filesystem::path& path, int32_t x, int32_t y, bool centred,
-                        const char* logo_text);
+                        const char* logo_text, bool* data_ended_early = nullptr);
     /// Replaces the object by a picture of itself composited over transparent white (with
     /// `trim` cut to its visible pixels); the step is not committed. Null, with nothing
     /// changed, when the picture cannot be made.

@@ -4,43 +4,51 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
-#include <vector>
 
+#include "core/model/image_file.h"
+#include "core/model/image_info.h"
+#include "core/status/status.h"
+#include "platform/cfile.h"
 #include "toolkit/file_kind.h"
+#include "toolkit/mimg/mimg_container.h"
 
 namespace {
 
-/// Enough of a file for every signature and for a JPEG's frame header after large Exif
-/// blocks.
-constexpr size_t kHeadBytes = 256 * 1024;
+/// How many first bytes the image library looks at to tell a file's kind.
+constexpr int kKindBytes = 30;
 
-std::vector<unsigned char> read_head(const std::filesystem::path& path) {
-    std::vector<unsigned char> head(kHeadBytes);
-    std::ifstream in(path, std::ios::binary);
-    in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
-    head.resize(in ? head.size() : size_t(std::max<std::streamsize>(in.gcount(), 0)));
-    return head;
+/// The kind the file's bytes show: the program's document, or the picture kind the image
+/// library tells (the loader asks it the same); vFileNone for anything else. The library
+/// wants its whole window of bytes, so a shorter file is padded with zeros: its signature
+/// still counts.
+vFileKind kind_of_contents(const std::filesystem::path& path) {
+    platform::CFile file;
+    if (file.Open(path, platform::CFile::modeRead) && MimgVerify(file)) return vFileComposer;
+    unsigned char head[kKindBytes] = {};
+    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(head), kKindBytes);
+    switch (dImageFile::read_filetype(head, kKindBytes)) {
+    case dFileWOX:
+        return vFileWox;
+    case dFileBMP:
+        return vFileBMP;
+    case dFileGIF:
+        return vFileGIF;
+    case dFileJPEG:
+        return vFileJPEG;
+    case dFileTIFF:
+        return vFileTIFF;
+    case dFilePNG:
+        return vFilePNG;
+    default:
+        return vFileNone;
+    }
 }
 
-bool starts_with(const std::vector<unsigned char>& head, const char* bytes, size_t count) {
-    return head.size() >= count && std::memcmp(head.data(), bytes, count) == 0;
-}
-
-/// The kind the file's first bytes show; vFileNone when they are no kind the program reads.
-vFileKind kind_of_contents(const std::vector<unsigned char>& head) {
-    if (starts_with(head, "\x89PNG\r\n\x1a\n", 8)) return vFilePNG;
-    if (starts_with(head, "\xFF\xD8\xFF", 3)) return vFileJPEG;
-    if (starts_with(head, "GIF87a", 6) || starts_with(head, "GIF89a", 6)) return vFileGIF;
-    if (starts_with(head, "BM", 2)) return vFileBMP;
-    if (starts_with(head, "II*\0", 4) || starts_with(head, "MM\0*", 4)) return vFileTIFF;
-    if (starts_with(head, "MIMG\r\n\x1a\0", 8)) return vFileComposer;
-    if (starts_with(head, "\xD7\xCD\xC6\x9A", 4) || starts_with(head, "\x01\0\x09\0", 4) ||
-        starts_with(head, "\x02\0\x09\0", 4) ||
-        (head.size() >= 44 && std::memcmp(head.data() + 40, " EMF", 4) == 0))
-        return vFileMetafile;
-    if (starts_with(head, "\xD0\xCF\x11\xE0", 4)) return vFileFlashPix;
-    if (starts_with(head, "#define", 7)) return vFileXBitmap;
-    return vFileNone;
+/// Kinds whose files the image library cannot tell by their bytes; the loader reads them by
+/// their names or tries them last, and its own cause stands for them.
+bool told_by_name_only(vFileKind kind) {
+    return kind == vFileFlashPix || kind == vFilePhotoCD || kind == vFileMetafile ||
+           kind == vFileXBitmap;
 }
 
 /// The kind as a user names it, with its article.
@@ -72,18 +80,9 @@ const char* kind_name(vFileKind kind) {
     }
 }
 
-uint32_t big_endian(const unsigned char* b, int count) {
-    uint32_t value = 0;
-    for (int i = 0; i < count; ++i)
-        value = value << 8 | b[i];
-    return value;
-}
-
-uint32_t little_endian(const unsigned char* b, int count) {
-    uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i)
-        value = value << 8 | b[i];
-    return value;
+bool same_kind(vFileKind a, vFileKind b) {
+    const auto family = [](vFileKind k) { return k == vFileWox ? vFileTIFF : k; };
+    return family(a) == family(b);
 }
 
 struct PictureSize {
@@ -91,62 +90,28 @@ struct PictureSize {
     int64_t height;
 };
 
-std::optional<PictureSize> jpeg_size(const std::vector<unsigned char>& head) {
-    size_t at = 2;
-    while (at + 9 <= head.size() && head[at] == 0xFF) {
-        const unsigned char marker = head[at + 1];
-        if (marker == 0xFF) { // fill byte before a marker
-            ++at;
-            continue;
-        }
-        const bool frame =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) return PictureSize{big_endian(&head[at + 7], 2), big_endian(&head[at + 5], 2)};
-        if (marker == 0xDA) return std::nullopt; // the data starts before any frame header
-        at += 2 + big_endian(&head[at + 2], 2);
-    }
-    return std::nullopt;
-}
-
-/// The picture size that the header of a file of that kind states.
-std::optional<PictureSize> stated_size(vFileKind kind, const std::vector<unsigned char>& head) {
-    switch (kind) {
-    case vFilePNG:
-        if (head.size() < 24) return std::nullopt;
-        return PictureSize{big_endian(&head[16], 4), big_endian(&head[20], 4)};
-    case vFileGIF:
-        if (head.size() < 10) return std::nullopt;
-        return PictureSize{little_endian(&head[6], 2), little_endian(&head[8], 2)};
-    case vFileBMP: {
-        if (head.size() < 26) return std::nullopt;
-        if (little_endian(&head[14], 4) == 12)
-            return PictureSize{little_endian(&head[18], 2), little_endian(&head[20], 2)};
-        const auto height = int32_t(little_endian(&head[22], 4));
-        return PictureSize{int32_t(little_endian(&head[18], 4)),
-                           height < 0 ? -int64_t(height) : int64_t(height)};
-    }
-    case vFileJPEG:
-        return jpeg_size(head);
-    default:
+/// The size the header of a PNG file states. The image library describes a PNG only by
+/// decoding it whole, which a picture too large to hold cannot be; its first chunk is the
+/// header, at a fixed place.
+std::optional<PictureSize> png_header_size(const std::filesystem::path& path) {
+    unsigned char head[24];
+    if (!std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(head), 24) ||
+        std::memcmp(head + 12, "IHDR", 4) != 0)
         return std::nullopt;
-    }
+    const auto big_endian = [](const unsigned char* b) {
+        return int64_t(uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]);
+    };
+    return PictureSize{big_endian(head + 16), big_endian(head + 20)};
 }
 
-/// The offset just past the first scan header of a JPEG file, found by walking the marker
-/// segments from the start; nothing when the file has no scan.
-std::optional<std::streamoff> first_scan_end(std::ifstream& in) {
-    std::streamoff at = 2;
-    unsigned char b[4];
-    for (;;) {
-        in.seekg(at);
-        if (!in.read(reinterpret_cast<char*>(b), 4) || b[0] != 0xFF) return std::nullopt;
-        if (b[1] == 0xFF) { // fill byte before a marker
-            ++at;
-            continue;
-        }
-        at += 2 + std::streamoff(big_endian(&b[2], 2));
-        if (b[1] == 0xDA) return at;
-    }
+/// The picture size that the file's header states, as the image library reads it.
+std::optional<PictureSize> stated_size(vFileKind kind, const std::filesystem::path& path) {
+    if (kind == vFilePNG) return png_header_size(path);
+    dImageInfo info;
+    if (dImageFile::read_imageinfo(info, path.c_str()) != dOk) return std::nullopt;
+    // A GIF's pictures lie on its logical screen, which is the picture the loader makes.
+    return PictureSize{std::max(info.width, info.screen_width),
+                       std::max(info.height, info.screen_height)};
 }
 
 } // namespace
@@ -156,52 +121,18 @@ std::string PictureFailureCause(const std::filesystem::path& path) {
     const uintmax_t bytes = std::filesystem::file_size(path, error);
     if (error) return {};
     if (bytes == 0) return "the file is empty";
-    const std::vector<unsigned char> head = read_head(path);
     const vFileKind named = FileTypeFromExtension(path.c_str());
-    const vFileKind holds = kind_of_contents(head);
+    const vFileKind holds = kind_of_contents(path);
     if (holds == vFileNone)
-        return named == vFilePhotoCD ? std::string()
-                                     : "the file is not a picture or a document of the program";
-    if (const auto size = stated_size(holds, head);
+        return told_by_name_only(named) ? std::string()
+                                        : "the file is not a picture or a document of the program";
+    if (const auto size = stated_size(holds, path);
         size && size->width * size->height > kMaxPicturePixels)
         return "the picture is too large: it is " + std::to_string(size->width) + " x " +
                std::to_string(size->height) + " pixels, and a picture may have at most " +
                std::to_string(kMaxPicturePixels / 1000000) + " million pixels";
-    const bool same = holds == named || (holds == vFileTIFF && named == vFileWox);
-    if (named != vFileNone && !same)
+    if (named != vFileNone && !same_kind(holds, named))
         return std::string("the file is ") + kind_name(holds) + ", not " + kind_name(named) +
                " as its name says";
     return {};
-}
-
-bool JpegEndsEarly(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char start[3];
-    if (!in.read(reinterpret_cast<char*>(start), 3) || std::memcmp(start, "\xFF\xD8\xFF", 3) != 0)
-        return false;
-    const std::optional<std::streamoff> data = first_scan_end(in);
-    if (!data) return false;
-    // Inside the coded data a 0xFF byte is always followed by 0 or a restart marker, so the
-    // first FF D9 after the scan header is the end marker. Most files end with it.
-    in.clear();
-    in.seekg(0, std::ios::end);
-    const std::streamoff end = in.tellg();
-    if (end >= *data + 2) {
-        in.seekg(end - 2);
-        if (in.read(reinterpret_cast<char*>(start), 2) && start[0] == 0xFF && start[1] == 0xD9)
-            return false;
-    }
-    in.clear();
-    in.seekg(*data);
-    std::vector<char> chunk(64 * 1024);
-    bool after_ff = false;
-    while (in.read(chunk.data(), std::streamsize(chunk.size())) || in.gcount() > 0) {
-        const std::streamsize count = in.gcount();
-        for (std::streamsize i = 0; i < count; ++i) {
-            const auto byte = static_cast<unsigned char>(chunk[size_t(i)]);
-            if (after_ff && byte == 0xD9) return false;
-            after_ff = byte == 0xFF;
-        }
-    }
-    return true;
 }

@@ -30,7 +30,8 @@ void CComCenterPicker::SetImage(const dDirectImage* picture) {
     const int32_t inner_left = inner.left(), inner_top = inner.top();
     const int32_t inner_right = inner_left + inner.width(),
                   inner_bottom = inner_top + inner.height();
-    if (!picture_.Reduce(picture, std::max(1, inner.width() / 3), std::max(1, inner.height() / 3),
+    // The picture takes half the area, so that its range (twice its size) fills the picker.
+    if (!picture_.Reduce(picture, std::max(1, inner.width() / 2), std::max(1, inner.height() / 2),
                          true))
         return;
     const int32_t w = picture_.Width(), h = picture_.Height();

@@ -12,23 +12,16 @@
 
 #include "composer/dialogs/com_effect_preview.h"
 #include "composer/effect_dialogs/com_effect_options_dlg.h"
+#include "composer/effect_dialogs/effect_dialog_layout.h"
 #include "composer/effect_dialogs/effect_dialog_registry.h"
 #include "composer/effect_dialogs/effect_number_rows.h"
 #include "composer/effect_dialogs/run_effect_dialog.h"
-
-class QDialog;
-class QLayout;
 
 /// The preview control's size and a picker's size, in pixels.
 inline constexpr int kEffectPreviewWidth = 105;
 inline constexpr int kEffectPreviewHeight = 122;
 inline constexpr int kEffectPickerWidth = 210;
 inline constexpr int kEffectPickerHeight = 244;
-
-/// Lays out `dialog`: preview, picker (may be null) and controls side by side over the
-/// buttons; the dialog keeps the size its contents need.
-void LayOutEffectDialog(QDialog& dialog, QWidget* preview, QWidget* picker, QLayout* controls,
-                        QLayout* buttons);
 
 template <class Effect> class CComNumberEffectDlg : public CComEffectOptions<Effect> {
   public:
@@ -82,7 +75,7 @@ template <class Effect> class CComNumberEffectDlg : public CComEffectOptions<Eff
     void Open(QWidget* picker = nullptr, const std::function<void()>& start_picker = {}) {
         numbers_->LayOut(controls_, controls_->rowCount());
         controls_->setRowStretch(controls_->rowCount(), 1);
-        LayOutEffectDialog(*this, preview_, picker, controls_, this->MakeButtonRow());
+        LayOutEffectDialog(this, preview_, picker, controls_, this->MakeButtonRow());
         numbers_->Show();
         this->SetForwardedPicker(picker);
         this->BackupObject();

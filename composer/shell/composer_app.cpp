@@ -285,6 +285,7 @@ bool CComposerApp::OpenDocumentFile(const std::filesystem::path& path) {
     // window with what it showed.
     auto incoming = std::make_unique<CComposerDoc>();
     connect_document(*incoming);
+    bool ended_early = false; // a picture whose data ends early opens, and is called damaged
     if (is_document_file(path)) {
         if (!incoming->OnOpenDocument(path)) return false; // the document said why
     } else {
@@ -299,8 +300,8 @@ bool CComposerApp::OpenDocumentFile(const std::filesystem::path& path) {
             report_failure(QString::fromStdString(text.substr(0, line)) + "\n%1", path, cause);
         });
         if (!incoming->OnNewDocument() ||
-            !incoming->InsertFile(path, 0, 0, false, nullptr)) // the document said why
-            return false;
+            !incoming->InsertFile(path, 0, 0, false, nullptr, &ended_early))
+            return false; // the document said why
         connect_document(*incoming);
         // The picture is what was opened, not a change to undo: its insertion closes as a
         // step that the cleared history then forgets, so that the first change after the
@@ -312,7 +313,7 @@ bool CComposerApp::OpenDocumentFile(const std::filesystem::path& path) {
     take_document(std::move(incoming));
     recent_files_.Add(path);
     initial_update();
-    if (JpegEndsEarly(path) && prompts_.message)
+    if (ended_early && prompts_.message)
         prompts_.message(QObject::tr("%1 is damaged: its picture data ends early, so the "
                                      "missing part of the picture shows grey.")
                              .arg(QString::fromStdString(path.filename().string())));

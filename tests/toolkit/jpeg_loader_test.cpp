@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "toolkit/properties/image_prop.h"
 #include "toolkit/properties/jpeg_prop.h"
 #include "toolkit/v_generic.h"
+#include "toolkit/v_image_handle.h"
 #include "toolkit/vimage.h"
 #include "toolkit_fixtures.h"
 
@@ -110,6 +113,39 @@ TEST(JpegLoader, DamagedJpegLeavesTheLoaderEmpty) {
     EXPECT_FALSE(
         loader.read_memory(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())));
     EXPECT_FALSE(loader.is_valid());
+}
+
+TEST(JpegLoader, TheHandleTellsWhetherTheLastFileEndedEarly) {
+    // Stripes give the picture data most of the file, so that cutting it keeps the header.
+    auto image = make_direct(64, 64, 0xFF000000);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            image->pixels(y)[x] = (x / 4 + y / 4) % 2 ? 0xFFFFFFFF : 0xFF2040C0;
+    dJPGImageInfo settings;
+    dJPGImageFile file;
+    file.set_imageinfo(settings);
+    file.set_image(image.get(), false);
+    std::vector<uint8_t> whole(1 << 16);
+    whole.resize(size_t(std::max(file.write(whole.data(), int(whole.size())), 0L)));
+    ASSERT_GT(whole.size(), 1000u);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path();
+    const auto write = [&](const char* name, size_t count) {
+        const std::string path = (dir / name).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(whole.data()), std::streamsize(count));
+        return path;
+    };
+    const std::string cut = write("jpeg_loader_cut.jpg", whole.size() * 3 / 4);
+    const std::string complete = write("jpeg_loader_whole.jpg", whole.size());
+
+    vImageHandle handle;
+    ASSERT_TRUE(handle.load_file(cut.c_str()));
+    EXPECT_EQ(handle.width(), 64);
+    EXPECT_TRUE(handle.data_ended_early());
+    ASSERT_TRUE(handle.load_file(complete.c_str()));
+    EXPECT_FALSE(handle.data_ended_early());
+    std::filesystem::remove(cut);
+    std::filesystem::remove(complete);
 }
 
 } // namespace

@@ -79,6 +79,8 @@ namespace {
 }
 
 void output_message(j_common_ptr cinfo) {
+    // The early end of the data reaches the reader's caller (data_ended_early) instead.
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF) return;
     char text[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, text);
     std::fprintf(stderr, "%s\n", text);
@@ -107,6 +109,7 @@ boolean source_fill(j_decompress_ptr cinfo) {
     // A count above the buffer would have libjpeg read beyond it.
     if (n < 0 || n > int(sizeof src->buffer)) ERREXIT(cinfo, JERR_FILE_READ);
     if (n == 0) {
+        src->ended_early = true;
         WARNMS(cinfo, JWRN_JPEG_EOF);
         src->buffer[0] = 0xFF;
         src->buffer[1] = JPEG_EOI;

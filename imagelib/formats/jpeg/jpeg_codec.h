@@ -42,6 +42,8 @@ struct OJpegProgress {
 struct OJpegSource {
     jpeg_source_mgr pub;
     InputData* stream = nullptr;
+    /// The stream ran out before libjpeg met the end marker: the source gave it one.
+    bool ended_early = false;
     JOCTET buffer[4096];
     OJpegSource();
 };
@@ -110,6 +112,9 @@ class OJpegRdr {
     void set_memory_limit(long bytes) { cinfo_.mem->max_memory_to_use = bytes; }
 
     const OCodecStatus& status() const { return error_.status; }
+    /// Whether the data ended before the end marker, so that libjpeg filled the rest of
+    /// the picture in (grey) instead of decoding it.
+    bool data_ended_early() const { return source_.ended_early; }
     /// The first comment: data and a terminating zero, length counting both.
     const char* comment() const { return comment_; }
     int comment_length() const { return comment_length_; }

@@ -124,6 +124,7 @@ void dJPGImageFile::copy_settings(const dJPGImageFile& other) {
     dec_scale_ = other.dec_scale_;
     quality_shift_ = other.quality_shift_;
     use_quality_shift_ = other.use_quality_shift_;
+    data_ended_early_ = other.data_ended_early_;
 }
 
 int dJPGImageFile::Set_error(int code, int detail, const char* message) const {
@@ -398,6 +399,7 @@ long dJPGImageFile::decode(OJpegRdr& reader, dDirectImage* image) {
 }
 
 long dJPGImageFile::read(InputData* stream) {
+    data_ended_early_ = false;
     const long available = dBytesLeft(stream);
     OJpegRdr reader;
     _SJpegInfo header{};
@@ -432,6 +434,7 @@ long dJPGImageFile::read(InputData* stream) {
     if (pixels == 0) return 0;
     mark_greyscale(image.get(), colour == 1);
     adopt_image(image.release());
+    data_ended_early_ = reader.data_ended_early();
     return pixels;
 }
 

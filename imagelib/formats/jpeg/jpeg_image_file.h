@@ -90,6 +90,10 @@ class dJPGImageFile : public dImageFile {
     const _SGpsInfo* gps_info() const { return info_.gps_info; }
     const dJPGImageInfo& info() const { return info_; }
 
+    /// After a read that succeeded, whether its data ended before the picture's end
+    /// marker: the rows the data did not reach are plain grey.
+    bool data_ended_early() const { return data_ended_early_; }
+
     /// Reports progress to the monitor; false (status -3000) when it asks to stop.
     bool Call_monitor(int id, long total, long current) const;
 
@@ -145,6 +149,7 @@ class dJPGImageFile : public dImageFile {
     int dec_scale_ = 8;
     int quality_shift_ = 0;
     bool use_quality_shift_ = false;
+    bool data_ended_early_ = false;
 };
 
 QUOR_API_END

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QColor>
 #include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 
 #include <filesystem>
 #include <fstream>
@@ -170,6 +174,39 @@ TEST_F(FrameCommands, CopyAndPasteThroughTheClipboardThenCutAsOneStep) {
         doc_.SelectRow(row, row == 0);
     EXPECT_FALSE(enabled(ID_ANM_COPY));
     EXPECT_FALSE(enabled(ID_ANM_CUT));
+}
+
+TEST_F(FrameCommands, APictureCopiedInAnotherProgramPastesAsAFrame) {
+    const auto enabled = [this](uint32_t id) {
+        EnableProbe probe(id);
+        commands_->OnUpdateCommand(probe);
+        return probe.enabled;
+    };
+    const auto pasted = [this] {
+        int count = 0;
+        for (int row = 1; row < doc_.GetFrameCount(); ++row) {
+            const auto* frame = static_cast<ImageFrame*>(doc_.GetFrameAt(row));
+            count += frame->GetWidth() == 30 && frame->GetHeight() == 12;
+        }
+        return count;
+    };
+    // A browser or an image program offers its copy as a PNG or JPEG file.
+    int count = 0;
+    for (const char* format : {"PNG", "JPEG"}) {
+        SCOPED_TRACE(format);
+        QImage picture(30, 12, QImage::Format_RGB32);
+        picture.fill(QColor(20, 200, 60));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&buffer, format));
+        auto* data = new QMimeData;
+        data->setData(QString("image/") + QString(format).toLower(), bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+        ASSERT_TRUE(enabled(ID_ANM_PASTE));
+        ASSERT_TRUE(commands_->OnCommand(ID_ANM_PASTE));
+        EXPECT_EQ(pasted(), ++count);
+    }
 }
 
 TEST_F(FrameCommands, InsertImageLoadsEveryFileOrNothing) {

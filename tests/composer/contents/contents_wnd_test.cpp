@@ -6,9 +6,11 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <system_error>
 
 #include "composer/contents/com_rename_dlg.h"
 #include "composer/res/com_messages.h"
@@ -16,6 +18,7 @@
 #include "composer/settings/settings_store.h"
 #include "contents_fixture.h"
 #include "platform/main_window.h"
+#include "platform/replace_file.h"
 #include "support/settings_sandbox.h"
 #include "support/temp_dir.h"
 
@@ -352,6 +355,29 @@ TEST_F(ContentsWnd, DropsCopyInOpenFoldersAndAskBeforeOverwriting) {
     EXPECT_EQ(log.questions[0], "same.txt : \n\nThis file already exists. Do you want to "
                                 "overwrite it?");
     EXPECT_FALSE(fs::exists(dir.path / "same.txt.copying"));
+}
+
+TEST_F(ContentsWnd, ADropThatCannotBeCopiedSaysWhy) {
+    TempDir other;
+    touchFile(other.path / "full.txt", 5);
+    touchFile(dir.path / "full.txt", 2);
+    show();
+    // A full disk: the file that was there stays as it was.
+    platform::SetReplaceFileWriter([](int, std::span<const uint8_t>) { return ENOSPC; });
+    log.answer = true;
+    wnd->DropPaths({(other.path / "full.txt").string()});
+    platform::SetReplaceFileWriter(nullptr);
+    EXPECT_EQ(fs::file_size(dir.path / "full.txt"), 2u);
+    // A file that went away between the drag and the drop.
+    wnd->DropPaths({(other.path / "gone.txt").string()});
+    EXPECT_FALSE(fs::exists(dir.path / "gone.txt"));
+    ASSERT_EQ(log.stops.size(), 2u);
+    EXPECT_TRUE(log.stops[0].startsWith("full.txt could not be copied into this folder:\n"))
+        << log.stops[0].toStdString();
+    EXPECT_TRUE(
+        log.stops[0].contains(QString::fromStdString(std::system_category().message(ENOSPC))));
+    EXPECT_TRUE(log.stops[1].startsWith("gone.txt could not be copied into this folder:\n"))
+        << log.stops[1].toStdString();
 }
 
 TEST_F(ContentsWnd, RenameRunsTheDialogAndShowsTheFolderAgain) {

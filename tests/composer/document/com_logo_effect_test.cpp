@@ -43,9 +43,15 @@ TEST(LogoEffect, Extents) {
         int32_t x, y;
     };
     Case cases[] = {
-        {std::make_unique<CComLogoEffectBlur>(3), 6, 6},
+        // Three box passes of the blur's radius 8 x level.
+        {std::make_unique<CComLogoEffectBlur>(3), 72, 72},
         {std::make_unique<CComLogoEffectFlame>(2, 255), 4, 6},
-        {std::make_unique<CComLogoEffectMotionBlur>(2, 1), 12, 8},
+        // The direction's own pad, or half the centred line (12.5 pixels a level) and a
+        // pixel between rows when that is more: at 45 degrees a line of 25 pixels reaches
+        // 9 pixels each way.
+        {std::make_unique<CComLogoEffectMotionBlur>(2, 1), 12, 9 + 2},
+        {std::make_unique<CComLogoEffectMotionBlur>(5, 0), 32 + 2, 5},
+        {std::make_unique<CComLogoEffectMotionBlur>(5, 2), 5, 32 + 2},
         // The offset and the three box passes of the blur's radius 8 x level.
         {std::make_unique<CComLogoEffectShadow>(-3, -3, 0, 1), 4 + 24, 3 + 24},
         {std::make_unique<CComLogoEffectShadow>(10, 0, 0, 5), 11 + 120, 120},

@@ -1,6 +1,5 @@
-// What a picture file's bytes say: a JPEG cut off in its coded data is told from a whole
-// one, whatever comes before its scan (an Exif thumbnail has an end marker of its own) or
-// after its end marker.
+// What a picture file's bytes say when it does not open: empty, no picture at all, another
+// kind than its name says, or a picture whose header states more pixels than one may have.
 
 #include <gtest/gtest.h>
 
@@ -11,56 +10,92 @@
 #include <fstream>
 
 #include "composer/document/picture_file_check.h"
+#include "platform/cfile.h"
+#include "toolkit/mimg/mimg_container.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-std::string JpegBytes() {
+std::string Encoded(const char* format) {
     QImage image(64, 48, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) & 255));
+    image.fill(qRgb(40, 120, 200));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
+    image.save(&buffer, format);
     return bytes.toStdString();
 }
 
-/// The JPEG with an APP1 segment right after its start marker holding a small whole JPEG,
-/// as an Exif thumbnail does.
-std::string WithThumbnail(const std::string& jpeg) {
-    const std::string thumbnail = "Exif\0\0\xFF\xD8\xFF\xDB\0\x03\x01\xFF\xD9"s;
-    const size_t length = thumbnail.size() + 2;
-    return jpeg.substr(0, 2) + "\xFF\xE1" + char(length >> 8) + char(length & 255) + thumbnail +
-           jpeg.substr(2);
+std::string BigEndian16(int value) {
+    return {char(value >> 8), char(value & 255)};
+}
+std::string LittleEndian16(int value) {
+    return {char(value & 255), char(value >> 8)};
+}
+std::string LittleEndian32(int value) {
+    return LittleEndian16(value & 0xFFFF) + LittleEndian16(value >> 16);
 }
 
-TEST(JpegEndsEarly, TellsACutOffJpegFromAWholeOne) {
-    const std::string whole = JpegBytes();
-    ASSERT_GT(whole.size(), 400u);
+/// The JPEG with its frame header stating width x height.
+std::string JpegStating(int width, int height) {
+    std::string jpeg = Encoded("JPG");
+    const size_t frame = jpeg.find("\xFF\xC0"s);
+    EXPECT_NE(frame, std::string::npos);
+    return jpeg.replace(frame + 5, 4, BigEndian16(height) + BigEndian16(width));
+}
+
+/// The BMP with its information header stating width x height.
+std::string BmpStating(int width, int height) {
+    return Encoded("BMP").replace(18, 8, LittleEndian32(width) + LittleEndian32(height));
+}
+
+/// A GIF whose logical screen and one picture are width x height.
+std::string GifStating(int width, int height) {
+    const std::string size = LittleEndian16(width) + LittleEndian16(height);
+    return "GIF89a"s + size + "\x80\0\0"s + "\0\0\0\xFF\xFF\xFF"s + "\x2C\0\0\0\0"s + size +
+           "\0\x02\x02\x4C\x01\0\x3B"s;
+}
+
+TEST(PictureFailureCause, NamesWhatTheBytesShow) {
+    QTemporaryDir dir;
+    const auto path = [&](const char* name) {
+        return std::filesystem::path(dir.filePath(name).toStdString());
+    };
+    {
+        platform::CFile document;
+        ASSERT_TRUE(document.Open(path("document.png"),
+                                  platform::CFile::modeCreate | platform::CFile::modeReadWrite));
+        ASSERT_TRUE(MimgCreate(document));
+    }
+    const std::string too_large = "the picture is too large: it is 60000 x 60000 pixels, and a "
+                                  "picture may have at most 536 million pixels";
     const struct {
         const char* name;
         std::string bytes;
-        bool cut;
+        std::string cause;
     } cases[] = {
-        {"whole", whole, false},
-        {"whole with bytes after its end", whole + "trailer", false},
-        {"cut in its data", whole.substr(0, whole.size() / 2), true},
-        {"cut just before its end marker", whole.substr(0, whole.size() - 2), true},
-        {"thumbnail, whole", WithThumbnail(whole), false},
-        {"thumbnail, cut in its data", WithThumbnail(whole.substr(0, whole.size() / 2)), true},
-        {"no JPEG", "\x89PNG\r\n\x1a\n"s, false},
-        {"no scan", whole.substr(0, 20), false},
+        {"empty.png", "", "the file is empty"},
+        {"notes.gif", "Shopping list: bread, milk.\n",
+         "the file is not a picture or a document of the program"},
+        {"whole.png", Encoded("PNG"), ""},
+        {"photo.jpg", Encoded("PNG"),
+         "the file is a PNG picture, not a JPEG picture as its name says"},
+        {"short.png", "GIF89a\x10\0\x10\0"s,
+         "the file is a GIF picture, not a PNG picture as its name says"},
+        {"document.png", "", "the file is a Glyphon document, not a PNG picture as its name says"},
+        {"drawing.wmf", "Shopping list: bread, milk.\n", ""}, // the loader's cause stands
+        {"huge.jpg", JpegStating(60000, 60000), too_large},
+        {"huge.bmp", BmpStating(60000, 60000), too_large},
+        {"huge.gif", GifStating(60000, 60000), too_large},
+        {"large.jpg", JpegStating(20000, 20000), ""},
     };
-    QTemporaryDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::filesystem::path path = dir.filePath("picture.jpg").toStdString();
-        std::ofstream(path, std::ios::binary)
-            .write(c.bytes.data(), std::streamsize(c.bytes.size()));
-        EXPECT_EQ(JpegEndsEarly(path), c.cut);
+        if (std::string(c.name) != "document.png")
+            std::ofstream(path(c.name), std::ios::binary)
+                .write(c.bytes.data(), std::streamsize(c.bytes.size()));
+        EXPECT_EQ(PictureFailureCause(path(c.name)), c.cause);
     }
 }
 

@@ -199,6 +199,13 @@ class ComposerSession : public testing::Test {
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(info->page).center());
         return palette->GetView()->FindButton(id);
     }
+    /// Picks an effect on the palette: its page's tab, then its button.
+    void PickEffect(int32_t id) {
+        CComEffectButton* button = ShowEffect(id);
+        ASSERT_TRUE(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        EffectPalette()->OnUpdateControls(); // what the idle pass does
+    }
 
     /// The viewport point that shows canvas point (x, y).
     QPoint CanvasPoint(int x, int y) const {

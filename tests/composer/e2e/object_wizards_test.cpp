@@ -1,5 +1,7 @@
 // Logos, buttons and photo frames made with their wizards and changed in Edit Object.
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QPlainTextEdit>
 #include <QSlider>
 
@@ -112,6 +114,17 @@ TEST_F(ObjectWizards, ALogoFromTheWizardTakesNewTextInEditObject) {
     EXPECT_TRUE(doc()->GetObjectStack().IsEmpty());
 }
 
+/// How many pixels of the image's outermost rows and columns are not fully transparent.
+int OpaqueEdgePixels(const dDirectImage& image) {
+    const int w = image.width(), h = image.height();
+    int edge = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((x == 0 || y == 0 || x == w - 1 || y == h - 1) && image.pixels(y)[x] >> 24 != 0)
+                ++edge;
+    return edge;
+}
+
 TEST_F(ObjectWizards, ASoftShadowChosenInEditObjectFadesOutInsideTheLogo) {
     Answer([](QWidget& wizard) {
         TypeLogoText(wizard, "Logo");
@@ -142,13 +155,7 @@ TEST_F(ObjectWizards, ASoftShadowChosenInEditObjectFadesOutInsideTheLogo) {
     logo->Render();
     const dDirectImage* image = logo->GetImage(kSourceImage);
     ASSERT_NE(image, nullptr);
-    const int w = image->width(), h = image->height();
-    int edge = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if ((x == 0 || y == 0 || x == w - 1 || y == h - 1) && image->pixels(y)[x] >> 24 != 0)
-                ++edge;
-    EXPECT_EQ(edge, 0);
+    EXPECT_EQ(OpaqueEdgePixels(*image), 0);
     // The canvas shows the new logo only: where the first one's text stood, the new one's
     // pad is clear (the text moved in by its wider pad).
     const QImage shown = view()->viewport()->grab().toImage();
@@ -159,6 +166,47 @@ TEST_F(ObjectWizards, ASoftShadowChosenInEditObjectFadesOutInsideTheLogo) {
             red += c.red() > 160 && c.green() < 96;
         }
     EXPECT_EQ(red, 0);
+}
+
+TEST_F(ObjectWizards, EveryEffectThatSpreadsTheLogoFadesOutInsideItsBounds) {
+    Answer([](QWidget& wizard) {
+        TypeLogoText(wizard, "Logo");
+        FinishWizard(wizard);
+    });
+    Choose(kCmdLogoWizard);
+    auto* logo = dynamic_cast<CComLogo*>(doc()->GetObjectStack().GetHead());
+    ASSERT_NE(logo, nullptr);
+    Choose(ID_EDIT_OBJECT);
+    CComPropFrame* window = view()->GetPropFrame(kPropLogo);
+    ASSERT_TRUE(window && window->isVisible());
+    CComPropSheet* sheet = window->Sheet();
+    sheet->SetActivePage(3);
+    CComLogoPropEffectPage* page = sheet->EffectPage();
+    ASSERT_NE(page, nullptr);
+    // Blur, motion blur (each of its directions) and flame at their strongest.
+    struct Case {
+        int kind;
+        const char* name;
+        int direction;
+    };
+    const Case cases[] = {{1, "blur", 0},        {2, "motion blur", 0}, {2, "motion blur", 1},
+                          {2, "motion blur", 2}, {2, "motion blur", 3}, {6, "flame", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << ", direction " << c.direction);
+        page->SetKind(c.kind, true, nullptr);
+        page->StrengthSlider()->setValue(5);
+        if (QAbstractButton* button = page->Directions()->button(c.direction)) button->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const CComLogoEffect* effect = logo->GetEffect();
+            return effect && effect->GetRuntimeClass() == page->GetEffect()->GetRuntimeClass() &&
+                   effect->GetLevel() == 5 &&
+                   effect->GetDirection() == page->GetEffect()->GetDirection();
+        }));
+        logo->Render();
+        const dDirectImage* image = logo->GetImage(kSourceImage);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(OpaqueEdgePixels(*image), 0);
+    }
 }
 
 TEST_F(ObjectWizards, AButtonAndAPhotoFrameFromTheirWizards) {

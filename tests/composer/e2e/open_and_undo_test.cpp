@@ -19,13 +19,6 @@ constexpr int32_t kEmboss = 5;
 
 class OpenAndUndo : public ComposerSession {
   protected:
-    /// Picks an effect on the palette: its page's tab, then its button.
-    void PickEffect(int32_t id) {
-        CComEffectButton* button = ShowEffect(id);
-        ASSERT_TRUE(button && button->isVisible());
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-        EffectPalette()->OnUpdateControls(); // what the idle pass does
-    }
     CComPaintToolBar* PaintBar() const {
         return dynamic_cast<CComPaintToolBar*>(frame()->GetBar(FrameBar::PaintTool)->widget());
     }

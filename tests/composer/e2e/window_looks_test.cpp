@@ -2,6 +2,7 @@
 // changes, the desktop's keys, where the tool bars first open, the selection's outline and
 // handles, and readable labels and tabs.
 
+#include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -13,6 +14,7 @@
 #include "composer/dialogs/com_wizard_dialog.h"
 #include "composer/document/com_logo.h"
 #include "composer/document/document_commands.h"
+#include "composer/effect_dialogs/com_distortion_dlgs.h"
 #include "composer/gallery/gallery_tab.h"
 #include "composer_session.h"
 
@@ -226,6 +228,32 @@ TEST_F(WindowLooks, TheColourBalanceLabelsAreReadable) {
     });
     Choose(ID_TOOL_COLOR_TONE);
     EXPECT_EQ(read, QStringList({"Green", "Yellow", "Cyan", "Red", "Blue", "Magenta"}));
+}
+
+TEST_F(WindowLooks, TheCentrePickerFillsItsFramedArea) {
+    constexpr int32_t kCenterFocus = 24;
+    ASSERT_NE(OpenPicture(120, 80), nullptr);
+    Choose(ID_TOOL_EFFECT);
+    PickEffect(kCenterFocus);
+    bool looked = false;
+    Answer([&looked](QWidget& dialog) {
+        auto* focus = dynamic_cast<CComEfCenterFocusDlg*>(&dialog);
+        ASSERT_NE(focus, nullptr) << dialog.metaObject()->className();
+        CComCenterPicker* picker = focus->GetPicker();
+        CComEffectPreview* preview = focus->GetPreview();
+        // The preview and the picker show their bounds.
+        for (QWidget* view : {static_cast<QWidget*>(preview), static_cast<QWidget*>(picker)}) {
+            auto* frame = qobject_cast<QFrame*>(view->parentWidget());
+            EXPECT_TRUE(frame && frame->frameWidth() > 0) << view->metaObject()->className();
+        }
+        // The range in which the centre may move spans the picker inside its margins.
+        const RECT range = picker->GetRangeRect();
+        EXPECT_GE(range.right - range.left, picker->width() - 2 * 6 - 1);
+        looked = true;
+        Press("Cancel")(dialog);
+    });
+    QTest::mouseClick(EffectPalette()->GetOptionsButton(), Qt::LeftButton);
+    EXPECT_TRUE(looked);
 }
 
 TEST_F(WindowLooks, TheGalleryTabsShowTheirWholeTitlesInTheDesktopsFont) {

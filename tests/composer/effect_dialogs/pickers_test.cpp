@@ -97,25 +97,26 @@ template <class Picker, class HostType = Host> struct Fixture {
     }
 };
 
-TEST(CenterPicker, LaysThePictureOutAThirdOfTheAreaWithTwiceItsSizeAsRange) {
+TEST(CenterPicker, LaysThePictureOutInHalfTheAreaWithTwiceItsSizeAsRange) {
     Fixture<CComCenterPicker> f;
     f.picker->SetImage(f.image.get());
-    // Inner area 144 x 144 from (6, 6): the picture fits 48 x 48, so 48 x 24 about (78, 78).
-    EXPECT_EQ(f.picker->GetImageRect(), (RECT{54, 66, 102, 90}));
-    EXPECT_EQ(f.picker->GetRangeRect(), (RECT{30, 54, 126, 102}));
+    // Inner area 144 x 144 from (6, 6): the picture fits 72 x 72, so 72 x 36 about (78, 78),
+    // and its range fills the inner area's width.
+    EXPECT_EQ(f.picker->GetImageRect(), (RECT{42, 60, 114, 96}));
+    EXPECT_EQ(f.picker->GetRangeRect(), (RECT{6, 42, 150, 114}));
     f.picker->SetCircle(0, 0, 1);
     EXPECT_EQ(f.picker->GetCenterPoint(), QPoint(78, 78));
-    EXPECT_EQ(f.picker->GetHandlePoint(), QPoint(102, 78));
+    EXPECT_EQ(f.picker->GetHandlePoint(), QPoint(114, 78));
     // The vertical axis also counts in half picture widths: the top edge is 0.5.
     f.picker->SetCircle(0.5f, 0.5f, 0.25f);
-    EXPECT_EQ(f.picker->GetCenterPoint(), QPoint(90, 66));
+    EXPECT_EQ(f.picker->GetCenterPoint(), QPoint(96, 60));
     float x = 0, y = 0;
     f.picker->GetCenter(x, y);
     EXPECT_FLOAT_EQ(x, 0.5f);
     EXPECT_FLOAT_EQ(y, 0.5f);
     EXPECT_FLOAT_EQ(f.picker->GetRadius(), 0.25f);
     f.picker->SetImage(nullptr); // keeps what it has
-    EXPECT_EQ(f.picker->GetImageRect(), (RECT{54, 66, 102, 90}));
+    EXPECT_EQ(f.picker->GetImageRect(), (RECT{42, 60, 114, 96}));
 }
 
 TEST(CenterPicker, MapsPressesAndDragsToCentreAndRadius) {
@@ -130,27 +131,27 @@ TEST(CenterPicker, MapsPressesAndDragsToCentreAndRadius) {
         {Mouse::kRelease, {300, 300}, {}},
         {Mouse::kMove, {10, 10}, {}}, // no drag: nothing
     });
-    EXPECT_EQ(f.picker->GetCenterPoint(), QPoint(126, 102));
-    EXPECT_EQ(f.picker->GetHandlePoint(), QPoint(150, 102));
+    EXPECT_EQ(f.picker->GetCenterPoint(), QPoint(150, 114));
+    EXPECT_EQ(f.picker->GetHandlePoint(), QPoint(186, 114));
 
     f.picker->SetCircle(0, 0, 1);
     f.run({
         // 7 pixels away: the handle jumps there and drags.
-        {Mouse::kPress, {85, 78}, {0, 0, 7.0f / 24}},
+        {Mouse::kPress, {85, 78}, {0, 0, 7.0f / 36}},
         // Far away: one picture width from the centre in that direction, radius 2.
         {Mouse::kMove, {78, -200}, {0, 0, 2.0f}},
-        {Mouse::kMove, {78 + 18, 78 + 24}, {0, 0, 1.25f}},
+        {Mouse::kMove, {78 + 27, 78 + 36}, {0, 0, 1.25f}},
         {Mouse::kRelease, {0, 0}, {}},
     });
-    EXPECT_EQ(f.picker->GetHandlePoint(), QPoint(96, 102));
+    EXPECT_EQ(f.picker->GetHandlePoint(), QPoint(105, 114));
 }
 
 TEST(CenterPicker, TwoPointHostsHearTheCentreAndTheSecondPoint) {
     Fixture<CComCenterPicker, TwoPointHost> f;
     f.picker->SetImage(f.image.get());
     f.picker->SetTwoPoints(0, 0, 0.5f, 0.5f);
-    EXPECT_EQ(f.picker->GetHandlePoint(), QPoint(90, 66)); // above right of the centre
-    f.run({{Mouse::kPress, {102, 90}, {0, 0, 1.0f, -0.5f}}});
+    EXPECT_EQ(f.picker->GetHandlePoint(), QPoint(96, 60)); // above right of the centre
+    f.run({{Mouse::kPress, {114, 96}, {0, 0, 1.0f, -0.5f}}});
 }
 
 TEST(XYPad, MapsPointsInHalfWidthsAndHalfHeightsHeldToTheRange) {
