@@ -100,16 +100,7 @@ bool make_strip(dDirectImagePtr& strip, int32_t w, int32_t rows) {
 } // namespace
 
 void SpreadBlocks(const BlockPreview& preview, dDirectImage& out) {
-    const int32_t w = out.width();
-    const uint32_t* last = nullptr;
-    for (int32_t y = 0; y < out.height(); ++y) {
-        const uint32_t* in = block_row(preview, y);
-        if (in == last)
-            std::memcpy(out.pixels(y), out.pixels(y - 1), size_t(w) * sizeof(uint32_t));
-        else
-            spread_row(preview, in, 0, w, out.pixels(y));
-        last = in;
-    }
+    spread_rows(preview, 0, out.height(), 0, out.width(), out);
 }
 
 bool CompositeBlocks(const BlockPreview& preview, const dSize& size, dDirectImage* dst, int32_t dx,

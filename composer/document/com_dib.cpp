@@ -376,6 +376,8 @@ void CComDib::ReplaceDisplayImage(dDirectImage* image) {
 }
 
 void CComDib::BuildDisplayImage(dDirectImage* reuse) {
+    // Whatever is built now, an earlier drag step's blocks must not be spread over it.
+    spread_pending_ = false;
     if (!source_) return;
     const dPoint at = quad_.GetTopLeft();
     CComQuad moved = quad_;
