@@ -10,8 +10,8 @@
 
 namespace {
 
-/// The pixels a strip holds for each thread of the composite: 256 KB, which stays in a
-/// core's cache between its spreading and its compositing.
+/// The pixels a strip holds: 256 KB, which stays in a core's cache between its spreading
+/// and its compositing.
 constexpr int64_t kStripPixels = int64_t(1) << 16;
 
 /// The row of the small image that placement row y shows.
@@ -108,8 +108,10 @@ bool CompositeBlocks(const BlockPreview& preview, const dSize& size, dDirectImag
                      dDirectImagePtr& strip) {
     if (!dst || !preview.image || w <= 0 || h <= 0) return true;
     if (sx < 0 || sy < 0 || w > size.w - sx || h > size.h - sy) return false;
-    const int64_t pixels = kStripPixels * std::max(dThreadCount(), 1);
-    const int32_t rows = int32_t(std::clamp<int64_t>(pixels / w, 1, h));
+    // The composite starts its threads at every call: on several threads, one call over the
+    // spread placement is faster than one a strip.
+    if (dThreadCount() > 1) return false;
+    const int32_t rows = int32_t(std::clamp<int64_t>(kStripPixels / w, 1, h));
     if (!make_strip(strip, w, rows)) return false;
     for (int32_t r0 = 0; r0 < h; r0 += rows) {
         const int32_t r1 = std::min(h, r0 + rows);

@@ -25,9 +25,10 @@ void SpreadBlocks(const BlockPreview& preview, dDirectImage& out);
 
 /// Composites the w x h part from (sx, sy) of the placement, whose size is `size`, onto dst at
 /// (dx, dy) as the normal mode does with `opacity`: the same pixels as compositing the
-/// spread placement. It goes through a strip of a few rows at a time, made in `strip` (kept
-/// by the caller for its buffer). False, with nothing drawn, when the part is not inside
-/// the placement or the strip cannot be had.
+/// spread placement. On one thread it goes through a strip of a few rows at a time, made in
+/// `strip` (kept by the caller for its buffer). False, with nothing drawn, when the library
+/// runs on several threads, when the part is not inside the placement or when the strip
+/// cannot be had: the caller then composites the spread placement.
 bool CompositeBlocks(const BlockPreview& preview, const dSize& size, dDirectImage* dst, int32_t dx,
                      int32_t dy, int32_t w, int32_t h, int32_t sx, int32_t sy, uint8_t opacity,
                      dDirectImagePtr& strip);
