@@ -4,6 +4,7 @@
 
 #include "compose/j_composite_image.h"
 #include "compose/over_kernels.h"
+#include "compose/pixel_planes.h"
 #include "compose/vector_lanes.h"
 
 #ifdef QUOR_VECTOR_LANES
@@ -84,11 +85,7 @@ template <int Mode> QUOR_AVX2 inline __m256i plain_step(__m256i d, __m256i s, co
 
 template <int Mode> QUOR_AVX2 inline __m256i packed_step(__m256i d, __m256i s, const Lanes& l) {
     const __m256i k = l.k;
-    if constexpr (Mode == dJMultiply) {
-        const __m256i n = mul16(div255<true>(mul16(d, _mm256_sub_epi32(set(255), s))), k);
-        return _mm256_max_epi32(_mm256_sub_epi32(d, trunc_div(n, l.new_alpha)),
-                                _mm256_setzero_si256());
-    } else if constexpr (Mode == dJLighten || Mode == dJDarken) {
+    if constexpr (Mode == dJLighten || Mode == dJDarken) {
         const __m256i m = Mode == dJLighten ? _mm256_max_epi32(d, s) : _mm256_min_epi32(d, s);
         return clamp_byte(
             _mm256_add_epi32(d, trunc_div(madd(_mm256_sub_epi32(m, d), k), l.new_alpha)));
@@ -112,16 +109,13 @@ template <int Mode> QUOR_AVX2 inline __m256i packed_step(__m256i d, __m256i s, c
     }
 }
 
-// Multiply and overlay of the packed arithmetic with the four channels of eight pixels in
-// two vectors of 16-bit lanes, half the lanes of a channel at a time in 32 bits:
+// Overlay of the packed arithmetic with the four channels of eight pixels in two vectors of
+// 16-bit lanes, half the lanes of a channel at a time in 32 bits:
 // - div255_mmx(p) = ((p + 127) >> 1) x 514 >> 16, a high multiply once (p + 127) >> 1 fits
 //   in 16 bits. For overlay p = (2s - 255) t with t <= 128, and (p + 127) >> 1 is
 //   t (s - 128) + ((t + 127) >> 1), which does.
-// - Multiply divides q k (q <= 255) by A': floor(q f / 65536) with f = trunc(65536 k / A') + 1
-//   (the factor of the normal mode's vector kernel, exact for factors up to 255, below 65536
-//   while k < A'), and q itself where k = A'.
-// - Overlay's (q k inv) >> 16 is a signed high multiply while inv fits in 15 bits (A' >= 3);
-//   a block with a smaller A' takes the 32-bit lanes.
+// - (q k inv) >> 16 is a signed high multiply while inv fits in 15 bits (A' >= 3); a block
+//   with a smaller A' takes the 32-bit lanes.
 
 QUOR_AVX2 inline __m256i set16(int v) {
     return _mm256_set1_epi16(short(v));
@@ -138,55 +132,86 @@ QUOR_AVX2 inline Spread spread(__m256i v) {
     return {_mm256_unpacklo_epi32(pairs, pairs), _mm256_unpackhi_epi32(pairs, pairs)};
 }
 
-// k_or_whole: for multiply the lanes where k = A' (all ones), for overlay the weight k.
-template <int Mode>
-QUOR_AVX2 inline __m256i packed_words(__m256i d, __m256i s, __m256i k_or_whole, __m256i factor) {
-    if constexpr (Mode == dJMultiply) {
-        const __m256i p = _mm256_mullo_epi16(d, _mm256_sub_epi16(set16(255), s));
-        const __m256i q =
-            _mm256_mulhi_epu16(_mm256_srli_epi16(_mm256_add_epi16(p, set16(127)), 1), set16(514));
-        const __m256i term = _mm256_blendv_epi8(_mm256_mulhi_epu16(q, factor), q, k_or_whole);
-        return _mm256_subs_epu16(d, term);
-    } else {
-        static_assert(Mode == dJOverlay);
-        const __m256i high = _mm256_cmpgt_epi16(d, set16(128));
-        const __m256i t = _mm256_blendv_epi8(d, _mm256_sub_epi16(set16(255), d), high);
-        const __m256i h = _mm256_add_epi16(_mm256_mullo_epi16(t, _mm256_sub_epi16(s, set16(128))),
-                                           _mm256_srli_epi16(_mm256_add_epi16(t, set16(127)), 1));
-        const __m256i q = _mm256_mulhi_epi16(h, set16(514));
-        return _mm256_add_epi16(d, _mm256_mulhi_epi16(_mm256_mullo_epi16(q, k_or_whole), factor));
-    }
+QUOR_AVX2 inline __m256i overlay_words(__m256i d, __m256i s, __m256i k, __m256i inv) {
+    const __m256i high = _mm256_cmpgt_epi16(d, set16(128));
+    const __m256i t = _mm256_blendv_epi8(d, _mm256_sub_epi16(set16(255), d), high);
+    const __m256i h = _mm256_add_epi16(_mm256_mullo_epi16(t, _mm256_sub_epi16(s, set16(128))),
+                                       _mm256_srli_epi16(_mm256_add_epi16(t, set16(127)), 1));
+    const __m256i q = _mm256_mulhi_epi16(h, set16(514));
+    return _mm256_add_epi16(d, _mm256_mulhi_epi16(_mm256_mullo_epi16(q, k), inv));
 }
 
 // The colour bytes of eight pixels (alpha bytes 0); false when the block needs 32-bit lanes.
-template <int Mode>
-QUOR_AVX2 inline bool packed_pixels(__m256i d, __m256i s, const Lanes& l, __m256i alpha,
-                                    __m256i& colour) {
-    __m256i factor;
-    if constexpr (Mode == dJMultiply) {
-        factor = _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_div_ps(
-                                      _mm256_cvtepi32_ps(_mm256_slli_epi32(l.k, 16)), l.new_alpha)),
-                                  set(1));
-    } else {
-        const __m256i used = _mm256_cmpgt_epi32(l.k, _mm256_setzero_si256());
-        if (!_mm256_testz_si256(_mm256_cmpgt_epi32(l.inv, set(32767)), used)) return false;
-        factor = l.inv;
-    }
-    // Multiply reads the lanes where k = A', overlay the weight itself.
-    const Spread f = spread(factor);
-    Spread k_or_whole;
-    if constexpr (Mode == dJMultiply) {
-        const __m256i whole = _mm256_cmpeq_epi32(l.k, alpha);
-        k_or_whole = {_mm256_unpacklo_epi32(whole, whole), _mm256_unpackhi_epi32(whole, whole)};
-    } else {
-        k_or_whole = spread(l.k);
-    }
+QUOR_AVX2 inline bool overlay_pixels(__m256i d, __m256i s, const Lanes& l, __m256i& colour) {
+    const __m256i used = _mm256_cmpgt_epi32(l.k, _mm256_setzero_si256());
+    if (!_mm256_testz_si256(_mm256_cmpgt_epi32(l.inv, set(32767)), used)) return false;
+    const Spread inv = spread(l.inv), k = spread(l.k);
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i low = packed_words<Mode>(_mm256_unpacklo_epi8(d, zero),
-                                           _mm256_unpacklo_epi8(s, zero), k_or_whole.low, f.low);
-    const __m256i high = packed_words<Mode>(_mm256_unpackhi_epi8(d, zero),
-                                            _mm256_unpackhi_epi8(s, zero), k_or_whole.high, f.high);
+    const __m256i low =
+        overlay_words(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero), k.low, inv.low);
+    const __m256i high = overlay_words(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero),
+                                       k.high, inv.high);
     colour = _mm256_and_si256(_mm256_packus_epi16(low, high), set(0x00FFFFFF));
+    return true;
+}
+
+// Multiply of the packed arithmetic for eight pixels in their own layout, each pixel's
+// channels in an even and an odd word: d - floor(q f / 65536) with q = div255_mmx(d (255 - s))
+// (a high multiply, as (p + 127) >> 1 fits in 16 bits) and the normal mode's factor
+// f = trunc(65536 k / A') + 1, exact for factors up to 255; d - q itself where k = A'. The
+// term never exceeds d. k = 0 gives f = 1 (0 / 0 gives f = 0) and leaves d with A' = a.
+QUOR_AVX2 inline __m256i packed_multiply(__m256i d, __m256i a, __m256i s, __m256i k) {
+    const __m256i na = low_word_new_alpha<true>(a, k);
+    const __m256i f = over_factor(k, na);
+    const __m256i words = factor_words(f), whole = whole_factor(f);
+    const __m256i inverse = _mm256_xor_si256(s, _mm256_set1_epi8(-1));
+    const auto term = [&](__m256i dw, __m256i iw) QUOR_AVX2 {
+        const __m256i p = _mm256_mullo_epi16(dw, iw);
+        const __m256i q =
+            _mm256_mulhi_epu16(_mm256_srli_epi16(_mm256_add_epi16(p, set16(127)), 1), set16(514));
+        return _mm256_blendv_epi8(_mm256_mulhi_epu16(q, words), q, whole);
+    };
+    const __m256i low_bytes = set16(0xFF);
+    const __m256i even = term(_mm256_and_si256(d, low_bytes), _mm256_and_si256(inverse, low_bytes));
+    const __m256i odd = term(_mm256_srli_epi16(d, 8), _mm256_srli_epi16(inverse, 8));
+    return with_alpha(_mm256_sub_epi8(d, _mm256_or_si256(even, _mm256_slli_epi16(odd, 8))), na);
+}
+
+// Overlay of the packed arithmetic for sixteen pixels in channel planes (in place in d0, d1):
+// the weight, A' and inv once per pixel in 16-bit lanes, the rest of each channel as in
+// overlay_words. t (d, or 255 - d above 128: its complement) and (t + 127) >> 1 (a byte
+// average with 126) are found in bytes; t (s - 128) + ((t + 127) >> 1) is one multiply-add
+// of byte pairs (t, half) and (s - 128, 1). k = 0 adds nothing, so d with A' = a. False,
+// with nothing written, when a pixel with k > 0 has A' < 3 (inv beyond 15 bits).
+template <bool FullOpacity>
+QUOR_AVX2 inline bool overlay_planes(__m256i& d0, __m256i& d1, __m256i s0, __m256i s1,
+                                     __m256i op16) {
+    using namespace pixel_planes;
+    const Planes d = planes(d0, d1), s = planes(s0, s1);
+    const __m256i k = word_weight<true, FullOpacity>(second_words(s.ra), op16);
+    const __m256i na = word_new_alpha<true>(second_words(d.ra), k);
+    if (!_mm256_testz_si256(_mm256_cmpgt_epi16(set16(3), na), k)) return false;
+    // inv = trunc((A' / 2 + 65536) / A').
+    const __m256i inv = words_quotient(_mm256_srli_epi16(na, 1), set16(1), na);
+    const __m256i zero = _mm256_setzero_si256(), bias = _mm256_set1_epi8(char(0x80));
+    const __m256i ones = _mm256_set1_epi8(1), to_half = _mm256_set1_epi8(126);
+    const auto channel = [&](__m256i t_half, __m256i s_one, __m256i dw) QUOR_AVX2 {
+        const __m256i q = _mm256_mulhi_epi16(_mm256_maddubs_epi16(t_half, s_one), set16(514));
+        return _mm256_add_epi16(dw, _mm256_mulhi_epi16(_mm256_mullo_epi16(q, k), inv));
+    };
+    const auto pair = [&](__m256i dp, __m256i sp, bool alpha_pair) QUOR_AVX2 {
+        const __m256i t = _mm256_xor_si256(dp, _mm256_cmpgt_epi8(_mm256_xor_si256(dp, bias), zero));
+        const __m256i half = _mm256_avg_epu8(t, to_half);
+        const __m256i ss = _mm256_xor_si256(sp, bias);
+        const __m256i first =
+            channel(_mm256_unpacklo_epi8(t, half), _mm256_unpacklo_epi8(ss, ones), first_words(dp));
+        const __m256i second = alpha_pair
+                                   ? na
+                                   : channel(_mm256_unpackhi_epi8(t, half),
+                                             _mm256_unpackhi_epi8(ss, ones), second_words(dp));
+        return pair_bytes(first, second);
+    };
+    pixels({pair(d.bg, s.bg, false), pair(d.ra, s.ra, true)}, d0, d1);
     return true;
 }
 
@@ -216,30 +241,58 @@ QUOR_AVX2 int32_t mode_row_at(uint32_t* dst, const uint32_t* src, int32_t count,
     constexpr bool uses_inverse =
         Mmx && (Mode == dJOverlay || Mode == dJSoftLight || Mode == dJHardLight);
     const __m256i op = set(opacity);
-    int32_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i s = load(src + i), d = load(dst + i);
+    // The copy onto a transparent pixel always takes the plain weight.
+    const auto finish = [&](__m256i out, __m256i d, __m256i s, __m256i k) QUOR_AVX2 {
+        if (sub_type == 0) return out;
+        const __m256i kp = Mmx && sub_type == 2 ? weight<false, FullOpacity>(s, op) : k;
+        return apply_sub_type(out, d, s, _mm256_srli_epi32(d, 24), kp, sub_type);
+    };
+    const auto block = [&](int32_t at) QUOR_AVX2 {
+        const __m256i s = load(src + at), d = load(dst + at);
         const __m256i a = _mm256_srli_epi32(d, 24);
         Lanes l;
         l.k = weight<Mmx, FullOpacity>(s, op);
-        const __m256i alpha = new_alpha<Mmx>(a, l.k);
-        l.new_alpha = _mm256_cvtepi32_ps(alpha);
-        if constexpr (uses_inverse)
-            l.inv =
-                trunc_div(_mm256_add_epi32(_mm256_srli_epi32(alpha, 1), set(65536)), l.new_alpha);
-        __m256i colour;
-        if constexpr (Mmx && (Mode == dJMultiply || Mode == dJOverlay)) {
-            if (!packed_pixels<Mode>(d, s, l, alpha, colour))
-                colour = channels32<Mode, Mmx>(d, s, l);
+        __m256i out;
+        if constexpr (Mmx && Mode == dJMultiply) {
+            out = _mm256_testz_si256(l.k, l.k) ? d : packed_multiply(d, a, s, l.k);
         } else {
-            colour = channels32<Mode, Mmx>(d, s, l);
+            const __m256i alpha = new_alpha<Mmx>(a, l.k);
+            l.new_alpha = _mm256_cvtepi32_ps(alpha);
+            if constexpr (uses_inverse)
+                l.inv = trunc_div(_mm256_add_epi32(_mm256_srli_epi32(alpha, 1), set(65536)),
+                                  l.new_alpha);
+            __m256i colour;
+            if constexpr (Mmx && Mode == dJOverlay) {
+                if (!overlay_pixels(d, s, l, colour)) colour = channels32<Mode, Mmx>(d, s, l);
+            } else {
+                colour = channels32<Mode, Mmx>(d, s, l);
+            }
+            out = _mm256_or_si256(_mm256_slli_epi32(alpha, 24), colour);
+            out = _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(l.k, _mm256_setzero_si256()));
         }
-        __m256i out = _mm256_or_si256(_mm256_slli_epi32(alpha, 24), colour);
-        out = _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(l.k, _mm256_setzero_si256()));
-        // The copy onto a transparent pixel always takes the plain weight.
-        const __m256i kp = Mmx && sub_type == 2 ? weight<false, FullOpacity>(s, op) : l.k;
-        store(dst + i, apply_sub_type(out, d, s, a, kp, sub_type));
+        store(dst + at, finish(out, d, s, l.k));
+    };
+    int32_t i = 0;
+    if constexpr (Mmx && Mode == dJOverlay) {
+        const __m256i op16 = _mm256_set1_epi16(short(opacity));
+        const __m256i alpha_bytes = set(int(0xFF000000u));
+        for (; i + 16 <= count; i += 16) {
+            const __m256i s0 = load(src + i), s1 = load(src + i + 8);
+            const __m256i d0 = load(dst + i), d1 = load(dst + i + 8);
+            __m256i out0 = d0, out1 = d1;
+            // A run of transparent source pixels leaves the destination as it is.
+            if (!_mm256_testz_si256(_mm256_or_si256(s0, s1), alpha_bytes) &&
+                !overlay_planes<FullOpacity>(out0, out1, s0, s1, op16)) {
+                block(i);
+                block(i + 8);
+                continue;
+            }
+            store(dst + i, finish(out0, d0, s0, weight<Mmx, FullOpacity>(s0, op)));
+            store(dst + i + 8, finish(out1, d1, s1, weight<Mmx, FullOpacity>(s1, op)));
+        }
     }
+    for (; i + 8 <= count; i += 8)
+        block(i);
     return i;
 }
 

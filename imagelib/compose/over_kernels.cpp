@@ -4,87 +4,73 @@
 
 #ifdef QUOR_VECTOR_LANES
 
-// Eight pixels at a time, one per 32-bit lane for the weights and one per 16-bit lane for the
-// channels. With f = ceil(65536 k / A') + (0 or 1) (below 65536 whenever k < A'),
-// floor(|s - d| f / 65536) equals floor(|s - d| k / A'): the excess stays below
-// 255 / 65536, less than the distance 1 / A' >= 1 / 255 from a non-integer quotient to the
-// next integer. The quotient 65536 k / A' is computed in single precision, whose rounding
-// cannot carry it across an integer, so trunc of it plus 1 is such an f. Lanes with
-// k = A' (f = 1) take the source colour, which is the exact result there.
+// Eight pixels at a time, one per 32-bit lane. With f = ceil(65536 k / A') + (0 or 1) (below
+// 65536 whenever k < A'), floor(|s - d| f / 65536) equals floor(|s - d| k / A'): the excess
+// stays below 255 / 65536, less than the distance 1 / A' >= 1 / 255 from a non-integer
+// quotient to the next integer. f = trunc(65536 k / A') + 1 is such a factor; it is found as
+// (65536 k + A') / A' in single precision, from exact integers below 2^24, whose rounding
+// (at most 2^-9 below 65536) cannot carry it across an integer. Lanes with k = A' take the
+// source colour, which is the exact result there.
 namespace {
 
 using vector_lanes::load;
 using vector_lanes::store;
 using vector_lanes::weight;
 
-// d + trunc((s - d) f / 65536) for sixteen 16-bit channels.
-QUOR_AVX2 inline __m256i step_channels(__m256i d16, __m256i s16, __m256i f16) {
-    const __m256i diff = _mm256_sub_epi16(s16, d16);
-    const __m256i q = _mm256_mulhi_epu16(_mm256_abs_epi16(diff), f16);
-    return _mm256_add_epi16(d16, _mm256_sign_epi16(q, diff));
-}
-
-// dOverPixel for eight lanes; lanes with k = 0 give garbage that the caller replaces.
+// dOverPixel for eight pixels in their own layout. Each channel moves from d toward s by
+// q = floor(|s - d| f / 65536) <= |s - d|, added where s is above d and subtracted where it is
+// below, in bytes. k = 0 gives f = 1 and q = 0 (0 / 0 gives f = 0), so d with A' = a; k = A'
+// takes the source colour.
 template <bool Mmx>
-QUOR_AVX2 inline __m256i over_lanes(__m256i d, __m256i a, __m256i s, __m256i k) {
-    const __m256i new_alpha = vector_lanes::new_alpha<Mmx>(a, k);
-    const __m256 quotient =
-        _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_slli_epi32(k, 16)), _mm256_cvtepi32_ps(new_alpha));
-    const __m256i f = _mm256_add_epi32(_mm256_cvttps_epi32(quotient), _mm256_set1_epi32(1));
-    const __m256i f_pairs = _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
-    // Unpacking to 16 bits takes pixels 0, 1 | 4, 5 and 2, 3 | 6, 7; the factors follow.
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i low = step_channels(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero),
-                                      _mm256_unpacklo_epi32(f_pairs, f_pairs));
-    const __m256i high = step_channels(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero),
-                                       _mm256_unpackhi_epi32(f_pairs, f_pairs));
-    __m256i out = _mm256_packus_epi16(low, high);
-    out = _mm256_blendv_epi8(out, s, _mm256_cmpeq_epi32(k, new_alpha));
-    return _mm256_or_si256(_mm256_and_si256(out, _mm256_set1_epi32(0x00FFFFFF)),
-                           _mm256_slli_epi32(new_alpha, 24));
+QUOR_AVX2 inline __m256i over_pixels(__m256i d, __m256i a, __m256i s, __m256i k) {
+    const __m256i na = vector_lanes::low_word_new_alpha<Mmx>(a, k);
+    const __m256i f = vector_lanes::over_factor(k, na);
+    const __m256i words = vector_lanes::factor_words(f);
+    const __m256i up = _mm256_subs_epu8(s, d), down = _mm256_subs_epu8(d, s);
+    const __m256i x = _mm256_or_si256(up, down);
+    const __m256i even = _mm256_mulhi_epu16(_mm256_and_si256(x, _mm256_set1_epi16(0xFF)), words);
+    const __m256i odd = _mm256_mulhi_epu16(_mm256_srli_epi16(x, 8), words);
+    const __m256i q = _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+    __m256i out =
+        _mm256_sub_epi8(_mm256_add_epi8(d, _mm256_min_epu8(q, up)), _mm256_min_epu8(q, down));
+    out = _mm256_blendv_epi8(out, s, vector_lanes::whole_factor(f));
+    return vector_lanes::with_alpha(out, na);
 }
 
 template <bool Mmx, bool FullOpacity>
 QUOR_AVX2 int32_t over_row(uint32_t* dst, const uint32_t* src, int32_t count, int opacity,
                            int sub_type) {
-    const __m256i op = _mm256_set1_epi32(opacity), zero = _mm256_setzero_si256();
-    const __m256i full = _mm256_set1_epi32(255);
+    const __m256i op = _mm256_set1_epi32(opacity);
+    const __m256i alpha_bytes = _mm256_set1_epi32(int(0xFF000000u));
     int32_t i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i s = load(src + i), d = load(dst + i);
-        const __m256i a = _mm256_srli_epi32(d, 24);
         const __m256i k = weight<Mmx, FullOpacity>(s, op);
-        const __m256i opaque = _mm256_cmpeq_epi32(k, full);
-        const __m256i clear = _mm256_cmpeq_epi32(k, zero);
         // Runs of opaque or of transparent source pixels, common in pictures, skip the
-        // division whose lanes would all be replaced.
+        // division; below full opacity no weight reaches 255.
         __m256i out = s;
-        if (_mm256_movemask_epi8(opaque) != -1) {
-            out = _mm256_movemask_epi8(clear) == -1 ? d : over_lanes<Mmx>(d, a, s, k);
-            out = _mm256_blendv_epi8(out, s, opaque);
-            out = _mm256_blendv_epi8(out, d, clear);
+        if (!FullOpacity || !_mm256_testc_si256(s, alpha_bytes))
+            out =
+                _mm256_testz_si256(k, k) ? d : over_pixels<Mmx>(d, _mm256_srli_epi32(d, 24), s, k);
+        if (sub_type != 0) {
+            // The copy onto a transparent pixel always takes the plain weight.
+            const __m256i kp = Mmx && sub_type == 2 ? weight<false, FullOpacity>(s, op) : k;
+            out = vector_lanes::apply_sub_type(out, d, s, _mm256_srli_epi32(d, 24), kp, sub_type);
         }
-        // The copy onto a transparent pixel always takes the plain weight.
-        const __m256i kp = Mmx && sub_type == 2 ? weight<false, FullOpacity>(s, op) : k;
-        store(dst + i, vector_lanes::apply_sub_type(out, d, s, a, kp, sub_type));
+        store(dst + i, out);
     }
     return i;
 }
 
 template <bool Mmx, bool FullOpacity>
 QUOR_AVX2 int32_t blend_row(uint32_t* pixels, int32_t count, uint32_t background, int opacity) {
-    const __m256i op = _mm256_set1_epi32(opacity), zero = _mm256_setzero_si256();
-    const __m256i full = _mm256_set1_epi32(255);
+    const __m256i op = _mm256_set1_epi32(opacity);
     const __m256i bg = _mm256_set1_epi32(int(background));
     const __m256i bg_alpha = _mm256_set1_epi32(int(background >> 24));
     int32_t i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i p = load(pixels + i);
-        const __m256i k = weight<Mmx, FullOpacity>(p, op);
-        __m256i out = over_lanes<Mmx>(bg, bg_alpha, p, k);
-        out = _mm256_blendv_epi8(out, p, _mm256_cmpeq_epi32(k, full));
-        out = _mm256_blendv_epi8(out, bg, _mm256_cmpeq_epi32(k, zero));
-        store(pixels + i, out);
+        store(pixels + i, over_pixels<Mmx>(bg, bg_alpha, p, weight<Mmx, FullOpacity>(p, op)));
     }
     return i;
 }

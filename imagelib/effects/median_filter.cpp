@@ -492,25 +492,35 @@ QUOR_LANES_HOT void median9_bytes(const uint8_t* const v[9], uint8_t* out, int c
     }
 }
 
-// out_a[i] and out_b[i] = the medians of two 3 x 3 windows one above the other, a run of
-// lanes at a time: shared[0..5][i] are the values they share as three sorted columns of two,
-// top[0..2][i] and bottom[0..2][i] each one's own.
-QUOR_LANES_HOT void median9_pair_bytes(const uint8_t* const shared[6], const uint8_t* const top[3],
-                                       const uint8_t* const bottom[3], uint8_t* out_a,
-                                       uint8_t* out_b, int count) {
-    int i = 0;
-    for (; i + int(sizeof(Lanes)) <= count; i += int(sizeof(Lanes))) {
+// out_a[i] and out_b[i] = the medians of the 3 x 3 windows of rows 0 .. 2 and 1 .. 3 whose
+// columns are bytes i, i + 4 and i + 8 of each row, for count bytes (a multiple of 4); the
+// alpha bytes (every fourth) are those of the window's centre instead. The two windows share
+// rows 1 and 2, put in order per column as they are read: three sorted columns of two, whose
+// ranks 1 .. 4 a network finds once for both windows.
+QUOR_LANES_HOT void median9_pair_rows(const uint8_t* const rows[4], uint8_t* out_a, uint8_t* out_b,
+                                      int count) {
+    constexpr int kStep = int(sizeof(Lanes));
+    Lanes alpha;
+    for (int j = 0; j < kStep; ++j)
+        alpha[j] = j % 4 == 3 ? 0xFF : 0;
+    // The last block overlaps the one before; the values it writes again are the same.
+    for (int i = 0; count >= kStep; i += kStep) {
+        i = std::min(i, count - kStep);
         Lanes v[6];
-#pragma GCC unroll 6
-        for (int k = 0; k < 6; ++k)
-            std::memcpy(&v[k], shared[k] + i, sizeof(Lanes));
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c) {
+            std::memcpy(&v[2 * c], rows[1] + i + 4 * c, sizeof(Lanes));
+            std::memcpy(&v[2 * c + 1], rows[2] + i + 4 * c, sizeof(Lanes));
+            order(v[2 * c], v[2 * c + 1]);
+        }
         run_network<kShared6>(v);
         for (int half = 0; half < 2; ++half) {
-            const uint8_t* const* own = half ? bottom : top;
-            Lanes b[3];
+            const uint8_t* own = rows[half ? 3 : 0] + i;
+            Lanes b[3], centre;
 #pragma GCC unroll 3
             for (int k = 0; k < 3; ++k)
-                std::memcpy(&b[k], own[k] + i, sizeof(Lanes));
+                std::memcpy(&b[k], own + 4 * k, sizeof(Lanes));
+            std::memcpy(&centre, rows[1 + half] + i + 4, sizeof(Lanes));
             run_network<kSort3>(b);
             // With v[1..4] the shared ranks 1 .. 4 and b[0..2] the own values sorted, the
             // 4th smallest of the seven is the least of v[4] and max(v[j], b[3 - j]), j = 1 .. 3.
@@ -519,19 +529,25 @@ QUOR_LANES_HOT void median9_pair_bytes(const uint8_t* const shared[6], const uin
                 const Lanes pair = v[j] > b[3 - j] ? v[j] : b[3 - j];
                 m = pair < m ? pair : m;
             }
+            m = (m & ~alpha) | (centre & alpha);
             std::memcpy((half ? out_b : out_a) + i, &m, sizeof(Lanes));
         }
+        if (i + kStep >= count) return;
     }
-    for (; i < count; ++i)
+    // Rows too short for a block.
+    for (int i = 0; i < count; ++i)
         for (int half = 0; half < 2; ++half) {
-            const uint8_t* const* own = half ? bottom : top;
+            uint8_t* out = half ? out_b : out_a;
+            if (i % 4 == 3) {
+                out[i] = rows[1 + half][i + 4];
+                continue;
+            }
             uint8_t p[9];
-            for (int k = 0; k < 6; ++k)
-                p[k] = shared[k][i];
-            for (int k = 0; k < 3; ++k)
-                p[6 + k] = own[k][i];
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    p[3 * r + c] = rows[half + r][i + 4 * c];
             median9(p);
-            (half ? out_b : out_a)[i] = p[4];
+            out[i] = p[4];
         }
 }
 
@@ -623,63 +639,25 @@ void median3x3_row(const dDirectImage* src, int y, uint32_t* out, dMedianType ty
         out[x] = decide(with_alpha_of(out[x], in[x]), in[x]);
 }
 
-// lo[i] and hi[i] = the smaller and the larger of a[i] and b[i].
-QUOR_LANES_HOT void order_bytes(const uint8_t* a, const uint8_t* b, uint8_t* lo, uint8_t* hi,
-                                int count) {
-    int i = 0;
-    for (; i + int(sizeof(Lanes)) <= count; i += int(sizeof(Lanes))) {
-        Lanes x, y;
-        std::memcpy(&x, a + i, sizeof x);
-        std::memcpy(&y, b + i, sizeof y);
-        order(x, y);
-        std::memcpy(lo + i, &x, sizeof x);
-        std::memcpy(hi + i, &y, sizeof y);
-    }
-    for (; i < count; ++i)
-        lo[i] = std::min(a[i], b[i]), hi[i] = std::max(a[i], b[i]);
-}
-
-// out[x] = with_alpha_of(out[x], in[x]) for x in 0 .. W - 1.
-QUOR_LANES_HOT void take_alpha(uint32_t* out, const uint32_t* in, int W) {
-    using Pixels = uint32_t __attribute__((vector_size(32)));
-    int x = 0;
-    for (; x + 8 <= W; x += 8) {
-        Pixels o, p;
-        std::memcpy(&o, out + x, sizeof o);
-        std::memcpy(&p, in + x, sizeof p);
-        o = (o & 0x00FFFFFFu) | (p & 0xFF000000u);
-        std::memcpy(out + x, &o, sizeof o);
-    }
-    for (; x < W; ++x)
-        out[x] = with_alpha_of(out[x], in[x]);
-}
-
-// The per-channel medians of rows y and y + 1 at once: their windows share those two rows,
-// whose values are put in order per column once. False (nothing done) for images narrower
-// than 3 pixels or when the work memory cannot be had.
+// The per-channel medians of rows y and y + 1 at once: their windows share those two rows.
+// False (nothing done) for images narrower than 3 pixels.
 template <class Decide>
-bool median3x3_pair(const dDirectImage* src, int y, uint32_t* out, uint32_t* below,
-                    dHeapBlock& ranks, Decide decide) {
+bool median3x3_pair(const dDirectImage* src, int y, uint32_t* out, uint32_t* below, Decide decide) {
     const int W = src->width(), H = src->height();
-    if (W < 3 || !(ranks || ranks.allocate(2 * sizeof(uint32_t) * size_t(W)))) return false;
+    if (W < 3) return false;
     const uint32_t* rows[4] = {src->pixels(std::max(0, y - 1)), src->pixels(y), src->pixels(y + 1),
                                src->pixels(std::min(H - 1, y + 2))};
-    auto* lo = ranks.as<uint8_t>();
-    uint8_t* hi = lo + 4 * size_t(W);
-    order_bytes(bytes(rows[1]), bytes(rows[2]), lo, hi, 4 * W);
-    const uint8_t* shared[6];
-    const uint8_t *top[3], *bottom[3];
-    for (int c = 0; c < 3; ++c) {
-        shared[2 * c] = lo + 4 * c, shared[2 * c + 1] = hi + 4 * c;
-        top[c] = bytes(rows[0] + c), bottom[c] = bytes(rows[3] + c);
-    }
-    median9_pair_bytes(shared, top, bottom, reinterpret_cast<uint8_t*>(out + 1),
-                       reinterpret_cast<uint8_t*>(below + 1), 4 * (W - 2));
+    const uint8_t* row_bytes[4];
+    for (int r = 0; r < 4; ++r)
+        row_bytes[r] = bytes(rows[r]);
+    median9_pair_rows(row_bytes, reinterpret_cast<uint8_t*>(out + 1),
+                      reinterpret_cast<uint8_t*>(below + 1), 4 * (W - 2));
     for (int r = 0; r < 2; ++r) {
         uint32_t* o = r ? below : out;
-        edge_medians3x3(rows + r, W, o);
         const uint32_t* in = rows[1 + r];
-        take_alpha(o, in, W);
+        edge_medians3x3(rows + r, W, o);
+        for (int x : {0, W - 1})
+            o[x] = with_alpha_of(o[x], in[x]);
         if constexpr (!std::is_same_v<Decide, KeepMedian>)
             for (int x = 0; x < W; ++x)
                 o[x] = decide(o[x], in[x]);
@@ -687,23 +665,23 @@ bool median3x3_pair(const dDirectImage* src, int y, uint32_t* out, uint32_t* bel
     return true;
 }
 
-// Per channel, rows go in pairs within a band; each thread keeps the work memory of a pair.
+// Per channel, rows go in pairs within a band.
 template <class Decide>
 int run_3x3(dDirectImage* dst, const dDirectImage* src, dMedianType type, int id, Decide decide) {
     dProgress progress(id, src->height() + 1, src->monitor_arg());
     progress.begin();
-    auto band = [&](dHeapBlock& ranks, int y0, int y1) {
+    auto band = [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             if (type != dMedianByLuminance && y + 1 < y1 &&
-                median3x3_pair(src, y, dst->pixels(y), dst->pixels(y + 1), ranks, decide))
+                median3x3_pair(src, y, dst->pixels(y), dst->pixels(y + 1), decide))
                 ++y;
             else
                 median3x3_row(src, y, dst->pixels(y), type, decide);
         }
     };
-    if (!dParallelRowsWithScratch<dHeapBlock>(src->height(), band,
-                                              progress.active() ? &progress : nullptr))
+    if (!dParallelRows(src->height(), band, progress.active() ? &progress : nullptr))
         return src->set_error(dErrCancelled);
+
     progress.finish();
     return dOk;
 }

@@ -98,6 +98,59 @@ TEST(JCompositeImage, VectorModesOverLargeRandomImages) {
         }
 }
 
+// Widths around the blocks of the vector kernels (overlay's sixteen pixels, normal's eight:
+// none, one, one and a tail, two), both arithmetics, partial opacity and the copying
+// sub-type; in the second row, a source pixel of alpha 1 over a transparent one (A' = 1)
+// sends overlay's block to its eight-pixel lanes.
+TEST(JCompositeImage, VectorBlocksMatchTheReference) {
+    std::mt19937 gen(17);
+    for (int w : {15, 16, 17, 31, 32, 33})
+        for (int mmx : {0, 1})
+            for (int mode : {dJNormal, dJOverlay})
+                for (int opacity : {255, 130})
+                    for (int sub : {0, 2}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "w " << w << " mmx " << mmx << " mode " << mode
+                                     << " opacity " << opacity << " sub " << sub);
+                        MmxGuard guard(mmx);
+                        auto dst = random_image(w, 3, gen), src = random_image(w, 3, gen);
+                        dst->pixels(1)[5] = 0x00123456;
+                        src->pixels(1)[5] = 0x01ABCDEF;
+                        auto want = copy_of(dst.get());
+                        reference(want.get(), nullptr, src.get(), nullptr, opacity, mode, sub, mmx);
+                        ASSERT_EQ(dJCompositeImage(dst.get(), nullptr, 0, 0, w, 3, src.get(),
+                                                   nullptr, 0, 0, opacity, mode, sub),
+                                  0);
+                        EXPECT_TRUE(same_pixels(dst.get(), want.get()));
+                    }
+}
+
+// Every pair of destination and source alphas (row = destination alpha, column = source
+// alpha) with random colours: the weights, new alphas and factors of the vector kernels at
+// each of their edges (k = 0, k = A', A' below 3, opaque), both arithmetics.
+TEST(JCompositeImage, VectorModesOverEveryPairOfAlphas) {
+    std::mt19937 gen(23);
+    auto dst = random_image(256, 256, gen), src = random_image(256, 256, gen);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            dst->pixels(y)[x] = (dst->pixels(y)[x] & 0x00FFFFFF) | uint32_t(y) << 24;
+            src->pixels(y)[x] = (src->pixels(y)[x] & 0x00FFFFFF) | uint32_t(x) << 24;
+        }
+    for (int mmx : {0, 1})
+        for (int mode : {dJNormal, dJMultiply, dJOverlay})
+            for (int opacity : {255, 77}) {
+                SCOPED_TRACE(testing::Message()
+                             << "mmx " << mmx << " mode " << mode << " opacity " << opacity);
+                MmxGuard guard(mmx);
+                auto out = copy_of(dst.get()), want = copy_of(dst.get());
+                reference(want.get(), nullptr, src.get(), nullptr, opacity, mode, 0, mmx);
+                ASSERT_EQ(dJCompositeImage(out.get(), nullptr, 0, 0, 256, 256, src.get(), nullptr,
+                                           0, 0, opacity, mode, 0),
+                          0);
+                EXPECT_TRUE(same_pixels(out.get(), want.get()));
+            }
+}
+
 TEST(JCompositeImage, ValuesOfThePart) {
     struct Case {
         int mmx, mode, sub, opacity;
