@@ -61,7 +61,15 @@ function(quor_test_folder name folder)
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    if(ARG_SANITIZED)
+    # Tests assign objects to themselves on purpose; clang (the sanitizer build) warns on it.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wno-self-assign-overloaded>)
+    if(ARG_SANITIZED AND (QUOR_SANITIZE OR QUOR_FUZZ))
+        # In the sanitizer build the program runs whole, as one test: each process's start
+        # and leak check under the sanitizers cost more than most of its tests.
+        quor_sanitized(${name})
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES LABELS sanitized)
+    elseif(ARG_SANITIZED)
         quor_sanitized(${name})
         gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS sanitized)
     else()

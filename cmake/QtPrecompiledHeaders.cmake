@@ -1,4 +1,4 @@
-# Precompiled headers for the code over Qt when clang compiles it (the fuzz configuration).
+# Precompiled headers for the code over Qt when clang compiles it (the sanitizer and fuzz build).
 # Most of such a file's compile time goes into parsing the Qt headers; clang reads its
 # precompiled form lazily, which saves about two fifths of it. GCC's precompiled form of
 # the same headers is over 100 MB, and loading it costs more than parsing them, so GCC

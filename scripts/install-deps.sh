@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs. Quiet and quick when all are there.
-#   --tests    also what only scripts/test.sh needs: clang with its libFuzzer runtime, to
-#              compile the fuzz configuration (about 45 MB to download, 260 MB installed)
+#   --tests    also what only scripts/test.sh needs: clang with its sanitizer and libFuzzer
+#              runtimes and its OpenMP runtime, for the sanitizer check and the fuzz targets
+#              (about 45 MB to download, 270 MB installed)
 #   --missing  installs nothing: prints the packages that are missing, one line
 set -euo pipefail
 
@@ -16,7 +17,7 @@ packages=(
 list_only=
 for arg in "$@"; do
     case "$arg" in
-        --tests) packages+=(clang libclang-rt-14-dev) ;;
+        --tests) packages+=(clang libclang-rt-14-dev libomp-14-dev) ;;
         --missing) list_only=1 ;;
         *)
             echo "install-deps.sh: unknown option $arg" >&2

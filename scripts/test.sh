@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the programs and the tests and runs every test, runs
-# the image library's tests and the fuzz replays again under the sanitizers, and compiles
-# the fuzz configuration. Each stage says how long it took.
+# the image library's tests and the fuzz replays again under the sanitizers, and links the
+# libFuzzer programs in that same sanitizer build. Each stage says how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 stage() {
@@ -15,4 +15,4 @@ stage "packages" bash scripts/install-deps.sh --tests
 stage "build" bash scripts/build.sh
 stage "tests" ctest --test-dir build --output-on-failure -j "$(nproc)"
 stage "sanitizer tests" bash scripts/sanitize.sh
-stage "fuzz configuration" bash scripts/fuzz-build.sh
+stage "fuzz targets" bash scripts/fuzz-build.sh

@@ -9,6 +9,7 @@
 #include "compose/blend_bg_image.h"
 #include "compose/j_composite_image.h"
 #include "compose/warp_image.h"
+#include "composer/document/block_preview.h"
 #include "composer/document/com_progress.h"
 #include "composer/document/property_values.h"
 #include "composer/progress/report_progress.h"
@@ -110,6 +111,7 @@ CComDib::~CComDib() {
 }
 
 void CComDib::DestroyImages() {
+    spread_pending_ = false;
     display_.reset();
     source_.reset();
 }
@@ -220,11 +222,13 @@ void CComDib::SetImage(dDirectImage* image) {
 
 dDirectImage* CComDib::GetImage(int kind) const {
     if (kind == kSourceImage) return source_.get();
+    if (spread_pending_) SpreadPreview();
     if (kind == kShownImage) return display_ ? display_.get() : source_.get();
     return display_.get();
 }
 
 dDirectImage* CComDib::DetachImage() {
+    if (spread_pending_) SpreadPreview();
     dDirectImage* shown = display_ ? display_.release() : source_.release();
     DestroyImages();
     return shown;
@@ -274,8 +278,14 @@ void CComDib::CompositeOnto(CComDib& target, int32_t dx, int32_t dy, int32_t w, 
                             int32_t sx, int32_t sy) const {
     if (w <= 0 || h <= 0) return;
     dDirectImage* dst = target.GetImage(kShownImage);
+    if (!dst) return;
+    // A drag's view-scale warp is drawn in blocks straight from the small image.
+    if (spread_pending_ &&
+        CompositeBlocks(BlockPreview{preview_.get(), preview_frame_, preview_step_}, GetSize(), dst,
+                        dx, dy, w, h, sx, sy, alpha_, strip_))
+        return;
     const dDirectImage* src = GetImage(kShownImage);
-    if (!dst || !src) return;
+    if (!src) return;
     dJCompositeImage(dst, dst, dx, dy, w, h, src, src, sx, sy, alpha_, 1, 0);
 }
 
@@ -284,6 +294,7 @@ CComDib* CComDib::Clone() const {
     std::unique_ptr<platform::CObject> made(GetRuntimeClass()->CreateObject());
     auto* clone = dynamic_cast<CComDib*>(made.get());
     if (!clone) return nullptr;
+    if (spread_pending_) SpreadPreview();
     clone->source_.reset(CopyDirectImage(source_.get()));
     if (!clone->source_) return nullptr;
     if (display_) {
@@ -298,8 +309,9 @@ CComDib* CComDib::Clone() const {
 
 CComDib& CComDib::Copy(const CComDib& other) {
     if (&other == this) return *this;
+    spread_pending_ = false;
     copy_image_into(source_, other.source_.get());
-    copy_image_into(display_, other.display_.get());
+    copy_image_into(display_, other.GetImage(kDisplayImage));
     alpha_ = other.alpha_;
     quad_ = other.quad_;
     return *this;
@@ -336,6 +348,7 @@ void CComDib::SetQuadEx(const CComQuad& quad, int32_t quality, int32_t preview_s
     if (quality == 1) {
         preview_.reset();
         preview_source_.reset();
+        strip_.reset();
         shows_preview_ = false;
         SetQuad(quad);
     } else {
@@ -350,6 +363,7 @@ bool CComDib::SetQuad(const CComQuad& quad) {
     // The old display image is only a buffer from here on: the new one is warped into it,
     // which spares a large allocation per frame while the user drags.
     dDirectImagePtr old(display_.release());
+    spread_pending_ = false;
     if (source_ && quad != CComQuad(bound.left, bound.top, source_->width(), source_->height()))
         BuildDisplayImage(old.get());
     if (old == display_) old.release();
@@ -357,21 +371,29 @@ bool CComDib::SetQuad(const CComQuad& quad) {
 }
 
 void CComDib::ReplaceDisplayImage(dDirectImage* image) {
+    spread_pending_ = false;
     if (image != display_.get()) display_.reset(image);
 }
 
 void CComDib::BuildDisplayImage(dDirectImage* reuse) {
+    // Whatever is built now, an earlier drag step's blocks must not be spread over it.
+    spread_pending_ = false;
     if (!source_) return;
     const dPoint at = quad_.GetTopLeft();
     CComQuad moved = quad_;
     moved.OffsetBack(at.x, at.y);
     const CComQuad whole(0, 0, source_->width(), source_->height());
+    shows_preview_ = quality_ != 1 && preview_step_ > 1 && BuildPreviewImage(moved);
+    if (shows_preview_) {
+        // The old display image waits as the buffer of a spread someone may ask for.
+        display_.reset(reuse);
+        spread_pending_ = true;
+        return;
+    }
     const dSize size = GetSize();
     // The reused image takes the new size in its own buffer while the size changes little,
     // as it does from frame to frame of a stretch.
     if (reuse && (!reuse->buffer() || reuse->reshape(size.w, size.h) != 0)) reuse = nullptr;
-    shows_preview_ = quality_ != 1 && preview_step_ > 1 && BuildPreviewImage(reuse, moved);
-    if (shows_preview_) return;
     const bool final = quality_ == 1;
     const dInterType type = final ? final_interpolation() : dInterNearest;
     std::optional<ObjectProgress> progress;
@@ -423,7 +445,7 @@ const dDirectImage* CComDib::PreviewSource(int32_t step) {
     return preview_source_.get();
 }
 
-bool CComDib::BuildPreviewImage(dDirectImage* reuse, const CComQuad& moved) {
+bool CComDib::BuildPreviewImage(const CComQuad& moved) {
     const int32_t step = preview_step_;
     // The view shows a source pixel in `step` / scale document pixels: a picture at its own
     // size seen at half size shows every other source pixel, one twice as large all of them.
@@ -449,26 +471,17 @@ bool CComDib::BuildPreviewImage(dDirectImage* reuse, const CComQuad& moved) {
     const ARGB transparent(0, 0, 0, 0);
     if (dTrans424Image(preview_.get(), source, scaled, whole, transparent, dInterNearest) != 0)
         return false;
-    const dSize size = GetSize();
-    dDirectImagePtr display(reuse);
-    if (!display) {
-        display.reset(ImageWithSpare(size.w, size.h));
-        if (!display) return false;
-    }
-    // Each preview pixel fills its block: one row spread across, copied down the block.
-    for (int32_t y = 0; y < size.h; y += step) {
-        const uint32_t* in = preview_->pixels(std::clamp(y / step - frame.y, 0, frame.h - 1));
-        uint32_t* out = display->pixels(y);
-        for (int32_t x = 0, block = -frame.x; x < size.w; ++block) {
-            const uint32_t value = in[std::clamp(block, 0, frame.w - 1)];
-            for (const int32_t end = std::min(x + step, size.w); x < end; ++x)
-                out[x] = value;
-        }
-        for (int32_t k = 1; k < step && y + k < size.h; ++k)
-            std::memcpy(display->pixels(y + k), out, size_t(size.w) * sizeof(uint32_t));
-    }
-    display_.reset(display.release());
+    preview_frame_ = frame;
     return true;
+}
+
+void CComDib::SpreadPreview() const {
+    spread_pending_ = false;
+    const dSize size = GetSize();
+    if (!display_ || !display_->buffer() || display_->reshape(size.w, size.h) != 0)
+        display_.reset(ImageWithSpare(size.w, size.h));
+    if (display_)
+        SpreadBlocks(BlockPreview{preview_.get(), preview_frame_, preview_step_}, *display_);
 }
 
 void CheckArchivedPlacement(CArchive& ar, const CComQuad& quad, int images) {

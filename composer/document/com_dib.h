@@ -155,9 +155,9 @@ class CComDib : public platform::CObject {
     /// its buffer (`reshape`), else into a new one. The display image must be gone; `reuse` stays
     /// the caller's unless it became the display image.
     void BuildDisplayImage(dDirectImage* reuse = nullptr);
-    /// The quick warp at the view's scale into `preview_`, spread over the display image
-    /// in blocks of preview_step_; false when it cannot be built (the caller warps in full).
-    bool BuildPreviewImage(dDirectImage* reuse, const CComQuad& moved);
+    /// The quick warp at the view's scale into `preview_`, shown in blocks of
+    /// preview_step_; false when it cannot be built (the caller warps in full).
+    bool BuildPreviewImage(const CComQuad& moved);
     /// The source taken every `step` pixels (kept in `preview_source_` for the drag's
     /// next steps), the source itself for step 1; null without memory.
     const dDirectImage* PreviewSource(int32_t step);
@@ -167,7 +167,14 @@ class CComDib : public platform::CObject {
     void StoreQuad(const CComQuad& quad) { quad_ = quad; }
 
   private:
-    dDirectImagePtr display_;
+    /// Spreads the view-scale warp over the display image, made at the placement's size.
+    void SpreadPreview() const;
+
+    /// While `spread_pending_`, the display image is a buffer whose pixels are out of date:
+    /// the drag's view-scale warp is drawn from `preview_` directly, and spread over it
+    /// only when its pixels are asked for.
+    mutable dDirectImagePtr display_;
+    mutable bool spread_pending_ = false;
     dDirectImagePtr source_;
     CComQuad quad_;
     uint8_t alpha_ = 255;
@@ -178,8 +185,11 @@ class CComDib : public platform::CObject {
     /// source taken every preview_source_step_ pixels, which it warps (built at the drag's
     /// first step: the source does not change while it lasts).
     dDirectImagePtr preview_;
+    dRectangle preview_frame_{0, 0, 0, 0};
     dDirectImagePtr preview_source_;
     int32_t preview_source_step_ = 0;
+    /// The strip the view-scale warp is composited through, kept for its buffer.
+    mutable dDirectImagePtr strip_;
 };
 
 /// Refuses (an archive exception) a loaded quad with a corner beyond any canvas, or whose

@@ -197,6 +197,44 @@ template <class Image> class NearestRows {
             out[k] = index_[k] >= 0 ? line[index_[k]] : background;
     }
 
+    /// The per-pixel walk of a row that maps x to other source rows (a turn, a perspective):
+    /// `count` pixels from `at` by `step`, each the nearest source pixel where there is one
+    /// (out keeps what it holds elsewhere). The positions come from the very float sums and
+    /// divisions of the plain loop, and dNearestIndex's rounding is taken in whole chunks
+    /// so that the compiler can run it on vectors: the pixels are the plain loop's. False,
+    /// with nothing written, for a source too large for 32-bit offsets.
+    template <class Pixel>
+    bool walk(Pixel* out, dVector3 at, const dVector3& step, long count) const {
+        const int w = src_->width(), h = src_->height();
+        const int64_t stride = src_->line_size() / int64_t(sizeof(Pixel));
+        if (stride * h > INT32_MAX) return false;
+        const Pixel* base = src_->template row<Pixel>(0);
+        const float width = float(w), height = float(h);
+        constexpr long kChunk = 256;
+        float xs[kChunk], ys[kChunk], zs[kChunk];
+        int32_t index[kChunk];
+        for (long done = 0; done < count; done += kChunk) {
+            const long n = std::min(kChunk, count - done);
+            for (long k = 0; k < n; ++k) {
+                xs[k] = at.x, ys[k] = at.y, zs[k] = at.z;
+                at.add(step, at);
+            }
+            for (long k = 0; k < n; ++k) {
+                const float u = xs[k] / zs[k], v = ys[k] / zs[k];
+                // Inside the float bounds the double rounding cannot overflow; it is then
+                // dNearestIndex's answer (for u >= 2^23 the whole u itself).
+                const bool bounded = u > -0.5f && u < width && v > -0.5f && v < height;
+                const int i = int(double(bounded ? u : 0.0f) + 0.5);
+                const int j = int(double(bounded ? v : 0.0f) + 0.5);
+                index[k] = bounded && i < w && j < h ? int32_t(j * stride + i) : -1;
+            }
+            for (long k = 0; k < n; ++k)
+                if (index[k] >= 0) out[k] = base[index[k]];
+            out += n;
+        }
+        return true;
+    }
+
   private:
     const Image* src_;
     std::vector<int> index_;
@@ -328,6 +366,10 @@ int warp(Image* dst, const Image* src, const dPoint dst_points[4], const dPoint 
             std::fill(out + (right + 1 - frame.x), out + frame.w, background);
         } else {
             std::fill_n(out, frame.w, background);
+            if constexpr (requires { scratch.rows->walk(out, at, step, 0L); })
+                if (!general_only && spanned && left <= right &&
+                    scratch.rows->walk(out + (left - frame.x), at, step, right - left + 1))
+                    return;
             for (long x = left; spanned && x <= right; ++x, at.add(step, at)) {
                 const float u = at.x / at.z, v = at.y / at.z;
                 sample(out[x - frame.x], u, v);

@@ -16,6 +16,7 @@
 #include "composer/progress/report_progress.h"
 #include "composer/settings/com_preferences.h"
 #include "core/model/image_exports.h"
+#include "core/parallel/thread_count.h"
 #include "platform/archive.h"
 #include "support/progress_window.h"
 #include "toolkit/properties/png_prop.h"
@@ -513,4 +514,64 @@ TEST(ComDib, ADragWarpsAtTheViewsScaleAndTheReleaseInFull) {
         ASSERT_EQ(0,
                   std::memcmp(shown->pixels(y), expected->pixels(y), size_t(expected->width()) * 4))
             << "row " << y;
+}
+
+TEST(ComDib, ADragsBlocksDrawTheSamePixelsAsTheirSpreadDisplayImage) {
+    // On one thread the canvas draws a drag's view-scale warp straight from the small image,
+    // strip by strip and only where the strip shows something; on several it composites the
+    // spread blocks, which code that asks for the display image gets. Every way must put the
+    // same pixels on a canvas, for parts that start and end inside blocks, with the object's
+    // opacity. Scale 20 makes a placement of several strips whose turned rows leave their
+    // ends transparent.
+    const auto translucent = [] {
+        auto object = numbered(41, 29);
+        dDirectImage* image = object->GetImage(kSourceImage);
+        for (int32_t j = 0; j < 29; ++j)
+            for (int32_t i = 0; i < 41; ++i)
+                image->pixels(j)[i] = uint32_t((i * 37 + j * 11) & 0xFF) << 24 | j << 8 | i;
+        object->SetAlpha(180);
+        return object;
+    };
+    struct Part {
+        int32_t scale, step, dx, dy, w, h, sx, sy;
+    };
+    struct Threads {
+        explicit Threads(int count) { dSetThreadCount(count); }
+        ~Threads() { dSetThreadCount(0); }
+    };
+    for (const int threads : {1, 3})
+        for (const Part& part :
+             {Part{1, 3, 0, 0, 66, 61, 0, 0}, Part{1, 3, 7, 5, 31, 22, 4, 5},
+              Part{1, 2, 1, 2, 65, 59, 1, 1}, Part{1, 2, 20, 9, 17, 40, 9, 13},
+              Part{20, 2, 0, 0, 1301, 1201, 0, 0}, Part{20, 3, 5, 3, 1100, 901, 41, 77}}) {
+            const int32_t k = part.scale;
+            const CComQuad turned(10 * k, 0, 60 * k, 25 * k, 45 * k, 60 * k, -5 * k, 35 * k);
+            const Threads scope(threads);
+            auto drawn = translucent();
+            auto spread = translucent();
+            drawn->SetQuadEx(turned, 0, part.step);
+            spread->SetQuadEx(turned, 0, part.step);
+            ASSERT_TRUE(drawn->ShowsPreview());
+            ASSERT_NE(spread->GetImage(kDisplayImage), nullptr);
+            const int32_t width = 90 * k, height = 80 * k;
+            auto expected = numbered(width, height, 0, 0, 0xFF400000u);
+            auto actual = numbered(width, height, 0, 0, 0xFF400000u);
+            spread->CompositeOnto(*expected, part.dx, part.dy, part.w, part.h, part.sx, part.sy);
+            drawn->CompositeOnto(*actual, part.dx, part.dy, part.w, part.h, part.sx, part.sy);
+            for (int32_t y = 0; y < height; ++y)
+                ASSERT_EQ(0, std::memcmp(actual->GetImage(kShownImage)->pixels(y),
+                                         expected->GetImage(kShownImage)->pixels(y),
+                                         size_t(width) * 4))
+                    << threads << " threads, scale " << k << " step " << part.step << " part at "
+                    << part.sx << ',' << part.sy << " row " << y;
+            // Drawing left the drag's display image to spread when asked.
+            const dDirectImage* shown = drawn->GetImage(kDisplayImage);
+            const dDirectImage* wanted = spread->GetImage(kDisplayImage);
+            ASSERT_NE(shown, nullptr);
+            ASSERT_EQ(shown->width(), wanted->width());
+            ASSERT_EQ(shown->height(), wanted->height());
+            for (int32_t y = 0; y < wanted->height(); ++y)
+                ASSERT_EQ(0, std::memcmp(shown->pixels(y), wanted->pixels(y),
+                                         size_t(wanted->width()) * 4));
+        }
 }

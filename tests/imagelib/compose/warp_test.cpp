@@ -320,6 +320,49 @@ TEST(Warp, FastPathsGiveThePlainWarpsPixels) {
     }
 }
 
+// Turns at any angle (corners rounded, so the map is a slight perspective) take the
+// per-pixel walk of every row; with the nearest pixel it runs in chunks, against the plain
+// loop: odd source sizes, turns past the source's edges, a quarter turn's neighbours.
+TEST(Warp, TurnsAtAnyAngleGiveThePlainWarpsPixels) {
+    std::mt19937 gen(50);
+    for (const double degrees : {1.0, 13.0, 45.0, 89.5, 90.5, 137.0, 200.0, 301.0, -7.0}) {
+        const int sw = 17 + int(gen() % 300), sh = 9 + int(gen() % 200);
+        const auto src = noise_direct(sw, sh, uint32_t(degrees * 10 + 1000));
+        auto palette = make_pseudo(sw, sh, [&](int x, int y) { return (x * 7 + y * 3) & 0xFFFF; });
+        palette->set_colormap(dGreyscaleColormap());
+        const double turn = degrees * 3.14159265358979 / 180;
+        const double scale = 0.3 + double(gen() % 100) / 40;
+        Quad to;
+        const Quad rect = corners(sw, sh);
+        for (int k = 0; k < 4; ++k) {
+            const double x = (rect[size_t(k)].x - sw / 2.0) * scale;
+            const double y = (rect[size_t(k)].y - sh / 2.0) * scale;
+            to[size_t(k)] = dPoint(int32_t(std::lround(x * std::cos(turn) - y * std::sin(turn))),
+                                   int32_t(std::lround(x * std::sin(turn) + y * std::cos(turn))));
+        }
+        // The whole source, and a part larger than it (pixels past its edges are background).
+        for (const Quad& from : {rect, shifted(corners(sw + 6, sh + 4), -3, -2)}) {
+            for (int type = 0; type <= 3; ++type) {
+                dForceGeneralWarp(true);
+                DirectPtr plain(dTrans424Image(src.get(), to.data(), from.data(), kBackground,
+                                               dInterType(type)));
+                dForceGeneralWarp(false);
+                DirectPtr fast(dTrans424Image(src.get(), to.data(), from.data(), kBackground,
+                                              dInterType(type)));
+                ASSERT_TRUE(plain && fast);
+                ASSERT_EQ(pixels_of(*fast), pixels_of(*plain))
+                    << degrees << " degrees, type " << type;
+            }
+            dForceGeneralWarp(true);
+            PseudoPtr plain(dTrans424Image(palette.get(), to.data(), from.data(), 3, 0x40));
+            dForceGeneralWarp(false);
+            PseudoPtr fast(dTrans424Image(palette.get(), to.data(), from.data(), 3, 0x40));
+            ASSERT_TRUE(plain && fast);
+            ASSERT_EQ(pixels_of(*fast), pixels_of(*plain)) << degrees << " degrees";
+        }
+    }
+}
+
 TEST(WarpPoints, ScaleAndRotatePoints) {
     const Quad in = {dPoint(0, 0), dPoint(3, 0), dPoint(3, 5), dPoint(-3, 5)};
     Quad out;

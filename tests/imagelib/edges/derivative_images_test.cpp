@@ -48,7 +48,8 @@ TEST(DerivativeImages, GradientMagnitudeMatchesTheDerivativeOnNoise) {
         for (int y = 0; y < h; ++y)
             src->pixels(y)[(y * 3) % w] = y % 2 ? 0xFFFFFFFFu : 0xFF000000u;
         const auto expected = gradient_reference(*src);
-        expect_same_for_thread_counts([&] {
+        // Copies of the bindings: clang 14 cannot capture structured bindings.
+        expect_same_for_thread_counts([&, w = w, h = h] {
             DirectPtr out(dGradientMagnitudeImage(src.get()));
             EXPECT_EQ(pixels_of(*out), pixels_of(*expected)) << w << " x " << h;
             return pixels_of(*out);

@@ -5,6 +5,18 @@
 
 #include "edges/dp_queue.h"
 
+// GCC says AddressSanitizer is on with a macro, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUOR_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUOR_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef QUOR_ADDRESS_SANITIZER
+#define QUOR_ADDRESS_SANITIZER 0
+#endif
+
 namespace {
 
 std::vector<dDPPixel> nodes_with_costs(int n, uint32_t seed) {
@@ -49,7 +61,7 @@ TEST(DPHeap, TakesEntriesOutCheapestFirstAndByPosition) {
 }
 
 TEST(DPHeap, RefusesEntriesBeyondTheLimit) {
-#if defined(__SANITIZE_ADDRESS__)
+#if QUOR_ADDRESS_SANITIZER
     // The heap grows by 1024 entries at a time; the sanitizer's realloc copies every block,
     // which makes millions of entries take minutes. The normal build runs it.
     GTEST_SKIP() << "too slow under AddressSanitizer";

@@ -194,7 +194,8 @@ TEST(BlurImage, ThreadCountsAndBandsGiveThePerPixelReference) {
         for (dBlurType type : {dBlurBox, dBlurGaussian})
             for (bool alpha_only : {false, true}) {
                 const auto want = reference_blur(*image, rx, ry, type, alpha_only);
-                expect_same_for_thread_counts([&] {
+                // Copies of the bindings: clang 14 cannot capture structured bindings.
+                expect_same_for_thread_counts([&, rx = rx, ry = ry] {
                     auto copy = noise_direct(37, 71, 6);
                     EXPECT_EQ(alpha_only ? dBlurAlphaImage(copy.get(), rx, ry, type)
                                          : dBlurImage(copy.get(), rx, ry, type),
