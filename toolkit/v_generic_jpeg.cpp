@@ -16,7 +16,7 @@
 namespace {
 
 // Transparency hint of a JPEG image: opaque.
-constexpr int kOpaque = 1;
+constexpr int kJpegOpaque = 1;
 
 bool read_jpeg(vGeneric& loader, const char* path, const unsigned char* data, int size) {
     dJPGImageFile file;
@@ -32,7 +32,7 @@ bool read_jpeg(vGeneric& loader, const char* path, const unsigned char* data, in
     auto* image = static_cast<dDirectImage*>(file.image());
     auto* held = new (std::nothrow) vImage;
     if (!held || !file.remove_image_ownership(false) ||
-        !held->set_image(image, kOpaque, 0, 0, image->width(), image->height())) {
+        !held->set_image(image, kJpegOpaque, 0, 0, image->width(), image->height())) {
         if (!file.image()) dDestroyImage(image);
         delete held;
         delete props;

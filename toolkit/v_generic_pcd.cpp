@@ -11,7 +11,7 @@
 namespace {
 
 // Transparency hint of a Photo CD image: opaque.
-constexpr int kOpaque = 1;
+constexpr int kPcdOpaque = 1;
 // The resolution index the loader reads: Base (768 x 512).
 constexpr int kBase = 3;
 
@@ -20,7 +20,7 @@ bool read_photo_cd(vGeneric& loader, const char* path) {
     dPCDImageFile file;
     file.set_monitor_arg(loader.monitor());
     if (file.read(path, kBase) <= 0) return false;
-    return loader.take(vImageFromFile(file, kOpaque, false), nullptr, vFilePhotoCD);
+    return loader.take(vImageFromFile(file, kPcdOpaque, false), nullptr, vFilePhotoCD);
 }
 
 const vLoaderReaderRegistration photo_cd_reader(vLoaderPhotoCD, read_photo_cd, nullptr);

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kBandRows = 32;
 
-int round_half(float v) {
+int draw_round_half(float v) {
     return int(v + 0.5f);
 }
 
@@ -57,8 +57,8 @@ struct SourceArea {
 SourceArea source_area(const RECT& clip, int ix, int iy, float scale_x, float scale_y, int w,
                        int h) {
     SourceArea a;
-    a.w = round_half(float(clip.right - clip.left) / scale_x);
-    a.h = round_half(float(clip.bottom - clip.top) / scale_y);
+    a.w = draw_round_half(float(clip.right - clip.left) / scale_x);
+    a.h = draw_round_half(float(clip.bottom - clip.top) / scale_y);
     a.x = int(float(clip.left - ix) / scale_x);
     a.y = int(float(clip.top - iy) / scale_y);
     a.x = std::clamp(a.x, 0, w - 1), a.y = std::clamp(a.y, 0, h - 1);
@@ -103,10 +103,10 @@ bool vImage::draw(platform::DeviceContext* dc, int left, int top, int right, int
     dc->RealizePalette();
 
     int origin_x = left + x, origin_y = top + y;
-    RECT image = {origin_x + round_half(float(x_) * scale_x),
-                  origin_y + round_half(float(y_) * scale_y),
-                  origin_x + round_half(float(x_ + width_) * scale_x),
-                  origin_y + round_half(float(y_ + height_) * scale_y)};
+    RECT image = {origin_x + draw_round_half(float(x_) * scale_x),
+                  origin_y + draw_round_half(float(y_) * scale_y),
+                  origin_x + draw_round_half(float(x_ + width_) * scale_x),
+                  origin_y + draw_round_half(float(y_ + height_) * scale_y)};
     RECT clip = {std::max(left, int(image.left)), std::max(top, int(image.top)),
                  std::min(right, int(image.right)), std::min(bottom, int(image.bottom))};
     bool drawn = is_palette_
@@ -161,6 +161,7 @@ bool vImage::draw_indexed_blended(platform::DeviceContext* dc, const RECT& clip,
     to.SelectObject(scaled.bitmap());
     to.SetStretchBltMode(platform::COLORONCOLOR);
     to.StretchBlt(0, 0, w, h, &from, a.x, a.y, a.w, a.h, SRCCOPY);
-    return DrawIndexDibBlended(dc, clip, ix + round_half(float(a.x) * scale_x),
-                               iy + round_half(float(a.y) * scale_y), &scaled, 1.0f, 1.0f, opaque);
+    return DrawIndexDibBlended(dc, clip, ix + draw_round_half(float(a.x) * scale_x),
+                               iy + draw_round_half(float(a.y) * scale_y), &scaled, 1.0f, 1.0f,
+                               opaque);
 }

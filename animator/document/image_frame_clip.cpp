@@ -18,7 +18,7 @@ uint8_t* put16(uint8_t* out, uint16_t v) {
     return out + 2;
 }
 
-uint8_t* put32(uint8_t* out, int32_t v) {
+uint8_t* clip_put32(uint8_t* out, int32_t v) {
     const uint32_t u = uint32_t(v);
     for (int i = 0; i < 4; ++i)
         out[i] = uint8_t(u >> (8 * i));
@@ -32,10 +32,10 @@ void ImageFrame::write_clip_properties(uint8_t* out) const {
     out = put16(out, uint16_t(m_top));
     out = put16(out, m_width);
     out = put16(out, m_height);
-    out = put32(out, m_localPalette);
-    out = put32(out, m_interlace);
+    out = clip_put32(out, m_localPalette);
+    out = clip_put32(out, m_interlace);
     *out++ = m_disposal;
-    out = put32(out, m_transparent);
+    out = clip_put32(out, m_transparent);
     out = put16(out, m_delay);
     *out = m_transparentIndex;
 }

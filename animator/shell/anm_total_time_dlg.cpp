@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kHelpBase = 0x20000;
+constexpr uint32_t kTotalTimeHelpBase = 0x20000;
 constexpr int kSpinHigh = 100;
 
 QString factor_text(double factor) {
@@ -69,7 +69,7 @@ CAnmTotalTimeDlg::CAnmTotalTimeDlg(double seconds, bool hadZeroDelays, double fa
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(box, &QDialogButtonBox::helpRequested, this,
-            [] { platform::HelpService::instance().WinHelp(kHelpBase + kTemplateId); });
+            [] { platform::HelpService::instance().WinHelp(kTotalTimeHelpBase + kTemplateId); });
     layout->addWidget(box);
     m_initialised = true;
 }

@@ -26,10 +26,10 @@ namespace {
 
 /// The icon of each placement, in placement order.
 constexpr int kPlacementIcons[9] = {170, 171, 172, 173, 176, 175, 177, 174, 178};
-constexpr int kSpinHigh = 32767;
+constexpr int kWizardSpinHigh = 32767;
 constexpr int kMaxRepeatCount = 65535;
 /// The longest delay a frame holds, in ms.
-constexpr int kMaxDelayMs = 655350;
+constexpr int kWizardMaxDelayMs = 655350;
 constexpr int kPollMs = 500;
 
 QIcon icon(int number) {
@@ -115,7 +115,7 @@ CAnmWizardTimePage::CAnmWizardTimePage(CAnmWizardSheet& sheet)
     auto* countLabel = new QLabel(tr("&Number of Repeats:"), this);
     m_countEdit = new AnmSpinEdit(this);
     m_countEdit->setObjectName(QString::number(kWizardRepeatCount));
-    m_countEdit->SetRange(1, kSpinHigh);
+    m_countEdit->SetRange(1, kWizardSpinHigh);
     countLabel->setBuddy(m_countEdit);
     auto* times = new QLabel(tr("times"), this);
     repeat->addWidget(countLabel, 1, 1);
@@ -132,7 +132,7 @@ CAnmWizardTimePage::CAnmWizardTimePage(CAnmWizardSheet& sheet)
     auto* delayLabel = new QLabel(tr("&Delay Time:"), this);
     m_delayEdit = new AnmSpinEdit(this);
     m_delayEdit->setObjectName(QString::number(kWizardDelay));
-    m_delayEdit->SetRange(0, kSpinHigh);
+    m_delayEdit->SetRange(0, kWizardSpinHigh);
     m_delayEdit->SetStep(10);
     delayLabel->setBuddy(m_delayEdit);
     delay->addWidget(delayLabel);
@@ -191,7 +191,7 @@ bool CAnmWizardTimePage::OnKillActive() {
     // The count is checked even while the animation repeats for ever, as it is kept; the
     // delay is bounded by what a frame holds.
     return read(m_countEdit, 1, kMaxRepeatCount, m_count) &&
-           read(m_delayEdit, 0, kMaxDelayMs, m_delay);
+           read(m_delayEdit, 0, kWizardMaxDelayMs, m_delay);
 }
 
 // Finish ---------------------------------------------------------------------------------

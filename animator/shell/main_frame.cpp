@@ -36,7 +36,7 @@
 
 namespace {
 
-QString text(uint32_t id) {
+QString frame_text(uint32_t id) {
     return QString::fromStdString(LoadAnmString(id));
 }
 
@@ -155,9 +155,9 @@ CMainFrame::CMainFrame(platform::CommandRouter& router, std::function<AnmActiveA
     : QMainWindow(parent), m_router(router), m_active(std::move(active)),
       m_actions(new platform::CommandActions(router, this)) {
     setObjectName("AnimatorMainFrame");
-    setWindowTitle(text(IDS_ANM_APP_TITLE));
+    setWindowTitle(frame_text(IDS_ANM_APP_TITLE));
     m_messageBox = [this](const QString& message) {
-        QMessageBox::information(this, text(IDS_ANM_APP_TITLE), message);
+        QMessageBox::information(this, frame_text(IDS_ANM_APP_TITLE), message);
     };
     on_message(WM_ANM_SHOWPROPERTIESBAR, [this](platform::WPARAM show, platform::LPARAM) {
         ShowPropertiesBar(show == 1);
@@ -345,9 +345,9 @@ void CMainFrame::TrackFrameMenu(int popup, const QPoint& at) {
 }
 
 bool CMainFrame::build_toolbars() {
-    m_standard = new CQarToolBar(text(IDS_ANM_NORMAL_TOOLBAR), this);
+    m_standard = new CQarToolBar(frame_text(IDS_ANM_NORMAL_TOOLBAR), this);
     m_standard->setObjectName("StandardToolBar");
-    m_play = new CQarToolBar(text(IDS_ANM_PLAY_TOOLBAR), this);
+    m_play = new CQarToolBar(frame_text(IDS_ANM_PLAY_TOOLBAR), this);
     m_play->setObjectName("PlayToolBar");
     if (!m_standard->LoadToolBar(128) || !m_play->LoadToolBar(136)) return false;
     for (CQarToolBar* bar : {m_standard, m_play}) {
@@ -374,10 +374,10 @@ bool CMainFrame::build_toolbars() {
 }
 
 void CMainFrame::build_status_bar() {
-    m_status = new QLabel(text(IDS_ANM_IDLE_STATUS), this);
+    m_status = new QLabel(frame_text(IDS_ANM_IDLE_STATUS), this);
     statusBar()->addWidget(m_status, 1);
     m_total = new QLabel(this);
-    m_total->setMinimumWidth(fontMetrics().horizontalAdvance(text(IDS_ANM_TOTAL_PANE_WIDTH)));
+    m_total->setMinimumWidth(fontMetrics().horizontalAdvance(frame_text(IDS_ANM_TOTAL_PANE_WIDTH)));
     statusBar()->addPermanentWidget(m_total);
 }
 
@@ -464,7 +464,7 @@ void CMainFrame::expire_saved_message() {
         return;
     m_savedDoc = nullptr;
     m_savedWindow = nullptr;
-    m_status->setText(text(IDS_ANM_IDLE_STATUS));
+    m_status->setText(frame_text(IDS_ANM_IDLE_STATUS));
 }
 
 void CMainFrame::update_slider(const AnmActiveAnimation& active) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kDisposalBackground = 2;
+constexpr int kEffectDisposalBackground = 2;
 /// Random motion seeds the shared generator with this value, so a generation repeats.
 constexpr uint32_t kMotionSeed = 19660106;
 constexpr uint32_t kBlack = 0x000000;
@@ -206,7 +206,7 @@ bool MakeEffectTransition(TransitionFrames& list, AttributeFrame& attribute,
     GeneratorGuard guard(list);
     auto first = MakeTransitionFrame(attribute, &start, options);
     if (!first) return false;
-    first->SetDisposal(kDisposalBackground);
+    first->SetDisposal(kEffectDisposalBackground);
     list.push_back(std::move(first));
     if (kind == 513 || kind == 514) dSrand(kMotionSeed);
     const int n = frames - 1;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kDisposalBackground = 2;
+constexpr int kRotateDisposalBackground = 2;
 
 // Exact quarter turns are done losslessly; other angles turn with the nearest pixel and
 // leave the uncovered corners transparent in the background colour.
@@ -52,7 +52,7 @@ bool MakeRotateTransition(TransitionFrames& list, AttributeFrame& attribute,
         if (!reduced.image) return false;
         auto frame = MakePaletteFrame(attribute, *reduced.image, reduced.transparentIndex,
                                       reduced.hasTransparency,
-                                      {left, top, iw, ih, kDisposalBackground}, options);
+                                      {left, top, iw, ih, kRotateDisposalBackground}, options);
         if (!frame) return false;
         list.push_back(std::move(frame));
         if (progress) progress(i);
@@ -60,8 +60,8 @@ bool MakeRotateTransition(TransitionFrames& list, AttributeFrame& attribute,
     auto first = MakeTransitionFrame(attribute, &start, options);
     auto last = MakeTransitionFrame(attribute, &start, options);
     if (!first || !last) return false;
-    first->SetDisposal(kDisposalBackground);
-    last->SetDisposal(kDisposalBackground);
+    first->SetDisposal(kRotateDisposalBackground);
+    last->SetDisposal(kRotateDisposalBackground);
     list.insert(list.begin() + std::ptrdiff_t(head), std::move(first));
     list.push_back(std::move(last));
     if (progress) progress(frames);

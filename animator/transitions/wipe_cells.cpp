@@ -154,7 +154,7 @@ void shrink(int& low, int& high, int step, int& remainder) {
     if (low >= high) high = low + 1;
 }
 
-std::vector<WipeCell> rectangles(int width, int height, int n) {
+std::vector<WipeCell> cell_rectangles(int width, int height, int n) {
     const int k = (n + 3) / 4;
     const int stepX = std::max(1, width / (2 * k)), stepY = std::max(1, height / (2 * k));
     int remX = width % (2 * k), remY = height % (2 * k);
@@ -232,7 +232,7 @@ std::vector<WipeCell> WipeCells(int kind, int width, int height, int n) {
         break;
     case 33:
     case 34:
-        order = rectangles(width, height, n);
+        order = cell_rectangles(width, height, n);
         break;
     case 65:
     case 66:

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int kDisposalLeave = 1;
-constexpr int kDisposalBackground = 2;
+constexpr int kWipeDisposalLeave = 1;
+constexpr int kWipeDisposalBackground = 2;
 
 WipeCell clipped(WipeCell p, int width, int height) {
     p.left = std::clamp(p.left, 0, width);
@@ -40,7 +40,7 @@ bool patch_frames(TransitionFrames& list, AttributeFrame& attribute, const dDire
                        dChannelIndex | dChannelIndexAlpha) < 0)
             return false;
         auto frame = MakePaletteFrame(attribute, *patch, reduced.transparentIndex, false,
-                                      {p.left, p.top, w, h, kDisposalLeave}, options);
+                                      {p.left, p.top, w, h, kWipeDisposalLeave}, options);
         if (!frame) return false;
         list.push_back(std::move(frame));
         if (progress) progress(++k);
@@ -87,7 +87,7 @@ bool MakeWipeTransition(TransitionFrames& list, AttributeFrame& attribute,
     if (!made) return false;
     auto first = MakeTransitionFrame(attribute, &start, options);
     if (!first) return false;
-    first->SetDisposal(endTransparent ? kDisposalBackground : kDisposalLeave);
+    first->SetDisposal(endTransparent ? kWipeDisposalBackground : kWipeDisposalLeave);
     list.insert(list.begin() + std::ptrdiff_t(head), std::move(first));
     return guard.done();
 }

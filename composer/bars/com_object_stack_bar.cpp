@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kMargin = 4;
+constexpr int kStackMargin = 4;
 /// Room of the dock caption's float and close buttons and its margins.
 constexpr int kCaptionButtons = 52;
 
@@ -36,6 +36,6 @@ void CComObjectStackBar::RecalcLayout() {
         view_->hide();
         return;
     }
-    view_->setGeometry(client.adjusted(kMargin, kMargin, -kMargin, -kMargin));
+    view_->setGeometry(client.adjusted(kStackMargin, kStackMargin, -kStackMargin, -kStackMargin));
     view_->show();
 }

@@ -25,7 +25,7 @@ using platform::SendMessage;
 
 namespace {
 
-constexpr const char* kTypeValue = "Paint Type";
+constexpr const char* kPaintTypeValue = "Paint Type";
 constexpr const char* kSizeValue = "Size Index";
 constexpr const char* kOpacityValue = "Opacity Value";
 constexpr const char* kToleranceValue = "Permissible Value";
@@ -170,7 +170,7 @@ void CComPaintToolBar::read_settings() {
     tolerance_ = stored_value(kToleranceValue, kDefaultTolerance, 255);
     tolerance_slider_->setValue(tolerance_);
     tolerance_edit_->setValue(tolerance_);
-    const uint32_t type = ReadAppRegistryDword(kSection, kTypeValue, kDefaultType, false);
+    const uint32_t type = ReadAppRegistryDword(kSection, kPaintTypeValue, kDefaultType, false);
     type_ = FindPaintTool(type) ? type : kPaintNone;
     check_type(type_);
     enable_values(type_);
@@ -181,7 +181,7 @@ void CComPaintToolBar::read_settings() {
 }
 
 void CComPaintToolBar::SaveState() const {
-    WriteAppRegistryDword(kSection, kTypeValue, type_);
+    WriteAppRegistryDword(kSection, kPaintTypeValue, type_);
     WriteAppRegistryDword(kSection, kSizeValue, uint32_t(size_wnd_->GetSelectedCell()));
     WriteAppRegistryDword(kSection, kOpacityValue, uint32_t(transparency_));
     WriteAppRegistryDword(kSection, kToleranceValue, uint32_t(tolerance_));

@@ -35,20 +35,20 @@ using platform::WPARAM;
 namespace {
 
 constexpr const char* kLevelValue = "Effect Level";
-constexpr const char* kToleranceValue = "Permissible";
+constexpr const char* kRedEyesToleranceValue = "Permissible";
 constexpr const char* kColorValue = "Color";
 constexpr int kDefaultValue = 128;
 constexpr int kMaxValue = 255;
 constexpr int kTickStep = 15;
 
 /// A stored level or tolerance; anything outside 0..255 is the default.
-int stored_value(const char* name) {
+int red_eyes_stored_value(const char* name) {
     const uint32_t value =
         ReadAppRegistryDword(CComRedEyeBar::kSection, name, kDefaultValue, false);
     return value <= uint32_t(kMaxValue) ? int(value) : kDefaultValue;
 }
 
-QSlider* make_slider(QWidget* parent, const QString& tip, const QString& prompt) {
+QSlider* make_red_eyes_slider(QWidget* parent, const QString& tip, const QString& prompt) {
     auto* slider = new QSlider(Qt::Horizontal, parent);
     slider->setRange(0, kMaxValue);
     slider->setTickInterval(kTickStep);
@@ -58,7 +58,7 @@ QSlider* make_slider(QWidget* parent, const QString& tip, const QString& prompt)
     return slider;
 }
 
-QSpinBox* make_edit(QWidget* parent) {
+QSpinBox* make_red_eyes_edit(QWidget* parent) {
     auto* edit = new QSpinBox(parent);
     edit->setRange(0, kMaxValue);
     edit->setAlignment(Qt::AlignRight);
@@ -99,8 +99,8 @@ CComRedEyeBar::CComRedEyeBar(QWidget* parent) : QWidget(parent) {
     layout->addWidget(build_eye_colour(this));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    SetLevel(stored_value(kLevelValue));
-    SetTolerance(stored_value(kToleranceValue));
+    SetLevel(red_eyes_stored_value(kLevelValue));
+    SetTolerance(red_eyes_stored_value(kRedEyesToleranceValue));
     SetEyeColor(ReadAppRegistryDword(kSection, kColorValue, 0, false), true);
 
     on_message(WM_COM_REDEYEAT, [this](WPARAM object, LPARAM point) {
@@ -139,11 +139,12 @@ CComRedEyeBar::~CComRedEyeBar() {
 
 QWidget* CComRedEyeBar::build_values(QWidget* parent) {
     auto* values = new QWidget(parent);
-    level_slider_ = make_slider(values, tr("Degree of Effect"), tr("Set the degree of effect."));
-    level_edit_ = make_edit(values);
-    tolerance_slider_ = make_slider(values, tr("Range of Red Colors"),
-                                    tr("Set the range of red colors filled in."));
-    tolerance_edit_ = make_edit(values);
+    level_slider_ =
+        make_red_eyes_slider(values, tr("Degree of Effect"), tr("Set the degree of effect."));
+    level_edit_ = make_red_eyes_edit(values);
+    tolerance_slider_ = make_red_eyes_slider(values, tr("Range of Red Colors"),
+                                             tr("Set the range of red colors filled in."));
+    tolerance_edit_ = make_red_eyes_edit(values);
     auto* effect_label = new QLabel(tr("Effect:"), values);
     auto* tolerance_label = new QLabel(tr("Tolerance:"), values);
     labels_ << effect_label << tolerance_label;
@@ -209,7 +210,7 @@ QWidget* CComRedEyeBar::build_eye_colour(QWidget* parent) {
 
 void CComRedEyeBar::SaveState() const {
     WriteAppRegistryDword(kSection, kLevelValue, uint32_t(level_edit_->value()));
-    WriteAppRegistryDword(kSection, kToleranceValue, uint32_t(tolerance_edit_->value()));
+    WriteAppRegistryDword(kSection, kRedEyesToleranceValue, uint32_t(tolerance_edit_->value()));
     WriteAppRegistryDword(kSection, kColorValue, swatch_->GetColor());
 }
 

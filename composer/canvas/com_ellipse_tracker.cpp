@@ -7,13 +7,10 @@
 #include <cstdlib>
 
 #include "composer/canvas/com_view.h"
+#include "composer/canvas/qt_rect.h"
 #include "composer/document/com_rect.h"
 
 namespace {
-
-QRect to_qrect(const RECT& r) {
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
 
 /// The outline QPainter strokes for a rectangle whose right and bottom are exclusive.
 QRect stroked(const RECT& r) {

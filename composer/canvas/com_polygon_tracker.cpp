@@ -7,12 +7,9 @@
 #include <algorithm>
 
 #include "composer/canvas/com_view.h"
+#include "composer/canvas/qt_rect.h"
 
 namespace {
-
-QRect to_qrect(const RECT& r) {
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
 
 /// The smallest and largest x and y of the points, both included.
 RECT point_span(const std::vector<QPoint>& points) {

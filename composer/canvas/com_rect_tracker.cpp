@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "composer/canvas/com_view.h"
+#include "composer/canvas/qt_rect.h"
 #include "composer/res/com_messages.h"
 #include "platform/message_bus.h"
 
@@ -39,10 +40,6 @@ RECT inflated(RECT r, int32_t by) {
 
 bool holds(const RECT& r, int32_t x, int32_t y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
-QRect to_qrect(const RECT& r) {
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 /// The outline of a rectangle whose right and bottom are exclusive, as QPainter strokes it.

@@ -3,6 +3,7 @@
 #include <QTransform>
 
 #include "composer/canvas/com_view.h"
+#include "composer/canvas/qt_rect.h"
 #include "composer/canvas/tool_cursors.h"
 #include "composer/document/com_rect.h"
 #include "composer/res/com_messages.h"
@@ -30,10 +31,6 @@ std::optional<TypeSettings> settings_of(int32_t type) {
     default:
         return std::nullopt;
     }
-}
-
-QRect to_qrect(const RECT& r) {
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 } // namespace

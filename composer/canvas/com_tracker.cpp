@@ -30,7 +30,7 @@ constexpr std::array<HandleAxes, 8> kHandleAxes = {{
     {RectMember::kLeft, RectMember::kNone},
 }};
 
-int32_t sign_or_one(int32_t v) {
+int32_t tracker_sign_or_one(int32_t v) {
     return v < 0 ? -1 : 1;
 }
 
@@ -39,7 +39,7 @@ void enforce_axis(RECT& rect, RectMember member, int32_t size, int32_t minimum, 
     const int32_t measured = absolute ? std::abs(size) : size;
     if (measured >= minimum) return;
     // Without inversion the minimum always points the shape's own way, never flips it.
-    const int32_t direction = absolute ? sign_or_one(size) : 1;
+    const int32_t direction = absolute ? tracker_sign_or_one(size) : 1;
     RectMemberRef(rect, member) =
         RectMemberRef(rect, OppositeMember(member)) - minimum * MemberSign(member) * direction;
 }

@@ -1,4 +1,5 @@
 #include "composer/canvas/com_view.h"
+#include "composer/canvas/qt_rect.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -15,10 +16,6 @@ namespace {
 
 int32_t ceil_div(int32_t value, int32_t divisor) {
     return value >= 0 ? (value + divisor - 1) / divisor : value / divisor;
-}
-
-QRect to_qrect(const RECT& r) {
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 /// The part of `surface` under `area`, as a surface of its own: pixels outside it are

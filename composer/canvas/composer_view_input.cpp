@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "composer/canvas/composer_view.h"
+#include "composer/canvas/qt_rect.h"
 #include "composer/document/com_image.h"
 #include "composer/document/com_object_list.h"
 #include "composer/document/composer_doc.h"
@@ -35,10 +36,6 @@ int32_t height_of(const RECT& r) {
 RECT united(const RECT& a, const RECT& b) {
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
             std::max(a.bottom, b.bottom)};
-}
-
-QRect to_qrect(const RECT& r) {
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "composer/canvas/composer_view.h"
+#include "composer/canvas/qt_rect.h"
 #include "composer/document/com_image.h"
 #include "composer/document/com_rect.h"
 #include "composer/document/composer_doc.h"
@@ -20,16 +21,12 @@ namespace {
 constexpr int32_t kCropOffset = 20;
 constexpr int kMaxFuzziness = 10;
 
-QRect to_qrect(const RECT& r) {
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
-
 /// Shows the wait cursor while it lives.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
+struct RegionWaitCursor {
+    RegionWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~RegionWaitCursor() { QApplication::restoreOverrideCursor(); }
+    RegionWaitCursor(const RegionWaitCursor&) = delete;
+    RegionWaitCursor& operator=(const RegionWaitCursor&) = delete;
 };
 
 } // namespace
@@ -129,7 +126,7 @@ void CComposerView::CancelRegion() {
 }
 
 void CComposerView::Crop() {
-    const WaitCursor wait;
+    const RegionWaitCursor wait;
     CComposerDoc* doc = GetDocument();
     const CComDib* buffer = GetBufferObject();
     RECT region_rect = select_tool_.GetRegionRect();

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char* kSection = "Settings\\Contents Mgr";
+constexpr const char* kContentsSection = "Settings\\Contents Mgr";
 constexpr const char* kCustomColorSection = "Settings\\Contents Mgr\\CustomColor";
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr int kIconSide = 32;
@@ -65,7 +65,7 @@ CComContentsWnd::~CComContentsWnd() {
 }
 
 void CComContentsWnd::LoadSettings() {
-    background_ = ReadAppRegistryDword(kSection, "Background", kWhite, false);
+    background_ = ReadAppRegistryDword(kContentsSection, "Background", kWhite, false);
     for (size_t i = 0; i < custom_colors_.size(); ++i)
         custom_colors_[i] =
             ReadAppRegistryDword(kCustomColorSection, "Color" + std::to_string(i), kWhite, false);
@@ -76,7 +76,7 @@ void CComContentsWnd::LoadSettings() {
 }
 
 void CComContentsWnd::SaveSettings() const {
-    WriteAppRegistryDword(kSection, "Background", background_);
+    WriteAppRegistryDword(kContentsSection, "Background", background_);
     for (size_t i = 0; i < custom_colors_.size(); ++i)
         WriteAppRegistryDword(kCustomColorSection, "Color" + std::to_string(i), custom_colors_[i]);
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr uint32_t kHelpContext = 0x20000 + 142;
+constexpr uint32_t kAlignHelpContext = 0x20000 + 142;
 
 constexpr const char* kTips[9] = {
     "Align in the top left corner.",     "Align in the top center.",
@@ -67,7 +67,7 @@ CComAlignDlg::CComAlignDlg(QWidget* parent) : QDialog(parent) {
         group_->addButton(button, i);
         grid->addWidget(button, i / 3, i % 3);
     }
-    QDialogButtonBox* buttons = MakeDialogButtons(this, kHelpContext);
+    QDialogButtonBox* buttons = MakeDialogButtons(this, kAlignHelpContext);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box);
     layout->addWidget(buttons);

@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr uint32_t kHelpContext = 0x20000 + 134;
+constexpr uint32_t kBrightContHelpContext = 0x20000 + 134;
 constexpr int kCentre = 4104;
 const QSize kVariationSize(92, 100);
 
 } // namespace
 
 CComBrightContDlg::CComBrightContDlg(platform::MessageTarget* view, QWidget* parent)
-    : CComCorrectDlg(view, kHelpContext, parent) {
+    : CComCorrectDlg(view, kBrightContHelpContext, parent) {
     setWindowTitle(tr("Correct the Brightness and Contrast"));
     // Rendered in control order: the rows from the top, each from the left.
     static constexpr Variation kVariations[] = {

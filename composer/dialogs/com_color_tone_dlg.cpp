@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr uint32_t kHelpContext = 0x20000 + 135;
+constexpr uint32_t kColorToneHelpContext = 0x20000 + 135;
 /// The variation whose size the thumbnails are made for.
 constexpr int kThumbnailControl = 4200;
-const QSize kVariationSize(76, 82);
+const QSize kToneVariationSize(76, 82);
 
 /// The relative luminance of a colour: how light it looks, 0 for black to 1 for white.
 double luminance(QColor colour) {
@@ -47,7 +47,7 @@ QLabel* colour_label(const QString& text, QColor colour, QWidget* parent) {
 } // namespace
 
 CComColorToneDlg::CComColorToneDlg(platform::MessageTarget* view, QWidget* parent)
-    : CComCorrectDlg(view, kHelpContext, parent) {
+    : CComCorrectDlg(view, kColorToneHelpContext, parent) {
     setWindowTitle(tr("Adjust the Color Tone"));
     // Rendered in this order, as the groups are drawn from the top.
     static constexpr Variation kSaturation[] = {{4200, 1406}, {4201, 0}, {4202, 1407}};
@@ -59,7 +59,7 @@ CComColorToneDlg::CComColorToneDlg(platform::MessageTarget* view, QWidget* paren
         auto* group = new QGroupBox(title, this);
         auto* grid = new QGridLayout(group);
         for (int i = 0; i < 3; ++i)
-            grid->addWidget(AddVariation(row[i], kVariationSize, group), 0, i);
+            grid->addWidget(AddVariation(row[i], kToneVariationSize, group), 0, i);
         grid->addWidget(new QLabel(first, group), 1, 0, Qt::AlignHCenter);
         grid->addWidget(new QLabel(last, group), 1, 2, Qt::AlignHCenter);
         group->setFocusProxy(GetVariation(row[0].control));
@@ -90,7 +90,7 @@ CComColorToneDlg::CComColorToneDlg(platform::MessageTarget* view, QWidget* paren
         {{4209, 0}, 2, 2, 0, nullptr, {}},
     };
     for (const Cell& cell : cells) {
-        hexagon->addWidget(AddVariation(cell.variation, kVariationSize, balance), cell.row,
+        hexagon->addWidget(AddVariation(cell.variation, kToneVariationSize, balance), cell.row,
                            cell.column, 1, 2, Qt::AlignCenter);
         if (cell.label)
             hexagon->addWidget(colour_label(tr(cell.label), cell.colour, balance), cell.label_row,

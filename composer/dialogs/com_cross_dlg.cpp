@@ -45,12 +45,12 @@ uint32_t foreground_colour() {
 }
 
 /// The wait cursor for the life of a run.
-class WaitCursor {
+class CrossWaitCursor {
   public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
+    CrossWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CrossWaitCursor() { QApplication::restoreOverrideCursor(); }
+    CrossWaitCursor(const CrossWaitCursor&) = delete;
+    CrossWaitCursor& operator=(const CrossWaitCursor&) = delete;
 };
 
 } // namespace
@@ -254,7 +254,7 @@ void CComEfCrossDlg::hideEvent(QHideEvent* event) {
 }
 
 bool CComEfCrossDlg::run_effect(bool commit, bool apply) {
-    WaitCursor wait;
+    CrossWaitCursor wait;
     ok_->setEnabled(false);
     current_.colour = foreground_colour();
     return ApplyEffectToObject(object_, backup_.get(), kEffectIdCross, &current_, this, commit,
@@ -346,7 +346,7 @@ void CComEfCrossDlg::ApplyAtPoint(CComDib* object, int32_t x, int32_t y) {
         tell(kSelectPointText);
         return;
     }
-    WaitCursor wait;
+    CrossWaitCursor wait;
     const uint32_t foreground = foreground_colour();
     const ARGB colour(255, uint8_t(foreground & 0xFF), uint8_t(foreground >> 8 & 0xFF),
                       uint8_t(foreground >> 16 & 0xFF));

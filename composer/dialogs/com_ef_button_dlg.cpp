@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint32_t kHelpContext = 0x20000 + 138;
+constexpr uint32_t kEfButtonHelpContext = 0x20000 + 138;
 
 QSlider* make_slider(int low, int high, int tick, int value, QWidget* parent) {
     auto* slider = new QSlider(Qt::Horizontal, parent);
@@ -82,7 +82,7 @@ CComEfButtonDlg::CComEfButtonDlg(QWidget* parent) : QDialog(parent) {
     connect(preview_, &QPushButton::clicked, this, [this] { OnPreview(); });
     connect(reset_, &QPushButton::clicked, this, [this] { OnReset(); });
     connect(help, &QPushButton::clicked, this,
-            [] { platform::HelpService::instance().WinHelp(kHelpContext); });
+            [] { platform::HelpService::instance().WinHelp(kEfButtonHelpContext); });
 
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(grid);

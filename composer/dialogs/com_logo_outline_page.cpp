@@ -20,12 +20,12 @@
 
 namespace {
 
-constexpr uint32_t kPause = 600;
+constexpr uint32_t kOutlinePause = 600;
 
 /// The class names of kinds 1 to 4.
-constexpr const char* kKindClasses[] = {"CComLogoOutlineNormal", "CComLogoOutlineHollow",
-                                        "CComLogoOutlineEnclose", "CComLogoOutlineInvert"};
-constexpr int kKindGroups[] = {
+constexpr const char* kOutlineKindClasses[] = {"CComLogoOutlineNormal", "CComLogoOutlineHollow",
+                                               "CComLogoOutlineEnclose", "CComLogoOutlineInvert"};
+constexpr int kOutlineKindGroups[] = {
     0,
     CComLogoPropOutlinePage::kThickness | CComLogoPropOutlinePage::kColour |
         CComLogoPropOutlinePage::kTransparency,
@@ -105,7 +105,7 @@ CComLogoPropOutlinePage::CComLogoPropOutlinePage(const QString& caption, QWidget
         return platform::LRESULT(0);
     });
     connect(transparency_, &QSpinBox::textChanged, this, [this] {
-        if (!writing_ && isVisible()) timers_->SetTimer(kTransparencyTimer, kPause);
+        if (!writing_ && isVisible()) timers_->SetTimer(kTransparencyTimer, kOutlinePause);
     });
     connect(transparency_slider_, &QSlider::valueChanged, this, [this](int position) {
         if (writing_ || !isVisible()) return;
@@ -117,7 +117,7 @@ CComLogoPropOutlinePage::CComLogoPropOutlinePage(const QString& caption, QWidget
         thickness_changed();
     });
     connect(thickness_, &QSlider::valueChanged, this, [this] {
-        if (!writing_) timers_->SetTimer(kThicknessTimer, kPause);
+        if (!writing_) timers_->SetTimer(kThicknessTimer, kOutlinePause);
     });
 
     SetKind(0, true, nullptr);
@@ -129,7 +129,8 @@ void CComLogoPropOutlinePage::LoadOutline(const CComLogoOutline* outline) {
     int kind = 0;
     if (outline)
         for (int i = 0; i < kKinds - 1; ++i)
-            if (std::strcmp(outline->GetRuntimeClass()->m_lpszClassName, kKindClasses[i]) == 0)
+            if (std::strcmp(outline->GetRuntimeClass()->m_lpszClassName, kOutlineKindClasses[i]) ==
+                0)
                 kind = i + 1;
     SetKind(kind, true, kind ? outline : nullptr);
 }
@@ -139,7 +140,7 @@ void CComLogoPropOutlinePage::SetKind(int kind, bool select, const CComLogoOutli
     kind_ = kind;
     if (object) objects_[size_t(kind)]->CopyFrom(*object);
     if (select) strip()->SelectById(kind);
-    groups_ = kKindGroups[kind];
+    groups_ = kOutlineKindGroups[kind];
     enable_groups();
     if (kind != 0) UpdateControls();
 }

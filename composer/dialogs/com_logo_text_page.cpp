@@ -23,7 +23,7 @@
 namespace {
 
 constexpr const char* kSection = "Logo";
-constexpr uint32_t kPause = 600;
+constexpr uint32_t kTextPause = 600;
 
 QLabel* buddy_label(const QString& text, QWidget* buddy) {
     auto* label = new QLabel(text);
@@ -132,11 +132,11 @@ CComLogoPropTextPage::CComLogoPropTextPage(const QString& caption, QWidget* pare
             text_->moveCursor(QTextCursor::End);
             writing_ = false;
         }
-        if (isVisible()) timers_->SetTimer(kTextTimer, kPause);
+        if (isVisible()) timers_->SetTimer(kTextTimer, kTextPause);
     });
     for (RangeSpinBox* box : {size_, leading_, tracking_})
         connect(box, &QSpinBox::textChanged, this, [this] {
-            if (!writing_ && isVisible()) timers_->SetTimer(kSizeTimer, kPause);
+            if (!writing_ && isVisible()) timers_->SetTimer(kSizeTimer, kTextPause);
         });
     connect(face_, &QComboBox::currentIndexChanged, this, [this] { style_changed(); });
     for (QCheckBox* box : {anti_alias_, bold_, italic_, strike_out_, underline_})

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kHelpContext = 0x20000 + 141;
+constexpr uint32_t kNewCanvasHelpContext = 0x20000 + 141;
 
 QSpinBox* size_box(QWidget* parent) {
     auto* box = new QSpinBox(parent);
@@ -40,7 +40,7 @@ CComNewCanvasDlg::CComNewCanvasDlg(QWidget* parent) : QDialog(parent) {
     height_ = size_box(group);
     form->addRow(tr("&Width:"), width_);
     form->addRow(tr("&Height:"), height_);
-    QDialogButtonBox* buttons = MakeDialogButtons(this, kHelpContext);
+    QDialogButtonBox* buttons = MakeDialogButtons(this, kNewCanvasHelpContext);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(buttons);

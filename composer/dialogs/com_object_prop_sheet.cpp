@@ -19,7 +19,7 @@
 
 namespace {
 
-QLabel* buddy_label(const QString& text, QWidget* buddy) {
+QLabel* sheet_buddy_label(const QString& text, QWidget* buddy) {
     auto* label = new QLabel(text);
     label->setBuddy(buddy);
     return label;
@@ -46,16 +46,16 @@ CComObjectPropPage::CComObjectPropPage(platform::MessageTarget* view, QWidget* p
 
     auto* position = new QGroupBox(tr("Position"));
     auto* position_grid = new QGridLayout(position);
-    position_grid->addWidget(buddy_label(tr("&X:"), x_), 0, 0);
+    position_grid->addWidget(sheet_buddy_label(tr("&X:"), x_), 0, 0);
     position_grid->addWidget(x_, 0, 1);
-    position_grid->addWidget(buddy_label(tr("&Y:"), y_), 1, 0);
+    position_grid->addWidget(sheet_buddy_label(tr("&Y:"), y_), 1, 0);
     position_grid->addWidget(y_, 1, 1);
 
     auto* size = new QGroupBox(tr("Size"));
     auto* size_grid = new QGridLayout(size);
-    size_grid->addWidget(buddy_label(tr("&Width:"), width_), 0, 0);
+    size_grid->addWidget(sheet_buddy_label(tr("&Width:"), width_), 0, 0);
     size_grid->addWidget(width_, 0, 1);
-    size_grid->addWidget(buddy_label(tr("&Height:"), height_), 1, 0);
+    size_grid->addWidget(sheet_buddy_label(tr("&Height:"), height_), 1, 0);
     size_grid->addWidget(height_, 1, 1);
     size_grid->addWidget(new QLabel(tr("pixels")), 0, 2, 2, 1);
 

@@ -31,13 +31,13 @@ const CRuntimeClass CComLogoOutlineNormal::runtimeClass{"CComLogoOutlineNormal",
 namespace {
 
 constexpr const char* kThickKey = "logo outline thick";
-constexpr const char* kColorKey = "logo outline color";
-constexpr const char* kAlphaKey = "logo outline alpha";
+constexpr const char* kOutlineColorKey = "logo outline color";
+constexpr const char* kOutlineAlphaKey = "logo outline alpha";
 
-uint8_t alpha_of(uint32_t pixel) {
+uint8_t outline_alpha_of(uint32_t pixel) {
     return uint8_t(pixel >> 24);
 }
-void set_alpha(uint32_t& pixel, uint32_t alpha) {
+void outline_set_alpha(uint32_t& pixel, uint32_t alpha) {
     pixel = (pixel & 0x00FFFFFFu) | (alpha << 24);
 }
 
@@ -52,7 +52,7 @@ std::vector<uint8_t> max_alpha(const dDirectImage& image, int32_t r) {
         for (int32_t x = 0; x < w; ++x) {
             uint8_t m = 0;
             for (int32_t xx = std::max(0, x - r); xx <= std::min(w - 1, x + r); ++xx)
-                m = std::max(m, alpha_of(src[xx]));
+                m = std::max(m, outline_alpha_of(src[xx]));
             dst[x] = m;
         }
     }
@@ -117,9 +117,9 @@ bool CComLogoOutline::RenderRing(const CComAlpha& mask, CComAlpha& output, int32
         uint32_t* dst = output.image()->pixels(y);
         const uint8_t* m = near.data() + size_t(y) * size_t(w);
         for (int32_t x = 0; x < w; ++x) {
-            const uint8_t c = alpha_of(src[x]);
+            const uint8_t c = outline_alpha_of(src[x]);
             const uint32_t a = c != 0 ? 255u - c : (m[x] ? 255u : 0u);
-            set_alpha(dst[x], a);
+            outline_set_alpha(dst[x], a);
         }
         ReportRows(y, h);
     }
@@ -145,8 +145,8 @@ dDirectImage* CComLogoOutline::Apply(const dDirectImage* image) {
 
 int CComLogoOutline::ReadProperties(const vPngProp& properties) {
     const auto thick = ReadPropertyInt32(properties, kThickKey);
-    const auto colour = ReadPropertyInt32(properties, kColorKey);
-    const auto alpha = ReadPropertyInt32(properties, kAlphaKey);
+    const auto colour = ReadPropertyInt32(properties, kOutlineColorKey);
+    const auto alpha = ReadPropertyInt32(properties, kOutlineAlphaKey);
     if (!thick || !colour || !alpha) return -3;
     SetThickness(*thick);
     SetColor(uint32_t(*colour));
@@ -156,8 +156,8 @@ int CComLogoOutline::ReadProperties(const vPngProp& properties) {
 
 int CComLogoOutline::WriteProperties(vPngProp& properties) const {
     if (!WritePropertyInt32(properties, kThickKey, GetThickness()) ||
-        !WritePropertyInt32(properties, kColorKey, int32_t(GetColor())) ||
-        !WritePropertyInt32(properties, kAlphaKey, GetAlpha()))
+        !WritePropertyInt32(properties, kOutlineColorKey, int32_t(GetColor())) ||
+        !WritePropertyInt32(properties, kOutlineAlphaKey, GetAlpha()))
         return -3;
     return 1;
 }
@@ -171,7 +171,7 @@ bool CComLogoOutlineInvert::Render(const CComAlpha& mask, CComAlpha& output, int
         for (int32_t y = 0; y < out.height(); ++y) {
             uint32_t* row = out.pixels(y);
             for (int32_t x = 0; x < out.width(); ++x)
-                set_alpha(row[x], 255u - alpha_of(row[x]));
+                outline_set_alpha(row[x], 255u - outline_alpha_of(row[x]));
         }
     }
     stage_.End();
@@ -193,13 +193,13 @@ bool CComLogoOutlineEnclose::Render(const CComAlpha& mask, CComAlpha& output, in
         uint32_t* row = output.image()->pixels(y);
         const uint32_t* ring_row = gap.pixels(y);
         for (int32_t x = 0; x < w; ++x) {
-            if (alpha_of(row[x]) != 0) continue;
-            if (alpha_of(ring_row[x]) != 0) {
-                set_alpha(row[x], 0);
+            if (outline_alpha_of(row[x]) != 0) continue;
+            if (outline_alpha_of(ring_row[x]) != 0) {
+                outline_set_alpha(row[x], 0);
                 continue;
             }
             const uint8_t m = band[size_t(y) * size_t(w) + size_t(x)];
-            set_alpha(row[x], m > 128 ? 255u : m > 96 ? 128u : m);
+            outline_set_alpha(row[x], m > 128 ? 255u : m > 96 ? 128u : m);
         }
         ReportRows(y, h);
     }
@@ -273,7 +273,7 @@ bool CComLogoOutlineNormal::Render(const CComAlpha& mask, CComAlpha& output, int
     for (int32_t y = 0; y < h; ++y) {
         uint32_t* row = output.image()->pixels(y);
         for (int32_t x = 0; x < w; ++x)
-            if (alpha_of(row[x]) != 0) set_alpha(row[x], alpha_);
+            if (outline_alpha_of(row[x]) != 0) outline_set_alpha(row[x], alpha_);
     }
     stage_.End();
     stage_.Begin(a);

@@ -21,8 +21,8 @@ namespace {
 constexpr const char* kColor1Key = "texture color1";
 constexpr const char* kColor2Key = "texture color2";
 constexpr const char* kAngleKey = "texture angle";
-constexpr const char* kLevelKey = "texture level";
-constexpr const char* kPathKey = "texture pathname";
+constexpr const char* kTextureLevelKey = "texture level";
+constexpr const char* kTexturePathKey = "texture pathname";
 
 /// The largest wanted side an archive may give: the canvas coordinate range.
 constexpr int32_t kMaxStoredSide = 32767;
@@ -133,8 +133,8 @@ int CComTexture::ReadProperties(const vPngProp& properties) {
     const std::optional<int32_t> color1 = ReadPropertyInt32(properties, kColor1Key);
     const std::optional<int32_t> color2 = ReadPropertyInt32(properties, kColor2Key);
     const std::optional<int32_t> angle = ReadPropertyInt32(properties, kAngleKey);
-    const std::optional<int32_t> level = ReadPropertyInt32(properties, kLevelKey);
-    const std::optional<std::string> path = ReadPropertyString(properties, kPathKey);
+    const std::optional<int32_t> level = ReadPropertyInt32(properties, kTextureLevelKey);
+    const std::optional<std::string> path = ReadPropertyString(properties, kTexturePathKey);
     if (!color1 || !color2 || !angle || !level || !path) return -3;
     SetColor1(static_cast<uint32_t>(*color1));
     SetColor2(static_cast<uint32_t>(*color2));
@@ -150,7 +150,7 @@ int CComTexture::WriteProperties(vPngProp& properties) const {
         WritePropertyInt32(properties, kColor1Key, static_cast<int32_t>(GetColor1())) &&
         WritePropertyInt32(properties, kColor2Key, static_cast<int32_t>(GetColor2())) &&
         WritePropertyInt32(properties, kAngleKey, GetAngle()) &&
-        WritePropertyInt32(properties, kLevelKey, GetLevel()) &&
-        WritePropertyString(properties, kPathKey, "@" + path_);
+        WritePropertyInt32(properties, kTextureLevelKey, GetLevel()) &&
+        WritePropertyString(properties, kTexturePathKey, "@" + path_);
     return written ? 1 : -3;
 }

@@ -20,7 +20,7 @@ constexpr const char* kTables[] = {"head", "hhea", "maxp", "loca", "glyf", "CFF 
 void put16(QByteArray& out, uint32_t v) {
     out.append(char(v >> 8)).append(char(v));
 }
-void put32(QByteArray& out, uint32_t v) {
+void face_put32(QByteArray& out, uint32_t v) {
     put16(out, v >> 16);
     put16(out, v & 0xFFFF);
 }
@@ -45,7 +45,7 @@ QByteArray face_file(const QRawFont& shared) {
     while (power * 2 <= count)
         power *= 2, ++log;
     QByteArray file;
-    put32(file, cff ? 0x4F54544Fu : 0x00010000u); // "OTTO" or TrueType
+    face_put32(file, cff ? 0x4F54544Fu : 0x00010000u); // "OTTO" or TrueType
     put16(file, count);
     put16(file, power * 16);
     put16(file, log);
@@ -53,9 +53,9 @@ QByteArray face_file(const QRawFont& shared) {
     uint32_t offset = 12 + 16 * count;
     for (const auto& [tag, data] : tables) {
         file.append(tag, 4);
-        put32(file, 0); // checksums are not checked by the reader
-        put32(file, offset);
-        put32(file, uint32_t(data.size()));
+        face_put32(file, 0); // checksums are not checked by the reader
+        face_put32(file, offset);
+        face_put32(file, uint32_t(data.size()));
         offset += (uint32_t(data.size()) + 3) & ~3u;
     }
     for (const auto& table : tables) {

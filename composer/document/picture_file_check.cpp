@@ -52,7 +52,7 @@ bool told_by_name_only(vFileKind kind) {
 }
 
 /// The kind as a user names it, with its article.
-const char* kind_name(vFileKind kind) {
+const char* check_kind_name(vFileKind kind) {
     switch (kind) {
     case vFileGIF:
         return "a GIF picture";
@@ -132,7 +132,7 @@ std::string PictureFailureCause(const std::filesystem::path& path) {
                std::to_string(size->height) + " pixels, and a picture may have at most " +
                std::to_string(kMaxPicturePixels / 1000000) + " million pixels";
     if (named != vFileNone && !same_kind(holds, named))
-        return std::string("the file is ") + kind_name(holds) + ", not " + kind_name(named) +
-               " as its name says";
+        return std::string("the file is ") + check_kind_name(holds) + ", not " +
+               check_kind_name(named) + " as its name says";
     return {};
 }

@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr int kMargin = 6;
-constexpr float kRadiansPerDegree = 0.017453292f;
-constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr int kDialMargin = 6;
+constexpr float kDirectionRadiansPerDegree = 0.017453292f;
+constexpr double kDirectionDegreesPerRadian = 57.29577951308232;
 constexpr float kHalfSqrt2 = 0.7071067811865475f;
 
 } // namespace
@@ -27,7 +27,8 @@ CComDirectionDial::CComDirectionDial(QWidget* parent) : QFrame(parent) {
 }
 
 void CComDirectionDial::Layout() {
-    const QRect inner = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin).normalized();
+    const QRect inner =
+        rect().adjusted(kDialMargin, kDialMargin, -kDialMargin, -kDialMargin).normalized();
     const int32_t m = std::min(inner.width(), inner.height());
     const int32_t left = inner.left() + (inner.width() - m) / 2;
     const int32_t top = inner.top() + (inner.height() - m) / 2;
@@ -74,7 +75,7 @@ void CComDirectionDial::SetDirectionIndex(float length, int32_t index) {
 }
 
 void CComDirectionDial::SetAngle(float length, float degrees) {
-    const float a = degrees * kRadiansPerDegree;
+    const float a = degrees * kDirectionRadiansPerDegree;
     const float d = float(square_.bottom - square_.top) * length;
     knob_ = QPoint(int32_t(float(centre_.x()) - std::cos(a) * d * 0.5f),
                    int32_t(std::sin(a) * d * 0.5f + float(centre_.y())));
@@ -92,7 +93,7 @@ float CComDirectionDial::GetAngle() const {
     const int32_t x = centre_.x() - knob_.x(), y = knob_.y() - centre_.y();
     if (x == 0) return y > 0 ? 90.0f : y < 0 ? 270.0f : 0.0f;
     if (y == 0) return x > 0 ? 0.0f : 180.0f;
-    const double q = std::atan(double(y) / double(x)) * kDegreesPerRadian;
+    const double q = std::atan(double(y) / double(x)) * kDirectionDegreesPerRadian;
     if (x < 0) return float(q + 180);
     return y > 0 ? float(q) : float(q + 360);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kMargin = 6;
+constexpr int kHalfMargin = 6;
 
 } // namespace
 
@@ -22,7 +22,8 @@ CComHalfNdPicker::CComHalfNdPicker(QWidget* parent) : QWidget(parent) {
 }
 
 void CComHalfNdPicker::SetImage(const dDirectImage* picture) {
-    const QRect inner = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin).normalized();
+    const QRect inner =
+        rect().adjusted(kHalfMargin, kHalfMargin, -kHalfMargin, -kHalfMargin).normalized();
     if (!picture_.Reduce(picture, inner.width(), inner.height(), true)) return;
     const int32_t w = picture_.Width(), h = picture_.Height();
     const int32_t left = (2 * inner.left() + inner.width()) / 2 - w / 2;

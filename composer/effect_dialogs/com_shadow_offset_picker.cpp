@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int32_t kMaxOffset = 32;
+constexpr int32_t kPickerMaxOffset = 32;
 
 QRect to_qrect(const RECT& r) {
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -35,8 +35,8 @@ RECT CComShadowOffsetPicker::GetObjectSquare() const {
     // Taken from the size each time, so the sketch stays centred however the dialog lays
     // the picker out.
     const QPoint centre = GetCentre();
-    return RECT{centre.x() - kMaxOffset, centre.y() - kMaxOffset, centre.x() + kMaxOffset,
-                centre.y() + kMaxOffset};
+    return RECT{centre.x() - kPickerMaxOffset, centre.y() - kPickerMaxOffset,
+                centre.x() + kPickerMaxOffset, centre.y() + kPickerMaxOffset};
 }
 
 RECT CComShadowOffsetPicker::GetShadowRect() const {
@@ -53,8 +53,8 @@ void CComShadowOffsetPicker::SetShadowColor(uint32_t colour) {
 }
 
 void CComShadowOffsetPicker::MoveShadow(int32_t x, int32_t y) {
-    x = std::clamp(x, -kMaxOffset, kMaxOffset);
-    y = std::clamp(y, -kMaxOffset, kMaxOffset);
+    x = std::clamp(x, -kPickerMaxOffset, kPickerMaxOffset);
+    y = std::clamp(y, -kPickerMaxOffset, kPickerMaxOffset);
     if (x == offset_x_ && y == offset_y_) return;
     offset_x_ = x;
     offset_y_ = y;

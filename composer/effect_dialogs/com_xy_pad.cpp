@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kMargin = 6;
+constexpr int kPadMargin = 6;
 
 } // namespace
 
@@ -22,7 +22,8 @@ CComXYPad::CComXYPad(QWidget* parent) : QWidget(parent) {
 }
 
 void CComXYPad::SetImage(const dDirectImage* picture) {
-    const QRect inner = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin).normalized();
+    const QRect inner =
+        rect().adjusted(kPadMargin, kPadMargin, -kPadMargin, -kPadMargin).normalized();
     const int32_t inner_left = inner.left(), inner_top = inner.top();
     const int32_t inner_right = inner_left + inner.width(),
                   inner_bottom = inner_top + inner.height();

@@ -56,7 +56,7 @@ class VGeneric : public testing::Test {
     std::vector<std::string> paths_;
 };
 
-Bytes two_frames() {
+Bytes generic_two_frames() {
     GifBytes g;
     g.start(4, 3, 2).control(0, true, 10, 0).image(3, 2, {0, 1, 2, 3, 0, 1}, 1, 1);
     g.control(0, false, 10, 0).image(4, 3, ramp(4, 3, 4)).end();
@@ -95,7 +95,7 @@ TEST_F(VGeneric, ReadsBmpAndPngWithTheirProperties) {
 }
 
 TEST_F(VGeneric, GifByPathKeepsEveryFrameInTheAlias) {
-    std::string path = file("anim.gif", two_frames());
+    std::string path = file("anim.gif", generic_two_frames());
     struct Calls {
         int count = 0;
         int operation = -1;
@@ -130,7 +130,7 @@ TEST_F(VGeneric, GifByPathKeepsEveryFrameInTheAlias) {
     EXPECT_TRUE(loader.image()->is_palette());
 
     // From memory only the first image page is kept, placed in its logical screen.
-    Bytes bytes = two_frames();
+    Bytes bytes = generic_two_frames();
     ASSERT_TRUE(loader.read_memory(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())));
     EXPECT_FALSE(loader.is_alias_held());
     EXPECT_FALSE(loader.is_animated());
@@ -168,7 +168,7 @@ TEST_F(VGeneric, TrueColourGifSavesReduceOnceAndRepeat) {
 }
 
 TEST_F(VGeneric, ConvertsAnAliasToAPaletteToolkitImage) {
-    std::string path = file("still.gif", two_frames());
+    std::string path = file("still.gif", generic_two_frames());
     ASSERT_TRUE(loader.read_file(path.c_str()));
     ASSERT_TRUE(loader.to_toolkit_image());
     int x, y, w, h;
@@ -256,7 +256,7 @@ TEST_F(VGeneric, FormatsBoundLaterAreReadThroughTheTable) {
 }
 
 TEST_F(VGeneric, DetachHandsOverATrueColourImage) {
-    std::string path = file("d.gif", two_frames());
+    std::string path = file("d.gif", generic_two_frames());
     ASSERT_TRUE(loader.read_file(path.c_str()));
     std::unique_ptr<dImage> image(loader.detach_image());
     ASSERT_NE(image, nullptr);
@@ -378,7 +378,7 @@ TEST_F(VGeneric, PngDepthAndTransparencyFollowThePalette) {
 }
 
 TEST_F(VGeneric, SavesToPathsFilesAndContainers) {
-    std::string gif = file("s.gif", two_frames());
+    std::string gif = file("s.gif", generic_two_frames());
     ASSERT_TRUE(loader.read_file(gif.c_str()));
     vPngProp interlaced;
     interlaced.interlace = true;

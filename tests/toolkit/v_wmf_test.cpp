@@ -35,7 +35,7 @@ std::unique_ptr<vWmf> holder_of(const std::vector<uint8_t>& bytes) {
 
 /// The rendering as rows of characters: '.' transparent, 'R' opaque red, 'B' opaque blue,
 /// 'K' opaque black, '?' anything else.
-std::vector<std::string> picture(const dDirectImage& image) {
+std::vector<std::string> wmf_picture(const dDirectImage& image) {
     std::vector<std::string> rows;
     for (int32_t y = 0; y < image.height(); ++y) {
         std::string row;
@@ -78,7 +78,7 @@ TEST(vWmf, DrawnPartIsOpaqueAndTheRestTransparentWhite) {
     auto holder = holder_of(wmf.finish());
     Image image(holder->render(8, 4));
     ASSERT_TRUE(image);
-    EXPECT_EQ(picture(*image), std::vector<std::string>(4, "RRRR...."));
+    EXPECT_EQ(wmf_picture(*image), std::vector<std::string>(4, "RRRR...."));
 }
 
 TEST(vWmf, EnhancedRecordsMatchTheReferenceRaster) {
@@ -97,16 +97,16 @@ TEST(vWmf, EnhancedRecordsMatchTheReferenceRaster) {
     auto holder = holder_of(emf.finish(800, 800, 100, 100, 100, 100));
     Image image(holder->render(8, 8));
     ASSERT_TRUE(image);
-    EXPECT_EQ(picture(*image), (std::vector<std::string>{
-                                   "RRRR....",
-                                   "RRRR....",
-                                   "RRRRBBBB",
-                                   "RRRRBBBB",
-                                   "RRRRBBBB",
-                                   "RRRRBBBB",
-                                   "RRRR....",
-                                   "RRRR....",
-                               }));
+    EXPECT_EQ(wmf_picture(*image), (std::vector<std::string>{
+                                       "RRRR....",
+                                       "RRRR....",
+                                       "RRRRBBBB",
+                                       "RRRRBBBB",
+                                       "RRRRBBBB",
+                                       "RRRRBBBB",
+                                       "RRRR....",
+                                       "RRRR....",
+                                   }));
 }
 
 TEST(vWmf, BitmapRecordsDrawTheirPixels) {
@@ -131,7 +131,7 @@ TEST(vWmf, BitmapRecordsDrawTheirPixels) {
     auto holder = holder_of(wmf.finish());
     Image image(holder->render(8, 4));
     ASSERT_TRUE(image);
-    EXPECT_EQ(picture(*image), std::vector<std::string>(4, "BBBBRRRR"));
+    EXPECT_EQ(wmf_picture(*image), std::vector<std::string>(4, "BBBBRRRR"));
 }
 
 TEST(vWmf, TextIsDrawnInTheTextColour) {
@@ -146,7 +146,7 @@ TEST(vWmf, TextIsDrawnInTheTextColour) {
     Image image(holder->render(80, 40));
     ASSERT_TRUE(image);
     int black = 0;
-    for (const std::string& row : picture(*image))
+    for (const std::string& row : wmf_picture(*image))
         black += int(std::count(row.begin(), row.end(), 'K'));
     EXPECT_GT(black, 20);
 }
@@ -397,7 +397,7 @@ std::vector<std::string> rendered(const std::vector<uint8_t>& bytes) {
     auto holder = holder_of(bytes);
     Image image(holder->render(8, 4));
     if (!image) return {};
-    return picture(*image);
+    return wmf_picture(*image);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ dDirectImage* library_copy(const dDirectImage& image) {
     return dCreateDirectImage(&image);
 }
 
-int blend(int d, int s, int a) {
+int draw_blend(int d, int s, int a) {
     return d + (((s - d) * a * 257 + 32639) >> 16);
 }
 
@@ -52,9 +52,9 @@ TEST(VImageDraw, TrueColourOpaqueKeyedAndBlended) {
     EXPECT_EQ(window.at(2, 1), 0x00FFFFFFu); // opaque copies the pixel whole
 
     ASSERT_TRUE(blended.draw(&window.dc, 0, 0, 4, 2, 0, 0, false, 1.0f, 1.0f, nullptr));
-    EXPECT_EQ(window.at(0, 0), 0xFF000000u | uint32_t(blend(0x20, 0, 0x80)) << 16 |
-                                   uint32_t(blend(0x40, 0xFF, 0x80)) << 8 |
-                                   uint32_t(blend(0x60, 0, 0x80)));
+    EXPECT_EQ(window.at(0, 0), 0xFF000000u | uint32_t(draw_blend(0x20, 0, 0x80)) << 16 |
+                                   uint32_t(draw_blend(0x40, 0xFF, 0x80)) << 8 |
+                                   uint32_t(draw_blend(0x60, 0, 0x80)));
 }
 
 TEST(VImageDraw, ScaledClippedAndInBands) {

@@ -31,7 +31,7 @@ void load_direct(vImage& v, int w, int h, int x, int y, int sw, int sh) {
 }
 
 /// Pixel (i, j) of the image, whichever kind it holds.
-uint32_t at(const vImage& v, int i, int j) {
+uint32_t pixel_at(const vImage& v, int i, int j) {
     if (v.is_palette()) return uint32_t(v.pixel_index(i, j));
     return v.direct()->pixels(j)[i] & 0xFFFFFF;
 }
@@ -85,8 +85,8 @@ TEST_P(VImageTransform, QuarterTurnsMoveImageAndScreenTogether) {
     // Clockwise: the top-left pixel of a quarter turn ends at the top right.
     load(20, 10, 5, 2, 100, 50);
     ASSERT_TRUE(v.rotate(90));
-    EXPECT_EQ(at(v, 9, 0), 0u);
-    EXPECT_EQ(at(v, 0, 0), 90u);
+    EXPECT_EQ(pixel_at(v, 9, 0), 0u);
+    EXPECT_EQ(pixel_at(v, 0, 0), 90u);
 }
 
 TEST_P(VImageTransform, OtherAnglesAndEmptyImagesAreRefusedUnchanged) {
@@ -99,7 +99,7 @@ TEST_P(VImageTransform, OtherAnglesAndEmptyImagesAreRefusedUnchanged) {
     const Geometry g = geometry(v);
     EXPECT_EQ(g.sw, 100);
     EXPECT_EQ(g.x, 5);
-    EXPECT_EQ(at(v, 3, 1), 13u);
+    EXPECT_EQ(pixel_at(v, 3, 1), 13u);
 }
 
 TEST_P(VImageTransform, MirrorsInsideTheScreen) {
@@ -107,11 +107,11 @@ TEST_P(VImageTransform, MirrorsInsideTheScreen) {
     ASSERT_TRUE(v.mirror_horizontal());
     EXPECT_EQ(geometry(v).x, 75);
     EXPECT_EQ(geometry(v).y, 2);
-    EXPECT_EQ(at(v, 0, 0), 19u);
+    EXPECT_EQ(pixel_at(v, 0, 0), 19u);
     ASSERT_TRUE(v.mirror_vertical());
     EXPECT_EQ(geometry(v).x, 75);
     EXPECT_EQ(geometry(v).y, 38);
-    EXPECT_EQ(at(v, 0, 0), 109u);
+    EXPECT_EQ(pixel_at(v, 0, 0), 109u);
 
     // An image that fills its screen stays at the origin.
     load(6, 4, 0, 0, 6, 4);
@@ -119,7 +119,7 @@ TEST_P(VImageTransform, MirrorsInsideTheScreen) {
     ASSERT_TRUE(v.mirror_vertical());
     EXPECT_EQ(geometry(v).x, 0);
     EXPECT_EQ(geometry(v).y, 0);
-    EXPECT_EQ(at(v, 0, 0), 35u);
+    EXPECT_EQ(pixel_at(v, 0, 0), 35u);
 }
 
 TEST_P(VImageTransform, CropKeepsThePartInsideTheRectangle) {
@@ -147,7 +147,7 @@ TEST_P(VImageTransform, CropKeepsThePartInsideTheRectangle) {
         EXPECT_EQ(g.h, c.after.h) << c.left << "," << c.top;
         EXPECT_EQ(g.x, c.after.x) << c.left << "," << c.top;
         EXPECT_EQ(g.y, c.after.y) << c.left << "," << c.top;
-        EXPECT_EQ(at(v, 0, 0), c.first) << c.left << "," << c.top;
+        EXPECT_EQ(pixel_at(v, 0, 0), c.first) << c.left << "," << c.top;
     }
 }
 
@@ -161,7 +161,7 @@ TEST_P(VImageTransform, CropMissingTheImageOrTheScreenIsRefusedUnchanged) {
         EXPECT_EQ(g.sh, 50);
         EXPECT_EQ(g.w, 20);
         EXPECT_EQ(g.x, 5);
-        EXPECT_EQ(at(v, 3, 1), 13u);
+        EXPECT_EQ(pixel_at(v, 3, 1), 13u);
     }
 }
 
@@ -206,7 +206,7 @@ TEST_P(VImageTransform, TheCropRectangleFollowsTurnsAndMirrors) {
     EXPECT_EQ(crop, (std::array{10, 4, 30, 12}));
     EXPECT_EQ(geometry(copy).sw, 100);
     EXPECT_EQ(geometry(copy).x, 5);
-    EXPECT_EQ(at(copy, 3, 1), 13u);
+    EXPECT_EQ(pixel_at(copy, 3, 1), 13u);
     ASSERT_TRUE(v.crop(0, 0, 50, 50));
     EXPECT_FALSE(v.crop_rect(crop.data()));
     if (GetParam()) {

@@ -17,7 +17,7 @@ constexpr int kPixelsPerInch = 96;
 /// 1/2540: the sizes it gives are the ones stored pictures were made with.
 constexpr float kFrameFactor = 0.0003936853f;
 
-constexpr size_t kPlaceableHeaderBytes = 22;
+constexpr size_t kPlaceableHeaderSize = 22;
 
 void put16(std::vector<uint8_t>& out, size_t at, uint16_t v) {
     out[at] = uint8_t(v);
@@ -32,7 +32,7 @@ std::vector<uint8_t> placeable(const uint8_t* bits, size_t size, int32_t x_exten
     int32_t divisor = 1;
     while (x_extent / divisor > 32767 || y_extent / divisor > 32767)
         divisor *= 10;
-    std::vector<uint8_t> out(kPlaceableHeaderBytes + size, 0);
+    std::vector<uint8_t> out(kPlaceableHeaderSize + size, 0);
     put16(out, 0, uint16_t(kPlaceableKey & 0xFFFF));
     put16(out, 2, uint16_t(kPlaceableKey >> 16));
     put16(out, 10, uint16_t(x_extent / divisor));
@@ -42,7 +42,7 @@ std::vector<uint8_t> placeable(const uint8_t* bits, size_t size, int32_t x_exten
     for (size_t k = 0; k < 20; k += 2)
         checksum ^= uint16_t(out[k] | out[k + 1] << 8);
     put16(out, 20, checksum);
-    std::copy(bits, bits + size, out.begin() + kPlaceableHeaderBytes);
+    std::copy(bits, bits + size, out.begin() + kPlaceableHeaderSize);
     return out;
 }
 

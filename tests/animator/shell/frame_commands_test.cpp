@@ -24,7 +24,7 @@
 
 namespace {
 
-struct EnableProbe : platform::CCmdUI {
+struct FrameEnableProbe : platform::CCmdUI {
     using CCmdUI::CCmdUI;
     void Enable(bool on) override {
         CCmdUI::Enable(on);
@@ -117,7 +117,7 @@ TEST_F(FrameCommands, FlipHorizontallyAboutTheScreenMirrorsThePosition) {
 
 TEST_F(FrameCommands, EnablingFollowsTheSelection) {
     const auto enabled = [this](uint32_t id) {
-        EnableProbe probe(id);
+        FrameEnableProbe probe(id);
         commands_->OnUpdateCommand(probe);
         return probe.enabled;
     };
@@ -150,7 +150,7 @@ TEST_F(FrameCommands, DuplicateInsertsACopyAsOneUndoStep) {
 
 TEST_F(FrameCommands, CopyAndPasteThroughTheClipboardThenCutAsOneStep) {
     const auto enabled = [this](uint32_t id) {
-        EnableProbe probe(id);
+        FrameEnableProbe probe(id);
         commands_->OnUpdateCommand(probe);
         return probe.enabled;
     };

@@ -25,7 +25,7 @@ using platform::LPARAM;
 using platform::WPARAM;
 
 /// Notes the messages a bar sends to the canvas view or the main window.
-class Recorder : public platform::MessageTarget {
+class PaintToolRecorder : public platform::MessageTarget {
   public:
     struct Sent {
         uint32_t message;
@@ -139,8 +139,8 @@ TEST(PaintToolBar, TheSelectedCellFollowsTheToolsSizeWindowMode) {
 TEST(PaintToolBar, TheToolButtonsPutTheCanvasIntoPaintModeAndTakeItOut) {
     SettingsSandbox sandbox;
     WriteAppRegistryDword(CComPaintToolBar::kSection, "Paint Type", kPaintPen);
-    Recorder view;
-    Recorder frame;
+    PaintToolRecorder view;
+    PaintToolRecorder frame;
     platform::SetMainWindow(&frame);
     ActiveDocument doc(1);
     {
@@ -148,36 +148,36 @@ TEST(PaintToolBar, TheToolButtonsPutTheCanvasIntoPaintModeAndTakeItOut) {
         bar.SetActiveViewSource([&view] { return &view; });
         bar.show();
         ASSERT_FALSE(view.sent.empty()); // shown with a tool: paint mode
-        EXPECT_EQ(view.sent.back(), (Recorder::Sent{WM_COM_SETTOOLMODE, 1, 1}));
+        EXPECT_EQ(view.sent.back(), (PaintToolRecorder::Sent{WM_COM_SETTOOLMODE, 1, 1}));
         EXPECT_TRUE(bar.GetTransparencySlider()->isEnabled());
         EXPECT_FALSE(bar.GetToleranceSlider()->isEnabled());
 
         view.sent.clear();
         QTest::mouseClick(bar.GetToolButton(2001), Qt::LeftButton); // the fill
-        EXPECT_EQ(view.sent, (std::vector<Recorder::Sent>{{WM_COM_SETTOOLMODE, 1, 1}}));
+        EXPECT_EQ(view.sent, (std::vector<PaintToolRecorder::Sent>{{WM_COM_SETTOOLMODE, 1, 1}}));
         EXPECT_TRUE(bar.GetToleranceSlider()->isEnabled());
         EXPECT_EQ(bar.GetSizeWnd()->GetMode(), 4);
 
         // The checked tool again: no tool and out of paint mode, the rest as it was.
         view.sent.clear();
         QTest::mouseClick(bar.GetToolButton(2001), Qt::LeftButton);
-        EXPECT_EQ(view.sent, (std::vector<Recorder::Sent>{{WM_COM_SETTOOLMODE, 1, 0}}));
+        EXPECT_EQ(view.sent, (std::vector<PaintToolRecorder::Sent>{{WM_COM_SETTOOLMODE, 1, 0}}));
         EXPECT_EQ(bar.GetPaintType(), 0u);
         EXPECT_FALSE(bar.GetToolButton(2001)->isChecked());
         EXPECT_TRUE(bar.GetToleranceSlider()->isEnabled());
 
         view.sent.clear();
         bar.hide();
-        EXPECT_EQ(view.sent, (std::vector<Recorder::Sent>{{WM_COM_SETTOOLMODE, 1, 0}}));
+        EXPECT_EQ(view.sent, (std::vector<PaintToolRecorder::Sent>{{WM_COM_SETTOOLMODE, 1, 0}}));
         ASSERT_FALSE(frame.sent.empty());
-        EXPECT_EQ(frame.sent.back(), (Recorder::Sent{WM_COM_TOOLPANECLOSED, 1, 0}));
+        EXPECT_EQ(frame.sent.back(), (PaintToolRecorder::Sent{WM_COM_TOOLPANECLOSED, 1, 0}));
     }
     platform::SetMainWindow(nullptr);
 }
 
 TEST(PaintToolBar, NothingIsEnabledWhenTheDocumentCannotBePainted) {
     SettingsSandbox sandbox;
-    Recorder view;
+    PaintToolRecorder view;
     ActiveDocument doc(2);
     CComPaintToolBar bar;
     bar.SetActiveViewSource([&view] { return &view; });

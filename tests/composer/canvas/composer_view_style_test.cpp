@@ -20,7 +20,7 @@ namespace {
 
 using platform::SendMessage;
 
-struct Item : platform::CCmdUI {
+struct StyleItem : platform::CCmdUI {
     using CCmdUI::CCmdUI;
     void Enable(bool on) override {
         CCmdUI::Enable(on);
@@ -51,7 +51,7 @@ class ViewStyle : public testing::Test {
         return object;
     }
     bool enabled(uint32_t id) {
-        Item item(id);
+        StyleItem item(id);
         item.DoUpdate(router, true);
         return item.enabled;
     }

@@ -24,7 +24,7 @@ namespace {
 using platform::LPARAM;
 using platform::WPARAM;
 
-std::vector<uint32_t> pixels(const dDirectImage* image) {
+std::vector<uint32_t> button_pixels(const dDirectImage* image) {
     std::vector<uint32_t> out;
     for (int32_t y = 0; image && y < image->height(); ++y)
         out.insert(out.end(), image->pixels(y), image->pixels(y) + image->width());
@@ -32,10 +32,10 @@ std::vector<uint32_t> pixels(const dDirectImage* image) {
 }
 
 /// The active view as the effect operations see it: undo actions go to the document.
-struct View : platform::MessageTarget {
+struct ButtonView : platform::MessageTarget {
     CComposerDoc& doc;
     int actions = 0;
-    explicit View(CComposerDoc& document) : doc(document) {
+    explicit ButtonView(CComposerDoc& document) : doc(document) {
         on_message(WM_COM_ADDUNDO, [this](WPARAM add, LPARAM action) {
             if (add) {
                 ++actions;
@@ -68,7 +68,7 @@ class ButtonEffectDialog : public testing::Test {
                 image->pixels(y)[x] = 0xFF808080u;
         picture->SetImage(dCreateDirectImage(image));
         doc.SelectObject(picture);
-        original = pixels(shown());
+        original = button_pixels(shown());
         original_image.reset(dCreateDirectImage(shown()));
         EffectHost host;
         host.active_view = [this] { return &view; };
@@ -84,13 +84,13 @@ class ButtonEffectDialog : public testing::Test {
     std::vector<uint32_t> bevel(int32_t level, int32_t intensity) const {
         kroEffectButton effect(level, intensity);
         dDirectImagePtr result(effect.apply(original_image.get()));
-        return pixels(result.get());
+        return button_pixels(result.get());
     }
     int steps() { return doc.GetUndoManager().GetStepCount(); }
 
     SettingsSandbox settings;
     CComposerDoc doc{16};
-    View view{doc};
+    ButtonView view{doc};
     CComImage* picture = nullptr;
     std::vector<uint32_t> original;
     dDirectImagePtr original_image;
@@ -126,9 +126,9 @@ TEST_F(ButtonEffectDialog, OnlyPreviewRunsTheEffectAndOkCommitsItAsOneStep) {
     CComEfButtonDlg dialog;
     dialog.GetLevelSlider()->setValue(4);
     dialog.GetIntensitySlider()->setValue(5);
-    EXPECT_EQ(pixels(shown()), original); // sliders alone change nothing
+    EXPECT_EQ(button_pixels(shown()), original); // sliders alone change nothing
     dialog.GetPreviewButton()->click();
-    EXPECT_EQ(pixels(shown()), bevel(4, 5));
+    EXPECT_EQ(button_pixels(shown()), bevel(4, 5));
     dialog.GetPreviewButton()->click(); // same values: no second run
     EXPECT_EQ(view.actions, 1);
     EXPECT_EQ(dialog.GetAppliedRuns(), 1);
@@ -137,10 +137,10 @@ TEST_F(ButtonEffectDialog, OnlyPreviewRunsTheEffectAndOkCommitsItAsOneStep) {
     dialog.accept();
     EXPECT_EQ(view.actions, 1); // OK only committed
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(pixels(shown()), bevel(4, 5));
+    EXPECT_EQ(button_pixels(shown()), bevel(4, 5));
     EXPECT_EQ(steps(), before + 1);
     doc.GetUndoManager().Undo();
-    EXPECT_EQ(pixels(picture->GetImage(kShownImage)), original);
+    EXPECT_EQ(button_pixels(picture->GetImage(kShownImage)), original);
 }
 
 TEST_F(ButtonEffectDialog, OkRunsAgainWhenTheValuesChangedAfterThePreview) {
@@ -149,10 +149,10 @@ TEST_F(ButtonEffectDialog, OkRunsAgainWhenTheValuesChangedAfterThePreview) {
     dialog.GetPreviewButton()->click();
     dialog.GetLevelSlider()->setValue(6);
     dialog.accept();
-    EXPECT_EQ(pixels(shown()), bevel(6, dialog.GetCurrent().intensity()));
+    EXPECT_EQ(button_pixels(shown()), bevel(6, dialog.GetCurrent().intensity()));
     EXPECT_EQ(view.actions, 2);
     doc.GetUndoManager().Undo();
-    EXPECT_EQ(pixels(picture->GetImage(kShownImage)), original);
+    EXPECT_EQ(button_pixels(picture->GetImage(kShownImage)), original);
 }
 
 TEST_F(ButtonEffectDialog, CancelAndResetPutThePictureBackWithoutAStep) {
@@ -165,16 +165,16 @@ TEST_F(ButtonEffectDialog, CancelAndResetPutThePictureBackWithoutAStep) {
     EXPECT_EQ(dialog.GetAppliedRuns(), 2);
 
     dialog.GetResetButton()->click();
-    EXPECT_EQ(pixels(shown()), original);
+    EXPECT_EQ(button_pixels(shown()), original);
     EXPECT_EQ(dialog.GetAppliedRuns(), 0);
     EXPECT_EQ(dialog.GetLevelSlider()->value(), -3); // the sliders stay
     EXPECT_FALSE(doc.GetUndoManager().HasPending());
     // After Reset the same values preview again.
     dialog.GetPreviewButton()->click();
-    EXPECT_EQ(pixels(shown()), bevel(-3, dialog.GetCurrent().intensity()));
+    EXPECT_EQ(button_pixels(shown()), bevel(-3, dialog.GetCurrent().intensity()));
 
     dialog.reject();
-    EXPECT_EQ(pixels(shown()), original);
+    EXPECT_EQ(button_pixels(shown()), original);
     EXPECT_EQ(steps(), before);
     EXPECT_FALSE(doc.GetUndoManager().HasPending());
 }

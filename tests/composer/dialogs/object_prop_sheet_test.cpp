@@ -54,12 +54,12 @@ void type_into(RangeSpinBox* box, const QString& text) {
 
 /// The canvas view's side: applies the sheet to its object when told, only while the
 /// sheet is shown, and counts the messages.
-struct View : platform::MessageTarget {
+struct SheetView : platform::MessageTarget {
     CComObjectPropSheet* sheet = nullptr;
     CComDib* object = nullptr;
     int messages = 0;
     std::vector<bool> visible;
-    View() {
+    SheetView() {
         on_message(WM_COM_OBJECTPROPERTIES, [this](platform::WPARAM w, platform::LPARAM l) {
             EXPECT_EQ(w, 0u);
             EXPECT_EQ(l, 0);
@@ -73,7 +73,7 @@ struct View : platform::MessageTarget {
 
 /// A sheet with its view, a recorded message hook, shown on the offscreen screen.
 struct Fixture {
-    View view;
+    SheetView view;
     CComObjectPropSheet sheet{&view};
     std::vector<QString> told;
     Fixture() {

@@ -38,7 +38,7 @@ namespace {
 using Message = std::pair<uint32_t, std::pair<platform::WPARAM, platform::LPARAM>>;
 
 /// Stands in for a sheet or a page: records what it is told and answers a fixed value.
-struct Recorder : platform::MessageTarget {
+struct PageRecorder : platform::MessageTarget {
     std::vector<Message> got;
     platform::LRESULT answer = 0;
     platform::LRESULT WindowProc(uint32_t message, platform::WPARAM w,
@@ -55,7 +55,7 @@ Message msg(uint32_t message, platform::WPARAM w, platform::LPARAM l) {
 
 /// A page shown on its own, telling a recorder.
 template <class Page> struct Shown {
-    Recorder sheet;
+    PageRecorder sheet;
     std::unique_ptr<Page> page;
     std::vector<QString> told;
     template <class... Args> explicit Shown(Args&&... args) {
@@ -76,7 +76,7 @@ std::vector<CComGalleryItem> items_in(const std::filesystem::path& folder,
     return items;
 }
 
-QLineEdit* edit_of(RangeSpinBox* box) {
+QLineEdit* page_edit_of(RangeSpinBox* box) {
     return box->findChild<QLineEdit*>();
 }
 
@@ -93,7 +93,7 @@ TEST(ItemView, LaysOutWholeCellsAndTheThumbStopsAtThem) {
     for (char c = 'a'; c <= 'j'; ++c)
         names.push_back(std::string(1, c) + ".png");
     auto items = items_in(sandbox.folder() / "g", names, 1);
-    Recorder owner;
+    PageRecorder owner;
     CComItemView view(&owner, &items, 0, false);
     view.resize(450, 100);
     view.show();
@@ -113,7 +113,7 @@ TEST(ItemView, LaysOutWholeCellsAndTheThumbStopsAtThem) {
 TEST(ItemView, ClicksSelectAndAlwaysAskForTheFocus) {
     SettingsSandbox sandbox;
     auto items = items_in(sandbox.folder() / "g", {"a.png", "b.png", "c.png"}, 1);
-    Recorder owner;
+    PageRecorder owner;
     CComItemView view(&owner, &items, 0, true);
     view.resize(450, 110);
     view.show();
@@ -136,7 +136,7 @@ TEST(ItemView, KeysWalkTheShownGroupAndSelectByIdSwitchesGroup) {
     items_in(sandbox.folder() / "two", {"c.png", "d.png", "e.png"}, 2);
     ScanGalleryFolder(items, (sandbox.folder() / "two").string(), 2, 0);
     ASSERT_EQ(items.size(), 5u);
-    Recorder owner;
+    PageRecorder owner;
     CComItemView view(&owner, &items, 2, true);
     view.resize(450, 110);
     view.show();
@@ -169,7 +169,7 @@ TEST(ItemView, AnUnreadableThumbnailLeavesTheStrip) {
     items.clear();
     ScanGalleryFolder(items, (sandbox.folder() / "g").string(), 1, 0);
     ASSERT_EQ(items.size(), 3u);
-    Recorder owner;
+    PageRecorder owner;
     CComItemView view(&owner, &items, 0, true);
     view.resize(450, 110);
     view.show();
@@ -245,8 +245,8 @@ TEST(LogoTextPage, ASizeOutOfRangeIsToldAndNotSent) {
     page.UpdateControls();
     s.sheet.take();
     for (const auto& [typed, accepted] : {std::pair{"300", true}, std::pair{"301", false}}) {
-        edit_of(page.SizeBox())->selectAll();
-        QTest::keyClicks(edit_of(page.SizeBox()), typed);
+        page_edit_of(page.SizeBox())->selectAll();
+        QTest::keyClicks(page_edit_of(page.SizeBox()), typed);
         page.OnTimer(CComLogoPropTextPage::kSizeTimer);
         EXPECT_EQ(!s.sheet.take().empty(), accepted) << typed;
         EXPECT_EQ(s.told.empty(), accepted) << typed;
@@ -332,8 +332,8 @@ TEST(LogoEffectPage, DirectionsStrengthRangesAndDistanceChecks) {
 
     platform::SendMessage(&page, WM_COM_ITEMSELECTED, 3, 0);
     s.sheet.take();
-    edit_of(page.XBox())->selectAll();
-    QTest::keyClicks(edit_of(page.XBox()), "-11");
+    page_edit_of(page.XBox())->selectAll();
+    QTest::keyClicks(page_edit_of(page.XBox()), "-11");
     page.OnTimer(CComLogoPropEffectPage::kDistanceTimer);
     EXPECT_EQ(s.told.size(), 1u);
     EXPECT_TRUE(s.sheet.got.empty());

@@ -31,7 +31,7 @@ dDirectImage* solid(int32_t w, int32_t h, uint32_t value) {
     return image;
 }
 
-uint32_t pixel(const CComDib& object, int32_t x, int32_t y) {
+uint32_t image_pixel(const CComDib& object, int32_t x, int32_t y) {
     return object.GetImage(kShownImage)->pixels(y)[x];
 }
 
@@ -42,7 +42,7 @@ TEST(ComImage, StrokeStampsTheBrushAroundEachPoint) {
     EXPECT_FALSE(object->FlushStroke());   // no brush
     object->SetBrush(solid(5, 5, 0xFFFF0000u), 0);
     EXPECT_FALSE(object->FlushStroke()); // no points
-    EXPECT_EQ(pixel(*object, 6, 6), 0u);
+    EXPECT_EQ(image_pixel(*object, 6, 6), 0u);
 
     object->AddStrokePoint(dPoint(10, 10), RECT{8, 8, 13, 13});
     EXPECT_TRUE(object->FlushStroke());
@@ -51,15 +51,15 @@ TEST(ComImage, StrokeStampsTheBrushAroundEachPoint) {
     for (int32_t y = 3; y <= 9; ++y)
         for (int32_t x = 3; x <= 9; ++x) {
             const bool inside = x >= 4 && x <= 8 && y >= 4 && y <= 8;
-            EXPECT_EQ(pixel(*object, x, y), inside ? 0xFFFF0000u : 0u) << x << "," << y;
+            EXPECT_EQ(image_pixel(*object, x, y), inside ? 0xFFFF0000u : 0u) << x << "," << y;
         }
 
     // A brush half outside the image is clipped, not refused.
     object->AddStrokePoint(dPoint(4, 4), RECT{2, 2, 7, 7});
     object->EndStroke();
-    EXPECT_EQ(pixel(*object, 0, 0), 0xFFFF0000u);
-    EXPECT_EQ(pixel(*object, 2, 2), 0xFFFF0000u);
-    EXPECT_EQ(pixel(*object, 3, 0), 0u);
+    EXPECT_EQ(image_pixel(*object, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(image_pixel(*object, 2, 2), 0xFFFF0000u);
+    EXPECT_EQ(image_pixel(*object, 3, 0), 0u);
     EXPECT_EQ(object->GetBrush(), nullptr);
 }
 
@@ -69,16 +69,16 @@ TEST(ComImage, ErasingRemovesCoverageAndKeepsColours) {
     object->AddStrokePoint(dPoint(1, 1), RECT{1, 1, 2, 2});
     object->AddStrokePoint(dPoint(2, 2), RECT{2, 2, 3, 3});
     ASSERT_TRUE(object->FlushStroke());
-    EXPECT_EQ(pixel(*object, 1, 1) & 0xFFFFFFu, 0x102030u);
-    EXPECT_NEAR(int(pixel(*object, 1, 1) >> 24), 128, 1);
-    EXPECT_NEAR(int(pixel(*object, 2, 2) >> 24), 128, 1);
-    EXPECT_EQ(pixel(*object, 0, 0), 0xFF102030u);
+    EXPECT_EQ(image_pixel(*object, 1, 1) & 0xFFFFFFu, 0x102030u);
+    EXPECT_NEAR(int(image_pixel(*object, 1, 1) >> 24), 128, 1);
+    EXPECT_NEAR(int(image_pixel(*object, 2, 2) >> 24), 128, 1);
+    EXPECT_EQ(image_pixel(*object, 0, 0), 0xFF102030u);
 
     // Points dropped with the brush are never stamped.
     object->AddStrokePoint(dPoint(3, 3), RECT{3, 3, 4, 4});
     object->DropBrush();
     EXPECT_EQ(object->PendingStrokePoints(), 0u);
-    EXPECT_EQ(pixel(*object, 3, 3), 0xFF102030u);
+    EXPECT_EQ(image_pixel(*object, 3, 3), 0xFF102030u);
 }
 
 TEST(ComImage, DirtyRectanglesComeOutOldestFirst) {
@@ -102,7 +102,7 @@ TEST(ComImage, CompositeOverNormalAndAsMask) {
     dDirectImage* black = solid(2, 1, 0xFF000000u);
     object->AddStrokePoint(dPoint(0, 0), RECT{9, 9, 10, 10});
     EXPECT_TRUE(object->CompositeOver(black, 128, RECT{0, 0, 2, 1}, false));
-    EXPECT_NEAR(int(pixel(*object, 0, 0) & 0xFF), 127, 1);
+    EXPECT_NEAR(int(image_pixel(*object, 0, 0) & 0xFF), 127, 1);
     RECT r{};
     EXPECT_EQ(object->PopDirtyRect(r), 0); // the given rectangle is the only one left
     EXPECT_EQ(r.left, 0);
@@ -111,8 +111,8 @@ TEST(ComImage, CompositeOverNormalAndAsMask) {
     auto masked = filled(2, 1, 0xFF336699u);
     dDirectImage* mask = solid(2, 1, 0x40FFFFFFu);
     EXPECT_TRUE(masked->CompositeOver(mask, 255, RECT{0, 0, 2, 1}, true));
-    EXPECT_EQ(pixel(*masked, 1, 0) & 0xFFFFFFu, 0x336699u);
-    EXPECT_NEAR(int(pixel(*masked, 1, 0) >> 24), 0x40, 1);
+    EXPECT_EQ(image_pixel(*masked, 1, 0) & 0xFFFFFFu, 0x336699u);
+    EXPECT_NEAR(int(image_pixel(*masked, 1, 0) >> 24), 0x40, 1);
     dDestroyDirectImage(black);
     dDestroyDirectImage(mask);
 }
@@ -131,14 +131,14 @@ TEST(ComImage, FillBackground) {
         auto object = filled(2, 1, 0xFF808080u);
         object->GetImage(kSourceImage)->pixels(0)[0] = c.before;
         object->FillBackground(0xFFFFFFFFu, c.mode);
-        EXPECT_EQ(pixel(*object, 0, 0), c.after) << std::hex << c.before << " " << c.mode;
-        EXPECT_EQ(pixel(*object, 1, 0), 0xFF808080u);
+        EXPECT_EQ(image_pixel(*object, 0, 0), c.after) << std::hex << c.before << " " << c.mode;
+        EXPECT_EQ(image_pixel(*object, 1, 0), 0xFF808080u);
     }
     // Half-transparent black flattened onto white gives mid grey.
     auto half = filled(1, 1, 0x80000000u);
     half->FillBackground(0xFFFFFFFFu, false);
-    EXPECT_NEAR(int(pixel(*half, 0, 0) & 0xFF), 127, 1);
-    EXPECT_EQ(pixel(*half, 0, 0) >> 24, 0xFFu);
+    EXPECT_NEAR(int(image_pixel(*half, 0, 0) & 0xFF), 127, 1);
+    EXPECT_EQ(image_pixel(*half, 0, 0) >> 24, 0xFFu);
 }
 
 TEST(ComImage, TrimToOpaque) {
@@ -155,7 +155,7 @@ TEST(ComImage, TrimToOpaque) {
     EXPECT_EQ(offset.y, 3);
     EXPECT_EQ(one->GetSize().w, 1);
     EXPECT_EQ(one->GetSize().h, 1);
-    EXPECT_EQ(pixel(*one, 0, 0), 0xFF445566u);
+    EXPECT_EQ(image_pixel(*one, 0, 0), 0xFF445566u);
     EXPECT_EQ(one->GetPosition().x, 20); // the caller moves it
 
     // Opaque pixels on different rows and columns span the kept rectangle.
@@ -165,8 +165,8 @@ TEST(ComImage, TrimToOpaque) {
     ASSERT_TRUE(two->TrimToOpaque(nullptr));
     EXPECT_EQ(two->GetSize().w, 5);
     EXPECT_EQ(two->GetSize().h, 5);
-    EXPECT_EQ(pixel(*two, 4, 0), 0xFF000001u);
-    EXPECT_EQ(pixel(*two, 0, 4), 0xFF000002u);
+    EXPECT_EQ(image_pixel(*two, 4, 0), 0xFF000001u);
+    EXPECT_EQ(image_pixel(*two, 0, 4), 0xFF000002u);
 }
 
 TEST(ComImage, CopyObjectAsImageKeepsPlaceAndAlpha) {
@@ -184,7 +184,7 @@ TEST(ComImage, CopyObjectAsImageKeepsPlaceAndAlpha) {
     ASSERT_NE(trimmed, nullptr);
     EXPECT_EQ(trimmed->GetPosition().x, 13);
     EXPECT_EQ(trimmed->GetPosition().y, 22);
-    EXPECT_EQ(pixel(*trimmed, 0, 0), 0xFFABCDEFu);
+    EXPECT_EQ(image_pixel(*trimmed, 0, 0), 0xFFABCDEFu);
 
     CComImage empty;
     EXPECT_EQ(CopyObjectAsImage(empty, false), nullptr);
@@ -209,6 +209,6 @@ TEST(ComImage, ArchiveAndCloneKeepTheClassButNotTheStroke) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetRuntimeClass(), &CComImage::runtimeClass);
     EXPECT_EQ(back->GetPosition().x, 5);
-    EXPECT_EQ(pixel(*back, 2, 1), 0xFF010203u);
+    EXPECT_EQ(image_pixel(*back, 2, 1), 0xFF010203u);
     EXPECT_EQ(static_cast<CComImage&>(*back).GetBrush(), nullptr);
 }

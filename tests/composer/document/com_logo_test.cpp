@@ -36,7 +36,7 @@ const platform::CRuntimeClass FailingOutline::runtimeClass{
     "FailingOutline", 0, &platform::CreateSerialObject<FailingOutline>,
     &CComLogoOutline::runtimeClass};
 
-LOGFONT Font(int32_t height) {
+LOGFONT LogoFont(int32_t height) {
     LOGFONT font;
     font.lfHeight = height;
     font.lfWeight = 400;
@@ -47,7 +47,7 @@ LOGFONT Font(int32_t height) {
 /// A logo of `text` at 30 pixels, placed at its own size.
 std::unique_ptr<CComLogo> MakeLogo(const char* text) {
     auto logo = std::make_unique<CComLogo>();
-    logo->SetLogFont(Font(-30));
+    logo->SetLogFont(LogoFont(-30));
     logo->SetText(text);
     CComQuad quad;
     logo->GetQuad(quad);

@@ -15,7 +15,7 @@
 
 namespace {
 
-void send_mouse(QWidget* target, QEvent::Type type, QPoint at) {
+void send_direction_mouse(QWidget* target, QEvent::Type type, QPoint at) {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     const Qt::MouseButtons held =
         type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
@@ -114,9 +114,9 @@ TEST_F(DirectionDialogs, TheDialFillsTheFieldsOfEachForm) {
     CComDirectionDial* dial = motion.GetDial();
     // A drag begun on the dialog beside the dial steers it as well, and stops at the rim.
     const QPoint centre = dial->mapTo(&motion, dial->GetCentre());
-    send_mouse(&motion, QEvent::MouseButtonPress, centre);
-    send_mouse(&motion, QEvent::MouseMove, centre + QPoint(0, -400));
-    send_mouse(&motion, QEvent::MouseButtonRelease, centre + QPoint(0, -400));
+    send_direction_mouse(&motion, QEvent::MouseButtonPress, centre);
+    send_direction_mouse(&motion, QEvent::MouseMove, centre + QPoint(0, -400));
+    send_direction_mouse(&motion, QEvent::MouseButtonRelease, centre + QPoint(0, -400));
     EXPECT_FLOAT_EQ(motion.GetCurrent().strength, 1.0f);
     EXPECT_EQ(motion.GetStrengthField()->value(), 100);
     EXPECT_FLOAT_EQ(motion.GetCurrent().direction, 270.0f);

@@ -36,7 +36,7 @@ class DropShadowDialog : public EffectDialogTest {
     }
 };
 
-void send_mouse(QWidget* target, QEvent::Type type, QPoint at) {
+void send_shadow_mouse(QWidget* target, QEvent::Type type, QPoint at) {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     const Qt::MouseButtons held =
         type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
@@ -148,18 +148,19 @@ TEST_F(DropShadowDialog, PickerFieldsAndSlidersFollowOneAnother) {
     dialog.show();
     CComShadowOffsetPicker* picker = dialog.GetPicker();
     const QPoint centre = picker->GetCentre();
-    send_mouse(picker, QEvent::MouseButtonPress, centre);
-    send_mouse(picker, QEvent::MouseMove, centre + QPoint(-12, 7));
+    send_shadow_mouse(picker, QEvent::MouseButtonPress, centre);
+    send_shadow_mouse(picker, QEvent::MouseMove, centre + QPoint(-12, 7));
     EXPECT_EQ(dialog.GetXField()->value(), -12);
     EXPECT_EQ(dialog.GetYField()->value(), 7);
-    send_mouse(picker, QEvent::MouseButtonRelease, centre + QPoint(-12, 7));
+    send_shadow_mouse(picker, QEvent::MouseButtonRelease, centre + QPoint(-12, 7));
 
     // A drag begun on the dialog beside the picker steers it as well.
     const QPoint beside(2, 2);
     const QPoint picker_centre_in_dialog = picker->mapTo(&dialog, centre);
-    send_mouse(&dialog, QEvent::MouseButtonPress, beside);
-    send_mouse(&dialog, QEvent::MouseMove, picker_centre_in_dialog + QPoint(20, -3));
-    send_mouse(&dialog, QEvent::MouseButtonRelease, picker_centre_in_dialog + QPoint(20, -3));
+    send_shadow_mouse(&dialog, QEvent::MouseButtonPress, beside);
+    send_shadow_mouse(&dialog, QEvent::MouseMove, picker_centre_in_dialog + QPoint(20, -3));
+    send_shadow_mouse(&dialog, QEvent::MouseButtonRelease,
+                      picker_centre_in_dialog + QPoint(20, -3));
     EXPECT_EQ(dialog.GetCurrent().offset_x, 20);
     EXPECT_EQ(dialog.GetCurrent().offset_y, -3);
 

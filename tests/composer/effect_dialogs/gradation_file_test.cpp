@@ -23,7 +23,7 @@
 
 namespace {
 
-std::vector<uint32_t> pixels_of(const dDirectImage* image) {
+std::vector<uint32_t> file_pixels_of(const dDirectImage* image) {
     std::vector<uint32_t> out;
     for (int32_t y = 0; image && y < image->height(); ++y)
         out.insert(out.end(), image->pixels(y), image->pixels(y) + image->width());
@@ -62,7 +62,7 @@ TEST_F(GradationFiles, AWaveSavedAndLoadedBackIsTheSameGradient) {
         dialog.OnTimer(CComGradationDlg::kNumberTimer);
         dialog.GetColorButton(1)->SetColor(0x336699);
         platform::SendMessage(&dialog, WM_COM_COLORCHANGED);
-        shown = pixels_of(dialog.GetPreviewImage());
+        shown = file_pixels_of(dialog.GetPreviewImage());
         dialog.OnSave();
         dialog.reject();
     }
@@ -83,7 +83,7 @@ TEST_F(GradationFiles, AWaveSavedAndLoadedBackIsTheSameGradient) {
     EXPECT_EQ(dialog.GetChoice().colour2, 0x00FFFFu);
     EXPECT_TRUE(dialog.GetShapeButton(5)->isChecked());
     EXPECT_EQ(dialog.GetValueField()->value(), 7);
-    EXPECT_EQ(pixels_of(dialog.GetPreviewImage()), shown);
+    EXPECT_EQ(file_pixels_of(dialog.GetPreviewImage()), shown);
 }
 
 TEST_F(GradationFiles, LoadingUnderTheSwapKeepsTheGradientAsTheFileShowsIt) {

@@ -56,7 +56,7 @@ dDirectImagePtr picture(int32_t w, int32_t h) {
 
 enum class Mouse { kPress, kMove, kRelease };
 
-void mouse(QWidget* target, Mouse kind, QPoint at) {
+void picker_mouse(QWidget* target, Mouse kind, QPoint at) {
     const QEvent::Type type = kind == Mouse::kPress  ? QEvent::MouseButtonPress
                               : kind == Mouse::kMove ? QEvent::MouseMove
                                                      : QEvent::MouseButtonRelease;
@@ -82,7 +82,7 @@ template <class Picker, class HostType = Host> struct Fixture {
     void run(const std::vector<Step>& steps) {
         for (const Step& step : steps) {
             const size_t before = host.reports.size();
-            mouse(picker, step.kind, step.at);
+            picker_mouse(picker, step.kind, step.at);
             SCOPED_TRACE(testing::Message() << "step at " << step.at.x() << "," << step.at.y());
             if (step.report.empty()) {
                 EXPECT_EQ(host.reports.size(), before);
@@ -232,7 +232,7 @@ TEST(Pickers, ReportNothingToAParentThatIsNoHost) {
     pad->resize(156, 156);
     dDirectImagePtr image = picture(96, 48);
     pad->SetImage(image.get());
-    mouse(pad, Mouse::kPress, {50, 50}); // nothing to call: must not crash
+    picker_mouse(pad, Mouse::kPress, {50, 50}); // nothing to call: must not crash
     EXPECT_NE(pad->GetPoint(), QPoint());
 }
 

@@ -26,9 +26,9 @@ void reference(dDirectImage* dst, dDirectImage* dst_alpha, const dDirectImage* s
 // as its own (the brush), or with separate alpha images.
 enum class Alpha { None, Own, Separate };
 
-struct MmxGuard {
-    explicit MmxGuard(int on) { dForceMMX(on); }
-    ~MmxGuard() { dForceMMX(-1); }
+struct CompositeMmxGuard {
+    explicit CompositeMmxGuard(int on) { dForceMMX(on); }
+    ~CompositeMmxGuard() { dForceMMX(-1); }
 };
 
 struct SeedGuard {
@@ -49,7 +49,7 @@ TEST(CompositeImage, EveryModeAndMaskOperationMatchesTheReference) {
     std::mt19937 gen(7);
     const int w = 23, h = 7;
     for (int mmx : {0, 1}) {
-        MmxGuard guard(mmx);
+        CompositeMmxGuard guard(mmx);
         for (int mode = 0; mode <= 10; ++mode)
             for (Alpha alpha : {Alpha::None, Alpha::Own, Alpha::Separate})
                 for (int mask_op = 0; mask_op <= 8; ++mask_op)
@@ -100,13 +100,13 @@ TEST(CompositeImage, ValuesOfBothArithmetics) {
         {0, 8, 255, 0xFF112233, 0xFF445566, 0xFF112233}, // no colour mode
     };
     for (const Case& c : cases) {
-        MmxGuard guard(c.mmx);
+        CompositeMmxGuard guard(c.mmx);
         EXPECT_EQ(composite_one(c.d, c.s, c.opacity, c.mode), c.want) << "mode " << c.mode;
     }
 }
 
 TEST(CompositeImage, MaskOperationsAndCoverage) {
-    MmxGuard guard(0);
+    CompositeMmxGuard guard(0);
     // A destination that is its own alpha image: alpha ends as the mask result.
     auto brush_target = [](uint32_t d, uint32_t s, int mode, int mask_op, int only) {
         auto dst = filled(1, 1, d), src = filled(1, 1, s);

@@ -9,16 +9,16 @@
 
 namespace {
 
-constexpr uint32_t kSeed = 99;
+constexpr uint32_t kJSeed = 99;
 
-struct MmxGuard {
-    explicit MmxGuard(int on) { dForceMMX(on); }
-    ~MmxGuard() { dForceMMX(-1); }
+struct JMmxGuard {
+    explicit JMmxGuard(int on) { dForceMMX(on); }
+    ~JMmxGuard() { dForceMMX(-1); }
 };
 
-void reference(dDirectImage* dst, dDirectImage* dst_alpha, const dDirectImage* src,
-               const dDirectImage* src_alpha, int opacity, int mode, int sub, bool mmx) {
-    ref::Rng rng{kSeed};
+void j_reference(dDirectImage* dst, dDirectImage* dst_alpha, const dDirectImage* src,
+                 const dDirectImage* src_alpha, int opacity, int mode, int sub, bool mmx) {
+    ref::Rng rng{kJSeed};
     for (int y = 0; y < dst->height(); ++y)
         for (int x = 0; x < dst->width(); ++x)
             ref::j_pixel(dst->pixels(y)[x], (dst_alpha ? dst_alpha : dst)->pixels(y)[x],
@@ -41,13 +41,13 @@ uint32_t j_one(uint32_t d, uint32_t s, int opacity, int mode, int sub = 0) {
 // by separate alpha images; pixels of any alpha, and runs of transparent, opaque and mixed
 // pixels that let vector kernels skip whole blocks.
 TEST(JCompositeImage, EveryModeMatchesTheReference) {
-    dFixTimeSeed(kSeed);
+    dFixTimeSeed(kJSeed);
     std::mt19937 gen(11);
     const int w = 29, h = 6;
     for (bool runs : {false, true}) {
         const auto make = [&] { return runs ? runs_image(w, h, gen) : random_image(w, h, gen); };
         for (int mmx : {0, 1}) {
-            MmxGuard guard(mmx);
+            JMmxGuard guard(mmx);
             for (int mode = 0; mode <= 13; ++mode)
                 for (int sub = 0; sub <= 3; ++sub)
                     for (bool separate : {false, true})
@@ -61,8 +61,8 @@ TEST(JCompositeImage, EveryModeMatchesTheReference) {
                             dDirectImage* da = separate ? dst_alpha.get() : nullptr;
                             const dDirectImage* sa = separate ? src_alpha.get() : nullptr;
                             auto want = copy_of(dst.get()), want_alpha = copy_of(dst_alpha.get());
-                            reference(want.get(), separate ? want_alpha.get() : nullptr, src.get(),
-                                      sa, opacity, mode, sub, mmx);
+                            j_reference(want.get(), separate ? want_alpha.get() : nullptr,
+                                        src.get(), sa, opacity, mode, sub, mmx);
                             ASSERT_EQ(dJCompositeImage(dst.get(), da, 0, 0, w, h, src.get(), sa, 0,
                                                        0, opacity, mode, sub),
                                       0);
@@ -81,7 +81,7 @@ TEST(JCompositeImage, VectorModesOverLargeRandomImages) {
     for (int mmx : {0, 1})
         for (int mode : {dJNormal, dJMultiply, dJLighten, dJDarken, dJDifference, dJScreen,
                          dJOverlay, dJSoftLight, dJHardLight}) {
-            MmxGuard guard(mmx);
+            JMmxGuard guard(mmx);
             auto dst = random_image(517, 40, gen), src = random_image(600, 40, gen);
             auto want = copy_of(dst.get());
             ref::Rng unused{0};
@@ -117,7 +117,8 @@ TEST(JCompositeImage, VectorBlocksMatchTheReference) {
                         dst->pixels(1)[5] = 0x00123456;
                         src->pixels(1)[5] = 0x01ABCDEF;
                         auto want = copy_of(dst.get());
-                        reference(want.get(), nullptr, src.get(), nullptr, opacity, mode, sub, mmx);
+                        j_reference(want.get(), nullptr, src.get(), nullptr, opacity, mode, sub,
+                                    mmx);
                         ASSERT_EQ(dJCompositeImage(dst.get(), nullptr, 0, 0, w, 3, src.get(),
                                                    nullptr, 0, 0, opacity, mode, sub),
                                   0);
@@ -143,7 +144,7 @@ TEST(JCompositeImage, VectorModesOverEveryPairOfAlphas) {
                              << "mmx " << mmx << " mode " << mode << " opacity " << opacity);
                 MmxGuard guard(mmx);
                 auto out = copy_of(dst.get()), want = copy_of(dst.get());
-                reference(want.get(), nullptr, src.get(), nullptr, opacity, mode, 0, mmx);
+                j_reference(want.get(), nullptr, src.get(), nullptr, opacity, mode, 0, mmx);
                 ASSERT_EQ(dJCompositeImage(out.get(), nullptr, 0, 0, 256, 256, src.get(), nullptr,
                                            0, 0, opacity, mode, 0),
                           0);
@@ -178,7 +179,7 @@ TEST(JCompositeImage, ValuesOfThePart) {
         {1, 8, 0, 255, 0xFF808080, 0xFF000000, 0xFF000000},
     };
     for (const Case& c : cases) {
-        MmxGuard guard(c.mmx);
+        JMmxGuard guard(c.mmx);
         EXPECT_EQ(j_one(c.d, c.s, c.opacity, c.mode, c.sub), c.want)
             << "mmx " << c.mmx << " mode " << c.mode << " sub " << c.sub;
     }

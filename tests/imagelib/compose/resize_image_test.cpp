@@ -75,7 +75,7 @@ struct Reference {
     int w, h;
 };
 
-Reference reference(const dDirectImage& src, int w, int h, Ref kind) {
+Reference resize_reference(const dDirectImage& src, int w, int h, Ref kind) {
     Reference ref{{}, w, h};
     for (int y = 0; y < h; ++y) {
         const Taps rows = ref_taps(kind, y, src.height(), h);
@@ -138,7 +138,7 @@ TEST(ResizeImage, CreatingFormAgainstThePlainReference) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " type " << c.type);
         DirectPtr out(dResizeImage(src.get(), c.w, c.h, dInterType(c.type)));
         ASSERT_TRUE(out);
-        expect_matches(*out, reference(*src, c.w, c.h, c.kind));
+        expect_matches(*out, resize_reference(*src, c.w, c.h, c.kind));
     }
 }
 
@@ -148,7 +148,7 @@ TEST(ResizeImage, FarShrinkAgainstThePlainReference) {
     for (auto [w, h] : {std::pair{3, 2}, {2, 1}, {9, 2}}) {
         DirectPtr out(dResizeImage(tall.get(), w, h, dInterCubic));
         ASSERT_TRUE(out);
-        expect_matches(*out, reference(*tall, w, h, Ref::area));
+        expect_matches(*out, resize_reference(*tall, w, h, Ref::area));
     }
 }
 
@@ -167,7 +167,7 @@ TEST(ResizeImage, InPlaceFormAgainstThePlainReference) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " type " << c.type);
         auto dst = make_direct(c.w, c.h, [](int, int) { return 0; });
         ASSERT_EQ(dResizeImage(dst.get(), src.get(), c.w, c.h, dInterType(c.type)), 0);
-        expect_matches(*dst, reference(*src, c.w, c.h, c.kind));
+        expect_matches(*dst, resize_reference(*src, c.w, c.h, c.kind));
     }
 }
 
@@ -191,7 +191,7 @@ TEST(ResizeImage, HalvingAveragesBlocksRoundingHalfUp) {
 TEST(ResizeImage, CubicOvershootAtASharpEdgeIsClamped) {
     const auto src =
         make_direct(6, 2, [](int x, int) { return x < 3 ? 0xFF000000u : 0xFFFFFFFFu; });
-    const Reference ref = reference(*src, 12, 4, Ref::keys);
+    const Reference ref = resize_reference(*src, 12, 4, Ref::keys);
     EXPECT_LT(*std::min_element(ref.sums.begin(), ref.sums.end()), -0.5);
     EXPECT_GT(*std::max_element(ref.sums.begin(), ref.sums.end()), 255.5);
     DirectPtr out(dResizeImage(src.get(), 12, 4, dInterCubic));

@@ -26,7 +26,7 @@ Map filled(unsigned char v) {
     return m;
 }
 
-uint32_t rgb(int r, int g, int b, int a = 255) {
+uint32_t tone_rgb(int r, int g, int b, int a = 255) {
     return uint32_t(a << 24 | r << 16 | g << 8 | b);
 }
 
@@ -148,15 +148,15 @@ TEST(ToneMaps, SplineThroughPoints) {
 }
 
 TEST(ToneImages, ContrastMapsColourAndKeepsAlpha) {
-    auto image = make_direct(3, 2, [](int x, int y) { return rgb(x, 10 + y, 20, 0x40 + x); });
+    auto image = make_direct(3, 2, [](int x, int y) { return tone_rgb(x, 10 + y, 20, 0x40 + x); });
     Map red = identity(), green = identity(), blue = identity();
     red[1] = 101, green[11] = 111, blue[20] = 0;
     ProgressRecorder rec;
     dMonitorArg arg = rec.arg();
     image->set_monitor_arg(&arg);
     ASSERT_EQ(dContrastImage(image.get(), red.data(), green.data(), blue.data()), 0);
-    EXPECT_EQ(image->pixels(0)[1], rgb(101, 10, 0, 0x41));
-    EXPECT_EQ(image->pixels(1)[2], rgb(2, 111, 0, 0x42));
+    EXPECT_EQ(image->pixels(0)[1], tone_rgb(101, 10, 0, 0x41));
+    EXPECT_EQ(image->pixels(1)[2], tone_rgb(2, 111, 0, 0x42));
     EXPECT_EQ(rec.calls[0].id, dContrastProgressId);
     EXPECT_EQ(rec.currents(), (std::vector<int>{0, 1, 2, 3}));
 
@@ -169,28 +169,28 @@ TEST(ToneImages, ContrastMapsColourAndKeepsAlpha) {
 }
 
 TEST(ToneImages, GammaAndStretch) {
-    auto image = make_direct(2, 1, [](int x, int) { return rgb(64, 64 * x, 255, 9); });
+    auto image = make_direct(2, 1, [](int x, int) { return tone_rgb(64, 64 * x, 255, 9); });
     EXPECT_EQ(dGammaImage(image.get(), 2, 1, 0), -1100);
     EXPECT_EQ(image->error(), -1100);
-    EXPECT_EQ(image->pixels(0)[0], rgb(64, 0, 255, 9));
+    EXPECT_EQ(image->pixels(0)[0], tone_rgb(64, 0, 255, 9));
     ASSERT_EQ(dGammaImage(image.get(), 2, 1, 1), 0);
-    EXPECT_EQ(image->pixels(0)[1], rgb(128, 64, 255, 9));
+    EXPECT_EQ(image->pixels(0)[1], tone_rgb(128, 64, 255, 9));
 
     ASSERT_EQ(dStretchImage(image.get(), 0, 127, 0, 255, 0), 0);
-    EXPECT_EQ(image->pixels(0)[1], rgb(255, 128, 255, 9));
+    EXPECT_EQ(image->pixels(0)[1], tone_rgb(255, 128, 255, 9));
     EXPECT_EQ(dStretchImage(image.get(), 9, 9, 0, 255, 1), -1100);
     EXPECT_EQ(image->error(), -1100);
 }
 
 TEST(ToneImages, NormalizeAndHistogramRange) {
     // Grey levels 0..255 along a row: the full span stays as it is.
-    auto full = make_direct(256, 1, [](int x, int) { return rgb(x, x, x); });
+    auto full = make_direct(256, 1, [](int x, int) { return tone_rgb(x, x, x); });
     const auto before = pixels_of(*full);
     ASSERT_EQ(dNormalizeImage(full.get(), 100, 0), 0);
     EXPECT_EQ(pixels_of(*full), before);
 
     // Levels 50..150 stretch onto 0..255.
-    auto narrow = make_direct(101, 1, [](int x, int) { return rgb(50 + x, 50 + x, 50 + x); });
+    auto narrow = make_direct(101, 1, [](int x, int) { return tone_rgb(50 + x, 50 + x, 50 + x); });
     int low = -1, high = -1;
     ASSERT_EQ(dFindHistogramRange(&low, &high, narrow.get(), 100), 0);
     EXPECT_EQ(low, 50);
@@ -199,19 +199,20 @@ TEST(ToneImages, NormalizeAndHistogramRange) {
     EXPECT_EQ(low, 60);
     EXPECT_EQ(high, 140);
     ASSERT_EQ(dNormalizeImage(narrow.get(), 100, 0), 0);
-    EXPECT_EQ(narrow->pixels(0)[0], rgb(0, 0, 0));
-    EXPECT_EQ(narrow->pixels(0)[100], rgb(255, 255, 255));
+    EXPECT_EQ(narrow->pixels(0)[0], tone_rgb(0, 0, 0));
+    EXPECT_EQ(narrow->pixels(0)[100], tone_rgb(255, 255, 255));
 
     // One level only: nothing to stretch.
-    auto flat = make_direct(4, 4, [](int, int) { return rgb(90, 90, 90); });
+    auto flat = make_direct(4, 4, [](int, int) { return tone_rgb(90, 90, 90); });
     ASSERT_EQ(dNormalizeImage(flat.get(), 100, 1), 0);
-    EXPECT_EQ(flat->pixels(3)[3], rgb(90, 90, 90));
+    EXPECT_EQ(flat->pixels(3)[3], tone_rgb(90, 90, 90));
     EXPECT_EQ(dNormalizeImage(nullptr, 100, 0), -1110);
     EXPECT_EQ(dFindHistogramRange(&low, &high, nullptr, 100), -1200);
 }
 
 TEST(ToneImages, HistogramSkipsTransparentPixels) {
-    auto image = make_direct(2, 2, [](int x, int y) { return rgb(255, 0, 0, x + y ? 255 : 0); });
+    auto image =
+        make_direct(2, 2, [](int x, int y) { return tone_rgb(255, 0, 0, x + y ? 255 : 0); });
     int hist[256];
     ASSERT_EQ(dCreateHistogram(hist, image.get()), 0);
     EXPECT_EQ(hist[76], 3);
@@ -219,8 +220,8 @@ TEST(ToneImages, HistogramSkipsTransparentPixels) {
 }
 
 TEST(ToneImages, ModifyContrastBendsTowardTheSCurve) {
-    auto image =
-        make_direct(2, 1, [](int x, int) { return x ? rgb(191, 191, 191) : rgb(64, 64, 64); });
+    auto image = make_direct(
+        2, 1, [](int x, int) { return x ? tone_rgb(191, 191, 191) : tone_rgb(64, 64, 64); });
     ProgressRecorder rec;
     dMonitorArg arg = rec.arg();
     image->set_monitor_arg(&arg);
@@ -229,13 +230,13 @@ TEST(ToneImages, ModifyContrastBendsTowardTheSCurve) {
     ASSERT_EQ(dModifyContrastImage(image.get(), 1, 100), 0);
     Map sharp;
     dCreateSharpenmap(sharp.data(), 1);
-    EXPECT_EQ(image->pixels(0)[0], rgb(sharp[64], sharp[64], sharp[64]));
+    EXPECT_EQ(image->pixels(0)[0], tone_rgb(sharp[64], sharp[64], sharp[64]));
     EXPECT_EQ(rec.calls[0].id, dModifyContrastProgressId);
     EXPECT_EQ(rec.calls[0].total, 2);
 }
 
 TEST(ToneImages, BrightnessAndHueShift) {
-    auto image = make_direct(2, 1, [](int x, int) { return rgb(100, 100, 100, 3 + x); });
+    auto image = make_direct(2, 1, [](int x, int) { return tone_rgb(100, 100, 100, 3 + x); });
     const auto before = pixels_of(*image);
     ASSERT_EQ(dAdjustBrightChrom(image.get(), 123, 0, 0), 0);
     EXPECT_EQ(pixels_of(*image), before);
@@ -244,13 +245,13 @@ TEST(ToneImages, BrightnessAndHueShift) {
     EXPECT_EQ(dAdjustBrightChrom(image.get(), -1, 0, 0), -1100);
 
     ASSERT_EQ(dAdjustBrightChrom(image.get(), 0, 0, 100), 0); // +25
-    EXPECT_EQ(image->pixels(0)[0], rgb(125, 125, 125, 3));
+    EXPECT_EQ(image->pixels(0)[0], tone_rgb(125, 125, 125, 3));
 
     // Toward red: red rises by trunc(25.5), green and blue fall by trunc(25.5 p).
     ASSERT_EQ(dAdjustBrightChrom(image.get(), 0, 100, 0), 0);
-    EXPECT_EQ(image->pixels(0)[0], rgb(150, 115, 115, 3));
+    EXPECT_EQ(image->pixels(0)[0], tone_rgb(150, 115, 115, 3));
     // Toward cyan from half way between blue (240) and magenta (300): 270 blends them.
-    auto other = make_direct(1, 1, [](int, int) { return rgb(100, 100, 100); });
+    auto other = make_direct(1, 1, [](int, int) { return tone_rgb(100, 100, 100); });
     ASSERT_EQ(dAdjustBrightChrom(other.get(), 270, 100, 0), 0);
     const uint32_t p = other->pixels(0)[0];
     EXPECT_GT(p & 0xFF, 100u);      // blue up
@@ -258,20 +259,21 @@ TEST(ToneImages, BrightnessAndHueShift) {
 }
 
 TEST(ToneImages, ChromIntensity) {
-    auto image = make_direct(
-        2, 2, [](int x, int y) { return x + y ? rgb(200, 100, 50, 7) : rgb(255, 0, 0, 7); });
+    auto image = make_direct(2, 2, [](int x, int y) {
+        return x + y ? tone_rgb(200, 100, 50, 7) : tone_rgb(255, 0, 0, 7);
+    });
     ProgressRecorder rec;
     dMonitorArg arg = rec.arg();
     image->set_monitor_arg(&arg);
     ASSERT_EQ(dAdjustChromIntensity(image.get(), -1000), 0);
-    EXPECT_EQ(image->pixels(0)[0], rgb(76, 76, 76, 7));
+    EXPECT_EQ(image->pixels(0)[0], tone_rgb(76, 76, 76, 7));
     EXPECT_EQ(rec.calls[0].id, dChromIntensityProgressId);
     EXPECT_EQ(rec.currents(), (std::vector<int>{0, 1, 2})); // no finish report
 
-    auto vivid = make_direct(1, 1, [](int, int) { return rgb(200, 100, 50); });
+    auto vivid = make_direct(1, 1, [](int, int) { return tone_rgb(200, 100, 50); });
     ASSERT_EQ(dAdjustChromIntensity(vivid.get(), 1000), 0);
     // Y = 124: 200 + 76 clamps, 100 - 24, 50 - 74 clamps.
-    EXPECT_EQ(vivid->pixels(0)[0], rgb(255, 76, 0));
+    EXPECT_EQ(vivid->pixels(0)[0], tone_rgb(255, 76, 0));
     EXPECT_EQ(dAdjustChromIntensity(nullptr, 5), -1110);
 
     ProgressRecorder cancel;

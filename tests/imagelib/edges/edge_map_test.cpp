@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kDark = 0xFF000000u, kBright = 0xFFFFFFFFu;
+constexpr uint32_t kMapDark = 0xFF000000u, kMapBright = 0xFFFFFFFFu;
 
 bool same(const dPoint& a, const dPoint& b) {
     return a.x == b.x && a.y == b.y;
@@ -24,14 +24,14 @@ struct Measured {
     dDerivative deriv;
 };
 
-Measured vertical_step() {
-    return Measured(make_direct(20, 12, [](int x, int) { return x < 10 ? kDark : kBright; }));
+Measured vertical_step_map() {
+    return Measured(make_direct(20, 12, [](int x, int) { return x < 10 ? kMapDark : kMapBright; }));
 }
 
 } // namespace
 
 TEST(FindEdge, AlongALineStopsAtTheStrongestEdge) {
-    Measured m = vertical_step();
+    Measured m = vertical_step_map();
     EXPECT_TRUE(same(dFindEdge(&m.deriv, dPoint(2, 5), dPoint(18, 5), -1.0f), dPoint(9, 5)));
     EXPECT_TRUE(same(dFindEdge(&m.deriv, dPoint(17, 3), dPoint(1, 9), -1.0f), dPoint(10, 6)));
     // A threshold every point meets stops at the first point inside the image.
@@ -45,7 +45,7 @@ TEST(FindEdge, AlongALineStopsAtTheStrongestEdge) {
 }
 
 TEST(FindEdge, InASquareWeighsTheEdgeAgainstTheDistance) {
-    Measured m = vertical_step();
+    Measured m = vertical_step_map();
     EXPECT_TRUE(same(dFindEdge(&m.deriv, dPoint(6, 5), 5, -1.0f), dPoint(9, 5)));
     EXPECT_TRUE(same(dFindEdge(&m.deriv, dPoint(6, 5), 0, -1.0f), dPoint(6, 5)));
     EXPECT_TRUE(same(dFindEdge(&m.deriv, dPoint(6, 5), -2, -1.0f), dPoint(6, 5)));
@@ -111,7 +111,7 @@ TEST(EdgeMap, FlatImageKeepsTheOutlineAndSpacesItOut) {
 
 TEST(EdgeMap, RoughOutlineSnapsOntoASquare) {
     Measured m(make_direct(100, 100, [](int x, int y) {
-        return x >= 30 && x < 70 && y >= 30 && y < 70 ? kBright : kDark;
+        return x >= 30 && x < 70 && y >= 30 && y < 70 ? kMapBright : kMapDark;
     }));
     const dPoint rough[] = {{12, 15}, {50, 10}, {86, 14}, {88, 50},
                             {85, 86}, {50, 90}, {14, 84}, {10, 50}};

@@ -13,9 +13,9 @@ namespace {
 
 constexpr long long kSeed = 4242;
 
-struct SeedGuard {
-    SeedGuard() { dFixTimeSeed(kSeed); }
-    ~SeedGuard() { dFixTimeSeed(-1); }
+struct DisplaceSeedGuard {
+    DisplaceSeedGuard() { dFixTimeSeed(kSeed); }
+    ~DisplaceSeedGuard() { dFixTimeSeed(-1); }
 };
 
 int offset(int amount) {
@@ -61,7 +61,7 @@ std::vector<uint32_t> reference_tiles(const dDirectImage& src, int tw, int th, u
 } // namespace
 
 TEST(DisplaceImage, ReplaysTheGeneratorAndClampsAtTheEdges) {
-    SeedGuard seed;
+    DisplaceSeedGuard seed;
     for (auto [w, h] : {std::pair{1, 1}, {9, 1}, {1, 8}, {11, 7}})
         for (int amount : {1, 3, 40}) {
             auto src = noise_direct(w, h, 2);
@@ -73,7 +73,7 @@ TEST(DisplaceImage, ReplaysTheGeneratorAndClampsAtTheEdges) {
 }
 
 TEST(DisplaceImage, EveryThreadCountReplaysTheSequenceAndLeavesTheGeneratorAfterIt) {
-    SeedGuard seed;
+    DisplaceSeedGuard seed;
     const auto src = noise_direct(43, 37, 5);
     const auto want = reference_displace(*src, 6);
     const int next = dRand(); // the number after the reference's pass
@@ -86,7 +86,7 @@ TEST(DisplaceImage, EveryThreadCountReplaysTheSequenceAndLeavesTheGeneratorAfter
 }
 
 TEST(DisplaceTileImage, ReplaysTheGeneratorWithClippedTiles) {
-    SeedGuard seed;
+    DisplaceSeedGuard seed;
     const ARGB background(0x80, 0x11, 0x22, 0x33);
     for (auto [w, h] : {std::pair{1, 1}, {9, 1}, {1, 8}, {11, 7}})
         for (auto [tw, th] : {std::pair{1, 1}, {3, 2}, {4, 5}, {50, 50}})

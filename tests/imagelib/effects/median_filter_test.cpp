@@ -10,7 +10,7 @@
 
 namespace {
 
-int luma(uint32_t p) {
+int median_luma(uint32_t p) {
     return int((4899 * ((p >> 16) & 0xFF) + 9617 * ((p >> 8) & 0xFF) + 1868 * (p & 0xFF) + 8192) >>
                14);
 }
@@ -29,10 +29,10 @@ uint32_t reference_median(const dDirectImage& src, int x, int y, int w, int h, d
     if (type == dMedianByLuminance) {
         std::vector<int> levels;
         for (uint32_t p : window)
-            levels.push_back(luma(p));
+            levels.push_back(median_luma(p));
         std::sort(levels.begin(), levels.end());
         color = *std::find_if(window.begin(), window.end(),
-                              [&](uint32_t p) { return luma(p) == levels[k]; });
+                              [&](uint32_t p) { return median_luma(p) == levels[k]; });
     } else {
         for (int shift : {16, 8, 0}) {
             std::vector<uint32_t> values;
@@ -64,8 +64,8 @@ DirectPtr coarse_noise(int w, int h, uint32_t seed) {
     return image;
 }
 
-const uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
-const uint32_t kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
+const uint32_t kMedianRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
+const uint32_t kMedianWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
 
 DirectPtr three_by_three(std::vector<uint32_t> p) {
     return make_direct(3, 3, [&](int x, int y) { return p[size_t(3 * y + x)]; });
@@ -126,10 +126,10 @@ TEST(Median3x3Image, ByLuminanceTakesAPixelOfTheMedianLuminance) {
                 auto window = clamped9(*src, x, y);
                 std::vector<int> levels;
                 for (uint32_t p : window)
-                    levels.push_back(luma(p));
+                    levels.push_back(median_luma(p));
                 std::nth_element(levels.begin(), levels.begin() + 4, levels.end());
                 const uint32_t got = out->pixels(y)[x];
-                EXPECT_EQ(luma(got), levels[4]);
+                EXPECT_EQ(median_luma(got), levels[4]);
                 EXPECT_EQ(got >> 24, src->pixels(y)[x] >> 24);
                 EXPECT_TRUE(std::any_of(window.begin(), window.end(), [&](uint32_t p) {
                     return (p & 0xFFFFFF) == (got & 0xFFFFFF);
@@ -141,8 +141,8 @@ TEST(Median3x3Image, ByLuminanceTakesAPixelOfTheMedianLuminance) {
 TEST(MedianImage, MixedWindowGivesBlackPerChannelAndRedByLuminance) {
     // Luminances 0, 0, 0, 29, 76, 150, 255, 255, 255: the median 76 is red's. The centre
     // pixel's alpha stays although the colour comes from another pixel.
-    auto src =
-        three_by_three({kRed, kGreen, kBlue, kWhite, 0x80FFFFFF, kWhite, kBlack, kBlack, kBlack});
+    auto src = three_by_three({kMedianRed, kGreen, kBlue, kMedianWhite, 0x80FFFFFF, kMedianWhite,
+                               kBlack, kBlack, kBlack});
     for (bool fixed : {false, true}) {
         DirectPtr lum(fixed ? dMedian3x3Image(src.get(), dMedianByLuminance)
                             : dMedianImage(src.get(), 3, 3, dMedianByLuminance));
@@ -160,9 +160,9 @@ TEST(Median3x3Image, ByLuminanceTiesTakeThePixelTheFixedSelectionNames) {
                               0xFF553B00, 0xFF663200, 0xFF772900, 0xFF881733};
     const uint32_t bright[5] = {0xFF00FF00, 0xFF11CFCC, 0xFF33D166, 0xFF55D400, 0xFF66A4CC};
     for (uint32_t p : dark)
-        ASSERT_EQ(luma(p), 60);
+        ASSERT_EQ(median_luma(p), 60);
     for (uint32_t p : bright)
-        ASSERT_EQ(luma(p), 150);
+        ASSERT_EQ(median_luma(p), 150);
     struct Case {
         const char* name;
         std::vector<uint32_t> window; // reading order
@@ -212,12 +212,12 @@ TEST(MedianImage, FlatImagesAndSinglePixelWindowsAreUnchanged) {
 }
 
 TEST(MedianImage, ASingleBlackPixelInWhiteDisappears) {
-    auto src =
-        three_by_three({kWhite, kWhite, kWhite, kWhite, kBlack, kWhite, kWhite, kWhite, kWhite});
+    auto src = three_by_three({kMedianWhite, kMedianWhite, kMedianWhite, kMedianWhite, kBlack,
+                               kMedianWhite, kMedianWhite, kMedianWhite, kMedianWhite});
     for (dMedianType type : {dMedianByLuminance, dMedianPerChannel}) {
         DirectPtr a(dMedianImage(src.get(), 3, 3, type)), b(dMedian3x3Image(src.get(), type));
-        EXPECT_EQ(a->pixels(1)[1], kWhite);
-        EXPECT_EQ(b->pixels(1)[1], kWhite);
+        EXPECT_EQ(a->pixels(1)[1], kMedianWhite);
+        EXPECT_EQ(b->pixels(1)[1], kMedianWhite);
     }
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-int luma(uint32_t p) {
+int oil_luma(uint32_t p) {
     return dLuminance((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
@@ -25,7 +25,7 @@ uint32_t oil_reference(const dDirectImage& src, int x, int y, int r) {
             const int sx = std::clamp(x + dx, 0, src.width() - 1);
             const int sy = std::clamp(y + dy, 0, src.height() - 1);
             const uint32_t p = src.pixels(sy)[sx];
-            if (++counts[luma(p)] > best) best = counts[luma(p)], chosen = p;
+            if (++counts[oil_luma(p)] > best) best = counts[oil_luma(p)], chosen = p;
         }
     return chosen;
 }

@@ -26,7 +26,7 @@ std::vector<float> window_sums(const dDirectImage& src, int x, int y, const std:
     return sums;
 }
 
-uint32_t channel(float v) {
+uint32_t sharpen_channel(float v) {
     return uint32_t(std::clamp(v, 0.0f, 255.0f));
 }
 
@@ -38,8 +38,8 @@ std::vector<uint32_t> reference_sharpen(const dDirectImage& src, float amount) {
     for (int y = 0; y < src.height(); ++y)
         for (int x = 0; x < src.width(); ++x) {
             auto s = window_sums(src, x, y, k, 0.0f);
-            out.push_back((src.pixels(y)[x] & 0xFF000000u) | channel(s[0] + 0.5f) << 16 |
-                          channel(s[1] + 0.5f) << 8 | channel(s[2] + 0.5f));
+            out.push_back((src.pixels(y)[x] & 0xFF000000u) | sharpen_channel(s[0] + 0.5f) << 16 |
+                          sharpen_channel(s[1] + 0.5f) << 8 | sharpen_channel(s[2] + 0.5f));
         }
     return out;
 }
@@ -57,7 +57,7 @@ std::vector<uint32_t> reference_unsharp(const dDirectImage& src, float amount, i
             bool changed = false;
             uint32_t q = p & 0xFF000000u;
             for (int c = 0; c < 3; ++c) {
-                uint32_t v = channel(s[size_t(c)]);
+                uint32_t v = sharpen_channel(s[size_t(c)]);
                 changed |= std::abs(int(v) - int((p >> (16 - 8 * c)) & 0xFF)) >= threshold;
                 q |= v << (16 - 8 * c);
             }

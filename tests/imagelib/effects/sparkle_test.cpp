@@ -12,8 +12,8 @@
 
 namespace {
 
-const ARGB kRed(255, 0, 0);
-const ARGB kWhite(255, 255, 255);
+const ARGB kSparkleRed(255, 0, 0);
+const ARGB kSparkleWhite(255, 255, 255);
 
 DirectPtr flat(int w, int h, uint32_t p) {
     return make_direct(w, h, [=](int, int) { return p; });
@@ -26,9 +26,9 @@ uint32_t white_over_black(int c, int d) {
     return 0xFF000000u | v << 16 | v << 8 | v;
 }
 
-struct SeedGuard {
-    explicit SeedGuard(long long seed) { dFixTimeSeed(seed); }
-    ~SeedGuard() { dFixTimeSeed(-1); }
+struct SparkleSeedGuard {
+    explicit SparkleSeedGuard(long long seed) { dFixTimeSeed(seed); }
+    ~SparkleSeedGuard() { dFixTimeSeed(-1); }
 };
 
 } // namespace
@@ -42,7 +42,7 @@ TEST(SpotSparkle, RayDirectionsAndFalloff) {
     for (const Case c :
          {Case{2, 0, true, false}, Case{2, 90, false, true}, Case{4, 0, true, true}}) {
         DirectPtr out(dSpotSparkleImage(src.get(), 5, 5, c.rays, c.angle, 4, 0, dSparkleGivenColor,
-                                        0, &kWhite));
+                                        0, &kSparkleWhite));
         ASSERT_TRUE(out);
         for (int y = 0; y < 11; ++y)
             for (int x = 0; x < 11; ++x) {
@@ -60,21 +60,23 @@ TEST(SpotSparkle, LumaRuleAndRadiusOne) {
     // Radius 1 is the centre alone at full strength. Over mid grey the red blend is darker,
     // so the grey's luma surplus (128 - 76) is added to each channel instead.
     const auto grey = flat(3, 3, 0xFF808080);
-    DirectPtr out(dSpotSparkleImage(grey.get(), 1, 1, 4, 0, 1, 0, dSparkleGivenColor, 0, &kRed));
+    DirectPtr out(
+        dSpotSparkleImage(grey.get(), 1, 1, 4, 0, 1, 0, dSparkleGivenColor, 0, &kSparkleRed));
     ASSERT_TRUE(out);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x)
             EXPECT_EQ(out->pixels(y)[x], x == 1 && y == 1 ? 0xFFFF3434u : 0xFF808080u);
     // White (luma 250 and up) never changes.
     const auto white = flat(9, 9, 0x80FFFFFF);
-    DirectPtr same(dSpotSparkleImage(white.get(), 4, 4, 6, 10, 5, 0, dSparkleGivenColor, 0, &kRed));
+    DirectPtr same(
+        dSpotSparkleImage(white.get(), 4, 4, 6, 10, 5, 0, dSparkleGivenColor, 0, &kSparkleRed));
     EXPECT_EQ(pixels_of(*same), pixels_of(*white));
     // Type 0 takes the source under the centre plus brightness + 25; type 9 is white.
     const auto dark = flat(3, 3, 0xFF101010);
     DirectPtr own(dSpotSparkleImage(dark.get(), 1, 1, 2, 0, 0, 0, dSparkleSourceColor, 5, nullptr));
     EXPECT_EQ(own->pixels(1)[1], 0xFF2E2E2Eu);
     DirectPtr other(
-        dSpotSparkleImage(dark.get(), 1, 1, 2, 0, 0, 0, dSparkleColorType(9), 0, &kRed));
+        dSpotSparkleImage(dark.get(), 1, 1, 2, 0, 0, 0, dSparkleColorType(9), 0, &kSparkleRed));
     EXPECT_EQ(other->pixels(1)[1], 0xFFFFFFFFu);
     // A centre outside the image draws only what reaches in.
     DirectPtr outside(
@@ -101,9 +103,9 @@ TEST(Sparkle, PlacementReplaysTheSeededGenerator) {
     // image) plus bias.
     const auto src = noise_direct(12, 9, 4);
     const int bias = 300, low = 40, high = 220;
-    const SeedGuard guard(4321);
-    DirectPtr out(
-        dSparkleImage(src.get(), high, low, bias, 4, 0, 1, 0, dSparkleGivenColor, 0, &kWhite));
+    const SparkleSeedGuard guard(4321);
+    DirectPtr out(dSparkleImage(src.get(), high, low, bias, 4, 0, 1, 0, dSparkleGivenColor, 0,
+                                &kSparkleWhite));
     ASSERT_TRUE(out);
     dSrand(4321);
     std::vector<int> luma(12 * 9);
@@ -128,12 +130,13 @@ TEST(Sparkle, PlacementReplaysTheSeededGenerator) {
 TEST(Sparkle, BandAndBiasLimits) {
     const auto grey = flat(6, 5, 0xFF808080);
     DirectPtr none(
-        dSparkleImage(grey.get(), 255, 255, 2000, 4, 0, 3, 0, dSparkleGivenColor, 0, &kRed));
+        dSparkleImage(grey.get(), 255, 255, 2000, 4, 0, 3, 0, dSparkleGivenColor, 0, &kSparkleRed));
     EXPECT_EQ(pixels_of(*none), pixels_of(*grey));
-    DirectPtr calm(dSparkleImage(grey.get(), 255, 0, 0, 4, 0, 1, 0, dSparkleGivenColor, 0, &kRed));
+    DirectPtr calm(
+        dSparkleImage(grey.get(), 255, 0, 0, 4, 0, 1, 0, dSparkleGivenColor, 0, &kSparkleRed));
     EXPECT_EQ(pixels_of(*calm), pixels_of(*grey));
     DirectPtr every(
-        dSparkleImage(grey.get(), 255, 0, 1255, 4, 0, 1, 0, dSparkleGivenColor, 0, &kRed));
+        dSparkleImage(grey.get(), 255, 0, 1255, 4, 0, 1, 0, dSparkleGivenColor, 0, &kSparkleRed));
     for (uint32_t p : pixels_of(*every))
         EXPECT_EQ(p, 0xFFFF3434u);
 }
@@ -202,9 +205,9 @@ TEST(Sparkle, LargeStarsKeepTheirBytes) {
     for (const Case& c : cases)
         for (int threads : kThreadCounts) {
             const ThreadCountScope scope(threads);
-            const SeedGuard guard(99);
+            const SparkleSeedGuard guard(99);
             DirectPtr out(dSparkleImage(src.get(), 255, 120, 40, c.rays, c.angle, c.radius, 1,
-                                        c.type, 10, &kRed));
+                                        c.type, 10, &kSparkleRed));
             ASSERT_TRUE(out);
             uint64_t digest = 14695981039346656037ull;
             for (int y = 0; y < out->height(); ++y)

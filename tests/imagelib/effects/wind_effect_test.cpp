@@ -10,34 +10,34 @@
 
 namespace {
 
-constexpr long long kSeed = 777;
+constexpr long long kWindSeed = 777;
 
-struct SeedGuard {
-    SeedGuard() { dFixTimeSeed(kSeed); }
-    ~SeedGuard() { dFixTimeSeed(-1); }
+struct WindSeedGuard {
+    WindSeedGuard() { dFixTimeSeed(kWindSeed); }
+    ~WindSeedGuard() { dFixTimeSeed(-1); }
 };
 
-unsigned luma(uint32_t p) {
+unsigned wind_luma(uint32_t p) {
     return ((4899 * ((p >> 16) & 0xFF) + 9617 * ((p >> 8) & 0xFF) + 1868 * (p & 0xFF) + 8192) >>
             14) &
            0xFF;
 }
 
 unsigned weighted(uint32_t p) {
-    return (((p >> 24) * luma(p) * 257 + 32896) >> 16) & 0xFF;
+    return (((p >> 24) * wind_luma(p) * 257 + 32896) >> 16) & 0xFF;
 }
 
 // The streak layer by its definition, replaying the generator.
 DirectPtr reference_layer(const dDirectImage& src, int direction, int frequency, int length) {
     const int W = src.width(), H = src.height();
     auto layer = make_direct(W, H, [](int, int) { return 0u; });
-    dSrand(uint32_t(kSeed));
+    dSrand(uint32_t(kWindSeed));
     const int steps[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             if (dRand() % frequency) continue;
             const uint32_t seed = src.pixels(y)[x];
-            const unsigned e = luma(seed);
+            const unsigned e = wind_luma(seed);
             if (weighted(layer->pixels(y)[x]) < e) layer->pixels(y)[x] = seed | 0xFF000000u;
             const int f = dRand() % length;
             if (direction < 0 || direction > 3) continue;
@@ -47,7 +47,7 @@ DirectPtr reference_layer(const dDirectImage& src, int direction, int frequency,
                 const unsigned j = unsigned((f - k) * 255 / f);
                 const unsigned h = ((j * e * 257 + 32896) >> 16) & 0xFF;
                 uint32_t& place = layer->pixels(py)[px];
-                if (luma(src.pixels(py)[px]) < h && weighted(place) < h)
+                if (wind_luma(src.pixels(py)[px]) < h && weighted(place) < h)
                     place = (seed & 0xFFFFFF) | j << 24;
             }
         }
@@ -66,7 +66,7 @@ std::vector<uint32_t> reference_wind(const dDirectImage& src, int direction, int
 } // namespace
 
 TEST(WindImage, MatchesTheStreakLayerLaidOverTheSource) {
-    SeedGuard seed;
+    WindSeedGuard seed;
     for (auto [w, h] : {std::pair{1, 1}, {12, 1}, {1, 10}, {16, 9}})
         for (int direction : {0, 1, 2, 3, 7})
             for (auto [frequency, length] : {std::pair{1, 1}, {1, 3}, {3, 8}, {2, 40}}) {
@@ -83,7 +83,7 @@ TEST(WindImage, MatchesTheStreakLayerLaidOverTheSource) {
 }
 
 TEST(WindImage, ShortStreaksLeaveOnlySeedsAndLengthThreeAddsAlpha127) {
-    SeedGuard seed;
+    WindSeedGuard seed;
     auto src = noise_direct(10, 6, 4);
     for (int length : {1, 2}) {
         auto layer = reference_layer(*src, 0, 1, length);

@@ -27,7 +27,7 @@ void set_row(dPseudoImage& image, int y, const std::vector<uint16_t>& pixels) {
     std::copy(pixels.begin(), pixels.end(), image.pixels(y));
 }
 
-std::vector<uint16_t> row_of(const dPseudoImage& image, int y) {
+std::vector<uint16_t> pseudo_row_of(const dPseudoImage& image, int y) {
     return std::vector<uint16_t>(image.pixels(y), image.pixels(y) + image.width());
 }
 
@@ -85,13 +85,13 @@ TEST(PasteImage, MaskAndAlphaImage) {
     // The source's own alpha as the mask, dst as its own alpha image.
     dPseudoImage plain(dst);
     ASSERT_EQ(dPasteImage(&plain, 0, 0, 4, 1, nullptr, 0, 0, &src, 0, 0, nullptr, 0, 0, 0), 0);
-    EXPECT_EQ(row_of(plain, 0), (std::vector<uint16_t>{0x1101, 0x8008, 0xFF07, 0x4006}));
+    EXPECT_EQ(pseudo_row_of(plain, 0), (std::vector<uint16_t>{0x1101, 0x8008, 0xFF07, 0x4006}));
 
     // A separate alpha image, only where it already has alpha: dst's alpha is untouched.
     dPseudoImage masked(dst);
     ASSERT_EQ(dPasteImage(&masked, 0, 0, 4, 1, &alpha, 0, 0, &src, 0, 0, nullptr, 0, 0, 1), 0);
-    EXPECT_EQ(row_of(masked, 0), (std::vector<uint16_t>{0x1101, 0x1102, 0x1107, 0x1106}));
-    EXPECT_EQ(row_of(alpha, 0), (std::vector<uint16_t>{0x0000, 0x0000, 0xFF00, 0x4000}));
+    EXPECT_EQ(pseudo_row_of(masked, 0), (std::vector<uint16_t>{0x1101, 0x1102, 0x1107, 0x1106}));
+    EXPECT_EQ(pseudo_row_of(alpha, 0), (std::vector<uint16_t>{0x0000, 0x0000, 0xFF00, 0x4000}));
 }
 
 TEST(PasteImage, ClipsAndRefusesUncoveredMasks) {
@@ -103,7 +103,7 @@ TEST(PasteImage, ClipsAndRefusesUncoveredMasks) {
     // x = -1 moves the source origin and the mask's origin by one.
     auto mask = direct(3, 1, 0xFF000000);
     ASSERT_EQ(dPasteImage(&dst, -1, 0, 4, 1, nullptr, 0, 0, &src, 0, 0, mask.get(), -1, 0, 0), 0);
-    EXPECT_EQ(row_of(dst, 0), (std::vector<uint16_t>{0xFF02, 0xFF02, 0xFF02, 0x0001}));
+    EXPECT_EQ(pseudo_row_of(dst, 0), (std::vector<uint16_t>{0xFF02, 0xFF02, 0xFF02, 0x0001}));
 
     // A mask too small for the clipped block would be read past its end.
     EXPECT_EQ(dPasteImage(&dst, 0, 0, 4, 2, nullptr, 0, 0, &src, 0, 0, mask.get(), 0, 0, 0), -1120);
@@ -144,7 +144,7 @@ TEST(CutoffImage, LowersAlphaAndFills) {
     dCreateColor1Image(&pseudo_mask, 0, 100);
     ASSERT_EQ(dCutoffImage(&pseudo, 0, 0, 2, 1, &pseudo_mask, 0, 0, -1), 0);
     ASSERT_EQ(dCutoffImage(&pseudo, 2, 0, 1, 1, &pseudo_mask, 0, 0, 9), 0);
-    EXPECT_EQ(row_of(pseudo, 0), (std::vector<uint16_t>{0x0005, 0x3C05, 0x0009}));
+    EXPECT_EQ(pseudo_row_of(pseudo, 0), (std::vector<uint16_t>{0x0005, 0x3C05, 0x0009}));
 
     EXPECT_EQ(dCutoffImage(image.get(), 5, 0, 1, 1, mask.get(), 0, 0, nullptr), -1120);
     EXPECT_EQ(mask->error(), -1120);

@@ -12,7 +12,7 @@ namespace {
 
 using DirectPtr = dDirectImagePtr;
 
-DirectPtr filled(int w, int h, uint32_t pixel) {
+DirectPtr solid_image(int w, int h, uint32_t pixel) {
     DirectPtr image(dCreateDirectImage());
     image->set_dimension(w, h, nullptr);
     for (int y = 0; y < h; ++y)
@@ -25,7 +25,7 @@ using Gradient = int (*)(dDirectImage*, const dPoint&, const ARGB&, const dPoint
 
 // The position t of every pixel: a black-to-white gradient writes t into each channel.
 std::vector<std::vector<int>> positions(Gradient gradient, int w, int h, dPoint p1, dPoint p2) {
-    auto image = filled(w, h, 0);
+    auto image = solid_image(w, h, 0);
     EXPECT_EQ(gradient(image.get(), p1, ARGB(0, 0, 0), p2, ARGB(255, 255, 255), 0), 0);
     std::vector<std::vector<int>> t(size_t(h), std::vector<int>(size_t(w), 0));
     for (int y = 0; y < h; ++y)
@@ -99,19 +99,19 @@ TEST(GradientImage, ModesFadeAlphaOrColour) {
     const Case cases[] = {
         {3, 0x00402010}, {4, 0x80402010}, {5, 0x80000000}, {6, 0x80402010}, {0, 0xFF0000FF}};
     for (const Case& c : cases) {
-        auto image = filled(4, 1, 0x80402010);
+        auto image = solid_image(4, 1, 0x80402010);
         ASSERT_EQ(dCreateColor2GradCircle(image.get(), dPoint(0, 0), ARGB(255, 0, 0), dPoint(1, 0),
                                           ARGB(0, 0, 255), c.mode),
                   0);
         EXPECT_EQ(image->pixels(0)[3], c.want) << "mode " << c.mode;
     }
-    auto image = filled(3, 1, 0x80402010);
+    auto image = solid_image(3, 1, 0x80402010);
     EXPECT_EQ(dCreateColor2Image(image.get(), dPoint(0, 0), ARGB(), dPoint(2, 0), ARGB(), 4, 0), 0);
     EXPECT_EQ(image->pixels(0)[1], 0x80402010u);
 }
 
 TEST(GradientImage, ProgressCancelAndStatus) {
-    auto image = filled(3, 4, 0);
+    auto image = solid_image(3, 4, 0);
     image->set_error(-2020);
     ProgressRecorder rec;
     dMonitorArg arg = rec.arg();

@@ -25,7 +25,7 @@ Bytes body(const dGifImage& gif, size_t table_bytes = 0) {
     return Bytes(all.begin() + 13 + long(table_bytes), all.end() - 1);
 }
 
-dGifImageData* frame_of(int width, int height, const Bytes& indices, int code_size) {
+dGifImageData* written_frame(int width, int height, const Bytes& indices, int code_size) {
     auto* frame = new dGifImageData;
     frame->set_dimension(width, height, nullptr);
     for (int y = 0; y < height; ++y)
@@ -34,7 +34,7 @@ dGifImageData* frame_of(int width, int height, const Bytes& indices, int code_si
     return frame;
 }
 
-dColormap grey_map(int n) {
+dColormap writer_grey_map(int n) {
     dColormap map(n);
     for (int i = 0; i < n; ++i)
         map.set_color(i, i * 10, i * 10 + 1, i * 10 + 2, 255);
@@ -56,7 +56,7 @@ TEST(GifWriter, EmptyContainerIsFourteenBytes) {
 
 TEST(GifWriter, GlobalTableIsPaddedWithZerosToItsSize) {
     dGifImage gif;
-    gif.set_colormap(grey_map(5));
+    gif.set_colormap(writer_grey_map(5));
     ASSERT_EQ(gif.logical_screen.global_color_table_size, 8);
     gif.logical_screen.sort_flag = 1;
     Bytes out = written(gif);
@@ -70,7 +70,7 @@ TEST(GifWriter, GlobalTableIsPaddedWithZerosToItsSize) {
 
 TEST(GifWriter, TableSizeThatIsNoPowerOfTwoIsWrittenAsTheTableItsBitsAnnounce) {
     dGifImage gif;
-    gif.set_colormap(grey_map(5));
+    gif.set_colormap(writer_grey_map(5));
     gif.logical_screen.global_color_table_size = 5;
     Bytes out = written(gif);
     EXPECT_EQ(out[10] & 7, 2);
@@ -86,7 +86,7 @@ TEST(GifWriter, TableFlagWithoutColormapFails) {
     EXPECT_EQ(gif.error(), -1110);
 
     dGifImage local;
-    auto* frame = frame_of(1, 1, {0}, 2);
+    auto* frame = written_frame(1, 1, {0}, 2);
     frame->image_descriptor.local_color_table_flag = 1;
     local.add_page(frame);
     EXPECT_EQ(local.write(out.data(), 64), -1110);
@@ -134,8 +134,8 @@ TEST(GifWriter, OneFrameFileByteForByte) {
     dGifImage gif;
     gif.logical_screen.logical_screen_width = 1;
     gif.logical_screen.logical_screen_height = 1;
-    gif.set_colormap(grey_map(2));
-    auto* frame = frame_of(1, 1, {0}, 2);
+    gif.set_colormap(writer_grey_map(2));
+    auto* frame = written_frame(1, 1, {0}, 2);
     frame->has_graphic_control = 1;
     frame->graphic_control.disposal_method = 0xFA; // only the low 3 bits count
     frame->graphic_control.user_input_flag = 1;
@@ -155,8 +155,8 @@ TEST(GifWriter, OneFrameFileByteForByte) {
 
 TEST(GifWriter, FrameWithoutControlFlagWritesNoControlBlock) {
     dGifImage gif;
-    gif.set_colormap(grey_map(4));
-    auto* frame = frame_of(2, 1, {1, 2}, 2);
+    gif.set_colormap(writer_grey_map(4));
+    auto* frame = written_frame(2, 1, {1, 2}, 2);
     frame->graphic_control.delay_time = 50; // ignored without the flag
     gif.add_page(frame);
     Bytes out = body(gif, 12);
@@ -166,8 +166,8 @@ TEST(GifWriter, FrameWithoutControlFlagWritesNoControlBlock) {
 
 TEST(GifWriter, LocalTableAndInterlaceBits) {
     dGifImage gif;
-    auto* frame = frame_of(1, 1, {0}, 2);
-    frame->set_colormap(grey_map(3));
+    auto* frame = written_frame(1, 1, {0}, 2);
+    frame->set_colormap(writer_grey_map(3));
     frame->image_descriptor.interlace_flag = 1;
     frame->image_descriptor.sort_flag = 1;
     gif.add_page(frame);
@@ -180,7 +180,7 @@ TEST(GifWriter, LocalTableAndInterlaceBits) {
 
 TEST(GifWriter, CodeSizeEightUsesNineBitCodesForSmallPixels) {
     dGifImage gif;
-    gif.add_page(frame_of(1, 1, {3}, 8));
+    gif.add_page(written_frame(1, 1, {3}, 8));
     // clear 256, literal 3, end 257 at 9 bits: 0x100 | 3 << 9 | 0x101 << 18.
     EXPECT_EQ(body(gif),
               (Bytes{0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0x08, 0x04, 0x00, 0x07, 0x04, 0x04, 0x00}));
@@ -193,7 +193,7 @@ TEST(GifWriter, FramesThatCannotBeCodedAreRefused) {
     } cases[] = {{0, {0}}, {1, {1}}, {9, {0}}, {2, {4}}, {3, {7, 8}}};
     for (const auto& c : cases) {
         dGifImage gif;
-        gif.add_page(frame_of(int(c.pixels.size()), 1, c.pixels, c.code_size));
+        gif.add_page(written_frame(int(c.pixels.size()), 1, c.pixels, c.code_size));
         Bytes out(256);
         EXPECT_EQ(gif.write(out.data(), 256), -2030) << c.code_size;
     }

@@ -22,14 +22,14 @@ class BoastingInput : public InputData {
     int read(void* buffer, int n) override { return InputData::read(buffer, n) + 3000000; }
 };
 
-struct StreamReader : dJPGImageFile {
+struct SourceStreamReader : dJPGImageFile {
     using dJPGImageFile::read;
 };
 
 TEST(JpegSource, AStreamAnsweringMoreThanAskedIsAReadError) {
     const auto bytes = jpeg_test::encode(8, 8, jpeg_test::Encoding{}, {1, 2, 3});
     BoastingInput in(bytes.data(), int(bytes.size()));
-    StreamReader file;
+    SourceStreamReader file;
     EXPECT_EQ(file.read(static_cast<InputData*>(&in)), 0);
     EXPECT_EQ(file.error(), dErrRead);
 }

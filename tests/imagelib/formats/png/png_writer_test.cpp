@@ -15,7 +15,7 @@ using namespace png_fixture;
 
 namespace {
 
-dDirectImage direct_image(int w, int h) {
+dDirectImage writer_direct_image(int w, int h) {
     dDirectImage image;
     image.set_dimension(w, h, nullptr);
     unsigned seed = 7;
@@ -71,7 +71,7 @@ int grey_of(uint32_t p) {
 // Every colour type a direct image can take, at 8 and 16 bits, interlaced or not: the
 // file read back gives each pixel as the writer's rule makes it.
 TEST(PNGWriter, DirectImagesRoundTripInEveryForm) {
-    const dDirectImage image = direct_image(11, 6);
+    const dDirectImage image = writer_direct_image(11, 6);
     for (int color_type : {0, 2, 4, 6}) {
         for (int depth : {8, 16}) {
             for (int interlace : {0, 1}) {
@@ -303,7 +303,7 @@ TEST(PNGWriter, FilterAndZlibSettingsReachTheData) {
 }
 
 TEST(PNGWriter, Failures) {
-    const dDirectImage direct = direct_image(4, 4);
+    const dDirectImage direct = writer_direct_image(4, 4);
     const dPseudoImage pseudo = pseudo_image(4, 4, 4);
     Bytes out(4096);
 
@@ -341,7 +341,7 @@ TEST(PNGWriter, Failures) {
 
 TEST(PNGWriter, ProgressCountsRowsTwiceWithoutAFinalReport) {
     const dPseudoImage image = pseudo_image(5, 3, 16);
-    const dDirectImage direct = direct_image(5, 3);
+    const dDirectImage direct = writer_direct_image(5, 3);
     for (const dImage* source :
          {static_cast<const dImage*>(&image), static_cast<const dImage*>(&direct)}) {
         ProgressRecorder recorder;
@@ -366,7 +366,7 @@ TEST(PNGWriter, ProgressCountsRowsTwiceWithoutAFinalReport) {
 
 TEST(PNGWriter, PathsAndDescriptorsRoundTrip) {
     TempDir dir;
-    const dDirectImage image = direct_image(6, 5);
+    const dDirectImage image = writer_direct_image(6, 5);
     dPNGImageFile out;
     out.set_image(&image, false);
     const std::string path = dir.file("page.png");

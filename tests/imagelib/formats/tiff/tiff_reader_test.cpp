@@ -16,7 +16,7 @@
 
 namespace {
 
-struct Layout {
+struct ReadLayout {
     const char* name;
     uint16_t photometric;
     uint16_t bits;
@@ -32,20 +32,20 @@ struct Layout {
 constexpr uint16_t kNoExtra = 0xFFFF;
 constexpr uint32_t kWidth = 37, kHeight = 21;
 
-std::vector<uint8_t> file_bytes(const std::string& path) {
+std::vector<uint8_t> reader_file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Sample c of pixel (x, y): a texture within the depth's range.
-uint32_t sample(const Layout& l, uint32_t x, uint32_t y, int c) {
+uint32_t sample(const ReadLayout& l, uint32_t x, uint32_t y, int c) {
     const uint32_t max = l.bits == 16 ? 65535 : (1u << l.bits) - 1;
     return (x * 7 + y * 13 + uint32_t(c) * 61 + x * y) * (l.bits == 16 ? 257 : 1) % (max + 1);
 }
 
 // The packed row of the given samples (all samples, or one plane).
-std::vector<uint8_t> packed_row(const Layout& l, uint32_t y, int first, int count, uint32_t x0 = 0,
-                                uint32_t width = kWidth) {
+std::vector<uint8_t> packed_row(const ReadLayout& l, uint32_t y, int first, int count,
+                                uint32_t x0 = 0, uint32_t width = kWidth) {
     std::vector<uint8_t> row((size_t(width) * count * l.bits + 7) / 8);
     size_t bit = 0;
     for (uint32_t x = x0; x < x0 + width; ++x)
@@ -62,7 +62,7 @@ std::vector<uint8_t> packed_row(const Layout& l, uint32_t y, int first, int coun
     return row;
 }
 
-std::vector<uint8_t> write_with_libtiff(const Layout& l) {
+std::vector<uint8_t> write_with_libtiff(const ReadLayout& l) {
     TempTiff file({});
     TIFF* tif = TIFFOpen(file.path().c_str(), l.big_endian ? "wb" : "wl");
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
@@ -105,15 +105,15 @@ std::vector<uint8_t> write_with_libtiff(const Layout& l) {
             }
     }
     TIFFClose(tif);
-    return file_bytes(file.path());
+    return reader_file_bytes(file.path());
 }
 
-uint32_t high(const Layout& l, uint32_t v) {
+uint32_t high(const ReadLayout& l, uint32_t v) {
     return l.bits == 16 ? v >> 8 : v;
 }
 
 // The pixel the reader must produce for (x, y) of a direct layout.
-uint32_t expected_direct(const Layout& l, uint32_t x, uint32_t y) {
+uint32_t expected_direct(const ReadLayout& l, uint32_t x, uint32_t y) {
     if (l.photometric == PHOTOMETRIC_SEPARATED) {
         const uint32_t k = sample(l, x, y, 3);
         return 0xFF000000u | (255 - sample(l, x, y, 0)) * (255 - k) / 255 << 16 |
@@ -132,10 +132,10 @@ uint32_t expected_direct(const Layout& l, uint32_t x, uint32_t y) {
     return a << 24 | r << 16 | g << 8 | b;
 }
 
-class DirectLayouts : public ::testing::TestWithParam<Layout> {};
+class DirectLayouts : public ::testing::TestWithParam<ReadLayout> {};
 
 TEST_P(DirectLayouts, ReadBackWithTheSamePixels) {
-    const Layout l = GetParam();
+    const ReadLayout l = GetParam();
     auto bytes = write_with_libtiff(l);
     dTIFImageFile file;
     ASSERT_EQ(file.read(bytes.data(), int(bytes.size())), int(kWidth * kHeight)) << file.error();
@@ -151,40 +151,40 @@ TEST_P(DirectLayouts, ReadBackWithTheSamePixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tiff, DirectLayouts,
-    ::testing::Values(Layout{"rgb8_none_strips", PHOTOMETRIC_RGB, 8, 3, kNoExtra, COMPRESSION_NONE,
-                             false, false, false, 0},
-                      Layout{"rgb8_lzw_tiles", PHOTOMETRIC_RGB, 8, 3, kNoExtra, COMPRESSION_LZW,
-                             true, false, false, 0},
-                      Layout{"rgb8_deflate_planes", PHOTOMETRIC_RGB, 8, 3, kNoExtra,
-                             COMPRESSION_ADOBE_DEFLATE, false, true, false, 0},
-                      Layout{"rgb8_packbits_tiled_planes", PHOTOMETRIC_RGB, 8, 3, kNoExtra,
-                             COMPRESSION_PACKBITS, true, true, false, 0},
-                      Layout{"rgba8_associated", PHOTOMETRIC_RGB, 8, 4, EXTRASAMPLE_ASSOCALPHA,
-                             COMPRESSION_LZW, false, false, false, 0},
-                      Layout{"rgba8_unassociated", PHOTOMETRIC_RGB, 8, 4, EXTRASAMPLE_UNASSALPHA,
-                             COMPRESSION_NONE, false, false, false, 0},
-                      Layout{"rgba8_unspecified_is_opaque", PHOTOMETRIC_RGB, 8, 4,
-                             EXTRASAMPLE_UNSPECIFIED, COMPRESSION_NONE, false, false, false, 0},
-                      Layout{"rgba8_planes_unassociated", PHOTOMETRIC_RGB, 8, 4,
-                             EXTRASAMPLE_UNASSALPHA, COMPRESSION_LZW, true, true, false, 0},
-                      Layout{"rgb16_deflate", PHOTOMETRIC_RGB, 16, 3, kNoExtra,
-                             COMPRESSION_ADOBE_DEFLATE, false, false, false, 0},
-                      Layout{"rgba16_unassociated", PHOTOMETRIC_RGB, 16, 4, EXTRASAMPLE_UNASSALPHA,
-                             COMPRESSION_LZW, true, false, false, 0},
-                      Layout{"rgb16_big_endian", PHOTOMETRIC_RGB, 16, 3, kNoExtra, COMPRESSION_NONE,
-                             false, false, true, 0},
-                      Layout{"rgb8_big_endian_lzw", PHOTOMETRIC_RGB, 8, 3, kNoExtra,
-                             COMPRESSION_LZW, false, false, true, 0},
-                      Layout{"rgb8_bottom_up", PHOTOMETRIC_RGB, 8, 3, kNoExtra, COMPRESSION_NONE,
-                             false, false, false, ORIENTATION_BOTLEFT},
-                      Layout{"cmyk8", PHOTOMETRIC_SEPARATED, 8, 4, kNoExtra, COMPRESSION_PACKBITS,
-                             false, false, false, 0}),
+    ::testing::Values(ReadLayout{"rgb8_none_strips", PHOTOMETRIC_RGB, 8, 3, kNoExtra,
+                                 COMPRESSION_NONE, false, false, false, 0},
+                      ReadLayout{"rgb8_lzw_tiles", PHOTOMETRIC_RGB, 8, 3, kNoExtra, COMPRESSION_LZW,
+                                 true, false, false, 0},
+                      ReadLayout{"rgb8_deflate_planes", PHOTOMETRIC_RGB, 8, 3, kNoExtra,
+                                 COMPRESSION_ADOBE_DEFLATE, false, true, false, 0},
+                      ReadLayout{"rgb8_packbits_tiled_planes", PHOTOMETRIC_RGB, 8, 3, kNoExtra,
+                                 COMPRESSION_PACKBITS, true, true, false, 0},
+                      ReadLayout{"rgba8_associated", PHOTOMETRIC_RGB, 8, 4, EXTRASAMPLE_ASSOCALPHA,
+                                 COMPRESSION_LZW, false, false, false, 0},
+                      ReadLayout{"rgba8_unassociated", PHOTOMETRIC_RGB, 8, 4,
+                                 EXTRASAMPLE_UNASSALPHA, COMPRESSION_NONE, false, false, false, 0},
+                      ReadLayout{"rgba8_unspecified_is_opaque", PHOTOMETRIC_RGB, 8, 4,
+                                 EXTRASAMPLE_UNSPECIFIED, COMPRESSION_NONE, false, false, false, 0},
+                      ReadLayout{"rgba8_planes_unassociated", PHOTOMETRIC_RGB, 8, 4,
+                                 EXTRASAMPLE_UNASSALPHA, COMPRESSION_LZW, true, true, false, 0},
+                      ReadLayout{"rgb16_deflate", PHOTOMETRIC_RGB, 16, 3, kNoExtra,
+                                 COMPRESSION_ADOBE_DEFLATE, false, false, false, 0},
+                      ReadLayout{"rgba16_unassociated", PHOTOMETRIC_RGB, 16, 4,
+                                 EXTRASAMPLE_UNASSALPHA, COMPRESSION_LZW, true, false, false, 0},
+                      ReadLayout{"rgb16_big_endian", PHOTOMETRIC_RGB, 16, 3, kNoExtra,
+                                 COMPRESSION_NONE, false, false, true, 0},
+                      ReadLayout{"rgb8_big_endian_lzw", PHOTOMETRIC_RGB, 8, 3, kNoExtra,
+                                 COMPRESSION_LZW, false, false, true, 0},
+                      ReadLayout{"rgb8_bottom_up", PHOTOMETRIC_RGB, 8, 3, kNoExtra,
+                                 COMPRESSION_NONE, false, false, false, ORIENTATION_BOTLEFT},
+                      ReadLayout{"cmyk8", PHOTOMETRIC_SEPARATED, 8, 4, kNoExtra,
+                                 COMPRESSION_PACKBITS, false, false, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class PseudoLayouts : public ::testing::TestWithParam<Layout> {};
+class PseudoLayouts : public ::testing::TestWithParam<ReadLayout> {};
 
 TEST_P(PseudoLayouts, ReadBackAsIndexAndAlphaWithTheColorTable) {
-    const Layout l = GetParam();
+    const ReadLayout l = GetParam();
     auto bytes = write_with_libtiff(l);
     dTIFImageFile file;
     ASSERT_EQ(file.read(bytes.data(), int(bytes.size())), int(kWidth * kHeight)) << file.error();
@@ -209,20 +209,20 @@ TEST_P(PseudoLayouts, ReadBackAsIndexAndAlphaWithTheColorTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tiff, PseudoLayouts,
-    ::testing::Values(Layout{"grey1", PHOTOMETRIC_MINISBLACK, 1, 1, kNoExtra, COMPRESSION_PACKBITS,
-                             false, false, false, 0},
-                      Layout{"grey4_min_is_white", PHOTOMETRIC_MINISWHITE, 4, 1, kNoExtra,
-                             COMPRESSION_NONE, true, false, false, 0},
-                      Layout{"grey8_lzw", PHOTOMETRIC_MINISBLACK, 8, 1, kNoExtra, COMPRESSION_LZW,
-                             false, false, false, 0},
-                      Layout{"grey16_deflate", PHOTOMETRIC_MINISBLACK, 16, 1, kNoExtra,
-                             COMPRESSION_ADOBE_DEFLATE, false, false, false, 0},
-                      Layout{"palette4", PHOTOMETRIC_PALETTE, 4, 1, kNoExtra, COMPRESSION_NONE,
-                             false, false, false, 0},
-                      Layout{"palette8_tiles", PHOTOMETRIC_PALETTE, 8, 1, kNoExtra, COMPRESSION_LZW,
-                             true, false, false, 0},
-                      Layout{"grey_alpha8", PHOTOMETRIC_MINISBLACK, 8, 2, EXTRASAMPLE_UNASSALPHA,
-                             COMPRESSION_NONE, false, false, false, 0}),
+    ::testing::Values(ReadLayout{"grey1", PHOTOMETRIC_MINISBLACK, 1, 1, kNoExtra,
+                                 COMPRESSION_PACKBITS, false, false, false, 0},
+                      ReadLayout{"grey4_min_is_white", PHOTOMETRIC_MINISWHITE, 4, 1, kNoExtra,
+                                 COMPRESSION_NONE, true, false, false, 0},
+                      ReadLayout{"grey8_lzw", PHOTOMETRIC_MINISBLACK, 8, 1, kNoExtra,
+                                 COMPRESSION_LZW, false, false, false, 0},
+                      ReadLayout{"grey16_deflate", PHOTOMETRIC_MINISBLACK, 16, 1, kNoExtra,
+                                 COMPRESSION_ADOBE_DEFLATE, false, false, false, 0},
+                      ReadLayout{"palette4", PHOTOMETRIC_PALETTE, 4, 1, kNoExtra, COMPRESSION_NONE,
+                                 false, false, false, 0},
+                      ReadLayout{"palette8_tiles", PHOTOMETRIC_PALETTE, 8, 1, kNoExtra,
+                                 COMPRESSION_LZW, true, false, false, 0},
+                      ReadLayout{"grey_alpha8", PHOTOMETRIC_MINISBLACK, 8, 2,
+                                 EXTRASAMPLE_UNASSALPHA, COMPRESSION_NONE, false, false, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A plain YCbCr 2x2 file: data units of four luma values, Cb and Cr.
@@ -245,7 +245,7 @@ TEST(TiffReader, YCbCrDataUnitsBecomeRgb) {
     }
     TIFFWriteRawStrip(tif, 0, units.data(), tmsize_t(units.size()));
     TIFFClose(tif);
-    auto bytes = file_bytes(file.path());
+    auto bytes = reader_file_bytes(file.path());
     dTIFImageFile tiff;
     ASSERT_EQ(tiff.read(bytes.data(), int(bytes.size())), int(w * h)) << tiff.error();
     const auto* image = static_cast<const dDirectImage*>(tiff.image());
@@ -258,7 +258,8 @@ TEST(TiffReader, YCbCrDataUnitsBecomeRgb) {
 }
 
 TEST(TiffReader, HostileHeadersAndSizesFailCleanly) {
-    const Layout rgb{"", PHOTOMETRIC_RGB, 8, 3, kNoExtra, COMPRESSION_LZW, false, false, false, 0};
+    const ReadLayout rgb{"",    PHOTOMETRIC_RGB, 8,     3, kNoExtra, COMPRESSION_LZW,
+                         false, false,           false, 0};
     auto good = write_with_libtiff(rgb);
 
     std::vector<uint8_t> version43 = good;
@@ -287,7 +288,7 @@ TEST(TiffReader, HostileHeadersAndSizesFailCleanly) {
     std::vector<uint8_t> row(60000 * 3);
     TIFFWriteScanline(tif, row.data(), 0, 0);
     TIFFClose(tif);
-    auto huge = file_bytes(big.path());
+    auto huge = reader_file_bytes(big.path());
     dTIFImageFile refused;
     EXPECT_EQ(refused.read(huge.data(), int(huge.size())), 0);
     EXPECT_LT(refused.error(), 0);
@@ -295,7 +296,8 @@ TEST(TiffReader, HostileHeadersAndSizesFailCleanly) {
 }
 
 TEST(TiffReader, MissingPhotometricIsInferredFromTheSamples) {
-    const Layout rgb{"", PHOTOMETRIC_RGB, 8, 3, kNoExtra, COMPRESSION_NONE, false, false, false, 0};
+    const ReadLayout rgb{"",    PHOTOMETRIC_RGB, 8,     3, kNoExtra, COMPRESSION_NONE,
+                         false, false,           false, 0};
     // Removing the tag in place: rename it to an unknown private tag.
     auto bytes = write_with_libtiff(rgb);
     const uint32_t ifd = le32(bytes, 4);
@@ -310,8 +312,8 @@ TEST(TiffReader, MissingPhotometricIsInferredFromTheSamples) {
 }
 
 TEST(TiffReader, ExtraSampleAsAlphaCopiesUnassociatedAlpha) {
-    Layout l{"",    PHOTOMETRIC_RGB, 8,     4, EXTRASAMPLE_UNASSALPHA, COMPRESSION_NONE,
-             false, false,           false, 0};
+    ReadLayout l{"",    PHOTOMETRIC_RGB, 8,     4, EXTRASAMPLE_UNASSALPHA, COMPRESSION_NONE,
+                 false, false,           false, 0};
     auto bytes = write_with_libtiff(l);
     dTIFImageFile file;
     file.set_extrasample_as_alpha(true);
@@ -322,10 +324,10 @@ TEST(TiffReader, ExtraSampleAsAlphaCopiesUnassociatedAlpha) {
 }
 
 TEST(TiffReader, ImageInfoReportsBitsAndCompression) {
-    const Layout rgba{"",    PHOTOMETRIC_RGB, 8,     4, EXTRASAMPLE_ASSOCALPHA, COMPRESSION_LZW,
-                      false, false,           false, 0};
-    const Layout rgb{"",    PHOTOMETRIC_RGB, 8,     3, kNoExtra, COMPRESSION_PACKBITS,
-                     false, false,           false, 0};
+    const ReadLayout rgba{"",    PHOTOMETRIC_RGB, 8,     4, EXTRASAMPLE_ASSOCALPHA, COMPRESSION_LZW,
+                          false, false,           false, 0};
+    const ReadLayout rgb{"",    PHOTOMETRIC_RGB, 8,     3, kNoExtra, COMPRESSION_PACKBITS,
+                         false, false,           false, 0};
     auto a = write_with_libtiff(rgba), b = write_with_libtiff(rgb);
     dImageInfo info;
     ASSERT_EQ(dImageFile::read_imageinfo(info, a.data(), int(a.size())), 0);
@@ -355,7 +357,7 @@ template <class Tags> std::vector<uint8_t> small_file(uint16_t samples, Tags&& t
     std::vector<uint8_t> strip(64, 90);
     TIFFWriteRawStrip(tif, 0, strip.data(), tmsize_t(strip.size()));
     TIFFClose(tif);
-    return file_bytes(file.path());
+    return reader_file_bytes(file.path());
 }
 
 TEST(TiffReader, LayoutsWithoutAConverterFailWithTheirReason) {
