@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QSlider>
 
+#include <utility>
+
 #include "composer/dialogs/com_item_view.h"
 #include "composer/dialogs/com_logo_effect_page.h"
 #include "composer/dialogs/com_prop_sheet.h"
@@ -28,6 +30,24 @@ class ObjectWizards : public ComposerSession {
         QTest::mouseClick(edit->viewport(), Qt::LeftButton);
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(edit, text);
+    }
+    /// A logo made with the Logo Wizard and opened in Edit Object on its effect page; nulls
+    /// (with the failure reported) when that did not work.
+    std::pair<CComLogo*, CComLogoPropEffectPage*> LogoOnItsEffectPage() {
+        Answer([](QWidget& wizard) {
+            TypeLogoText(wizard, "Logo");
+            FinishWizard(wizard);
+        });
+        Choose(kCmdLogoWizard);
+        auto* logo = dynamic_cast<CComLogo*>(doc()->GetObjectStack().GetHead());
+        EXPECT_NE(logo, nullptr);
+        Choose(ID_EDIT_OBJECT);
+        CComPropFrame* window = view()->GetPropFrame(kPropLogo);
+        EXPECT_TRUE(window && window->isVisible());
+        if (!logo || !window) return {nullptr, nullptr};
+        CComPropSheet* sheet = window->Sheet();
+        sheet->SetActivePage(3);
+        return {logo, sheet->EffectPage()};
     }
     /// A gallery with one button shape and one photo frame shape, as installed.
     void InstallShapes() {
@@ -126,20 +146,10 @@ int OpaqueEdgePixels(const dDirectImage& image) {
 }
 
 TEST_F(ObjectWizards, ASoftShadowChosenInEditObjectFadesOutInsideTheLogo) {
-    Answer([](QWidget& wizard) {
-        TypeLogoText(wizard, "Logo");
-        FinishWizard(wizard);
-    });
-    Choose(kCmdLogoWizard);
-    auto* logo = dynamic_cast<CComLogo*>(doc()->GetObjectStack().GetHead());
-    ASSERT_NE(logo, nullptr);
-    Choose(ID_EDIT_OBJECT);
-    CComPropFrame* window = view()->GetPropFrame(kPropLogo);
-    ASSERT_TRUE(window && window->isVisible());
-    CComPropSheet* sheet = window->Sheet();
-    sheet->SetActivePage(3);
-    CComLogoPropEffectPage* page = sheet->EffectPage();
-    ASSERT_NE(page, nullptr);
+    const std::pair<CComLogo*, CComLogoPropEffectPage*> made = LogoOnItsEffectPage();
+    CComLogo* logo = made.first;
+    CComLogoPropEffectPage* page = made.second;
+    ASSERT_TRUE(logo && page);
     // The shadow, then its softness and offset one after the other: each change is
     // applied after its pause, while the logo may still be rendering the one before.
     // (The strip's thumbnails come from an installed gallery; the kind is chosen as the
@@ -169,20 +179,10 @@ TEST_F(ObjectWizards, ASoftShadowChosenInEditObjectFadesOutInsideTheLogo) {
 }
 
 TEST_F(ObjectWizards, ABlurredOrMotionBlurredLogoFadesOutInsideItsBounds) {
-    Answer([](QWidget& wizard) {
-        TypeLogoText(wizard, "Logo");
-        FinishWizard(wizard);
-    });
-    Choose(kCmdLogoWizard);
-    auto* logo = dynamic_cast<CComLogo*>(doc()->GetObjectStack().GetHead());
-    ASSERT_NE(logo, nullptr);
-    Choose(ID_EDIT_OBJECT);
-    CComPropFrame* window = view()->GetPropFrame(kPropLogo);
-    ASSERT_TRUE(window && window->isVisible());
-    CComPropSheet* sheet = window->Sheet();
-    sheet->SetActivePage(3);
-    CComLogoPropEffectPage* page = sheet->EffectPage();
-    ASSERT_NE(page, nullptr);
+    const std::pair<CComLogo*, CComLogoPropEffectPage*> made = LogoOnItsEffectPage();
+    CComLogo* logo = made.first;
+    CComLogoPropEffectPage* page = made.second;
+    ASSERT_TRUE(logo && page);
     // Blur and motion blur (each of its directions) at their strongest.
     struct Case {
         int kind;
