@@ -34,7 +34,7 @@ if [ -n "$missing" ]; then
 fi
 if [ ! -f "$build/build.ninja" ]; then
     echo "  - build the programs in $build: a first build compiles about 575 files,"
-    echo "    about 18 minutes on 2 cores and 5 on 8 (later runs rebuild only what changed)"
+    echo "    about 6 minutes on 2 cores and 2 on 8 (later runs rebuild only what changed)"
 else
     echo "  - bring the build in $build up to date"
 fi
