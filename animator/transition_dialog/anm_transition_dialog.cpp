@@ -1,6 +1,5 @@
 #include "animator/transition_dialog/anm_transition_dialog.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -25,6 +24,7 @@
 #include "animator/transitions/transition_generators.h"
 #include "animator/transitions/transition_kinds.h"
 #include "platform/help_service.h"
+#include "platform/wait_cursor.h"
 
 namespace {
 
@@ -48,15 +48,6 @@ QString text(uint32_t id) {
 int in_range_or(int value, int low, int high, int fallback) {
     return value < low || value > high ? fallback : value;
 }
-
-/// The wait cursor for the life of a block.
-class WaitCursor {
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QPushButton* icon_button(int id, const QString& icon, const QString& tip, QWidget* parent) {
     auto* button = new QPushButton(QIcon(icon), QString(), parent);
@@ -278,7 +269,7 @@ void CAnmTransitionDialog::make_result_frame() {
         break;
     }
     if (m_attribute && m_startImage) {
-        WaitCursor wait;
+        platform::CWaitCursor wait;
         m_effectFrame = MakeEndEffectFrame(*m_attribute, *m_startImage, m_kind, dialog_options());
     }
     m_resultFrame = m_effectFrame ? m_effectFrame.get() : m_endFrame.get();
@@ -407,7 +398,7 @@ void CAnmTransitionDialog::delete_generated() {
 }
 
 bool CAnmTransitionDialog::generate() {
-    WaitCursor wait;
+    platform::CWaitCursor wait;
     delete_generated();
     reset_progress();
     m_percent->show();

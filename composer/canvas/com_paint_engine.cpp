@@ -1,6 +1,5 @@
 #include "composer/canvas/com_paint_engine.h"
 
-#include <QApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "core/model/image.h"
 #include "core/model/image_ptr.h"
 #include "effects/paint_out_fill.h"
+#include "platform/wait_cursor.h"
 
 using platform::LPARAM;
 using platform::WPARAM;
@@ -27,15 +27,6 @@ int64_t squared_distance(dPoint a, dPoint b) {
     const int64_t dy = int64_t(b.y) - a.y;
     return dx * dx + dy * dy;
 }
-
-/// Holds the wait cursor for the life of the guard.
-class WaitCursor {
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 
@@ -242,7 +233,7 @@ bool CComPaintEngine::RepeatStamp(CComposerView& view) {
 }
 
 void CComPaintEngine::run_fill(CComposerView& view, dPoint doc) {
-    WaitCursor wait;
+    platform::CWaitCursor wait;
     dDirectImage* source = target_->GetImage(kShownImage);
     if (!source) return;
     const dPoint origin = target_->GetPosition();

@@ -2,7 +2,6 @@
 // tool, zoom clicks, and the two commands of the region: Crop, which cuts the canvas under
 // the region out as a new picture, and Cancel Selection.
 
-#include <QApplication>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -14,20 +13,13 @@
 #include "composer/document/com_rect.h"
 #include "composer/document/composer_doc.h"
 #include "composer/res/command_ids.h"
+#include "platform/wait_cursor.h"
 
 namespace {
 
 /// How far right and down of the region a cropped picture lands.
 constexpr int32_t kCropOffset = 20;
 constexpr int kMaxFuzziness = 10;
-
-/// Shows the wait cursor while it lives.
-struct RegionWaitCursor {
-    RegionWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~RegionWaitCursor() { QApplication::restoreOverrideCursor(); }
-    RegionWaitCursor(const RegionWaitCursor&) = delete;
-    RegionWaitCursor& operator=(const RegionWaitCursor&) = delete;
-};
 
 } // namespace
 
@@ -126,7 +118,7 @@ void CComposerView::CancelRegion() {
 }
 
 void CComposerView::Crop() {
-    const RegionWaitCursor wait;
+    const platform::CWaitCursor wait;
     CComposerDoc* doc = GetDocument();
     const CComDib* buffer = GetBufferObject();
     RECT region_rect = select_tool_.GetRegionRect();

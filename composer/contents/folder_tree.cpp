@@ -1,6 +1,6 @@
 #include "composer/contents/folder_tree.h"
+#include "platform/wait_cursor.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileIconProvider>
@@ -28,12 +28,6 @@ QTreeWidgetItem* child_named(QTreeWidgetItem* parent, const QString& name) {
     }
     return folded;
 }
-
-class WaitCursor {
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -70,7 +64,7 @@ void CComFolderTree::FillRoot() {
 void CComFolderTree::FillChildren(QTreeWidgetItem* item) {
     if (item->data(0, kFilledRole).toBool()) return;
     item->setData(0, kFilledRole, true);
-    WaitCursor wait;
+    platform::CWaitCursor wait;
     QDir folder(ItemPath(item));
     const QFileInfoList entries =
         folder.entryInfoList(kFolders, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);

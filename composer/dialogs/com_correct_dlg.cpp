@@ -1,6 +1,5 @@
 #include "composer/dialogs/com_correct_dlg.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,6 +19,7 @@
 #include "composer/res/com_messages.h"
 #include "platform/application_title.h"
 #include "platform/help_service.h"
+#include "platform/wait_cursor.h"
 
 using platform::LPARAM;
 using platform::SendMessage;
@@ -31,15 +31,6 @@ constexpr int kInitialLevel = 5;
 constexpr int32_t kLevelStep = 20;
 /// The frame and focus margin inside a variation button, around its picture.
 constexpr int kButtonMargin = 4;
-
-/// The wait cursor for the length of a correction.
-class WaitCursor {
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 
@@ -146,7 +137,7 @@ void CComCorrectDlg::Prepare(int thumbnail_control, QWidget* check) {
         chain(button);
 
     {
-        WaitCursor wait;
+        platform::CWaitCursor wait;
         copy_.reset();
         thumbnail_.reset();
         target_ = GetActiveImageObject();
@@ -168,7 +159,7 @@ void CComCorrectDlg::RebuildThumbnail(int control) {
 }
 
 void CComCorrectDlg::RenderThumbnails(int32_t level) {
-    WaitCursor wait;
+    platform::CWaitCursor wait;
     dDirectImagePtr corrected(ApplyCorrectionSteps(thumbnail_.get(), steps_, Monochrome()));
     const dDirectImage* image = corrected ? corrected.get() : thumbnail_.get();
     for (auto& [variation, button] : variations_) {
@@ -208,7 +199,7 @@ void CComCorrectDlg::reject() {
 
 void CComCorrectDlg::apply(bool commit, bool apply) {
     if (!copy_) return;
-    WaitCursor wait;
+    platform::CWaitCursor wait;
     if (!steps_.empty())
         apply_corrections(commit, apply);
     else if (!Monochrome())

@@ -1,6 +1,5 @@
 #include "composer/dialogs/com_cross_dlg.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -28,6 +27,7 @@
 #include "composer/res/com_messages.h"
 #include "effects/sparkle.h"
 #include "platform/help_service.h"
+#include "platform/wait_cursor.h"
 
 using platform::LPARAM;
 using platform::LRESULT;
@@ -43,15 +43,6 @@ uint32_t foreground_colour() {
     GetPaletteColors(foreground, background);
     return foreground;
 }
-
-/// The wait cursor for the life of a run.
-class CrossWaitCursor {
-  public:
-    CrossWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CrossWaitCursor() { QApplication::restoreOverrideCursor(); }
-    CrossWaitCursor(const CrossWaitCursor&) = delete;
-    CrossWaitCursor& operator=(const CrossWaitCursor&) = delete;
-};
 
 } // namespace
 
@@ -254,7 +245,7 @@ void CComEfCrossDlg::hideEvent(QHideEvent* event) {
 }
 
 bool CComEfCrossDlg::run_effect(bool commit, bool apply) {
-    CrossWaitCursor wait;
+    platform::CWaitCursor wait;
     ok_->setEnabled(false);
     current_.colour = foreground_colour();
     return ApplyEffectToObject(object_, backup_.get(), kEffectIdCross, &current_, this, commit,
@@ -346,7 +337,7 @@ void CComEfCrossDlg::ApplyAtPoint(CComDib* object, int32_t x, int32_t y) {
         tell(kSelectPointText);
         return;
     }
-    CrossWaitCursor wait;
+    platform::CWaitCursor wait;
     const uint32_t foreground = foreground_colour();
     const ARGB colour(255, uint8_t(foreground & 0xFF), uint8_t(foreground >> 8 & 0xFF),
                       uint8_t(foreground >> 16 & 0xFF));
