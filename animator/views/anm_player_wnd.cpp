@@ -13,12 +13,6 @@
 #include "core/pixels/fill_image.h"
 #include "platform/message_bus.h"
 
-namespace {
-
-constexpr uint32_t kLeftButtonDown = 0x0201;
-
-} // namespace
-
 CAnmPlayerWnd::CAnmPlayerWnd(QWidget* parent, std::unique_ptr<AnmPlayerClock> clock)
     : CAnmImageWnd(parent), m_clock(clock ? std::move(clock) : std::make_unique<AnmSteadyClock>()) {
 }
@@ -239,7 +233,7 @@ void CAnmPlayerWnd::mousePressEvent(QMouseEvent* event) {
     event->accept();
     // The view starts editing the frame on a click on the playing image.
     const QPoint p = mapToParent(event->position().toPoint());
-    platform::PostMessage(m_clickTarget, kLeftButtonDown,
+    platform::PostMessage(m_clickTarget, kPlayerClickMessage,
                           platform::WPARAM(event->modifiers().toInt()),
                           platform::PackPoint(p.x(), p.y()));
 }

@@ -17,6 +17,10 @@ namespace platform {
 class MessageTarget;
 }
 
+/// The window system's left-button press, which the player posts to its click target
+/// (modifiers, point in the target's coordinates).
+inline constexpr uint32_t kPlayerClickMessage = 0x0201;
+
 class CAnmPlayerWnd : public CAnmImageWnd {
   public:
     /// The shortest time a frame is shown, in ms: a delay of 0 shows it this long.

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr uint32_t kViewLeftButtonDown = 0x0201;
 constexpr uint32_t kCommand = 0x0111;
 
 struct MenuEntry {
@@ -52,7 +51,7 @@ CAnmView::CAnmView(QWidget* parent, std::unique_ptr<AnmPlayerClock> clock)
     load_show_active_only();
     on_message(WM_ANM_TRACKERCHANGED,
                [this](platform::WPARAM, platform::LPARAM) { return on_tracker_changed(); });
-    on_message(kViewLeftButtonDown, [this](platform::WPARAM, platform::LPARAM point) {
+    on_message(kPlayerClickMessage, [this](platform::WPARAM, platform::LPARAM point) {
         OnLButtonDown(QPoint(platform::PointX(point), platform::PointY(point)));
         return 0;
     });
