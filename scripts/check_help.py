@@ -5,10 +5,10 @@ Each program has its manual below help/<book>/: one Markdown page per help conte
 after the context in lowercase hexadecimal ("2008d-new-canvas.md"), with contents.md and
 index.md. The contexts are read from the program's sources in the forms the code gives
 them: a context written out (0x2008D), the help base plus a number (0x20000 + 141,
-kHelpContextBase + 128), a dialog's template constant (kTemplateId = 137, kBlurTemplate =
-301), a template an effect dialog is registered under, and the dialog column of the effect
-table. A WinHelp call whose argument is in none of these forms fails the check, so that a
-new way of naming a context cannot slip past it.
+kHelpContextBase + 128, kAnmHelpContextBase + 128), a dialog's template constant
+(kTemplateId = 137, kBlurTemplate = 301), a template an effect dialog is registered under,
+and the dialog column of the effect table. A WinHelp call whose argument is in none of
+these forms fails the check, so that a new way of naming a context cannot slip past it.
 
 The manual itself is checked too: every page is reached from the contents, every link
 names a page of the book, every icon names a picture of the program's icons, and (given
@@ -25,14 +25,14 @@ BOOKS = {
     "animator": {"sources": ["animator", "toolkit"], "icons": "animator/res/icons"},
 }
 HEX = re.compile(r"\b0x(2[0-9A-Fa-f]{4})\b")
-BASE_PLUS = re.compile(r"\b(?:0x20000|k\w*HelpBase|kHelpContextBase)\s*\+\s*(\d+)\b")
+BASE_PLUS = re.compile(r"\b(?:0x20000|k\w*HelpBase|k\w*HelpContextBase)\s*\+\s*(\d+)\b")
 TEMPLATE = re.compile(r"\bk\w*Template(?:Id)?\s*=\s*(\d+)\s*;")
 REGISTERED = re.compile(r"\b(?:RegisterEffectDialog|register_dialog<[^>]*>)\(\s*(\d+)")
 EFFECT_ROW = re.compile(r'\{\s*\d+,\s*"kro\w+",\s*"[^"]*",\s*\w+,\s*(\d+)\s*\}')
 WINHELP = re.compile(r"\bWinHelp\(\s*([^,;]*?)\s*(?:,[^;]*)?\)\s*;")
 KNOWN_ARGUMENT = re.compile(
-    r"^(?:0x2[0-9A-Fa-f]{4}|(?:0x20000|k\w*HelpBase)\s*\+\s*\w+|\w*[Hh]elp_?[Cc]ontext\w*(?:\(\))?"
-    r"|data)$")
+    r"^(?:0x2[0-9A-Fa-f]{4}|(?:0x20000|k\w*HelpBase|k\w*HelpContextBase)\s*\+\s*\w+"
+    r"|\w*[Hh]elp_?[Cc]ontext\w*(?:\(\))?|data)$")
 LINK = re.compile(r"\]\(([^)\s]+)\)")
 
 

@@ -14,12 +14,12 @@
 
 #include <optional>
 
+#include "animator/shell/anm_command_ids.h"
 #include "animator/shell/anm_spin_edit.h"
 #include "platform/help_service.h"
 
 namespace {
 
-constexpr uint32_t kHelpBase = 0x20000;
 /// The delay arrows step by 10 ms, up to this.
 constexpr int kDelaySpinHigh = 32767;
 
@@ -91,7 +91,7 @@ CAnmChangePropertiesDlg::CAnmChangePropertiesDlg(const AnmPropertiesContext& con
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(box, &QDialogButtonBox::helpRequested, this,
-            [] { platform::HelpService::instance().WinHelp(kHelpBase + kTemplateId); });
+            [] { platform::HelpService::instance().WinHelp(kAnmHelpContextBase + kTemplateId); });
     layout->addWidget(box);
     UpdateControls();
 }

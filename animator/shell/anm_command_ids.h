@@ -61,3 +61,6 @@ enum AnmCommand : uint32_t {
     ID_ANM_STATUS_BAR = 59393,
     ID_ANM_TOTAL_PANE = 60400,
 };
+
+/// Help contexts: the help base plus a dialog's template id or the main frame's resource id.
+inline constexpr uint32_t kAnmHelpContextBase = 0x20000;

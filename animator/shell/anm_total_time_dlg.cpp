@@ -6,12 +6,12 @@
 #include <QVBoxLayout>
 
 #include "animator/res/anm_strings.h"
+#include "animator/shell/anm_command_ids.h"
 #include "animator/shell/anm_spin_edit.h"
 #include "platform/help_service.h"
 
 namespace {
 
-constexpr uint32_t kTotalTimeHelpBase = 0x20000;
 constexpr int kSpinHigh = 100;
 
 QString factor_text(double factor) {
@@ -69,7 +69,7 @@ CAnmTotalTimeDlg::CAnmTotalTimeDlg(double seconds, bool hadZeroDelays, double fa
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(box, &QDialogButtonBox::helpRequested, this,
-            [] { platform::HelpService::instance().WinHelp(kTotalTimeHelpBase + kTemplateId); });
+            [] { platform::HelpService::instance().WinHelp(kAnmHelpContextBase + kTemplateId); });
     layout->addWidget(box);
     m_initialised = true;
 }

@@ -41,7 +41,7 @@ QString frame_text(uint32_t id) {
 }
 
 /// The help context of the main window: the help base plus its menu resource.
-constexpr uint32_t kHelpContextMainFrame = 0x20080;
+constexpr uint32_t kHelpContextMainFrame = kAnmHelpContextBase + 128;
 
 struct MenuEntry {
     uint32_t id; ///< 0: separator

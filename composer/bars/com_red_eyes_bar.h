@@ -12,6 +12,7 @@
 
 #include "composer/bars/com_color_view.h"
 #include "composer/bars/com_eyedropper.h"
+#include "composer/res/command_ids.h"
 #include "platform/message_bus.h"
 
 class CComColorButton;
@@ -26,7 +27,7 @@ class CComRedEyeBar : public QWidget, public platform::MessageTarget {
   public:
     static constexpr const char* kSection = "Red Eyes Dialog";
     /// Help context of the bar (its template id 136 above the dialogs' base).
-    static constexpr uint32_t kHelpContext = 0x20000 + 136;
+    static constexpr uint32_t kHelpContext = kHelpContextBase + 136;
 
     /// Reads the level, the tolerance and the eye colour.
     explicit CComRedEyeBar(QWidget* parent = nullptr);

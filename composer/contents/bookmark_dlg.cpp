@@ -12,6 +12,7 @@
 #include "composer/contents/contents_folders.h"
 #include "composer/contents/file_types.h"
 #include "composer/contents/sel_dir_ex.h"
+#include "composer/res/command_ids.h"
 #include "platform/help_service.h"
 
 namespace {
@@ -68,7 +69,7 @@ CComBookmarkDlg::CComBookmarkDlg(const std::string& path, int kind, QWidget* par
     connect(buttons, &QDialogButtonBox::accepted, this, &CComBookmarkDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this,
-            [] { platform::HelpService::instance().WinHelp(0x20000 + 800); });
+            [] { platform::HelpService::instance().WinHelp(kHelpContextBase + 800); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(buttons);

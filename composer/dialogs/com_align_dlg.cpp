@@ -13,11 +13,12 @@
 #include <algorithm>
 
 #include "composer/dialogs/dialog_buttons.h"
+#include "composer/res/command_ids.h"
 #include "composer/settings/settings_store.h"
 
 namespace {
 
-constexpr uint32_t kAlignHelpContext = 0x20000 + 142;
+constexpr uint32_t kAlignHelpContext = kHelpContextBase + 142;
 
 constexpr const char* kTips[9] = {
     "Align in the top left corner.",     "Align in the top center.",

@@ -8,10 +8,11 @@
 #include <QVBoxLayout>
 
 #include "composer/dialogs/com_preview_button.h"
+#include "composer/res/command_ids.h"
 
 namespace {
 
-constexpr uint32_t kBrightContHelpContext = 0x20000 + 134;
+constexpr uint32_t kBrightContHelpContext = kHelpContextBase + 134;
 constexpr int kCentre = 4104;
 const QSize kVariationSize(92, 100);
 

@@ -11,11 +11,12 @@
 #include <cmath>
 
 #include "composer/dialogs/com_preview_button.h"
+#include "composer/res/command_ids.h"
 #include "zub/zub_filters.h"
 
 namespace {
 
-constexpr uint32_t kColorToneHelpContext = 0x20000 + 135;
+constexpr uint32_t kColorToneHelpContext = kHelpContextBase + 135;
 /// The variation whose size the thumbnails are made for.
 constexpr int kThumbnailControl = 4200;
 const QSize kToneVariationSize(76, 82);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "composer/res/command_ids.h"
 #include "platform/message_bus.h"
 #include "toolkit/effects/photo_effects.h"
 
@@ -44,7 +45,7 @@ struct CrossDialogHost {
 class CComEfCrossDlg : public QDialog, public platform::MessageTarget {
   public:
     /// Help context of the dialog (its template id 323 above the dialogs' base).
-    static constexpr uint32_t kHelpContext = 0x20000 + 323;
+    static constexpr uint32_t kHelpContext = kHelpContextBase + 323;
     /// String 9262, shown for a click while SPOT is up.
     static constexpr const char* kSelectPointText = "Select point for making spotlight cross.";
     /// String 9263, asked before a Preview replaces the stars put with SPOT.

@@ -13,12 +13,13 @@
 #include "composer/effects/effect_dispatch.h"
 #include "composer/effects/effect_table.h"
 #include "composer/res/com_messages.h"
+#include "composer/res/command_ids.h"
 #include "composer/settings/settings_store.h"
 #include "platform/help_service.h"
 
 namespace {
 
-constexpr uint32_t kEfButtonHelpContext = 0x20000 + 138;
+constexpr uint32_t kEfButtonHelpContext = kHelpContextBase + 138;
 
 QSlider* make_slider(int low, int high, int tick, int value, QWidget* parent) {
     auto* slider = new QSlider(Qt::Horizontal, parent);

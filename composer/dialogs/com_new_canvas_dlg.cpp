@@ -8,10 +8,11 @@
 #include <QVBoxLayout>
 
 #include "composer/dialogs/dialog_buttons.h"
+#include "composer/res/command_ids.h"
 
 namespace {
 
-constexpr uint32_t kNewCanvasHelpContext = 0x20000 + 141;
+constexpr uint32_t kNewCanvasHelpContext = kHelpContextBase + 141;
 
 QSpinBox* size_box(QWidget* parent) {
     auto* box = new QSpinBox(parent);

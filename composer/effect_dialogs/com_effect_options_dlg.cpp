@@ -11,6 +11,7 @@
 #include "composer/document/resize_to_fit.h"
 #include "composer/effects/effect_dispatch.h"
 #include "composer/res/com_messages.h"
+#include "composer/res/command_ids.h"
 #include "platform/help_service.h"
 #include "toolkit/effects/kro_effect.h"
 
@@ -98,7 +99,7 @@ void CComEffectOptionsDlg::OnReset() {
 }
 
 void CComEffectOptionsDlg::OnHelp() {
-    platform::HelpService::instance().WinHelp(0x20000 + template_id_);
+    platform::HelpService::instance().WinHelp(kHelpContextBase + template_id_);
 }
 
 void CComEffectOptionsDlg::accept() {

@@ -234,7 +234,7 @@ void CComGradationDlg::build() {
     connect(save_, &QPushButton::clicked, this, [this] { OnSave(); });
     connect(load_, &QPushButton::clicked, this, [this] { OnLoad(); });
     connect(help_, &QPushButton::clicked, this,
-            [] { platform::HelpService::instance().WinHelp(0x20000 + kTemplateId); });
+            [] { platform::HelpService::instance().WinHelp(kHelpContextBase + kTemplateId); });
 
     connect(number_slider_, &QSlider::valueChanged, this,
             [this](int position) { number_slider_moved(position); });

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "composer/res/command_ids.h"
+
 class CComEffectView;
 class QComboBox;
 class QPushButton;
@@ -18,7 +20,7 @@ class CComEffectPaletteBar : public QWidget {
   public:
     static constexpr const char* kSection = "Effect Palette";
     /// Help context of the bar (its template id 339 above the dialogs' base).
-    static constexpr uint32_t kHelpContext = 0x20000 + 339;
+    static constexpr uint32_t kHelpContext = kHelpContextBase + 339;
 
     /// Builds the bar with the stored thumbnail size and page and renders the thumbnails
     /// from the sample picture.
