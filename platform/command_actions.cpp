@@ -1,9 +1,9 @@
 #include "platform/command_actions.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QMenu>
-#include <QThread>
+
+#include "platform/idle_updates.h"
 
 namespace platform {
 
@@ -33,15 +33,16 @@ void ActionCmdUI::SetText(const std::string& text) {
 
 CommandActions::CommandActions(CommandRouter& router, QObject* parent)
     : QObject(parent), router_(router) {
-    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-                &CommandActions::update_all);
+    OnIdleUpdate(this, [this] { update_all(); });
 }
 
 void CommandActions::bind(QAction* action, uint32_t id) {
     action->setProperty(kCommandIdProperty, id);
     actions_.append(action);
-    connect(action, &QAction::triggered, this, [this, id] { router_.Execute(id); });
+    connect(action, &QAction::triggered, this, [this, id] {
+        router_.Execute(id);
+        RequestIdleUpdate(); // a command changes what the others may do
+    });
 }
 
 void CommandActions::watch_menu(QMenu* menu) {

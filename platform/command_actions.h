@@ -1,8 +1,8 @@
 #pragma once
 // Menu items and toolbar actions as command items: triggering an action runs its command
 // through the router, and an update pass sets every action's state from the update
-// handlers, for a menu just before it opens and for all bound actions whenever the event
-// loop goes idle.
+// handlers, for a menu just before it opens and for all bound actions in the application's
+// idle passes (idle_updates.h).
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,5 @@
 #include "animator/shell/anm_frame_commands.h"
 
-#include <QClipboard>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -47,7 +46,8 @@ std::vector<AnmFrame*> InvertedFrameOrder(const std::vector<AnmFrame*>& list,
 }
 
 CAnmFrameCommands::CAnmFrameCommands(CAnmDoc& doc, CAnmView& view, AnmFrameCommandHooks hooks)
-    : m_doc(doc), m_view(view), m_hooks(std::move(hooks)) {
+    : m_doc(doc), m_view(view), m_hooks(std::move(hooks)),
+      m_canPaste([this](const QMimeData* data) { return m_doc.CanPaste(data); }) {
     register_play();
     register_edit();
     register_transform();
@@ -127,9 +127,7 @@ void CAnmFrameCommands::register_edit() {
     on_command(ID_ANM_CUT, [this] { m_doc.OnEditCut(); });
     on_update(ID_ANM_CUT, deletable);
     on_command(ID_ANM_PASTE, [this] { m_doc.OnEditPaste(); });
-    on_update(ID_ANM_PASTE, [this](platform::CCmdUI& ui) {
-        ui.Enable(m_doc.CanPaste(QGuiApplication::clipboard()->mimeData()));
-    });
+    on_update(ID_ANM_PASTE, [this](platform::CCmdUI& ui) { ui.Enable(m_canPaste.Offers()); });
     // The transition dialog lives elsewhere: enabled once its hook is there.
     on_command(ID_ANM_ADD_EFFECT, [this] { AddAnimationEffect(); });
     on_update(ID_ANM_ADD_EFFECT, [this](platform::CCmdUI& ui) {

@@ -13,6 +13,7 @@
 
 #include "animator/shell/anm_frame_properties.h"
 #include "animator/transitions/transition_frames.h"
+#include "platform/clipboard_check.h"
 #include "platform/command_router.h"
 
 class AnmFrame;
@@ -99,4 +100,6 @@ class CAnmFrameCommands : public platform::CCmdTarget {
     CAnmDoc& m_doc;
     CAnmView& m_view;
     AnmFrameCommandHooks m_hooks;
+    /// Whether Paste has frames to take, asked of the clipboard only after it changed.
+    platform::ClipboardCheck m_canPaste;
 };

@@ -30,6 +30,7 @@
 #include "animator/views/anm_view.h"
 #include "animator/views/child_frame.h"
 #include "platform/help_service.h"
+#include "platform/idle_updates.h"
 #include "platform/main_window.h"
 #include "platform/recent_file_menu.h"
 #include "toolkit/toolbar/qar_tool_bar.h"
@@ -203,9 +204,7 @@ bool CMainFrame::OnCreate() {
     bind_commands();
     restore_placement();
     platform::SetMainWindow(this);
-    auto* idle = new QTimer(this);
-    connect(idle, &QTimer::timeout, this, [this] { OnIdle(); });
-    idle->start(100);
+    platform::OnIdleUpdate(this, [this] { OnIdle(); });
     return true;
 }
 
@@ -440,7 +439,6 @@ void CMainFrame::ShowPropertiesBar(bool show) {
 
 void CMainFrame::OnIdle() {
     const AnmActiveAnimation active = m_active();
-    m_actions->update_all();
     m_total->setEnabled(active.doc != nullptr);
     m_total->setText(TotalImagesText(active.doc));
     update_slider(active);

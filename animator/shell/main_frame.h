@@ -47,7 +47,8 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     /// Builds menus, toolbars, the properties bar and the status bar and restores the stored
     /// placement. Makes itself the program's main window.
     bool OnCreate();
-    /// The idle update: commands, the total pane, the play slider and the properties bar.
+    /// The frame's part of the idle pass: the total pane, the play slider, the modified
+    /// marks and the properties bar (the commands update themselves in the same pass).
     void OnIdle();
 
     QMdiArea* GetMdiArea() const { return m_mdi; }

@@ -133,7 +133,9 @@ void CChildFrame::UpdateTitle() {
 }
 
 void CChildFrame::UpdateModified() {
-    setWindowModified(m_doc && m_doc->IsModified());
+    // Setting the mark redraws the titles that show it even when it is unchanged.
+    const bool modified = m_doc && m_doc->IsModified();
+    if (modified != isWindowModified()) setWindowModified(modified);
 }
 
 void CChildFrame::register_commands() {

@@ -1,6 +1,5 @@
 #include "composer/bars/com_paint_tool_bar.h"
 
-#include <QAbstractEventDispatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -19,6 +18,7 @@
 #include "composer/document/composer_doc.h"
 #include "composer/res/com_messages.h"
 #include "composer/settings/settings_store.h"
+#include "platform/idle_updates.h"
 #include "platform/main_window.h"
 
 using platform::SendMessage;
@@ -82,11 +82,10 @@ CComPaintToolBar::CComPaintToolBar(QWidget* parent) : QWidget(parent) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     read_settings();
-    // The class library updated a shown bar's controls whenever the program went idle.
-    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (isVisible()) OnUpdateControls();
-        });
+    // A shown bar's controls follow the document in the application's idle passes.
+    platform::OnIdleUpdate(this, [this] {
+        if (isVisible()) OnUpdateControls();
+    });
     created_ = true;
 }
 

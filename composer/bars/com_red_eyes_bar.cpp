@@ -1,6 +1,5 @@
 #include "composer/bars/com_red_eyes_bar.h"
 
-#include <QAbstractEventDispatcher>
 #include <QDockWidget>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,6 +24,7 @@
 #include "core/pixels/fill_image.h"
 #include "effects/paint_out_fill.h"
 #include "platform/help_service.h"
+#include "platform/idle_updates.h"
 #include "platform/main_window.h"
 
 using platform::LPARAM;
@@ -125,11 +125,10 @@ CComRedEyeBar::CComRedEyeBar(QWidget* parent) : QWidget(parent) {
     });
     connect(help_, &QPushButton::clicked, this,
             [] { platform::HelpService::instance().WinHelp(kHelpContext); });
-    // The class library updated a shown bar's controls whenever the program went idle.
-    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (isVisible()) OnUpdateControls();
-        });
+    // A shown bar's controls follow the document in the application's idle passes.
+    platform::OnIdleUpdate(this, [this] {
+        if (isVisible()) OnUpdateControls();
+    });
     created_ = true;
 }
 

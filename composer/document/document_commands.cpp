@@ -126,7 +126,7 @@ bool CComDocCommands::IsEnabled(uint32_t id) const {
     case kCmdFitInSize:
         return sel == 1 && dynamic_cast<const CComImage*>(doc_.GetSelection().GetHead());
     case kCmdPaste:
-        return hooks_.clipboard && CComposerDoc::CanPaste(hooks_.clipboard());
+        return hooks_.can_paste && hooks_.can_paste();
     case kCmdUndo:
         return doc_.GetUndoManager().CanUndo();
     case kCmdRedo:

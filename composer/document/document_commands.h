@@ -86,6 +86,9 @@ struct ComCommandHooks {
     std::function<CComDib*(int kind)> object_wizard;
     /// The clipboard's current data (may be null).
     std::function<const QMimeData*()> clipboard;
+    /// Whether the clipboard holds data Paste takes; the update pass asks it often, so it
+    /// answers without asking the clipboard's owner each time.
+    std::function<bool()> can_paste;
     /// Shows or ends the wait cursor around long commands.
     std::function<void(bool on)> wait_cursor;
     /// Shows a message (string id and text).

@@ -1,6 +1,5 @@
 #include "composer/effect_palette/com_effect_palette_bar.h"
 
-#include <QAbstractEventDispatcher>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QHBoxLayout>
@@ -16,6 +15,7 @@
 #include "composer/effects/effect_table.h"
 #include "composer/settings/settings_store.h"
 #include "platform/help_service.h"
+#include "platform/idle_updates.h"
 
 namespace {
 
@@ -47,11 +47,10 @@ CComEffectPaletteBar::CComEffectPaletteBar(QWidget* parent) : QWidget(parent) {
     });
     view_->RenderThumbnails(true);
 
-    // The class library updated a shown bar's buttons whenever the program went idle.
-    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (isVisible()) OnUpdateControls();
-        });
+    // A shown bar's buttons follow the document in the application's idle passes.
+    platform::OnIdleUpdate(this, [this] {
+        if (isVisible()) OnUpdateControls();
+    });
     OnUpdateControls();
 }
 

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <memory>
 
 #include "composer/dialogs/com_align_dlg.h"
 #include "composer/dialogs/com_wizard_dialog.h"
@@ -13,6 +14,7 @@
 #include "composer/dialogs/install_dialogs.h"
 #include "composer/dialogs/preview_file_dialog.h"
 #include "platform/application_title.h"
+#include "platform/clipboard_check.h"
 
 namespace {
 
@@ -77,6 +79,8 @@ ComCommandHooks DefaultCommandHooks(QWidget* parent) {
     };
     hooks.object_wizard = [parent](int kind) { return RunObjectWizard(parent, kind); };
     hooks.clipboard = [] { return QGuiApplication::clipboard()->mimeData(); };
+    hooks.can_paste = [check = std::make_shared<platform::ClipboardCheck>(
+                           &CComposerDoc::CanPaste)] { return check->Offers(); };
     hooks.wait_cursor = [](bool on) {
         if (on)
             QApplication::setOverrideCursor(Qt::WaitCursor);

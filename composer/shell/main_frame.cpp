@@ -1,6 +1,5 @@
 #include "composer/shell/main_frame.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -30,6 +29,7 @@
 #include "composer/shell/frame_placement.h"
 #include "platform/application_title.h"
 #include "platform/help_service.h"
+#include "platform/idle_updates.h"
 #include "platform/main_window.h"
 #include "platform/process_start.h"
 #include "platform/recent_file_menu.h"
@@ -165,10 +165,7 @@ CMainFrame::CMainFrame(platform::CommandRouter& router, QWidget* parent)
     message_box_ = [this](const QString& text) {
         QMessageBox::information(this, QString::fromStdString(platform::ApplicationTitle()), text);
     };
-    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (modified_) setWindowModified(modified_());
-        });
+    platform::OnIdleUpdate(this, [this] { update_modified_mark(); });
     on_message(WM_COM_PROGRESS, [this](WPARAM w, LPARAM l) { return OnProgress(w, l); });
     on_message(WM_COM_SHOWTOOLPANE, [this](WPARAM w, LPARAM) { return OnShowToolPane(w); });
     on_message(WM_COM_TOOLPANECLOSED, [this](WPARAM, LPARAM) {
@@ -533,7 +530,12 @@ void CMainFrame::UpdateTitle(const std::string& document_title) {
     QString name = QString::fromStdString(document_title);
     name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     setWindowTitle(name + "[*] - " + QString::fromStdString(platform::ApplicationTitle()));
-    if (modified_) setWindowModified(modified_());
+    update_modified_mark();
+}
+
+void CMainFrame::update_modified_mark() {
+    // Setting the mark rewrites the title on the window system even when it is unchanged.
+    if (modified_ && modified_() != isWindowModified()) setWindowModified(!isWindowModified());
 }
 
 void CMainFrame::SetModifiedSource(std::function<bool()> modified) {

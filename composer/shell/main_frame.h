@@ -105,8 +105,8 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     QToolBar* ImageToolBar() const { return image_bar_; }
     /// The window title: the document's title and the program's.
     void UpdateTitle(const std::string& document_title);
-    /// Whether the document has unsaved changes: the title marks them, checked each time
-    /// the program waits for input.
+    /// Whether the document has unsaved changes: the title marks them, checked in each idle
+    /// pass.
     void SetModifiedSource(std::function<bool()> modified);
 
   protected:
@@ -136,6 +136,8 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     void toggle_widget(QWidget* widget);
     void hide_cross();
     void draw_gauge(int percent);
+    /// Marks the title as modified or not, only when that changes.
+    void update_modified_mark();
     /// The title bar and borders a window manager puts round the window: the real ones once
     /// the window has been shown, else the style's title bar height and a thin border.
     QMargins frame_margins() const;

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QEventLoop>
+#include <QCoreApplication>
 #include <QMenu>
-#include <QTimer>
 
 #include <string>
 #include <vector>
 
 #include "platform/command_actions.h"
 #include "platform/command_router.h"
+#include "platform/idle_updates.h"
 
 using namespace platform;
 
@@ -135,16 +135,19 @@ TEST(CommandActions, ActionsRunCommandsAndTakeTheirState) {
     EXPECT_FALSE(paste->isEnabled());
 }
 
-TEST(CommandActions, ThePassRunsWhenTheEventLoopGoesIdle) {
+TEST(CommandActions, ThePassRunsInTheIdlePassAndAfterACommand) {
     Route r;
     bool enabled = true;
     r.view.on_update(7, [&](CCmdUI& ui) { ui.Enable(enabled); });
+    r.view.on_command(8, [&] { enabled = true; });
     CommandActions actions(r.router);
-    QAction action("Tool");
+    QAction action("Tool"), other("Other");
     actions.bind(&action, 7);
+    actions.bind(&other, 8);
     enabled = false;
-    QEventLoop loop;
-    QTimer::singleShot(20, &loop, &QEventLoop::quit); // the loop waits, so it goes idle
-    loop.exec();
+    RunIdleUpdate();
     EXPECT_FALSE(action.isEnabled());
+    other.trigger(); // the command asks for a pass once the queued events are handled
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(action.isEnabled());
 }

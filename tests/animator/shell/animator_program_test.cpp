@@ -29,6 +29,7 @@
 #include "animator/views/view_fixtures.h"
 #include "platform/about_box.h"
 #include "platform/help_service.h"
+#include "platform/idle_updates.h"
 #include "platform/registry.h"
 #include "toolkit/toolbar/qar_tool_bar.h"
 
@@ -98,13 +99,13 @@ TEST_F(AnimatorProgram, OpensEditsAndSavesTheGifOfTheCommandLine) {
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(doc->GetImageFrameCount(), 3);
     CMainFrame& frame = *app.GetMainFrame();
-    frame.OnIdle();
+    platform::RunIdleUpdate();
     EXPECT_EQ(frame.GetTotalText(), "Total number of images : 3 (0.350 sec)");
 
     // The properties bar edits the green frame's delay and disposal.
     make_current(*doc, 2);
     frame.ShowPropertiesBar(true);
-    frame.OnIdle();
+    platform::RunIdleUpdate();
     CAnmPropertiesBar& bar = *frame.GetPropertiesBar();
     ASSERT_EQ(bar.GetShownPage(), CAnmPropertiesBar::pageImage);
     EXPECT_EQ(bar.GetCaption(), "Image properties");
@@ -117,7 +118,7 @@ TEST_F(AnimatorProgram, OpensEditsAndSavesTheGifOfTheCommandLine) {
     auto* green = static_cast<ImageFrame*>(doc->GetFrameAt(2));
     EXPECT_EQ(green->GetDelay(), 15);
     EXPECT_EQ(green->GetDisposal(), 3);
-    frame.OnIdle();
+    platform::RunIdleUpdate();
     EXPECT_EQ(bar.spin(kPropDelay)->value(), 150);
     // A width the frame refuses shows the kept one again and records nothing.
     bar.spin(kPropWidth)->setMaximum(3000);
@@ -337,7 +338,7 @@ TEST_F(AnimatorProgram, TheWindowMenuListsTheAnimationsAndMarksChangedOnes) {
     CAnmDoc* fresh = app.OnFileNew();
     ASSERT_NE(fresh, nullptr);
     CMainFrame& frame = *app.GetMainFrame();
-    frame.OnIdle();
+    platform::RunIdleUpdate();
     QStringList texts = frame.GetWindowListTexts();
     ASSERT_EQ(texts.size(), 2);
     EXPECT_EQ(texts[0], "&1 source.gif");
@@ -346,7 +347,7 @@ TEST_F(AnimatorProgram, TheWindowMenuListsTheAnimationsAndMarksChangedOnes) {
     // A change marks the title; choosing the entry activates the window.
     make_current(*fresh, 0);
     ASSERT_TRUE(app.GetRouter().Execute(ID_ANM_INSERT_COMMENTS));
-    frame.OnIdle();
+    platform::RunIdleUpdate();
     texts = frame.GetWindowListTexts();
     EXPECT_EQ(texts[1], "&2 " + QString::fromStdString(fresh->GetTitle()) + "*");
     EXPECT_EQ(texts[0], "&1 source.gif");
@@ -366,19 +367,19 @@ TEST_F(AnimatorProgram, TheSaveMessageLastsUntilAnotherAnimationOrAChange) {
     const QString idle = "Press [F1] key to show help.";
     ASSERT_TRUE(app.SaveActive(true));
     const QString message = "Save " + QString::number(fs::file_size(saved)) + " byte data.";
-    frame.OnIdle();
+    platform::RunIdleUpdate();
     EXPECT_EQ(frame.GetStatusText(), message);
     // A change of the saved animation ends it.
     make_current(doc, 1);
     ASSERT_TRUE(app.GetRouter().Execute(ID_ANM_DELETE));
-    frame.OnIdle();
+    platform::RunIdleUpdate();
     EXPECT_EQ(frame.GetStatusText(), idle);
     // So does another animation.
     ASSERT_TRUE(app.SaveActive(false));
-    frame.OnIdle();
+    platform::RunIdleUpdate();
     EXPECT_TRUE(frame.GetStatusText().startsWith("Save "));
     ASSERT_NE(app.OnFileNew(), nullptr);
-    frame.OnIdle();
+    platform::RunIdleUpdate();
     EXPECT_EQ(frame.GetStatusText(), idle);
 }
 

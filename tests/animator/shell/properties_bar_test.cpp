@@ -32,6 +32,7 @@
 #include "animator/views/anm_view.h"
 #include "animator/views/view_fixtures.h"
 #include "core/model/colormap.h"
+#include "platform/idle_updates.h"
 #include "platform/registry.h"
 
 namespace {
@@ -82,7 +83,7 @@ class PropertiesBarProgram : public ::testing::Test {
         doc_->SelectRow(row, true);
         CMainFrame& frame = *app_.GetMainFrame();
         frame.ShowPropertiesBar(true);
-        frame.OnIdle();
+        platform::RunIdleUpdate();
         return *frame.GetPropertiesBar();
     }
     int steps() { return doc_->GetUndoManager().GetPosition(); }
@@ -288,7 +289,7 @@ TEST_F(PropertiesBarProgram, PickTakesTheColourUnderAClickOnTheAnimationAsOneSte
     EXPECT_FALSE(view.IsPicking());
     EXPECT_EQ(green.GetTransparentIndex(), 2);
     EXPECT_EQ(steps(), before + 1);
-    frame.OnIdle();
+    platform::RunIdleUpdate();
     EXPECT_EQ(bar.spin(kPropTransparentIndex)->value(), 2);
     undo();
     EXPECT_EQ(green.GetTransparentIndex(), 0);

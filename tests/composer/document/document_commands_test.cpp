@@ -30,6 +30,9 @@ struct Commands : ::testing::Test {
         doc.SetCanvasSize(100, 80);
         doc.OnNewDocument();
         hooks.clipboard = [] { return QGuiApplication::clipboard()->mimeData(); };
+        hooks.can_paste = [] {
+            return CComposerDoc::CanPaste(QGuiApplication::clipboard()->mimeData());
+        };
         hooks.align_dialog = [this] { return align_mode; };
         hooks.paste_file = [this](const std::string& folder, bool preview) {
             asked_folder = folder;

@@ -1,0 +1,358 @@
+#!/usr/bin/env python3
+"""Drives the real Composer and Animator on an X server with a window manager, as a user
+does: keys and clicks through the X server (xdotool), what the programs show read back from
+the X server (window maps, titles, property changes) and the processes' own CPU time.
+
+Offscreen runs cannot show what only the window system does: a title rewritten in a loop, a
+modal box that is never mapped, a window manager so busy that it holds the pointer. Each
+scenario here starts fresh programs with their own settings and checks one of them.
+
+    desktop_suite.py --composer BIN --animator BIN SCENARIO
+
+Needs DISPLAY (tests/desktop/with_desktop.sh starts Xvfb and openbox), xdotool, xprop and
+ImageMagick.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from contextlib import contextmanager
+
+COMMAND_TIMEOUT = 20  # seconds for one X command: a starved window manager can hang them
+LEFT_OPEN = 10  # seconds programs stay open side by side before the user turns to them
+
+
+class Failure(Exception):
+    pass
+
+
+def x(*args, check=True, timeout=COMMAND_TIMEOUT):
+    """Runs an X tool and returns what it printed."""
+    try:
+        done = subprocess.run(args, capture_output=True, text=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"{' '.join(args)} hung for {timeout} s") from None
+    if check and done.returncode != 0:
+        raise Failure(f"{' '.join(args)} failed: {done.stderr.strip()}")
+    return done.stdout
+
+
+def wait_for(what, probe, timeout=15.0):
+    """Polls `probe` until it returns something true; fails naming `what`."""
+    end = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failure(f"waited {timeout:.0f} s for {what}")
+        time.sleep(0.1)
+
+
+def visible_windows(pid):
+    """The ids of the viewable top-level windows of process `pid`."""
+    out = x("xdotool", "search", "--onlyvisible", "--pid", str(pid), check=False)
+    return [int(w) for w in out.split()]
+
+
+def title(window):
+    return x("xdotool", "getwindowname", str(window)).strip()
+
+
+def geometry(window):
+    out = x("xdotool", "getwindowgeometry", "--shell", str(window))
+    values = dict(line.split("=", 1) for line in out.split())
+    return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+
+def keys(window, *sequence):
+    """Makes `window` the active window and types `sequence` through the X server."""
+    x("xdotool", "windowactivate", "--sync", str(window))
+    for key in sequence:
+        x("xdotool", "key", "--clearmodifiers", key)
+        time.sleep(0.15)
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+class Program:
+    """One started program and its main window."""
+
+    def __init__(self, session, binary, args, title_part):
+        self.title_part = title_part
+        self.process = subprocess.Popen(
+            [binary, *args], cwd=session.folder, env=session.env,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        session.programs.append(self)
+        self.window = wait_for(f"the window of {os.path.basename(binary)}", self._main_window)
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def _main_window(self):
+        if self.process.poll() is not None:
+            raise Failure(f"the program ended with code {self.process.returncode}")
+        for window in visible_windows(self.pid):
+            if self.title_part in title(window):
+                return window
+        return None
+
+    def title(self):
+        return title(self.window)
+
+    def wait_title(self, what, test, timeout=10.0):
+        return wait_for(f"{what} (title now {self.title()!r})", lambda: test(self.title()),
+                        timeout)
+
+    def wait_box(self, what):
+        """The modal box the program has just opened: mapped, viewable and on the screen."""
+        def box():
+            others = [w for w in visible_windows(self.pid) if w != self.window]
+            return others[0] if others else None
+        window = wait_for(f"{what} to be shown on the screen", box, timeout=10.0)
+        left, top, width, height = geometry(window)
+        if width < 50 or height < 30 or left + width <= 0 or top + height <= 0:
+            raise Failure(f"{what} is mapped but not on the screen: {width}x{height}+{left}+{top}")
+        return window
+
+    def wait_no_box(self, what):
+        wait_for(f"{what} to close",
+                 lambda: [w for w in visible_windows(self.pid) if w != self.window] == [],
+                 timeout=10.0)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+class Session:
+    """A scratch folder with pictures, private settings and the programs started in it."""
+
+    def __init__(self, options):
+        self.options = options
+        self.folder = tempfile.mkdtemp(prefix="desktop-suite-")
+        self.programs = []
+        self.env = dict(os.environ, QT_QPA_PLATFORM="xcb", HOME=os.path.join(self.folder, "home"),
+                        TRAMLIGHT_SETTINGS_ROOT=os.path.join(self.folder, "settings"))
+        self.env.pop("XDG_CONFIG_HOME", None)
+        os.makedirs(self.env["HOME"])
+        self.picture("picture.png", "#dc3c28")
+        self.picture("other.png", "#285ac8")
+        self.animation("animation.gif")
+        with open(os.path.join(self.folder, "damaged.png"), "wb") as damaged:
+            damaged.write(b"\x89PNG\r\n\x1a\n" + b"\x00\x00\x00\x0dIHDR" + b"\xff" * 40)
+
+    def picture(self, name, color):
+        x("convert", "-size", "320x240", f"xc:{color}", "-fill", "white",
+          "-draw", "ellipse 160,120 80,60 0,360", os.path.join(self.folder, name))
+
+    def animation(self, name):
+        frames = []
+        for n in range(6):
+            frames += ["(", "-size", "160x120", "xc:#e6ebf5", "-fill", "#c81e1e", "-draw",
+                       f"ellipse {30 + 20 * n},60 20,20 0,360", ")"]
+        x("convert", "-delay", "10", *frames, "-loop", "0", "-colors", "16",
+          os.path.join(self.folder, name))
+
+    def composer(self, *args):
+        return Program(self, self.options.composer, args, " - Glyphon Designer")
+
+    def animator(self, *args):
+        return Program(self, self.options.animator, args, "Reelwright - ")
+
+    def close(self):
+        for program in reversed(self.programs):
+            program.stop()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+@contextmanager
+def session(options):
+    s = Session(options)
+    try:
+        yield s
+    finally:
+        s.close()
+
+
+def title_changes(windows, seconds):
+    """How often each window's title was set during `seconds`, watched on the X server."""
+    watches = [subprocess.Popen(["xprop", "-spy", "-id", str(w), "WM_NAME", "_NET_WM_NAME"],
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+               for w in windows]
+    time.sleep(seconds)
+    counts = []
+    for watch in watches:
+        watch.terminate()
+        lines = watch.communicate()[0].splitlines()
+        counts.append(max(0, len(lines) - 2))  # xprop prints both once when it starts
+    return counts
+
+
+def idle(options):
+    """Left alone with a document open, neither program sets its title or uses the CPU."""
+    seconds = 10
+    with session(options) as s:
+        programs = [s.composer("picture.png"), s.animator("animation.gif")]
+        time.sleep(3)  # let both finish starting
+        before = [cpu_seconds(p.pid) for p in programs]
+        changes = title_changes([p.window for p in programs], seconds)
+        used = [cpu_seconds(p.pid) - b for p, b in zip(programs, before)]
+        for name, count, cpu in zip(("Composer", "Animator"), changes, used):
+            print(f"{name}: {count} title changes, {cpu:.2f} s of CPU in {seconds} s idle")
+        for name, count, cpu in zip(("Composer", "Animator"), changes, used):
+            if count:
+                raise Failure(f"the idle {name} set its title {count} times")
+            if cpu > 0.01 * seconds:
+                raise Failure(f"the idle {name} used {cpu:.2f} s of CPU in {seconds} s")
+
+
+def modify(composer):
+    """Changes the document through the Edit menu: select everything, delete it."""
+    keys(composer.window, "alt+e", "a")
+    keys(composer.window, "alt+e", "d")
+    composer.wait_title("the document marked changed", lambda t: t.startswith("picture.png*"))
+
+
+def quiet_while_asking(program, seconds):
+    """A program waiting for the user's answer sets no title and uses no CPU."""
+    before = cpu_seconds(program.pid)
+    changes = title_changes([program.window], seconds)[0]
+    cpu = cpu_seconds(program.pid) - before
+    if changes or cpu > 0.02 * seconds:
+        raise Failure(f"while the question was open the title was set {changes} times and "
+                      f"{cpu:.2f} s of CPU were used in {seconds} s")
+
+
+def prompts(options):
+    """The questions a user must answer are shown and take their buttons' answers."""
+    with session(options) as s:
+        composer = s.composer("picture.png")
+        modify(composer)
+        keys(composer.window, "alt+f", "n")  # New with unsaved changes
+        box = composer.wait_box("the Save changes question after New")
+        quiet_while_asking(composer, 3)
+        keys(box, "n")  # its No button
+        composer.wait_no_box("the question")
+        composer.wait_title("the new document", lambda t: "picture.png" not in t and "*" not in t)
+
+        composer.stop()
+        composer = s.composer("picture.png")
+        modify(composer)
+        keys(composer.window, "alt+f", "x")  # Exit with unsaved changes
+        box = composer.wait_box("the Save changes question at exit")
+        keys(box, "Escape")  # Cancel keeps the program and the changes
+        composer.wait_no_box("the question")
+        if composer.process.poll() is not None or "*" not in composer.title():
+            raise Failure("Cancel at exit did not keep the program and its changes")
+        keys(composer.window, "alt+f", "x")
+        box = composer.wait_box("the Save changes question at the second exit")
+        keys(box, "n")
+        wait_for("the Composer to exit after No", lambda: composer.process.poll() is not None)
+
+        composer = s.composer()
+        keys(composer.window, "alt+f", "o")
+        dialog = composer.wait_box("the Open dialog")
+        keys(dialog, "ctrl+a")
+        x("xdotool", "type", "--delay", "20", "damaged.png")
+        keys(dialog, "Return")
+        box = wait_for("the message that the file cannot be opened",
+                       lambda: [w for w in visible_windows(composer.pid)
+                                if w not in (composer.window, dialog)])[0]
+        keys(box, "Return")  # its OK button
+        composer.wait_no_box("the message")
+        if composer.process.poll() is not None:
+            raise Failure("the Composer ended after the message")
+
+
+def side_by_side(options):
+    """Two Composers both answer their menus, and a picture copied in one pastes in the other."""
+    with session(options) as s:
+        first = s.composer("picture.png")
+        second = s.composer("other.png")
+        time.sleep(LEFT_OPEN)
+        keys(first.window, "alt+e", "a")
+        keys(first.window, "alt+e", "c")  # Copy through the first one's menu
+        keys(second.window, "alt+e", "p")  # Paste through the second one's menu
+        second.wait_title("the second Composer to take the pasted picture",
+                          lambda t: t.startswith("other.png*"))
+        keys(first.window, "ctrl+v")
+        first.wait_title("the first Composer to answer Ctrl+V", lambda t: t.startswith("picture.png*"))
+
+
+def grab(window, box):
+    """A picture of the area `box` (left, top, width, height within the window) as bytes."""
+    left, top, width, height = box
+    return subprocess.run(["import", "-window", str(window), "-crop",
+                           f"{width}x{height}+{left}+{top}", "rgb:-"],
+                          capture_output=True, timeout=COMMAND_TIMEOUT, check=True).stdout
+
+
+def animator_click(options):
+    """The Animator's frame list takes a mouse click while two Composers run beside it."""
+    with session(options) as s:
+        composer = s.composer("picture.png")
+        s.composer("other.png")
+        animator = s.animator("animation.gif")
+        time.sleep(LEFT_OPEN)
+        # The user works in the Composer first: a click there goes through the window
+        # manager's grab of the pointer, which it must give back.
+        left, top, width, height = geometry(composer.window)
+        x("xdotool", "mousemove", str(left + width // 2), str(top + height // 2))
+        x("xdotool", "click", "1")
+        time.sleep(1)
+        _, _, width, height = geometry(animator.window)
+        # The thumbnails run along the bottom of the animation's window, above the status bar.
+        strip = (0, height - 200, width, 170)
+        before = grab(animator.window, strip)
+        left, top, _, _ = geometry(animator.window)
+        x("xdotool", "windowactivate", "--sync", str(animator.window))
+        x("xdotool", "mousemove", str(left + 400), str(top + height - 100))
+        x("xdotool", "click", "3")
+        animator.wait_box("the frame list's context menu after a right click")
+        x("xdotool", "key", "Escape")  # a menu takes the keys without being activated
+        animator.wait_no_box("the context menu")
+        x("xdotool", "click", "1")
+        wait_for("the frame list to show the clicked frame as selected",
+                 lambda: grab(animator.window, strip) != before, timeout=10)
+
+
+SCENARIOS = {"idle": idle, "prompts": prompts, "side-by-side": side_by_side,
+             "animator-click": animator_click}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--composer", required=True)
+    parser.add_argument("--animator", required=True)
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    options = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        print("FAIL: no DISPLAY: run it through scripts/desktop-tests.sh")
+        return 1
+    try:
+        SCENARIOS[options.scenario](options)
+    except Failure as failure:
+        print(f"FAIL: {options.scenario}: {failure}")
+        return 1
+    print(f"ok: {options.scenario}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
