@@ -16,6 +16,7 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv, argv + argc);
+    platform::PrepareInstallationCheck(arguments);
     QApplication app(argc, argv);
     // The desktop matches the windows with the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName("tramlight4-animator");

@@ -28,6 +28,7 @@ std::string environment(const char* name) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv, argv + argc);
+    platform::PrepareInstallationCheck(arguments);
     const std::string missing =
         MissingDisplayMessage(ChosenQtPlatform(arguments, environment("QT_QPA_PLATFORM")),
                               environment("DISPLAY"), environment("WAYLAND_DISPLAY"));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/help_service.h"
 
@@ -52,6 +53,10 @@ std::string MissingDataMessage(const std::string& program,
 bool AllPresent(const std::vector<InstalledPiece>& pieces) {
     return std::all_of(pieces.begin(), pieces.end(),
                        [](const InstalledPiece& piece) { return piece.present; });
+}
+
+void PrepareInstallationCheck(const std::vector<std::string>& arguments) {
+    if (AsksForInstallationCheck(arguments)) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
 std::optional<int> ReportInstalledData(const std::vector<std::string>& arguments,

@@ -43,6 +43,10 @@ std::string MissingDataMessage(const std::string& program,
 /// Whether every piece is present.
 bool AllPresent(const std::vector<InstalledPiece>& pieces);
 
+/// Before the application object exists: the check shows no window, so when the command
+/// line asks for it Qt runs on the offscreen platform and no display is needed.
+void PrepareInstallationCheck(const std::vector<std::string>& arguments);
+
 /// At start, after the application object exists: with --check-installation in `arguments`,
 /// prints the pieces to standard output and gives the program's exit status (0 when every
 /// piece is present); otherwise shows the missing pieces of `program` once in a message box

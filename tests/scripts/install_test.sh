@@ -77,10 +77,11 @@ check_libraries() {
     done
 }
 
-# Runs an installed program's check of its data, offscreen, with settings of its own.
+# Runs an installed program's check of its data, with settings of its own and no display:
+# the check runs offscreen.
 check_installation() {
-    env -u TRAMLIGHT_SETTINGS_ROOT -u LD_LIBRARY_PATH HOME="$scratch/home" \
-        XDG_CONFIG_HOME="$scratch/home/.config" QT_QPA_PLATFORM=offscreen \
+    env -u TRAMLIGHT_SETTINGS_ROOT -u LD_LIBRARY_PATH -u QT_QPA_PLATFORM -u DISPLAY \
+        -u WAYLAND_DISPLAY HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" \
         timeout 60 "$1" --check-installation
 }
 
