@@ -52,7 +52,7 @@ if command -v desktop-file-validate > /dev/null; then
     desktop-file-validate "$entry" || fail "the entry is not valid"
 fi
 
-# A staged install for a package registers nothing.
+# The first install goes elsewhere; a staged install for a package registers nothing.
 moved="$scratch/moved"
 mv "$prefix" "$moved"
 rm -rf "$scratch/home"
