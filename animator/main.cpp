@@ -3,13 +3,20 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <string>
+#include <vector>
+
 #include "animator/shell/anm_app.h"
+#include "animator/shell/anm_installed_data.h"
 #include "composer/settings/settings_store.h"
 #include "platform/dialog_frame.h"
 #include "platform/help_key.h"
 #include "platform/help_service.h"
+#include "platform/installed_data.h"
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv, argv + argc);
+    platform::PrepareInstallationCheck(arguments);
     QApplication app(argc, argv);
     // The desktop matches the windows with the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName("tramlight4-animator");
@@ -21,6 +28,9 @@ int main(int argc, char** argv) {
     platform::HelpService::instance().UseBook("animator");
     platform::InstallHelpKey(app);
     platform::InstallDialogFrames(app);
+    if (const auto status =
+            platform::ReportInstalledData(arguments, "the Animator", CheckAnimatorData()))
+        return *status;
     CAnmApp animator;
     if (!animator.InitInstance(QApplication::arguments())) return 1;
     const int result = QApplication::exec();

@@ -11,9 +11,11 @@
 #include "composer/settings/settings_store.h"
 #include "composer/shell/composer_app.h"
 #include "composer/shell/display_check.h"
+#include "composer/shell/installed_data_check.h"
 #include "platform/dialog_frame.h"
 #include "platform/help_key.h"
 #include "platform/help_service.h"
+#include "platform/installed_data.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ std::string environment(const char* name) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv, argv + argc);
+    platform::PrepareInstallationCheck(arguments);
     const std::string missing =
         MissingDisplayMessage(ChosenQtPlatform(arguments, environment("QT_QPA_PLATFORM")),
                               environment("DISPLAY"), environment("WAYLAND_DISPLAY"));
@@ -44,6 +47,9 @@ int main(int argc, char** argv) {
     platform::HelpService::instance().UseBook("composer");
     platform::InstallHelpKey(app);
     platform::InstallDialogFrames(app);
+    if (const auto status =
+            platform::ReportInstalledData(arguments, "the Composer", CheckComposerData()))
+        return *status;
     CComposerApp composer;
     if (!composer.InitInstance(QApplication::arguments())) return 1;
     const int result = QApplication::exec();

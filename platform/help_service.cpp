@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/help_window.h"
-#include "platform/registry.h"
+#include "platform/install_prefix.h"
 
 namespace platform {
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/install_prefix.h"
 #include "platform/registry_file.h"
 #include "platform/replace_file.h"
 
@@ -134,10 +135,6 @@ std::filesystem::path home_folder() {
 }
 
 } // namespace
-
-std::string InstallPrefix() {
-    return TRAMLIGHT_INSTALL_PREFIX;
-}
 
 std::filesystem::path RegistryRootFolder(RegistryRoot root) {
     const bool user = root == RegistryRoot::CurrentUser;

@@ -51,11 +51,9 @@ inline constexpr uint32_t KEY_ALL_ACCESS = 0xF003F;
 /// so that tests never touch the real settings.
 inline constexpr const char* kSettingsRootVariable = "TRAMLIGHT_SETTINGS_ROOT";
 
-/// Where the suite is installed (the build's install prefix, /opt/tramlight4 by default).
-std::string InstallPrefix();
-
 /// The folder of a root: below $TRAMLIGHT_SETTINGS_ROOT when set; otherwise the user's in
-/// $XDG_CONFIG_HOME (or ~/.config) and the machine's in the install prefix's "etc".
+/// $XDG_CONFIG_HOME (or ~/.config) and the machine's in the installation's "etc"
+/// (install_prefix.h).
 std::filesystem::path RegistryRootFolder(RegistryRoot root);
 
 /// The file of a root inside its folder.

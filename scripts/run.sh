@@ -3,10 +3,10 @@
 # file dialogs start where the user is. Only the programs are built: the tests, benchmarks
 # and fuzz targets are scripts/test.sh's. The suite goes to /opt/tramlight4 when that folder
 # can be written, else to ~/.local/tramlight4; TRAMLIGHT_PREFIX=<folder> chooses another.
-# The programs find their installation again through the prefix the build was configured
-# with. A first argument --animator starts the Animator in place of the Composer. Before
-# it starts, it says what it will do; the build shows its progress, and uses the compiler
-# cache when ccache is installed.
+# The programs find their data beside their own folder, wherever the suite is installed. A
+# first argument --animator starts the Animator in place of the Composer. Before it starts,
+# it says what it will do, and then a line as each stage begins; the configure and the build
+# show their own progress, and the build uses the compiler cache when ccache is installed.
 set -euo pipefail
 program=Composer
 if [ "${1:-}" = "--animator" ]; then
@@ -25,7 +25,12 @@ if [ -z "$prefix" ]; then
     fi
 fi
 
+stage() {
+    echo "== $*"
+}
+
 # What this run will do, before it does it.
+stage "Looking for missing Debian packages"
 missing="$(bash "$root/scripts/install-deps.sh" --missing)"
 echo "scripts/run.sh will:"
 if [ -n "$missing" ]; then
@@ -33,8 +38,8 @@ if [ -n "$missing" ]; then
     echo "      $missing"
 fi
 if [ ! -f "$build/build.ninja" ]; then
-    echo "  - build the programs in $build: a first build compiles about 575 files,"
-    echo "    about 6 minutes on 2 cores and 2 on 8 (later runs rebuild only what changed)"
+    echo "  - build the programs in $build: a first build runs 333 steps, about 6"
+    echo "    CPU-minutes, 3 to 4 minutes on 2 cores (later runs rebuild only what changed)"
 else
     echo "  - bring the build in $build up to date"
 fi
@@ -42,9 +47,13 @@ echo "  - install the suite into $prefix, with its menu entries, icons and the *
 echo "    document type; when $prefix/share is not one of the desktop's data folders,"
 echo "    these are also copied to ${XDG_DATA_HOME:-$HOME/.local/share}"
 echo "  - start the $program"
-bash "$root/scripts/install-deps.sh"
+if [ -n "$missing" ]; then
+    stage "Installing $missing"
+    bash "$root/scripts/install-deps.sh"
+fi
 
 if [ ! -f "$build/build.ninja" ]; then
+    stage "Configuring the build in $build"
     launcher=()
     if command -v ccache > /dev/null; then
         launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -52,11 +61,14 @@ if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-        -DCMAKE_INSTALL_PREFIX="$prefix" "${launcher[@]}" > /dev/null
+        -DCMAKE_INSTALL_PREFIX="$prefix" "${launcher[@]}"
 elif ! grep -qx "CMAKE_INSTALL_PREFIX:PATH=$prefix" "$build/CMakeCache.txt"; then
-    cmake -S "$root" -B "$build" -DCMAKE_INSTALL_PREFIX="$prefix" > /dev/null
+    stage "Configuring the build in $build to install into $prefix"
+    cmake -S "$root" -B "$build" -DCMAKE_INSTALL_PREFIX="$prefix"
 fi
+stage "Building the programs"
 cmake --build "$build" --target programs
+stage "Installing the suite into $prefix"
 cmake --install "$build" > /dev/null
 
 # A -platform argument passed through chooses Qt's platform as QT_QPA_PLATFORM does, and
@@ -72,4 +84,5 @@ if [ -z "$platform_arg" ] && [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${DISPLAY:-}
     echo "    sudo apt-get install xvfb && xvfb-run -a bash scripts/run.sh"
     exit 1
 fi
+stage "Starting the $program"
 exec "$prefix/bin/$program" "$@"

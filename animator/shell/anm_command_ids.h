@@ -64,3 +64,5 @@ enum AnmCommand : uint32_t {
 
 /// Help contexts: the help base plus a dialog's template id or the main frame's resource id.
 inline constexpr uint32_t kAnmHelpContextBase = 0x20000;
+/// The help context of the main window: the help base plus its menu resource.
+inline constexpr uint32_t kAnmHelpContextMainFrame = kAnmHelpContextBase + 128;

@@ -41,9 +41,6 @@ QString frame_text(uint32_t id) {
     return QString::fromStdString(LoadAnmString(id));
 }
 
-/// The help context of the main window: the help base plus its menu resource.
-constexpr uint32_t kHelpContextMainFrame = kAnmHelpContextBase + 128;
-
 struct MenuEntry {
     uint32_t id; ///< 0: separator
     const char* text;
@@ -396,7 +393,8 @@ void CMainFrame::bind_commands() {
     on_command(ID_ANM_WINDOW_TILE, [this] { m_mdi->tileSubWindows(); });
     on_command(ID_ANM_EXIT, [this] { close(); });
     on_command(ID_ANM_HELP_FINDER, [this] { show_help(0, platform::HELP_FINDER); });
-    on_command(ID_ANM_HELP, [this] { show_help(kHelpContextMainFrame, platform::HELP_CONTEXT); });
+    on_command(ID_ANM_HELP,
+               [this] { show_help(kAnmHelpContextMainFrame, platform::HELP_CONTEXT); });
     // F1 asks for the main window's help wherever the focus is.
     auto* help = new QAction(this);
     help->setShortcut(QKeySequence(Qt::Key_F1));

@@ -22,8 +22,8 @@
 #include "composer/res/com_messages.h"
 #include "composer/settings/com_preferences.h"
 #include "composer/settings/settings_store.h"
+#include "platform/install_prefix.h"
 #include "platform/main_window.h"
-#include "platform/registry.h"
 #include "platform/replace_file.h"
 #include "toolkit/file_kind.h"
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/application_title.h"
+#include "platform/install_prefix.h"
 
 using platform::RegistryRoot;
 using platform::RegistryType;

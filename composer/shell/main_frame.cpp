@@ -30,10 +30,10 @@
 #include "platform/application_title.h"
 #include "platform/help_service.h"
 #include "platform/idle_updates.h"
+#include "platform/install_prefix.h"
 #include "platform/main_window.h"
 #include "platform/process_start.h"
 #include "platform/recent_file_menu.h"
-#include "platform/registry.h"
 #include "toolkit/toolbar/qar_tool_bar.h"
 
 using platform::LPARAM;

@@ -17,7 +17,7 @@
 #include "platform/help_search.h"
 #include "platform/help_service.h"
 #include "platform/help_window.h"
-#include "platform/registry.h"
+#include "platform/install_prefix.h"
 #include "support/settings_sandbox.h"
 
 using namespace platform;

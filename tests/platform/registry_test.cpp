@@ -10,6 +10,7 @@
 
 #include <cstdarg>
 
+#include "platform/install_prefix.h"
 #include "platform/registry.h"
 #include "platform/registry_file.h"
 #include "support/libc_interposition.h"

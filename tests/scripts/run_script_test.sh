@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks scripts/run.sh on a copy of it in a scratch checkout whose cmake and package
 # installer are stand-ins: it builds only the programs, installs them, and starts the
-# Composer in the caller's folder with the caller's arguments.
+# Composer in the caller's folder with the caller's arguments, saying each stage as it
+# begins and showing what the configure says.
 set -euo pipefail
 source_dir="$1"
 scratch="$(mktemp -d)"
@@ -16,6 +17,7 @@ printf '#!/usr/bin/env bash\n' > "$scratch/checkout/scripts/install-deps.sh"
 cat > "$scratch/bin/cmake" <<'STUB'
 #!/usr/bin/env bash
 echo "$*" >> "$SCRATCH/cmake.log"
+[ "$1" = -S ] && echo "-- Configuring done"
 if [ "$1" = --install ]; then
     mkdir -p "$TRAMLIGHT_PREFIX/bin"
     printf '#!/usr/bin/env bash\npwd > "%s/started"\necho "$*" >> "%s/started"\n' \
@@ -34,8 +36,18 @@ fail() {
 
 (cd "$scratch/caller" &&
     SCRATCH="$scratch" TRAMLIGHT_PREFIX="$scratch/prefix" PATH="$scratch/bin:$PATH" \
-        bash "$scratch/checkout/scripts/run.sh" -platform offscreen "my picture.png") ||
-    fail "run.sh failed"
+        bash "$scratch/checkout/scripts/run.sh" -platform offscreen "my picture.png") \
+    > "$scratch/output" || fail "run.sh failed"
+
+# The first line comes before any work; the stages follow in order, the configure's own
+# words among them.
+[ "$(head -n 1 "$scratch/output")" = "== Looking for missing Debian packages" ] ||
+    fail "run.sh starts with '$(head -n 1 "$scratch/output")'"
+[ "$(grep -E "^(== |-- )" "$scratch/output" | sed 1d)" = "== Configuring the build in $scratch/checkout/build
+-- Configuring done
+== Building the programs
+== Installing the suite into $scratch/prefix
+== Starting the Composer" ] || fail "run.sh said:"$'\n'"$(cat "$scratch/output")"
 
 [ -f "$scratch/started" ] || fail "the Composer was not started"
 [ "$(sed -n 1p "$scratch/started")" = "$scratch/caller" ] ||

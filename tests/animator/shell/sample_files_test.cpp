@@ -1,5 +1,6 @@
 // The sample animations the build draws: the start-up dialog offers them once the suite's
-// folder holds them, and each opens as an animation.
+// folder holds them, and each opens as an animation; the check of the installed data counts
+// them, or names the folder where it found none.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 #include "animator/document/anm_doc.h"
 #include "animator/shell/anm_app.h"
+#include "animator/shell/anm_installed_data.h"
 #include "animator/shell/anm_startup_dialog.h"
 #include "composer/settings/settings_store.h"
 #include "platform/registry.h"
@@ -15,14 +17,21 @@
 
 namespace fs = std::filesystem;
 
-TEST(SampleFiles, TheStartupChoiceIsOfferedAndOpensEachSample) {
-    SettingsSandbox settings;
+namespace {
+
+void set_sample_top(const fs::path& top) {
     platform::RegistryCreateKey(platform::RegistryRoot::LocalMachine, kMachineSuiteRoot);
     platform::RegistryKey key;
     key.open(platform::RegistryRoot::LocalMachine, kMachineSuiteRoot, platform::KEY_ALL_ACCESS);
+    key.set_value("Top", platform::RegistryValue::string(top.string()));
+}
+
+} // namespace
+
+TEST(SampleFiles, TheStartupChoiceIsOfferedAndOpensEachSample) {
+    SettingsSandbox settings;
     // The build's folder is laid out as the installed suite's.
-    key.set_value("Top", platform::RegistryValue::string(TRAMLIGHT_BUILD_FOLDER));
-    key.close();
+    set_sample_top(TRAMLIGHT_BUILD_FOLDER);
     ASSERT_TRUE(SampleFolderExists());
 
     std::set<std::string> opened;
@@ -47,4 +56,19 @@ TEST(SampleFiles, TheStartupChoiceIsOfferedAndOpensEachSample) {
         opened.insert(entry.path().filename().string());
     }
     EXPECT_EQ(opened, (std::set<std::string>{"ball.gif", "day-and-night.gif", "welcome.gif"}));
+}
+
+TEST(SampleFiles, TheCheckCountsTheSamplesOrNamesTheFolderWithout) {
+    SettingsSandbox settings;
+    set_sample_top(TRAMLIGHT_BUILD_FOLDER);
+    platform::InstalledPiece samples = CheckAnimatorData().at(0);
+    EXPECT_TRUE(samples.present);
+    EXPECT_EQ(samples.found, "3 sample animations");
+
+    const fs::path empty = settings.folder() / "suite";
+    fs::create_directories(empty / "sample/image/anim");
+    set_sample_top(empty);
+    samples = CheckAnimatorData().at(0);
+    EXPECT_FALSE(samples.present);
+    EXPECT_EQ(samples.place, empty / "sample/image/anim");
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "platform/application_title.h"
+#include "platform/install_prefix.h"
 #include "platform/replace_file.h"
 #include "support/settings_sandbox.h"
 #include <cerrno>
