@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Drives the real Composer and Animator on an X server with a window manager, as a user
-does: keys and clicks through the X server (xdotool), what the programs show read back from
+"""Drives the Composer and the Animator, installed from a build, on an X server with a
+window manager, as a user does: keys and clicks through the X server (xdotool), what the programs show read back from
 the X server (window maps, titles, property changes) and the processes' own CPU time.
 
 Offscreen runs cannot show what only the window system does: a title rewritten in a loop, a
 modal box that is never mapped, a window manager so busy that it holds the pointer. Each
-scenario here starts fresh programs with their own settings and checks one of them.
+scenario installs the build into a scratch folder (`cmake --install`), as users get the
+programs, starts them there with their own settings and checks one of those.
 
-    desktop_suite.py --composer BIN --animator BIN SCENARIO
+    desktop_suite.py --build BUILD_FOLDER SCENARIO
 
 Needs DISPLAY (tests/desktop/with_desktop.sh starts Xvfb and openbox), xdotool, xprop and
 ImageMagick.
@@ -151,6 +152,16 @@ class Session:
                         TRAMLIGHT_SETTINGS_ROOT=os.path.join(self.folder, "settings"))
         self.env.pop("XDG_CONFIG_HOME", None)
         os.makedirs(self.env["HOME"])
+
+    def prepare(self):
+        """Installs the build and writes the files the scenarios open."""
+        prefix = os.path.join(self.folder, "installed")
+        install = subprocess.run(["cmake", "--install", self.options.build, "--prefix", prefix],
+                                 env=dict(self.env, DESTDIR=""), capture_output=True, text=True)
+        if install.returncode != 0:
+            raise Failure(f"cmake --install failed: {install.stdout}{install.stderr}")
+        self.composer_binary = os.path.join(prefix, "bin", "Composer")
+        self.animator_binary = os.path.join(prefix, "bin", "Animator")
         self.picture("picture.png", "#dc3c28")
         self.picture("other.png", "#285ac8")
         self.animation("animation.gif")
@@ -170,10 +181,10 @@ class Session:
           os.path.join(self.folder, name))
 
     def composer(self, *args):
-        return Program(self, self.options.composer, args, " - Glyphon Designer")
+        return Program(self, self.composer_binary, args, " - Glyphon Designer")
 
     def animator(self, *args):
-        return Program(self, self.options.animator, args, "Reelwright - ")
+        return Program(self, self.animator_binary, args, "Reelwright - ")
 
     def close(self):
         for program in reversed(self.programs):
@@ -185,6 +196,7 @@ class Session:
 def session(options):
     s = Session(options)
     try:
+        s.prepare()
         yield s
     finally:
         s.close()
@@ -338,8 +350,7 @@ SCENARIOS = {"idle": idle, "prompts": prompts, "side-by-side": side_by_side,
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--composer", required=True)
-    parser.add_argument("--animator", required=True)
+    parser.add_argument("--build", required=True, help="the build folder to install from")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     options = parser.parse_args()
     if not os.environ.get("DISPLAY"):
