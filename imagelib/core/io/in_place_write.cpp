@@ -71,6 +71,13 @@ int make_backup(const std::string& target, int fd, std::string& name) {
         if (backup < 0 && errno == EEXIST) continue;
         if (backup < 0) return -1;
         int error = ::flock(backup, LOCK_EX) == 0 ? 0 : errno;
+        // A save of this process that ended in the moment before the lock may have taken
+        // the backup for one a crash left and removed it: a new one is made then.
+        struct stat st;
+        if (error == 0 && ::fstat(backup, &st) == 0 && st.st_nlink == 0) {
+            ::close(backup);
+            continue;
+        }
         if (error == 0) error = copy_contents(fd, backup);
         // The backup's name must outlast a crash in the middle of the overwrite.
         if (error == 0) error = sync_folder_of(name);

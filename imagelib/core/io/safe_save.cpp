@@ -91,6 +91,12 @@ void remove_stale_temporaries(const std::string& folder, const std::string& name
     ::closedir(dir);
 }
 
+/// Whether the file open at `fd` still has a name.
+bool still_linked(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
 /// Whether the new file open at `fd` would hand the replaced file (status `replaced`) to
 /// another owner or group: a user who may write another user's file cannot give it back.
 bool gives_away(const struct stat& replaced, int fd) {
@@ -145,9 +151,21 @@ dSafeSave::dSafeSave(const char* path, bool read_write) {
             error_ = errno;
             return;
         }
+        if (::flock(fd, LOCK_EX) != 0) {
+            error_ = errno;
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return;
+        }
+        // Another save may have taken the file for one a crash left, in the moment before
+        // it was locked, and removed it: a new one is made then.
+        if (!still_linked(fd)) {
+            ::close(fd);
+            continue;
+        }
         temporary_ = duplicate(temporary);
         target_ = duplicate(target);
-        int failure = !temporary_ || !target_ ? ENOMEM : ::flock(fd, LOCK_EX) != 0 ? errno : 0;
+        int failure = !temporary_ || !target_ ? ENOMEM : 0;
         if (failure == 0 && replaces) failure = dCopyFileMetadata(target_, st, fd);
         if (failure != 0) {
             error_ = failure;
