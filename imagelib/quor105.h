@@ -9,6 +9,7 @@
 #include "core/io/input_data.h"
 #include "core/io/output_data.h"
 #include "core/io/safe_save.h"
+#include "core/io/save_backup.h"
 #include "core/io/vfile.h"
 #include "core/model/base_image.h"
 #include "core/model/color_values.h"

@@ -244,9 +244,11 @@ bool ParseRegistryFile(std::string_view text, RegistryNode& root) {
         }
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
-        // A file edited on Windows ends its lines with CR LF; written lines never end in a
-        // raw CR, since names and texts escape it.
-        if (line.ends_with('\r')) line.remove_suffix(1);
+        // A file edited on Windows ends its lines with CR LF, and one converted once more
+        // with CR CR LF; written lines never end in a raw CR, since names and texts escape
+        // it.
+        while (line.ends_with('\r'))
+            line.remove_suffix(1);
         if (first && line == kMagic) continue;
         if (first) whole = false;
         if (line.empty()) continue;

@@ -90,6 +90,11 @@ CAnmApp::CAnmApp()
                : answer == QMessageBox::No ? platform::SaveAnswer::no
                                            : platform::SaveAnswer::cancel;
     };
+    m_prompts.ask_backup = [this](const std::filesystem::path& file,
+                                  const std::filesystem::path& backup) {
+        return platform::AskAboutSaveBackup(
+            m_frame.get(), QString::fromStdString(LoadAnmString(IDS_ANM_APP_TITLE)), file, backup);
+    };
     m_prompts.startup = [this](bool sampleExists) -> std::optional<std::pair<int, bool>> {
         CAnmStartupDialog dialog(sampleExists, m_frame.get());
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -398,6 +403,11 @@ CAnmDoc* CAnmApp::OpenDocumentFile(const std::filesystem::path& path) {
         remember_file(open->doc->GetPathName());
         return open->doc.get();
     }
+    // A file an interrupted save left a backup of is reported first: the file, restored or
+    // not, or the backup opens.
+    const auto file = platform::SettleSaveBackup(path, m_prompts.ask_backup, m_prompts.message);
+    if (!file) return nullptr;
+    if (*file != path) return OpenDocumentFile(*file);
     auto doc = std::make_unique<CAnmDoc>();
     connect_document(*doc);
     if (!doc->FileOpen(path)) return nullptr;

@@ -16,6 +16,7 @@
 #include "composer/settings/recent_file_list.h"
 #include "platform/command_router.h"
 #include "platform/document.h"
+#include "platform/save_backup_prompt.h"
 
 class CAnmDirectories;
 class CAnmTwainClient;
@@ -41,6 +42,9 @@ struct AnmAppPrompts {
     std::function<std::optional<std::pair<int, bool>>(bool sampleFolderExists)> startup;
     /// The file to open from the sample folder; nothing when cancelled.
     std::function<std::optional<std::filesystem::path>(const std::string& folder)> open_sample;
+    /// What to do about the backup an interrupted save left beside a file being opened;
+    /// without it the file opens as it stands.
+    platform::SaveBackupQuestion ask_backup;
 };
 
 class CAnmApp : public platform::CCmdTarget {

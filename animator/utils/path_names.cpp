@@ -28,10 +28,6 @@ std::string GetPathFileTitle(const std::string& path) {
     return name.substr(0, name.rfind('.'));
 }
 
-std::string GetPathFolder(const std::string& path) {
-    return path.substr(0, name_start(path));
-}
-
 int SplitNumberedName(const std::string& name, std::string& prefix, std::string& suffix,
                       int& digits) {
     if (name.empty()) return -1;

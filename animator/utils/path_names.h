@@ -5,13 +5,13 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/path_folder.h"
+
 /// The file name with its extension ("a.gif" of "/x/a.gif").
 std::string GetPathFileName(const std::string& path);
 /// The file name without its extension ("a" of "/x/a.gif"): the part before the name's
 /// last ".".
 std::string GetPathFileTitle(const std::string& path);
-/// The folder with its trailing separator ("/x/" of "/x/a.gif"); empty without one.
-std::string GetPathFolder(const std::string& path);
 
 /// Splits a file name around its last run of decimal digits: returns the run's value
 /// (saturating below the largest int, so that the next number still fits), with the text

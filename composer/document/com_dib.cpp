@@ -504,6 +504,12 @@ int64_t ArchivePlacementBudget(size_t archive_bytes) {
                     kMaxTotalPlacementPixels);
 }
 
+int64_t DocumentPlacementBudget(int64_t file_bytes) {
+    const int64_t by_bytes = std::clamp<int64_t>(file_bytes, 0, kMaxTotalPlacementPixels);
+    return std::min(2 * kMaxPlacementPixels + kArchivePixelsPerByte * by_bytes,
+                    kMaxTotalPlacementPixels);
+}
+
 void CComDib::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         // A source whose pixels could not be had (a failed CreateImage) is stored as no

@@ -27,8 +27,8 @@ enum ComImageKind : int {
 /// file or the object archive: its display image is built at that size.
 inline constexpr int64_t kMaxPlacementPixels = int64_t(1) << 26;
 /// The most pixels the objects of one document file or one archive load may build at their
-/// placements together, every image each builds counted: a page or an object of a few bytes
-/// can ask for the largest placement.
+/// placements together, every image each builds counted, whatever the size of the file or
+/// archive: a page or an object of a few bytes can ask for the largest placement.
 inline constexpr int64_t kMaxTotalPlacementPixels = int64_t(1) << 28;
 /// What the objects of one archive load (a paste or a drop of objects) may build at their
 /// placements: as much as one picture at the largest placement, 2^26 pixels (256 MB), and 4
@@ -38,6 +38,14 @@ inline constexpr int64_t kMaxTotalPlacementPixels = int64_t(1) << 28;
 /// picture would, where the document file's budget alone let them build a gigabyte.
 inline constexpr int64_t kArchivePixelsPerByte = 4;
 int64_t ArchivePlacementBudget(size_t archive_bytes);
+/// What the objects of a document file of `file_bytes` bytes may build at their placements,
+/// every image each keeps counted and, on top, the transient image of the largest warp (an
+/// object's new display image is built while the one it replaces still stands): one picture
+/// at the largest placement with its transient image, 2^27 pixels, and 4 pixels more for
+/// each byte of the file, never more than `kMaxTotalPlacementPixels`. A file of a few
+/// kilobytes no longer builds a gigabyte of images, and a photo of any size that a
+/// placement allows, saved at its own size, still opens.
+int64_t DocumentPlacementBudget(int64_t file_bytes);
 
 /// The kinds of CComDib::FlipRotate.
 enum ComFlipRotateKind : int {

@@ -271,7 +271,9 @@ bool CComObList::ReadMif(platform::CFile& file, std::unique_ptr<CComTexture>* ba
     // a placement's size (a button builds its display image as soon as it takes its
     // texture), so a file that asks for too much is refused before it costs memory.
     std::vector<std::unique_ptr<CComDib>> objects;
+    const int64_t budget = DocumentPlacementBudget(file.GetLength());
     int64_t placed_pixels = 0;
+    int64_t largest_placement = 0;
     for (int i = 1; i < mif.GetPagePairCount(); ++i) {
         CComMifFile::ReadStatus status;
         std::string type;
@@ -288,7 +290,8 @@ bool CComObList::ReadMif(platform::CFile& file, std::unique_ptr<CComTexture>* ba
         }
         const int64_t pixels = PlacementPixels(*object);
         placed_pixels += pixels * object->PlacementImages();
-        if (pixels > kMaxPlacementPixels || placed_pixels > kMaxTotalPlacementPixels) {
+        largest_placement = std::max(largest_placement, pixels);
+        if (pixels > kMaxPlacementPixels || placed_pixels + largest_placement > budget) {
             out.error = "object " + std::to_string(i) + " of the file is too large";
             return false;
         }

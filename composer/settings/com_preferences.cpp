@@ -1,5 +1,7 @@
 #include "composer/settings/com_preferences.h"
 
+#include <cstdint>
+
 #include "composer/settings/settings_store.h"
 
 namespace {
@@ -41,6 +43,9 @@ constexpr uint32_t kDefaultGridColor = 0x8080FF;
 int clamped(const PreferenceKey& key, uint32_t stored) {
     switch (key.clamp) {
     case Clamp::Signed: {
+        // A value beyond any int is no number of this key, whatever it was meant to be: it
+        // gives the default, as a value that cannot be read does.
+        if (stored > uint32_t(INT32_MAX)) return static_cast<int>(key.default_value);
         const int value = static_cast<int>(stored);
         return value < key.low ? key.low : value >= key.high ? key.high : value;
     }

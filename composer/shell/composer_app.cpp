@@ -151,6 +151,10 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
             [this](const QString& text) {
                 QMessageBox::warning(frame_, QString::fromStdString(platform::ApplicationTitle()),
                                      text);
+            },
+            [this](const std::filesystem::path& file, const std::filesystem::path& backup) {
+                return platform::AskAboutSaveBackup(
+                    frame_, QString::fromStdString(platform::ApplicationTitle()), file, backup);
             }});
     else
         SetPrompts(prompts_);
@@ -270,12 +274,18 @@ void CComposerApp::OnFileOpen() {
 }
 
 bool CComposerApp::OpenDocumentFile(const std::filesystem::path& path) {
+    const auto file = platform::SettleSaveBackup(path, prompts_.ask_backup, prompts_.message);
+    // The backup of a document is read as the document it was.
+    return file && open_file(*file, is_document_file(path));
+}
+
+bool CComposerApp::open_file(const std::filesystem::path& path, bool document) {
     if (const std::string problem = FileAccessProblem(path); !problem.empty()) {
         report_failure(QObject::tr("Cannot open %1."), path, problem);
         return false;
     }
     // A file named as a document that holds something else is not read as one.
-    if (is_document_file(path))
+    if (document)
         if (const std::string cause = PictureFailureCause(path); !cause.empty()) {
             report_failure(QObject::tr("Cannot open %1."), path, cause);
             return false;
@@ -286,7 +296,7 @@ bool CComposerApp::OpenDocumentFile(const std::filesystem::path& path) {
     auto incoming = std::make_unique<CComposerDoc>();
     connect_document(*incoming);
     bool ended_early = false; // a picture whose data ends early opens, and is called damaged
-    if (is_document_file(path)) {
+    if (document) {
         if (!incoming->OnOpenDocument(path)) return false; // the document said why
     } else {
         // Any other file is a picture: it becomes the one object of a new canvas.

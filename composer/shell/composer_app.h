@@ -17,6 +17,7 @@
 #include "composer/settings/recent_file_list.h"
 #include "platform/command_router.h"
 #include "platform/document.h"
+#include "platform/save_backup_prompt.h"
 
 class CComDocCommandTarget;
 class CComposerDoc;
@@ -35,6 +36,9 @@ struct ComposerAppPrompts {
     std::function<platform::SaveAnswer(const std::string& title)> ask_save;
     /// Reports a failure or a fact to the user.
     std::function<void(const QString& text)> message;
+    /// What to do about the backup an interrupted save left beside a file being opened;
+    /// without it the file opens as it stands.
+    platform::SaveBackupQuestion ask_backup;
 };
 
 /// The file name Save As suggests for a document titled `title`: its name with the
@@ -78,8 +82,10 @@ class CComposerApp : public platform::CCmdTarget {
     /// Asks for a file and opens it; the folder is remembered as "Open Directory".
     void OnFileOpen();
     /// Opens a *.mif document, or any image the loader reads as a new document holding
-    /// that image. False when nothing was opened: the document and the window stay as
-    /// they were, and the user was told why.
+    /// that image. A backup that an interrupted save left beside the file is reported
+    /// first (`ask_backup`), and the file, restored or not, or the backup opens. False
+    /// when nothing was opened: the document and the window stay as they were, and the
+    /// user was told why.
     bool OpenDocumentFile(const std::filesystem::path& path);
     bool OnFileSave();
     bool OnFileSaveAs();
@@ -96,6 +102,8 @@ class CComposerApp : public platform::CCmdTarget {
 
   private:
     void bind_commands();
+    /// OpenDocumentFile of `path`, read as a document when `document` is set.
+    bool open_file(const std::filesystem::path& path, bool document);
     /// Gives the document the program's prompts and messages.
     void connect_document(CComposerDoc& document);
     /// Tells the user `what` (with the path for its %1), with `detail` on a line of its own.

@@ -144,14 +144,18 @@ TEST(RegistryFile, ATruncatedFileKeepsItsWholeLines) {
 }
 
 TEST(RegistryFile, LinesEndingInCrLfAreRead) {
-    const std::string text = "tramlight-settings 1\r\nkey \"Window\"\r\nvalue \"Count\" dword 5\r\n"
-                             "value \"Name\" sz \"a\\rb\"\r\n";
-    RegistryNode root;
-    EXPECT_TRUE(ParseRegistryFile(text, root));
-    RegistryNode* window = root.find_child("Window");
-    ASSERT_TRUE(window);
-    EXPECT_EQ(*window->find_value("Count"), RegistryValue::dword(5));
-    EXPECT_EQ(*window->find_value("Name"), RegistryValue::string("a\rb"));
+    // CR CR LF is what a Windows editor's line ends become after one more conversion.
+    for (const std::string end : {"\r\n", "\r\r\n"}) {
+        const std::string text = "tramlight-settings 1" + end + "key \"Window\"" + end +
+                                 "value \"Count\" dword 5" + end + "value \"Name\" sz \"a\\rb\"" +
+                                 end;
+        RegistryNode root;
+        EXPECT_TRUE(ParseRegistryFile(text, root)) << end.size();
+        RegistryNode* window = root.find_child("Window");
+        ASSERT_TRUE(window) << end.size();
+        EXPECT_EQ(*window->find_value("Count"), RegistryValue::dword(5));
+        EXPECT_EQ(*window->find_value("Name"), RegistryValue::string("a\rb"));
+    }
 }
 
 TEST(RegistryFile, ADeepKeyIsWrittenOnceNotOncePerLevel) {

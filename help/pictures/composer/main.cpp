@@ -82,7 +82,8 @@ void take_pictures(WindowGrabber& grabber) {
         [](const std::filesystem::path&) { return std::optional<std::filesystem::path>(); },
         [](const std::string&) { return std::optional<std::filesystem::path>(); },
         [](const std::string&) { return platform::SaveAnswer::no; },
-        [&grabber](const QString& text) { grabber.Note(text.toStdString()); }});
+        [&grabber](const QString& text) { grabber.Note(text.toStdString()); },
+        {}});
     if (!app.InitInstance({"Composer"})) {
         grabber.Note("the Composer did not start");
         return;

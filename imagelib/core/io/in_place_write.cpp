@@ -1,6 +1,7 @@
 #include "core/io/in_place_write.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,7 +61,8 @@ int sync_folder_of(const std::string& path) {
 }
 
 /// A synced copy of the file open at `fd` under a new name beside `target`, readable by
-/// its owner only; -1 with errno set on failure (nothing is then left behind).
+/// its owner only and locked while this save runs, so that no other save takes it for one
+/// a crash left; -1 with errno set on failure (nothing is then left behind).
 int make_backup(const std::string& target, int fd, std::string& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = target + dInPlaceBackupMark + std::to_string(::getpid()) + "-" +
@@ -68,7 +70,15 @@ int make_backup(const std::string& target, int fd, std::string& name) {
         const int backup = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (backup < 0 && errno == EEXIST) continue;
         if (backup < 0) return -1;
-        int error = copy_contents(fd, backup);
+        int error = ::flock(backup, LOCK_EX) == 0 ? 0 : errno;
+        // A save of this process that ended in the moment before the lock may have taken
+        // the backup for one a crash left and removed it: a new one is made then.
+        struct stat st;
+        if (error == 0 && ::fstat(backup, &st) == 0 && st.st_nlink == 0) {
+            ::close(backup);
+            continue;
+        }
+        if (error == 0) error = copy_contents(fd, backup);
         // The backup's name must outlast a crash in the middle of the overwrite.
         if (error == 0) error = sync_folder_of(name);
         if (error == 0) return backup;
@@ -81,12 +91,16 @@ int make_backup(const std::string& target, int fd, std::string& name) {
     return -1;
 }
 
-/// dWriteInPlace with the new bytes open at `source`.
+/// dWriteInPlace with the new bytes open at `source`. The target is locked for the whole
+/// write: saves of it through other names or by other processes wait for each other, so
+/// the file ends with the whole bytes of one of them, never a mix.
 int write_in_place(const char* target, int source) {
     const int fd = ::open(target, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno;
     struct stat st;
-    const int kind_error = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    int kind_error = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    while (kind_error == 0 && ::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR) kind_error = errno;
     if (kind_error != 0) {
         ::close(fd);
         return kind_error;

@@ -3,7 +3,8 @@
 // with more than one hard link: a rename would give only the saved name the new bytes and
 // leave every other name on the old file. Before the file is overwritten its bytes are
 // copied to a synced backup beside it, so a failed write can put them back; the backup is
-// removed once the new bytes are written and synced, or once the old ones are back.
+// removed once the new bytes are written and synced, or once the old ones are back. The
+// target is locked (flock) for the whole write, so concurrent writers take turns.
 
 /// Marks the backup's name: "<name>.backup-<pid>-<n>".
 inline constexpr const char* dInPlaceBackupMark = ".backup-";

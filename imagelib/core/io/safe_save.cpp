@@ -15,6 +15,7 @@
 
 #include "core/io/file_metadata.h"
 #include "core/io/in_place_write.h"
+#include "core/io/save_backup.h"
 #include "core/status/status.h"
 
 namespace {
@@ -71,26 +72,6 @@ int write_refusal(const char* path, const struct stat& st, int access_mode) {
     return ::access(path, access_mode) == 0 ? 0 : errno;
 }
 
-/// "<name>.save-<digits>-<digits>": the name a save of `name` gives its temporary file.
-bool is_temporary_of(const char* entry, const std::string& name) {
-    const std::string prefix = name + kTemporaryMark;
-    if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0) return false;
-    const char* p = entry + prefix.size();
-    int dashes = 0;
-    bool digit_before = false;
-    for (; *p; ++p) {
-        if (*p >= '0' && *p <= '9') {
-            digit_before = true;
-        } else if (*p == '-' && digit_before && dashes == 0) {
-            ++dashes;
-            digit_before = false;
-        } else {
-            return false;
-        }
-    }
-    return dashes == 1 && digit_before;
-}
-
 /// Removes the temporary files of earlier saves of `name` that nobody holds locked: their
 /// save ended in a crash.
 void remove_stale_temporaries(const std::string& folder, const std::string& name) {
@@ -98,7 +79,7 @@ void remove_stale_temporaries(const std::string& folder, const std::string& name
     if (!dir) return;
     const int dir_fd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
-        if (!is_temporary_of(entry->d_name, name)) continue;
+        if (!dIsSaveFileOf(entry->d_name, name.c_str(), kTemporaryMark)) continue;
         const int fd =
             ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
@@ -108,6 +89,19 @@ void remove_stale_temporaries(const std::string& folder, const std::string& name
         ::close(fd);
     }
     ::closedir(dir);
+}
+
+/// Whether the file open at `fd` still has a name.
+bool still_linked(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
+/// Whether the new file open at `fd` would hand the replaced file (status `replaced`) to
+/// another owner or group: a user who may write another user's file cannot give it back.
+bool gives_away(const struct stat& replaced, int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) != 0 || st.st_uid != replaced.st_uid || st.st_gid != replaced.st_gid;
 }
 
 int sync_folder(const std::string& folder) {
@@ -157,9 +151,21 @@ dSafeSave::dSafeSave(const char* path, bool read_write) {
             error_ = errno;
             return;
         }
+        if (::flock(fd, LOCK_EX) != 0) {
+            error_ = errno;
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return;
+        }
+        // Another save may have taken the file for one a crash left, in the moment before
+        // it was locked, and removed it: a new one is made then.
+        if (!still_linked(fd)) {
+            ::close(fd);
+            continue;
+        }
         temporary_ = duplicate(temporary);
         target_ = duplicate(target);
-        int failure = !temporary_ || !target_ ? ENOMEM : ::flock(fd, LOCK_EX) != 0 ? errno : 0;
+        int failure = !temporary_ || !target_ ? ENOMEM : 0;
         if (failure == 0 && replaces) failure = dCopyFileMetadata(target_, st, fd);
         if (failure != 0) {
             error_ = failure;
@@ -167,7 +173,10 @@ dSafeSave::dSafeSave(const char* path, bool read_write) {
             ::unlink(temporary.c_str());
             return;
         }
-        if (replaces) mode_ = int(st.st_mode & 07777);
+        if (replaces) {
+            mode_ = int(st.st_mode & 07777);
+            in_place_ = gives_away(st, fd);
+        }
         descriptor_ = fd;
     }
     if (descriptor_ < 0 && error_ == 0) error_ = EEXIST;
@@ -191,10 +200,10 @@ int dSafeSave::commit() {
     // The lock is held until the rename, so no other save takes the file for stale.
     if (error_ == 0 && ::fsync(fd) != 0) error_ = errno;
     struct stat st;
-    const bool linked =
-        error_ == 0 && ::stat(target_, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
+    const bool in_place = error_ == 0 && ::stat(target_, &st) == 0 && S_ISREG(st.st_mode) &&
+                          (st.st_nlink > 1 || in_place_);
     bool renamed = false;
-    if (linked)
+    if (in_place)
         error_ = dWriteInPlace(target_, temporary_);
     else if (error_ == 0 && !(renamed = ::rename(temporary_, target_) == 0))
         error_ = errno;
@@ -202,5 +211,8 @@ int dSafeSave::commit() {
     if (!renamed) ::unlink(temporary_);
     if (error_ != 0) return dErrWrite;
     if (renamed && (error_ = sync_folder(folder_of(target_))) != 0) return dErrWrite;
+    // The file is whole again: what earlier saves of it left when they were cut short has
+    // served its turn.
+    dRemoveStaleSaveBackups(target_);
     return dOk;
 }

@@ -9,7 +9,10 @@
 // may set them), the extended attributes and POSIX ACLs, and the mode of the file it
 // replaces; a new file follows the umask. A file with more than one hard link is not
 // replaced but written in place once the new bytes are complete and synced (see
-// in_place_write.h), so that every name of it sees them. A save holds a lock on its temporary file
+// in_place_write.h), so that every name of it sees them; so is another user's file that
+// the process could not give back to its owner and group after a rename. A complete save
+// removes the backups that earlier, interrupted in-place saves of this user left
+// (save_backup.h). A save holds a lock on its temporary file
 // until it ends, so the next save of the same target recognises temporaries that a crash left
 // behind (named
 // "<name>.save-<pid>-<n>" and locked by nobody) and removes them.
@@ -46,6 +49,9 @@ class dSafeSave {
     int error_ = 0;
     /// The replaced file's mode, -1 for a new file.
     int mode_ = -1;
+    /// The new file could not take the replaced file's owner and group: the new bytes are
+    /// written into it in place of a rename.
+    bool in_place_ = false;
 };
 
 QUOR_API_END

@@ -330,6 +330,34 @@ TEST_F(AnimatorProgram, OpeningAnOpenFileShowsItsWindowAgain) {
     }
 }
 
+TEST_F(AnimatorProgram, ABackupLeftByAnInterruptedSaveIsReportedAndCanBeRestored) {
+    const fs::path source = write_source();
+    // What a save killed halfway through its in-place write leaves: the whole old file in
+    // the backup, the file itself torn.
+    const fs::path backup = folder_ / "source.gif.backup-999999-0";
+    fs::copy_file(source, backup);
+    const auto bytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string whole = bytes(source);
+    fs::resize_file(source, fs::file_size(source) / 2);
+    std::vector<std::pair<fs::path, fs::path>> questions;
+    AnmAppPrompts p = prompts(folder_ / "unused.gif");
+    p.ask_backup = [&](const fs::path& file, const fs::path& found) {
+        questions.emplace_back(file, found);
+        return platform::SaveBackupChoice::restore;
+    };
+    CAnmApp app;
+    app.SetPrompts(p);
+    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(source.string())}));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], std::pair(source, backup));
+    EXPECT_EQ(bytes(source), whole);
+    EXPECT_FALSE(app.GetActive().doc->WasCutShort());
+    EXPECT_FALSE(fs::exists(backup));
+}
+
 TEST_F(AnimatorProgram, TheWindowMenuListsTheAnimationsAndMarksChangedOnes) {
     CAnmApp app;
     app.SetPrompts(prompts(folder_ / "unused.gif"));

@@ -473,8 +473,9 @@ TEST_F(MifTest, PlacementsOfAllObjectsTogetherAreBounded) {
     };
     // One object over more than 2^26 pixels; 65 objects of 2^22 pixels each, which fit one
     // by one but together ask for more than 2^28; a button and two pictures of 2^26 pixels
-    // each, where the button's texture and alpha copy count too. All are refused before any
-    // is placed.
+    // each, where the button's texture and alpha copy count too; two pictures of 2^26
+    // pixels from a file of a few kilobytes, which cannot pay for both with the warp's
+    // transient image. All are refused before any is placed.
     const struct {
         const char* name;
         int objects;
@@ -482,7 +483,8 @@ TEST_F(MifTest, PlacementsOfAllObjectsTogetherAreBounded) {
         const char* first;
     } cases[] = {{"wide.mif", 1, 8193, "image"},
                  {"many.mif", 65, 2048, "image"},
-                 {"button.mif", 3, 8192, "button"}};
+                 {"button.mif", 3, 8192, "button"},
+                 {"two.mif", 2, 8192, "image"}};
     for (const auto& c : cases) {
         const fs::path path = make(c.name, c.objects, c.side, c.first);
         platform::CFile file;
@@ -494,6 +496,19 @@ TEST_F(MifTest, PlacementsOfAllObjectsTogetherAreBounded) {
         EXPECT_TRUE(read.IsEmpty()) << c.name;
         read.DeleteAll();
     }
+}
+
+TEST_F(MifTest, APhotoOfTwelveMegapixelsSavedAsADocumentReopens) {
+    // One colour: the file is as small as a picture of that size can make it.
+    doc.InsertObject(MakeObject<CComImage>(4000, 3000, 0, 0, 0xFF406080));
+    const fs::path path = dir / "photo.mif";
+    ASSERT_TRUE(doc.FileSaveAs(path));
+    CComposerDoc other(8);
+    ASSERT_TRUE(other.FileOpen(path));
+    ASSERT_EQ(other.GetObjectStack().GetCount(), 1);
+    const RECT bound = BoundOf(*other.GetObjectStack().GetHead());
+    EXPECT_EQ(bound.right - bound.left, 4000);
+    EXPECT_EQ(bound.bottom - bound.top, 3000);
 }
 
 TEST_F(MifTest, CancelledReadingSaysSo) {

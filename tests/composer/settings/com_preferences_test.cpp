@@ -51,14 +51,17 @@ TEST_F(Preferences, StoredValuesAreClampedToTheirBounds) {
         {"Canvas Width", 5000, 2048, &CComposerPreferences::canvas_width},
         {"Canvas Width", 2048, 2048, &CComposerPreferences::canvas_width},
         {"Canvas Width", 2047, 2047, &CComposerPreferences::canvas_width},
-        {"Canvas Height", 0xFFFFFFFF, 1, &CComposerPreferences::canvas_height},
+        // Beyond any int: the default, as for an unreadable value.
+        {"Canvas Width", 0xFFFFFFFF, 640, &CComposerPreferences::canvas_width},
+        {"Canvas Height", 0x80000000, 480, &CComposerPreferences::canvas_height},
+        {"Canvas Height", 0x7FFFFFFF, 2048, &CComposerPreferences::canvas_height},
         {"Max Undo Count", 0, 1, &CComposerPreferences::max_undo_count},
         {"Max Undo Count", 50, 20, &CComposerPreferences::max_undo_count},
         {"Grid Size", 2, 4, &CComposerPreferences::grid_size},
         {"Grid Size", 0xFFFFFFFF, 100, &CComposerPreferences::grid_size}, // unsigned compare
         {"Grid Size", 100, 100, &CComposerPreferences::grid_size},
         {"Gallery Size", 9, 5, &CComposerPreferences::gallery_size},
-        {"Object Interpolation", 0xFFFFFFFF, 0, &CComposerPreferences::object_interpolation},
+        {"Object Interpolation", 0xFFFFFFFF, 2, &CComposerPreferences::object_interpolation},
         {"Object Interpolation", 1, 1, &CComposerPreferences::object_interpolation},
         {"Grid Style", 0xFFFFFFFF, -1, &CComposerPreferences::grid_style}, // no bounds
     };

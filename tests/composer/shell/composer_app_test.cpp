@@ -53,14 +53,18 @@ class ComposerApp : public testing::Test {
 
     /// Starts the program with dialogs that answer from the test.
     bool start(QStringList arguments = {"Composer"}) {
-        app.SetPrompts(
-            ComposerAppPrompts{[this](const std::filesystem::path& folder) {
-                                   open_folders.push_back(folder);
-                                   return open_answer;
-                               },
-                               [this](const std::string&) { return save_answer; },
-                               [](const std::string&) { return platform::SaveAnswer::no; },
-                               [this](const QString& text) { messages << text; }});
+        app.SetPrompts(ComposerAppPrompts{
+            [this](const std::filesystem::path& folder) {
+                open_folders.push_back(folder);
+                return open_answer;
+            },
+            [this](const std::string&) { return save_answer; },
+            [](const std::string&) { return platform::SaveAnswer::no; },
+            [this](const QString& text) { messages << text; },
+            [this](const std::filesystem::path& file, const std::filesystem::path& backup) {
+                backup_questions.emplace_back(file, backup);
+                return backup_answer;
+            }});
         return app.InitInstance(arguments);
     }
     std::filesystem::path file(const char* name) const { return sandbox.folder() / name; }
@@ -74,6 +78,8 @@ class ComposerApp : public testing::Test {
     std::optional<std::filesystem::path> save_answer;
     std::vector<std::filesystem::path> open_folders;
     QStringList messages;
+    platform::SaveBackupChoice backup_answer = platform::SaveBackupChoice::open_file;
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> backup_questions;
 };
 
 TEST_F(ComposerApp, StartsWithAnEmptyCanvasOfThePreferredSize) {
@@ -353,6 +359,46 @@ TEST_F(ComposerApp, AnOpenedDocumentReplacesTheShownOneAndNewIsAlwaysGlyphon) {
     EXPECT_FALSE(app.OpenDocumentFile(file("gone.mif")));
     app.OnFileNew();
     EXPECT_EQ(app.GetMainFrame()->windowTitle(), "Glyphon[*] - Glyphon Designer");
+}
+
+TEST_F(ComposerApp, ABackupLeftByAnInterruptedSaveIsReportedWhenTheFileOpens) {
+    ASSERT_TRUE(start());
+    app.GetDocument()->NewImageObject(10, 10, 0, 0, true);
+    save_answer = file("linked.mif");
+    ASSERT_TRUE(app.OnFileSaveAs());
+    std::filesystem::create_hard_link(file("linked.mif"), file("other name.mif"));
+    // What a save killed halfway through its in-place write leaves: the whole old file in
+    // the backup, the file itself torn.
+    const auto backup = file("linked.mif.backup-999999-0");
+    std::filesystem::copy_file(file("linked.mif"), backup);
+    std::filesystem::resize_file(file("linked.mif"), 100);
+
+    const struct {
+        platform::SaveBackupChoice answer;
+        bool opens;
+        const char* title;
+    } cases[] = {{platform::SaveBackupChoice::cancel, false, ""},
+                 {platform::SaveBackupChoice::open_backup, true, "linked.mif.backup-999999-0"},
+                 {platform::SaveBackupChoice::restore, true, "linked.mif"}};
+    for (const auto& c : cases) {
+        backup_questions.clear();
+        backup_answer = c.answer;
+        EXPECT_EQ(app.OpenDocumentFile(file("linked.mif")), c.opens) << c.title;
+        ASSERT_EQ(backup_questions.size(), 1u) << c.title;
+        EXPECT_EQ(backup_questions[0].first, file("linked.mif"));
+        EXPECT_EQ(backup_questions[0].second, backup);
+        if (c.opens) {
+            EXPECT_EQ(app.GetDocument()->GetObjectStack().GetCount(), 1) << c.title;
+            EXPECT_EQ(app.GetDocument()->GetTitle(), c.title);
+        }
+    }
+    // Restored under both names, the backup gone: the next open asks nothing.
+    EXPECT_FALSE(std::filesystem::exists(backup));
+    EXPECT_EQ(std::filesystem::file_size(file("other name.mif")),
+              std::filesystem::file_size(file("linked.mif")));
+    backup_questions.clear();
+    EXPECT_TRUE(app.OpenDocumentFile(file("other name.mif")));
+    EXPECT_TRUE(backup_questions.empty());
 }
 
 TEST_F(ComposerApp, ZoomAndGridCommandsReachTheCanvas) {

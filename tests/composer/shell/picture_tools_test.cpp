@@ -50,7 +50,8 @@ class PictureTools : public testing::Test {
             [](const std::filesystem::path&) { return std::optional<std::filesystem::path>(); },
             [](const std::string&) { return std::optional<std::filesystem::path>(); },
             [](const std::string&) { return platform::SaveAnswer::no; },
-            [this](const QString& text) { messages << text; }});
+            [this](const QString& text) { messages << text; },
+            {}});
         ASSERT_TRUE(app.InitInstance({"Composer"}));
         frame()->SetMessageBox([this](const QString& text) { messages << text; });
         doc()->GetUndoManager().Clear();

@@ -2,11 +2,16 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "core/io/file_metadata.h"
+#include "core/io/save_backup.h"
 #include "core/io/stream_overloads.h"
 #include "support/libc_interposition.h"
 #include "support/temp_dir.h"
@@ -77,12 +84,56 @@ size_t entries(const std::filesystem::path& folder) {
                                 std::filesystem::directory_iterator()));
 }
 
+/// Writes `size` bytes of `mark` through the save of `path`; the save's answer.
+int save_filled(const std::string& path, size_t size, char mark) {
+    const std::string fill(size, mark);
+    return dWriteTo(path.c_str(),
+                    [&](OutputData* out) { return out->write(fill.data(), int(fill.size())); });
+}
+
+/// Runs `body` (which answers what it found wrong, empty when nothing) in a forked child
+/// that became the user `uid` with the groups `groups` (the first its own); its answer.
+template <class Body>
+std::string as_user(uid_t uid, const std::vector<gid_t>& groups, Body&& body) {
+    int channel[2];
+    if (::pipe(channel) != 0) return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(channel[0]);
+        const bool became = ::setgroups(groups.size(), groups.data()) == 0 &&
+                            ::setgid(groups[0]) == 0 && ::setuid(uid) == 0;
+        const std::string failures = became ? body() : "could not become the user";
+        ::write(channel[1], failures.data(), failures.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string failures;
+    char block[256];
+    for (ssize_t n; (n = ::read(channel[0], block, sizeof block)) > 0;)
+        failures.append(block, size_t(n));
+    ::close(channel[0]);
+    ::waitpid(pid, nullptr, 0);
+    return failures;
+}
+
 } // namespace
 
 // A write into the file with this inode fails once as a full disk would, after
 // `writes_before_failure` writes into it went through.
 ino_t failing_inode = 0;
 int writes_before_failure = 0;
+// Concurrent writers of the file with this inode meet before their first write into it
+// (each says so on `arrived` and waits until `go` closes, or a while at most) and then
+// write at different paces: one slow in its first half of writes, one in its second.
+ino_t paced_inode = 0;
+bool slow_first = false;
+int paced_writes = 0;
+int arrived = -1;
+int go = -1;
+// The process kills itself as a crash would before its write into the file with this inode
+// after `writes_before_kill` writes into it went through.
+ino_t killing_inode = 0;
+int writes_before_kill = 0;
 
 #if QUOR_INTERPOSE_LIBC
 
@@ -90,6 +141,16 @@ extern "C" ssize_t write(int fd, const void* buffer, size_t n) {
     static auto real =
         reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(::dlsym(RTLD_NEXT, "write"));
     struct stat st {};
+    if (paced_inode != 0 && ::fstat(fd, &st) == 0 && st.st_ino == paced_inode) {
+        if (paced_writes == 0 && ::write(arrived, "+", 1) == 1) {
+            pollfd wait = {go, POLLIN, 0};
+            ::poll(&wait, 1, 2000);
+        }
+        if ((paced_writes++ < 4) == slow_first) ::usleep(4000);
+    }
+    if (killing_inode != 0 && ::fstat(fd, &st) == 0 && st.st_ino == killing_inode &&
+        writes_before_kill-- == 0)
+        ::raise(SIGKILL);
     if (failing_inode != 0 && ::fstat(fd, &st) == 0 && st.st_ino == failing_inode &&
         writes_before_failure-- == 0) {
         failing_inode = 0;
@@ -287,4 +348,152 @@ TEST(SafeSave, RootKeepsTheOwnerAndGroupOfAnotherUsersFile) {
     EXPECT_EQ(status_of(file).st_uid, 4242u);
     EXPECT_EQ(status_of(file).st_gid, 4343u);
     EXPECT_EQ(mode_of(file), 06640u);
+}
+
+TEST(SafeSave, AUserWhoMayWriteAnotherUsersFileLeavesItToItsOwnerAndGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may become two other users";
+    constexpr uid_t kSaver = 4141, kOwner = 4242;
+    constexpr gid_t kOwnGroup = 4300, kSharedGroup = 4301;
+    TempDir dir;
+    ::chmod(dir.path.c_str(), 0777);
+    const auto file = dir.write("theirs.bin", bytes("old"));
+    ASSERT_EQ(::chown(file.c_str(), kOwner, kSharedGroup), 0);
+    ::chmod(file.c_str(), 0664);
+    const auto fresh = dir.write("fresh.bin", bytes("fresh"));
+    ASSERT_EQ(::chown(fresh.c_str(), kSaver, kOwnGroup), 0);
+
+    const std::string failures = as_user(kSaver, {kOwnGroup, kSharedGroup}, [&] {
+        std::string found;
+        Carrier carrier;
+        if (dWriteTo(file.c_str(), write_new, &carrier) != 3) found += "the save failed; ";
+        // A new file of this user cannot take the other owner, but does take the group.
+        const int fd = ::open(fresh.c_str(), O_RDWR | O_CLOEXEC);
+        if (dCopyFileMetadata(file.c_str(), status_of(file), fd) != 0)
+            found += "copying the metadata failed; ";
+        struct stat st {};
+        ::fstat(fd, &st);
+        ::close(fd);
+        if (st.st_uid != kSaver || st.st_gid != kSharedGroup) found += "the group was not kept; ";
+        return found;
+    });
+    EXPECT_EQ(failures, "");
+    EXPECT_EQ(TempDir::read(file), bytes("new"));
+    EXPECT_EQ(status_of(file).st_uid, kOwner);
+    EXPECT_EQ(status_of(file).st_gid, kSharedGroup);
+    EXPECT_EQ(mode_of(file), 0664u);
+    EXPECT_EQ(entries(dir.path), 2u);
+}
+
+TEST(SafeSave, ConcurrentSavesOfAHardLinkedFileLeaveTheWholeBytesOfOneOfThem) {
+    TempDir dir;
+    constexpr size_t kSize = 512 * 1024;
+    const auto file = dir.write("shared.bin", std::vector<unsigned char>(kSize, '0'));
+    const auto other = dir.file("other.bin");
+    std::filesystem::create_hard_link(file, other);
+    int arrivals[2], gate[2];
+    ASSERT_EQ(::pipe(arrivals), 0);
+    ASSERT_EQ(::pipe(gate), 0);
+    paced_inode = status_of(file).st_ino;
+    constexpr int kWriters = 6;
+    std::vector<pid_t> writers;
+    for (int i = 0; i < kWriters; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(arrivals[0]);
+            ::close(gate[1]);
+            arrived = arrivals[1];
+            go = gate[0];
+            slow_first = i % 2 == 0;
+            ::_exit(save_filled(file, kSize, char('a' + i)) == int(kSize) ? 0 : 1);
+        }
+        writers.push_back(pid);
+    }
+    paced_inode = 0;
+    ::close(arrivals[1]);
+    ::close(gate[0]);
+    // Writers that do not wait for each other all arrive; locked ones come one at a time,
+    // so the gate opens after a while.
+    pollfd wait = {arrivals[0], POLLIN, 0};
+    char mark;
+    for (int count = 0; count < kWriters && ::poll(&wait, 1, 300) == 1; ++count)
+        if (::read(arrivals[0], &mark, 1) != 1) break;
+    ::close(gate[1]);
+    for (const pid_t pid : writers) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
+    }
+    ::close(arrivals[0]);
+    const auto result = TempDir::read(file);
+    ASSERT_EQ(result.size(), kSize);
+    EXPECT_EQ(size_t(std::count(result.begin(), result.end(), result[0])), kSize)
+        << "the bytes of several writers are mixed";
+    EXPECT_NE(result[0], '0');
+    EXPECT_EQ(TempDir::read(other), result);
+    EXPECT_EQ(entries(dir.path), 2u);
+}
+
+TEST(SafeSave, ASaveKilledDuringAnInPlaceWriteLosesNothingAndItsBackupIsFound) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    TempDir dir;
+    constexpr size_t kSize = 300000; // several copy blocks
+    const std::vector<unsigned char> old(kSize, 'o');
+    const auto file = dir.write("killed.bin", old);
+    const auto other = dir.file("other.bin");
+    std::filesystem::create_hard_link(file, other);
+    const auto killed_save = [&] {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            killing_inode = status_of(file).st_ino;
+            writes_before_kill = 2;
+            save_filled(file, kSize, 'n');
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed";
+        return pid;
+    };
+
+    const pid_t writer = killed_save();
+    EXPECT_NE(TempDir::read(file), old) << "the file is not torn";
+    char backup[4096];
+    ASSERT_TRUE(dFindSaveBackup(file.c_str(), backup, sizeof backup));
+    EXPECT_TRUE(std::string(backup).starts_with(file + ".backup-" + std::to_string(writer) + "-"))
+        << backup;
+    EXPECT_EQ(TempDir::read(backup), old);
+    EXPECT_EQ(dRestoreSaveBackup(file.c_str(), backup), 0);
+    EXPECT_EQ(TempDir::read(file), old);
+    EXPECT_EQ(TempDir::read(other), old);
+    EXPECT_FALSE(dFindSaveBackup(file.c_str(), backup, sizeof backup));
+
+    // A complete save removes what its own killed saves left, and nothing else: not the
+    // backup of a save that runs (locked, or its process alive), another user's, or
+    // another file's.
+    const std::string busy_name = "killed.bin.backup-" + std::to_string(::getpid()) + "-99";
+    const auto busy = dir.write(busy_name, bytes("busy"));
+    const int busy_fd = ::open(busy.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(busy_fd, LOCK_EX), 0);
+    std::vector<std::string> kept = {busy_name, "killed.bin.backup-1-0",
+                                     "other.bin.backup-999999-0"};
+    dir.write(kept[1], bytes("running"));
+    dir.write(kept[2], bytes("another file"));
+    if (::geteuid() == 0) {
+        kept.push_back("killed.bin.backup-999999-0");
+        ASSERT_EQ(::chown(dir.write(kept.back(), bytes("theirs")).c_str(), 4242, 4242), 0);
+    }
+    for (const std::string& name : kept) // older than any save of this test
+        std::filesystem::last_write_time(
+            dir.path / name, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    const pid_t second = killed_save();
+    ASSERT_TRUE(dFindSaveBackup(file.c_str(), backup, sizeof backup));
+    EXPECT_TRUE(std::string(backup).starts_with(file + ".backup-" + std::to_string(second) + "-"))
+        << backup;
+    EXPECT_EQ(save_filled(file, kSize, 'w'), int(kSize));
+    ::close(busy_fd);
+    EXPECT_EQ(TempDir::read(other), std::vector<unsigned char>(kSize, 'w'));
+    EXPECT_FALSE(std::filesystem::exists(backup));
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(dir.path / name)) << name;
+    EXPECT_EQ(entries(dir.path), 2 + kept.size());
 }

@@ -174,6 +174,18 @@ TEST(PictImageFile, PictureWithoutEndOpcodeKeepsWhatItDrew) {
     dPICTImageFile file;
     ASSERT_EQ(read(file, p), 0);
     EXPECT_EQ(file.width(), 2);
+
+    // Rows as they stand (fewer than 8 bytes a row), the last of them ending at the file's
+    // last byte: exactly the bytes the band needs.
+    PictBytes uncoded;
+    uncoded.start_v1(16, 2).u8(0x90).u16(2).rect(0, 0, 2, 16);
+    uncoded.placement({0, 0, 2, 16}, {0, 0, 2, 16}).raw({0x80, 0x00, 0x00, 0x01});
+    ASSERT_EQ(read(file, uncoded), 0);
+    auto* image = dynamic_cast<dPseudoImage*>(file.image());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pixels(0)[0] & 0xFF, 1);
+    EXPECT_EQ(image->pixels(1)[15] & 0xFF, 1);
+    EXPECT_EQ(image->pixels(1)[14] & 0xFF, 0);
 }
 
 TEST(PictImageFile, HostileValuesGiveCleanFailures) {
