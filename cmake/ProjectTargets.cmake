@@ -29,11 +29,15 @@ function(quor_folder_library target folder)
     quor_register_folder(${target} imagelib/${folder})
 endfunction()
 
-# quor_register_folder(<target> <folder>)
-# Records which folder a target is built from, so that the layer check can tell which
-# headers each folder may include: its own and those of the targets it links.
+# quor_register_folder(<target> <folder or source file> [LINKS <targets...>])
+# Records which folder (or, for a folder of several programs, which file) a target is built
+# from, so that the layer check can tell which headers each file may include: its own and
+# those of the targets it links. LINKS names the links of a target this configuration does
+# not build (the layer check still reads its file); a built target's links are its own.
 function(quor_register_folder target folder)
-    set_property(GLOBAL APPEND PROPERTY QUOR_FOLDERS "${target}=${folder}")
+    cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+    list(JOIN ARG_LINKS "," links)
+    set_property(GLOBAL APPEND PROPERTY QUOR_FOLDERS "${target}=${folder}=${links}")
 endfunction()
 
 # quor_sanitized(<target>)
@@ -61,6 +65,11 @@ function(quor_test_folder name folder)
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    file(RELATIVE_PATH test_folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+    quor_register_folder(${name} ${test_folder})
+    if(ARG_QT)
+        quor_register_folder(${name} tests/support/qt_test_main.cpp)
+    endif()
     # Tests assign objects to themselves on purpose; clang (the sanitizer build) warns on it.
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wno-self-assign-overloaded>)
     if(ARG_SANITIZED AND (QUOR_SANITIZE OR QUOR_FUZZ))
