@@ -4,10 +4,10 @@
 #include <QIcon>
 
 #include "animator/shell/anm_app.h"
-#include "composer/settings/settings_store.h"
 #include "platform/dialog_frame.h"
 #include "platform/help_key.h"
 #include "platform/help_service.h"
+#include "platform/settings_store.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "composer/settings/settings_store.h"
 #include "composer/shell/composer_app.h"
 #include "composer/shell/display_check.h"
 #include "platform/dialog_frame.h"
 #include "platform/help_key.h"
 #include "platform/help_service.h"
+#include "platform/settings_store.h"
 
 namespace {
 

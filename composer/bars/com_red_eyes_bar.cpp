@@ -20,12 +20,12 @@
 #include "composer/document/com_dib.h"
 #include "composer/document/undo_actions.h"
 #include "composer/res/com_messages.h"
-#include "composer/settings/settings_store.h"
 #include "core/model/image_ptr.h"
 #include "core/pixels/fill_image.h"
 #include "effects/paint_out_fill.h"
 #include "platform/help_service.h"
 #include "platform/main_window.h"
+#include "platform/settings_store.h"
 
 using platform::LPARAM;
 using platform::LRESULT;

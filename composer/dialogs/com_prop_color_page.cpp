@@ -21,8 +21,8 @@
 #include "composer/document/document_paths.h"
 #include "composer/document/mif_file.h"
 #include "composer/res/com_messages.h"
-#include "composer/settings/settings_store.h"
 #include "platform/cfile.h"
+#include "platform/settings_store.h"
 
 namespace {
 

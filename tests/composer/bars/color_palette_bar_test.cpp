@@ -7,7 +7,7 @@
 #include <QToolButton>
 
 #include "composer/bars/com_color_button.h"
-#include "composer/settings/settings_store.h"
+#include "platform/settings_store.h"
 #include "support/settings_sandbox.h"
 
 TEST(ColorPaletteBar, StartsBlackOnWhiteClosedAndKeepsItsState) {

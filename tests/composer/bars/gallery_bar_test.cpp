@@ -30,8 +30,8 @@
 #include "composer/gallery/gallery_view.h"
 #include "composer/res/com_messages.h"
 #include "composer/settings/com_preferences.h"
-#include "composer/settings/settings_store.h"
 #include "platform/registry.h"
+#include "platform/settings_store.h"
 #include "support/settings_sandbox.h"
 
 namespace {

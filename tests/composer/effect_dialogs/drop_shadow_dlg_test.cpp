@@ -10,7 +10,7 @@
 #include "composer/dialogs/range_spin_box.h"
 #include "composer/effect_dialogs/com_shadow_offset_picker.h"
 #include "composer/effects/effect_factory.h"
-#include "composer/settings/settings_store.h"
+#include "platform/settings_store.h"
 #include "tests/composer/effect_dialogs/dialog_fixture.h"
 
 namespace {
