@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/io/file_metadata.h"
+#include "core/io/folder_sync.h"
 #include "core/io/in_place_write.h"
 #include "core/status/status.h"
 
@@ -110,15 +111,6 @@ void remove_stale_temporaries(const std::string& folder, const std::string& name
     ::closedir(dir);
 }
 
-int sync_folder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    // Some file systems cannot sync a folder at all; they say so with EINVAL.
-    const int result = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-    ::close(fd);
-    return result;
-}
-
 } // namespace
 
 dSafeSave::dSafeSave(const char* path, bool read_write) {
@@ -201,6 +193,6 @@ int dSafeSave::commit() {
     if (::close(fd) != 0 && error_ == 0) error_ = errno;
     if (!renamed) ::unlink(temporary_);
     if (error_ != 0) return dErrWrite;
-    if (renamed && (error_ = sync_folder(folder_of(target_))) != 0) return dErrWrite;
+    if (renamed && (error_ = dSyncFolderOf(target_)) != 0) return dErrWrite;
     return dOk;
 }
