@@ -29,6 +29,29 @@ function(quor_folder_library target folder)
     quor_register_folder(${target} imagelib/${folder})
 endfunction()
 
+# quor_include_folder(<target> <folder> [PRIVATE])
+# Makes <folder> (below the project root, e.g. composer/settings) includable as
+# "<folder>/x.h" by the target and, unless PRIVATE, by every target that links it: the
+# build holds an include folder per target with a link to that one folder. No target
+# exports the project root itself, so the compiler finds no header of a target that is not
+# linked, whichever way the include is written.
+function(quor_include_folder target folder)
+    cmake_parse_arguments(ARG "PRIVATE" "" "" ${ARGN})
+    set(root ${PROJECT_BINARY_DIR}/include/${target})
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+    get_target_property(type ${target} TYPE)
+    if(ARG_PRIVATE)
+        set(scope PRIVATE)
+    elseif(type STREQUAL "INTERFACE_LIBRARY")
+        set(scope INTERFACE)
+    else()
+        set(scope PUBLIC)
+    endif()
+    target_include_directories(${target} ${scope} ${root})
+endfunction()
+
 # quor_register_folder(<target> <folder or source file> [LINKS <targets...>])
 # Records which folder (or, for a folder of several programs, which file) a target is built
 # from, so that the layer check can tell which headers each file may include: its own and

@@ -24,6 +24,7 @@
 #include "composer/dialogs/com_logo_text_page.h"
 #include "composer/dialogs/com_prop_color_page.h"
 #include "composer/dialogs/com_shape_page.h"
+#include "composer/dialogs/prop_gallery_fixture.h"
 #include "composer/dialogs/range_spin_box.h"
 #include "composer/document/com_logo_effect.h"
 #include "composer/document/com_logo_outline.h"
@@ -31,7 +32,6 @@
 #include "composer/document/com_tex_image.h"
 #include "composer/res/com_messages.h"
 #include "platform/window_timers.h"
-#include "tests/composer/dialogs/prop_gallery_fixture.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "composer/bars/com_color_button.h"
 #include "composer/dialogs/range_spin_box.h"
 #include "composer/effect_dialogs/com_shadow_offset_picker.h"
+#include "composer/effect_dialogs/dialog_fixture.h"
 #include "composer/effects/effect_factory.h"
 #include "platform/settings_store.h"
-#include "tests/composer/effect_dialogs/dialog_fixture.h"
 
 namespace {
 
