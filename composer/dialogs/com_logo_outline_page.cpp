@@ -8,13 +8,13 @@
 
 #include <cstring>
 
-#include "composer/bars/com_color_button.h"
 #include "composer/dialogs/com_focus_static.h"
 #include "composer/dialogs/com_item_view.h"
 #include "composer/dialogs/range_spin_box.h"
 #include "composer/document/com_logo_outline.h"
 #include "composer/gallery/gallery_folders.h"
 #include "composer/res/com_messages.h"
+#include "composer/widgets/com_color_button.h"
 #include "platform/window_timers.h"
 
 namespace {

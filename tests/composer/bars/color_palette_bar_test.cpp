@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "composer/bars/com_color_button.h"
+#include "composer/widgets/com_color_button.h"
 #include "platform/settings_store.h"
 #include "support/settings_sandbox.h"
 

@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "composer/bars/com_color_view.h"
 #include "composer/dialogs/com_focus_static.h"
 #include "composer/dialogs/com_item_view.h"
 #include "composer/dialogs/com_logo_effect_page.h"
@@ -31,6 +30,7 @@
 #include "composer/document/com_tex_grad.h"
 #include "composer/document/com_tex_image.h"
 #include "composer/res/com_messages.h"
+#include "composer/widgets/com_color_view.h"
 #include "platform/window_timers.h"
 
 namespace {

@@ -7,7 +7,6 @@
 
 #include <set>
 
-#include "composer/bars/com_color_button.h"
 #include "composer/effect_dialogs/color_dialogs.h"
 #include "composer/effect_dialogs/com_ef_half_nd_dlg.h"
 #include "composer/effect_dialogs/com_ef_remove_stain_dlg.h"
@@ -17,6 +16,7 @@
 #include "composer/effect_dialogs/effect_dialog_registry.h"
 #include "composer/effect_dialogs/value_field_cases.h"
 #include "composer/effects/effect_factory.h"
+#include "composer/widgets/com_color_button.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "composer/bars/com_color_button.h"
 #include "composer/dialogs/range_spin_box.h"
 #include "composer/effect_dialogs/com_shadow_offset_picker.h"
 #include "composer/effect_dialogs/dialog_fixture.h"
 #include "composer/effects/effect_factory.h"
+#include "composer/widgets/com_color_button.h"
 #include "platform/settings_store.h"
 
 namespace {

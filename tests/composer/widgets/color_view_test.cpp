@@ -1,4 +1,4 @@
-#include "composer/bars/com_color_view.h"
+#include "composer/widgets/com_color_view.h"
 
 #include <gtest/gtest.h>
 
