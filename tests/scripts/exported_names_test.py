@@ -17,7 +17,9 @@ import sys
 OWN_PREFIX = re.compile(r"^(d[A-Z]|dWin$|quor_)")
 # The names the library's callers are given without the prefix: the string class and its
 # functions, the stream classes, the Exif value and directory classes, the codec and TIFF
-# classes with their record and procedure sets, and the Exif directory functions.
+# classes with their record and procedure sets, and the Exif directory functions. The
+# buffered and file streams and the TIFF writer's codecs and entry table are classes of the
+# same public headers (the writer holds them), listed with them.
 GIVEN = {
     "xString", "itoa", "compare", "fcompare",
     "InputData", "OutputData", "InOutData", "GrowingInOutData", "FileInOutData",
