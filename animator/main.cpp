@@ -8,11 +8,11 @@
 
 #include "animator/shell/anm_app.h"
 #include "animator/shell/anm_installed_data.h"
-#include "composer/settings/settings_store.h"
 #include "platform/dialog_frame.h"
 #include "platform/help_key.h"
 #include "platform/help_service.h"
 #include "platform/installed_data.h"
+#include "platform/settings_store.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv, argv + argc);

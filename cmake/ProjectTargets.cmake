@@ -29,11 +29,38 @@ function(quor_folder_library target folder)
     quor_register_folder(${target} imagelib/${folder})
 endfunction()
 
-# quor_register_folder(<target> <folder>)
-# Records which folder a target is built from, so that the layer check can tell which
-# headers each folder may include: its own and those of the targets it links.
+# quor_include_folder(<target> <folder> [PRIVATE])
+# Makes <folder> (below the project root, e.g. composer/settings) includable as
+# "<folder>/x.h" by the target and, unless PRIVATE, by every target that links it: the
+# build holds an include folder per target with a link to that one folder. No target
+# exports the project root itself, so the compiler finds no header of a target that is not
+# linked, whichever way the include is written.
+function(quor_include_folder target folder)
+    cmake_parse_arguments(ARG "PRIVATE" "" "" ${ARGN})
+    set(root ${PROJECT_BINARY_DIR}/include/${target})
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+    get_target_property(type ${target} TYPE)
+    if(ARG_PRIVATE)
+        set(scope PRIVATE)
+    elseif(type STREQUAL "INTERFACE_LIBRARY")
+        set(scope INTERFACE)
+    else()
+        set(scope PUBLIC)
+    endif()
+    target_include_directories(${target} ${scope} ${root})
+endfunction()
+
+# quor_register_folder(<target> <folder or source file> [LINKS <targets...>])
+# Records which folder (or, for a folder of several programs, which file) a target is built
+# from, so that the layer check can tell which headers each file may include: its own and
+# those of the targets it links. LINKS names the links of a target this configuration does
+# not build (the layer check still reads its file); a built target's links are its own.
 function(quor_register_folder target folder)
-    set_property(GLOBAL APPEND PROPERTY QUOR_FOLDERS "${target}=${folder}")
+    cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+    list(JOIN ARG_LINKS "," links)
+    set_property(GLOBAL APPEND PROPERTY QUOR_FOLDERS "${target}=${folder}=${links}")
 endfunction()
 
 # quor_sanitized(<target>)
@@ -61,6 +88,11 @@ function(quor_test_folder name folder)
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    file(RELATIVE_PATH test_folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+    quor_register_folder(${name} ${test_folder})
+    if(ARG_QT)
+        quor_register_folder(${name} tests/support/qt_test_main.cpp)
+    endif()
     # Tests assign objects to themselves on purpose; clang (the sanitizer build) warns on it.
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wno-self-assign-overloaded>)
     if(ARG_SANITIZED AND (QUOR_SANITIZE OR QUOR_FUZZ))

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "composer/settings/settings_store.h"
 #include "composer/shell/composer_app.h"
 #include "composer/shell/display_check.h"
 #include "composer/shell/installed_data_check.h"
@@ -16,6 +15,7 @@
 #include "platform/help_key.h"
 #include "platform/help_service.h"
 #include "platform/installed_data.h"
+#include "platform/settings_store.h"
 
 namespace {
 

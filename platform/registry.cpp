@@ -141,7 +141,7 @@ std::filesystem::path RegistryRootFolder(RegistryRoot root) {
     if (const char* base = std::getenv(kSettingsRootVariable); base && *base)
         return std::filesystem::path(base) / (user ? "user" : "machine");
     if (!user) return std::filesystem::path(InstallPrefix()) / "etc";
-    // The base directory specification ignores a relative $XDG_CONFIG_HOME.
+    // XDG base directories ignore a relative $XDG_CONFIG_HOME, as desktops do.
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
         return std::filesystem::path(config) / "tramlight4";
     return home_folder() / ".config" / "tramlight4";

@@ -1,30 +1,51 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a header of a target that its own target does not link.
 
-Reads the table CMake writes (target, folder, linked targets), follows the links through
-to every target a folder may reach, and checks each quoted include of each folder's files
-against it. Outside the image library, headers of the image library may be included only
-when the umbrella header quor105.h includes them: the rest are the library's own.
+Reads the table CMake writes (target, folder or single source file, linked targets), follows
+the links through to every target an entry may reach, and checks each include of each
+entry's files against it: quoted includes as the compiler finds them (beside the including
+file first, so relative paths such as "../x/y.h" count), and bracketed ones from the
+project's include folders. A header that belongs to no target (a fixture of the tests, a
+helper of the benchmarks or fuzz targets) is checked as part of every file that includes it. Outside the
+image library, headers of the image library may be included only when the umbrella header
+quor105.h includes them, unless the target links the static library, which is the library's
+own tests' way in. Every source file of the project must be checked: one that no entry
+reaches is a fault too.
 """
 import os
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
-ROOTS = ("", "imagelib/", "extlib/")
+INCLUDE = re.compile(r'^\s*#\s*include\s+(["<])([^">]+)[">]', re.M)
+ROOTS = ("", "imagelib/", "extlib/", "tests/")
+SOURCES = (".h", ".cpp")
+STATIC_LIBRARY = "quor105_static"
 
 
 def read_layers(path):
-    folders, links = {}, {}
+    """The entries (target, folder or file) and each target's links."""
+    entries, links = [], {}
     with open(path) as table:
         for line in table:
             parts = line.split()
             if not parts:
                 continue
-            target, folder = parts[0], parts[1]
-            folders[folder] = target
-            links[target] = parts[2].split(",") if len(parts) > 2 else []
-    return folders, links
+            target, where = parts[0], parts[1]
+            entries.append((target, where))
+            links.setdefault(target, [])
+            if len(parts) > 2:
+                links[target] += parts[2].split(",")
+    return entries, links
+
+
+def owners_by_folder(entries):
+    """Which targets build each folder; the tests' folders own nothing: their headers are
+    fixtures, checked with each test that includes them."""
+    owners = {}
+    for target, where in entries:
+        if not where.endswith(SOURCES) and not where.startswith("tests/"):
+            owners.setdefault(where, set()).add(target)
+    return owners
 
 
 def reachable(target, links):
@@ -39,42 +60,86 @@ def reachable(target, links):
 
 def public_headers(source_root):
     with open(os.path.join(source_root, "imagelib", "quor105.h")) as umbrella:
-        return {"imagelib/" + h for h in INCLUDE.findall(umbrella.read())}
+        listed = {"imagelib/" + h for _, h in INCLUDE.findall(umbrella.read())}
+    return listed | {"imagelib/quor105.h"}
 
 
-def owner_of(include, folders, source_root):
-    for root in ROOTS:
-        path = root + include
-        if os.path.exists(os.path.join(source_root, path)):
-            return path, folders.get(os.path.dirname(path))
-    return None, None
+def resolve(kind, include, including, source_root):
+    """The project path the compiler would find, or None for a header from outside."""
+    candidates = [os.path.join(os.path.dirname(including), include)] if kind == '"' else []
+    candidates += [root + include for root in ROOTS]
+    for candidate in candidates:
+        path = os.path.normpath(candidate)
+        if not path.startswith("..") and os.path.isfile(os.path.join(source_root, path)):
+            return path
+    return None
+
+
+def files_of(where, source_root):
+    if where.endswith(SOURCES):
+        return [where]
+    directory = os.path.join(source_root, where)
+    return [f"{where}/{name}" for name in sorted(os.listdir(directory)) if name.endswith(SOURCES)]
+
+
+class Checker:
+    def __init__(self, table, source_root):
+        self.root = source_root
+        self.entries, self.links = read_layers(table)
+        self.owners = owners_by_folder(self.entries)
+        self.public = public_headers(source_root)
+        self.checked = set()
+        self.faults = []
+
+    def check_entry(self, target, where):
+        allowed = reachable(target, self.links)
+        for path in files_of(where, self.root):
+            self.check_file(path, target, allowed, path, set())
+
+    def check_file(self, path, target, allowed, origin, visiting):
+        self.checked.add(path)
+        visiting.add(path)
+        with open(os.path.join(self.root, path), errors="replace") as source:
+            text = source.read()
+        for kind, include in INCLUDE.findall(text):
+            header = resolve(kind, include, path, self.root)
+            if header is None:
+                continue
+            owners = self.owners.get(os.path.dirname(header))
+            where = f"{path}: {include}" + ("" if path == origin else f" (through {origin})")
+            if owners is None:
+                if header not in visiting:
+                    self.check_file(header, target, allowed, origin, visiting)
+            elif not owners & allowed:
+                owner = ", ".join(sorted(owners))
+                self.faults.append(f"{where} belongs to {owner}, which {target} does not link")
+            elif (header.startswith("imagelib/") and not path.startswith("imagelib/")
+                  and STATIC_LIBRARY not in allowed and header not in self.public):
+                self.faults.append(f"{where} is not a public header of the image library")
+        visiting.discard(path)
+
+    def unchecked_files(self):
+        for folder, dirs, names in os.walk(self.root):
+            dirs[:] = sorted(d for d in dirs if not d.startswith((".", "build")))
+            relative = os.path.relpath(folder, self.root)
+            for name in sorted(names):
+                path = os.path.normpath(os.path.join(relative, name))
+                if name.endswith(SOURCES) and path not in self.checked:
+                    yield path
+
+    def run(self):
+        for target, where in self.entries:
+            self.check_entry(target, where)
+        for path in self.unchecked_files():
+            self.faults.append(f"{path} is built by no target the layer table lists")
+        return self.faults
 
 
 def main(table, source_root):
-    folders, links = read_layers(table)
-    public = public_headers(source_root)
-    faults = []
-    for folder, target in sorted(folders.items()):
-        allowed = reachable(target, links)
-        directory = os.path.join(source_root, folder)
-        for name in sorted(os.listdir(directory)):
-            if not name.endswith((".h", ".cpp")):
-                continue
-            with open(os.path.join(directory, name)) as source:
-                text = source.read()
-            for include in INCLUDE.findall(text):
-                path, owner = owner_of(include, folders, source_root)
-                if owner is None:
-                    continue
-                where = f"{folder}/{name}: {include}"
-                if owner not in allowed:
-                    faults.append(f"{where} belongs to {owner}, which {target} does not link")
-                elif (path.startswith("imagelib/") and not folder.startswith("imagelib/")
-                      and path not in public):
-                    faults.append(f"{where} is not a public header of the image library")
+    faults = Checker(table, source_root).run()
     for fault in faults:
         print(fault)
-    print(f"layer check: {len(folders)} folders, {len(faults)} faults")
+    print(f"layer check: {len(faults)} faults")
     return 1 if faults else 0
 
 

@@ -112,7 +112,7 @@ bool ImageFrame::SetTransparentIndex(int index) {
 }
 
 bool ImageFrame::SetDisposal(int disposal) {
-    if (disposal < 0 || disposal > 3) return false;
+    if (disposal < kDisposalUnspecified || disposal > kDisposalPrevious) return false;
     m_disposal = uint8_t(disposal);
     return true;
 }

@@ -16,6 +16,15 @@ class dColormap;
 class dGifImageData;
 class dPseudoImage;
 
+/// What the player does with a frame before it draws the next one: the codes a GIF file's
+/// graphic control stores.
+enum FrameDisposal : int {
+    kDisposalUnspecified = 0, ///< as leave in place
+    kDisposalLeave = 1,       ///< the frame stays on the screen
+    kDisposalBackground = 2,  ///< its rectangle returns to the background
+    kDisposalPrevious = 3,    ///< the screen returns to what it was before the frame
+};
+
 class ImageFrame : public AnmFrame {
   public:
     /// The largest width and height of a sanitised frame.
@@ -47,7 +56,7 @@ class ImageFrame : public AnmFrame {
     bool SetTransparent(bool on);
     /// Refused for an index outside the picture's palette, which then becomes opaque.
     bool SetTransparentIndex(int index);
-    bool SetDisposal(int disposal); ///< 0..3
+    bool SetDisposal(int disposal); ///< a `FrameDisposal` code
     bool SetDelay(int delay);       ///< 0..65535 hundredths of a second
     void SetInterlace(bool on) { m_interlace = on ? 1 : 0; }
     /// On: the picture keeps its palette. Off: the picture is moved to the owner's global

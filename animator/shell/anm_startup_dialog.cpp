@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "composer/settings/settings_store.h"
+#include "platform/settings_store.h"
 
 std::string SampleFolder() {
     return GetTopFolder() + "/sample/image/anim";

@@ -29,12 +29,12 @@ void CAnmTwainClient::OnImage(HGLOBAL dib) {
     }
     // Without an animation to take it (a new one could not be made) the image is dropped.
     if (doc) {
-        if (const auto* bytes = static_cast<const uint8_t*>(GlobalLock(dib))) {
-            doc->InsertAcquiredImage(std::span(bytes, GlobalSize(dib)));
-            GlobalUnlock(dib);
+        if (const auto* bytes = static_cast<const uint8_t*>(dWin::GlobalLock(dib))) {
+            doc->InsertAcquiredImage(std::span(bytes, dWin::GlobalSize(dib)));
+            dWin::GlobalUnlock(dib);
         }
     }
-    GlobalFree(dib);
+    dWin::GlobalFree(dib);
 }
 
 void CAnmTwainClient::OnError(int code) {

@@ -161,7 +161,7 @@ void CAnmTransitionPreviewWnd::OnTimer(uint32_t id) {
     m_current = m_playList[m_next++];
     if (!m_current) return end_playing();
     arm_timer(*m_current);
-    if (m_current->GetDisposal() == 3)
+    if (m_current->GetDisposal() == kDisposalPrevious)
         copy_block(*m_display, *m_saved, display.width(), display.height());
     draw_frame(*m_current, *m_display);
     update(display);

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kDisposalBackground = 2;
 constexpr uint8_t kLiftedAlpha = 10;
 constexpr uint8_t kFadingAlpha = 42;
 

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kEffectDisposalBackground = 2;
 /// Random motion seeds the shared generator with this value, so a generation repeats.
 constexpr uint32_t kMotionSeed = 19660106;
 constexpr uint32_t kBlack = 0x000000;
@@ -206,7 +205,7 @@ bool MakeEffectTransition(TransitionFrames& list, AttributeFrame& attribute,
     GeneratorGuard guard(list);
     auto first = MakeTransitionFrame(attribute, &start, options);
     if (!first) return false;
-    first->SetDisposal(kEffectDisposalBackground);
+    first->SetDisposal(kDisposalBackground);
     list.push_back(std::move(first));
     if (kind == 513 || kind == 514) dSrand(kMotionSeed);
     const int n = frames - 1;

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kRotateDisposalBackground = 2;
-
 // Exact quarter turns are done losslessly; other angles turn with the nearest pixel and
 // leave the uncovered corners transparent in the background colour.
 dDirectImagePtr turned(const dDirectImage& start, dPoint centre, float angle, uint32_t background) {
@@ -52,7 +50,7 @@ bool MakeRotateTransition(TransitionFrames& list, AttributeFrame& attribute,
         if (!reduced.image) return false;
         auto frame = MakePaletteFrame(attribute, *reduced.image, reduced.transparentIndex,
                                       reduced.hasTransparency,
-                                      {left, top, iw, ih, kRotateDisposalBackground}, options);
+                                      {left, top, iw, ih, kDisposalBackground}, options);
         if (!frame) return false;
         list.push_back(std::move(frame));
         if (progress) progress(i);
@@ -60,8 +58,8 @@ bool MakeRotateTransition(TransitionFrames& list, AttributeFrame& attribute,
     auto first = MakeTransitionFrame(attribute, &start, options);
     auto last = MakeTransitionFrame(attribute, &start, options);
     if (!first || !last) return false;
-    first->SetDisposal(kRotateDisposalBackground);
-    last->SetDisposal(kRotateDisposalBackground);
+    first->SetDisposal(kDisposalBackground);
+    last->SetDisposal(kDisposalBackground);
     list.insert(list.begin() + std::ptrdiff_t(head), std::move(first));
     list.push_back(std::move(last));
     if (progress) progress(frames);

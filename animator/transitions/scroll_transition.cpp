@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kScrollDisposalBackground = 2;
 constexpr int kAllChannels = dChannelAlpha | dChannelRed | dChannelGreen | dChannelBlue;
 
 // The offsets of the window into the strip: the distance in frames - 1 steps, the first
@@ -54,7 +53,7 @@ bool MakeScrollTransition(TransitionFrames& list, AttributeFrame& attribute,
             return false;
         auto frame =
             MakePaletteFrame(attribute, *window, reduced.transparentIndex, reduced.hasTransparency,
-                             {0, 0, w, h, kScrollDisposalBackground}, options);
+                             {0, 0, w, h, kDisposalBackground}, options);
         if (!frame) return false;
         list.push_back(std::move(frame));
         if (progress) progress(++k);

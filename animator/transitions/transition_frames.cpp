@@ -9,7 +9,6 @@ namespace {
 
 constexpr int kTransitionColours = 255;
 constexpr int kOctreePalette = 1;
-constexpr int kDisposalLeave = 1;
 constexpr int kTransparencyBinary = 1;
 
 } // namespace

@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "animator/document/image_frame.h"
 #include "core/model/image_ptr.h"
 
 class AttributeFrame;
-class ImageFrame;
 
 /// The reduction options of a generation.
 struct TransitionOptions {
@@ -63,7 +63,7 @@ struct TransitionPlace {
     int top = 0;
     int width = 0;
     int height = 0;
-    int disposal = 2;
+    int disposal = kDisposalBackground;
 };
 
 /// A new frame owned by the attribute frame holding `picture` (the caller keeps it), with

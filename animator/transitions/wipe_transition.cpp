@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int kWipeDisposalLeave = 1;
-constexpr int kWipeDisposalBackground = 2;
-
 WipeCell clipped(WipeCell p, int width, int height) {
     p.left = std::clamp(p.left, 0, width);
     p.right = std::clamp(p.right, 0, width);
@@ -40,7 +37,7 @@ bool patch_frames(TransitionFrames& list, AttributeFrame& attribute, const dDire
                        dChannelIndex | dChannelIndexAlpha) < 0)
             return false;
         auto frame = MakePaletteFrame(attribute, *patch, reduced.transparentIndex, false,
-                                      {p.left, p.top, w, h, kWipeDisposalLeave}, options);
+                                      {p.left, p.top, w, h, kDisposalLeave}, options);
         if (!frame) return false;
         list.push_back(std::move(frame));
         if (progress) progress(++k);
@@ -87,7 +84,7 @@ bool MakeWipeTransition(TransitionFrames& list, AttributeFrame& attribute,
     if (!made) return false;
     auto first = MakeTransitionFrame(attribute, &start, options);
     if (!first) return false;
-    first->SetDisposal(endTransparent ? kWipeDisposalBackground : kWipeDisposalLeave);
+    first->SetDisposal(endTransparent ? kDisposalBackground : kDisposalLeave);
     list.insert(list.begin() + std::ptrdiff_t(head), std::move(first));
     return guard.done();
 }

@@ -174,7 +174,8 @@ void CAnmPlayerWnd::tick() {
     m_current = static_cast<ImageFrame*>((*m_frames)[size_t(m_next)]);
     m_next = next_image_position(m_next);
     schedule(IntervalOf(*m_current), false);
-    if (m_current->GetDisposal() == 3) CopyScreenImage(*m_frameImage, *m_backgroundImage);
+    if (m_current->GetDisposal() == kDisposalPrevious)
+        CopyScreenImage(*m_frameImage, *m_backgroundImage);
     CompositeImageFrame(*m_current, m_frameImage.get());
     m_redraw = false;
     repaint();

@@ -11,11 +11,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "composer/bars/com_color_button.h"
 #include "composer/bars/com_eyedropper.h"
 #include "composer/res/com_messages.h"
-#include "composer/settings/settings_store.h"
+#include "composer/widgets/com_color_button.h"
 #include "platform/main_window.h"
+#include "platform/settings_store.h"
 
 namespace {
 

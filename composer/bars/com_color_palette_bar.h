@@ -6,8 +6,8 @@
 
 #include <QWidget>
 
-#include "composer/bars/com_color_view.h"
 #include "composer/bars/com_eyedropper.h"
+#include "composer/widgets/com_color_view.h"
 #include "platform/message_bus.h"
 
 class CComColorButton;

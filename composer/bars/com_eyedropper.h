@@ -14,8 +14,8 @@
 #include <functional>
 #include <optional>
 
-#include "composer/bars/com_color_view.h"
 #include "composer/res/com_messages.h"
+#include "composer/widgets/com_color_view.h"
 
 class QEventLoop;
 class QWidget;

@@ -1,6 +1,6 @@
 #include "composer/bars/com_gallery_color_area.h"
 
-#include "composer/bars/com_color_view.h"
+#include "composer/widgets/com_color_view.h"
 
 CComGalleryColorArea::CComGalleryColorArea(QWidget* parent)
     : QScrollArea(parent),

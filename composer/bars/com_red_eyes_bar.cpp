@@ -14,18 +14,18 @@
 #include <QVBoxLayout>
 
 #include "compose/j_composite_image.h"
-#include "composer/bars/com_color_button.h"
 #include "composer/document/active_document.h"
 #include "composer/document/com_dib.h"
 #include "composer/document/undo_actions.h"
 #include "composer/res/com_messages.h"
-#include "composer/settings/settings_store.h"
+#include "composer/widgets/com_color_button.h"
 #include "core/model/image_ptr.h"
 #include "core/pixels/fill_image.h"
 #include "effects/paint_out_fill.h"
 #include "platform/help_service.h"
 #include "platform/idle_updates.h"
 #include "platform/main_window.h"
+#include "platform/settings_store.h"
 
 using platform::LPARAM;
 using platform::LRESULT;

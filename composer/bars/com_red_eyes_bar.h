@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "composer/bars/com_color_view.h"
 #include "composer/bars/com_eyedropper.h"
 #include "composer/res/command_ids.h"
+#include "composer/widgets/com_color_view.h"
 #include "platform/message_bus.h"
 
 class CComColorButton;

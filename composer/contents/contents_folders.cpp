@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "composer/settings/settings_store.h"
+#include "platform/settings_store.h"
 
 namespace {
 

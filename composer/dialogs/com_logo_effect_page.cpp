@@ -4,7 +4,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -14,13 +13,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "composer/bars/com_color_button.h"
 #include "composer/dialogs/com_focus_static.h"
 #include "composer/dialogs/com_item_view.h"
 #include "composer/dialogs/range_spin_box.h"
 #include "composer/document/com_logo_effect.h"
 #include "composer/gallery/gallery_folders.h"
 #include "composer/res/com_messages.h"
+#include "composer/widgets/com_color_button.h"
 #include "platform/window_timers.h"
 
 namespace {
@@ -168,15 +167,7 @@ CComLogoPropEffectPage::CComLogoPropEffectPage(const QString& caption, QWidget* 
     layout->addLayout(controls);
     layout->addStretch();
 
-    on_message(WM_COM_ITEMSELECTED, [this](platform::WPARAM index, platform::LPARAM) {
-        if (index >= items_.size()) return platform::LRESULT(-1);
-        const int kind = items_[index].GetId();
-        if (kind < 0 || kind >= kKinds) return platform::LRESULT(-1);
-        SetKind(kind, false, nullptr);
-        SetModified(true);
-        apply();
-        return platform::LRESULT(0);
-    });
+    on_kind_selected(items_, kKinds, [this](int kind) { SetKind(kind, false, nullptr); });
     on_message(WM_COM_COLORCHANGED, [this](platform::WPARAM, platform::LPARAM) {
         if (!isVisible()) return platform::LRESULT(0);
         current().SetColor(colour_->GetColor());
@@ -294,11 +285,4 @@ void CComLogoPropEffectPage::OnTimer(uint32_t id) {
     current().SetOffset(x, y);
     SetModified(true);
     apply();
-}
-
-void CComLogoPropEffectPage::tell(const QString& text) {
-    if (message_)
-        message_(text);
-    else
-        QMessageBox::warning(this, window()->windowTitle(), text);
 }

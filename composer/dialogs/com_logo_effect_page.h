@@ -6,7 +6,6 @@
 // page; slider drags and typing apply once, at the release or 600 ms after the last change.
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,12 +60,10 @@ class CComLogoPropEffectPage : public CComStripPage {
     QButtonGroup* Directions() const { return directions_; }
     CComColorButton* ColourButton() const { return colour_; }
     platform::WindowTimers& Timers() const { return *timers_; }
-    void SetMessage(std::function<void(const QString&)> show) { message_ = std::move(show); }
 
   private:
     void strength_changed();
     void enable_groups();
-    void tell(const QString& text);
     CComLogoEffect& current() const { return *objects_[size_t(kind_)]; }
 
     std::vector<CComGalleryItem> items_;
@@ -86,5 +83,4 @@ class CComLogoPropEffectPage : public CComStripPage {
     RangeSpinBox* x_;
     RangeSpinBox* y_;
     platform::WindowTimers* timers_;
-    std::function<void(const QString&)> message_;
 };

@@ -3,19 +3,18 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QSlider>
 #include <QVBoxLayout>
 
 #include <cstring>
 
-#include "composer/bars/com_color_button.h"
 #include "composer/dialogs/com_focus_static.h"
 #include "composer/dialogs/com_item_view.h"
 #include "composer/dialogs/range_spin_box.h"
 #include "composer/document/com_logo_outline.h"
 #include "composer/gallery/gallery_folders.h"
 #include "composer/res/com_messages.h"
+#include "composer/widgets/com_color_button.h"
 #include "platform/window_timers.h"
 
 namespace {
@@ -88,15 +87,7 @@ CComLogoPropOutlinePage::CComLogoPropOutlinePage(const QString& caption, QWidget
     layout->addWidget(transparency_group_);
     layout->addStretch();
 
-    on_message(WM_COM_ITEMSELECTED, [this](platform::WPARAM index, platform::LPARAM) {
-        if (index >= items_.size()) return platform::LRESULT(-1);
-        const int kind = items_[index].GetId();
-        if (kind < 0 || kind >= kKinds) return platform::LRESULT(-1);
-        SetKind(kind, false, nullptr);
-        SetModified(true);
-        apply();
-        return platform::LRESULT(0);
-    });
+    on_kind_selected(items_, kKinds, [this](int kind) { SetKind(kind, false, nullptr); });
     on_message(WM_COM_COLORCHANGED, [this](platform::WPARAM, platform::LPARAM) {
         if (!isVisible()) return platform::LRESULT(0);
         objects_[size_t(kind_)]->SetColor(colour_->GetColor());
@@ -198,11 +189,4 @@ void CComLogoPropOutlinePage::OnTimer(uint32_t id) {
     objects_[size_t(kind_)]->SetAlpha(uint8_t(255 - t * 255 / 100));
     SetModified(true);
     apply();
-}
-
-void CComLogoPropOutlinePage::tell(const QString& text) {
-    if (message_)
-        message_(text);
-    else
-        QMessageBox::warning(this, window()->windowTitle(), text);
 }

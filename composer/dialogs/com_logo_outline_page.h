@@ -7,7 +7,6 @@
 // last change.
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,12 +54,10 @@ class CComLogoPropOutlinePage : public CComStripPage {
     RangeSpinBox* TransparencyBox() const { return transparency_; }
     CComColorButton* ColourButton() const { return colour_; }
     platform::WindowTimers& Timers() const { return *timers_; }
-    void SetMessage(std::function<void(const QString&)> show) { message_ = std::move(show); }
 
   private:
     void thickness_changed();
     void enable_groups();
-    void tell(const QString& text);
 
     std::vector<CComGalleryItem> items_;
     int kind_ = 0;
@@ -75,5 +72,4 @@ class CComLogoPropOutlinePage : public CComStripPage {
     QSlider* transparency_slider_;
     RangeSpinBox* transparency_;
     platform::WindowTimers* timers_;
-    std::function<void(const QString&)> message_;
 };

@@ -17,7 +17,7 @@
 
 #include "composer/dialogs/range_spin_box.h"
 #include "composer/document/com_logo_alpha.h"
-#include "composer/settings/settings_store.h"
+#include "platform/settings_store.h"
 #include "platform/window_timers.h"
 
 namespace {

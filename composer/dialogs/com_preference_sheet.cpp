@@ -18,7 +18,7 @@
 #include <algorithm>
 
 #include "composer/res/com_messages.h"
-#include "composer/settings/settings_store.h"
+#include "platform/settings_store.h"
 
 namespace {
 

@@ -9,8 +9,6 @@
 
 #include <algorithm>
 
-#include "composer/bars/com_color_button.h"
-#include "composer/bars/com_color_view.h"
 #include "composer/dialogs/com_focus_static.h"
 #include "composer/dialogs/com_item_view.h"
 #include "composer/dialogs/preview_file_dialog.h"
@@ -21,8 +19,10 @@
 #include "composer/document/document_paths.h"
 #include "composer/document/mif_file.h"
 #include "composer/res/com_messages.h"
-#include "composer/settings/settings_store.h"
+#include "composer/widgets/com_color_button.h"
+#include "composer/widgets/com_color_view.h"
 #include "platform/cfile.h"
+#include "platform/settings_store.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
@@ -87,4 +88,25 @@ void LoadKindItems(std::vector<CComGalleryItem>& items, const std::string& folde
     ScanGalleryFolder(items, folder, 0, kGalleryGIF);
     for (size_t i = 0; i < items.size() && i < names.size(); ++i)
         items[i].SetTitle(names[i].toStdString());
+}
+
+void CComStripPage::on_kind_selected(const std::vector<CComGalleryItem>& items, int kinds,
+                                     std::function<void(int)> set_kind) {
+    on_message(WM_COM_ITEMSELECTED, [this, &items, kinds, set_kind = std::move(set_kind)](
+                                        platform::WPARAM index, platform::LPARAM) {
+        if (index >= items.size()) return platform::LRESULT(-1);
+        const int kind = items[index].GetId();
+        if (kind < 0 || kind >= kinds) return platform::LRESULT(-1);
+        set_kind(kind);
+        SetModified(true);
+        apply();
+        return platform::LRESULT(0);
+    });
+}
+
+void CComStripPage::tell(const QString& text) {
+    if (message_)
+        message_(text);
+    else
+        QMessageBox::warning(this, window()->windowTitle(), text);
 }

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,17 @@ class CComStripPage : public CComPropPage {
     CComStripPage(int template_id, const QString& caption, QWidget* parent = nullptr);
 
     CComFocusStatic* FocusStatic() const { return focus_static_; }
+    /// Where the page's messages to the user go; a warning box when none is set.
+    void SetMessage(std::function<void(const QString&)> show) { message_ = std::move(show); }
 
   protected:
+    /// Answers the strip's WM_COM_ITEMSELECTED on a page of kinds: the picked item's id is
+    /// the kind, shown through `set_kind`, and the page is modified and applied. An index
+    /// past `items` or an id outside 0..kinds-1 is refused (-1).
+    void on_kind_selected(const std::vector<CComGalleryItem>& items, int kinds,
+                          std::function<void(int)> set_kind);
+    /// Tells the user `text` through the message hook.
+    void tell(const QString& text);
     /// The view that takes the forwarded keys; the strip unless a page says otherwise.
     virtual QWidget* key_target() const;
     /// The strip gained or lost the look of focus.
@@ -74,6 +84,7 @@ class CComStripPage : public CComPropPage {
     CComFocusStatic* focus_static_;
     CComItemView* strip_ = nullptr;
     bool frame_shown_ = false;
+    std::function<void(const QString&)> message_;
 };
 
 /// A group frame on a page that passes the messages of its controls (a colour button

@@ -17,11 +17,11 @@
 
 #include <algorithm>
 
-#include "composer/settings/settings_store.h"
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
 #include "core/model/image_ptr.h"
 #include "platform/replace_file.h"
+#include "platform/settings_store.h"
 #include "toolkit/display/transparency_kind.h"
 #include "toolkit/properties/image_prop.h"
 #include "toolkit/properties/jpeg_prop.h"

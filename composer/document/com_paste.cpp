@@ -107,12 +107,12 @@ bool CComposerDoc::Paste(const QMimeData* data, const ComDropContext* context) {
     if (data->hasFormat(ComFormatMime(kDibFormat))) {
         const QByteArray bytes = format_data(*data, kDibFormat);
         if (bytes.isEmpty()) return false;
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size_t(bytes.size()));
+        HGLOBAL block = dWin::GlobalAlloc(GMEM_MOVEABLE, size_t(bytes.size()));
         if (!block) return false;
-        std::memcpy(GlobalLock(block), bytes.data(), size_t(bytes.size()));
-        GlobalUnlock(block);
+        std::memcpy(dWin::GlobalLock(block), bytes.data(), size_t(bytes.size()));
+        dWin::GlobalUnlock(block);
         dDirectImage* image = dCreateDirectImage(block);
-        GlobalFree(block);
+        dWin::GlobalFree(block);
         return image && paste_image(image, context);
     }
     if (const char* mime = platform::OfferedPictureMime(*data)) {

@@ -13,10 +13,10 @@
 #include "composer/document/composer_doc.h"
 #include "composer/document/undo_actions.h"
 #include "composer/settings/com_preferences.h"
-#include "composer/settings/settings_store.h"
 #include "core/model/image_exports.h"
 #include "platform/cfile.h"
 #include "platform/replace_file.h"
+#include "platform/settings_store.h"
 #include "toolkit/file_kind.h"
 
 namespace {

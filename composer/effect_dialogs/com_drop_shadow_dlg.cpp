@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "composer/bars/com_color_button.h"
 #include "composer/bars/com_eyedropper.h"
 #include "composer/dialogs/range_spin_box.h"
 #include "composer/document/com_image.h"
@@ -20,7 +19,8 @@
 #include "composer/effects/effect_factory.h"
 #include "composer/effects/effect_table.h"
 #include "composer/res/com_messages.h"
-#include "composer/settings/settings_store.h"
+#include "composer/widgets/com_color_button.h"
+#include "platform/settings_store.h"
 
 namespace {
 

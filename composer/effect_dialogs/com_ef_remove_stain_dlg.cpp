@@ -6,11 +6,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-#include "composer/bars/com_color_button.h"
 #include "composer/bars/com_eyedropper.h"
 #include "composer/effect_dialogs/effect_dialog_layout.h"
 #include "composer/effect_dialogs/effect_value_field.h"
 #include "composer/res/com_messages.h"
+#include "composer/widgets/com_color_button.h"
 
 namespace {
 

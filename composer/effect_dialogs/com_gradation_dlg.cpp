@@ -27,11 +27,11 @@
 #include "composer/effect_dialogs/gradation_file.h"
 #include "composer/res/com_messages.h"
 #include "composer/res/command_ids.h"
-#include "composer/settings/settings_store.h"
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
 #include "platform/command_router.h"
 #include "platform/help_service.h"
+#include "platform/settings_store.h"
 #include "platform/window_timers.h"
 
 namespace {

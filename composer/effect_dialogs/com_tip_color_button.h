@@ -3,7 +3,7 @@
 // colours it holds for the gradient ("Color 1" or "Color 2"), which changes when the
 // colours swap roles.
 
-#include "composer/bars/com_color_button.h"
+#include "composer/widgets/com_color_button.h"
 
 class CComTipColorButton : public CComColorButton {
   public:

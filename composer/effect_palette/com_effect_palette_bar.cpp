@@ -13,9 +13,9 @@
 #include "composer/effect_palette/effect_palette_layout.h"
 #include "composer/effects/effect_dispatch.h"
 #include "composer/effects/effect_table.h"
-#include "composer/settings/settings_store.h"
 #include "platform/help_service.h"
 #include "platform/idle_updates.h"
+#include "platform/settings_store.h"
 
 namespace {
 

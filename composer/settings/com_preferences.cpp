@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "composer/settings/settings_store.h"
+#include "platform/settings_store.h"
 
 namespace {
 

@@ -45,7 +45,7 @@ void CComTwainClient::OnListingSources(bool started) {
 
 void CComTwainClient::OnImage(HGLOBAL dib) {
     if (CComposerDoc* document = GetActiveDocument()) document->AddImageFromDib(dib);
-    GlobalFree(dib);
+    dWin::GlobalFree(dib);
 }
 
 void CComTwainClient::OnError(int code) {

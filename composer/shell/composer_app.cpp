@@ -17,7 +17,6 @@
 #include "composer/document/open_file_filter.h"
 #include "composer/document/picture_file_check.h"
 #include "composer/res/command_ids.h"
-#include "composer/settings/settings_store.h"
 #include "composer/shell/com_clipboard_formats.h"
 #include "composer/shell/document_command_target.h"
 #include "composer/shell/file_access.h"
@@ -26,6 +25,7 @@
 #include "composer/shell/main_frame.h"
 #include "platform/about_box.h"
 #include "platform/application_title.h"
+#include "platform/settings_store.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "composer/settings/settings_store.h"
+#include "platform/settings_store.h"
 
 namespace {
 

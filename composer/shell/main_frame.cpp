@@ -25,7 +25,6 @@
 #include "composer/res/accelerators.h"
 #include "composer/res/com_messages.h"
 #include "composer/res/command_ids.h"
-#include "composer/settings/settings_store.h"
 #include "composer/shell/frame_placement.h"
 #include "platform/application_title.h"
 #include "platform/help_service.h"
@@ -34,6 +33,8 @@
 #include "platform/main_window.h"
 #include "platform/process_start.h"
 #include "platform/recent_file_menu.h"
+#include "platform/registry.h"
+#include "platform/settings_store.h"
 #include "toolkit/toolbar/qar_tool_bar.h"
 
 using platform::LPARAM;

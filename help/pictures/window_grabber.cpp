@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <thread>
 
-#include "composer/settings/settings_store.h"
 #include "platform/help_key.h"
 #include "platform/help_service.h"
 #include "platform/registry.h"
+#include "platform/settings_store.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "compose/over_kernels.h"
 
 #include "compose/vector_lanes.h"
+#include "core/model/cpu_vector_features.h"
 
 #ifdef QUOR_VECTOR_LANES
 
@@ -78,8 +79,7 @@ QUOR_AVX2 int32_t blend_row(uint32_t* pixels, int32_t count, uint32_t background
 } // namespace
 
 bool dHaveVectorOver() {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
+    return dHaveAvx2();
 }
 
 int32_t dOverRowVector(uint32_t* dst, const uint32_t* src, int32_t count, int opacity, int sub_type,

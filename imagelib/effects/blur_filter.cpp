@@ -10,6 +10,7 @@
 #include <immintrin.h>
 #endif
 
+#include "core/model/cpu_vector_features.h"
 #include "core/model/heap_block.h"
 #include "core/model/operation_frame.h"
 #include "core/parallel/row_bands.h"
@@ -145,8 +146,7 @@ __attribute__((target("avx2"))) int divide_sums_avx2(const int32_t* sums, float 
 int divide_sums([[maybe_unused]] const int32_t* sums, [[maybe_unused]] long long divisor,
                 [[maybe_unused]] uint8_t* out, [[maybe_unused]] int n) {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && divisor < 65536) return divide_sums_avx2(sums, float(divisor), out, n);
+    if (dHaveAvx2() && divisor < 65536) return divide_sums_avx2(sums, float(divisor), out, n);
 #endif
     return 0;
 }
@@ -250,7 +250,7 @@ bool symmetric(const int* w, int taps) {
 
 void weigh_lines(const int* w, int taps, const uint8_t* const* lines, int32_t* sums, int n) {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const bool avx2 = dHaveAvx2();
     if (avx2 && symmetric(w, taps)) return weigh_symmetric_avx2(w, taps, lines, sums, n);
     if (avx2) return weigh_lines_avx2(w, taps, lines, sums, n);
 #endif

@@ -9,6 +9,7 @@
 #include <immintrin.h>
 #endif
 
+#include "core/model/cpu_vector_features.h"
 #include "core/model/heap_block.h"
 #include "core/parallel/row_bands.h"
 
@@ -284,11 +285,6 @@ class Band {
     dHeapBlock row_lines_, lines_; // the taps of a row pass, of the column pass
 };
 
-bool avx2() {
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported;
-}
-
 #endif
 
 } // namespace
@@ -297,7 +293,7 @@ bool dBlurStreamFits([[maybe_unused]] const dBlurAxis& row,
                      [[maybe_unused]] const dBlurAxis& column) {
 #if defined(__x86_64__) || defined(__i386__)
     Axis16 r, c;
-    return avx2() && r.init(row) && c.init(column);
+    return dHaveAvx2() && r.init(row) && c.init(column);
 #else
     return false;
 #endif
@@ -307,7 +303,7 @@ int dBlurStreamed([[maybe_unused]] dDirectImage* image, [[maybe_unused]] const d
                   [[maybe_unused]] const dBlurAxis& column, [[maybe_unused]] bool alpha_only) {
 #if defined(__x86_64__) || defined(__i386__)
     Axis16 row16, column16;
-    if (!avx2() || !row16.init(row) || !column16.init(column)) return dErrFailure;
+    if (!dHaveAvx2() || !row16.init(row) || !column16.init(column)) return dErrFailure;
     const int H = image->height();
     // Bands at least as tall as a ring, one per thread: every band repeats the row pass of
     // the rows its column kernel reaches beyond its edges.

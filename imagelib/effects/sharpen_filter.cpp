@@ -8,6 +8,7 @@
 #include <immintrin.h>
 #endif
 
+#include "core/model/cpu_vector_features.h"
 #include "core/model/operation_frame.h"
 #include "core/parallel/row_bands.h"
 #include "effects/window_weights.h"
@@ -121,8 +122,7 @@ int dUnsharpMaskImage(dDirectImage* dst, const dDirectImage* src, float amount, 
         dst, src, kernel, dUnsharpMaskProgressId, src->height(), [&](int y, uint32_t* out) {
             int x = 0;
 #if defined(__x86_64__) || defined(__i386__)
-            static const bool avx2 = __builtin_cpu_supports("avx2");
-            if (avx2) x = keep_or_sharpen_avx2(src->pixels(y), out, src->width(), threshold);
+            if (dHaveAvx2()) x = keep_or_sharpen_avx2(src->pixels(y), out, src->width(), threshold);
 #endif
             keep_or_sharpen(src->pixels(y), out, x, src->width(), threshold);
         });

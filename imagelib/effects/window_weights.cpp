@@ -7,6 +7,8 @@
 #include <immintrin.h>
 #endif
 
+#include "core/model/cpu_vector_features.h"
+
 namespace {
 
 // The widest window whose products are kept: n rows of them per thread.
@@ -39,11 +41,6 @@ uint32_t weigh_window(const dDirectImage* src, int x, int y, const dWindowKernel
 
 #define QUOR_AVX2 __attribute__((target("avx2")))
 
-bool avx2() {
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported;
-}
-
 QUOR_AVX2 inline __m256 floats_of(const uint8_t* p) {
     return _mm256_cvtepi32_ps(
         _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
@@ -56,7 +53,7 @@ QUOR_AVX2 inline __m256 floats_of(const uint8_t* p) {
 void dWindowRows::start(const dDirectImage* src, const dWindowKernel& kernel) {
     src_ = src, k_ = kernel;
 #if defined(__x86_64__) || defined(__i386__)
-    vectors_ = avx2() && kernel.n <= kMaxSide;
+    vectors_ = dHaveAvx2() && kernel.n <= kMaxSide;
 #endif
     ring_.release();
     tags_.assign(size_t(kernel.n), -1);

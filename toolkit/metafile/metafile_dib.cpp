@@ -23,14 +23,14 @@ QImage DecodeMetafileDib(const MetafileBytes& info, const MetafileBytes& bits) {
         height == INT32_MIN || int64_t(width) * std::abs(int64_t(height)) > kMaxDibPixels)
         return QImage();
     const size_t total = info.size() + bits.size();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, total);
+    HGLOBAL block = dWin::GlobalAlloc(GMEM_MOVEABLE, total);
     if (!block) return QImage();
-    auto* bytes = static_cast<uint8_t*>(GlobalLock(block));
+    auto* bytes = static_cast<uint8_t*>(dWin::GlobalLock(block));
     std::memcpy(bytes, info.data(), info.size());
     if (bits.size()) std::memcpy(bytes + info.size(), bits.data(), bits.size());
-    GlobalUnlock(block);
+    dWin::GlobalUnlock(block);
     dDirectImage* image = dCreateDirectImage(block);
-    GlobalFree(block);
+    dWin::GlobalFree(block);
     if (!image) return QImage();
     QImage out(image->width(), image->height(), QImage::Format_ARGB32);
     if (!out.isNull()) {

@@ -39,10 +39,10 @@ HGLOBAL PackScanFrame(const ScanFrameFormat& format, const std::vector<uint8_t>&
     if (rows == 0 || rows > size_t(kMaxScanSide)) return nullptr;
     const int width = format.pixels_per_line;
     const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
-    HGLOBAL block = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + stride * rows);
-    auto* bytes = static_cast<uint8_t*>(GlobalLock(block));
+    HGLOBAL block = dWin::GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + stride * rows);
+    auto* bytes = static_cast<uint8_t*>(dWin::GlobalLock(block));
     if (!bytes) {
-        GlobalFree(block);
+        dWin::GlobalFree(block);
         return nullptr;
     }
     BITMAPINFOHEADER header{};
@@ -72,6 +72,6 @@ HGLOBAL PackScanFrame(const ScanFrameFormat& format, const std::vector<uint8_t>&
             out[3 * x + 2] = r;
         }
     }
-    GlobalUnlock(block);
+    dWin::GlobalUnlock(block);
     return block;
 }

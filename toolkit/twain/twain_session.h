@@ -133,7 +133,7 @@ class CQarTwainSession {
     /// The source asks to be closed; closes it by default.
     virtual void OnCloseRequest() { CloseSource(); }
     /// Receives one packed bitmap and owns it; frees it by default.
-    virtual void OnImage(HGLOBAL dib) { GlobalFree(dib); }
+    virtual void OnImage(HGLOBAL dib) { dWin::GlobalFree(dib); }
     virtual void OnStateChanged(int) {}
     virtual void OnError(int) {}
     /// Told before the sources are listed (true) and after (false): the listing may take

@@ -6,3 +6,7 @@
 
 #define QUOR_API_BEGIN _Pragma("GCC visibility push(default)")
 #define QUOR_API_END _Pragma("GCC visibility pop")
+/// Inside a public header, declarations between these stay inside the library: helpers its
+/// own parts share, which no caller is given.
+#define QUOR_INTERNAL_BEGIN _Pragma("GCC visibility push(hidden)")
+#define QUOR_INTERNAL_END _Pragma("GCC visibility pop")

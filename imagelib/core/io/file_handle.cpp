@@ -37,6 +37,8 @@ HANDLE dHandleFromDescriptor(int descriptor) {
     return new (std::nothrow) dFileHandle{descriptor, false};
 }
 
+namespace dWin {
+
 bool CloseHandle(HANDLE handle) {
     if (!handle) return false;
     bool ok = !handle->owns_descriptor || ::close(handle->descriptor) == 0;
@@ -82,3 +84,5 @@ uint32_t SetFilePointer(HANDLE handle, int32_t distance, int32_t* high, uint32_t
     if (high) *high = int32_t(uint64_t(pos) >> 32);
     return uint32_t(uint64_t(pos));
 }
+
+} // namespace dWin

@@ -34,6 +34,10 @@ HANDLE dCreateFileHandle(const char* path, int access);
 /// A handle over a descriptor the caller keeps (CloseHandle leaves it open); null when the
 /// descriptor is negative or memory runs out.
 HANDLE dHandleFromDescriptor(int descriptor);
+// The Win32 calls themselves live in a namespace of the library's own, so that they never
+// meet another library's functions of the same names in one process.
+namespace dWin {
+
 /// Releases the handle (closing an owned descriptor); false for a null handle.
 bool CloseHandle(HANDLE handle);
 
@@ -46,5 +50,7 @@ bool WriteFile(HANDLE handle, const void* buffer, uint32_t n, uint32_t* done, vo
 /// failure. With high given, it receives the high word of the new position, or -1 on
 /// failure (no position has that high word).
 uint32_t SetFilePointer(HANDLE handle, int32_t distance, int32_t* high, uint32_t method);
+
+} // namespace dWin
 
 QUOR_API_END

@@ -40,7 +40,7 @@ int dReadFile(HANDLE handle, void* buffer, int n) {
     auto* out = static_cast<char*>(buffer);
     return repeat_transfer(n, [&](int at, int rest) -> long {
         uint32_t got = 0;
-        return ReadFile(handle, out + at, uint32_t(rest), &got, nullptr) ? long(got) : -1;
+        return dWin::ReadFile(handle, out + at, uint32_t(rest), &got, nullptr) ? long(got) : -1;
     });
 }
 
@@ -70,7 +70,7 @@ int dWriteFile(HANDLE handle, const void* buffer, int n) {
     auto* in = static_cast<const char*>(buffer);
     return repeat_transfer(n, [&](int at, int rest) -> long {
         uint32_t put = 0;
-        return WriteFile(handle, in + at, uint32_t(rest), &put, nullptr) ? long(put) : -1;
+        return dWin::WriteFile(handle, in + at, uint32_t(rest), &put, nullptr) ? long(put) : -1;
     });
 }
 
@@ -91,7 +91,7 @@ long dLseekFile(int descriptor, long offset, int whence) {
 long dLseekFile(HANDLE handle, long offset, int whence) {
     if (whence < 0 || whence > 2) return -1;
     int32_t high = int32_t(offset >> 32);
-    uint32_t low = SetFilePointer(handle, int32_t(uint32_t(offset)), &high, uint32_t(whence));
+    uint32_t low = dWin::SetFilePointer(handle, int32_t(uint32_t(offset)), &high, uint32_t(whence));
     // A low word of all ones is a valid position unless the high word marks a failure.
     if (low == INVALID_SET_FILE_POINTER && high == -1) return -1;
     return long((uint64_t(uint32_t(high)) << 32) | low);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/io/folder_sync.h"
+
 namespace {
 
 constexpr size_t kCopyBlock = 64 * 1024;
@@ -48,18 +50,6 @@ int copy_contents(int from, int to) {
     return st.st_size == copied ? 0 : EIO;
 }
 
-int sync_folder_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : path.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    const int result = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-    ::close(fd);
-    return result;
-}
-
 /// A synced copy of the file open at `fd` under a new name beside `target`, readable by
 /// its owner only and locked while this save runs, so that no other save takes it for one
 /// a crash left; -1 with errno set on failure (nothing is then left behind).
@@ -80,7 +70,7 @@ int make_backup(const std::string& target, int fd, std::string& name) {
         }
         if (error == 0) error = copy_contents(fd, backup);
         // The backup's name must outlast a crash in the middle of the overwrite.
-        if (error == 0) error = sync_folder_of(name);
+        if (error == 0) error = dSyncFolderOf(name);
         if (error == 0) return backup;
         ::close(backup);
         ::unlink(name.c_str());

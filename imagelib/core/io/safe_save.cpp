@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/io/file_metadata.h"
+#include "core/io/folder_sync.h"
 #include "core/io/in_place_write.h"
 #include "core/io/save_backup.h"
 #include "core/status/status.h"
@@ -102,15 +103,6 @@ bool still_linked(int fd) {
 bool gives_away(const struct stat& replaced, int fd) {
     struct stat st;
     return ::fstat(fd, &st) != 0 || st.st_uid != replaced.st_uid || st.st_gid != replaced.st_gid;
-}
-
-int sync_folder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    // Some file systems cannot sync a folder at all; they say so with EINVAL.
-    const int result = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-    ::close(fd);
-    return result;
 }
 
 } // namespace
@@ -210,7 +202,7 @@ int dSafeSave::commit() {
     if (::close(fd) != 0 && error_ == 0) error_ = errno;
     if (!renamed) ::unlink(temporary_);
     if (error_ != 0) return dErrWrite;
-    if (renamed && (error_ = sync_folder(folder_of(target_))) != 0) return dErrWrite;
+    if (renamed && (error_ = dSyncFolderOf(target_)) != 0) return dErrWrite;
     // The file is whole again: what earlier saves of it left when they were cut short has
     // served its turn.
     dRemoveStaleSaveBackups(target_);

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-HGLOBAL GlobalAlloc(uint32_t flags, size_t bytes) {
+HGLOBAL dWin::GlobalAlloc(uint32_t flags, size_t bytes) {
     auto* block = new (std::nothrow) dGlobalBlock;
     if (!block) return nullptr;
     if (bytes) {
@@ -18,22 +18,22 @@ HGLOBAL GlobalAlloc(uint32_t flags, size_t bytes) {
     return block;
 }
 
-void* GlobalLock(HGLOBAL block) {
+void* dWin::GlobalLock(HGLOBAL block) {
     if (!block || !block->data) return nullptr;
     ++block->lock_count;
     return block->data;
 }
 
-int GlobalUnlock(HGLOBAL block) {
+int dWin::GlobalUnlock(HGLOBAL block) {
     if (!block || block->lock_count <= 0) return 0;
     return --block->lock_count;
 }
 
-size_t GlobalSize(HGLOBAL block) {
+size_t dWin::GlobalSize(HGLOBAL block) {
     return block ? block->size : 0;
 }
 
-HGLOBAL GlobalFree(HGLOBAL block) {
+HGLOBAL dWin::GlobalFree(HGLOBAL block) {
     if (block) {
         std::free(block->data);
         delete block;
@@ -42,9 +42,9 @@ HGLOBAL GlobalFree(HGLOBAL block) {
 }
 
 void* dWinGlobalLock(HGLOBAL block) {
-    return GlobalLock(block);
+    return dWin::GlobalLock(block);
 }
 
 int dWinGlobalUnlock(HGLOBAL block) {
-    return GlobalUnlock(block);
+    return dWin::GlobalUnlock(block);
 }

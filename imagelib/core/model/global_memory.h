@@ -23,6 +23,10 @@ constexpr uint32_t GMEM_MOVEABLE = 0x0002;
 constexpr uint32_t GMEM_ZEROINIT = 0x0040;
 constexpr uint32_t GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
 
+// The Win32 calls themselves live in a namespace of the library's own, so that they never
+// meet another library's functions of the same names in one process.
+namespace dWin {
+
 /// A block of bytes (zeroed with GMEM_ZEROINIT); null when memory runs out. A block of 0
 /// bytes exists but has no data, so it cannot be locked.
 HGLOBAL GlobalAlloc(uint32_t flags, size_t bytes);
@@ -35,6 +39,8 @@ int GlobalUnlock(HGLOBAL block);
 size_t GlobalSize(HGLOBAL block);
 /// Releases the block and its data, locked or not; answers null.
 HGLOBAL GlobalFree(HGLOBAL block);
+
+} // namespace dWin
 
 /// The library's own exports of GlobalLock and GlobalUnlock, for callers that hand packed
 /// bitmaps across the library boundary: the same answers as the calls they wrap.

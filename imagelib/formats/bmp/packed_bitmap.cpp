@@ -74,10 +74,10 @@ BmpPtr read_split(const BITMAPINFO* header, const unsigned char* rows) {
 
 // Runs make on the packed bitmap held by a global block, within the block's size.
 template <class Make> auto with_global(HGLOBAL handle, Make&& make) -> decltype(make(BmpPtr())) {
-    auto* block = static_cast<const unsigned char*>(GlobalLock(handle));
+    auto* block = static_cast<const unsigned char*>(dWin::GlobalLock(handle));
     if (!block) return nullptr;
-    auto result = make(read_packed(block, (long long)GlobalSize(handle)));
-    GlobalUnlock(handle);
+    auto result = make(read_packed(block, (long long)dWin::GlobalSize(handle)));
+    dWin::GlobalUnlock(handle);
     return result;
 }
 

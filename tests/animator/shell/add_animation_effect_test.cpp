@@ -16,7 +16,7 @@
 #include "animator/transition_dialog/anm_up_down_edit.h"
 #include "animator/views/child_frame.h"
 #include "animator/views/view_fixtures.h"
-#include "tests/support/settings_sandbox.h"
+#include "support/settings_sandbox.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "animator/shell/anm_app.h"
 #include "animator/shell/anm_installed_data.h"
 #include "animator/shell/anm_startup_dialog.h"
-#include "composer/settings/settings_store.h"
 #include "platform/registry.h"
+#include "platform/settings_store.h"
 #include "support/settings_sandbox.h"
 
 namespace fs = std::filesystem;

@@ -14,10 +14,10 @@
 #include "animator/transition_dialog/anm_transition_preview_wnd.h"
 #include "animator/transition_dialog/anm_up_down_edit.h"
 #include "animator/transitions/generate_transition.h"
+#include "animator/transitions/transition_fixtures.h"
 #include "animator/transitions/transition_kinds.h"
 #include "platform/help_service.h"
-#include "tests/animator/transitions/transition_fixtures.h"
-#include "tests/support/settings_sandbox.h"
+#include "support/settings_sandbox.h"
 
 using namespace anm_test;
 

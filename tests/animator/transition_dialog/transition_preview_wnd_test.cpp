@@ -5,9 +5,9 @@
 #include "animator/res/anm_messages.h"
 #include "animator/transition_dialog/anm_transition_preview_wnd.h"
 #include "animator/transitions/generate_transition.h"
+#include "animator/transitions/transition_fixtures.h"
 #include "platform/message_bus.h"
 #include "platform/window_timers.h"
-#include "tests/animator/transitions/transition_fixtures.h"
 
 using namespace anm_test;
 

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "animator/transitions/generate_transition.h"
+#include "animator/transitions/transition_fixtures.h"
 #include "animator/transitions/transition_generators.h"
 #include "animator/transitions/wipe_cells.h"
 #include "compose/j_composite_image.h"
 #include "core/model/crt_random.h"
-#include "tests/animator/transitions/transition_fixtures.h"
 #include "toolkit/effects/filter_effects.h"
 #include "toolkit/effects/photo_effects.h"
 #include "toolkit/effects/tone_effects.h"

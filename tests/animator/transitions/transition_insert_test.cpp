@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "animator/document/attribute_frame.h"
+#include "animator/document/doc_fixtures.h"
 #include "animator/transitions/generate_transition.h"
+#include "animator/transitions/transition_fixtures.h"
 #include "animator/transitions/transition_insert.h"
-#include "tests/animator/document/doc_fixtures.h"
-#include "tests/animator/transitions/transition_fixtures.h"
 
 using namespace anm_test;
 

@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "composer/bars/com_color_button.h"
-#include "composer/settings/settings_store.h"
+#include "composer/widgets/com_color_button.h"
+#include "platform/settings_store.h"
 #include "support/settings_sandbox.h"
 
 TEST(ColorPaletteBar, StartsBlackOnWhiteClosedAndKeepsItsState) {

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "composer/bars/com_color_view.h"
 #include "composer/bars/com_gallery_bar.h"
 #include "composer/bars/com_gallery_color_area.h"
 #include "composer/document/com_button.h"
@@ -30,8 +29,9 @@
 #include "composer/gallery/gallery_view.h"
 #include "composer/res/com_messages.h"
 #include "composer/settings/com_preferences.h"
-#include "composer/settings/settings_store.h"
+#include "composer/widgets/com_color_view.h"
 #include "platform/registry.h"
+#include "platform/settings_store.h"
 #include "support/settings_sandbox.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "composer/bars/com_color_button.h"
 #include "composer/document/active_document.h"
 #include "composer/document/com_image.h"
 #include "composer/document/composer_doc.h"
-#include "composer/settings/settings_store.h"
+#include "composer/widgets/com_color_button.h"
 #include "platform/help_service.h"
+#include "platform/settings_store.h"
 #include "support/settings_sandbox.h"
 
 namespace {

@@ -5,13 +5,13 @@
 #include <QWheelEvent>
 
 #include "composer/canvas/composer_view.h"
+#include "composer/canvas/shown_document_view.h"
 #include "composer/document/composer_doc.h"
 #include "composer/res/accelerators.h"
 #include "composer/res/com_messages.h"
 #include "composer/res/command_ids.h"
 #include "composer/settings/com_preferences.h"
 #include "platform/message_bus.h"
-#include "tests/composer/canvas/shown_document_view.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "composer/canvas/shown_document_view.h"
 #include "composer/document/com_image.h"
 #include "composer/res/com_messages.h"
 #include "composer/res/command_ids.h"
 #include "platform/command_router.h"
-#include "tests/composer/canvas/shown_document_view.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "composer/canvas/composer_view.h"
+#include "composer/canvas/shown_document_view.h"
 #include "composer/document/com_image.h"
 #include "composer/document/com_rect.h"
 #include "composer/document/composer_doc.h"
@@ -15,7 +16,6 @@
 #include "composer/res/command_ids.h"
 #include "composer/settings/com_preferences.h"
 #include "core/model/image.h"
-#include "tests/composer/canvas/shown_document_view.h"
 
 namespace {
 

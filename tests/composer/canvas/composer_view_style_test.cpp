@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "composer/canvas/shown_document_view.h"
 #include "composer/dialogs/com_logo_text_page.h"
 #include "composer/dialogs/com_prop_color_page.h"
 #include "composer/dialogs/com_prop_sheet.h"
@@ -14,7 +15,6 @@
 #include "composer/res/command_ids.h"
 #include "platform/command_router.h"
 #include "support/settings_sandbox.h"
-#include "tests/composer/canvas/shown_document_view.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "composer/contents/com_rename_dlg.h"
 #include "composer/res/com_messages.h"
 #include "composer/settings/com_preferences.h"
-#include "composer/settings/settings_store.h"
 #include "contents_fixture.h"
 #include "platform/main_window.h"
 #include "platform/replace_file.h"
+#include "platform/settings_store.h"
 #include "support/settings_sandbox.h"
 #include "support/temp_dir.h"
 

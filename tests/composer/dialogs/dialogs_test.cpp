@@ -14,7 +14,7 @@
 #include "composer/dialogs/com_align_dlg.h"
 #include "composer/dialogs/com_new_canvas_dlg.h"
 #include "composer/dialogs/preview_file_dialog.h"
-#include "composer/settings/settings_store.h"
+#include "platform/settings_store.h"
 #include "support/metafile_writer.h"
 #include "support/settings_sandbox.h"
 #include "support/temp_dir.h"

@@ -14,9 +14,9 @@
 #include "composer/document/composer_doc.h"
 #include "composer/effects/effect_dispatch.h"
 #include "composer/res/com_messages.h"
-#include "composer/settings/settings_store.h"
 #include "core/model/image_exports.h"
 #include "core/model/image_ptr.h"
+#include "platform/settings_store.h"
 #include "support/settings_sandbox.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <fstream>
 #include <string>
 
-#include "composer/settings/settings_store.h"
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
 #include "core/model/image_ptr.h"
 #include "formats/tiff/tiff_image_file.h"
 #include "platform/registry.h"
+#include "platform/settings_store.h"
 #include "support/settings_sandbox.h"
 
 class PropGallery {

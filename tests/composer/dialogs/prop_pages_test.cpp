@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "composer/bars/com_color_view.h"
 #include "composer/dialogs/com_focus_static.h"
 #include "composer/dialogs/com_item_view.h"
 #include "composer/dialogs/com_logo_effect_page.h"
@@ -24,14 +23,15 @@
 #include "composer/dialogs/com_logo_text_page.h"
 #include "composer/dialogs/com_prop_color_page.h"
 #include "composer/dialogs/com_shape_page.h"
+#include "composer/dialogs/prop_gallery_fixture.h"
 #include "composer/dialogs/range_spin_box.h"
 #include "composer/document/com_logo_effect.h"
 #include "composer/document/com_logo_outline.h"
 #include "composer/document/com_tex_grad.h"
 #include "composer/document/com_tex_image.h"
 #include "composer/res/com_messages.h"
+#include "composer/widgets/com_color_view.h"
 #include "platform/window_timers.h"
-#include "tests/composer/dialogs/prop_gallery_fixture.h"
 
 namespace {
 

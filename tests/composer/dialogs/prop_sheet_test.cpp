@@ -22,6 +22,7 @@
 #include "composer/dialogs/com_prop_sheet.h"
 #include "composer/dialogs/com_shape_page.h"
 #include "composer/dialogs/com_wizard_dialog.h"
+#include "composer/dialogs/prop_gallery_fixture.h"
 #include "composer/document/com_button.h"
 #include "composer/document/com_logo.h"
 #include "composer/document/com_logo_effect.h"
@@ -31,7 +32,6 @@
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_commands.h"
 #include "composer/res/com_messages.h"
-#include "tests/composer/dialogs/prop_gallery_fixture.h"
 
 namespace {
 

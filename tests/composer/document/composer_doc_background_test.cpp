@@ -202,11 +202,11 @@ TEST_F(BackgroundTest, AddsAPictureFromAPackedBitmap) {
     const uint8_t dib[] = {40, 0, 0, 0, 2, 0, 0, 0, 1,   0, 0, 0, 1, 0,   24, 0,
                            0,  0, 0, 0, 8, 0, 0, 0, 0,   0, 0, 0, 0, 0,   0,  0,
                            0,  0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0,  0};
-    HGLOBAL block = GlobalAlloc(GMEM_FIXED, sizeof dib);
-    std::memcpy(GlobalLock(block), dib, sizeof dib);
-    GlobalUnlock(block);
+    HGLOBAL block = dWin::GlobalAlloc(GMEM_FIXED, sizeof dib);
+    std::memcpy(dWin::GlobalLock(block), dib, sizeof dib);
+    dWin::GlobalUnlock(block);
     doc.AddImageFromDib(block);
-    GlobalFree(block);
+    dWin::GlobalFree(block);
     ASSERT_NE(doc.GetSelectedImage(), nullptr);
     const dDirectImage* image = doc.GetSelectedImage()->GetImage(kShownImage);
     EXPECT_EQ(image->width(), 2);

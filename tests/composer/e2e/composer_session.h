@@ -44,11 +44,11 @@
 #include "composer/effect_palette/com_effect_view.h"
 #include "composer/effects/effect_table.h"
 #include "composer/res/command_ids.h"
-#include "composer/settings/settings_store.h"
 #include "composer/shell/composer_app.h"
 #include "composer/shell/main_frame.h"
 #include "platform/application_title.h"
 #include "platform/command_actions.h"
+#include "platform/settings_store.h"
 #include "support/settings_sandbox.h"
 
 /// How a scripted answer handles the modal dialog it is given.

@@ -8,7 +8,6 @@
 
 #include <memory>
 
-#include "composer/bars/com_color_view.h"
 #include "composer/bars/com_gallery_bar.h"
 #include "composer/bars/com_gallery_color_area.h"
 #include "composer/document/com_button.h"
@@ -19,6 +18,7 @@
 #include "composer/gallery/gallery_tab.h"
 #include "composer/gallery/gallery_view.h"
 #include "composer/settings/com_preferences.h"
+#include "composer/widgets/com_color_view.h"
 #include "composer_session.h"
 #include "platform/registry.h"
 

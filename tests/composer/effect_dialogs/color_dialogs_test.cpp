@@ -7,16 +7,16 @@
 
 #include <set>
 
-#include "composer/bars/com_color_button.h"
 #include "composer/effect_dialogs/color_dialogs.h"
 #include "composer/effect_dialogs/com_ef_half_nd_dlg.h"
 #include "composer/effect_dialogs/com_ef_remove_stain_dlg.h"
 #include "composer/effect_dialogs/com_ef_tone_dlgs.h"
 #include "composer/effect_dialogs/com_half_nd_picker.h"
+#include "composer/effect_dialogs/dialog_fixture.h"
 #include "composer/effect_dialogs/effect_dialog_registry.h"
+#include "composer/effect_dialogs/value_field_cases.h"
 #include "composer/effects/effect_factory.h"
-#include "tests/composer/effect_dialogs/dialog_fixture.h"
-#include "tests/composer/effect_dialogs/value_field_cases.h"
+#include "composer/widgets/com_color_button.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "composer/dialogs/com_effect_preview.h"
 #include "composer/dialogs/range_spin_box.h"
 #include "composer/effect_dialogs/com_direction_dial.h"
+#include "composer/effect_dialogs/dialog_fixture.h"
 #include "composer/effect_dialogs/effect_dialog_registry.h"
 #include "platform/help_service.h"
-#include "tests/composer/effect_dialogs/dialog_fixture.h"
 
 namespace {
 

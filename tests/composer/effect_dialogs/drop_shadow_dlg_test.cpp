@@ -6,12 +6,12 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "composer/bars/com_color_button.h"
 #include "composer/dialogs/range_spin_box.h"
 #include "composer/effect_dialogs/com_shadow_offset_picker.h"
+#include "composer/effect_dialogs/dialog_fixture.h"
 #include "composer/effects/effect_factory.h"
-#include "composer/settings/settings_store.h"
-#include "tests/composer/effect_dialogs/dialog_fixture.h"
+#include "composer/widgets/com_color_button.h"
+#include "platform/settings_store.h"
 
 namespace {
 

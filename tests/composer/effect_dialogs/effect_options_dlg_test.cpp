@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "composer/dialogs/com_effect_preview.h"
+#include "composer/effect_dialogs/dialog_fixture.h"
 #include "composer/effects/effect_table.h"
 #include "platform/help_service.h"
-#include "tests/composer/effect_dialogs/dialog_fixture.h"
 #include "toolkit/effects/kro_effect.h"
 
 namespace {

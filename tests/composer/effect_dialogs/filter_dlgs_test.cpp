@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "composer/effect_dialogs/dialog_fixture.h"
 #include "composer/effect_dialogs/effect_dialog_registry.h"
+#include "composer/effect_dialogs/number_dialog_cases.h"
 #include "composer/effects/effect_table.h"
-#include "tests/composer/effect_dialogs/dialog_fixture.h"
-#include "tests/composer/effect_dialogs/number_dialog_cases.h"
 
 namespace {
 

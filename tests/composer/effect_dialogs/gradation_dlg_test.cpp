@@ -17,8 +17,8 @@
 #include "composer/effect_dialogs/com_color_swap_toggle.h"
 #include "composer/effect_dialogs/com_tip_color_button.h"
 #include "composer/res/com_messages.h"
-#include "composer/settings/settings_store.h"
 #include "core/model/image.h"
+#include "platform/settings_store.h"
 #include "support/settings_sandbox.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "composer/effect_dialogs/com_gradation_dlg.h"
 #include "composer/effect_dialogs/com_tip_color_button.h"
 #include "composer/res/com_messages.h"
-#include "composer/settings/settings_store.h"
 #include "core/model/image.h"
 #include "platform/cfile.h"
+#include "platform/settings_store.h"
 #include "support/settings_sandbox.h"
 
 namespace {

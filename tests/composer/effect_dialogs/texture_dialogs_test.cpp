@@ -12,11 +12,11 @@
 #include "composer/effect_dialogs/com_ef_frame_dlg.h"
 #include "composer/effect_dialogs/com_ef_halftone_dlg.h"
 #include "composer/effect_dialogs/com_ef_pattern_dlgs.h"
+#include "composer/effect_dialogs/dialog_fixture.h"
 #include "composer/effect_dialogs/effect_dialog_registry.h"
 #include "composer/effect_dialogs/texture_dialogs.h"
+#include "composer/effect_dialogs/value_field_cases.h"
 #include "composer/effects/effect_factory.h"
-#include "tests/composer/effect_dialogs/dialog_fixture.h"
-#include "tests/composer/effect_dialogs/value_field_cases.h"
 
 namespace {
 

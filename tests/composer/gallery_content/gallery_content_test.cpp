@@ -24,10 +24,10 @@
 #include "composer/gallery/gallery_tab.h"
 #include "composer/gallery/gallery_thumbnail.h"
 #include "composer/gallery/gallery_view.h"
-#include "composer/settings/settings_store.h"
 #include "core/model/image.h"
 #include "core/model/image_ptr.h"
 #include "platform/registry.h"
+#include "platform/settings_store.h"
 #include "support/settings_sandbox.h"
 #include "toolkit/v_image_handle.h"
 

@@ -26,7 +26,6 @@
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_commands.h"
 #include "composer/res/command_ids.h"
-#include "composer/settings/settings_store.h"
 #include "composer/shell/com_clipboard_formats.h"
 #include "composer/shell/composer_app.h"
 #include "composer/shell/main_frame.h"
@@ -34,6 +33,7 @@
 #include "platform/application_title.h"
 #include "platform/clipboard_format.h"
 #include "platform/replace_file.h"
+#include "platform/settings_store.h"
 #include "support/settings_sandbox.h"
 
 namespace {

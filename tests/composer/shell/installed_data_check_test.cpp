@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "composer/settings/settings_store.h"
+#include "platform/settings_store.h"
 #include "composer/shell/installed_data_check.h"
 #include "platform/registry.h"
 #include "support/settings_sandbox.h"

@@ -17,12 +17,12 @@
 #include "composer/progress/report_progress.h"
 #include "composer/res/com_messages.h"
 #include "composer/res/command_ids.h"
-#include "composer/settings/settings_store.h"
 #include "composer/shell/frame_placement.h"
 #include "composer/shell/main_frame.h"
 #include "platform/application_title.h"
 #include "platform/help_service.h"
 #include "platform/main_window.h"
+#include "platform/settings_store.h"
 #include "support/settings_sandbox.h"
 
 using platform::MakeLParam;

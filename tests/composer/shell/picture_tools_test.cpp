@@ -27,11 +27,11 @@
 #include "composer/effect_palette/com_effect_view.h"
 #include "composer/res/com_messages.h"
 #include "composer/res/command_ids.h"
-#include "composer/settings/settings_store.h"
 #include "composer/shell/composer_app.h"
 #include "composer/shell/main_frame.h"
 #include "platform/application_title.h"
 #include "platform/command_router.h"
+#include "platform/settings_store.h"
 #include "support/settings_sandbox.h"
 
 namespace {

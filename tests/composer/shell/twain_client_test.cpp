@@ -8,9 +8,9 @@
 #include "composer/document/composer_doc.h"
 #include "composer/res/command_ids.h"
 #include "composer/settings/com_preferences.h"
-#include "composer/settings/settings_store.h"
 #include "composer/shell/main_frame.h"
 #include "platform/application_title.h"
+#include "platform/settings_store.h"
 #include "support/sane_test_backend.h"
 #include "support/settings_sandbox.h"
 

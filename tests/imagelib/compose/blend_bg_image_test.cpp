@@ -55,7 +55,7 @@ TEST(BlendBGImage, DirectMatchesTheReference) {
     }
 }
 
-TEST(BlendBGImage, ValuesOfThePart) {
+TEST(BlendBGImage, KnownPixelsOverWhiteAndAClearBackground) {
     const ARGB white(255, 255, 255, 255), clear(0, 10, 20, 30);
     EXPECT_EQ(blend_one(0x00123456, white, 255), 0xFFFFFFFFu);
     EXPECT_EQ(blend_one(0xFF123456, white, 255), 0xFF123456u);

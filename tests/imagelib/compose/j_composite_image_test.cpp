@@ -152,7 +152,7 @@ TEST(JCompositeImage, VectorModesOverEveryPairOfAlphas) {
             }
 }
 
-TEST(JCompositeImage, ValuesOfThePart) {
+TEST(JCompositeImage, ModesGiveKnownPixelsOverTransparentAndOpaque) {
     struct Case {
         int mmx, mode, sub, opacity;
         uint32_t d, s, want;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "core/model/linear_eqi.h"
 #include "effects/motion_blur.h"
 #include "effects/motion_blur_kernel.h"
+#include "effects/radial_distance.h"
 #include "support/image_fixtures.h"
 #include "support/progress_recorder.h"
 #include "support/thread_counts.h"
@@ -258,6 +260,44 @@ TEST(ZoomBlur, InnerAreasAreCopiedAndJitterReplays) {
     dFixTimeSeed(-1);
     EXPECT_EQ(pixels_of(*first), pixels_of(*second));
     EXPECT_NE(pixels_of(*first), pixels_of(*steady));
+}
+
+TEST(ZoomBlur, JitterShortensEachLengthByAtMostAQuarter) {
+    // Jitter shortens a pixel's planned length p by rand() % (p / 4 + 1), drawn on the
+    // calling thread in row order for each pixel the blur moves. Replaying the draws gives
+    // the centre's row, where the line to the centre is the row itself.
+    const auto src = opaque_noise(24, 3);
+    const dPoint centre{2, 1};
+    for (int threads : kThreadCounts) {
+        const ThreadCountScope scope(threads);
+        dFixTimeSeed(5);
+        DirectPtr out(dZoomBlurImage(src.get(), centre, 0, 10, 4, 1, 0, 1, 0));
+        dFixTimeSeed(-1);
+        ASSERT_TRUE(out);
+        dSrand(5);
+        for (int x = 0; x < 24; ++x)
+            if (dRadialDistance(x, 0, centre) > 1) dRand();
+        int shortened = 0;
+        for (int x = 0; x < 24; ++x) {
+            const int dist = x > 2 ? x - 2 : 2 - x;
+            const uint32_t own = src->pixels(1)[x];
+            if (dist <= 1) {
+                EXPECT_EQ(out->pixels(1)[x], own) << x;
+                continue;
+            }
+            const int planned = std::min(dist * 8 / 10, 8);
+            const int p = planned - int(dRand() % ((planned >> 2) + 1));
+            ASSERT_GE(p, planned - planned / 4);
+            shortened += p < planned;
+            int back = (p - 1) >> 1, front = back;
+            if (p % 2 == 0) (x >= 2 ? front : back) += 1;
+            std::vector<uint32_t> samples;
+            for (int n = -back; n <= front; ++n)
+                if (x + n >= 0 && x + n < 24) samples.push_back(src->pixels(1)[x + n]);
+            EXPECT_EQ(out->pixels(1)[x], average_of(samples, own)) << x << ", " << threads;
+        }
+        EXPECT_GT(shortened, 0);
+    }
 }
 
 // FNV-1a of an image's pixels.

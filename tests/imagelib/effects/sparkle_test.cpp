@@ -26,6 +26,18 @@ uint32_t white_over_black(int c, int d) {
     return 0xFF000000u | v << 16 | v << 8 | v;
 }
 
+// A picture of many colours with a luma band wide enough for many large stars.
+DirectPtr star_field() {
+    return make_direct(97, 61, [](int x, int y) {
+        const uint32_t v = uint32_t((x * 37 + y * 101) ^ (x * y)) & 0xFF;
+        return 0xFF000000u | v << 16 | uint32_t(255 - v) << 8 | uint32_t(v * 3 & 0xFF);
+    });
+}
+
+int luma_of(uint32_t p) {
+    return dLuminance((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
 struct SparkleSeedGuard {
     explicit SparkleSeedGuard(long long seed) { dFixTimeSeed(seed); }
     ~SparkleSeedGuard() { dFixTimeSeed(-1); }
@@ -187,10 +199,7 @@ TEST(Sparkle, LargeStarsKeepTheirBytes) {
     // Many stars far larger than the picture, overlapping and clipped on every side, in each
     // colouring and for every thread count: the bytes (FNV-1a of every pixel) are those the
     // stars drawn one after another, cell by cell over their whole square, gave.
-    const auto src = make_direct(97, 61, [](int x, int y) {
-        const uint32_t v = uint32_t((x * 37 + y * 101) ^ (x * y)) & 0xFF;
-        return 0xFF000000u | v << 16 | uint32_t(255 - v) << 8 | uint32_t(v * 3 & 0xFF);
-    });
+    const auto src = star_field();
     struct Case {
         dSparkleColorType type;
         int rays, angle, radius;
@@ -217,4 +226,39 @@ TEST(Sparkle, LargeStarsKeepTheirBytes) {
                 }
             EXPECT_EQ(digest, c.digest) << "type " << int(c.type) << ", " << threads << " threads";
         }
+}
+
+TEST(SpotSparkle, LargeClippedStarNeverDarkensAPixel) {
+    // A star blends each of its cells once: with its colour, or, where that would darken the
+    // pixel, with the blend lifted by the luma it lacks (a channel stops at 255); pixels of
+    // luma 250 and up stay. A star far larger than the picture, clipped on every side, thus
+    // leaves no pixel darker but by a saturated channel, keeps the alpha and changes only
+    // cells of its rays, whatever its colouring.
+    const auto src = star_field();
+    for (dSparkleColorType type :
+         {dSparkleSourceColor, dSparkleGivenColor, dSparkleRandomColor, dSparkleRampColor}) {
+        const SparkleSeedGuard guard(99);
+        DirectPtr out(dSpotSparkleImage(src.get(), 40, 25, 6, 15, 150, 0, type, 10, &kSparkleRed));
+        ASSERT_TRUE(out);
+        int changed = 0;
+        for (int y = 0; y < src->height(); ++y)
+            for (int x = 0; x < src->width(); ++x) {
+                const uint32_t before = src->pixels(y)[x], after = out->pixels(y)[x];
+                changed += after != before;
+                SCOPED_TRACE(testing::Message() << "type " << int(type) << " at " << x << "," << y);
+                EXPECT_EQ(after >> 24, before >> 24);
+                if (luma_of(before) >= 250) {
+                    EXPECT_EQ(after, before);
+                }
+                const bool saturated = (after & 0xFF0000) == 0xFF0000 ||
+                                       (after & 0xFF00) == 0xFF00 || (after & 0xFF) == 0xFF;
+                if (!saturated) {
+                    EXPECT_GE(luma_of(after), luma_of(before));
+                }
+            }
+        // Six rays across the picture, each a line of cells: far from every pixel, but more
+        // than the rays' length within the picture.
+        EXPECT_GT(changed, 6 * 25) << "type " << int(type);
+        EXPECT_LT(changed, src->width() * src->height() / 2) << "type " << int(type);
+    }
 }

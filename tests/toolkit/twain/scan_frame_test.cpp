@@ -16,11 +16,11 @@ struct Unpacked {
 
 Unpacked unpack(HGLOBAL block) {
     Unpacked out;
-    const auto* bytes = static_cast<const uint8_t*>(GlobalLock(block));
+    const auto* bytes = static_cast<const uint8_t*>(dWin::GlobalLock(block));
     std::memcpy(&out.header, bytes, sizeof out.header);
-    out.pixels.assign(bytes + sizeof out.header, bytes + GlobalSize(block));
-    GlobalUnlock(block);
-    GlobalFree(block);
+    out.pixels.assign(bytes + sizeof out.header, bytes + dWin::GlobalSize(block));
+    dWin::GlobalUnlock(block);
+    dWin::GlobalFree(block);
     return out;
 }
 

@@ -39,7 +39,7 @@ class RecordingSession : public CQarTwainSession {
     }
     void OnImage(HGLOBAL dib) override {
         images.push_back(dCreateImage(dib));
-        GlobalFree(dib);
+        dWin::GlobalFree(dib);
     }
     void OnStateChanged(int state) override { states.push_back(state); }
     void OnError(int code) override { errors.push_back(code); }

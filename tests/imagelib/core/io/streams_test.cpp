@@ -48,7 +48,7 @@ struct OpenFile {
             std::fclose(file);
         else
             ::close(fd);
-        CloseHandle(handle);
+        dWin::CloseHandle(handle);
     }
 
     static int vseek(void* h, int offset, int whence) {
@@ -384,7 +384,7 @@ TEST(FilePrimitives, SeekOriginsAndHandles) {
     char buffer[16];
     EXPECT_EQ(dLseekFile(handle, 96, 0), 96);
     EXPECT_EQ(dReadFileData(buffer, 2, 4, handle), 4); // only 4 bytes are left
-    EXPECT_TRUE(CloseHandle(handle));
+    EXPECT_TRUE(dWin::CloseHandle(handle));
     EXPECT_EQ(dReadFile(HANDLE(nullptr), buffer, 4), 0);
     EXPECT_EQ(dLseekFile(HANDLE(nullptr), 0, 0), -1);
     EXPECT_EQ(dCreateFileHandle(dir.file("missing").c_str(), dHandleRead), nullptr);
@@ -436,37 +436,37 @@ TEST(ByteOrder, LoadsAndStoresOnACursor) {
 }
 
 TEST(GlobalMemory, LocksCountAndEmptyBlocksCannotBeLocked) {
-    HGLOBAL block = GlobalAlloc(GHND, 16);
+    HGLOBAL block = dWin::GlobalAlloc(GHND, 16);
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(GlobalSize(block), 16u);
-    auto* data = static_cast<unsigned char*>(GlobalLock(block));
+    EXPECT_EQ(dWin::GlobalSize(block), 16u);
+    auto* data = static_cast<unsigned char*>(dWin::GlobalLock(block));
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data[15], 0);
-    EXPECT_EQ(GlobalLock(block), data);
-    EXPECT_NE(GlobalUnlock(block), 0);
-    EXPECT_EQ(GlobalUnlock(block), 0);
-    EXPECT_EQ(GlobalUnlock(block), 0); // not locked any more
-    EXPECT_EQ(GlobalFree(block), nullptr);
+    EXPECT_EQ(dWin::GlobalLock(block), data);
+    EXPECT_NE(dWin::GlobalUnlock(block), 0);
+    EXPECT_EQ(dWin::GlobalUnlock(block), 0);
+    EXPECT_EQ(dWin::GlobalUnlock(block), 0); // not locked any more
+    EXPECT_EQ(dWin::GlobalFree(block), nullptr);
 
-    HGLOBAL empty = GlobalAlloc(GMEM_MOVEABLE, 0);
+    HGLOBAL empty = dWin::GlobalAlloc(GMEM_MOVEABLE, 0);
     ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(GlobalLock(empty), nullptr);
-    GlobalFree(empty);
-    EXPECT_EQ(GlobalLock(nullptr), nullptr);
-    EXPECT_EQ(GlobalSize(nullptr), 0u);
+    EXPECT_EQ(dWin::GlobalLock(empty), nullptr);
+    dWin::GlobalFree(empty);
+    EXPECT_EQ(dWin::GlobalLock(nullptr), nullptr);
+    EXPECT_EQ(dWin::GlobalSize(nullptr), 0u);
 }
 
 TEST(GlobalMemory, ExportedLockCallsShareTheBlocksLockCount) {
-    HGLOBAL block = GlobalAlloc(GMEM_FIXED, 4);
+    HGLOBAL block = dWin::GlobalAlloc(GMEM_FIXED, 4);
     ASSERT_NE(block, nullptr);
     void* data = dWinGlobalLock(block);
-    EXPECT_EQ(data, GlobalLock(block));
+    EXPECT_EQ(data, dWin::GlobalLock(block));
     EXPECT_EQ(dWinGlobalUnlock(block), 1);
     EXPECT_EQ(dWinGlobalUnlock(block), 0);
     EXPECT_EQ(dWinGlobalUnlock(block), 0);
     EXPECT_EQ(dWinGlobalLock(nullptr), nullptr);
     EXPECT_EQ(dWinGlobalUnlock(nullptr), 0);
-    GlobalFree(block);
+    dWin::GlobalFree(block);
 }
 
 TEST(StreamOverloads, PathSavesReplaceTheFileOnlyOnSuccess) {

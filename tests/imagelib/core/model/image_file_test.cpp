@@ -110,7 +110,7 @@ TEST(FileType, FilesAreLeftWhereTheyWere) {
     HANDLE handle = dCreateFileHandle(path.c_str(), dHandleRead);
     EXPECT_EQ(dImageFile::read_filetype(handle), dFileGIF);
     EXPECT_EQ(dLseekFile(handle, 0, 1), 0);
-    CloseHandle(handle);
+    dWin::CloseHandle(handle);
 }
 
 TEST(ImageInfo, DispatchesToTheRegisteredReader) {

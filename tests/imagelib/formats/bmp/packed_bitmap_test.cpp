@@ -21,11 +21,11 @@ BITMAPINFO* as_info(std::vector<unsigned char>& bytes) {
 struct Global {
     HGLOBAL handle;
     explicit Global(const std::vector<unsigned char>& bytes)
-        : handle(GlobalAlloc(GMEM_MOVEABLE, bytes.size())) {
-        std::memcpy(GlobalLock(handle), bytes.data(), bytes.size());
-        GlobalUnlock(handle);
+        : handle(dWin::GlobalAlloc(GMEM_MOVEABLE, bytes.size())) {
+        std::memcpy(dWin::GlobalLock(handle), bytes.data(), bytes.size());
+        dWin::GlobalUnlock(handle);
     }
-    ~Global() { GlobalFree(handle); }
+    ~Global() { dWin::GlobalFree(handle); }
 };
 
 // 2 x 2 pixels, rows stored bottom-up: the bottom row blue, white; the top row red, green.

@@ -154,7 +154,7 @@ TEST(NativeStream, EveryTargetKindRoundTrips) {
     EXPECT_GT(b.read(handle), 0);
     EXPECT_TRUE(same_pixels(a, *image));
     EXPECT_TRUE(same_pixels(b, *small));
-    CloseHandle(handle);
+    dWin::CloseHandle(handle);
     ::close(fd);
 
     EXPECT_EQ(a.read(dir.file("missing").c_str()), dErrOpen);

@@ -1,8 +1,8 @@
-#include "composer/settings/recent_file_list.h"
+#include "platform/recent_file_list.h"
 
 #include <algorithm>
 
-#include "composer/settings/settings_store.h"
+#include "platform/settings_store.h"
 
 namespace {
 

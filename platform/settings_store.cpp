@@ -1,4 +1,4 @@
-#include "composer/settings/settings_store.h"
+#include "platform/settings_store.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,12 +1,12 @@
-#include "composer/bars/com_color_view.h"
+#include "composer/widgets/com_color_view.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 
 #include "composer/res/com_messages.h"
-#include "composer/settings/settings_store.h"
 #include "platform/message_bus.h"
+#include "platform/settings_store.h"
 #include "support/settings_sandbox.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "composer/bars/com_color_view.h"
+#include "composer/widgets/com_color_view.h"
 
 class CComColorButton : public QAbstractButton {
   public:

@@ -1,4 +1,4 @@
-#include "composer/bars/com_color_view.h"
+#include "composer/widgets/com_color_view.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -11,8 +11,8 @@
 
 #include "composer/gallery/gallery_drag.h"
 #include "composer/res/com_messages.h"
-#include "composer/settings/settings_store.h"
 #include "platform/message_bus.h"
+#include "platform/settings_store.h"
 
 namespace {
 

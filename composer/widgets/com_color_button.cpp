@@ -1,4 +1,4 @@
-#include "composer/bars/com_color_button.h"
+#include "composer/widgets/com_color_button.h"
 
 #include <QColorDialog>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "composer/settings/settings_store.h"
+#include "platform/settings_store.h"
 #include <sys/stat.h>
 
 #include "platform/application_title.h"

@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""The layer check over small source trees: a clean tree passes, and each way around the
+layers (an include by brackets or by a relative path, a program's main.cpp, a test, a
+test fixture, a benchmark, a fuzz target, a file no target builds, a private library header)
+is caught."""
+import contextlib
+import io
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "scripts"))
+import check_layers  # noqa: E402
+
+# A library of two folders (one public header), a low and a high layer that links it, and
+# a layer beside them that nothing here links.
+BASE_FILES = {
+    "imagelib/quor105.h": '#include "core/a/a.h"\n',
+    "imagelib/core/a/a.h": "",
+    "imagelib/core/b/b.h": "",
+    "low/low.h": '#include "quor105.h"\n#include "core/a/a.h"\n',
+    "high/high.h": '#include "low/low.h"\n#include <vector>\n#include "high_part.h"\n',
+    "high/high_part.h": "",
+    "other/other.h": "",
+}
+BASE_LAYERS = [
+    "a_lib imagelib/core/a",
+    "b_lib imagelib/core/b",
+    "Quor105 imagelib a_lib,b_lib",
+    "quor105_static imagelib a_lib,b_lib",
+    "low low Quor105",
+    "high high low",
+    "other other",
+]
+
+# Each case: the files and layer lines added to the clean tree, and what the fault names.
+HOLES = [
+    ("bracketed include", {"high/bad.cpp": "#include <other/other.h>\n"}, [], "other/other.h"),
+    ("relative include", {"high/bad.cpp": '#include "../other/other.h"\n'}, [], "../other/other.h"),
+    ("program's main.cpp", {"prog/main.cpp": '#include "other/other.h"\n'},
+     ["Prog prog/main.cpp high"], "other/other.h"),
+    ("main.cpp no target lists", {"prog/main.cpp": "int main() {}\n"}, [], "prog/main.cpp"),
+    ("test", {"tests/high/high_test.cpp": '#include "other/other.h"\n'},
+     ["high_tests tests/high high"], "other/other.h"),
+    ("test fixture",
+     {"tests/support/fix.h": '#include "other/other.h"\n',
+      "tests/high/high_test.cpp": '#include "support/fix.h"\n'},
+     ["high_tests tests/high high"], "through tests/high/high_test.cpp"),
+    ("benchmark", {"bench/bench_a.cpp": '#include "other/other.h"\n'},
+     ["bench_a bench/bench_a.cpp high"], "other/other.h"),
+    ("benchmark helper",
+     {"bench/cases.h": '#include "../other/other.h"\n', "bench/bench_a.cpp": '#include "cases.h"\n'},
+     ["bench_a bench/bench_a.cpp high"], "through bench/bench_a.cpp"),
+    ("fuzz target", {"fuzz/fuzz_a.cpp": "#include <other/other.h>\n"},
+     ["fuzz_a_target fuzz/fuzz_a.cpp low"], "other/other.h"),
+    ("private library header", {"high/bad.cpp": '#include "core/b/b.h"\n'}, [],
+     "not a public header"),
+]
+
+
+def run_check(files, layers):
+    with tempfile.TemporaryDirectory() as root:
+        for path, text in files.items():
+            os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+            with open(os.path.join(root, path), "w") as source:
+                source.write(text)
+        table = os.path.join(root, "build", "layers.txt")
+        os.makedirs(os.path.dirname(table))
+        with open(table, "w") as out:
+            out.write("\n".join(layers) + "\n")
+        printed = io.StringIO()
+        with contextlib.redirect_stdout(printed):
+            status = check_layers.main(table, root)
+        return status, printed.getvalue()
+
+
+class LayerCheck(unittest.TestCase):
+    def test_clean_tree_passes(self):
+        files = dict(BASE_FILES)
+        files["high/high.cpp"] = '#include "high.h"\n#include "quor105.h"\n'
+        files["tests/lib/lib_test.cpp"] = '#include "core/b/b.h"\n'
+        status, printed = run_check(files, BASE_LAYERS + ["lib_tests tests/lib quor105_static"])
+        self.assertEqual(status, 0, printed)
+
+    def test_each_hole_fails(self):
+        for name, files, layers, named in HOLES:
+            with self.subTest(name):
+                status, printed = run_check({**BASE_FILES, **files}, BASE_LAYERS + layers)
+                self.assertEqual(status, 1, printed)
+                self.assertIn(named, printed)
+
+
+if __name__ == "__main__":
+    unittest.main()
