@@ -15,8 +15,8 @@
 #include "animator/shell/main_frame.h"
 #include "platform/command_router.h"
 #include "platform/document.h"
-#include "platform/save_backup_prompt.h"
 #include "platform/recent_file_list.h"
+#include "platform/save_backup_prompt.h"
 
 class CAnmDirectories;
 class CAnmTwainClient;

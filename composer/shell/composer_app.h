@@ -16,8 +16,8 @@
 #include "composer/settings/com_preferences.h"
 #include "platform/command_router.h"
 #include "platform/document.h"
-#include "platform/save_backup_prompt.h"
 #include "platform/recent_file_list.h"
+#include "platform/save_backup_prompt.h"
 
 class CComDocCommandTarget;
 class CComposerDoc;
