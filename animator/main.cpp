@@ -5,11 +5,14 @@
 
 #include "animator/shell/anm_app.h"
 #include "composer/settings/settings_store.h"
+#include "core/parallel/quiet_wait.h"
 #include "platform/dialog_frame.h"
 #include "platform/help_key.h"
 #include "platform/help_service.h"
 
 int main(int argc, char** argv) {
+    // Idle library threads sleep rather than spin, unless the user chose otherwise.
+    dChooseQuietThreadWait(argv);
     QApplication app(argc, argv);
     // The desktop matches the windows with the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName("tramlight4-animator");

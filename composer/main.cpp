@@ -11,6 +11,7 @@
 #include "composer/settings/settings_store.h"
 #include "composer/shell/composer_app.h"
 #include "composer/shell/display_check.h"
+#include "core/parallel/quiet_wait.h"
 #include "platform/dialog_frame.h"
 #include "platform/help_key.h"
 #include "platform/help_service.h"
@@ -25,6 +26,8 @@ std::string environment(const char* name) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Idle library threads sleep rather than spin, unless the user chose otherwise.
+    dChooseQuietThreadWait(argv);
     const std::vector<std::string> arguments(argv, argv + argc);
     const std::string missing =
         MissingDisplayMessage(ChosenQtPlatform(arguments, environment("QT_QPA_PLATFORM")),
