@@ -1,6 +1,7 @@
 #include "effects/center_focus.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -90,10 +91,65 @@ struct SumCell {
     uint32_t alpha, red, green, blue, coloured;
 };
 
+// The work of one pixel in units of the row-band loop (pixels of the cheapest kernels): a
+// box from a summed-area table, a cell of that table; a box summed pixel by pixel costs
+// its samples.
+constexpr int64_t kTableBoxWork = 16;
+constexpr int64_t kTableCellWork = 4;
+// The work between two looks at the cancel: a few milliseconds of one thread.
+constexpr int64_t kCancelWork = int64_t(1) << 21;
+
+int64_t box_work(int64_t size, int32_t w, int32_t h) {
+    if (size <= 1) return 1;
+    if (size <= kLargestTableBox) return kTableBoxWork;
+    return std::min<int64_t>(size, w) * std::min<int64_t>(size, h);
+}
+
+// The operation's row progress, which can also ask the monitor again without a step.
+class PolledProgress : public dProgress {
+  public:
+    using dProgress::dProgress;
+    /// Reports the current position again: the monitor's answer whether to go on.
+    int poll() { return callback_ ? report() : 1; }
+};
+
+// The cancel of one run, looked at by work done rather than by rows: the calling thread
+// asks the monitor again after every kCancelWork units of its own, the other threads see
+// what it found.
+class CancelWatch {
+  public:
+    explicit CancelWatch(PolledProgress& progress) : progress_(progress) {}
+
+    /// Counts work done on the thread numbered slot (0: the calling thread) into its own
+    /// tally; false once the run is cancelled.
+    bool go_on(int slot, int64_t work, int64_t& tally) {
+        tally += work;
+        if (tally >= kCancelWork) {
+            tally = 0;
+            if (slot == 0 && !progress_.poll()) stop_.store(true, std::memory_order_relaxed);
+        }
+        return !stop_.load(std::memory_order_relaxed);
+    }
+    bool cancelled() const { return stop_.load(std::memory_order_relaxed); }
+
+  private:
+    PolledProgress& progress_;
+    std::atomic<bool> stop_{false};
+};
+
+// Where a band's work is counted: its thread's slot and tally.
+struct BandWatch {
+    CancelWatch& watch;
+    int slot;
+    int64_t tally = 0;
+
+    bool go_on(int64_t work) { return watch.go_on(slot, work, tally); }
+};
+
 // The summed-area table of the source rows first_row .. first_row + rows - 1.
 class BandTable {
   public:
-    bool build(const dDirectImage& src, int32_t first_row, int32_t rows) {
+    bool build(const dDirectImage& src, int32_t first_row, int32_t rows, BandWatch& watch) {
         width_ = src.width();
         first_row_ = first_row;
         const size_t stride = size_t(width_) + 1;
@@ -119,6 +175,7 @@ class BandTable {
                 cell[x + 1] = {up.alpha + run.alpha, up.red + run.red, up.green + run.green,
                                up.blue + run.blue, up.coloured + run.coloured};
             }
+            if (!watch.go_on(kTableCellWork * width_)) return true;
         }
         return true;
     }
@@ -186,7 +243,7 @@ constexpr int32_t kPlanRows = 8 * kBandRows;
 // The rows y0 .. y1 - 1 of the centre focus from the planned box sizes of those rows.
 template <class BoxOf>
 void focus_band(dDirectImage* dst, const dDirectImage* src, int32_t y0, int32_t y1,
-                const int64_t* sizes, BoxOf&& box_of) {
+                const int64_t* sizes, BoxOf&& box_of, BandWatch& watch) {
     const int32_t w = src->width(), h = src->height();
     int64_t largest = 0;
     for (size_t i = 0; i < size_t(y1 - y0) * size_t(w); ++i)
@@ -200,7 +257,8 @@ void focus_band(dDirectImage* dst, const dDirectImage* src, int32_t y0, int32_t 
     const int32_t reach = int32_t(std::min<int64_t>(largest / 2 + 1, h));
     const int32_t first = std::max(0, y0 - reach), last = std::min(h - 1, y1 - 1 + reach);
     BandTable table;
-    const bool summed = largest <= kLargestTableBox && table.build(*src, first, last - first + 1);
+    const bool summed =
+        largest <= kLargestTableBox && table.build(*src, first, last - first + 1, watch);
     for (int32_t y = y0; y < y1; ++y) {
         const uint32_t* in = src->pixels(y);
         uint32_t* out = dst->pixels(y);
@@ -213,6 +271,7 @@ void focus_band(dDirectImage* dst, const dDirectImage* src, int32_t y0, int32_t 
             const BoxExtent box = box_of(x, y, row_sizes[x]);
             out[x] = summed ? table_box_average(*src, table, x, y, box)
                             : dBoxSampleAverage(*src, x, y, box);
+            if (!watch.go_on(summed ? kTableBoxWork : box_work(row_sizes[x], w, h))) return;
         }
     }
 }
@@ -220,7 +279,8 @@ void focus_band(dDirectImage* dst, const dDirectImage* src, int32_t y0, int32_t 
 // Runs the centre focus: size_of(x, y) gives the box size of a pixel (below 2 the pixel is
 // copied) and box_of(x, y, size) its extent. The sizes are planned on the calling thread in
 // pixel order, so that a jittered run draws its random numbers in that order; the bands of
-// planned rows then run on the row-band loop.
+// planned rows then run on the row-band loop, costed by the work of their boxes, and look at
+// the cancel by work done.
 template <class SizeOf, class BoxOf>
 int focus_rows(dDirectImage* dst, const dDirectImage* src, SizeOf&& size_of, BoxOf&& box_of) {
     const int32_t w = src->width(), h = src->height();
@@ -230,26 +290,41 @@ int focus_rows(dDirectImage* dst, const dDirectImage* src, SizeOf&& size_of, Box
     } catch (const std::bad_alloc&) {
         return src->set_error(dErrNoMemory);
     }
-    dProgress progress(dCenterFocusProgressId, h + 1, src->monitor_arg());
+    PolledProgress progress(dCenterFocusProgressId, h + 1, src->monitor_arg());
     progress.begin();
+    CancelWatch watch(progress);
     for (int32_t y0 = 0; y0 < h; y0 += kPlanRows) {
         const int32_t rows = std::min(h - y0, kPlanRows);
+        int64_t work = 0, largest = 0;
         for (int32_t y = y0; y < y0 + rows; ++y)
-            for (int32_t x = 0; x < w; ++x)
-                sizes[size_t(y - y0) * size_t(w) + size_t(x)] = size_of(x, y);
-        dBandProgress bands(progress, kBandRows, rows);
+            for (int32_t x = 0; x < w; ++x) {
+                const int64_t size = size_of(x, y);
+                sizes[size_t(y - y0) * size_t(w) + size_t(x)] = size;
+                work += box_work(size, w, h);
+                largest = std::max(largest, size);
+            }
         const int band_count = (rows + kBandRows - 1) / kBandRows;
-        const bool done = dParallelRows(
+        // A band's work: its boxes and the table of its rows and their reach.
+        const int64_t reach = std::min<int64_t>(largest / 2 + 1, h);
+        const int64_t band_work = work / band_count + (kBandRows + 2 * reach) * w * kTableCellWork;
+        const auto band = [&](int slot, int b0, int b1) {
+            BandWatch band_watch{watch, slot};
+            for (int b = b0; b < b1 && band_watch.go_on(0); ++b) {
+                const int32_t first = y0 + b * kBandRows;
+                focus_band(dst, src, first, std::min(y0 + rows, first + kBandRows),
+                           &sizes[size_t(b) * kBandRows * size_t(w)], box_of, band_watch);
+            }
+        };
+        using Band = decltype(band);
+        dBandProgress bands(progress, kBandRows, rows);
+        const bool done = dRunRowBands(
             band_count,
-            [&](int b0, int b1) {
-                for (int b = b0; b < b1; ++b) {
-                    const int32_t first = y0 + b * kBandRows;
-                    focus_band(dst, src, first, std::min(y0 + rows, first + kBandRows),
-                               &sizes[size_t(b) * kBandRows * size_t(w)], box_of);
-                }
+            [](void* context, int slot, int b0, int b1) {
+                (*static_cast<const Band*>(context))(slot, b0, b1);
             },
-            progress.active() ? &bands : nullptr);
-        if (!done) return src->set_error(dErrCancelled);
+            const_cast<void*>(static_cast<const void*>(&band)),
+            progress.active() ? &bands : nullptr, band_work);
+        if (!done || watch.cancelled()) return src->set_error(dErrCancelled);
     }
     progress.finish();
     return dOk;
