@@ -228,17 +228,25 @@ uint32_t table_box_average(const dDirectImage& src, const BandTable& table, int3
     return box_average(s, src.pixels(y)[x]);
 }
 
-int64_t jittered(int64_t size, bool jitter) {
+template <class Rand> int64_t jittered(int64_t size, bool jitter, Rand& rand) {
     // A negative size would divide by zero; it leaves the pixel as it is anyway.
     if (!jitter || size < 0) return size;
-    return size - dRand() % ((size >> 2) + 1);
+    return size - rand() % ((size >> 2) + 1);
 }
+
+// A generator that only counts its draws: how far a row moves the sequence.
+struct DrawCount {
+    uint64_t draws = 0;
+    int operator()() { return ++draws, 0; }
+};
 
 // Rows whose boxes are summed from one summed-area table: the table of a band covers its
 // rows and the reach of its boxes above and below.
 constexpr int32_t kBandRows = 32;
-// Rows whose box sizes are planned together on the calling thread before their bands run.
-constexpr int32_t kPlanRows = 8 * kBandRows;
+// Rows whose box sizes are planned together before their bands run.
+constexpr int32_t kPlanRows = 16 * kBandRows;
+// The work of planning a pixel's box size.
+constexpr int64_t kPlanWork = 8;
 
 // The rows y0 .. y1 - 1 of the centre focus from the planned box sizes of those rows.
 template <class BoxOf>
@@ -276,33 +284,72 @@ void focus_band(dDirectImage* dst, const dDirectImage* src, int32_t y0, int32_t 
     }
 }
 
-// Runs the centre focus: size_of(x, y) gives the box size of a pixel (below 2 the pixel is
-// copied) and box_of(x, y, size) its extent. The sizes are planned on the calling thread in
-// pixel order, so that a jittered run draws its random numbers in that order; the bands of
-// planned rows then run on the row-band loop, costed by the work of their boxes, and look at
-// the cancel by work done.
+// Runs the centre focus: size_of(x, y, rand) gives the box size of a pixel (below 2 the
+// pixel is copied), drawing from rand when jittered, and box_of(x, y, size) its extent.
+// The sizes of a plan's rows are drawn as the plain loop draws them in pixel order: each
+// row from the state its draws start at, which the counts of the rows above it give, so
+// that the rows plan on the row-band loop. The bands of planned rows then run on the loop,
+// costed by the work of their boxes, and look at the cancel by work done. The calling
+// thread's generator ends where drawing pixel by pixel would leave it.
 template <class SizeOf, class BoxOf>
-int focus_rows(dDirectImage* dst, const dDirectImage* src, SizeOf&& size_of, BoxOf&& box_of) {
+int focus_rows(dDirectImage* dst, const dDirectImage* src, bool jitter, SizeOf&& size_of,
+               BoxOf&& box_of) {
     const int32_t w = src->width(), h = src->height();
-    std::vector<int64_t> sizes;
+    std::vector<int64_t> sizes, row_work, row_largest;
+    std::vector<uint64_t> draws;
+    std::vector<uint32_t> row_state;
     try {
         sizes.resize(size_t(std::min(h, kPlanRows)) * size_t(w));
+        row_work.resize(size_t(std::min(h, kPlanRows)));
+        row_largest.resize(row_work.size());
+        draws.resize(row_work.size());
+        row_state.resize(row_work.size());
     } catch (const std::bad_alloc&) {
         return src->set_error(dErrNoMemory);
     }
     PolledProgress progress(dCenterFocusProgressId, h + 1, src->monitor_arg());
     progress.begin();
     CancelWatch watch(progress);
+    uint32_t state = dRandState();
     for (int32_t y0 = 0; y0 < h; y0 += kPlanRows) {
         const int32_t rows = std::min(h - y0, kPlanRows);
+        // The draws of each row, then the state each row starts from.
+        if (jitter)
+            dParallelRows(
+                rows,
+                [&](int r0, int r1) {
+                    for (int r = r0; r < r1; ++r) {
+                        DrawCount count;
+                        for (int32_t x = 0; x < w; ++x)
+                            size_of(x, y0 + r, count);
+                        draws[size_t(r)] = count.draws;
+                    }
+                },
+                nullptr, kPlanWork * w);
+        for (int32_t r = 0; r < rows; ++r) {
+            row_state[size_t(r)] = state;
+            state = dRandAdvance(state, draws[size_t(r)]);
+        }
+        dParallelRows(
+            rows,
+            [&](int r0, int r1) {
+                for (int r = r0; r < r1; ++r) {
+                    dRandSequence rand(row_state[size_t(r)]);
+                    int64_t work = 0, largest = 0;
+                    int64_t* row = &sizes[size_t(r) * size_t(w)];
+                    for (int32_t x = 0; x < w; ++x) {
+                        row[x] = size_of(x, y0 + r, rand);
+                        work += box_work(row[x], w, h);
+                        largest = std::max(largest, row[x]);
+                    }
+                    row_work[size_t(r)] = work;
+                    row_largest[size_t(r)] = largest;
+                }
+            },
+            nullptr, kPlanWork * w);
         int64_t work = 0, largest = 0;
-        for (int32_t y = y0; y < y0 + rows; ++y)
-            for (int32_t x = 0; x < w; ++x) {
-                const int64_t size = size_of(x, y);
-                sizes[size_t(y - y0) * size_t(w) + size_t(x)] = size;
-                work += box_work(size, w, h);
-                largest = std::max(largest, size);
-            }
+        for (int32_t r = 0; r < rows; ++r)
+            work += row_work[size_t(r)], largest = std::max(largest, row_largest[size_t(r)]);
         const int band_count = (rows + kBandRows - 1) / kBandRows;
         // A band's work: its boxes and the table of its rows and their reach.
         const int64_t reach = std::min<int64_t>(largest / 2 + 1, h);
@@ -324,6 +371,7 @@ int focus_rows(dDirectImage* dst, const dDirectImage* src, SizeOf&& size_of, Box
             },
             const_cast<void*>(static_cast<const void*>(&band)),
             progress.active() ? &bands : nullptr, band_work);
+        dSrand(state);
         if (!done || watch.cancelled()) return src->set_error(dErrCancelled);
     }
     progress.finish();
@@ -341,10 +389,11 @@ int dCenterFocusImage(dDirectImage* dst, const dDirectImage* src, const dPoint& 
     const int64_t reach =
         ramp >= 1 ? ramp
                   : std::max<int64_t>((int64_t(src->width()) + src->height()) / 4 - innerRadius, 1);
-    const auto size_of = [&](int32_t x, int32_t y) -> int64_t {
+    const auto size_of = [&](int32_t x, int32_t y, auto& rand) -> int64_t {
         const int64_t beyond = dRadialDistance(x, y, centre) - innerRadius;
         if (beyond <= 1) return 0;
-        return jittered(std::min(capped(__int128(beyond) * largest / reach), largest), jitter);
+        return jittered(std::min(capped(__int128(beyond) * largest / reach), largest), jitter,
+                        rand);
     };
     const auto box_of = [&](int32_t x, int32_t y, int64_t size) {
         const int64_t half = (size - 1) >> 1;
@@ -355,7 +404,7 @@ int dCenterFocusImage(dDirectImage* dst, const dDirectImage* src, const dPoint& 
         }
         return box;
     };
-    return focus_rows(dst, src, size_of, box_of);
+    return focus_rows(dst, src, jitter != 0, size_of, box_of);
 }
 
 dDirectImage* dCenterFocusImage(const dDirectImage* src, const dPoint& centre, int innerRadius,
@@ -371,10 +420,10 @@ int dCenterFocusImage(dDirectImage* dst, const dDirectImage* src, const dPoint& 
     if (innerRadius < 0) return src->set_error(dErrInvalidArg);
     const int64_t inner = int64_t(innerRadius) * innerRadius;
     const int64_t spread = dFarthestCornerSquared(centre, src->width(), src->height()) - inner;
-    const auto size_of = [&](int32_t x, int32_t y) -> int64_t {
+    const auto size_of = [&](int32_t x, int32_t y, auto& rand) -> int64_t {
         const int64_t excess = dSquaredDistance(x, y, centre) - inner;
         if (excess <= 0) return 0;
-        return jittered(capped(__int128(strength) * excess * 8 / spread) + 1, jitter);
+        return jittered(capped(__int128(strength) * excess * 8 / spread) + 1, jitter, rand);
     };
     const auto box_of = [](int32_t, int32_t, int64_t size) {
         BoxExtent box;
@@ -382,7 +431,7 @@ int dCenterFocusImage(dDirectImage* dst, const dDirectImage* src, const dPoint& 
         box.right = box.down = size - box.left - 1;
         return box;
     };
-    return focus_rows(dst, src, size_of, box_of);
+    return focus_rows(dst, src, jitter != 0, size_of, box_of);
 }
 
 dDirectImage* dCenterFocusImage(const dDirectImage* src, const dPoint& centre, int innerRadius,

@@ -23,19 +23,6 @@ long long random_offset(int amount) {
     return random_offset(amount, dRand);
 }
 
-// The shared generator's sequence from a given state, as dRand draws it.
-class RandFrom {
-  public:
-    explicit RandFrom(uint32_t state) : state_(state) {}
-    int operator()() {
-        state_ = state_ * 214013u + 2531011u;
-        return int((state_ >> 16) & 0x7FFF);
-    }
-
-  private:
-    uint32_t state_;
-};
-
 int check_images(const dDirectImage* dst, const dDirectImage* src) {
     if (!src) return dErrNoImage;
     if (!dst || dst->width() != src->width() || dst->height() != src->height())
@@ -142,7 +129,7 @@ int dDisplaceImage(dDirectImage* dst, const dDirectImage* src, int amount) {
     const uint32_t start = dRandState();
     const int rc =
         dParallelForEachRow(src, src->monitor_arg(), dDisplaceProgressId, H + 1, 0, H, [&](int y) {
-            RandFrom rand(dRandAdvance(start, 4 * uint64_t(W) * uint64_t(y)));
+            dRandSequence rand(dRandAdvance(start, 4 * uint64_t(W) * uint64_t(y)));
             uint32_t* out = dst->pixels(y);
             for (int x = 0; x < W; ++x) {
                 const long long dy = random_offset(amount, rand);

@@ -80,8 +80,11 @@ TEST(CenterFocus, BandsOfSummedBoxesMatchThePlainBoxesWithJitter) {
         DirectPtr out(dCenterFocusImage(src.get(), c.centre, c.inner, c.ramp, c.max_blur, 1));
         dFixTimeSeed(-1);
         ASSERT_TRUE(out);
+        // The generator goes on from where drawing pixel by pixel leaves it.
+        const int next = dRand();
         const auto expected = ramped_reference(*src, c.centre, c.inner, c.ramp, c.max_blur, 1, 77);
         ASSERT_EQ(pixels_of(*out), pixels_of(*expected)) << c.inner << " " << c.ramp;
+        EXPECT_EQ(next, dRand()) << c.inner << " " << c.ramp;
     }
 }
 
