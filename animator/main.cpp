@@ -8,6 +8,7 @@
 
 #include "animator/shell/anm_app.h"
 #include "animator/shell/anm_installed_data.h"
+#include "core/parallel/quiet_wait.h"
 #include "platform/dialog_frame.h"
 #include "platform/help_key.h"
 #include "platform/help_service.h"
@@ -15,6 +16,8 @@
 #include "platform/settings_store.h"
 
 int main(int argc, char** argv) {
+    // Idle library threads sleep rather than spin, unless the user chose otherwise.
+    dChooseQuietThreadWait(argv);
     const std::vector<std::string> arguments(argv, argv + argc);
     platform::PrepareInstallationCheck(arguments);
     QApplication app(argc, argv);

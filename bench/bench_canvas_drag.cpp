@@ -23,6 +23,7 @@
 #include "composer/document/composer_doc.h"
 #include "composer/settings/com_preferences.h"
 #include "core/model/image.h"
+#include "core/parallel/quiet_wait.h"
 
 namespace {
 
@@ -123,6 +124,8 @@ BENCHMARK(BM_DragRotate)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    // Idle library threads wait as the programs have them wait.
+    dChooseQuietThreadWait(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::vector<char*> args = with_bench_defaults(argc, argv);

@@ -1,8 +1,10 @@
 // Dragging a 2000 x 1500 picture object across a 2400 x 1800 canvas, the way the canvas view
 // redraws while the user moves, stretches or skews it: each frame moves (or re-places) the object,
 // then repaints the area it left and the area it entered: the background colour first, then
-// the object composited over it. Single-threaded; the canvas and the object are allocated
-// and touched before timing, so the figures are the redraw work of one frame.
+// the object composited over it. The library's threads (QUOR_THREADS=1 for one core) wait
+// as the programs have them wait; "CPU" is the calling thread's time. The canvas and the
+// object are allocated and touched before timing, so the figures are the redraw work of one
+// frame.
 //
 //   GLIBC_TUNABLES=glibc.malloc.hugetlb=1 build/bench/bench_canvas_object
 
@@ -10,10 +12,14 @@
 
 #include <algorithm>
 #include <random>
+#include <vector>
+
+#include "bench_defaults.h"
 
 #include "composer/document/com_image.h"
 #include "composer/settings/com_preferences.h"
 #include "core/model/image_exports.h"
+#include "core/parallel/quiet_wait.h"
 
 namespace {
 
@@ -155,3 +161,15 @@ void BM_ReleaseFinal(benchmark::State& state) {
 BENCHMARK(BM_ReleaseFinal)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    // Idle library threads wait as the programs have them wait.
+    dChooseQuietThreadWait(argv);
+    std::vector<char*> args = with_bench_defaults(argc, argv);
+    int count = int(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

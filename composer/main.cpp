@@ -11,6 +11,7 @@
 #include "composer/shell/composer_app.h"
 #include "composer/shell/display_check.h"
 #include "composer/shell/installed_data_check.h"
+#include "core/parallel/quiet_wait.h"
 #include "platform/dialog_frame.h"
 #include "platform/help_key.h"
 #include "platform/help_service.h"
@@ -27,6 +28,8 @@ std::string environment(const char* name) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Idle library threads sleep rather than spin, unless the user chose otherwise.
+    dChooseQuietThreadWait(argv);
     const std::vector<std::string> arguments(argv, argv + argc);
     platform::PrepareInstallationCheck(arguments);
     const std::string missing =

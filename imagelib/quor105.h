@@ -33,6 +33,8 @@
 #include "core/model/monitor.h"
 #include "core/model/ordered_colormaps.h"
 #include "core/model/xstring.h"
+#include "core/parallel/band_loop.h"
+#include "core/parallel/quiet_wait.h"
 #include "core/parallel/thread_count.h"
 #include "core/pixels/block_copy.h"
 #include "core/pixels/color_space.h"

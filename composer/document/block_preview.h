@@ -6,6 +6,7 @@
 // strips that stay in the cache, and spread whole only for code that asks for its pixels.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/model/geometry.h"
 #include "core/model/image.h"
@@ -20,15 +21,19 @@ struct BlockPreview {
     int32_t step = 1;
 };
 
+/// The strips CompositeBlocks draws through, one a thread, kept by the caller for their
+/// buffers.
+using BlockStrips = std::vector<dDirectImagePtr>;
+
 /// Writes the blocks over the whole of `out`, whose size is the placement's.
 void SpreadBlocks(const BlockPreview& preview, dDirectImage& out);
 
 /// Composites the w x h part from (sx, sy) of the placement, whose size is `size`, onto dst at
 /// (dx, dy) as the normal mode does with `opacity`: the same pixels as compositing the
-/// spread placement. On one thread it goes through a strip of a few rows at a time, made in
-/// `strip` (kept by the caller for its buffer). False, with nothing drawn, when the library
-/// runs on several threads, when the part is not inside the placement or when the strip
-/// cannot be had: the caller then composites the spread placement.
+/// spread placement. It goes through strips of a few rows at a time, each thread of the
+/// library's row-band loop with a strip of its own in `strips`. False, with nothing drawn,
+/// when the part is not inside the placement or when the strips cannot be had: the caller
+/// then composites the spread placement.
 bool CompositeBlocks(const BlockPreview& preview, const dSize& size, dDirectImage* dst, int32_t dx,
                      int32_t dy, int32_t w, int32_t h, int32_t sx, int32_t sy, uint8_t opacity,
-                     dDirectImagePtr& strip);
+                     BlockStrips& strips);

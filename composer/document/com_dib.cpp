@@ -282,7 +282,7 @@ void CComDib::CompositeOnto(CComDib& target, int32_t dx, int32_t dy, int32_t w, 
     // A drag's view-scale warp is drawn in blocks straight from the small image.
     if (spread_pending_ &&
         CompositeBlocks(BlockPreview{preview_.get(), preview_frame_, preview_step_}, GetSize(), dst,
-                        dx, dy, w, h, sx, sy, alpha_, strip_))
+                        dx, dy, w, h, sx, sy, alpha_, strips_))
         return;
     const dDirectImage* src = GetImage(kShownImage);
     if (!src) return;
@@ -348,7 +348,7 @@ void CComDib::SetQuadEx(const CComQuad& quad, int32_t quality, int32_t preview_s
     if (quality == 1) {
         preview_.reset();
         preview_source_.reset();
-        strip_.reset();
+        strips_.clear();
         shows_preview_ = false;
         SetQuad(quad);
     } else {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "composer/document/block_preview.h"
 #include "composer/document/com_quad.h"
 #include "core/model/image.h"
 #include "core/model/image_ptr.h"
@@ -196,8 +197,8 @@ class CComDib : public platform::CObject {
     dRectangle preview_frame_{0, 0, 0, 0};
     dDirectImagePtr preview_source_;
     int32_t preview_source_step_ = 0;
-    /// The strip the view-scale warp is composited through, kept for its buffer.
-    mutable dDirectImagePtr strip_;
+    /// The strips the view-scale warp is composited through, kept for their buffers.
+    mutable BlockStrips strips_;
 };
 
 /// Refuses (an archive exception) a loaded quad with a corner beyond any canvas, or whose

@@ -171,18 +171,22 @@ int dAdjustChromIntensity(dDirectImage* image, int amount) {
     const int32_t w = image->width();
     dProgress progress(dChromIntensityProgressId, image->height() + 1, image->monitor_arg());
     progress.begin();
-    for (int32_t y = 0; y < image->height(); ++y) {
-        uint32_t* row = image->pixels(y);
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t p = row[x];
-            const int64_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
-            const int64_t lum = (467 * b + 2400 * g + 1225 * r) >> 12;
-            const auto channel = [&](int64_t c) {
-                return uint32_t(std::clamp<int64_t>((f * (c - lum) + 4096 * c) >> 12, 0, 255));
-            };
-            row[x] = (p & 0xFF000000u) | channel(r) << 16 | channel(g) << 8 | channel(b);
+    const auto rows = [&](int y0, int y1) {
+        for (int32_t y = y0; y < y1; ++y) {
+            uint32_t* row = image->pixels(y);
+            for (int32_t x = 0; x < w; ++x) {
+                const uint32_t p = row[x];
+                const int64_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+                const int64_t lum = (467 * b + 2400 * g + 1225 * r) >> 12;
+                const auto channel = [&](int64_t c) {
+                    return uint32_t(std::clamp<int64_t>((f * (c - lum) + 4096 * c) >> 12, 0, 255));
+                };
+                row[x] = (p & 0xFF000000u) | channel(r) << 16 | channel(g) << 8 | channel(b);
+            }
         }
-        if (!progress.step()) return image->set_error(dErrCancelled);
-    }
+    };
+    // A pixel costs a few multiplications per channel.
+    if (!dParallelRows(image->height(), rows, progress.active() ? &progress : nullptr, 4 * w))
+        return image->set_error(dErrCancelled);
     return dOk;
 }

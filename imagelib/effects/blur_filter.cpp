@@ -439,7 +439,9 @@ bool run_pass(dDirectImage* image, const BlurKernel& row_kernel, dProgress& prog
                           }
                           pass(scratch, b0 * block_rows, std::min(H, b1 * block_rows));
                       },
-                      progress.active() ? &blocks : nullptr);
+                      progress.active() ? &blocks : nullptr,
+                      // A unit of the loop is a block: its work is that of its rows.
+                      int64_t(block_rows) * image->width());
     if (!done) return image->set_error(dErrCancelled), false;
     if (out_of_memory) return image->set_error(dErrNoMemory), false;
     return true;

@@ -321,8 +321,11 @@ int dBlurStreamed([[maybe_unused]] dDirectImage* image, [[maybe_unused]] const d
                 step(*bands[size_t(b)]);
         };
     };
-    dParallelRows(count, each([](Band& band) { band.take_halo(); }));
-    dParallelRows(count, each([](Band& band) { band.run(); }));
+    // A unit of each loop is a band: its work is that of the rows it filters.
+    const int64_t halo_work = int64_t(2 * column16.r + 2) * image->width();
+    const int64_t band_work = int64_t(H) / count * image->width() + halo_work;
+    dParallelRows(count, each([](Band& band) { band.take_halo(); }), nullptr, halo_work);
+    dParallelRows(count, each([](Band& band) { band.run(); }), nullptr, band_work);
     return dOk;
 #else
     return dErrFailure;

@@ -1,6 +1,7 @@
 #include "effects/center_focus.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -90,10 +91,65 @@ struct SumCell {
     uint32_t alpha, red, green, blue, coloured;
 };
 
+// The work of one pixel in units of the row-band loop (pixels of the cheapest kernels): a
+// box from a summed-area table, a cell of that table; a box summed pixel by pixel costs
+// its samples.
+constexpr int64_t kTableBoxWork = 16;
+constexpr int64_t kTableCellWork = 4;
+// The work between two looks at the cancel: a few milliseconds of one thread.
+constexpr int64_t kCancelWork = int64_t(1) << 21;
+
+int64_t box_work(int64_t size, int32_t w, int32_t h) {
+    if (size <= 1) return 1;
+    if (size <= kLargestTableBox) return kTableBoxWork;
+    return std::min<int64_t>(size, w) * std::min<int64_t>(size, h);
+}
+
+// The operation's row progress, which can also ask the monitor again without a step.
+class PolledProgress : public dProgress {
+  public:
+    using dProgress::dProgress;
+    /// Reports the current position again: the monitor's answer whether to go on.
+    int poll() { return callback_ ? report() : 1; }
+};
+
+// The cancel of one run, looked at by work done rather than by rows: the calling thread
+// asks the monitor again after every kCancelWork units of its own, the other threads see
+// what it found.
+class CancelWatch {
+  public:
+    explicit CancelWatch(PolledProgress& progress) : progress_(progress) {}
+
+    /// Counts work done on the thread numbered slot (0: the calling thread) into its own
+    /// tally; false once the run is cancelled.
+    bool go_on(int slot, int64_t work, int64_t& tally) {
+        tally += work;
+        if (tally >= kCancelWork) {
+            tally = 0;
+            if (slot == 0 && !progress_.poll()) stop_.store(true, std::memory_order_relaxed);
+        }
+        return !stop_.load(std::memory_order_relaxed);
+    }
+    bool cancelled() const { return stop_.load(std::memory_order_relaxed); }
+
+  private:
+    PolledProgress& progress_;
+    std::atomic<bool> stop_{false};
+};
+
+// Where a band's work is counted: its thread's slot and tally.
+struct BandWatch {
+    CancelWatch& watch;
+    int slot;
+    int64_t tally = 0;
+
+    bool go_on(int64_t work) { return watch.go_on(slot, work, tally); }
+};
+
 // The summed-area table of the source rows first_row .. first_row + rows - 1.
 class BandTable {
   public:
-    bool build(const dDirectImage& src, int32_t first_row, int32_t rows) {
+    bool build(const dDirectImage& src, int32_t first_row, int32_t rows, BandWatch& watch) {
         width_ = src.width();
         first_row_ = first_row;
         const size_t stride = size_t(width_) + 1;
@@ -119,6 +175,7 @@ class BandTable {
                 cell[x + 1] = {up.alpha + run.alpha, up.red + run.red, up.green + run.green,
                                up.blue + run.blue, up.coloured + run.coloured};
             }
+            if (!watch.go_on(kTableCellWork * width_)) return true;
         }
         return true;
     }
@@ -171,22 +228,30 @@ uint32_t table_box_average(const dDirectImage& src, const BandTable& table, int3
     return box_average(s, src.pixels(y)[x]);
 }
 
-int64_t jittered(int64_t size, bool jitter) {
+template <class Rand> int64_t jittered(int64_t size, bool jitter, Rand& rand) {
     // A negative size would divide by zero; it leaves the pixel as it is anyway.
     if (!jitter || size < 0) return size;
-    return size - dRand() % ((size >> 2) + 1);
+    return size - rand() % ((size >> 2) + 1);
 }
+
+// A generator that only counts its draws: how far a row moves the sequence.
+struct DrawCount {
+    uint64_t draws = 0;
+    int operator()() { return ++draws, 0; }
+};
 
 // Rows whose boxes are summed from one summed-area table: the table of a band covers its
 // rows and the reach of its boxes above and below.
 constexpr int32_t kBandRows = 32;
-// Rows whose box sizes are planned together on the calling thread before their bands run.
-constexpr int32_t kPlanRows = 8 * kBandRows;
+// Rows whose box sizes are planned together before their bands run.
+constexpr int32_t kPlanRows = 16 * kBandRows;
+// The work of planning a pixel's box size.
+constexpr int64_t kPlanWork = 8;
 
 // The rows y0 .. y1 - 1 of the centre focus from the planned box sizes of those rows.
 template <class BoxOf>
 void focus_band(dDirectImage* dst, const dDirectImage* src, int32_t y0, int32_t y1,
-                const int64_t* sizes, BoxOf&& box_of) {
+                const int64_t* sizes, BoxOf&& box_of, BandWatch& watch) {
     const int32_t w = src->width(), h = src->height();
     int64_t largest = 0;
     for (size_t i = 0; i < size_t(y1 - y0) * size_t(w); ++i)
@@ -200,7 +265,8 @@ void focus_band(dDirectImage* dst, const dDirectImage* src, int32_t y0, int32_t 
     const int32_t reach = int32_t(std::min<int64_t>(largest / 2 + 1, h));
     const int32_t first = std::max(0, y0 - reach), last = std::min(h - 1, y1 - 1 + reach);
     BandTable table;
-    const bool summed = largest <= kLargestTableBox && table.build(*src, first, last - first + 1);
+    const bool summed =
+        largest <= kLargestTableBox && table.build(*src, first, last - first + 1, watch);
     for (int32_t y = y0; y < y1; ++y) {
         const uint32_t* in = src->pixels(y);
         uint32_t* out = dst->pixels(y);
@@ -213,43 +279,100 @@ void focus_band(dDirectImage* dst, const dDirectImage* src, int32_t y0, int32_t 
             const BoxExtent box = box_of(x, y, row_sizes[x]);
             out[x] = summed ? table_box_average(*src, table, x, y, box)
                             : dBoxSampleAverage(*src, x, y, box);
+            if (!watch.go_on(summed ? kTableBoxWork : box_work(row_sizes[x], w, h))) return;
         }
     }
 }
 
-// Runs the centre focus: size_of(x, y) gives the box size of a pixel (below 2 the pixel is
-// copied) and box_of(x, y, size) its extent. The sizes are planned on the calling thread in
-// pixel order, so that a jittered run draws its random numbers in that order; the bands of
-// planned rows then run on the row-band loop.
+// Runs the centre focus: size_of(x, y, rand) gives the box size of a pixel (below 2 the
+// pixel is copied), drawing from rand when jittered, and box_of(x, y, size) its extent.
+// The sizes of a plan's rows are drawn as the plain loop draws them in pixel order: each
+// row from the state its draws start at, which the counts of the rows above it give, so
+// that the rows plan on the row-band loop. The bands of planned rows then run on the loop,
+// costed by the work of their boxes, and look at the cancel by work done. The calling
+// thread's generator ends where drawing pixel by pixel would leave it.
 template <class SizeOf, class BoxOf>
-int focus_rows(dDirectImage* dst, const dDirectImage* src, SizeOf&& size_of, BoxOf&& box_of) {
+int focus_rows(dDirectImage* dst, const dDirectImage* src, bool jitter, SizeOf&& size_of,
+               BoxOf&& box_of) {
     const int32_t w = src->width(), h = src->height();
-    std::vector<int64_t> sizes;
+    std::vector<int64_t> sizes, row_work, row_largest;
+    std::vector<uint64_t> draws;
+    std::vector<uint32_t> row_state;
     try {
         sizes.resize(size_t(std::min(h, kPlanRows)) * size_t(w));
+        row_work.resize(size_t(std::min(h, kPlanRows)));
+        row_largest.resize(row_work.size());
+        draws.resize(row_work.size());
+        row_state.resize(row_work.size());
     } catch (const std::bad_alloc&) {
         return src->set_error(dErrNoMemory);
     }
-    dProgress progress(dCenterFocusProgressId, h + 1, src->monitor_arg());
+    PolledProgress progress(dCenterFocusProgressId, h + 1, src->monitor_arg());
     progress.begin();
+    CancelWatch watch(progress);
+    uint32_t state = dRandState();
     for (int32_t y0 = 0; y0 < h; y0 += kPlanRows) {
         const int32_t rows = std::min(h - y0, kPlanRows);
-        for (int32_t y = y0; y < y0 + rows; ++y)
-            for (int32_t x = 0; x < w; ++x)
-                sizes[size_t(y - y0) * size_t(w) + size_t(x)] = size_of(x, y);
-        dBandProgress bands(progress, kBandRows, rows);
-        const int band_count = (rows + kBandRows - 1) / kBandRows;
-        const bool done = dParallelRows(
-            band_count,
-            [&](int b0, int b1) {
-                for (int b = b0; b < b1; ++b) {
-                    const int32_t first = y0 + b * kBandRows;
-                    focus_band(dst, src, first, std::min(y0 + rows, first + kBandRows),
-                               &sizes[size_t(b) * kBandRows * size_t(w)], box_of);
+        // The draws of each row, then the state each row starts from.
+        if (jitter)
+            dParallelRows(
+                rows,
+                [&](int r0, int r1) {
+                    for (int r = r0; r < r1; ++r) {
+                        DrawCount count;
+                        for (int32_t x = 0; x < w; ++x)
+                            size_of(x, y0 + r, count);
+                        draws[size_t(r)] = count.draws;
+                    }
+                },
+                nullptr, kPlanWork * w);
+        for (int32_t r = 0; r < rows; ++r) {
+            row_state[size_t(r)] = state;
+            state = dRandAdvance(state, draws[size_t(r)]);
+        }
+        dParallelRows(
+            rows,
+            [&](int r0, int r1) {
+                for (int r = r0; r < r1; ++r) {
+                    dRandSequence rand(row_state[size_t(r)]);
+                    int64_t work = 0, largest = 0;
+                    int64_t* row = &sizes[size_t(r) * size_t(w)];
+                    for (int32_t x = 0; x < w; ++x) {
+                        row[x] = size_of(x, y0 + r, rand);
+                        work += box_work(row[x], w, h);
+                        largest = std::max(largest, row[x]);
+                    }
+                    row_work[size_t(r)] = work;
+                    row_largest[size_t(r)] = largest;
                 }
             },
-            progress.active() ? &bands : nullptr);
-        if (!done) return src->set_error(dErrCancelled);
+            nullptr, kPlanWork * w);
+        int64_t work = 0, largest = 0;
+        for (int32_t r = 0; r < rows; ++r)
+            work += row_work[size_t(r)], largest = std::max(largest, row_largest[size_t(r)]);
+        const int band_count = (rows + kBandRows - 1) / kBandRows;
+        // A band's work: its boxes and the table of its rows and their reach.
+        const int64_t reach = std::min<int64_t>(largest / 2 + 1, h);
+        const int64_t band_work = work / band_count + (kBandRows + 2 * reach) * w * kTableCellWork;
+        const auto band = [&](int slot, int b0, int b1) {
+            BandWatch band_watch{watch, slot};
+            for (int b = b0; b < b1 && band_watch.go_on(0); ++b) {
+                const int32_t first = y0 + b * kBandRows;
+                focus_band(dst, src, first, std::min(y0 + rows, first + kBandRows),
+                           &sizes[size_t(b) * kBandRows * size_t(w)], box_of, band_watch);
+            }
+        };
+        using Band = decltype(band);
+        dBandProgress bands(progress, kBandRows, rows);
+        const bool done = dRunRowBands(
+            band_count,
+            [](void* context, int slot, int b0, int b1) {
+                (*static_cast<const Band*>(context))(slot, b0, b1);
+            },
+            const_cast<void*>(static_cast<const void*>(&band)),
+            progress.active() ? &bands : nullptr, band_work);
+        dSrand(state);
+        if (!done || watch.cancelled()) return src->set_error(dErrCancelled);
     }
     progress.finish();
     return dOk;
@@ -266,10 +389,11 @@ int dCenterFocusImage(dDirectImage* dst, const dDirectImage* src, const dPoint& 
     const int64_t reach =
         ramp >= 1 ? ramp
                   : std::max<int64_t>((int64_t(src->width()) + src->height()) / 4 - innerRadius, 1);
-    const auto size_of = [&](int32_t x, int32_t y) -> int64_t {
+    const auto size_of = [&](int32_t x, int32_t y, auto& rand) -> int64_t {
         const int64_t beyond = dRadialDistance(x, y, centre) - innerRadius;
         if (beyond <= 1) return 0;
-        return jittered(std::min(capped(__int128(beyond) * largest / reach), largest), jitter);
+        return jittered(std::min(capped(__int128(beyond) * largest / reach), largest), jitter,
+                        rand);
     };
     const auto box_of = [&](int32_t x, int32_t y, int64_t size) {
         const int64_t half = (size - 1) >> 1;
@@ -280,7 +404,7 @@ int dCenterFocusImage(dDirectImage* dst, const dDirectImage* src, const dPoint& 
         }
         return box;
     };
-    return focus_rows(dst, src, size_of, box_of);
+    return focus_rows(dst, src, jitter != 0, size_of, box_of);
 }
 
 dDirectImage* dCenterFocusImage(const dDirectImage* src, const dPoint& centre, int innerRadius,
@@ -296,10 +420,10 @@ int dCenterFocusImage(dDirectImage* dst, const dDirectImage* src, const dPoint& 
     if (innerRadius < 0) return src->set_error(dErrInvalidArg);
     const int64_t inner = int64_t(innerRadius) * innerRadius;
     const int64_t spread = dFarthestCornerSquared(centre, src->width(), src->height()) - inner;
-    const auto size_of = [&](int32_t x, int32_t y) -> int64_t {
+    const auto size_of = [&](int32_t x, int32_t y, auto& rand) -> int64_t {
         const int64_t excess = dSquaredDistance(x, y, centre) - inner;
         if (excess <= 0) return 0;
-        return jittered(capped(__int128(strength) * excess * 8 / spread) + 1, jitter);
+        return jittered(capped(__int128(strength) * excess * 8 / spread) + 1, jitter, rand);
     };
     const auto box_of = [](int32_t, int32_t, int64_t size) {
         BoxExtent box;
@@ -307,7 +431,7 @@ int dCenterFocusImage(dDirectImage* dst, const dDirectImage* src, const dPoint& 
         box.right = box.down = size - box.left - 1;
         return box;
     };
-    return focus_rows(dst, src, size_of, box_of);
+    return focus_rows(dst, src, jitter != 0, size_of, box_of);
 }
 
 dDirectImage* dCenterFocusImage(const dDirectImage* src, const dPoint& centre, int innerRadius,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "core/model/crt_random.h"
 #include "core/model/operation_frame.h"
@@ -21,19 +23,6 @@ long long random_offset(int amount) {
     return random_offset(amount, dRand);
 }
 
-// The shared generator's sequence from a given state, as dRand draws it.
-class RandFrom {
-  public:
-    explicit RandFrom(uint32_t state) : state_(state) {}
-    int operator()() {
-        state_ = state_ * 214013u + 2531011u;
-        return int((state_ >> 16) & 0x7FFF);
-    }
-
-  private:
-    uint32_t state_;
-};
-
 int check_images(const dDirectImage* dst, const dDirectImage* src) {
     if (!src) return dErrNoImage;
     if (!dst || dst->width() != src->width() || dst->height() != src->height())
@@ -41,6 +30,91 @@ int check_images(const dDirectImage* dst, const dDirectImage* src) {
     src->reset_error();
     return dOk;
 }
+
+// The source pixels of the tiles a batch places: a few megapixels, so that a cancel is
+// seen soon and the batch's lists stay small.
+constexpr long long kTileBatchPixels = 1LL << 21;
+
+// One tile's place: its source's top-left, its shifted top-left and its clipped size.
+struct TilePlace {
+    long long sx, sy, tx, ty, w, h;
+};
+
+// The tiles of some rows of tiles, in the order they are drawn, and for every band of th
+// destination rows the tiles that reach into it, in that order: the bands then draw apart
+// on the row-band loop and every pixel still gets the last tile over it.
+class TileBatch {
+  public:
+    /// Places the tiles of tile rows r0 .. r1 - 1, drawing their offsets from the shared
+    /// generator in reading order; false without memory.
+    bool place(long long r0, long long r1, long long columns, long long tw, long long th,
+               long long W, long long H, int amount) {
+        try {
+            tiles_.clear();
+            for (long long r = r0; r < r1; ++r)
+                for (long long c = 0; c < columns; ++c) {
+                    const long long sx = c * tw, sy = r * th;
+                    long long ty = sy + random_offset(amount), h = th;
+                    long long tx = sx + random_offset(amount), w = tw;
+                    // A tile pushed past the top or left edge keeps its first rows or
+                    // columns there and loses as many at its far side.
+                    if (ty < 0) h = th + ty, ty = 0;
+                    if (tx < 0) w = tw + tx, tx = 0;
+                    h = std::min({h, H - ty, H - sy});
+                    w = std::min({w, W - tx, W - sx});
+                    if (h > 0 && w > 0) tiles_.push_back({sx, sy, tx, ty, w, h});
+                }
+            // A tile no taller than a band reaches into at most two bands.
+            first_band_ = tiles_.empty() ? 0 : H;
+            long long last_band = -1;
+            for (const TilePlace& t : tiles_) {
+                first_band_ = std::min(first_band_, t.ty / th);
+                last_band = std::max(last_band, (t.ty + t.h - 1) / th);
+            }
+            starts_.assign(size_t(std::max(0LL, last_band - first_band_ + 1)) + 1, 0);
+            for (const TilePlace& t : tiles_)
+                for (long long b = t.ty / th; b <= (t.ty + t.h - 1) / th; ++b)
+                    ++starts_[size_t(b - first_band_) + 1];
+            for (size_t b = 1; b < starts_.size(); ++b)
+                starts_[b] += starts_[b - 1];
+            order_.resize(starts_.back());
+            std::vector<size_t> next(starts_.begin(), starts_.end() - 1);
+            for (size_t i = 0; i < tiles_.size(); ++i)
+                for (long long b = tiles_[i].ty / th; b <= (tiles_[i].ty + tiles_[i].h - 1) / th;
+                     ++b)
+                    order_[next[size_t(b - first_band_)]++] = i;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+
+    /// Copies the placed tiles from `from` into dst, band by band.
+    void draw(dDirectImage* dst, const dDirectImage* from, long long th, long long H) const {
+        const int bands = int(starts_.size()) - 1;
+        const long long rows = std::min(th, H);
+        dParallelRows(
+            bands,
+            [&](int b0, int b1) {
+                for (int b = b0; b < b1; ++b) {
+                    const long long y0 = (first_band_ + b) * th, y1 = std::min(H, y0 + rows);
+                    for (size_t k = starts_[size_t(b)]; k < starts_[size_t(b) + 1]; ++k) {
+                        const TilePlace& t = tiles_[order_[k]];
+                        for (long long y = std::max(y0, t.ty); y < std::min(y1, t.ty + t.h); ++y)
+                            std::memcpy(dst->pixels(int(y)) + t.tx,
+                                        from->pixels(int(t.sy + y - t.ty)) + t.sx,
+                                        sizeof(uint32_t) * size_t(t.w));
+                    }
+                }
+            },
+            nullptr, rows * (from->width() + 1));
+    }
+
+  private:
+    std::vector<TilePlace> tiles_;
+    long long first_band_ = 0;
+    std::vector<size_t> starts_, order_;
+};
 
 } // namespace
 
@@ -55,7 +129,7 @@ int dDisplaceImage(dDirectImage* dst, const dDirectImage* src, int amount) {
     const uint32_t start = dRandState();
     const int rc =
         dParallelForEachRow(src, src->monitor_arg(), dDisplaceProgressId, H + 1, 0, H, [&](int y) {
-            RandFrom rand(dRandAdvance(start, 4 * uint64_t(W) * uint64_t(y)));
+            dRandSequence rand(dRandAdvance(start, 4 * uint64_t(W) * uint64_t(y)));
             uint32_t* out = dst->pixels(y);
             for (int x = 0; x < W; ++x) {
                 const long long dy = random_offset(amount, rand);
@@ -84,25 +158,42 @@ int dDisplaceTileImage(dDirectImage* dst, const dDirectImage* src, long tileWidt
     dProgress progress(dDisplaceTileProgressId, int(columns * rows + 1), src->monitor_arg());
     progress.begin();
 
+    // Tiles are read from the source as it was: over itself, from a copy.
+    dDirectImage copy;
+    const dDirectImage* from = src;
+    if (dst == src) {
+        if (int rc = copy.set_dimension(src->width(), src->height(), nullptr))
+            return src->set_error(rc);
+        dParallelRows(
+            int(H),
+            [&](int y0, int y1) {
+                for (int y = y0; y < y1; ++y)
+                    std::memcpy(copy.pixels(y), src->pixels(y), sizeof(uint32_t) * size_t(W));
+            },
+            nullptr, W);
+        from = &copy;
+    }
     const uint32_t fill = background.get_xxxx();
-    for (long long y = 0; y < H; ++y)
-        std::fill_n(dst->pixels(int(y)), W, fill);
-    for (long long r = 0; r < rows; ++r)
-        for (long long c = 0; c < columns; ++c) {
-            const long long sx = c * tw, sy = r * th;
-            long long ty = sy + random_offset(amount), h = th;
-            long long tx = sx + random_offset(amount), w = tw;
-            // A tile pushed past the top or left edge keeps its first rows or columns there
-            // and loses as many at its far side.
-            if (ty < 0) h = th + ty, ty = 0;
-            if (tx < 0) w = tw + tx, tx = 0;
-            h = std::min({h, H - ty, H - sy});
-            w = std::min({w, W - tx, W - sx});
-            for (long long i = 0; i < h && w > 0; ++i)
-                std::memmove(dst->pixels(int(ty + i)) + tx, src->pixels(int(sy + i)) + sx,
-                             sizeof(uint32_t) * size_t(w));
+    dParallelRows(
+        int(H),
+        [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                std::fill_n(dst->pixels(y), W, fill);
+        },
+        nullptr, W);
+
+    TileBatch batch;
+    // Rows of tiles a batch takes: about kTileBatchPixels of source, at least one row.
+    const long long batch_rows =
+        std::max(1LL, kTileBatchPixels / std::max(1LL, W * std::min(th, H)));
+    for (long long r0 = 0; r0 < rows; r0 += batch_rows) {
+        const long long r1 = std::min(rows, r0 + batch_rows);
+        if (!batch.place(r0, r1, columns, tw, th, W, H, amount))
+            return src->set_error(dErrNoMemory);
+        batch.draw(dst, from, th, H);
+        for (long long i = (r1 - r0) * columns; i > 0; --i)
             if (!progress.step()) return src->set_error(dErrCancelled);
-        }
+    }
     progress.finish();
     return dOk;
 }

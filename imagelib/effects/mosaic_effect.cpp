@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
 #include "core/pixels/color_space.h"
+#include "effects/band_progress.h"
 
 namespace {
 
@@ -193,19 +195,26 @@ uint32_t tile_pixel(const Tile& t, int dt, int db, int dl, int dr, int c) {
     return t.face;
 }
 
-// Runs paint(block) over every block from the top left, one progress step each.
+// Runs paint(block) over every block, one progress step each. The rows of blocks run on
+// the row-band loop: a block reads and writes its own pixels only.
 template <class Paint>
 int each_block(dDirectImage* dst, const dDirectImage* src, int bw, int bh, int id, Paint paint) {
     const int W = src->width(), H = src->height();
     const long long nx = (W + (long long)bw - 1) / bw, ny = (H + (long long)bh - 1) / bh;
     dProgress progress(id, int(nx * ny + 1), src->monitor_arg());
     progress.begin();
-    for (long long by = 0; by < ny; ++by)
-        for (long long bx = 0; bx < nx; ++bx) {
-            const int x = int(bx * bw), y = int(by * bh);
-            paint(Block{src, x, y, std::min(bw, W - x), std::min(bh, H - y)}, dst);
-            if (!progress.step()) return src->set_error(dErrCancelled);
-        }
+    dBandProgress blocks(progress, int(nx), int(nx * ny));
+    const auto block_rows = [&](int r0, int r1) {
+        for (long long by = r0; by < r1; ++by)
+            for (long long bx = 0; bx < nx; ++bx) {
+                const int x = int(bx * bw), y = int(by * bh);
+                paint(Block{src, x, y, std::min(bw, W - x), std::min(bh, H - y)}, dst);
+            }
+    };
+    // A row of blocks reads its pixels about twice and writes them once.
+    const int64_t row_work = 3 * int64_t(std::min(bh, H)) * W;
+    if (!dParallelRows(int(ny), block_rows, progress.active() ? &blocks : nullptr, row_work))
+        return src->set_error(dErrCancelled);
     progress.finish();
     return dOk;
 }

@@ -4,12 +4,19 @@
 
 #include "compose/tone_adjust.h"
 #include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
 
 namespace {
 
 int tone(dDirectImage* dst, const dDirectImage* src, dSubRange& range) {
-    for (int y = 0; y < src->height(); ++y)
-        std::memcpy(dst->pixels(y), src->pixels(y), sizeof(uint32_t) * size_t(src->width()));
+    const size_t row_bytes = sizeof(uint32_t) * size_t(src->width());
+    dParallelRows(
+        src->height(),
+        [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                std::memcpy(dst->pixels(y), src->pixels(y), row_bytes);
+        },
+        nullptr, src->width());
     if (int rc = dAdjustChromIntensity(dst, -1000)) return rc;
     range.part = 1;
     range.offset = 256;

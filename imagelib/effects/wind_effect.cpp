@@ -5,6 +5,7 @@
 #include "compose/composite_image.h"
 #include "core/model/crt_random.h"
 #include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
 #include "core/pixels/color_space.h"
 
 namespace {
@@ -68,16 +69,28 @@ int dWindImage(dDirectImage* dst, const dDirectImage* src, dWindDirection direct
 
     dDirectImage layer;
     if (int rc = layer.set_dimension(W, H, nullptr)) return src->set_error(rc);
-    for (int y = 0; y < H; ++y)
-        std::memset(layer.pixels(y), 0, sizeof(uint32_t) * size_t(W));
+    dParallelRows(
+        H,
+        [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                std::memset(layer.pixels(y), 0, sizeof(uint32_t) * size_t(W));
+        },
+        nullptr, W);
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x)
             if (dRand() % frequency == 0) draw_streak(src, &layer, x, y, direction, length);
         if (!progress.step()) return src->set_error(dErrCancelled);
     }
 
-    for (int y = 0; y < H; ++y)
-        std::memcpy(dst->pixels(y), src->pixels(y), sizeof(uint32_t) * size_t(W));
+    // The streaks draw in the generator's order on this thread; the copy and the
+    // compositing run on the row-band loop.
+    dParallelRows(
+        H,
+        [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                std::memcpy(dst->pixels(y), src->pixels(y), sizeof(uint32_t) * size_t(W));
+        },
+        nullptr, W);
     const dMonitorArg forward(&forward_step, &progress);
     layer.set_monitor_arg(&forward);
     if (int rc = dCompositeImage(dst, 0, 0, W, H, &layer, &layer, 0, 0, 255, dCompositeNormal))

@@ -21,6 +21,20 @@ uint32_t dRandState();
 /// The state `steps` numbers after `state` (the generator's step applied that many times).
 uint32_t dRandAdvance(uint32_t state, uint64_t steps);
 
+/// The generator's sequence from a given state, as dRand draws it: a share of the sequence
+/// drawn on another thread (from a state dRandAdvance gives).
+class dRandSequence {
+  public:
+    explicit dRandSequence(uint32_t state) : state_(state) {}
+    int operator()() {
+        state_ = state_ * 214013u + 2531011u;
+        return int((state_ >> 16) & 0x7FFF);
+    }
+
+  private:
+    uint32_t state_;
+};
+
 /// Seeds the calling thread's generator with the current calendar time in seconds, as the
 /// operations that reseed before use do.
 void dSrandTime();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "core/parallel/quiet_wait.h"
+
 #ifdef _OPENMP
 #include <omp.h>
 #endif
@@ -31,6 +33,20 @@ bool run_plain(int rows, dRowBandFn fn, void* context, dProgress* progress) {
         if (!progress->step()) return false;
     }
     return true;
+}
+
+/// LLVM's runtime reads its settings when its first loop starts and keeps the wait of a
+/// team's idle threads per starting thread: before the first team a thread starts, the
+/// library has them sleep at once, unless the environment chose their wait. (GCC's runtime
+/// settles the wait when it loads; the programs choose it then, see quiet_wait.h.)
+void choose_team_wait() {
+#if defined(_OPENMP) && defined(KMP_VERSION_MAJOR)
+    thread_local bool chosen = false;
+    if (chosen) return;
+    chosen = true;
+    static const bool environment_chose = dThreadWaitChosen();
+    if (!environment_chose) kmp_set_blocktime(0);
+#endif
 }
 
 bool inside_parallel_loop() {
@@ -84,6 +100,7 @@ bool dRunRowBands(int rows, dRowBandFn fn, void* context, dProgress* progress, i
 #ifdef _OPENMP
     const int band = band_height(rows, threads);
     threads = std::min(threads, (rows + band - 1) / band);
+    choose_team_wait();
     BandQueue queue;
     int reported = 0;
     bool cancelled = false;

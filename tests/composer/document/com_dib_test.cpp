@@ -517,10 +517,10 @@ TEST(ComDib, ADragWarpsAtTheViewsScaleAndTheReleaseInFull) {
 }
 
 TEST(ComDib, ADragsBlocksDrawTheSamePixelsAsTheirSpreadDisplayImage) {
-    // On one thread the canvas draws a drag's view-scale warp straight from the small image,
-    // strip by strip and only where the strip shows something; on several it composites the
-    // spread blocks, which code that asks for the display image gets. Every way must put the
-    // same pixels on a canvas, for parts that start and end inside blocks, with the object's
+    // The canvas draws a drag's view-scale warp straight from the small image, strip by
+    // strip and only where the strip shows something, each thread its own strips; code that
+    // asks for the display image gets the spread blocks. Every way must put the same pixels
+    // on a canvas, for parts that start and end inside blocks, with the object's
     // opacity. Scale 20 makes a placement of several strips whose turned rows leave their
     // ends transparent.
     const auto translucent = [] {

@@ -67,6 +67,7 @@ TEST(SamePixels, ToneBlendAndGradientsOverEveryThreadCount) {
     using Op = void (*)(dDirectImage*);
     const Op ops[] = {
         [](dDirectImage* i) { dGammaImage(i, 0.7, 1.3, 2.1); },
+        [](dDirectImage* i) { dAdjustChromIntensity(i, -600); },
         [](dDirectImage* i) { dStretchImage(i, 20, 230, 5, 250, 0); },
         [](dDirectImage* i) {
             dBlendBGImage(i, 3, 5, kW - 7, kH - 9, ARGB(255, 10, 200, 30), 170);

@@ -80,8 +80,11 @@ TEST(CenterFocus, BandsOfSummedBoxesMatchThePlainBoxesWithJitter) {
         DirectPtr out(dCenterFocusImage(src.get(), c.centre, c.inner, c.ramp, c.max_blur, 1));
         dFixTimeSeed(-1);
         ASSERT_TRUE(out);
+        // The generator goes on from where drawing pixel by pixel leaves it.
+        const int next = dRand();
         const auto expected = ramped_reference(*src, c.centre, c.inner, c.ramp, c.max_blur, 1, 77);
         ASSERT_EQ(pixels_of(*out), pixels_of(*expected)) << c.inner << " " << c.ramp;
+        EXPECT_EQ(next, dRand()) << c.inner << " " << c.ramp;
     }
 }
 
@@ -204,4 +207,23 @@ TEST(CenterFocus, ExtremeArgumentsStayInRange) {
     EXPECT_EQ(pixels_of(*negative), pixels_of(*src));
     DirectPtr squared(dCenterFocusImage(src.get(), {big, big}, 0, big, 1));
     EXPECT_TRUE(squared);
+}
+
+TEST(CenterFocus, LooksAtTheCancelByWorkDoneWithinARow) {
+    // Boxes larger than the table's reach are summed pixel by pixel: every pixel of this
+    // picture sums all of it. The monitor answers "cancel" at its first report after the
+    // start, which must come long before the first band of rows is done.
+    const auto src = test_image(300, 40);
+    for (int count : {1, 3}) {
+        ThreadCountScope scope(count);
+        auto dst = make_direct(300, 40, [](int, int) { return 0x12345678u; });
+        ProgressRecorder rec;
+        rec.cancel_at = 1;
+        dMonitorArg arg = rec.arg();
+        src->set_monitor_arg(&arg);
+        EXPECT_EQ(dCenterFocusImage(dst.get(), src.get(), {0, 0}, 0, 1, 5000, 0), dErrCancelled)
+            << count << " threads";
+        src->set_monitor_arg(nullptr);
+        EXPECT_EQ(dst->pixels(31)[299], 0x12345678u) << count << " threads";
+    }
 }

@@ -86,17 +86,28 @@ TEST(DisplaceImage, EveryThreadCountReplaysTheSequenceAndLeavesTheGeneratorAfter
 }
 
 TEST(DisplaceTileImage, ReplaysTheGeneratorWithClippedTiles) {
+    // Tiles shifted onto each other: the later one shows, on any thread count, and over the
+    // source itself too.
     DisplaceSeedGuard seed;
     const ARGB background(0x80, 0x11, 0x22, 0x33);
-    for (auto [w, h] : {std::pair{1, 1}, {9, 1}, {1, 8}, {11, 7}})
-        for (auto [tw, th] : {std::pair{1, 1}, {3, 2}, {4, 5}, {50, 50}})
-            for (int amount : {0, 1, 3, 10}) {
-                auto src = noise_direct(w, h, 2);
-                DirectPtr out(dDisplaceTileImage(src.get(), tw, th, background, amount));
-                ASSERT_TRUE(out);
-                EXPECT_EQ(pixels_of(*out), reference_tiles(*src, tw, th, 0x80112233u, amount))
-                    << w << "x" << h << " tile " << tw << "x" << th << " amount " << amount;
-            }
+    for (int count : kThreadCounts)
+        for (auto [w, h] : {std::pair{1, 1}, {9, 1}, {1, 8}, {11, 7}, {40, 33}})
+            for (auto [tw, th] : {std::pair{1, 1}, {3, 2}, {4, 5}, {50, 50}})
+                for (int amount : {0, 1, 3, 10}) {
+                    ThreadCountScope scope(count);
+                    auto src = noise_direct(w, h, 2);
+                    const auto expected = reference_tiles(*src, tw, th, 0x80112233u, amount);
+                    DirectPtr out(dDisplaceTileImage(src.get(), tw, th, background, amount));
+                    ASSERT_TRUE(out);
+                    EXPECT_EQ(pixels_of(*out), expected)
+                        << count << " threads, " << w << "x" << h << " tile " << tw << "x" << th
+                        << " amount " << amount;
+                    ASSERT_EQ(dDisplaceTileImage(src.get(), src.get(), tw, th, background, amount),
+                              dOk);
+                    EXPECT_EQ(pixels_of(*src),
+                              reference_tiles(*noise_direct(w, h, 2), tw, th, 0x80112233u, amount))
+                        << "over itself, " << count << " threads";
+                }
 }
 
 TEST(DisplaceTileImage, AmountZeroReproducesTheSource) {

@@ -7,6 +7,7 @@
 #include "effects/mosaic_effect.h"
 #include "support/image_fixtures.h"
 #include "support/progress_recorder.h"
+#include "support/thread_counts.h"
 
 namespace {
 
@@ -128,22 +129,24 @@ uint32_t scale_luma(uint32_t c, int f) {
 } // namespace
 
 TEST(MosaicImage, EveryRuleMatchesItsDefinitionOnClippedBlocks) {
-    const std::pair<int, int> sizes[] = {{1, 1}, {10, 1}, {1, 9}, {10, 7}};
+    const std::pair<int, int> sizes[] = {{1, 1}, {10, 1}, {1, 9}, {10, 7}, {37, 29}};
     const std::pair<int, int> blocks[] = {{1, 1}, {4, 4}, {3, 2}, {20, 20}};
-    for (auto [w, h] : sizes)
-        for (auto [bw, bh] : blocks)
-            for (int type = 0; type <= 7; ++type) {
-                auto src = mosaic_noise(w, h, 31);
-                DirectPtr out(dMosaicImage(src.get(), bw, bh, dMosaicType(type)));
-                ASSERT_TRUE(out);
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x)
-                        ASSERT_EQ(out->pixels(y)[x],
-                                  reference_colour(
-                                      block_pixels(*src, x - x % bw, y - y % bh, bw, bh), type))
-                            << w << "x" << h << " block " << bw << "x" << bh << " rule " << type
-                            << " at " << x << "," << y;
-            }
+    for (int count : kThreadCounts)
+        for (auto [w, h] : sizes)
+            for (auto [bw, bh] : blocks)
+                for (int type = 0; type <= 7; ++type) {
+                    ThreadCountScope scope(count);
+                    auto src = mosaic_noise(w, h, 31);
+                    DirectPtr out(dMosaicImage(src.get(), bw, bh, dMosaicType(type)));
+                    ASSERT_TRUE(out);
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x)
+                            ASSERT_EQ(out->pixels(y)[x],
+                                      reference_colour(
+                                          block_pixels(*src, x - x % bw, y - y % bh, bw, bh), type))
+                                << count << " threads, " << w << "x" << h << " block " << bw << "x"
+                                << bh << " rule " << type << " at " << x << "," << y;
+                }
 }
 
 TEST(MosaicImage, RedGreenBlueWhiteBlock) {
@@ -222,11 +225,14 @@ TEST(MosaicImage, CodesProgressAndCancel) {
     EXPECT_EQ(progress.currents(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(progress.calls[0].total, 7);
 
+    // Rows of blocks are the loop's units: the first is painted before the cancel is seen,
+    // the second stays as it was.
     progress = ProgressRecorder();
     progress.cancel_at = 1;
     dst = make_direct(10, 7, [](int, int) { return 0u; });
     EXPECT_EQ(dMosaic3DImage(dst.get(), src.get(), 4, 4, 1, 10, 0, dMosaicMaximum), -3000);
     EXPECT_EQ(src->error(), -3000);
     EXPECT_NE(dst->pixels(0)[0], 0u);
-    EXPECT_EQ(dst->pixels(0)[4], 0u);
+    EXPECT_NE(dst->pixels(3)[9], 0u);
+    EXPECT_EQ(dst->pixels(4)[0], 0u);
 }

@@ -1,0 +1,70 @@
+// The effects whose row-band loop runs over blocks or bands of rows cost each unit by its
+// rows' work: at the library's own share of work per thread (not the tests' usual 0), a
+// 12-megapixel picture keeps at least four of eight threads busy.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/model/monitor.h"
+#include "core/parallel/row_bands.h"
+#include "core/parallel/thread_count.h"
+#include "effects/blur_filter.h"
+#include "effects/center_focus.h"
+#include "effects/mosaic_effect.h"
+#include "support/image_fixtures.h"
+#include "support/worked_threads.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUOR_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUOR_TEST_SANITIZED 1
+#endif
+
+namespace {
+
+int go_on(const dMonitorCallData*, void*) {
+    return 1;
+}
+
+TEST(ThreadSpread, BandedEffectsUseTheTeamAtTheDefaultShare) {
+#ifdef QUOR_TEST_SANITIZED
+    GTEST_SKIP() << "a 12-megapixel picture takes too long under the sanitizer";
+#endif
+    ASSERT_EQ(dWorkPerThread(), dDefaultWorkPerThread);
+    const DirectPtr picture = noise_direct(4000, 3000, 5);
+    const dMonitorArg monitor(&go_on, nullptr);
+    const struct {
+        const char* name;
+        std::function<bool(dDirectImage*)> run;
+    } cases[] = {
+        {"center focus",
+         [](dDirectImage* image) {
+             return DirectPtr(dCenterFocusImage(image, {2000, 1500}, 600, 0, 12, 0)) != nullptr;
+         }},
+        {"streamed box blur",
+         [](dDirectImage* image) { return dBlurImage(image, 2, 2, dBlurBox) == dOk; }},
+        {"gaussian blur by blocks",
+         [&](dDirectImage* image) {
+             // With a monitor the blur runs its passes over blocks of rows.
+             image->set_monitor_arg(&monitor);
+             const bool done = dBlurImage(image, 3, 3, dBlurGaussian) == dOk;
+             image->set_monitor_arg(nullptr);
+             return done;
+         }},
+        {"mosaic", [](dDirectImage* image) {
+             return DirectPtr(dMosaicImage(image, 16, 16, dMosaicMean)) != nullptr;
+         }}};
+    dSetThreadCount(8);
+    for (const auto& c : cases) {
+        const auto before = thread_cpu_times();
+        ASSERT_TRUE(c.run(picture.get())) << c.name;
+        EXPECT_GE(threads_that_worked(before, 0.03), 4) << c.name;
+    }
+    dSetThreadCount(0);
+}
+
+} // namespace
