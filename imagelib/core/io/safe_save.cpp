@@ -16,6 +16,7 @@
 #include "core/io/file_metadata.h"
 #include "core/io/folder_sync.h"
 #include "core/io/in_place_write.h"
+#include "core/io/path_parts.h"
 #include "core/io/save_backup.h"
 #include "core/status/status.h"
 
@@ -30,17 +31,6 @@ char* duplicate(const std::string& text) {
     char* copy = static_cast<char*>(std::malloc(text.size() + 1));
     if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
     return copy;
-}
-
-std::string folder_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 /// The end of the chain of symbolic links that starts at path (path itself when it is no
@@ -59,7 +49,7 @@ std::string final_target(const char* path) {
         }
         std::string next(link, size_t(length));
         // A relative link is relative to the folder that holds it.
-        if (next[0] != '/') next = folder_of(target) + "/" + next;
+        if (next[0] != '/') next = dFolderOf(target) + "/" + next;
         target = std::move(next);
     }
     errno = ELOOP;
@@ -117,7 +107,7 @@ dSafeSave::dSafeSave(const char* path, bool read_write) {
         error_ = errno;
         return;
     }
-    const std::string folder = folder_of(target);
+    const std::string folder = dFolderOf(target);
     struct stat st;
     if (::stat(folder.c_str(), &st) != 0) {
         error_ = errno;
@@ -131,7 +121,7 @@ dSafeSave::dSafeSave(const char* path, bool read_write) {
     }
     if (replaces && (error_ = write_refusal(target.c_str(), st, W_OK)) != 0) return;
 
-    const std::string name = name_of(target);
+    const std::string name = dNameOf(target);
     remove_stale_temporaries(folder, name);
     const int flags = (read_write ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC;
     for (int attempt = 0; attempt < 100 && descriptor_ < 0; ++attempt) {

@@ -12,19 +12,9 @@
 #include <string>
 
 #include "core/io/in_place_write.h"
+#include "core/io/path_parts.h"
 
 namespace {
-
-std::string folder_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 /// Whether a process holds the file open at `fd` locked: the save that made it runs still.
 bool locked(int fd) {
@@ -44,8 +34,8 @@ bool running(long pid) {
 /// read the backup.
 template <class Visit> void for_each_backup(const char* path, Visit&& visit) {
     const std::string target = path;
-    const std::string name = name_of(target);
-    DIR* dir = ::opendir(folder_of(target).c_str());
+    const std::string name = dNameOf(target);
+    DIR* dir = ::opendir(dFolderOf(target).c_str());
     if (!dir) return;
     const int dir_fd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
@@ -101,7 +91,7 @@ bool dFindSaveBackup(const char* path, char* backup, size_t capacity) {
         const struct timespec time = st.st_mtim;
         if (newest.empty() || time.tv_sec > newest_time.tv_sec ||
             (time.tv_sec == newest_time.tv_sec && time.tv_nsec > newest_time.tv_nsec)) {
-            newest = folder_of(path) + "/" + entry;
+            newest = dFolderOf(path) + "/" + entry;
             newest_time = time;
         }
     });
