@@ -326,9 +326,10 @@ void CMainFrame::bind_commands() {
     toggle(ID_VIEW_GALLERY, [this] { return static_cast<QWidget*>(GetBar(FrameBar::Gallery)); });
     toggle(ID_VIEW_OBJECT_STACK,
            [this] { return static_cast<QWidget*>(GetBar(FrameBar::ObjectStack)); });
+    // An init-capture: clang 14, which builds the sanitizer check, cannot capture a binding.
     for (auto [id, bar] : {std::pair{ID_GALLERY_DOCKING, FrameBar::Gallery},
                            std::pair{ID_STACK_DOCKING, FrameBar::ObjectStack}})
-        on_command(id, [this, bar] {
+        on_command(id, [this, bar = bar] {
             if (QDockWidget* dock = GetBar(bar)) dock->setFloating(!dock->isFloating());
         });
     // These follow the bars' state: the Cross dialog disables them while it runs.
