@@ -192,6 +192,9 @@ CMainFrame::CMainFrame(platform::CommandRouter& router, QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() {
+    // Hidden while still whole: the bars that hide with it tell the canvas, whose status
+    // panes are the frame's.
+    hide();
     if (platform::GetMainWindow() == this) platform::SetMainWindow(nullptr);
 }
 
