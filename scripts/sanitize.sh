@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Builds the image library's tests and every fuzz replay with AddressSanitizer and UBSan in
-# build-asan/ (scripts/configure-asan.sh) and runs them: a memory error, a leak or undefined
-# behaviour fails the run. Only the programs of that run are built (target sanitized_checks).
+# Builds the tests of the image library, the platform layer, the toolkit, the Composer (its
+# end-to-end suite through the real main window included) and the Animator, and every fuzz
+# replay, with AddressSanitizer and UBSan in build-asan/ (scripts/configure-asan.sh), and runs
+# them: a memory error, a leak or undefined behaviour fails the run with its file and line.
+# Only the programs of that run are built (target sanitized_checks). Qt's own libraries are
+# not instrumented; what they and the system keep at exit is suppressed in scripts/lsan.supp.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/configure-asan.sh

@@ -18,8 +18,8 @@ CComGalleryBar::CComGalleryBar(QWidget* parent)
     tab_->SetColorViewFactory(
         [](QWidget* page) -> ComGalleryColorView* { return new CComGalleryColorArea(page); });
     tab_->SetPlaceHandler([this](const std::string& path) {
-        if (document_)
-            PlaceGalleryTemplate(*document_, path, tab_->currentIndex(), tab_->GetLogoText());
+        if (CComposerDoc* document = document_source_ ? document_source_() : nullptr)
+            PlaceGalleryTemplate(*document, path, tab_->currentIndex(), tab_->GetLogoText());
     });
     tab_->InsertTabs();
     // The bar starts wide enough for the five tabs with their whole titles.

@@ -4,6 +4,8 @@
 // float and close buttons. The bar answers the main frame's relay of a gallery settings
 // change (WM_COM_GALLERYLAYOUT) and places double-clicked templates on the document.
 
+#include <functional>
+
 #include "composer/bars/com_sizing_bar.h"
 #include "platform/message_bus.h"
 
@@ -19,13 +21,17 @@ class CComGalleryBar : public CComSizingBar, public platform::MessageTarget {
     explicit CComGalleryBar(QWidget* parent = nullptr);
 
     CComGalleryTab* GetTab() const { return tab_; }
-    /// The document that double-clicked templates go into (none: they go nowhere).
-    void SetDocument(CComposerDoc* document) { document_ = document; }
+    /// Where double-clicked templates go: `source` gives the program's document at the
+    /// moment of the double-click (null, or no source: they go nowhere). The program
+    /// replaces its document on New and Open, so the bar keeps none of its own.
+    void SetDocumentSource(std::function<CComposerDoc*()> source) {
+        document_source_ = std::move(source);
+    }
     /// Places the tab control inside the margins, or hides it when the bar is narrower
     /// than 50 pixels.
     void RecalcLayout() override;
 
   private:
     CComGalleryTab* tab_;
-    CComposerDoc* document_ = nullptr;
+    std::function<CComposerDoc*()> document_source_;
 };

@@ -275,7 +275,8 @@ void CComObjectStackView::contextMenuEvent(QContextMenuEvent* event) {
             continue;
         }
         QAction* action = menu.addAction(tr(text));
-        connect(action, &QAction::triggered, this, [this, id] {
+        // An init-capture: clang 14, which builds the sanitizer check, cannot capture a binding.
+        connect(action, &QAction::triggered, this, [this, id = id] {
             if (command_handler_) command_handler_(id);
         });
     }

@@ -174,9 +174,10 @@ void CComposerView::bind_commands() {
     const std::pair<uint32_t, int32_t> zooms[] = {
         {ID_ZOOM_2, 24},  {ID_ZOOM_3, 36},  {ID_ZOOM_4, 48},     {ID_ZOOM_1_2, 6},
         {ID_ZOOM_1_3, 4}, {ID_ZOOM_1_4, 3}, {ID_ZOOM_ACTUAL, 12}};
+    // Init-captures: clang 14, which builds the sanitizer check, cannot capture a binding.
     for (auto [id, zoom] : zooms) {
-        on_command(id, [this, zoom] { ZoomTo(zoom); });
-        on_update(id, [this, zoom](platform::CCmdUI& ui) {
+        on_command(id, [this, zoom = zoom] { ZoomTo(zoom); });
+        on_update(id, [this, zoom = zoom](platform::CCmdUI& ui) {
             ui.Enable(true);
             ui.SetRadio(GetZoom() == zoom);
         });
@@ -187,13 +188,13 @@ void CComposerView::bind_commands() {
         on_update(id, [](platform::CCmdUI& ui) { ui.Enable(true); });
     for (auto [id, bit] :
          {std::pair{ID_VIEW_SHOW_GRID, kGridShow}, std::pair{ID_VIEW_SNAP_TO_GRID, kGridSnap}}) {
-        on_command(id, [this, bit] {
+        on_command(id, [this, bit = bit] {
             ThePreferences().grid_state ^= bit;
             if (bit != kGridShow) return;
             grid_shown_ = ThePreferences().grid_state & kGridShow;
             RedrawAll();
         });
-        on_update(id, [this, bit](platform::CCmdUI& ui) {
+        on_update(id, [this, bit = bit](platform::CCmdUI& ui) {
             ui.Enable(mode_ != kModeCross);
             ui.SetCheck((ThePreferences().grid_state & bit) ? 1 : 0);
         });

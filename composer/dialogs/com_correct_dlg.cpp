@@ -124,7 +124,7 @@ QWidget* CComCorrectDlg::MakeButtonColumn() {
 
 void CComCorrectDlg::Prepare(int thumbnail_control, QWidget* check) {
     QWidget* previous = nullptr;
-    auto chain = [this, &previous](QWidget* next) {
+    auto chain = [&previous](QWidget* next) {
         if (previous) setTabOrder(previous, next);
         previous = next;
     };

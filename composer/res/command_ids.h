@@ -11,6 +11,7 @@ inline constexpr uint32_t ID_FILE_CLOSE = 57602;
 inline constexpr uint32_t ID_FILE_SAVE = 57603;
 inline constexpr uint32_t ID_FILE_SAVE_AS = 57604;
 inline constexpr uint32_t ID_FILE_MRU_FILE1 = 57616; ///< first of the recent-file entries
+inline constexpr uint32_t ID_FILE_MRU_LAST = 57631;  ///< last id a recent-file entry may take
 inline constexpr uint32_t ID_APP_EXIT = 57665;
 inline constexpr uint32_t ID_FILE_NEW_CANVAS = 33000;
 inline constexpr uint32_t ID_FILE_SAVE_WIZARD = 33002;

@@ -108,8 +108,9 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
             return std::pair(dialog.GetWidth(), dialog.GetHeight());
         });
     // The bars plug into the frame here, before it restores their stored layout.
-    PlugComposerBars(*frame_, *document_, router_,
-                     [this](const std::filesystem::path& path) { OpenDocumentFile(path); });
+    PlugComposerBars(
+        *frame_, [this] { return document_.get(); }, router_,
+        [this](const std::filesystem::path& path) { OpenDocumentFile(path); });
     if (!frame_->OnCreate()) return false;
     view_->SetHooks(CanvasHooks(*frame_, router_));
     InstallComposerDialogs(

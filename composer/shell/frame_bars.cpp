@@ -91,7 +91,8 @@ void plug_picture_tools(CMainFrame& frame) {
 
 } // namespace
 
-void PlugComposerBars(CMainFrame& frame, CComposerDoc& document, platform::CommandRouter& router,
+void PlugComposerBars(CMainFrame& frame, std::function<CComposerDoc*()> document,
+                      platform::CommandRouter& router,
                       std::function<void(const std::filesystem::path&)> open_file) {
     auto* palette = new CComColorPaletteBar;
     frame.PlugBar(FrameBar::ColorPalette, palette, palette->windowTitle());
@@ -107,9 +108,10 @@ void PlugComposerBars(CMainFrame& frame, CComposerDoc& document, platform::Comma
     CComGalleryTab::SetOtherPageFactory(
         [](QWidget* parent) -> QWidget* { return new CComContentsPage(parent); });
     auto* gallery = new CComGalleryBar;
-    gallery->SetDocument(&document);
+    gallery->SetDocumentSource(document);
     frame.PlugBar(FrameBar::Gallery, gallery, gallery->windowTitle());
-    auto* stack = new CComObjectStackBar(document);
+    // The stack's list is a view of the document, which the program moves to each new one.
+    auto* stack = new CComObjectStackBar(*document());
     stack->GetView()->SetCommandHandler([&router](uint32_t id) { router.Execute(id); });
     frame.PlugBar(FrameBar::ObjectStack, stack, stack->windowTitle());
     auto* crop = new CComCropBar(&router);

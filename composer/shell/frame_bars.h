@@ -14,8 +14,11 @@
 class CComposerDoc;
 class CMainFrame;
 
-/// `open_file` opens a picture or document in the program, for the contents browser.
-void PlugComposerBars(CMainFrame& frame, CComposerDoc& document, platform::CommandRouter& router,
+/// `document` gives the program's document at the moment a bar needs it (the program
+/// replaces it on New and Open); `open_file` opens a picture or document in the program,
+/// for the contents browser.
+void PlugComposerBars(CMainFrame& frame, std::function<CComposerDoc*()> document,
+                      platform::CommandRouter& router,
                       std::function<void(const std::filesystem::path&)> open_file);
 
 /// The frame's status panes, the tool panes' states, the gallery's page, the Crop bar's

@@ -190,6 +190,9 @@ CMainFrame::CMainFrame(platform::CommandRouter& router, QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() {
+    // Hidden while still whole: the bars that hide with it tell the canvas, whose status
+    // panes are the frame's.
+    hide();
     if (platform::GetMainWindow() == this) platform::SetMainWindow(nullptr);
 }
 
@@ -324,17 +327,21 @@ void CMainFrame::bind_commands() {
     toggle(ID_VIEW_GALLERY, [this] { return static_cast<QWidget*>(GetBar(FrameBar::Gallery)); });
     toggle(ID_VIEW_OBJECT_STACK,
            [this] { return static_cast<QWidget*>(GetBar(FrameBar::ObjectStack)); });
+    // An init-capture: clang 14, which builds the sanitizer check, cannot capture a binding.
     for (auto [id, bar] : {std::pair{ID_GALLERY_DOCKING, FrameBar::Gallery},
                            std::pair{ID_STACK_DOCKING, FrameBar::ObjectStack}})
-        on_command(id, [this, bar] {
+        on_command(id, [this, bar = bar] {
             if (QDockWidget* dock = GetBar(bar)) dock->setFloating(!dock->isFloating());
         });
-    // These follow the bars' state: the Cross dialog disables them while it runs.
+    // These follow the bars' state: the Cross dialog disables them while it runs. The recent
+    // files are held with Open: a document opened under the dialog would take its picture.
+    const auto held = [this](platform::CCmdUI& ui) {
+        ui.Enable(bars_enabled_ && router_.HasCommandHandler(ui.m_nID));
+    };
     for (uint32_t id : {ID_FILE_NEW, ID_FILE_NEW_CANVAS, ID_FILE_OPEN, ID_FILE_PREFERENCES,
                         ID_FILE_SAVE, ID_FILE_SAVE_AS})
-        on_update(id, [this](platform::CCmdUI& ui) {
-            ui.Enable(bars_enabled_ && router_.HasCommandHandler(ui.m_nID));
-        });
+        on_update(id, held);
+    on_update_range(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, held);
     on_command(ID_TOOL_ANIMATOR, [this] { OnStartAnimator(); });
     on_command(ID_HELP_FINDER, [this] { show_help(0, platform::HELP_FINDER); });
 }

@@ -203,7 +203,7 @@ void CComColorView::mouseMoveEvent(QMouseEvent* event) {
 int CComColorView::key_target(int key) const {
     if (selected_ < 0) return key == Qt::Key_End ? -1 : 0;
     const CComColorCell& from = cells_[size_t(selected_)];
-    auto user_at = [this](int column) { return kWebColors + 9 - column; };
+    auto user_at = [](int column) { return kWebColors + 9 - column; };
     switch (key) {
     case Qt::Key_Home:
         return 0;

@@ -26,7 +26,7 @@ struct Canvas {
 } // namespace
 
 TEST(DibSection, RefusesWhatItCannotHold) {
-    RGBQUAD table[2] = {};
+    RGBQUAD table[257] = {}; // room for the largest colour count of the cases
     struct Case {
         int32_t w, h;
         int bits, colours;

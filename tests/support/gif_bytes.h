@@ -83,21 +83,21 @@ struct GifBytes {
         Bytes packed;
         uint32_t bits = 0;
         int held = 0;
-        auto emit = [&](int code, int width) {
+        auto put_code = [&](int code, int width) {
             bits |= uint32_t(code) << held;
             for (held += width; held >= 8; held -= 8, bits >>= 8)
                 packed.push_back(uint8_t(bits));
         };
         int width = 3, next = 6;
-        emit(4, width);
-        emit(0, width);
+        put_code(4, width);
+        put_code(0, width);
         while (next < 4096) {
-            emit(next, width);
+            put_code(next, width);
             if (++next > (1 << width) - 1 && next < 4096) ++width;
         }
         for (int i = 0; i < repeats; ++i)
-            emit(4095, 12);
-        emit(5, 12);
+            put_code(4095, 12);
+        put_code(5, 12);
         if (held > 0) packed.push_back(uint8_t(bits));
         b.push_back(2);
         for (size_t at = 0; at < packed.size(); at += 255) {

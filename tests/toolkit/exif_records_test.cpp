@@ -20,6 +20,8 @@ enum class Source { JpegInfo, TiffInfo, JpegProp, TiffProp };
 struct Records {
     const dTiffInfo* tiff;
     const ExifDirInfo* exif;
+    /// The maker text of the TIFF record, taken while the record lives.
+    const char* make_text = nullptr;
 };
 
 Records records_of(const vImageProp& prop) {
@@ -47,7 +49,8 @@ struct SourceRecords {
 };
 
 /// Hands the target the source at 200 dpi with the records asked for; the result of the
-/// target's init_from_info or copy_from. The source's records are returned in seen.
+/// target's init_from_info or copy_from. The source's records are returned in seen (only
+/// their addresses: the source is gone on return).
 bool take(vImageProp& target, Source source, bool with_tiff, bool with_exif, Records& seen) {
     const SourceRecords r;
     switch (source) {
@@ -56,7 +59,7 @@ bool take(vImageProp& target, Source source, bool with_tiff, bool with_exif, Rec
         info.x_resolution = 200.0f;
         if (with_tiff) info.set_tiff_info(&r.tiff);
         if (with_exif) info.Set_exif(&r.exif);
-        seen = {info.tiff_info, info.exif};
+        seen = {info.tiff_info, info.exif, info.tiff_info ? info.tiff_info->make.text : nullptr};
         return target.init_from_info(&info);
     }
     case Source::TiffInfo: {
@@ -64,7 +67,8 @@ bool take(vImageProp& target, Source source, bool with_tiff, bool with_exif, Rec
         info.x_resolution = 200.0f;
         if (with_tiff) info.set_tiff_info(&r.tiff);
         if (with_exif) info.Set_exif(&r.exif);
-        seen = {info.tiff_info(), info.exif()};
+        seen = {info.tiff_info(), info.exif(),
+                info.tiff_info() ? info.tiff_info()->make.text : nullptr};
         return target.init_from_info(&info);
     }
     case Source::JpegProp:
@@ -83,6 +87,7 @@ bool take(vImageProp& target, Source source, bool with_tiff, bool with_exif, Rec
         }
         prop->x_resolution = 200.0f;
         seen = records_of(*prop);
+        seen.make_text = seen.tiff ? seen.tiff->make.text : nullptr;
         return target.copy_from(prop.get());
     }
     }
@@ -136,7 +141,7 @@ TEST_P(ExifRecordsBetweenFormats, RecordsAreCopiedNeverShared) {
     if (got.tiff) {
         EXPECT_NE(got.tiff, source.tiff);
         ASSERT_NE(got.tiff->make.text, nullptr);
-        EXPECT_NE(got.tiff->make.text, source.tiff->make.text);
+        EXPECT_NE(got.tiff->make.text, source.make_text);
         EXPECT_EQ(std::string(got.tiff->make.text, got.tiff->make.length), "camera");
     }
     if (got.exif) {

@@ -109,8 +109,8 @@ TEST(XBitmap, BadInputFailsWithoutBits) {
         // The values end with the input.
         "#define foo_width 16\n#define foo_height 2\nstatic char foo_bits[] = {\n0x01, 0x80, 0xff",
         // A size that the rest of the input could never fill is refused before allocating.
-        "#define foo_width 2000000000\n#define foo_height 2000000000\n"
-        "static char foo_bits[] = {\n0x01, 0x80 };\n",
+        ("#define foo_width 2000000000\n#define foo_height 2000000000\n"
+         "static char foo_bits[] = {\n0x01, 0x80 };\n"),
         "#define foo_width 64\n#define foo_height 64\nstatic char foo_bits[] = {\n0x01 };\n",
     };
     for (const char* input : inputs) {

@@ -143,12 +143,14 @@ class kroEffectFocusBase : public kroEffect {
 /// Center Focus: box blur growing outside the sharp disc.
 class kroEffectCenterFocus : public kroEffectFocusBase {
     KRO_DECLARE_SERIAL(kroEffectCenterFocus)
+    kroEffectCenterFocus& operator=(const kroEffectCenterFocus&) = default;
     dDirectImage* apply(const dDirectImage* source) override;
 };
 
 /// Zoom: blur along the lines to the centre, growing outside the sharp disc.
 class kroEffectZoom : public kroEffectFocusBase {
     KRO_DECLARE_SERIAL(kroEffectZoom)
+    kroEffectZoom& operator=(const kroEffectZoom&) = default;
     dDirectImage* apply(const dDirectImage* source) override;
 };
 

@@ -89,29 +89,34 @@ class kroEffectTemperature : public kroEffect {
 /// Dusk/Dawn.
 class kroEffectMorning : public kroEffectTemperature {
     KRO_DECLARE_SERIAL(kroEffectMorning)
+    kroEffectMorning& operator=(const kroEffectMorning&) = default;
     Factors factors() const override { return {0.1, 1.0, 1.8}; }
 };
 
 /// Sun.
 class kroEffectFine : public kroEffectTemperature {
     KRO_DECLARE_SERIAL(kroEffectFine)
+    kroEffectFine& operator=(const kroEffectFine&) = default;
     Factors factors() const override { return {1.3, 1.2, 0.8}; }
 };
 
 /// Shade/Clouds.
 class kroEffectCloud : public kroEffectTemperature {
     KRO_DECLARE_SERIAL(kroEffectCloud)
+    kroEffectCloud& operator=(const kroEffectCloud&) = default;
     Factors factors() const override { return {1.6, 1.2, 0.4}; }
 };
 
 /// Fluorescent Light.
 class kroEffectFluor : public kroEffectTemperature {
     KRO_DECLARE_SERIAL(kroEffectFluor)
+    kroEffectFluor& operator=(const kroEffectFluor&) = default;
     Factors factors() const override { return {0.8, 0.1, 1.8}; }
 };
 
 /// Incandescent Light.
 class kroEffectIncand : public kroEffectTemperature {
     KRO_DECLARE_SERIAL(kroEffectIncand)
+    kroEffectIncand& operator=(const kroEffectIncand&) = default;
     Factors factors() const override { return {0.1, 1.3, 2.4}; }
 };

@@ -49,7 +49,7 @@ class GalleryBarTest : public ::testing::Test {
         ThePreferences().gallery_show_name = 1;
         document_.SetCanvasSize(400, 300);
         bar_ = std::make_unique<CComGalleryBar>();
-        bar_->SetDocument(&document_);
+        bar_->SetDocumentSource([this] { return &document_; });
         bar_->resize(260, 600);
         bar_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(bar_.get()));

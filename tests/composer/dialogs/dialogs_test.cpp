@@ -47,7 +47,7 @@ std::vector<unsigned char> bmp(int w, int h) {
     put(24, 2);
     put(0, 4);
     put(uint32_t(stride * h), 4);
-    put(0, 16);
+    out.insert(out.end(), 16, 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < stride; ++x)
             out.push_back(x < w * 3 ? uint8_t(x * 7 + y * 3) : 0);

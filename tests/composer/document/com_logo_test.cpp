@@ -345,6 +345,7 @@ TEST(Logo, DocumentHoldingALogoSavesAndReopens) {
     auto* typed = dynamic_cast<CComLogo*>(list.GetHead());
     ASSERT_NE(typed, nullptr);
     EXPECT_EQ(typed->GetText(), "Typed\r\n");
+    list.DeleteAll();
     fs::remove_all(dir);
 }
 

@@ -161,6 +161,23 @@ TEST_F(GallerySession, DoubleClickedButtonFrameAndBackgroundEachOneUndoStep) {
     EXPECT_EQ(CountOf<CComFrame>(), 1);
 }
 
+// Open replaces the document: the templates go into the one opened, not the one it replaced.
+TEST_F(GallerySession, DoubleClickedTemplatesGoIntoTheDocumentOpened) {
+    ASSERT_NE(OpenPicture(120, 90), nullptr);
+    ASSERT_EQ(history().GetPosition(), 0);
+
+    ShowPage(CComGalleryTab::kButton);
+    DoubleClickFirstTemplate(CComGalleryTab::kButton);
+    EXPECT_EQ(CountOf<CComButton>(), 1);
+    EXPECT_EQ(history().GetPosition(), 1);
+
+    ShowPage(CComGalleryTab::kFrame);
+    DoubleClickFirstTemplate(CComGalleryTab::kFrame);
+    EXPECT_EQ(CountOf<CComFrame>(), 1);
+    EXPECT_EQ(history().GetPosition(), 2);
+    EXPECT_EQ(CountOf<CComImage>(), 1);
+}
+
 TEST_F(GallerySession, HoldingTheRightButtonDragsATemplateAndTheCanvasAsksHowToPaste) {
     ShowPage(CComGalleryTab::kButton);
     CComGalleryView* view = Tab().GetView(CComGalleryTab::kButton);

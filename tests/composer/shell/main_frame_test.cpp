@@ -168,7 +168,8 @@ TEST_F(MainFrame, ToolPanesKeepOnlyOneOpen) {
                          FrameBar::RedEyes, FrameBar::CropTool})
         EXPECT_TRUE(frame->PlugBar(bar, new QWidget, "bar")->isHidden()); // tool bars start hidden
     QWidget* cross = nullptr;
-    frame->SetCrossDialogFactory([&](QWidget*) { return cross = new QWidget; });
+    frame->SetCrossDialogFactory(
+        [&](QWidget* parent) { return cross = new QWidget(parent, Qt::Dialog); });
     auto pane = [&](ComToolPane which) { SendMessage(frame.get(), WM_COM_SHOWTOOLPANE, which); };
     auto visible = [&](FrameBar bar) { return !frame->GetBar(bar)->isHidden(); };
 

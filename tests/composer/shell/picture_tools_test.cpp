@@ -221,6 +221,20 @@ TEST_F(PictureTools, PreviewsThenOkLeaveOneUndoStep) {
     EXPECT_EQ(doc()->GetSelectedImage(), image);
 }
 
+// A document opened under the dialog would take the picture it works on: the recent files
+// are held with Open while it is shown.
+TEST_F(PictureTools, TheCrossDialogHoldsTheRecentFilesWithOpen) {
+    add_picture();
+    ASSERT_TRUE(enabled(ID_FILE_MRU_FILE1));
+    CComEfCrossDlg* dialog = open_cross();
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(enabled(ID_FILE_OPEN));
+    EXPECT_FALSE(enabled(ID_FILE_MRU_FILE1));
+    EXPECT_FALSE(enabled(ID_FILE_MRU_FILE1 + 7));
+    dialog->reject();
+    EXPECT_TRUE(enabled(ID_FILE_MRU_FILE1));
+}
+
 TEST_F(PictureTools, SpotCrossesNeedTheSpotButtonAndOkKeepsThemAsOneUndoStep) {
     CComImage* image = add_picture();
     const std::vector<uint32_t> before = pixels_of(image);
