@@ -48,7 +48,9 @@ ImageFrame::ImageFrame(const ImageFrame& other)
       m_sourceScreenHeight(other.m_sourceScreenHeight), m_sourceLeft(other.m_sourceLeft),
       m_sourceTop(other.m_sourceTop), m_sourcePlacement(other.m_sourcePlacement),
       m_name(other.m_name) {
-    m_picture.set_transparent_color(kTransparentEntryColour);
+    // The copy keeps the picture's colours as they are (an undo snapshot gives back the
+    // same bytes); the white only colours entries added later.
+    m_picture.set_added_entry_color(kTransparentEntryColour);
 }
 
 void ImageFrame::Assign(const ImageFrame& other) {
