@@ -3,6 +3,7 @@
 // user opens it and saved under the help context its Help button asks for.
 #include <QApplication>
 #include <QDialog>
+#include <QDockWidget>
 #include <QTabWidget>
 
 #include <cstdlib>
@@ -61,15 +62,20 @@ void take_pictures(WindowGrabber& grabber) {
     grabber.WithModal([&] { commands->OnCommand(ID_ANM_CHANGE_PROPERTIES); });
 
     // The properties bar's pages, for the animation's attributes and for its first picture.
+    // Floated at its own size, so that the pictures hold the page and no empty room.
     frame.ShowPropertiesBar(true);
     CAnmPropertiesBar& bar = *frame.GetPropertiesBar();
+    QDockWidget& dock = *frame.GetPropertiesDock();
+    dock.setFloating(true);
     for (int row : {0, 1}) {
         for (int r = 0; r < doc->GetFrameCount(); ++r)
             doc->SelectRow(r, r == row);
         doc->SetCaretIndex(row);
         frame.OnIdle();
+        dock.adjustSize();
         grabber.Save(bar, bar.HelpContext());
     }
+    dock.setFloating(false);
 
     // The palette dialogs on the animation's palette, as the bar's buttons open them.
     const dColormap& palette = doc->GetAttributeFrame()->GetColormap();
@@ -87,7 +93,7 @@ void take_pictures(WindowGrabber& grabber) {
         dialog->hide();
     }
 
-    // Each page of the preferences and of the wizard (on the sample as its one file).
+    // Each page of the preferences and of the wizard.
     grabber.WithModal([&] { app.OnPreferences(); },
                       [&](QDialog& dialog) {
                           auto& sheet = static_cast<CAnmPreferenceSheet&>(dialog);
@@ -99,7 +105,9 @@ void take_pictures(WindowGrabber& grabber) {
     CAnmDoc built;
     CAnmWizardSheet wizard(&built, nullptr, &frame);
     wizard.show();
-    wizard.FilePage()->AddFiles({sample});
+    // Paths as a user's list shows them; nothing is read unless Preview or Finish is pressed.
+    wizard.FilePage()->AddFiles({"/home/user/Pictures/sunrise.png", "/home/user/Pictures/noon.png",
+                                 "/home/user/Pictures/sunset.png"});
     do
         grabber.SaveByHelp(wizard);
     while (wizard.Next());
