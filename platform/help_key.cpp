@@ -26,6 +26,13 @@ QAbstractButton* help_button(QWidget* window) {
     return nullptr;
 }
 
+const HelpContextWindow* context_window(QWidget* window) {
+    if (auto* named = dynamic_cast<const HelpContextWindow*>(window)) return named;
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (auto* named = dynamic_cast<const HelpContextWindow*>(child)) return named;
+    return nullptr;
+}
+
 class HelpKeyFilter : public QObject {
   public:
     using QObject::QObject;
@@ -50,6 +57,10 @@ bool AnswerHelpKey(QWidget* window) {
     if (!window || qobject_cast<QMainWindow*>(window)) return false;
     if (QAbstractButton* button = help_button(window)) {
         button->click();
+        return true;
+    }
+    if (const HelpContextWindow* named = context_window(window)) {
+        HelpService::instance().WinHelp(named->HelpContext());
         return true;
     }
     HelpService::instance().WinHelp(0, HELP_FINDER);

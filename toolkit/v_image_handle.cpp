@@ -180,7 +180,7 @@ void vImageHandle::clear_transparent_index() {
 }
 
 bool vImageHandle::set_transparent_color(int colour) {
-    added_entry_colour_ = colour & 0x00FFFFFF;
+    set_added_entry_color(colour);
     return loader_ && loader_->set_transparent_color(colour);
 }
 

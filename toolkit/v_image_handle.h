@@ -87,6 +87,9 @@ class vImageHandle {
     /// entry, and recolours the transparent entry of a held palette image; false when no
     /// image was recoloured.
     bool set_transparent_color(int colour);
+    /// Stores the colour (0x00RRGGBB) that set_palette_image gives an added transparent
+    /// entry, leaving the held image as it is.
+    void set_added_entry_color(int colour) { added_entry_colour_ = colour & 0x00FFFFFF; }
     int palette_size() const;
     const uint8_t* palette_entries() const;
     void set_offset(int left, int top);

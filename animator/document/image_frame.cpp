@@ -28,6 +28,16 @@ int reduction_method(int dither) {
     }
 }
 
+/// Whether a pixel of the picture is masked out or takes the transparent entry `index`.
+bool shows_through(const dPseudoImage& image, int index) {
+    for (int y = 0; y < image.height(); ++y) {
+        const uint16_t* cells = image.pixels(y);
+        for (int x = 0; x < image.width(); ++x)
+            if ((cells[x] >> 8) == 0 || (cells[x] & 0xFF) == index) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ImageFrame::ImageFrame() : m_name(LoadAnmString(IDS_ANM_IMAGE_NAME)) {
@@ -48,7 +58,9 @@ ImageFrame::ImageFrame(const ImageFrame& other)
       m_sourceScreenHeight(other.m_sourceScreenHeight), m_sourceLeft(other.m_sourceLeft),
       m_sourceTop(other.m_sourceTop), m_sourcePlacement(other.m_sourcePlacement),
       m_name(other.m_name) {
-    m_picture.set_transparent_color(kTransparentEntryColour);
+    // The copy keeps the picture's colours as they are (an undo snapshot gives back the
+    // same bytes); the white only colours entries added later.
+    m_picture.set_added_entry_color(kTransparentEntryColour);
 }
 
 void ImageFrame::Assign(const ImageFrame& other) {
@@ -91,6 +103,11 @@ bool ImageFrame::SetImage(dPseudoImage* image, int transparency) {
     if (!image || !m_picture.set_palette_image(image, transparency, 0, 0, 0, 0)) return false;
     const int index = m_picture.transparent_index();
     if (index < 0) return true;
+    // An entry that no pixel shows (a reduced palette's unused padding) is no transparency.
+    if (!shows_through(*image, index)) {
+        m_picture.clear_transparent_index();
+        return true;
+    }
     return SetTransparentIndex(index) && SetTransparent(true);
 }
 

@@ -76,7 +76,7 @@ constexpr std::pair<uint32_t, const char*> kStrings[] = {
     {IDS_ANM_PICK_STATUS, "Coordinates : (%d, %d) index : %d (R : %d, G : %d, B : %d)"},
     {IDS_ANM_MOVE_STATUS, "Move : (%d, %d) -> (%d, %d) "},
     {IDS_ANM_RESIZE_STATUS, "Resize : (%d x %d) -> (%d x %d)"},
-    {IDS_ANM_PICK_PROMPT, "Click on the frame you want to transparent."},
+    {IDS_ANM_PICK_PROMPT, "Click the colour in the frame that is to be transparent."},
     {IDS_ANM_PRESET_16_COLORS, "16-colors"},
     {IDS_ANM_PRESET_27_COLORS, "27-colors - R: 3 grade G: 3 grade B: 3 grade"},
     {IDS_ANM_PRESET_64_COLORS, "64-colors - R: 4 grade G: 4 grade B: 4 grade"},

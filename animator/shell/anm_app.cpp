@@ -4,10 +4,12 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QIcon>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <tuple>
 
 #include "animator/document/anm_doc.h"
@@ -18,6 +20,7 @@
 #include "animator/settings/anm_window_placement.h"
 #include "animator/shell/anm_change_properties_dlg.h"
 #include "animator/shell/anm_command_ids.h"
+#include "animator/shell/anm_file_filters.h"
 #include "animator/shell/anm_preference_sheet.h"
 #include "animator/shell/anm_properties_bar.h"
 #include "animator/shell/anm_startup_dialog.h"
@@ -52,9 +55,22 @@ class CloseFilter : public QObject {
     std::function<bool()> may_close_;
 };
 
-const QString kGifFilter = QStringLiteral("GIF Files (*.gif)");
-const QString kImageFilter = QStringLiteral(
-    "Image Files (*.gif *.bmp *.dib *.png *.jpg *.jpeg *.tif *.tiff);;All Files (*)");
+/// Grows a shown, normal animation window until its view shows the whole animation screen
+/// at its zoom, within the main window's area for animations.
+void fit_to_screen(QMdiSubWindow& window, CChildFrame& child, const QSize& area) {
+    CAnmView& view = *child.GetView();
+    for (int pass = 0; pass < 2; ++pass) {
+        if (QLayout* layout = window.layout()) layout->activate();
+        const QSize missing =
+            (view.GetImageRect().size() - view.maximumViewportSize()).expandedTo(QSize(0, 0));
+        const QSize wanted = (window.size() + missing).boundedTo(area);
+        if (wanted == window.size()) break;
+        window.resize(wanted);
+    }
+    // A grown window moves back into the area when it would cross its edge.
+    window.move(std::max(0, std::min(window.x(), area.width() - window.width())),
+                std::max(0, std::min(window.y(), area.height() - window.height())));
+}
 
 } // namespace
 
@@ -71,13 +87,14 @@ CAnmApp::CAnmApp()
       }) {
     m_prompts.open_path = [this]() -> std::optional<std::filesystem::path> {
         const QString path =
-            QFileDialog::getOpenFileName(m_frame.get(), QString(), QString(), kGifFilter);
+            QFileDialog::getOpenFileName(m_frame.get(), QString(), QString(), GifFileFilter());
         if (path.isEmpty()) return std::nullopt;
         return path.toStdString();
     };
-    m_prompts.save_path = [this](const std::string& title) -> std::optional<std::filesystem::path> {
+    m_prompts.save_path =
+        [this](const std::string& proposed) -> std::optional<std::filesystem::path> {
         const QString path = QFileDialog::getSaveFileName(
-            m_frame.get(), QString(), QString::fromStdString(title), kGifFilter);
+            m_frame.get(), QString(), QString::fromStdString(proposed), GifFileFilter());
         if (path.isEmpty()) return std::nullopt;
         return path.toStdString();
     };
@@ -103,7 +120,7 @@ CAnmApp::CAnmApp()
     m_prompts.open_sample =
         [this](const std::string& folder) -> std::optional<std::filesystem::path> {
         const QString path = QFileDialog::getOpenFileName(
-            m_frame.get(), QString(), QString::fromStdString(folder), kGifFilter);
+            m_frame.get(), QString(), QString::fromStdString(folder), GifFileFilter());
         if (path.isEmpty()) return std::nullopt;
         return path.toStdString();
     };
@@ -113,14 +130,14 @@ CAnmApp::CAnmApp()
             m_frame.get(),
             QObject::tr("Save %1 as")
                 .arg(QString::fromStdString(LoadAnmString(IDS_ANM_IMAGE_NAME))),
-            QString::fromStdString(proposed), kGifFilter);
+            QString::fromStdString(proposed), GifFileFilter());
         if (path.isEmpty()) return std::nullopt;
         return path.toStdString();
     };
     m_hooks.image_paths = [this] {
         const QStringList chosen = QFileDialog::getOpenFileNames(
             m_frame.get(), QString::fromStdString(LoadAnmString(IDS_ANM_INSERT_IMAGE_TITLE)),
-            QString::fromStdString(m_directories->add_image_default_directory), kImageFilter);
+            QString::fromStdString(m_directories->add_image_default_directory), ImageFileFilter());
         std::vector<std::filesystem::path> paths;
         for (const QString& path : chosen)
             paths.push_back(path.toStdString());
@@ -297,7 +314,7 @@ void CAnmApp::bind_commands() {
 void CAnmApp::connect_document(CAnmDoc& doc) {
     platform::DocumentPrompts prompts;
     prompts.askSave = [this](const std::string& title) { return m_prompts.ask_save(title); };
-    prompts.askSavePath = [this](const std::string& title) { return m_prompts.save_path(title); };
+    prompts.askSavePath = [this](const std::string& title) { return ask_save_path(title); };
     prompts.report = [this](platform::DocumentFailure failure, const std::filesystem::path& path,
                             const std::string& detail) {
         const uint32_t id = failure == platform::DocumentFailure::open ? IDS_ANM_MSG_LOAD_FAILED
@@ -305,10 +322,11 @@ void CAnmApp::connect_document(CAnmDoc& doc) {
         QString text = QString::fromStdString(LoadAnmString(id))
                            .replace("%1", QString::fromStdString(path.string()));
         if (!detail.empty()) {
-            // The reason reads as a sentence of its own under the first line.
+            // The reason reads as a sentence of its own under the first line; one that
+            // ends with a menu command's dots takes no further stop.
             QString reason = QString::fromStdString(detail);
             reason[0] = reason[0].toUpper();
-            text += "\n" + reason + ".";
+            text += "\n" + reason + (reason.endsWith('.') ? "" : ".");
         }
         m_prompts.message(text);
     };
@@ -342,6 +360,7 @@ CAnmDoc* CAnmApp::add_window(std::unique_ptr<CAnmDoc> doc) {
     animation.window = m_frame->GetMdiArea()->addSubWindow(animation.child);
     animation.window->setAttribute(Qt::WA_DeleteOnClose, false);
     QMdiSubWindow* window = animation.window;
+    CChildFrame* child = animation.child;
     window->installEventFilter(new CloseFilter(window, [this, window] {
         for (Animation& a : m_documents)
             if (a.window == window) {
@@ -360,11 +379,15 @@ CAnmDoc* CAnmApp::add_window(std::unique_ptr<CAnmDoc> doc) {
     CAnmDoc* result = animation.doc.get();
     m_documents.push_back(std::move(animation));
     window->setWindowIcon(QIcon(":/icons/163.svg"));
-    // The first animation fills the area; later ones open beside it.
-    if (m_documents.size() == 1)
+    // The first animation fills the area; later ones open beside it, large enough to show
+    // their animation where the area allows.
+    if (m_documents.size() == 1) {
         window->showMaximized();
-    else
+    } else {
         window->show();
+        if (!window->isMaximized())
+            fit_to_screen(*window, *child, m_frame->GetMdiArea()->viewport()->size());
+    }
     m_frame->GetMdiArea()->setActiveSubWindow(window);
     return result;
 }
@@ -458,11 +481,18 @@ bool CAnmApp::SaveActive(bool saveAs) {
         remember_file(doc.GetPathName());
         return true;
     }
-    const auto path = m_prompts.save_path(doc.GetTitle());
+    const auto path = ask_save_path(doc.GetTitle());
     if (!path || !doc.FileSaveAs(*path)) return false;
     animation->child->UpdateTitle();
     remember_file(*path);
     return true;
+}
+
+std::optional<std::filesystem::path> CAnmApp::ask_save_path(const std::string& title) {
+    const std::string proposed = m_saveFolder.empty() ? title : (m_saveFolder / title).string();
+    auto path = m_prompts.save_path(proposed);
+    if (path && !path->empty()) m_saveFolder = path->parent_path();
+    return path;
 }
 
 bool CAnmApp::CloseActive() {

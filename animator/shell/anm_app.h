@@ -31,8 +31,10 @@ inline constexpr int kAnmRecentFileCount = 4;
 struct AnmAppPrompts {
     /// The file to open; nothing when cancelled.
     std::function<std::optional<std::filesystem::path>()> open_path;
-    /// The path to save an untitled or "Save As" animation under; nothing when cancelled.
-    std::function<std::optional<std::filesystem::path>(const std::string& title)> save_path;
+    /// The path to save an untitled or "Save As" animation under, starting from `proposed`
+    /// (the animation's title, in the folder of the last save once there was one); nothing
+    /// when cancelled.
+    std::function<std::optional<std::filesystem::path>(const std::string& proposed)> save_path;
     /// Whether to save the changes of an animation.
     std::function<platform::SaveAnswer(const std::string& title)> ask_save;
     /// Reports a failure or a fact.
@@ -114,6 +116,9 @@ class CAnmApp : public platform::CCmdTarget {
     /// Opens the recent file at `index`; one that is gone leaves the list.
     void open_recent(size_t index);
     void recent_files_changed();
+    /// Asks where to save the animation titled `title`, proposing the folder of the last
+    /// save, and remembers the folder chosen.
+    std::optional<std::filesystem::path> ask_save_path(const std::string& title);
 
     platform::CommandRouter m_router;
     std::unique_ptr<CMainFrame> m_frame;
@@ -121,6 +126,8 @@ class CAnmApp : public platform::CCmdTarget {
     CAnmTwainClient* m_twain = nullptr;
     std::unique_ptr<CAnmDirectories> m_directories;
     std::unique_ptr<CAnmWindowPlacement> m_placement;
+    /// The folder of the last save chosen in the save dialog; empty before the first.
+    std::filesystem::path m_saveFolder;
     std::vector<Animation> m_documents;
     AnmAppPrompts m_prompts;
     AnmFrameCommandHooks m_hooks;

@@ -14,11 +14,13 @@
 #include <QVBoxLayout>
 
 #include "animator/res/anm_strings.h"
+#include "animator/shell/anm_command_ids.h"
 #include "animator/shell/anm_palette_file.h"
 #include "animator/shell/anm_palette_grid.h"
 #include "animator/utils/preset_palettes.h"
 #include "animator/views/anm_color_button.h"
 #include "core/model/colormap.h"
+#include "platform/help_service.h"
 
 namespace {
 
@@ -115,6 +117,26 @@ QString PaletteEntryFields::Hex() const {
     return m_fields[4]->text();
 }
 
+namespace {
+
+/// A button row of `buttons` and "&Help" (57670), which opens the dialog's page of the
+/// manual: the help base plus its template number.
+QDialogButtonBox* dialog_buttons(QDialog* dialog, QDialogButtonBox::StandardButtons buttons,
+                                 uint32_t templateId) {
+    auto* box = new QDialogButtonBox(buttons | QDialogButtonBox::Help, dialog);
+    QPushButton* help = box->button(QDialogButtonBox::Help);
+    help->setText(QObject::tr("&Help"));
+    help->setObjectName(QString::number(ID_ANM_HELP));
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(box, &QDialogButtonBox::helpRequested, dialog, [templateId] {
+        platform::HelpService::instance().WinHelp(kAnmHelpContextBase + templateId);
+    });
+    return box;
+}
+
+} // namespace
+
 CAnmColorIndexDlg::CAnmColorIndexDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("Color Palette"));
     auto* layout = new QHBoxLayout(this);
@@ -125,9 +147,7 @@ CAnmColorIndexDlg::CAnmColorIndexDlg(QWidget* parent) : QDialog(parent) {
     m_fields = new PaletteEntryFields(this);
     side->addWidget(m_fields);
     side->addStretch();
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    side->addWidget(buttons);
+    side->addWidget(dialog_buttons(this, QDialogButtonBox::Cancel, kTemplateId));
     layout->addLayout(side);
     m_grid->onHover = [this](int index) { m_fields->Show(*m_grid, index); };
     m_grid->onClick = [this](int index) {
@@ -181,10 +201,9 @@ CAnmEditPaletteDlg::CAnmEditPaletteDlg(QWidget* parent)
     m_remap = new QCheckBox(tr("&Re-allocate color map."), this);
     side->addWidget(m_remap);
     side->addStretch();
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QDialogButtonBox* box =
+        dialog_buttons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel, kTemplateId);
     box->button(QDialogButtonBox::Ok)->setObjectName(QString::number(kPaletteOk));
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     side->addWidget(box);
     layout->addLayout(side);
     m_grid->onClick = [this](int index) {
@@ -304,10 +323,8 @@ CAnmPresetPaletteDlg::CAnmPresetPaletteDlg(QWidget* parent) : QDialog(parent) {
     m_grid->SetReadOnly(true);
     m_grid->setMinimumSize(220, 220);
     layout->addWidget(m_grid, 1);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(box);
+    layout->addWidget(
+        dialog_buttons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel, kTemplateId));
     connect(m_list, &QComboBox::currentIndexChanged, this, [this] { show_preset(); });
     show_preset();
 }

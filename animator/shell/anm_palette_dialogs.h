@@ -38,6 +38,9 @@ class PaletteEntryFields : public QWidget {
 
 class CAnmColorIndexDlg : public QDialog {
   public:
+    /// The dialog's template number; its help context is the help base plus it.
+    static constexpr int kTemplateId = 140;
+
     explicit CAnmColorIndexDlg(QWidget* parent = nullptr);
     CAnmPaletteGrid* GetGrid() const { return m_grid; }
     PaletteEntryFields* GetFields() const { return m_fields; }
@@ -63,6 +66,9 @@ struct PaletteFilePrompts {
 
 class CAnmEditPaletteDlg : public QDialog {
   public:
+    /// The dialog's template number; its help context is the help base plus it.
+    static constexpr int kTemplateId = 173;
+
     explicit CAnmEditPaletteDlg(QWidget* parent = nullptr);
 
     CAnmPaletteGrid* GetGrid() const { return m_grid; }
@@ -98,6 +104,9 @@ class CAnmEditPaletteDlg : public QDialog {
 
 class CAnmPresetPaletteDlg : public QDialog {
   public:
+    /// The dialog's template number; its help context is the help base plus it.
+    static constexpr int kTemplateId = 174;
+
     explicit CAnmPresetPaletteDlg(QWidget* parent = nullptr);
     /// The chosen row of the preset table.
     int GetChoice() const;

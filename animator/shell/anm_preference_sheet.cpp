@@ -19,6 +19,7 @@
 #include "animator/res/anm_strings.h"
 #include "animator/settings/anm_directories.h"
 #include "animator/settings/anm_preferences.h"
+#include "animator/shell/anm_command_ids.h"
 #include "animator/utils/path_names.h"
 #include "animator/utils/preset_palettes.h"
 #include "animator/views/anm_color_button.h"
@@ -290,6 +291,12 @@ void CAnmPreferenceSheet::Apply() {
     m_preferences.Save();
     if (m_refresh) m_refresh();
     m_cancel->setText(tr("Close"));
+}
+
+uint32_t CAnmPreferenceSheet::HelpContext() const {
+    static constexpr int kPages[] = {kGeneralTemplate, kAttributeTemplate, kImageTemplate};
+    const int index = m_tabs->currentIndex();
+    return kAnmHelpContextBase + uint32_t(kPages[index > 0 && index < 3 ? index : 0]);
 }
 
 void CAnmPreferenceSheet::accept() {

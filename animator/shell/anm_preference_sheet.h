@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include "platform/help_key.h"
+
 #include <functional>
 
 class CAnmColorButton;
@@ -19,8 +21,14 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 
-class CAnmPreferenceSheet : public QDialog {
+class CAnmPreferenceSheet : public QDialog, public platform::HelpContextWindow {
   public:
+    /// The pages' template numbers, in tab order; F1 opens the page of the help base plus
+    /// the active one's.
+    static constexpr int kGeneralTemplate = 155;
+    static constexpr int kAttributeTemplate = 107;
+    static constexpr int kImageTemplate = 141;
+
     /// Edits `preferences`; the palette folder and the last page live in `directories`.
     /// `refresh` tells every open animation that the display preferences changed.
     CAnmPreferenceSheet(CAnmPreferences& preferences, CAnmDirectories& directories,
@@ -32,6 +40,7 @@ class CAnmPreferenceSheet : public QDialog {
     /// Stores, saves and refreshes; the Cancel button reads Close from then on.
     void Apply();
     void accept() override;
+    uint32_t HelpContext() const override;
 
     QTabWidget* Tabs() const { return m_tabs; }
     QSpinBox* Spin(int id) const;

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "animator/document/comment_frame.h"
 #include "animator/document/image_frame.h"
 #include "animator/res/anm_strings.h"
+#include "animator/shell/anm_command_ids.h"
 #include "animator/shell/anm_palette_dialogs.h"
 #include "animator/shell/anm_palette_grid.h"
 #include "animator/views/anm_color_button.h"
@@ -36,19 +38,41 @@ QString text(uint32_t id) {
     return QString::fromStdString(LoadAnmString(id));
 }
 
+/// The property that keeps the value a number box showed when its page was loaded.
+constexpr char kLoadedValue[] = "loadedValue";
+
 /// A number box whose arrows (and arrow keys) apply at once, as a released spin button does;
-/// typed values apply when the box is left or Enter is pressed.
+/// typed values apply when the box is left or Enter is pressed. Undo and Redo keys go to the
+/// animation unless the box has its own typing to undo or redo.
 class ApplySpinBox : public QSpinBox {
   public:
     ApplySpinBox(QWidget* parent, std::function<void()> apply)
-        : QSpinBox(parent), apply_(std::move(apply)) {}
+        : QSpinBox(parent), apply_(std::move(apply)) {
+        lineEdit()->installEventFilter(this);
+    }
 
     void stepBy(int steps) override {
         QSpinBox::stepBy(steps);
         apply_();
     }
 
+  protected:
+    // The key reaches the text field first and then the box, which hands it to the field
+    // again; both must leave it to the window's shortcut.
+    bool event(QEvent* event) override { return leaves_to_window(event) || QSpinBox::event(event); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return (watched == lineEdit() && leaves_to_window(event)) ||
+               QSpinBox::eventFilter(watched, event);
+    }
+
   private:
+    bool leaves_to_window(QEvent* event) const {
+        if (event->type() != QEvent::ShortcutOverride) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return (key->matches(QKeySequence::Undo) && !lineEdit()->isUndoAvailable()) ||
+               (key->matches(QKeySequence::Redo) && !lineEdit()->isRedoAvailable());
+    }
+
     std::function<void()> apply_;
 };
 
@@ -61,6 +85,8 @@ CAnmPropertiesBar::CAnmPropertiesBar(QWidget* parent) : QWidget(parent) {
     m_stack->addWidget(build_attribute_page());
     m_stack->addWidget(build_image_page());
     m_stack->addWidget(build_comment_page());
+    // Without a current frame the bar stays where it is, empty.
+    m_stack->addWidget(new QWidget(this));
     layout->addWidget(m_stack);
     setWindowTitle(text(IDS_ANM_BAR_PROPERTIES));
     AnmPropertiesPrompts prompts;
@@ -240,6 +266,12 @@ QString CAnmPropertiesBar::GetCaption() const {
     return text(m_page == pageNone ? IDS_ANM_BAR_PROPERTIES : kCaptions[m_page]);
 }
 
+uint32_t CAnmPropertiesBar::HelpContext() const {
+    static constexpr int kPages[] = {kAttributePageTemplate, kImagePageTemplate,
+                                     kCommentPageTemplate};
+    return kAnmHelpContextBase + uint32_t(m_page == pageNone ? 128 : kPages[m_page]);
+}
+
 void CAnmPropertiesBar::OnUpdateCmdUI() {
     CAnmDoc* doc = m_source ? m_source() : nullptr;
     AnmFrame* frame = doc ? doc->GetCaretFrame() : nullptr;
@@ -261,10 +293,9 @@ void CAnmPropertiesBar::show_page(int page) {
     if (page == m_page) return;
     m_page = page;
     m_frame = nullptr;
-    if (page != pageNone) m_stack->setCurrentIndex(page);
+    m_stack->setCurrentIndex(page == pageNone ? m_stack->count() - 1 : page);
     setWindowTitle(GetCaption());
     if (parentWidget()) parentWidget()->setWindowTitle(GetCaption());
-    if (page == pageNone && m_showBar) m_showBar(false);
 }
 
 void CAnmPropertiesBar::load() {
@@ -318,6 +349,13 @@ void CAnmPropertiesBar::load() {
         m_comment->setPlainText(
             QString::fromStdString(static_cast<CommentFrame*>(m_frame)->GetText()));
     }
+    for (QSpinBox* box : findChildren<QSpinBox*>()) {
+        box->setProperty(kLoadedValue, box->value());
+        // The text shown is the frame's now; typing before it is no longer the field's to
+        // undo, so Undo goes to the animation.
+        if (auto* edit = box->findChild<QLineEdit*>()) edit->setText(edit->text());
+    }
+    m_disposal->setProperty(kLoadedValue, m_disposal->currentIndex());
     blockers.clear();
     m_loading = false;
     enable_controls();
@@ -355,9 +393,17 @@ CAnmDoc* CAnmPropertiesBar::live_document() const {
     return doc && doc->FindFrame(m_frame) ? doc : nullptr;
 }
 
+bool CAnmPropertiesBar::unchanged(int id) const {
+    if (id == kPropDisposal)
+        return m_disposal->currentIndex() == m_disposal->property(kLoadedValue).toInt();
+    const QSpinBox* box = spin(id);
+    return box && box->value() == box->property(kLoadedValue).toInt();
+}
+
 void CAnmPropertiesBar::ApplyControl(int id) {
     CAnmDoc* doc = live_document();
-    if (!doc) return;
+    // A field left as it was loaded records no step.
+    if (!doc || unchanged(id)) return;
     bool applied = false;
     if (m_frame->IsAttribute())
         applied = apply_attribute(*doc, id);

@@ -11,6 +11,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/help_key.h"
+
 class AnmFrame;
 class CAnmDoc;
 class CAnmColorButton;
@@ -68,9 +70,13 @@ struct AnmPropertiesPrompts {
     std::function<void(CAnmDoc& doc, ImageFrame& frame)> adopt_frame_palette;
 };
 
-class CAnmPropertiesBar : public QWidget {
+class CAnmPropertiesBar : public QWidget, public platform::HelpContextWindow {
   public:
     enum Page : int { pageNone = -1, pageAttribute = 0, pageImage = 1, pageComment = 2 };
+    /// The pages' template numbers; F1 opens the page of the help base plus the shown one's.
+    static constexpr int kAttributePageTemplate = 132;
+    static constexpr int kImagePageTemplate = 133;
+    static constexpr int kCommentPageTemplate = 142;
 
     explicit CAnmPropertiesBar(QWidget* parent = nullptr);
 
@@ -79,8 +85,6 @@ class CAnmPropertiesBar : public QWidget {
     /// The active animation's main view, for picking the transparent colour in it.
     void SetViewSource(std::function<CAnmView*()> source) { m_view = std::move(source); }
     void SetPrompts(AnmPropertiesPrompts prompts);
-    /// Shows or hides the window that holds the bar when the page set says so.
-    void SetShowBar(std::function<void(bool)> show) { m_showBar = std::move(show); }
 
     /// Shows the page of the current frame, loading it when the frame changed or a reload
     /// was asked for.
@@ -89,6 +93,8 @@ class CAnmPropertiesBar : public QWidget {
     int GetShownPage() const { return m_page; }
     AnmFrame* GetFrame() const { return m_frame; }
     QString GetCaption() const;
+    /// The shown page's help context; the main window's without a page.
+    uint32_t HelpContext() const override;
 
     /// Applies one control's value to the frame as one undo step.
     void ApplyControl(int id);
@@ -119,6 +125,8 @@ class CAnmPropertiesBar : public QWidget {
     QCheckBox* add_check(int id, const QString& text);
     void show_page(int page);
     void load();
+    /// Whether a number box or the disposal list still holds the value loaded into it.
+    bool unchanged(int id) const;
     void enable_controls();
     /// Paints a colour button in a palette entry's colour.
     void show_entry(int id, const dColorPacket& entry);
@@ -133,7 +141,6 @@ class CAnmPropertiesBar : public QWidget {
     CAnmColorButton* add_colour_button(int id);
 
     std::function<CAnmDoc*()> m_source;
-    std::function<void(bool)> m_showBar;
     std::function<CAnmView*()> m_view;
     AnmPropertiesPrompts m_prompts;
     QStackedWidget* m_stack = nullptr;

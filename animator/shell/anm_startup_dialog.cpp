@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "animator/shell/anm_command_ids.h"
 #include "platform/settings_store.h"
 
 std::string SampleFolder() {
@@ -70,4 +71,8 @@ QPushButton* CAnmStartupDialog::Button(int choice) const {
 void CAnmStartupDialog::Choose(int choice) {
     m_choice = choice;
     accept();
+}
+
+uint32_t CAnmStartupDialog::HelpContext() const {
+    return kAnmHelpContextBase + kTemplateId;
 }

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "platform/help_key.h"
+
 class QCheckBox;
 class QPushButton;
 
@@ -12,8 +14,11 @@ class QPushButton;
 std::string SampleFolder();
 bool SampleFolderExists();
 
-class CAnmStartupDialog : public QDialog {
+class CAnmStartupDialog : public QDialog, public platform::HelpContextWindow {
   public:
+    /// The dialog's template number; F1 opens the page of the help base plus it.
+    static constexpr int kTemplateId = 161;
+
     enum Choice : int {
         choiceClose = 0,
         choiceWizard = 1,
@@ -31,6 +36,7 @@ class CAnmStartupDialog : public QDialog {
     QCheckBox* DontShowBox() const { return m_dontShow; }
     /// Ends the dialog with OK and the choice, as its buttons do.
     void Choose(int choice);
+    uint32_t HelpContext() const override;
 
   private:
     int m_choice = choiceClose;

@@ -1,6 +1,5 @@
 #include "animator/shell/anm_wizard_file_page.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -11,6 +10,7 @@
 #include <algorithm>
 
 #include "animator/settings/anm_directories.h"
+#include "animator/shell/anm_file_filters.h"
 #include "animator/shell/anm_wizard_sheet.h"
 #include "animator/utils/path_names.h"
 
@@ -60,8 +60,8 @@ CAnmWizardFilePage::CAnmWizardFilePage(CAnmWizardSheet& sheet, CAnmDirectories* 
     connect(m_list->model(), &QAbstractItemModel::rowsMoved, this, [this] { UpdateButtons(); });
 
     chooseFiles = [this](const std::string& folder) {
-        const QStringList chosen =
-            QFileDialog::getOpenFileNames(this, QString(), QString::fromStdString(folder));
+        const QStringList chosen = QFileDialog::getOpenFileNames(
+            this, QString(), QString::fromStdString(folder), ImageFileFilter());
         std::vector<std::string> paths;
         for (const QString& path : chosen)
             paths.push_back(path.toStdString());
@@ -110,8 +110,9 @@ void CAnmWizardFilePage::AddFiles(const std::vector<std::string>& paths) {
 }
 
 void CAnmWizardFilePage::OnAdd() {
-    std::string folder = m_directories ? m_directories->add_image_default_directory : "";
-    if (folder.empty()) folder = QDir::homePath().toStdString();
+    // Until pictures were added, the dialog starts where the program's other file dialogs
+    // start.
+    const std::string folder = m_directories ? m_directories->add_image_default_directory : "";
     const std::vector<std::string> paths = chooseFiles(folder);
     if (paths.empty()) return;
     AddFiles(paths);

@@ -13,6 +13,7 @@
 #include "animator/res/anm_messages.h"
 #include "animator/res/anm_strings.h"
 #include "animator/settings/anm_preferences.h"
+#include "animator/shell/anm_command_ids.h"
 #include "animator/shell/anm_wizard_file_page.h"
 #include "animator/shell/anm_wizard_pages.h"
 #include "animator/views/anm_player_wnd.h"
@@ -89,6 +90,13 @@ CAnmWizardPage* CAnmWizardSheet::GetActivePage() const {
 
 int CAnmWizardSheet::GetActiveIndex() const {
     return m_pages->currentIndex();
+}
+
+uint32_t CAnmWizardSheet::HelpContext() const {
+    static constexpr int kPages[] = {kFilePageTemplate, kPositionPageTemplate, kTimePageTemplate,
+                                     kFinishPageTemplate};
+    const int index = GetActiveIndex();
+    return kAnmHelpContextBase + uint32_t(kPages[index > 0 && index < 4 ? index : 0]);
 }
 
 void CAnmWizardSheet::show_page(int index) {

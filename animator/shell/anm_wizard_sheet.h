@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "animator/document/anm_wizard_params.h"
+#include "platform/help_key.h"
 #include "platform/message_bus.h"
 
 class CAnmDirectories;
@@ -22,8 +23,17 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 
-class CAnmWizardSheet : public QDialog, public platform::MessageTarget {
+class CAnmWizardSheet : public QDialog,
+                        public platform::MessageTarget,
+                        public platform::HelpContextWindow {
   public:
+    /// The pages' template numbers, in page order; F1 opens the page of the help base plus
+    /// the active one's.
+    static constexpr int kFilePageTemplate = 162;
+    static constexpr int kPositionPageTemplate = 163;
+    static constexpr int kTimePageTemplate = 164;
+    static constexpr int kFinishPageTemplate = 165;
+
     /// Builds into `doc` (not owned; null builds nothing). `directories` keeps the folder
     /// of the files added; may be null.
     CAnmWizardSheet(CAnmDoc* doc, CAnmDirectories* directories, QWidget* parent = nullptr);
@@ -36,6 +46,7 @@ class CAnmWizardSheet : public QDialog, public platform::MessageTarget {
     void SetWizardButtons(int buttons);
     CAnmWizardPage* GetActivePage() const;
     int GetActiveIndex() const;
+    uint32_t HelpContext() const override;
     /// As the buttons do; false when the page keeps the user or there is no such page.
     bool Back();
     bool Next();

@@ -1,5 +1,6 @@
 #include "animator/shell/main_frame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QDrag>
@@ -24,6 +25,7 @@
 #include "animator/settings/anm_window_placement.h"
 #include "animator/settings/window_placement_text.h"
 #include "animator/shell/anm_command_ids.h"
+#include "animator/shell/anm_command_prompts.h"
 #include "animator/shell/anm_properties_bar.h"
 #include "animator/views/anm_format.h"
 #include "animator/views/anm_player_wnd.h"
@@ -189,13 +191,12 @@ bool CMainFrame::OnCreate() {
     m_propertiesDock = new QDockWidget(m_properties->GetCaption(), this);
     m_propertiesDock->setObjectName("PropertiesBar");
     m_propertiesDock->setWidget(m_properties);
-    // The bar's first place is docked beside the animations, where it covers nothing; the
-    // user may float it or move it to the other side.
+    // The bar's first place is docked and shown beside the animations, where it covers
+    // nothing; the user may hide it, float it or move it to the other side, and it comes
+    // back as left.
     m_propertiesDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     addDockWidget(Qt::RightDockWidgetArea, m_propertiesDock);
-    m_propertiesDock->hide();
     m_properties->SetDocumentSource([this] { return m_active().doc; });
-    m_properties->SetShowBar([this](bool show) { ShowPropertiesBar(show); });
     m_properties->SetViewSource([this] { return m_active().view; });
     build_status_bar();
     bind_commands();
@@ -209,6 +210,8 @@ QAction* CMainFrame::add_command(QMenu* menu, uint32_t id, const QString& label)
     auto* action = menu->addAction(label.section('\t', 0, 0));
     if (const QString keys = label.section('\t', 1); !keys.isEmpty())
         action->setShortcut(QKeySequence(keys));
+    // The main window shows the prompt in pane 0 while the item is highlighted.
+    action->setStatusTip(CommandPrompt(id));
     m_actions->bind(action, id);
     return action;
 }
@@ -349,7 +352,10 @@ bool CMainFrame::build_toolbars() {
     for (CQarToolBar* bar : {m_standard, m_play}) {
         addToolBar(Qt::TopToolBarArea, bar);
         for (uint32_t id : bar->GetCommands())
-            if (QAction* action = bar->GetAction(id)) m_actions->bind(action, id);
+            if (QAction* action = bar->GetAction(id)) {
+                action->setStatusTip(CommandPrompt(id));
+                m_actions->bind(action, id);
+            }
     }
     // The slider stands in the place of its button.
     m_slider = new QSlider(Qt::Horizontal, m_play);
@@ -393,9 +399,9 @@ void CMainFrame::bind_commands() {
     on_command(ID_ANM_WINDOW_TILE, [this] { m_mdi->tileSubWindows(); });
     on_command(ID_ANM_EXIT, [this] { close(); });
     on_command(ID_ANM_HELP_FINDER, [this] { show_help(0, platform::HELP_FINDER); });
-    on_command(ID_ANM_HELP,
-               [this] { show_help(kAnmHelpContextMainFrame, platform::HELP_CONTEXT); });
-    // F1 asks for the main window's help wherever the focus is.
+    on_command(ID_ANM_HELP, [this] { show_help(help_context(), platform::HELP_CONTEXT); });
+    // F1 asks for the main window's help, or the properties bar's page when the focus is
+    // in the bar.
     auto* help = new QAction(this);
     help->setShortcut(QKeySequence(Qt::Key_F1));
     help->setShortcutContext(Qt::WindowShortcut);
@@ -407,6 +413,12 @@ void CMainFrame::bind_commands() {
         const CAnmDoc* doc = m_active().doc;
         ui.Enable(doc && !doc->GetPathName().empty());
     });
+}
+
+uint32_t CMainFrame::help_context() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && m_propertiesDock->isAncestorOf(focus) ? m_properties->HelpContext()
+                                                          : kHelpContextMainFrame;
 }
 
 void CMainFrame::show_help(uint32_t data, uint32_t command) {
@@ -423,15 +435,13 @@ void CMainFrame::SetRecentFiles(const std::vector<std::string>& paths) {
     QAction* exit = m_fileMenu->actions().value(m_fileMenu->actions().size() - 1);
     m_recentActions =
         platform::InsertRecentFileActions(*m_fileMenu, exit, paths, *m_actions, ID_ANM_MRU_FILE1);
+    for (QAction* action : m_recentActions)
+        action->setStatusTip(CommandPrompt(ID_ANM_MRU_FILE1));
 }
 
 void CMainFrame::ShowPropertiesBar(bool show) {
     if (show == m_propertiesDock->isVisible()) return;
-    if (show && m_properties->GetShownPage() == CAnmPropertiesBar::pageNone) {
-        // The bar shows only with a page: a frame must be current.
-        m_properties->OnUpdateCmdUI();
-        if (m_properties->GetShownPage() == CAnmPropertiesBar::pageNone) return;
-    }
+    if (show) m_properties->OnUpdateCmdUI();
     m_propertiesDock->setVisible(show);
 }
 
@@ -523,8 +533,6 @@ void CMainFrame::restore_placement() {
     if (!m_placementStore) return;
     if (!m_placementStore->bar_state.empty())
         restoreState(QByteArray::fromHex(QByteArray::fromStdString(m_placementStore->bar_state)));
-    // The properties bar starts hidden whatever the stored layout says.
-    m_propertiesDock->hide();
     platform::WindowPlacement placement;
     if (!TextToPlacement(m_placementStore->main_window_placement, placement)) {
         size_first_window();
@@ -556,8 +564,6 @@ void CMainFrame::SaveWindowPlacement() {
     placement.normal_right = rect.right() + 1;
     placement.normal_bottom = rect.bottom() + 1;
     m_placementStore->main_window_placement = PlacementToText(placement);
-    // The properties bar never comes back visible at the next start.
-    m_propertiesDock->hide();
     m_placementStore->bar_state = saveState().toHex().toStdString();
     m_placementStore->Save();
 }

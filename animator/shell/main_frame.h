@@ -103,6 +103,8 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     void size_first_window();
     /// Opens help (a context or the contents) or tells why it cannot.
     void show_help(uint32_t data, uint32_t command);
+    /// The page F1 opens: the properties bar's while the focus is in it, else the window's.
+    uint32_t help_context() const;
     /// Starts a copy drag of the active animation's file; nothing for an unsaved one.
     void drag_file();
 

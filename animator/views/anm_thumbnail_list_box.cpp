@@ -1,6 +1,7 @@
 #include "animator/views/anm_thumbnail_list_box.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -375,6 +376,12 @@ void CAnmThumbnailListBox::mouseReleaseEvent(QMouseEvent* event) {
 
 void CAnmThumbnailListBox::mouseDoubleClickEvent(QMouseEvent*) {
     platform::SendMessage(platform::GetMainWindow(), WM_ANM_SHOWPROPERTIESBAR, 1, 0);
+}
+
+void CAnmThumbnailListBox::wheelEvent(QWheelEvent* event) {
+    // The strip scrolls only sideways, so the wheel's turns move it left and right, as they
+    // do over its scroll bar.
+    QCoreApplication::sendEvent(horizontalScrollBar(), event);
 }
 
 void CAnmThumbnailListBox::keyPressEvent(QKeyEvent* event) {

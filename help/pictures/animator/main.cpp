@@ -3,14 +3,24 @@
 // user opens it and saved under the help context its Help button asks for.
 #include <QApplication>
 #include <QDialog>
+#include <QDockWidget>
+#include <QTabWidget>
 
 #include <cstdlib>
 #include <string>
 
 #include "animator/document/anm_doc.h"
+#include "animator/document/attribute_frame.h"
 #include "animator/shell/anm_app.h"
 #include "animator/shell/anm_command_ids.h"
 #include "animator/shell/anm_frame_commands.h"
+#include "animator/shell/anm_palette_dialogs.h"
+#include "animator/shell/anm_palette_grid.h"
+#include "animator/shell/anm_preference_sheet.h"
+#include "animator/shell/anm_properties_bar.h"
+#include "animator/shell/anm_startup_dialog.h"
+#include "animator/shell/anm_wizard_file_page.h"
+#include "animator/shell/anm_wizard_sheet.h"
 #include "animator/shell/main_frame.h"
 #include "help/pictures/window_grabber.h"
 #include "platform/application_title.h"
@@ -50,6 +60,58 @@ void take_pictures(WindowGrabber& grabber) {
     grabber.WithModal([&] { commands->OnCommand(ID_ANM_TOTAL_TIME); });
     commands->OnCommand(ID_ANM_SELECT_ALL);
     grabber.WithModal([&] { commands->OnCommand(ID_ANM_CHANGE_PROPERTIES); });
+
+    // The properties bar's pages, for the animation's attributes and for its first picture.
+    // Floated at its own size, so that the pictures hold the page and no empty room.
+    frame.ShowPropertiesBar(true);
+    CAnmPropertiesBar& bar = *frame.GetPropertiesBar();
+    QDockWidget& dock = *frame.GetPropertiesDock();
+    dock.setFloating(true);
+    for (int row : {0, 1}) {
+        for (int r = 0; r < doc->GetFrameCount(); ++r)
+            doc->SelectRow(r, r == row);
+        doc->SetCaretIndex(row);
+        frame.OnIdle();
+        dock.adjustSize();
+        grabber.Save(bar, bar.HelpContext());
+    }
+    dock.setFloating(false);
+
+    // The palette dialogs on the animation's palette, as the bar's buttons open them.
+    const dColormap& palette = doc->GetAttributeFrame()->GetColormap();
+    CAnmColorIndexDlg colours(&frame);
+    colours.GetGrid()->SetColormap(palette);
+    colours.GetGrid()->SetSelection(0);
+    CAnmEditPaletteDlg editor(&frame);
+    editor.GetGrid()->SetColormap(palette);
+    editor.Start();
+    CAnmPresetPaletteDlg presets(&frame);
+    CAnmStartupDialog startup(true, &frame);
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&colours, &editor, &presets, &startup}) {
+        dialog->show();
+        grabber.SaveByHelp(*dialog);
+        dialog->hide();
+    }
+
+    // Each page of the preferences and of the wizard.
+    grabber.WithModal([&] { app.OnPreferences(); },
+                      [&](QDialog& dialog) {
+                          auto& sheet = static_cast<CAnmPreferenceSheet&>(dialog);
+                          for (int page = 0; page < sheet.Tabs()->count(); ++page) {
+                              sheet.Tabs()->setCurrentIndex(page);
+                              grabber.SaveByHelp(sheet);
+                          }
+                      });
+    CAnmDoc built;
+    CAnmWizardSheet wizard(&built, nullptr, &frame);
+    wizard.show();
+    // Paths as a user's list shows them; nothing is read unless Preview or Finish is pressed.
+    wizard.FilePage()->AddFiles({"/home/user/Pictures/sunrise.png", "/home/user/Pictures/noon.png",
+                                 "/home/user/Pictures/sunset.png"});
+    do
+        grabber.SaveByHelp(wizard);
+    while (wizard.Next());
+    wizard.hide();
 
     CQarTwainSourceDlg scanner(
         {"test:0", "test:1"},

@@ -64,6 +64,24 @@ TEST_F(AnmImages, OwnPaletteKeepsTheTransparentBackground) {
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(AnmImages, AnOpaquePictureGetsNoTransparentIndex) {
+    // Three colours leave unused entries in the reduced palette; none of them is a
+    // transparency, with the picture's own palette or the animation's.
+    for (const int palette : {1, 0}) {
+        SCOPED_TRACE(palette);
+        AnmAppPreferences().palette = palette;
+        auto* image = dCreateDirectImage();
+        image->set_dimension(4, 2, nullptr);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                image->pixels(y)[x] = x < 2 ? 0xFFFF0000u : y ? 0xFF0000FFu : 0xFF00FF00u;
+        auto frame = doc.ImageToFrame(image);
+        ASSERT_TRUE(frame);
+        EXPECT_FALSE(frame->IsTransparent());
+        EXPECT_LT(frame->GetPicture().transparent_index(), 0);
+    }
+}
+
 TEST_F(AnmImages, GlobalPaletteFlattensOverWhiteAndIsAdoptedOnce) {
     AnmAppPreferences().palette = 0;
     ASSERT_FALSE(doc.GetAttributeFrame()->HasGlobalPalette());

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "animator/document/attribute_frame.h"
 #include "animator/document/frame_fixtures.h"
@@ -317,7 +318,13 @@ TEST(ImageFrame, CopyAndAssignCopyThePicture) {
     frame->SetTransparentIndex(4);
     frame->SetTransparent(true);
 
+    const auto entries = [](const ImageFrame& f) {
+        const uint8_t* first = f.GetPicture().palette_entries();
+        return std::vector<uint8_t>(first, first + 4 * f.GetPicture().palette_size());
+    };
     ImageFrame copy(*frame);
+    // The transparent entry keeps its colour: a copy is an undo snapshot or a duplicate.
+    EXPECT_EQ(entries(copy), entries(*frame));
     EXPECT_EQ(copy.GetOwner(), &screen);
     EXPECT_EQ(copy.GetName(), "walk");
     EXPECT_TRUE(copy.HasSourcePlacement());
@@ -330,6 +337,7 @@ TEST(ImageFrame, CopyAndAssignCopyThePicture) {
     EXPECT_EQ(assigned.GetSourceScreenWidth(), 40);
     EXPECT_EQ(assigned.GetPicture().height(), 4);
     EXPECT_EQ(assigned.GetPicture().transparent_index(), 4);
+    EXPECT_EQ(entries(assigned), entries(*frame));
 
     ASSERT_TRUE(frame->Mirror(0));
     EXPECT_FALSE(frame->Mirror(2));

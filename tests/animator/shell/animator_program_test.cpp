@@ -2,13 +2,18 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,13 +26,20 @@
 #include "animator/document/comment_frame.h"
 #include "animator/document/image_frame.h"
 #include "animator/settings/anm_app_preferences.h"
+#include "animator/settings/anm_preferences.h"
 #include "animator/shell/anm_app.h"
 #include "animator/shell/anm_command_ids.h"
+#include "animator/shell/anm_palette_dialogs.h"
+#include "animator/shell/anm_preference_sheet.h"
 #include "animator/shell/anm_properties_bar.h"
 #include "animator/shell/anm_startup_dialog.h"
+#include "animator/shell/anm_wizard_file_page.h"
+#include "animator/shell/anm_wizard_sheet.h"
+#include "animator/views/anm_view.h"
 #include "animator/views/child_frame.h"
 #include "animator/views/view_fixtures.h"
 #include "platform/about_box.h"
+#include "platform/help_key.h"
 #include "platform/help_service.h"
 #include "platform/idle_updates.h"
 #include "platform/registry.h"
@@ -262,26 +274,115 @@ TEST_F(AnimatorProgram, KeepsFourRecentFilesAndForgetsOneThatIsGone) {
     EXPECT_EQ(app.GetDocumentCount(), 2);
 }
 
-TEST_F(AnimatorProgram, TheBarsComeBackAsLeftButThePropertiesBarHidden) {
+TEST_F(AnimatorProgram, TheBarsComeBackAsLeftThePropertiesBarIncluded) {
     const fs::path source = write_source();
-    {
-        CAnmApp app;
+    const auto start = [&](CAnmApp& app) {
         app.SetPrompts(prompts(folder_ / "unused.gif"));
-        ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(source.string())}));
-        CMainFrame& frame = *app.GetMainFrame();
-        make_current(*app.GetActive().doc, 1);
-        frame.ShowPropertiesBar(true);
-        ASSERT_TRUE(frame.GetPropertiesDock()->isVisible());
+        EXPECT_TRUE(app.InitInstance({"Animator", QString::fromStdString(source.string())}));
+        return app.GetMainFrame();
+    };
+    {
+        // The first start shows the properties bar docked beside the animations.
+        CAnmApp app;
+        CMainFrame& frame = *start(app);
+        QDockWidget& dock = *frame.GetPropertiesDock();
+        EXPECT_TRUE(dock.isVisible());
+        EXPECT_FALSE(dock.isFloating());
+        EXPECT_EQ(frame.dockWidgetArea(&dock), Qt::RightDockWidgetArea);
+        frame.addDockWidget(Qt::LeftDockWidgetArea, &dock);
         ASSERT_TRUE(frame.OnCommand(ID_ANM_PLAY_TOOLBAR));
         ASSERT_TRUE(frame.close());
     }
+    {
+        CAnmApp app;
+        CMainFrame& frame = *start(app);
+        EXPECT_FALSE(frame.GetPlayToolBar()->isVisible());
+        EXPECT_TRUE(frame.GetStandardToolBar()->isVisible());
+        EXPECT_TRUE(frame.GetPropertiesDock()->isVisible());
+        EXPECT_EQ(frame.dockWidgetArea(frame.GetPropertiesDock()), Qt::LeftDockWidgetArea);
+        ASSERT_TRUE(frame.OnCommand(ID_ANM_PROPERTIES_BAR));
+        EXPECT_FALSE(frame.GetPropertiesDock()->isVisible());
+        ASSERT_TRUE(frame.close());
+    }
+    CAnmApp app;
+    CMainFrame& frame = *start(app);
+    EXPECT_FALSE(frame.GetPropertiesDock()->isVisible());
+}
+
+TEST_F(AnimatorProgram, PaneZeroShowsThePromptOfTheHighlightedMenuItem) {
     CAnmApp app;
     app.SetPrompts(prompts(folder_ / "unused.gif"));
-    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(source.string())}));
+    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(write_source().string())}));
     CMainFrame& frame = *app.GetMainFrame();
-    EXPECT_FALSE(frame.GetPlayToolBar()->isVisible());
-    EXPECT_TRUE(frame.GetStandardToolBar()->isVisible());
-    EXPECT_FALSE(frame.GetPropertiesDock()->isVisible());
+    // Every command of the menus and toolbars has its prompt.
+    std::vector<QAction*> commands;
+    for (QAction* title : frame.menuBar()->actions())
+        for (QAction* action : title->menu()->actions())
+            if (!action->isSeparator()) commands.push_back(action);
+    for (CQarToolBar* bar : {frame.GetStandardToolBar(), frame.GetPlayToolBar()})
+        for (uint32_t id : bar->GetCommands())
+            if (QAction* action = bar->GetAction(id); action && action->isVisible())
+                commands.push_back(action);
+    for (QAction* action : commands)
+        EXPECT_FALSE(action->statusTip().isEmpty()) << action->text().toStdString();
+
+    frame.show();
+    QAction* title = frame.menuBar()->actions().value(0);
+    QMenu* file = title->menu();
+    frame.menuBar()->setActiveAction(title);
+    file->setActiveAction(file->actions().value(0));
+    EXPECT_EQ(frame.statusBar()->currentMessage(), "Create a new animation");
+    file->close();
+}
+
+TEST_F(AnimatorProgram, ANewAnimationWindowShowsItsScreenWithinTheMainWindow) {
+    CAnmDoc large;
+    std::vector<std::unique_ptr<ImageFrame>> frames;
+    frames.push_back(anm_view_test::ColourFrame(nullptr, 300, 200, 1, 0, 0));
+    anm_view_test::MakeAnimation(large, 300, 200, std::move(frames));
+    ASSERT_TRUE(large.FileSaveAs(folder_ / "large.gif"));
+    CAnmApp app;
+    app.SetPrompts(prompts(folder_ / "unused.gif"));
+    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(write_source().string())}));
+    CMainFrame& frame = *app.GetMainFrame();
+    frame.resize(900, 700);
+    QCoreApplication::processEvents();
+    QMdiArea& area = *frame.GetMdiArea();
+    area.currentSubWindow()->showNormal();
+
+    ASSERT_NE(app.OpenDocumentFile(folder_ / "large.gif"), nullptr);
+    QMdiSubWindow* window = area.currentSubWindow();
+    ASSERT_FALSE(window->isMaximized());
+    const QSize shown = app.GetActive().view->maximumViewportSize();
+    EXPECT_GE(shown.width(), 300);
+    EXPECT_GE(shown.height(), 200);
+    EXPECT_TRUE(area.viewport()->rect().contains(window->geometry()));
+
+    // In a small main window the animation window takes no more than the area.
+    fs::copy_file(folder_ / "large.gif", folder_ / "large2.gif");
+    frame.resize(400, 300);
+    QCoreApplication::processEvents();
+    ASSERT_NE(app.OpenDocumentFile(folder_ / "large2.gif"), nullptr);
+    EXPECT_TRUE(area.viewport()->rect().contains(area.currentSubWindow()->geometry()));
+}
+
+TEST_F(AnimatorProgram, SaveAsStartsInTheFolderOfTheLastSave) {
+    fs::create_directories(folder_ / "saved");
+    std::vector<std::string> proposed;
+    AnmAppPrompts p = prompts(folder_ / "unused.gif");
+    p.save_path = [&](const std::string& start) {
+        proposed.push_back(start);
+        return std::optional<fs::path>(folder_ / "saved" /
+                                       ("copy" + std::to_string(proposed.size()) + ".gif"));
+    };
+    CAnmApp app;
+    app.SetPrompts(p);
+    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(write_source().string())}));
+    ASSERT_TRUE(app.SaveActive(true));
+    ASSERT_TRUE(app.SaveActive(true));
+    ASSERT_EQ(proposed.size(), 2u);
+    EXPECT_EQ(fs::path(proposed[0]).parent_path(), fs::path());
+    EXPECT_EQ(fs::path(proposed[1]), folder_ / "saved" / "copy1.gif");
 }
 
 TEST_F(AnimatorProgram, HelpOpensTheMainWindowsPageOrSaysNoneIsInstalled) {
@@ -308,6 +409,79 @@ TEST_F(AnimatorProgram, HelpOpensTheMainWindowsPageOrSaysNoneIsInstalled) {
     EXPECT_EQ(opened, std::vector<fs::path>{folder_ / "help" / "contents.md"});
     help.set_folder(saved_folder);
     help.set_opener([](const fs::path&) { return false; });
+}
+
+TEST_F(AnimatorProgram, HelpAndF1OpenEachDialogsAndSheetsOwnPage) {
+    platform::HelpService& help = platform::HelpService::instance();
+    const auto asked = [&help] { return help.last_request(); };
+    const auto context = [](uint32_t data) {
+        return platform::HelpRequest{platform::HELP_CONTEXT, data};
+    };
+    CAnmApp app;
+    app.SetPrompts(prompts(folder_ / "unused.gif"));
+    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(write_source().string())}));
+    CMainFrame& frame = *app.GetMainFrame();
+
+    // The palette dialogs' Help buttons, and F1 in them.
+    CAnmColorIndexDlg colours(&frame);
+    CAnmEditPaletteDlg editor(&frame);
+    CAnmPresetPaletteDlg presets(&frame);
+    const std::pair<QDialog*, uint32_t> dialogs[] = {
+        {&colours, 0x2008c}, {&editor, 0x200ad}, {&presets, 0x200ae}};
+    for (const auto& [dialog, page] : dialogs) {
+        SCOPED_TRACE(dialog->windowTitle().toStdString());
+        dialog->show();
+        QPushButton* button =
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), "&Help");
+        button->click();
+        EXPECT_EQ(asked(), context(page));
+        help.WinHelp(0, platform::HELP_QUIT);
+        EXPECT_TRUE(platform::AnswerHelpKey(dialog));
+        EXPECT_EQ(asked(), context(page));
+        dialog->hide();
+    }
+
+    // F1 in the start-up dialog, and on each page of the preferences and of the wizard.
+    CAnmStartupDialog startup(true, &frame);
+    EXPECT_TRUE(platform::AnswerHelpKey(&startup));
+    EXPECT_EQ(asked(), context(0x200a1));
+    CAnmPreferences preferences;
+    CAnmPreferenceSheet sheet(preferences, app.GetDirectories(), {}, &frame);
+    const uint32_t tabs[] = {0x2009b, 0x2006b, 0x2008d};
+    for (int tab = 0; tab < 3; ++tab) {
+        sheet.Tabs()->setCurrentIndex(tab);
+        EXPECT_TRUE(platform::AnswerHelpKey(&sheet));
+        EXPECT_EQ(asked(), context(tabs[tab]));
+    }
+    CAnmDoc built;
+    CAnmWizardSheet wizard(&built, nullptr, &frame);
+    wizard.show();
+    EXPECT_TRUE(platform::AnswerHelpKey(&wizard));
+    EXPECT_EQ(asked(), context(0x200a2));
+    wizard.FilePage()->AddFiles({write_source().string()});
+    ASSERT_TRUE(wizard.Next());
+    EXPECT_TRUE(platform::AnswerHelpKey(&wizard));
+    EXPECT_EQ(asked(), context(0x200a3));
+    wizard.hide();
+
+    // F1 in the properties bar opens the page of the frame it shows, docked or floating.
+    make_current(*app.GetActive().doc, 1);
+    frame.ShowPropertiesBar(true);
+    frame.OnIdle();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QSpinBox* delay = frame.GetPropertiesBar()->spin(kPropDelay);
+    delay->setFocus();
+    QTest::keyClick(delay, Qt::Key_F1);
+    EXPECT_EQ(asked(), context(0x20085));
+    app.GetActive().view->setFocus();
+    QTest::keyClick(app.GetActive().view, Qt::Key_F1);
+    EXPECT_EQ(asked(), context(0x20080));
+    frame.GetPropertiesDock()->setFloating(true);
+    EXPECT_TRUE(platform::AnswerHelpKey(frame.GetPropertiesDock()));
+    EXPECT_EQ(asked(), context(0x20085));
 }
 
 TEST_F(AnimatorProgram, OpeningAnOpenFileShowsItsWindowAgain) {
@@ -429,7 +603,8 @@ TEST_F(AnimatorProgram, BadFilesSayWhatIsWrong) {
         {write("empty.gif", ""), "The file is empty."},
         {write("notes.gif", "These are notes, not a picture at all, honestly."),
          "It is not a GIF file."},
-        {folder_ / "picture.gif", "It is a PNG picture, not a GIF animation"},
+        {folder_ / "picture.gif", "It is a PNG picture, not a GIF animation; add it to an "
+                                  "animation with Edit > Insert Image..."},
         {write("header.gif", "GIF89a\x10"), "It is a GIF file that ends before its first frame."},
         {folder_ / "huge.gif", "Its logical screen of 65535 x 65535 pixels is larger than the "
                                "animator can show"},
@@ -445,6 +620,7 @@ TEST_F(AnimatorProgram, BadFilesSayWhatIsWrong) {
         EXPECT_TRUE(messages_[0].startsWith("Failed to load the file " +
                                             QString::fromStdString(path.string())));
         EXPECT_TRUE(messages_[0].contains(reason)) << messages_[0].toStdString();
+        EXPECT_FALSE(messages_[0].contains("....")) << messages_[0].toStdString();
     }
     EXPECT_EQ(app.GetDocumentCount(), documents);
 

@@ -3,6 +3,7 @@
 // colour with a click on the animation.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -280,7 +281,7 @@ TEST_F(PropertiesBarProgram, PickTakesTheColourUnderAClickOnTheAnimationAsOneSte
 
     click(bar.button(kPropPickTransparent));
     ASSERT_TRUE(view.IsPicking());
-    EXPECT_EQ(frame.GetStatusText(), "Click on the frame you want to transparent.");
+    EXPECT_EQ(frame.GetStatusText(), "Click the colour in the frame that is to be transparent.");
     // The middle of the green square: frame pixel (10, 10), palette index 2.
     const QPoint scroll(view.horizontalScrollBar()->value(), view.verticalScrollBar()->value());
     const QPoint at =
@@ -301,6 +302,47 @@ TEST_F(PropertiesBarProgram, PickTakesTheColourUnderAClickOnTheAnimationAsOneSte
     EXPECT_FALSE(view.IsPicking());
     EXPECT_EQ(frame.GetStatusText(), "Press [F1] key to show help.");
     EXPECT_EQ(steps(), before);
+}
+
+TEST_F(PropertiesBarProgram, ATypedWidthIsOneStepAndUndoKeysInAFieldReachTheAnimation) {
+    CMainFrame& frame = *app_.GetMainFrame();
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    CAnmPropertiesBar& bar = show(0);
+    if (attribute().IsAutoSize()) bar.check(kPropAutoSize)->click();
+    ASSERT_FALSE(attribute().IsAutoSize());
+    QSpinBox* width = bar.spin(kPropScreenWidth);
+    const int before = steps();
+
+    // Typed, Tab to the next field, then away from it: one step, the width.
+    width->setFocus();
+    QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(width, "80");
+    QTest::keyClick(width, Qt::Key_Tab);
+    ASSERT_FALSE(width->hasFocus());
+    app_.GetActive().view->setFocus();
+    EXPECT_EQ(attribute().GetWidth(), 80);
+    EXPECT_EQ(steps(), before + 1);
+
+    // With nothing of its own to undo, Ctrl+Z in the field undoes the animation and Ctrl+Y
+    // redoes it.
+    frame.OnIdle();
+    width->setFocus();
+    QTest::keyClick(width, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(steps(), before);
+    EXPECT_EQ(attribute().GetWidth(), 60);
+    frame.OnIdle();
+    EXPECT_EQ(width->value(), 60);
+    QTest::keyClick(width, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(attribute().GetWidth(), 80);
+    frame.OnIdle();
+
+    // Typing not yet applied is the field's own to undo; the animation keeps its width.
+    QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(width, "9");
+    QTest::keyClick(width, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(width->text(), "80");
+    EXPECT_EQ(steps(), before + 1);
 }
 
 } // namespace

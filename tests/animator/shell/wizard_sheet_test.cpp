@@ -2,6 +2,9 @@
 
 #include <QButtonGroup>
 #include <QColor>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QLayout>
 #include <QLineEdit>
@@ -22,6 +25,7 @@
 #include "animator/shell/anm_wizard_file_page.h"
 #include "animator/shell/anm_wizard_pages.h"
 #include "animator/shell/anm_wizard_sheet.h"
+#include "animator/shell/dialog_script.h"
 #include "animator/views/anm_player_wnd.h"
 
 namespace {
@@ -67,6 +71,22 @@ class Wizard : public ::testing::Test {
     std::unique_ptr<CAnmWizardSheet> sheet_;
     CAnmWizardFilePage* file_ = nullptr;
 };
+
+TEST_F(Wizard, AddImageFileStartsWhereTheOtherFileDialogsStartWithThePicturesFirst) {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    QString folder, filter;
+    anm_shell_test::DialogScript script;
+    script.Then<QFileDialog>([&](QFileDialog* dialog) {
+        folder = dialog->directory().absolutePath();
+        filter = dialog->nameFilters().value(0);
+        dialog->reject();
+    });
+    file_->OnAdd();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(folder, QDir::currentPath());
+    EXPECT_TRUE(filter.startsWith("Image Files (*.gif")) << filter.toStdString();
+    EXPECT_EQ(file_->List()->count(), 0);
+}
 
 TEST_F(Wizard, TheFileListAddsAtTheSelectionAndMovesEntries) {
     EXPECT_FALSE(sheet_->NextButton()->isEnabled());

@@ -2,9 +2,11 @@
 
 #include <array>
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "animator/document/anm_doc.h"
 #include "animator/document/comment_frame.h"
@@ -66,6 +68,26 @@ TEST_F(AnimationWindows, ThumbnailsShowEveryFrame) {
     // The strip keeps exactly one row of cells.
     EXPECT_EQ(static_cast<CAnmThumbnailView*>(frame->GetFrameView())->height(),
               Strip()->GetStripHeight());
+}
+
+TEST_F(AnimationWindows, TheWheelScrollsTheStripSideways) {
+    std::vector<std::unique_ptr<ImageFrame>> frames;
+    for (int i = 0; i < 12; ++i)
+        frames.push_back(ColourFrame(nullptr, 20, 20, 1 + i % 3, 0, 0));
+    MakeAnimation(doc, 40, 40, std::move(frames));
+    Open();
+    QScrollBar* bar = Strip()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const auto turn = [&](int delta) {
+        const QPointF at = CellCentre(1);
+        QWheelEvent wheel(at, Strip()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Strip()->viewport(), &wheel);
+    };
+    turn(-120); // towards the user: on to the later frames
+    EXPECT_GT(bar->value(), 0);
+    turn(120);
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(AnimationWindows, ThumbnailCellsFollowTheThumbnailSize) {
