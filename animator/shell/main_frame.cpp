@@ -418,7 +418,7 @@ void CMainFrame::bind_commands() {
 uint32_t CMainFrame::help_context() const {
     const QWidget* focus = QApplication::focusWidget();
     return focus && m_propertiesDock->isAncestorOf(focus) ? m_properties->HelpContext()
-                                                          : kHelpContextMainFrame;
+                                                          : kAnmHelpContextMainFrame;
 }
 
 void CMainFrame::show_help(uint32_t data, uint32_t command) {

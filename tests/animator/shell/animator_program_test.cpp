@@ -469,7 +469,7 @@ TEST_F(AnimatorProgram, HelpAndF1OpenEachDialogsAndSheetsOwnPage) {
     // F1 in the properties bar opens the page of the frame it shows, docked or floating.
     make_current(*app.GetActive().doc, 1);
     frame.ShowPropertiesBar(true);
-    frame.OnIdle();
+    platform::RunIdleUpdate();
     frame.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
     QSpinBox* delay = frame.GetPropertiesBar()->spin(kPropDelay);

@@ -326,16 +326,16 @@ TEST_F(PropertiesBarProgram, ATypedWidthIsOneStepAndUndoKeysInAFieldReachTheAnim
 
     // With nothing of its own to undo, Ctrl+Z in the field undoes the animation and Ctrl+Y
     // redoes it.
-    frame.OnIdle();
+    platform::RunIdleUpdate();
     width->setFocus();
     QTest::keyClick(width, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(steps(), before);
     EXPECT_EQ(attribute().GetWidth(), 60);
-    frame.OnIdle();
+    platform::RunIdleUpdate();
     EXPECT_EQ(width->value(), 60);
     QTest::keyClick(width, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(attribute().GetWidth(), 80);
-    frame.OnIdle();
+    platform::RunIdleUpdate();
 
     // Typing not yet applied is the field's own to undo; the animation keeps its width.
     QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);

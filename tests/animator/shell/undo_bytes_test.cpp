@@ -35,6 +35,7 @@
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
 #include "core/model/image_ptr.h"
+#include "platform/idle_updates.h"
 #include "platform/registry.h"
 
 namespace {
@@ -120,7 +121,7 @@ class UndoBytes : public ::testing::Test {
         doc_->SelectRow(row, true);
         CMainFrame& frame = *app_.GetMainFrame();
         frame.ShowPropertiesBar(true);
-        frame.OnIdle();
+        platform::RunIdleUpdate();
     }
     CAnmPropertiesBar& bar() { return *app_.GetMainFrame()->GetPropertiesBar(); }
     bool run(uint32_t id) { return app_.GetRouter().Execute(id); }
