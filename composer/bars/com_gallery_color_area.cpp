@@ -1,6 +1,8 @@
 #include "composer/bars/com_gallery_color_area.h"
 
 #include "composer/bars/com_color_view.h"
+#include "composer/bars/com_gallery_place.h"
+#include "composer/document/active_document.h"
 
 CComGalleryColorArea::CComGalleryColorArea(QWidget* parent)
     : QScrollArea(parent),
@@ -9,6 +11,9 @@ CComGalleryColorArea::CComGalleryColorArea(QWidget* parent)
     setWidgetResizable(true);
     setWidget(view_);
     setFocusProxy(view_);
+    view_->SetPlaceHandler([](COLORREF colour) {
+        if (CComposerDoc* document = GetActiveDocument()) PlaceGalleryColor(*document, colour);
+    });
 }
 
 bool CComGalleryColorArea::GetSelectedColor(uint32_t& colorref) const {
