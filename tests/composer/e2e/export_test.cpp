@@ -51,6 +51,18 @@ TEST_F(Export, ExportWritesTheTypeChosenInTheDialogAndAddsItsExtension) {
     EXPECT_EQ(written.pixel(600, 400), qRgb(255, 255, 255));
 }
 
+TEST_F(Export, TheNextExportStartsOnTheTypeChosenLast) {
+    WritePicture(file("photo.png"), 64, 48);
+    Open(file("photo.png"));
+    Answer(ChooseFile(file("first"), "JPEG Files"));
+    Choose(kCmdExport);
+    ASSERT_TRUE(std::filesystem::exists(file("first.jpg")));
+    // The user only types a name: the dialog still shows JPEG.
+    Answer(ChooseFile(file("second")));
+    Choose(kCmdExport);
+    EXPECT_EQ(FileStart(file("second.jpg"), 3), "\xFF\xD8\xFF");
+}
+
 TEST_F(Export, TheSaveWizardWritesTheBytesItPreviewedInTheChosenFormat) {
     WritePicture(file("photo.png"), 40, 30);
     Open(file("photo.png"));
