@@ -10,8 +10,10 @@
 #include <QVBoxLayout>
 
 #include "composer/dialogs/file_dialog_folder.h"
+#include "composer/res/command_ids.h"
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
+#include "platform/help_key.h"
 
 namespace {
 
@@ -27,6 +29,14 @@ const char* const kFormatNotes[3] = {
     "you save full-color images such as CG that image quality is important.\nThough you can "
     "specify transparency, few browser can handle it correctly.",
 };
+
+// The manual's page of each wizard page: the selection, the format choice and the three
+// format pages.
+constexpr uint32_t kSelectHelp = kHelpContextBase + 228;
+constexpr uint32_t kFormatHelp = kHelpContextBase + 229;
+constexpr uint32_t kGifHelp = kHelpContextBase + 230;
+constexpr uint32_t kJpegHelp = kHelpContextBase + 231;
+constexpr uint32_t kPngHelp = kHelpContextBase + 232;
 
 QLabel* note(const QString& text) {
     auto* label = new QLabel(text);
@@ -56,6 +66,7 @@ CComSaveWizardDialog::CComSaveWizardDialog(QWidget* parent)
         if (FinishWizard()) accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    platform::SetHelpContext(this, [this] { return help_context(); });
     chooser_ = [this](const QString& filter, const QString& suffix) {
         QFileDialog dialog(this, QStringLiteral("Save As"), FileDialogFolder(), filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -237,4 +248,13 @@ void CComSaveWizardDialog::update_buttons() {
     back_->setEnabled(n > 1 && i > 0);
     next_->setEnabled(n > 1 && i < n - 1);
     finish_->setEnabled(n <= 1 || i == n - 1);
+}
+
+uint32_t CComSaveWizardDialog::help_context() const {
+    const QWidget* shown = pages_->currentWidget();
+    if (shown == select_page_) return kSelectHelp;
+    if (shown == format_choice_) return kFormatHelp;
+    if (dynamic_cast<const CComSaveWizardJpegPage*>(shown)) return kJpegHelp;
+    if (dynamic_cast<const CComSaveWizardPngPage*>(shown)) return kPngHelp;
+    return kGifHelp;
 }

@@ -15,6 +15,7 @@
 #include "composer/document/com_button.h"
 #include "composer/document/com_logo.h"
 #include "core/model/image_ptr.h"
+#include "platform/help_key.h"
 
 namespace {
 
@@ -78,6 +79,8 @@ CComWizardDialog::CComWizardDialog(const QString& caption, QWidget* parent, int 
     });
     connect(finish_, &QPushButton::clicked, this, [this] { done(ID_WIZFINISH); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // F1 opens the page shown, as in the object's property window.
+    platform::SetHelpContext(this, [this] { return HelpContext(); });
 
     OnPageActivated();
     if (CComPropPage* page = GetActivePage()) page->OnSetActive();
