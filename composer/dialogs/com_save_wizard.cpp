@@ -9,6 +9,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "composer/dialogs/file_dialog_folder.h"
 #include "composer/res/command_ids.h"
 #include "core/model/image.h"
@@ -93,8 +95,11 @@ QWidget* CComSaveWizardDialog::make_select_page() {
     canvas_pane_ = new CComLinkedImagePane(kPaneFit | kPaneFitArea);
     objects_pane_->SetPeer(canvas_pane_);
     canvas_pane_->SetPeer(objects_pane_);
-    for (CComLinkedImagePane* pane : {objects_pane_, canvas_pane_})
-        pane->setFixedSize(240, 180);
+    // The two pictures take the room the wizard's largest page leaves.
+    for (CComLinkedImagePane* pane : {objects_pane_, canvas_pane_}) {
+        pane->setMinimumSize(240, 180);
+        pane->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
     choices_[0] = new QRadioButton(QStringLiteral("&Object Only"));
     choices_[1] = new QRadioButton(QStringLiteral("&Canvas and Object"));
     auto* toggle = new QPushButton(QStringLiteral("Fit / Actual Size"));
@@ -106,17 +111,16 @@ QWidget* CComSaveWizardDialog::make_select_page() {
     auto* row = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     left->addWidget(choices_[0]);
-    left->addWidget(objects_pane_);
+    left->addWidget(objects_pane_, 1);
     auto* right = new QVBoxLayout;
     right->addWidget(choices_[1]);
-    right->addWidget(canvas_pane_);
-    row->addLayout(left);
+    right->addWidget(canvas_pane_, 1);
+    row->addLayout(left, 1);
     row->addWidget(toggle, 0, Qt::AlignCenter);
-    row->addLayout(right);
+    row->addLayout(right, 1);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(new QLabel(QStringLiteral("Select save type.")));
-    layout->addLayout(row);
-    layout->addStretch();
+    layout->addLayout(row, 1);
     return page;
 }
 
@@ -162,6 +166,13 @@ bool CComSaveWizardDialog::SetImages(dDirectImage* canvas, dDirectImage* objects
     format_page_ = new CComSaveWizardGifPage;
     wire(format_page_);
     pages_->addWidget(format_page_);
+    // One size for every page, whichever format page is shown later: Finish stays where it
+    // is from page to page.
+    QSize largest = pages_->sizeHint();
+    for (const auto& page : {std::unique_ptr<QWidget>(new CComSaveWizardJpegPage),
+                             std::unique_ptr<QWidget>(new CComSaveWizardPngPage)})
+        largest = largest.expandedTo(page->sizeHint());
+    pages_->setMinimumSize(largest);
     show_page(0);
     return true;
 }

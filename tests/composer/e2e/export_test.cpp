@@ -103,4 +103,31 @@ TEST_F(Export, TheSaveWizardWritesTheBytesItPreviewedInTheChosenFormat) {
     }
 }
 
+TEST_F(Export, TheSaveWizardKeepsOneSizeForAllItsPages) {
+    WritePicture(file("photo.png"), 40, 30);
+    Open(file("photo.png"));
+    std::vector<QSize> sizes;
+    Answer([&](QWidget& dialog) {
+        auto* wizard = dynamic_cast<CComSaveWizardDialog*>(&dialog);
+        ASSERT_NE(wizard, nullptr);
+        const auto next = [&] {
+            QTest::mouseClick(wizard->NextButton(), Qt::LeftButton);
+            // The size the dialog's fixed layout gives the window on the screen.
+            sizes.push_back(wizard->sizeHint());
+        };
+        sizes.push_back(wizard->sizeHint()); // the choice of image
+        next();                              // the formats
+        for (int format : {2, 1, 0}) {       // PNG, JPEG, GIF
+            QTest::mouseClick(wizard->FormatButton(format), Qt::LeftButton);
+            next();
+            QTest::mouseClick(wizard->BackButton(), Qt::LeftButton);
+        }
+        Press("Cancel")(dialog);
+    });
+    Choose(ID_FILE_SAVE_WIZARD);
+    ASSERT_EQ(sizes.size(), 5u);
+    for (const QSize& size : sizes)
+        EXPECT_EQ(size, sizes.front());
+}
+
 } // namespace
