@@ -294,4 +294,39 @@ TEST_F(WindowLooks, AWizardEndsWhereItsTallestPageEnds) {
     EXPECT_LT(strip, bar / 2);
 }
 
+TEST_F(WindowLooks, TheLogoWizardTakesTheFirstKeysAndPreviewsALongerTextLegibly) {
+    QString typed;
+    int letters = 0; // the height of the preview's lettering, in pixels
+    Answer([&](QWidget& dialog) {
+        auto* wizard = dynamic_cast<CComWizardDialog*>(&dialog);
+        ASSERT_NE(wizard, nullptr);
+        // The user types as soon as the wizard is there.
+        QWidget* focus = wizard->focusWidget();
+        QTest::keyClicks(focus ? focus : wizard, "Grand Opening Sale Today");
+        auto* text = wizard->findChild<QPlainTextEdit*>();
+        ASSERT_NE(text, nullptr);
+        typed = text->toPlainText();
+        // The preview follows the text once the program waits for input.
+        const auto lettering = [wizard] {
+            const QImage shown = wizard->Preview()->grab().toImage();
+            int top = shown.height(), bottom = -1;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QColor c = shown.pixelColor(x, y);
+                    if (c.red() > 150 && c.green() < 90 && c.blue() < 90) { // the logo's red
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+                }
+            return bottom - top + 1;
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return lettering() > 0; }, 2000));
+        letters = lettering();
+        Press("Cancel")(dialog);
+    });
+    Choose(kCmdLogoWizard);
+    EXPECT_EQ(typed, "Grand Opening Sale Today");
+    EXPECT_GE(letters, 10);
+}
+
 } // namespace
