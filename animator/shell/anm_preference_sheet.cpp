@@ -1,5 +1,7 @@
 #include "animator/shell/anm_preference_sheet.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -19,9 +21,11 @@
 #include "animator/res/anm_strings.h"
 #include "animator/settings/anm_directories.h"
 #include "animator/settings/anm_preferences.h"
+#include "animator/shell/anm_command_ids.h"
 #include "animator/utils/path_names.h"
 #include "animator/utils/preset_palettes.h"
 #include "animator/views/anm_color_button.h"
+#include "platform/help_key.h"
 
 namespace {
 
@@ -51,6 +55,12 @@ CAnmPreferenceSheet::CAnmPreferenceSheet(CAnmPreferences& preferences, CAnmDirec
     setWindowTitle(tr("Preferences"));
     auto* layout = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
+    // F1 opens the manual's page of the page shown: General, New Animation or Image.
+    platform::SetHelpContext(this, [this] {
+        const uint32_t pages[] = {kAnmHelpContextBase + 155, kAnmHelpContextBase + 107,
+                                  kAnmHelpContextBase + 141};
+        return pages[std::clamp(m_tabs->currentIndex(), 0, 2)];
+    });
     m_tabs->addTab(general_page(), tr("General"));
     m_tabs->addTab(attribute_page(), tr("New Animation"));
     m_tabs->addTab(image_page(), tr("Image"));

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "animator/shell/anm_command_ids.h"
 #include "composer/settings/settings_store.h"
+#include "platform/help_key.h"
 
 std::string SampleFolder() {
     return GetTopFolder() + "/sample/image/anim";
@@ -23,6 +25,7 @@ bool SampleFolderExists() {
 
 CAnmStartupDialog::CAnmStartupDialog(bool sampleFolderExists, QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("Startup"));
+    platform::SetHelpContext(this, [] { return kAnmHelpContextBase + 161; });
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     struct Entry {

@@ -1,5 +1,7 @@
 #include "animator/shell/anm_wizard_sheet.h"
 
+#include <algorithm>
+
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QGuiApplication>
@@ -13,9 +15,11 @@
 #include "animator/res/anm_messages.h"
 #include "animator/res/anm_strings.h"
 #include "animator/settings/anm_preferences.h"
+#include "animator/shell/anm_command_ids.h"
 #include "animator/shell/anm_wizard_file_page.h"
 #include "animator/shell/anm_wizard_pages.h"
 #include "animator/views/anm_player_wnd.h"
+#include "platform/help_key.h"
 
 CAnmWizardSheet::CAnmWizardSheet(CAnmDoc* doc, CAnmDirectories* directories, QWidget* parent)
     : QDialog(parent), m_doc(doc) {
@@ -42,6 +46,12 @@ CAnmWizardSheet::CAnmWizardSheet(CAnmDoc* doc, CAnmDirectories* directories, QWi
     connect(m_finishButton, &QPushButton::clicked, this, [this] { Finish(); });
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(box);
+    // F1 opens the manual's page of the step shown.
+    platform::SetHelpContext(this, [this] {
+        const uint32_t steps[] = {kAnmHelpContextBase + 162, kAnmHelpContextBase + 163,
+                                  kAnmHelpContextBase + 164, kAnmHelpContextBase + 165};
+        return steps[std::clamp(m_pages->currentIndex(), 0, 3)];
+    });
 
     m_file = new CAnmWizardFilePage(*this, directories);
     m_position = new CAnmWizardPositionPage(*this);
