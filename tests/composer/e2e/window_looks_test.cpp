@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "composer/bars/com_gallery_bar.h"
+#include "composer/bars/com_red_eyes_bar.h"
 #include "composer/dialogs/com_wizard_dialog.h"
 #include "composer/document/com_logo.h"
 #include "composer/document/document_commands.h"
@@ -327,6 +328,27 @@ TEST_F(WindowLooks, TheLogoWizardTakesTheFirstKeysAndPreviewsALongerTextLegibly)
     Choose(kCmdLogoWizard);
     EXPECT_EQ(typed, "Grand Opening Sale Today");
     EXPECT_GE(letters, 10);
+}
+
+TEST_F(WindowLooks, TheRedEyesBarFillsItsStripBelowTheCanvas) {
+    frame()->resize(1366, 740);
+    frame()->show();
+    ASSERT_NE(OpenPicture(40, 30), nullptr);
+    Choose(ID_TOOL_RED_EYES);
+    QDockWidget* dock = frame()->GetBar(FrameBar::RedEyes);
+    auto* bar = dynamic_cast<CComRedEyeBar*>(dock->widget());
+    ASSERT_NE(bar, nullptr);
+    settle();
+    // The controls reach across the strip: the sliders take the width the strip offers.
+    int right = 0;
+    for (const QWidget* child : bar->findChildren<QWidget*>())
+        if (child->isVisible())
+            right = std::max(right, child->mapTo(bar, child->rect().topRight()).x());
+    EXPECT_GE(bar->width(), dock->width() - 20);
+    EXPECT_GE(right, bar->width() - 20);
+    EXPECT_GT(bar->GetLevelSlider()->width(), bar->width() / 3);
+    // One row of controls: the strip stays low.
+    EXPECT_LT(dock->height(), 160);
 }
 
 } // namespace
