@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QPushButton>
 
+#include <utility>
+
 #include "platform/help_service.h"
 #include "platform/help_window.h"
 
@@ -26,10 +28,20 @@ QAbstractButton* help_button(QWidget* window) {
     return nullptr;
 }
 
-const HelpContextWindow* context_window(QWidget* window) {
-    if (auto* named = dynamic_cast<const HelpContextWindow*>(window)) return named;
-    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (auto* named = dynamic_cast<const HelpContextWindow*>(child)) return named;
+/// The help context a window named, kept as a child of the window.
+class HelpContextSource : public QObject {
+  public:
+    HelpContextSource(std::function<uint32_t()> context, QObject* window)
+        : QObject(window), context_(std::move(context)) {}
+    uint32_t context() const { return context_ ? context_() : 0; }
+
+  private:
+    std::function<uint32_t()> context_;
+};
+
+HelpContextSource* help_context_of(const QWidget* window) {
+    for (QObject* child : window->children())
+        if (auto* source = dynamic_cast<HelpContextSource*>(child)) return source;
     return nullptr;
 }
 
@@ -43,24 +55,35 @@ class HelpKeyFilter : public QObject {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier) return false;
         auto* widget = qobject_cast<QWidget*>(watched);
-        // A key press reaches the filter once for each widget it passes; the focus widget's
-        // window answers.
+        if (!widget) return false;
+        // A key press reaches the filter once for each widget it passes; it is answered at
+        // the focus widget, or at the window itself when none of its widgets has the focus
+        // (a dialog just opened, while the focus is still remembered in the main window).
         const QWidget* focus = QApplication::focusWidget();
-        if (!widget || (focus ? widget != focus : !widget->isWindow())) return false;
+        const bool focus_here = focus && focus->window() == widget->window();
+        if (focus_here ? widget != focus : !widget->isWindow()) return false;
         return AnswerHelpKey(widget->window());
     }
 };
 
 } // namespace
 
+void SetHelpContext(QWidget* window, std::function<uint32_t()> context) {
+    if (!window) return;
+    delete help_context_of(window);
+    new HelpContextSource(std::move(context), window);
+}
+
 bool AnswerHelpKey(QWidget* window) {
     if (!window || qobject_cast<QMainWindow*>(window)) return false;
+    if (const HelpContextSource* source = help_context_of(window)) {
+        if (const uint32_t context = source->context()) {
+            HelpService::instance().WinHelp(context);
+            return true;
+        }
+    }
     if (QAbstractButton* button = help_button(window)) {
         button->click();
-        return true;
-    }
-    if (const HelpContextWindow* named = context_window(window)) {
-        HelpService::instance().WinHelp(named->HelpContext());
         return true;
     }
     HelpService::instance().WinHelp(0, HELP_FINDER);

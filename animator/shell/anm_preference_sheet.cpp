@@ -1,5 +1,7 @@
 #include "animator/shell/anm_preference_sheet.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -23,6 +25,7 @@
 #include "animator/utils/path_names.h"
 #include "animator/utils/preset_palettes.h"
 #include "animator/views/anm_color_button.h"
+#include "platform/help_key.h"
 
 namespace {
 
@@ -52,6 +55,8 @@ CAnmPreferenceSheet::CAnmPreferenceSheet(CAnmPreferences& preferences, CAnmDirec
     setWindowTitle(tr("Preferences"));
     auto* layout = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
+    // F1 opens the manual's page of the page shown: General, New Animation or Image.
+    platform::SetHelpContext(this, [this] { return HelpContext(); });
     m_tabs->addTab(general_page(), tr("General"));
     m_tabs->addTab(attribute_page(), tr("New Animation"));
     m_tabs->addTab(image_page(), tr("Image"));

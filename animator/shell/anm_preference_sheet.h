@@ -6,8 +6,6 @@
 
 #include <QDialog>
 
-#include "platform/help_key.h"
-
 #include <functional>
 
 class CAnmColorButton;
@@ -21,7 +19,7 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 
-class CAnmPreferenceSheet : public QDialog, public platform::HelpContextWindow {
+class CAnmPreferenceSheet : public QDialog {
   public:
     /// The pages' template numbers, in tab order; F1 opens the page of the help base plus
     /// the active one's.
@@ -40,7 +38,7 @@ class CAnmPreferenceSheet : public QDialog, public platform::HelpContextWindow {
     /// Stores, saves and refreshes; the Cancel button reads Close from then on.
     void Apply();
     void accept() override;
-    uint32_t HelpContext() const override;
+    uint32_t HelpContext() const;
 
     QTabWidget* Tabs() const { return m_tabs; }
     QSpinBox* Spin(int id) const;

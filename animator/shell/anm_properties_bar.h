@@ -11,8 +11,6 @@
 #include <optional>
 #include <utility>
 
-#include "platform/help_key.h"
-
 class AnmFrame;
 class CAnmDoc;
 class CAnmColorButton;
@@ -70,7 +68,7 @@ struct AnmPropertiesPrompts {
     std::function<void(CAnmDoc& doc, ImageFrame& frame)> adopt_frame_palette;
 };
 
-class CAnmPropertiesBar : public QWidget, public platform::HelpContextWindow {
+class CAnmPropertiesBar : public QWidget {
   public:
     enum Page : int { pageNone = -1, pageAttribute = 0, pageImage = 1, pageComment = 2 };
     /// The pages' template numbers; F1 opens the page of the help base plus the shown one's.
@@ -94,7 +92,7 @@ class CAnmPropertiesBar : public QWidget, public platform::HelpContextWindow {
     AnmFrame* GetFrame() const { return m_frame; }
     QString GetCaption() const;
     /// The shown page's help context; the main window's without a page.
-    uint32_t HelpContext() const override;
+    uint32_t HelpContext() const;
 
     /// Applies one control's value to the frame as one undo step.
     void ApplyControl(int id);

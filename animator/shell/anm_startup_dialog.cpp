@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "animator/shell/anm_command_ids.h"
+#include "platform/help_key.h"
 #include "platform/settings_store.h"
 
 std::string SampleFolder() {
@@ -24,6 +25,7 @@ bool SampleFolderExists() {
 
 CAnmStartupDialog::CAnmStartupDialog(bool sampleFolderExists, QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("Startup"));
+    platform::SetHelpContext(this, [this] { return HelpContext(); });
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     struct Entry {

@@ -4,8 +4,6 @@
 
 #include <QDialog>
 
-#include "platform/help_key.h"
-
 class QCheckBox;
 class QPushButton;
 
@@ -14,7 +12,7 @@ class QPushButton;
 std::string SampleFolder();
 bool SampleFolderExists();
 
-class CAnmStartupDialog : public QDialog, public platform::HelpContextWindow {
+class CAnmStartupDialog : public QDialog {
   public:
     /// The dialog's template number; F1 opens the page of the help base plus it.
     static constexpr int kTemplateId = 161;
@@ -36,7 +34,7 @@ class CAnmStartupDialog : public QDialog, public platform::HelpContextWindow {
     QCheckBox* DontShowBox() const { return m_dontShow; }
     /// Ends the dialog with OK and the choice, as its buttons do.
     void Choose(int choice);
-    uint32_t HelpContext() const override;
+    uint32_t HelpContext() const;
 
   private:
     int m_choice = choiceClose;

@@ -1,5 +1,7 @@
 #include "animator/shell/anm_wizard_sheet.h"
 
+#include <algorithm>
+
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QGuiApplication>
@@ -17,6 +19,7 @@
 #include "animator/shell/anm_wizard_file_page.h"
 #include "animator/shell/anm_wizard_pages.h"
 #include "animator/views/anm_player_wnd.h"
+#include "platform/help_key.h"
 
 CAnmWizardSheet::CAnmWizardSheet(CAnmDoc* doc, CAnmDirectories* directories, QWidget* parent)
     : QDialog(parent), m_doc(doc) {
@@ -43,6 +46,8 @@ CAnmWizardSheet::CAnmWizardSheet(CAnmDoc* doc, CAnmDirectories* directories, QWi
     connect(m_finishButton, &QPushButton::clicked, this, [this] { Finish(); });
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(box);
+    // F1 opens the manual's page of the step shown.
+    platform::SetHelpContext(this, [this] { return HelpContext(); });
 
     m_file = new CAnmWizardFilePage(*this, directories);
     m_position = new CAnmWizardPositionPage(*this);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "animator/document/anm_wizard_params.h"
-#include "platform/help_key.h"
 #include "platform/message_bus.h"
 
 class CAnmDirectories;
@@ -23,9 +22,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 
-class CAnmWizardSheet : public QDialog,
-                        public platform::MessageTarget,
-                        public platform::HelpContextWindow {
+class CAnmWizardSheet : public QDialog, public platform::MessageTarget {
   public:
     /// The pages' template numbers, in page order; F1 opens the page of the help base plus
     /// the active one's.
@@ -46,7 +43,7 @@ class CAnmWizardSheet : public QDialog,
     void SetWizardButtons(int buttons);
     CAnmWizardPage* GetActivePage() const;
     int GetActiveIndex() const;
-    uint32_t HelpContext() const override;
+    uint32_t HelpContext() const;
     /// As the buttons do; false when the page keeps the user or there is no such page.
     bool Back();
     bool Next();

@@ -31,6 +31,7 @@
 #include "animator/views/anm_player_wnd.h"
 #include "animator/views/anm_view.h"
 #include "animator/views/child_frame.h"
+#include "platform/help_key.h"
 #include "platform/help_service.h"
 #include "platform/idle_updates.h"
 #include "platform/main_window.h"
@@ -191,6 +192,8 @@ bool CMainFrame::OnCreate() {
     m_propertiesDock = new QDockWidget(m_properties->GetCaption(), this);
     m_propertiesDock->setObjectName("PropertiesBar");
     m_propertiesDock->setWidget(m_properties);
+    // F1 in the floating bar opens the page it shows; docked, the main window's F1 asks it.
+    platform::SetHelpContext(m_propertiesDock, [this] { return m_properties->HelpContext(); });
     // The bar's first place is docked and shown beside the animations, where it covers
     // nothing; the user may hide it, float it or move it to the other side, and it comes
     // back as left.

@@ -1,5 +1,7 @@
 #include "composer/bars/com_gallery_color_area.h"
 
+#include "composer/bars/com_gallery_place.h"
+#include "composer/document/active_document.h"
 #include "composer/widgets/com_color_view.h"
 
 CComGalleryColorArea::CComGalleryColorArea(QWidget* parent)
@@ -9,6 +11,9 @@ CComGalleryColorArea::CComGalleryColorArea(QWidget* parent)
     setWidgetResizable(true);
     setWidget(view_);
     setFocusProxy(view_);
+    view_->SetPlaceHandler([](COLORREF colour) {
+        if (CComposerDoc* document = GetActiveDocument()) PlaceGalleryColor(*document, colour);
+    });
 }
 
 bool CComGalleryColorArea::GetSelectedColor(uint32_t& colorref) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The plain colours of the gallery's Background page: the colour grid in its gallery
-// layout (6 columns, centred, a click drags the colour out) with the user colours of the
-// section "Gallery", scrolled when the page is smaller than the grid.
+// layout (6 columns, centred, a click drags the colour out, a double click makes it the
+// active document's background) with the user colours of the section "Gallery", scrolled
+// when the page is smaller than the grid.
 
 #include <QScrollArea>
 

@@ -22,3 +22,8 @@ bool PlaceGalleryTemplate(CComposerDoc& document, const std::string& path, int p
     const std::unique_ptr<QMimeData> data = MakeGalleryDropData(path);
     return document.Paste(data.get(), &context);
 }
+
+bool PlaceGalleryColor(CComposerDoc& document, uint32_t colorref) {
+    const std::unique_ptr<QMimeData> data = MakeColorDropData(colorref);
+    return document.Paste(data.get(), nullptr);
+}

@@ -4,6 +4,7 @@
 // canvas centre when nothing is selected. The page decides how (background, frame,
 // objects) and a logo takes the logo text; the whole placing is one undo step.
 
+#include <cstdint>
 #include <string>
 
 class CComposerDoc;
@@ -12,3 +13,7 @@ class CComposerDoc;
 /// took nothing.
 bool PlaceGalleryTemplate(CComposerDoc& document, const std::string& path, int page,
                           const std::string& logo_text);
+
+/// Makes the plain colour (0x00BBGGRR) the document's background as one undo step, as a
+/// colour dropped on the canvas does; false when the document took nothing.
+bool PlaceGalleryColor(CComposerDoc& document, uint32_t colorref);

@@ -90,14 +90,14 @@ CComRedEyeBar::CComRedEyeBar(QWidget* parent) : QWidget(parent) {
     buttons->addWidget(help_);
     buttons->addStretch(1);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(build_values(this), 1);
-    top->addLayout(buttons);
-    auto* layout = new QVBoxLayout(this);
+    // One row, as the bar lies in the strip below the canvas: the sliders take the strip's
+    // width, the eye colour and the buttons keep theirs, and the strip stays low.
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
-    layout->addLayout(top);
-    layout->addWidget(build_eye_colour(this));
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(build_values(this), 1);
+    layout->addWidget(build_eye_colour(this), 0, Qt::AlignTop);
+    layout->addLayout(buttons);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     SetLevel(red_eyes_stored_value(kLevelValue));
     SetTolerance(red_eyes_stored_value(kRedEyesToleranceValue));

@@ -59,8 +59,10 @@ void CComposerView::paint_press(QPoint client, Qt::KeyboardModifiers modifiers) 
     CComObList& selection = doc->GetSelection();
     const bool paints = paint_engine_.ToolPaints();
     if (paints && selection.GetCount() == 0) {
+        // The new layer's insertion waits in the pending step: the stroke's own actions join
+        // it, so the user's one press is one step to undo.
         const dSize canvas = doc->GetCanvasSize();
-        if (CComImage* layer = doc->NewImageObject(canvas.w, canvas.h, 0, 0, true)) {
+        if (CComImage* layer = doc->AddImageObject(canvas.w, canvas.h, 0, 0, true)) {
             doc->SelectObject(layer, this, true);
             UpdateTracker(true);
         }

@@ -73,7 +73,10 @@ CComLogoPropTextPage::CComLogoPropTextPage(const QString& caption, QWidget* pare
         resolution_ = std::max(1, qRound(screen->logicalDotsPerInchY()));
 
     text_->setTabChangesFocus(true);
-    text_->setFixedHeight(text_->fontMetrics().height() * 4 + 10);
+    // Four lines at least; the box takes the room the page has to spare, without asking
+    // for more (the sheet's size comes from its largest page).
+    text_->setMinimumHeight(text_->fontMetrics().height() * 4 + 10);
+    text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     for (const LOGFONT& font : fonts_)
         face_->addItem(QString::fromStdString(FaceName(font)));
     face_->model()->sort(0);
@@ -115,10 +118,9 @@ CComLogoPropTextPage::CComLogoPropTextPage(const QString& caption, QWidget* pare
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(buddy_label(tr("&Text:"), text_));
-    layout->addWidget(text_);
+    layout->addWidget(text_, 1);
     layout->addLayout(font_box);
     layout->addLayout(lower);
-    layout->addStretch();
 
     read_defaults();
     UpdateControls();

@@ -16,6 +16,8 @@
 #include "composer/dialogs/range_spin_box.h"
 #include "composer/document/com_dib.h"
 #include "composer/res/com_messages.h"
+#include "composer/res/command_ids.h"
+#include "platform/help_key.h"
 
 namespace {
 
@@ -171,6 +173,7 @@ CComObjectPropSheet::CComObjectPropSheet(platform::MessageTarget* view, QWidget*
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(apply_, &QPushButton::clicked, this, [this] { page_->OnApply(); });
     page_->SetModifiedHandler([this](bool modified) { apply_->setEnabled(modified); });
+    platform::SetHelpContext(this, [] { return kHelpContextBase + 211; });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
     layout->addWidget(buttons);

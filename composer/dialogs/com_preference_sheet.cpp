@@ -18,6 +18,8 @@
 #include <algorithm>
 
 #include "composer/res/com_messages.h"
+#include "composer/res/command_ids.h"
+#include "platform/help_key.h"
 #include "platform/settings_store.h"
 
 namespace {
@@ -54,6 +56,12 @@ CComPreferenceSheet::CComPreferenceSheet(CComposerPreferences& preferences,
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
                                          QDialogButtonBox::Apply);
+    // F1 opens the manual's page of the page shown: General, Display or Object.
+    platform::SetHelpContext(this, [this] {
+        const uint32_t pages[kPageCount] = {kHelpContextBase + 224, kHelpContextBase + 225,
+                                            kHelpContextBase + 226};
+        return pages[std::clamp(tabs_->currentIndex(), 0, kPageCount - 1)];
+    });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,

@@ -9,9 +9,13 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "composer/dialogs/file_dialog_folder.h"
+#include "composer/res/command_ids.h"
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
+#include "platform/help_key.h"
 
 namespace {
 
@@ -27,6 +31,14 @@ const char* const kFormatNotes[3] = {
     "you save full-color images such as CG that image quality is important.\nThough you can "
     "specify transparency, few browser can handle it correctly.",
 };
+
+// The manual's page of each wizard page: the selection, the format choice and the three
+// format pages.
+constexpr uint32_t kSelectHelp = kHelpContextBase + 228;
+constexpr uint32_t kFormatHelp = kHelpContextBase + 229;
+constexpr uint32_t kGifHelp = kHelpContextBase + 230;
+constexpr uint32_t kJpegHelp = kHelpContextBase + 231;
+constexpr uint32_t kPngHelp = kHelpContextBase + 232;
 
 QLabel* note(const QString& text) {
     auto* label = new QLabel(text);
@@ -56,6 +68,7 @@ CComSaveWizardDialog::CComSaveWizardDialog(QWidget* parent)
         if (FinishWizard()) accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    platform::SetHelpContext(this, [this] { return help_context(); });
     chooser_ = [this](const QString& filter, const QString& suffix) {
         QFileDialog dialog(this, QStringLiteral("Save As"), FileDialogFolder(), filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -82,8 +95,11 @@ QWidget* CComSaveWizardDialog::make_select_page() {
     canvas_pane_ = new CComLinkedImagePane(kPaneFit | kPaneFitArea);
     objects_pane_->SetPeer(canvas_pane_);
     canvas_pane_->SetPeer(objects_pane_);
-    for (CComLinkedImagePane* pane : {objects_pane_, canvas_pane_})
-        pane->setFixedSize(240, 180);
+    // The two pictures take the room the wizard's largest page leaves.
+    for (CComLinkedImagePane* pane : {objects_pane_, canvas_pane_}) {
+        pane->setMinimumSize(240, 180);
+        pane->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
     choices_[0] = new QRadioButton(QStringLiteral("&Object Only"));
     choices_[1] = new QRadioButton(QStringLiteral("&Canvas and Object"));
     auto* toggle = new QPushButton(QStringLiteral("Fit / Actual Size"));
@@ -95,17 +111,16 @@ QWidget* CComSaveWizardDialog::make_select_page() {
     auto* row = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     left->addWidget(choices_[0]);
-    left->addWidget(objects_pane_);
+    left->addWidget(objects_pane_, 1);
     auto* right = new QVBoxLayout;
     right->addWidget(choices_[1]);
-    right->addWidget(canvas_pane_);
-    row->addLayout(left);
+    right->addWidget(canvas_pane_, 1);
+    row->addLayout(left, 1);
     row->addWidget(toggle, 0, Qt::AlignCenter);
-    row->addLayout(right);
+    row->addLayout(right, 1);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(new QLabel(QStringLiteral("Select save type.")));
-    layout->addLayout(row);
-    layout->addStretch();
+    layout->addLayout(row, 1);
     return page;
 }
 
@@ -151,6 +166,13 @@ bool CComSaveWizardDialog::SetImages(dDirectImage* canvas, dDirectImage* objects
     format_page_ = new CComSaveWizardGifPage;
     wire(format_page_);
     pages_->addWidget(format_page_);
+    // One size for every page, whichever format page is shown later: Finish stays where it
+    // is from page to page.
+    QSize largest = pages_->sizeHint();
+    for (const auto& page : {std::unique_ptr<QWidget>(new CComSaveWizardJpegPage),
+                             std::unique_ptr<QWidget>(new CComSaveWizardPngPage)})
+        largest = largest.expandedTo(page->sizeHint());
+    pages_->setMinimumSize(largest);
     show_page(0);
     return true;
 }
@@ -237,4 +259,13 @@ void CComSaveWizardDialog::update_buttons() {
     back_->setEnabled(n > 1 && i > 0);
     next_->setEnabled(n > 1 && i < n - 1);
     finish_->setEnabled(n <= 1 || i == n - 1);
+}
+
+uint32_t CComSaveWizardDialog::help_context() const {
+    const QWidget* shown = pages_->currentWidget();
+    if (shown == select_page_) return kSelectHelp;
+    if (shown == format_choice_) return kFormatHelp;
+    if (dynamic_cast<const CComSaveWizardJpegPage*>(shown)) return kJpegHelp;
+    if (dynamic_cast<const CComSaveWizardPngPage*>(shown)) return kPngHelp;
+    return kGifHelp;
 }

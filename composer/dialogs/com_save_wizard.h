@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <cstdint>
+
 #include "composer/dialogs/com_image_pane.h"
 #include "composer/dialogs/com_save_wizard_pages.h"
 
@@ -54,6 +56,8 @@ class CComSaveWizardDialog : public QDialog {
     /// Replaces the format page when the chosen format changed.
     void format_chosen();
     void show_page(int index);
+    /// The help context of the page shown.
+    uint32_t help_context() const;
     void update_buttons();
     void wire(CComSaveWizardImagePage* page);
 

@@ -15,6 +15,7 @@
 #include "composer/document/com_button.h"
 #include "composer/document/com_logo.h"
 #include "core/model/image_ptr.h"
+#include "platform/help_key.h"
 
 namespace {
 
@@ -32,6 +33,9 @@ std::unique_ptr<CComDib> new_object(int kind) {
 }
 
 constexpr int kPaneSide = 100;
+/// The preview is wider than high: a logo is mostly a line of text, which a square pane
+/// would shrink until a longer text can no longer be read.
+constexpr int kPaneWidth = 220;
 
 } // namespace
 
@@ -45,7 +49,7 @@ CComWizardDialog::CComWizardDialog(const QString& caption, QWidget* parent, int 
     // The wizard's logo always takes the size given on the page.
     TextPage()->AutoSizeCheck()->hide();
 
-    pane_->setFixedSize(kPaneSide, kPaneSide);
+    pane_->setFixedSize(kPaneWidth, kPaneSide);
     pane_->setToolTip(tr("Show All Image or Show by Actual Size"));
     auto* cancel = new QPushButton(tr("Cancel"));
     auto* buttons = new QHBoxLayout;
@@ -78,6 +82,8 @@ CComWizardDialog::CComWizardDialog(const QString& caption, QWidget* parent, int 
     });
     connect(finish_, &QPushButton::clicked, this, [this] { done(ID_WIZFINISH); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // F1 opens the page shown, as in the object's property window.
+    platform::SetHelpContext(this, [this] { return HelpContext(); });
 
     OnPageActivated();
     if (CComPropPage* page = GetActivePage()) page->OnSetActive();
@@ -86,7 +92,17 @@ CComWizardDialog::CComWizardDialog(const QString& caption, QWidget* parent, int 
 CComWizardDialog::~CComWizardDialog() = default;
 
 void CComWizardDialog::OnPageActivated() {
-    if (CComPropPage* page = GetActivePage()) setWindowTitle(page->Caption());
+    CComPropPage* page = GetActivePage();
+    if (!page) return;
+    setWindowTitle(page->Caption());
+    // Typing goes to the page's first control (the logo's text on its first page), not to
+    // whatever the window would pick.
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+            w->isVisibleTo(page)) {
+            w->setFocus(Qt::TabFocusReason);
+            break;
+        }
 }
 
 platform::LRESULT CComWizardDialog::OnPageChanged(platform::WPARAM, platform::LPARAM) {

@@ -344,13 +344,19 @@ void CComposerDoc::ArrangeObject(CComDib* object, unsigned type) {
 
 CComImage* CComposerDoc::NewImageObject(int32_t width, int32_t height, int32_t x, int32_t y,
                                         bool notify) {
+    CComImage* object = AddImageObject(width, height, x, y, notify);
+    if (object) CommitUndo();
+    return object;
+}
+
+CComImage* CComposerDoc::AddImageObject(int32_t width, int32_t height, int32_t x, int32_t y,
+                                        bool notify) {
     auto image = std::make_unique<CComImage>();
     if (!image->CreateImage(width, height)) return nullptr;
     FillObjectImage(*image, 0);
     image->MoveTo(x, y);
     CComImage* object = image.release();
     AddObject(object, notify);
-    CommitUndo();
     return object;
 }
 

@@ -157,6 +157,9 @@ class CComposerDoc : public platform::CDocument {
     /// step; kHintObjectAdded (with the object only when `notify`). Null, with nothing changed,
     /// when the image cannot be made.
     CComImage* NewImageObject(int32_t width, int32_t height, int32_t x, int32_t y, bool notify);
+    /// `NewImageObject` with its insert action left in the pending step, for a change that
+    /// goes on in the new picture as part of the same step.
+    CComImage* AddImageObject(int32_t width, int32_t height, int32_t x, int32_t y, bool notify);
     /// A picture from a packed bitmap in global memory (palette bitmaps become true colour)
     /// at (0, 0) on top, selected and committed as one step. Nothing for a bitmap that
     /// cannot be read.

@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <memory>
 
+#include <map>
+#include <memory>
+
 #include "composer/dialogs/com_align_dlg.h"
 #include "composer/dialogs/com_wizard_dialog.h"
 #include "composer/dialogs/file_dialog_folder.h"
@@ -36,26 +39,41 @@ QString filter_suffix(const QString& filter) {
     return filter.mid(star + 2, end < 0 ? -1 : end - star - 2);
 }
 
+/// The file type last saved with each save dialog, by the dialog's title id.
+using SavedTypes = std::map<int, QString>;
+
+/// The type a save dialog starts on: the one saved with last, else the first image type.
+QString starting_type(const SavedTypes& saved, int dialog_id, const QString& filters) {
+    const auto last = saved.find(dialog_id);
+    if (last != saved.end() && filters.split(QStringLiteral(";;")).contains(last->second))
+        return last->second;
+    return save_filter(false).section(QStringLiteral(";;"), 0, 0);
+}
+
 } // namespace
 
 ComCommandHooks DefaultCommandHooks(QWidget* parent) {
     ComCommandHooks hooks;
-    hooks.save_file = [parent](int, const std::string& title,
-                               bool with_document) -> std::optional<std::filesystem::path> {
-        QFileDialog dialog(parent, QString::fromStdString(title), FileDialogFolder(),
-                           save_filter(with_document));
+    // The save dialogs start on the type the user saved with last in this window.
+    auto saved_types = std::make_shared<SavedTypes>();
+    hooks.save_file = [parent,
+                       saved_types](int dialog_id, const std::string& title,
+                                    bool with_document) -> std::optional<std::filesystem::path> {
+        const QString filters = save_filter(with_document);
+        QFileDialog dialog(parent, QString::fromStdString(title), FileDialogFolder(), filters);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        const QString first_image = save_filter(false).section(QStringLiteral(";;"), 0, 0);
-        dialog.selectNameFilter(first_image);
+        const QString type = starting_type(*saved_types, dialog_id, filters);
+        dialog.selectNameFilter(type);
         // The chosen type decides the extension a bare name gets, and so the format written;
         // the dialog asks before replacing a file under that full name.
-        dialog.setDefaultSuffix(filter_suffix(first_image));
+        dialog.setDefaultSuffix(filter_suffix(type));
         QObject::connect(
             &dialog, &QFileDialog::filterSelected, &dialog,
             [&dialog](const QString& filter) { dialog.setDefaultSuffix(filter_suffix(filter)); });
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         RememberFileDialogFolder(dialog.selectedFiles().front());
+        (*saved_types)[dialog_id] = dialog.selectedNameFilter();
         return dialog.selectedFiles().front().toStdString();
     };
     hooks.paste_file = [parent](const std::string& folder,

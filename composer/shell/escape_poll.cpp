@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
+#include "platform/key_state.h"
+
 namespace {
 
 bool is_user_input(QEvent::Type type) {
@@ -32,6 +34,10 @@ bool is_user_input(QEvent::Type type) {
     }
 }
 
+/// How often the keyboard itself is asked, at most: each question is a round trip to the
+/// display, and progress may be reported thousands of times a second.
+constexpr qint64 kKeyboardIntervalMs = 15;
+
 } // namespace
 
 bool EscapePoll::Poll() {
@@ -45,7 +51,12 @@ bool EscapePoll::Poll() {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::ExcludeSocketNotifiers);
     app->removeEventFilter(this);
     polling_ = false;
-    return released_;
+    if (released_) return true;
+    // The window system's input is not read while the operation holds the thread (on X it
+    // waits until the operation returns): the keyboard is asked directly.
+    if (keyboard_asked_.isValid() && !keyboard_asked_.hasExpired(kKeyboardIntervalMs)) return false;
+    keyboard_asked_.start();
+    return platform::IsEscapeKeyDown();
 }
 
 bool EscapePoll::eventFilter(QObject*, QEvent* event) {

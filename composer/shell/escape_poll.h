@@ -3,13 +3,16 @@
 // operation's progress messages call `Poll`, which lets the queued events through with every
 // piece of user input held back: an Escape release is noted, other keys and mouse input are
 // dropped, so no command or click can start work in the middle of the operation. Repaints
-// and the program's own queued work still run.
+// and the program's own queued work still run. On X the window system's input is not read
+// while the operation runs, so the keyboard is also asked whether Escape is down.
 
+#include <QElapsedTimer>
 #include <QObject>
 
 class EscapePoll : public QObject {
   public:
-    /// Processes what is queued now; true when an Escape key release was among it.
+    /// Processes what is queued now; true when an Escape key release was among it or the
+    /// Escape key is down now.
     bool Poll();
 
   protected:
@@ -17,5 +20,6 @@ class EscapePoll : public QObject {
 
   private:
     bool released_ = false;
+    QElapsedTimer keyboard_asked_;
     bool polling_ = false;
 };

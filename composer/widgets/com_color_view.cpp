@@ -187,6 +187,19 @@ void CComColorView::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
+void CComColorView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // In the gallery the first click of the two dragged the colour out; the second one
+    // places it, as a double click places a template.
+    if (layout_ != kLayoutDrag) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    const int index = event->button() == Qt::LeftButton ? CellAt(event->position().toPoint()) : -1;
+    if (index < 0) return;
+    select(index, false, false);
+    if (place_) place_(cells_[size_t(index)].color);
+}
+
 void CComColorView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     for (const CComColorCell& cell : cells_) {

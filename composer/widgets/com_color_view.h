@@ -4,12 +4,14 @@
 // by 6 rows), where a click on a cell tells the owner (WM_COM_SETCOLOR: the colour, lParam
 // 1 when Alt was held) and the arrow keys move the selection and tell the owner the same
 // way; and the gallery's (6 columns by 36 rows), where a click drags the colour out in the
-// colour drop format and the grid is centred in the window.
+// colour drop format, a double click hands the colour to the place handler, and the grid is
+// centred in the window.
 
 #include <QColor>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,11 +75,14 @@ class CComColorView : public QWidget {
     /// The grid with its user row and margins of 3: 510 x 110 or 146 x 530.
     QSize GetContentSize() const;
     Layout GetLayout() const { return layout_; }
+    /// What a double click on a colour of the gallery's layout does with the colour.
+    void SetPlaceHandler(std::function<void(COLORREF)> handler) { place_ = std::move(handler); }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -96,4 +101,5 @@ class CComColorView : public QWidget {
     int columns_;
     std::vector<CComColorCell> cells_;
     int selected_ = -1;
+    std::function<void(COLORREF)> place_;
 };

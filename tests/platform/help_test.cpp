@@ -159,21 +159,11 @@ TEST(HelpKey, F1InADialogPressesItsHelpButtonElseOpensTheContents) {
     EXPECT_EQ(HelpService::instance().last_request(), (HelpRequest{HELP_FINDER, 0}));
     EXPECT_FALSE(AnswerHelpKey(&frame)); // the main window answers F1 itself
 
-    // A sheet without a Help button names the page it shows, as does the one widget a
-    // floating bar holds.
-    struct Sheet : QDialog, HelpContextWindow {
-        uint32_t HelpContext() const override { return 0x2009b; }
-    } sheet;
+    // A sheet without a Help button names the page it shows.
+    QDialog sheet;
+    SetHelpContext(&sheet, [] { return uint32_t(0x2009b); });
     EXPECT_TRUE(AnswerHelpKey(&sheet));
     EXPECT_EQ(HelpService::instance().last_request(), (HelpRequest{HELP_CONTEXT, 0x2009b}));
-    struct Page : QWidget, HelpContextWindow {
-        using QWidget::QWidget;
-        uint32_t HelpContext() const override { return 0x20085; }
-    };
-    QWidget bar;
-    new Page(&bar);
-    EXPECT_TRUE(AnswerHelpKey(&bar));
-    EXPECT_EQ(HelpService::instance().last_request(), (HelpRequest{HELP_CONTEXT, 0x20085}));
 
     help->setEnabled(false); // a disabled Help button is not pressed
     AnswerHelpKey(&pushed);

@@ -9,10 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "animator/settings/anm_directories.h"
 #include "animator/settings/anm_preferences.h"
 #include "animator/shell/anm_preference_sheet.h"
+#include "animator/shell/anm_startup_dialog.h"
+#include "platform/help_key.h"
+#include "platform/help_service.h"
 #include "platform/registry.h"
 
 namespace {
@@ -40,6 +44,24 @@ class PreferenceSheet : public ::testing::Test {
     CAnmDirectories directories_;
     int refreshed_ = 0;
 };
+
+TEST_F(PreferenceSheet, F1OpensThePageOfTheTabShownAndTheStartupDialogItsOwn) {
+    platform::HelpService& help = platform::HelpService::instance();
+    help.set_opener([](const std::filesystem::path&) { return true; });
+    CAnmPreferenceSheet sheet(preferences_, directories_, [this] { ++refreshed_; });
+    std::vector<uint32_t> asked;
+    for (int tab = 0; tab < sheet.Tabs()->count(); ++tab) {
+        sheet.Tabs()->setCurrentIndex(tab);
+        ASSERT_TRUE(platform::AnswerHelpKey(&sheet));
+        asked.push_back(help.last_request().data);
+    }
+    // General, New Animation, Image.
+    EXPECT_EQ(asked, (std::vector<uint32_t>{0x2009B, 0x2006B, 0x2008D}));
+
+    CAnmStartupDialog startup(false);
+    ASSERT_TRUE(platform::AnswerHelpKey(&startup));
+    EXPECT_EQ(help.last_request(), (platform::HelpRequest{platform::HELP_CONTEXT, 0x200A1}));
+}
 
 TEST_F(PreferenceSheet, TheDelayIsShownInMillisecondsAndStoredTruncated) {
     preferences_.delay = 50;

@@ -27,6 +27,8 @@
 #include "animator/shell/anm_wizard_sheet.h"
 #include "animator/shell/dialog_script.h"
 #include "animator/views/anm_player_wnd.h"
+#include "platform/help_key.h"
+#include "platform/help_service.h"
 
 namespace {
 
@@ -174,6 +176,22 @@ TEST_F(Wizard, BuildsTheAnimationFromThePagesChoices) {
     EXPECT_EQ(image(0)->GetDelay(), 15);
     EXPECT_TRUE(doc_.GetAttributeFrame()->IsInfinite());
     EXPECT_EQ(image(0)->GetName(), "wide");
+}
+
+TEST_F(Wizard, F1OpensThePageOfTheStepShown) {
+    platform::HelpService& help = platform::HelpService::instance();
+    help.set_opener([](const std::filesystem::path&) { return true; });
+    file_->chooseFiles = [this](const std::string&) { return std::vector<std::string>{wide_}; };
+    file_->OnAdd();
+    std::vector<uint32_t> asked;
+    for (int step = 0; step < 4; ++step) {
+        if (step > 0) {
+            ASSERT_TRUE(sheet_->Next());
+        }
+        ASSERT_TRUE(platform::AnswerHelpKey(sheet_.get()));
+        asked.push_back(help.last_request().data);
+    }
+    EXPECT_EQ(asked, (std::vector<uint32_t>{0x200A2, 0x200A3, 0x200A4, 0x200A5}));
 }
 
 TEST_F(Wizard, ACountOutOfRangeKeepsTheUserOnTheTimePage) {

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QUrl>
 
@@ -267,6 +268,25 @@ TEST_F(Commands, CopyInOneDocumentAndPasteInAnother) {
     ASSERT_TRUE(commands().Run(kCmdCut));
     EXPECT_TRUE(doc.GetObjectStack().IsEmpty());
     EXPECT_TRUE(CComposerDoc::CanPaste(QGuiApplication::clipboard()->mimeData()));
+}
+
+TEST_F(Commands, CopyOffersOtherProgramsAPngOfTheCopiedPixels) {
+    add(10, 10, 30, 20, 0xFF0000FF);
+    add(6, 4, 50, 40, 0xFF20C040);
+    commands().Run(kCmdSelectAll);
+    ASSERT_TRUE(commands().Run(kCmdCopy));
+    const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(offered, nullptr);
+    const QImage png = QImage::fromData(offered->data(QStringLiteral("image/png")), "PNG");
+    ASSERT_FALSE(png.isNull());
+    // The two objects' bounding box: each object's pixels where it lies, clear between them.
+    ASSERT_EQ(png.size(), QSize(26, 24));
+    const QImage argb = png.convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(argb.pixel(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(argb.pixel(9, 9), 0xFF0000FFu);
+    EXPECT_EQ(argb.pixel(20, 20), 0xFF20C040u);
+    EXPECT_EQ(argb.pixel(25, 23), 0xFF20C040u);
+    EXPECT_EQ(qAlpha(argb.pixel(25, 0)), 0);
 }
 
 TEST_F(Commands, PasteReadsEachFormatAndRefusesDamagedData) {

@@ -51,6 +51,18 @@ TEST_F(Export, ExportWritesTheTypeChosenInTheDialogAndAddsItsExtension) {
     EXPECT_EQ(written.pixel(600, 400), qRgb(255, 255, 255));
 }
 
+TEST_F(Export, TheNextExportStartsOnTheTypeChosenLast) {
+    WritePicture(file("photo.png"), 64, 48);
+    Open(file("photo.png"));
+    Answer(ChooseFile(file("first"), "JPEG Files"));
+    Choose(kCmdExport);
+    ASSERT_TRUE(std::filesystem::exists(file("first.jpg")));
+    // The user only types a name: the dialog still shows JPEG.
+    Answer(ChooseFile(file("second")));
+    Choose(kCmdExport);
+    EXPECT_EQ(FileStart(file("second.jpg"), 3), "\xFF\xD8\xFF");
+}
+
 TEST_F(Export, TheSaveWizardWritesTheBytesItPreviewedInTheChosenFormat) {
     WritePicture(file("photo.png"), 40, 30);
     Open(file("photo.png"));
@@ -89,6 +101,33 @@ TEST_F(Export, TheSaveWizardWritesTheBytesItPreviewedInTheChosenFormat) {
         const QImage written(QString::fromStdString(file(c.written).string()));
         EXPECT_EQ(written.size(), QSize(640, 480));
     }
+}
+
+TEST_F(Export, TheSaveWizardKeepsOneSizeForAllItsPages) {
+    WritePicture(file("photo.png"), 40, 30);
+    Open(file("photo.png"));
+    std::vector<QSize> sizes;
+    Answer([&](QWidget& dialog) {
+        auto* wizard = dynamic_cast<CComSaveWizardDialog*>(&dialog);
+        ASSERT_NE(wizard, nullptr);
+        const auto next = [&] {
+            QTest::mouseClick(wizard->NextButton(), Qt::LeftButton);
+            // The size the dialog's fixed layout gives the window on the screen.
+            sizes.push_back(wizard->sizeHint());
+        };
+        sizes.push_back(wizard->sizeHint()); // the choice of image
+        next();                              // the formats
+        for (int format : {2, 1, 0}) {       // PNG, JPEG, GIF
+            QTest::mouseClick(wizard->FormatButton(format), Qt::LeftButton);
+            next();
+            QTest::mouseClick(wizard->BackButton(), Qt::LeftButton);
+        }
+        Press("Cancel")(dialog);
+    });
+    Choose(ID_FILE_SAVE_WIZARD);
+    ASSERT_EQ(sizes.size(), 5u);
+    for (const QSize& size : sizes)
+        EXPECT_EQ(size, sizes.front());
 }
 
 } // namespace

@@ -178,6 +178,18 @@ TEST_F(GallerySession, DoubleClickedTemplatesGoIntoTheDocumentOpened) {
     EXPECT_EQ(CountOf<CComImage>(), 1);
 }
 
+TEST_F(GallerySession, ATemplateDoubleClickedWithNothingSelectedLandsAtTheCanvasCentre) {
+    const dSize canvas = doc()->GetCanvasSize();
+    ASSERT_NE(canvas.w, canvas.h); // a square canvas would hide a swapped coordinate
+    ShowPage(CComGalleryTab::kButton);
+    DoubleClickFirstTemplate(CComGalleryTab::kButton);
+    ASSERT_EQ(CountOf<CComButton>(), 1);
+    RECT bounds{};
+    doc()->GetObjectStack().GetHead()->GetBoundRect(bounds);
+    EXPECT_NEAR((bounds.left + bounds.right) / 2, canvas.w / 2, 1);
+    EXPECT_NEAR((bounds.top + bounds.bottom) / 2, canvas.h / 2, 1);
+}
+
 TEST_F(GallerySession, HoldingTheRightButtonDragsATemplateAndTheCanvasAsksHowToPaste) {
     ShowPage(CComGalleryTab::kButton);
     CComGalleryView* view = Tab().GetView(CComGalleryTab::kButton);
@@ -268,6 +280,25 @@ TEST_F(GallerySession, APlainColourDraggedOntoTheCanvasBecomesTheBackground) {
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->GetColor1() & 0xFFFFFF, cell.color);
     EXPECT_EQ(history().GetPosition(), 1);
+}
+
+TEST_F(GallerySession, APlainColourDoubleClickedBecomesTheBackground) {
+    ShowPage(CComGalleryTab::kBackground);
+    auto* area = dynamic_cast<CComGalleryColorArea*>(Tab().GetBackgroundPage()->GetColorView());
+    ASSERT_NE(area, nullptr);
+    CComColorView* colours = area->GetColorView();
+    const CComColorCell& cell = colours->Cells()[75];
+    // The first click of the two drags the colour out, as a click does; it lands nowhere.
+    ComSetDragRunner([](QWidget*, std::unique_ptr<QMimeData>) { return Qt::IgnoreAction; });
+    QTest::mouseDClick(colours, Qt::LeftButton, {}, cell.rect.center());
+    settle();
+    auto* plain = dynamic_cast<CComTexColor*>(doc()->GetBackground());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetColor1() & 0xFFFFFF, cell.color);
+    EXPECT_EQ(history().GetPosition(), 1);
+    Choose(ID_EDIT_UNDO);
+    const auto* before = dynamic_cast<CComTexColor*>(doc()->GetBackground());
+    EXPECT_TRUE(!before || (before->GetColor1() & 0xFFFFFF) != cell.color);
 }
 
 } // namespace

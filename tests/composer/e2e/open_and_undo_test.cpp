@@ -4,6 +4,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSlider>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -77,12 +78,23 @@ TEST_F(OpenAndUndo, ABrushStrokeALineAndAFillAfterOpenAreThreeStepsAndThePicture
     const std::vector<uint32_t> opened = Pixels(picture);
 
     Choose(ID_TOOL_PAINT);
+    // Each stroke paints: the picture (a raster copy in its place) differs from before.
+    std::vector<uint32_t> before = opened;
+    const auto expect_painted = [&](const char* stroke) {
+        ASSERT_EQ(doc()->GetObjectStack().GetCount(), 1);
+        const std::vector<uint32_t> now = Pixels(TopPicture());
+        EXPECT_NE(now, before) << stroke;
+        before = now;
+    };
     PickPaintTool(kPaintBrush);
     DragCanvas({{10, 10}, {30, 20}, {50, 30}});
+    expect_painted("brush");
     PickPaintTool(kPaintLine);
     DragCanvas({{10, 80}, {100, 60}});
+    expect_painted("line");
     PickPaintTool(kPaintFill);
     ClickCanvas(110, 5);
+    expect_painted("fill");
     ASSERT_EQ(history().GetPosition(), 3);
 
     for (int step = 0; step < 3; ++step)
@@ -90,6 +102,28 @@ TEST_F(OpenAndUndo, ABrushStrokeALineAndAFillAfterOpenAreThreeStepsAndThePicture
     EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
     ASSERT_EQ(TopPicture(), picture);
     EXPECT_EQ(Pixels(picture), opened);
+}
+
+TEST_F(OpenAndUndo, AFillWithNothingSelectedIsOneStepWithItsNewLayer) {
+    Choose(ID_TOOL_PAINT);
+    PickPaintTool(kPaintFill);
+    PaintBar()->GetTransparencySlider()->setValue(50); // a half-transparent fill
+    ClickCanvas(40, 30);
+    ASSERT_EQ(doc()->GetObjectStack().GetCount(), 1);
+    const ObjectLook filled = LookOf(doc()->GetObjectStack().GetHead());
+    const dSize canvas = doc()->GetCanvasSize();
+    EXPECT_EQ(std::tie(filled.w, filled.h), std::tie(canvas.w, canvas.h));
+    ASSERT_FALSE(filled.pixels.empty());
+    const uint32_t alpha = filled.pixels[30 * canvas.w + 40] >> 24;
+    EXPECT_GT(alpha, 0u);
+    EXPECT_LT(alpha, 255u);
+    EXPECT_EQ(history().GetPosition(), 1);
+
+    Choose(ID_EDIT_UNDO);
+    EXPECT_EQ(doc()->GetObjectStack().GetCount(), 0);
+    EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
+    Choose(ID_EDIT_REDO);
+    EXPECT_EQ(Objects(), std::vector<ObjectLook>{filled});
 }
 
 TEST_F(OpenAndUndo, OpeningASecondFileAsksToSaveAndEveryPanelShowsTheNewOne) {

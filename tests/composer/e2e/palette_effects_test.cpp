@@ -28,6 +28,12 @@ TEST_F(PaletteEffects, EscapeDuringALongEffectLeavesThePictureAndHistoryAndNoMes
     EXPECT_EQ(history().GetPosition(), 0);
     EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
     // No message box: TearDown fails on any that opened.
+
+    // The same double click without Escape runs the effect: the one above was cancelled.
+    QTest::mouseDClick(oil, Qt::LeftButton, {}, oil->rect().center());
+    settle();
+    EXPECT_NE(Pixels(picture), opened);
+    EXPECT_EQ(history().GetPosition(), 1);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "composer/bars/com_gallery_bar.h"
+#include "composer/bars/com_red_eyes_bar.h"
 #include "composer/dialogs/com_wizard_dialog.h"
 #include "composer/document/com_logo.h"
 #include "composer/document/document_commands.h"
@@ -292,6 +293,62 @@ TEST_F(WindowLooks, AWizardEndsWhereItsTallestPageEnds) {
     ASSERT_GT(bar, 0);
     EXPECT_GE(strip, 0);
     EXPECT_LT(strip, bar / 2);
+}
+
+TEST_F(WindowLooks, TheLogoWizardTakesTheFirstKeysAndPreviewsALongerTextLegibly) {
+    QString typed;
+    int letters = 0; // the height of the preview's lettering, in pixels
+    Answer([&](QWidget& dialog) {
+        auto* wizard = dynamic_cast<CComWizardDialog*>(&dialog);
+        ASSERT_NE(wizard, nullptr);
+        // The user types as soon as the wizard is there.
+        QWidget* focus = wizard->focusWidget();
+        QTest::keyClicks(focus ? focus : wizard, "Grand Opening Sale Today");
+        auto* text = wizard->findChild<QPlainTextEdit*>();
+        ASSERT_NE(text, nullptr);
+        typed = text->toPlainText();
+        // The preview follows the text once the program waits for input.
+        const auto lettering = [wizard] {
+            const QImage shown = wizard->Preview()->grab().toImage();
+            int top = shown.height(), bottom = -1;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QColor c = shown.pixelColor(x, y);
+                    if (c.red() > 150 && c.green() < 90 && c.blue() < 90) { // the logo's red
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+                }
+            return bottom - top + 1;
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return lettering() > 0; }, 2000));
+        letters = lettering();
+        Press("Cancel")(dialog);
+    });
+    Choose(kCmdLogoWizard);
+    EXPECT_EQ(typed, "Grand Opening Sale Today");
+    EXPECT_GE(letters, 10);
+}
+
+TEST_F(WindowLooks, TheRedEyesBarFillsItsStripBelowTheCanvas) {
+    frame()->resize(1366, 740);
+    frame()->show();
+    ASSERT_NE(OpenPicture(40, 30), nullptr);
+    Choose(ID_TOOL_RED_EYES);
+    QDockWidget* dock = frame()->GetBar(FrameBar::RedEyes);
+    auto* bar = dynamic_cast<CComRedEyeBar*>(dock->widget());
+    ASSERT_NE(bar, nullptr);
+    settle();
+    // The controls reach across the strip: the sliders take the width the strip offers.
+    int right = 0;
+    for (const QWidget* child : bar->findChildren<QWidget*>())
+        if (child->isVisible())
+            right = std::max(right, child->mapTo(bar, child->rect().topRight()).x());
+    EXPECT_GE(bar->width(), dock->width() - 20);
+    EXPECT_GE(right, bar->width() - 20);
+    EXPECT_GT(bar->GetLevelSlider()->width(), bar->width() / 3);
+    // One row of controls: the strip stays low.
+    EXPECT_LT(dock->height(), 160);
 }
 
 } // namespace
