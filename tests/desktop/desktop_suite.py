@@ -5,10 +5,11 @@ the X server (window maps, titles, property changes) and the processes' own CPU 
 
 Offscreen runs cannot show what only the window system does: a title rewritten in a loop, a
 modal box that is never mapped, a window manager so busy that it holds the pointer. Each
-scenario installs the build into a scratch folder (`cmake --install`), as users get the
-programs, starts them there with their own settings and checks one of those.
+scenario starts the programs of an installed tree (ctest's desktop_install puts the build
+there with `cmake --install`, as users get the programs) with their own settings and checks
+one of those.
 
-    desktop_suite.py --build BUILD_FOLDER SCENARIO
+    desktop_suite.py --installed PREFIX SCENARIO
 
 Needs DISPLAY (tests/desktop/with_desktop.sh starts Xvfb and openbox), xdotool, xprop and
 ImageMagick.
@@ -154,14 +155,10 @@ class Session:
         os.makedirs(self.env["HOME"])
 
     def prepare(self):
-        """Installs the build and writes the files the scenarios open."""
-        prefix = os.path.join(self.folder, "installed")
-        install = subprocess.run(["cmake", "--install", self.options.build, "--prefix", prefix],
-                                 env=dict(self.env, DESTDIR=""), capture_output=True, text=True)
-        if install.returncode != 0:
-            raise Failure(f"cmake --install failed: {install.stdout}{install.stderr}")
-        self.composer_binary = os.path.join(prefix, "bin", "Composer")
-        self.animator_binary = os.path.join(prefix, "bin", "Animator")
+        """Writes the files the scenarios open."""
+        installed = self.options.installed
+        self.composer_binary = os.path.join(installed, "bin", "Composer")
+        self.animator_binary = os.path.join(installed, "bin", "Animator")
         self.picture("picture.png", "#dc3c28")
         self.picture("other.png", "#285ac8")
         self.animation("animation.gif")
@@ -350,7 +347,7 @@ SCENARIOS = {"idle": idle, "prompts": prompts, "side-by-side": side_by_side,
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build", required=True, help="the build folder to install from")
+    parser.add_argument("--installed", required=True, help="the prefix the suite is installed in")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     options = parser.parse_args()
     if not os.environ.get("DISPLAY"):

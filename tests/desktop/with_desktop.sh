@@ -18,7 +18,7 @@ done
 
 Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3> "$scratch/display" 2> "$scratch/xvfb.log" &
 pids+=($!)
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     [ -s "$scratch/display" ] && break
     sleep 0.1
 done
@@ -27,7 +27,7 @@ export DISPLAY=":$(cat "$scratch/display")"
 
 HOME="$scratch" openbox --sm-disable > "$scratch/openbox.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" && break
     sleep 0.1
 done
