@@ -179,6 +179,9 @@ CMainFrame::CMainFrame(platform::CommandRouter& router, std::function<AnmActiveA
 }
 
 CMainFrame::~CMainFrame() {
+    // Hidden while still whole: a properties field that loses the focus as the window goes
+    // applies its value to the active animation, which it asks of the frame.
+    hide();
     if (platform::GetMainWindow() == this) platform::SetMainWindow(nullptr);
 }
 
