@@ -113,6 +113,20 @@ class GallerySession : public ComposerSession {
             if (dynamic_cast<const Kind*>(object)) ++n;
         return n;
     }
+    /// Double-clicks the first Button and then the first Frame template: one object and one
+    /// undo step each.
+    void DoubleClickButtonAndFrame() {
+        const int before = history().GetPosition();
+        ShowPage(CComGalleryTab::kButton);
+        DoubleClickFirstTemplate(CComGalleryTab::kButton);
+        EXPECT_EQ(CountOf<CComButton>(), 1);
+        EXPECT_EQ(history().GetPosition(), before + 1);
+
+        ShowPage(CComGalleryTab::kFrame);
+        DoubleClickFirstTemplate(CComGalleryTab::kFrame);
+        EXPECT_EQ(CountOf<CComFrame>(), 1);
+        EXPECT_EQ(history().GetPosition(), before + 2);
+    }
 
     QPoint drop_at_;
     /// The buttons held while the drag moves over the canvas; the drop comes after their
@@ -139,15 +153,7 @@ TEST_F(GallerySession, ALogoDraggedOntoTheCanvasTakesTheTypedText) {
 }
 
 TEST_F(GallerySession, DoubleClickedButtonFrameAndBackgroundEachOneUndoStep) {
-    ShowPage(CComGalleryTab::kButton);
-    DoubleClickFirstTemplate(CComGalleryTab::kButton);
-    EXPECT_EQ(CountOf<CComButton>(), 1);
-    EXPECT_EQ(history().GetPosition(), 1);
-
-    ShowPage(CComGalleryTab::kFrame);
-    DoubleClickFirstTemplate(CComGalleryTab::kFrame);
-    EXPECT_EQ(CountOf<CComFrame>(), 1);
-    EXPECT_EQ(history().GetPosition(), 2);
+    DoubleClickButtonAndFrame();
 
     ShowPage(CComGalleryTab::kBackground);
     PickGroup(CComGalleryTab::kBackground, "Gradation");
@@ -165,16 +171,7 @@ TEST_F(GallerySession, DoubleClickedButtonFrameAndBackgroundEachOneUndoStep) {
 TEST_F(GallerySession, DoubleClickedTemplatesGoIntoTheDocumentOpened) {
     ASSERT_NE(OpenPicture(120, 90), nullptr);
     ASSERT_EQ(history().GetPosition(), 0);
-
-    ShowPage(CComGalleryTab::kButton);
-    DoubleClickFirstTemplate(CComGalleryTab::kButton);
-    EXPECT_EQ(CountOf<CComButton>(), 1);
-    EXPECT_EQ(history().GetPosition(), 1);
-
-    ShowPage(CComGalleryTab::kFrame);
-    DoubleClickFirstTemplate(CComGalleryTab::kFrame);
-    EXPECT_EQ(CountOf<CComFrame>(), 1);
-    EXPECT_EQ(history().GetPosition(), 2);
+    DoubleClickButtonAndFrame();
     EXPECT_EQ(CountOf<CComImage>(), 1);
 }
 
