@@ -11,6 +11,7 @@
 #include "animator/utils/image_drawing.h"
 #include "core/model/image.h"
 #include "core/pixels/fill_image.h"
+#include "platform/idle_updates.h"
 #include "platform/message_bus.h"
 
 CAnmPlayerWnd::CAnmPlayerWnd(QWidget* parent, std::unique_ptr<AnmPlayerClock> clock)
@@ -155,6 +156,7 @@ void CAnmPlayerWnd::tick() {
         m_clock->Disarm();
         m_playing = false;
         SetCurrentFrame(m_startFrame);
+        platform::RequestIdleUpdate(); // the play commands change with the end of play
         return;
     }
     if (!ensure_bitmaps()) return;
@@ -179,6 +181,7 @@ void CAnmPlayerWnd::tick() {
     CompositeImageFrame(*m_current, m_frameImage.get());
     m_redraw = false;
     repaint();
+    platform::RequestIdleUpdate(); // the play slider follows the frame shown
 }
 
 bool CAnmPlayerWnd::ensure_bitmaps() {

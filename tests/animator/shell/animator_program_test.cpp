@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -35,6 +36,7 @@
 #include "animator/shell/anm_startup_dialog.h"
 #include "animator/shell/anm_wizard_file_page.h"
 #include "animator/shell/anm_wizard_sheet.h"
+#include "animator/views/anm_player_wnd.h"
 #include "animator/views/anm_view.h"
 #include "animator/views/child_frame.h"
 #include "animator/views/view_fixtures.h"
@@ -178,6 +180,23 @@ TEST_F(AnimatorProgram, OpensEditsAndSavesTheGifOfTheCommandLine) {
     ASSERT_TRUE(expected.FileSaveAs(expectedPath));
     EXPECT_EQ(read_bytes(saved), read_bytes(expectedPath));
     EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(AnimatorProgram, ThePlaySliderFollowsEachFrameShown) {
+    const fs::path source = write_source();
+    CAnmApp app;
+    app.SetPrompts(prompts(folder_ / "unused.gif"));
+    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(source.string())}));
+    const AnmActiveAnimation active = app.GetActive();
+    ASSERT_NE(active.view, nullptr);
+    CAnmPlayerWnd& player = *active.view->GetPlayer();
+    const int first = player.GetCurrentImageIndex();
+    active.view->Play();
+    // Each frame shown asks for an idle pass at once, not at the next of its few a second.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.GetCurrentImageIndex() != first; }, 2000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app.GetMainFrame()->GetSlider()->value(), player.GetCurrentImageIndex());
+    active.view->StopPlay();
 }
 
 TEST_F(AnimatorProgram, TheAboutBoxNamesTheProgram) {
