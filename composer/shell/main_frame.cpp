@@ -543,7 +543,9 @@ void CMainFrame::UpdateTitle(const std::string& document_title) {
 
 void CMainFrame::update_modified_mark() {
     // Setting the mark rewrites the title on the window system even when it is unchanged.
-    if (modified_ && modified_() != isWindowModified()) setWindowModified(!isWindowModified());
+    if (!modified_) return;
+    const bool modified = modified_();
+    if (modified != isWindowModified()) setWindowModified(modified);
 }
 
 void CMainFrame::SetModifiedSource(std::function<bool()> modified) {

@@ -17,7 +17,6 @@ ImageMagick.
 
 import argparse
 import os
-import re
 import shutil
 import subprocess
 import sys

@@ -7,8 +7,8 @@ own (a d... or quor_... name, the dWin namespace) nor one its callers are given 
 A global name is what an exported symbol's demangled form starts with: a free function or
 variable, or the class or namespace that holds a member. Names without the library's prefix
 can meet another library's symbols of the same name in one process, so each one exported
-must be listed below. The standard library's instantiations and the operators of the
-library's own types are the compiler's, not names of ours.
+must be listed below. Instantiations of the standard library and the operators of the
+library's own types carry no name of ours.
 """
 import re
 import subprocess
@@ -32,7 +32,7 @@ GIVEN = {
     "codec_status_to_error", "fetch_entry_data", "fill_date_time", "read_sub_directory",
     "read_exif_sub_directory", "store_exif_entry",
 }
-COMPILERS = {"std", "__gnu_cxx"}
+STANDARD_NAMESPACES = {"std", "__gnu_cxx"}
 SPECIAL = re.compile(r"^(vtable for|typeinfo for|typeinfo name for|VTT for|guard variable for|"
                      r"non-virtual thunk to|virtual thunk to|construction vtable for) ")
 # Template functions demangle with their return type first.
@@ -55,12 +55,12 @@ def exported(library):
 
 
 def global_name(symbol):
-    """The leading name of a demangled symbol; None for one of the compiler's."""
+    """The outermost name a demangled symbol starts with; None when it has none of ours."""
     symbol = RETURN_TYPE.sub("", SPECIAL.sub("", symbol))
     if symbol.startswith("operator"):
         # An operator overloads on its operands, so it is ours when one of them is.
         operands = OPERAND.findall(symbol[symbol.find("("):])
-        return next((n for n in operands if n not in COMPILERS | KEYWORDS), None)
+        return next((n for n in operands if n not in STANDARD_NAMESPACES | KEYWORDS), None)
     match = NAME.match(symbol)
     return match.group(0) if match else None
 
@@ -69,7 +69,7 @@ def stray_names(symbols):
     strays = {}
     for symbol in symbols:
         name = global_name(symbol)
-        if name and name not in COMPILERS and name not in GIVEN and not OWN_PREFIX.match(name):
+        if name and name not in STANDARD_NAMESPACES and name not in GIVEN and not OWN_PREFIX.match(name):
             strays.setdefault(name, symbol)
     return strays
 

@@ -96,12 +96,7 @@ class AnimatorProgram : public ::testing::Test {
     std::optional<std::pair<int, bool>> startup_;
 };
 
-void make_current(CAnmDoc& doc, int row) {
-    for (int r = 0; r < doc.GetFrameCount(); ++r)
-        doc.SelectRow(r, false);
-    doc.SetCaretIndex(row);
-    doc.SelectRow(row, true);
-}
+using anm_view_test::MakeCurrent;
 
 TEST_F(AnimatorProgram, OpensEditsAndSavesTheGifOfTheCommandLine) {
     const fs::path source = write_source();
@@ -117,7 +112,7 @@ TEST_F(AnimatorProgram, OpensEditsAndSavesTheGifOfTheCommandLine) {
     EXPECT_EQ(frame.GetTotalText(), "Total number of images : 3 (0.350 sec)");
 
     // The properties bar edits the green frame's delay and disposal.
-    make_current(*doc, 2);
+    MakeCurrent(*doc, 2);
     frame.ShowPropertiesBar(true);
     platform::RunIdleUpdate();
     CAnmPropertiesBar& bar = *frame.GetPropertiesBar();
@@ -143,13 +138,13 @@ TEST_F(AnimatorProgram, OpensEditsAndSavesTheGifOfTheCommandLine) {
 
     // Insert a comment and delete the blue frame, then undo and redo through the commands.
     platform::CommandRouter& router = app.GetRouter();
-    make_current(*doc, 3);
+    MakeCurrent(*doc, 3);
     ASSERT_TRUE(router.Execute(ID_ANM_INSERT_COMMENTS));
     EXPECT_EQ(doc->GetFrameCount(), 5);
     EXPECT_TRUE(doc->GetFrameAt(3)->IsComment());
     ASSERT_TRUE(router.Execute(ID_ANM_UNDO));
     EXPECT_EQ(doc->GetFrameCount(), 4);
-    make_current(*doc, 3);
+    MakeCurrent(*doc, 3);
     ASSERT_TRUE(router.Execute(ID_ANM_DELETE));
     EXPECT_EQ(doc->GetImageFrameCount(), 2);
     ASSERT_TRUE(router.Execute(ID_ANM_UNDO));
@@ -486,7 +481,7 @@ TEST_F(AnimatorProgram, HelpAndF1OpenEachDialogsAndSheetsOwnPage) {
     wizard.hide();
 
     // F1 in the properties bar opens the page of the frame it shows, docked or floating.
-    make_current(*app.GetActive().doc, 1);
+    MakeCurrent(*app.GetActive().doc, 1);
     frame.ShowPropertiesBar(true);
     platform::RunIdleUpdate();
     frame.activateWindow();
@@ -566,7 +561,7 @@ TEST_F(AnimatorProgram, TheWindowMenuListsTheAnimationsAndMarksChangedOnes) {
     EXPECT_EQ(texts[1], "&2 " + QString::fromStdString(fresh->GetTitle()));
 
     // A change marks the title; choosing the entry activates the window.
-    make_current(*fresh, 0);
+    MakeCurrent(*fresh, 0);
     ASSERT_TRUE(app.GetRouter().Execute(ID_ANM_INSERT_COMMENTS));
     platform::RunIdleUpdate();
     texts = frame.GetWindowListTexts();
@@ -591,7 +586,7 @@ TEST_F(AnimatorProgram, TheSaveMessageLastsUntilAnotherAnimationOrAChange) {
     platform::RunIdleUpdate();
     EXPECT_EQ(frame.GetStatusText(), message);
     // A change of the saved animation ends it.
-    make_current(doc, 1);
+    MakeCurrent(doc, 1);
     ASSERT_TRUE(app.GetRouter().Execute(ID_ANM_DELETE));
     platform::RunIdleUpdate();
     EXPECT_EQ(frame.GetStatusText(), idle);
@@ -675,7 +670,7 @@ TEST(PropertiesBar, DroppingALocalPaletteWithoutAGlobalOneAdoptsIt) {
     CChildFrame child(&doc);
     CAnmPropertiesBar bar;
     bar.SetDocumentSource([&doc] { return &doc; });
-    make_current(doc, 1);
+    MakeCurrent(doc, 1);
     bar.OnUpdateCmdUI();
     ASSERT_EQ(bar.GetShownPage(), CAnmPropertiesBar::pageImage);
     bar.check(kPropLocalPalette)->setChecked(false);

@@ -78,10 +78,7 @@ class PropertiesBarProgram : public ::testing::Test {
 
     /// Makes `row` the current frame and shows the bar with its page.
     CAnmPropertiesBar& show(int row) {
-        for (int r = 0; r < doc_->GetFrameCount(); ++r)
-            doc_->SelectRow(r, false);
-        doc_->SetCaretIndex(row);
-        doc_->SelectRow(row, true);
+        anm_view_test::MakeCurrent(*doc_, row);
         CMainFrame& frame = *app_.GetMainFrame();
         frame.ShowPropertiesBar(true);
         platform::RunIdleUpdate();

@@ -50,27 +50,9 @@ std::vector<char> read_bytes(const fs::path& path) {
 /// A 24 x 16 frame at (8, 8): a square of `colour` in a black border, transparent, with
 /// one corner cell of another colour, so that no flip or turn leaves it as it was.
 std::unique_ptr<ImageFrame> marked_frame(int colour) {
-    dPseudoImagePtr image(dCreatePseudoImage());
-    image->set_dimension(24, 16, nullptr);
-    dColormap map(4);
-    map.set_color(0, 0, 0, 0, 255);
-    map.set_color(1, 230, 40, 40, 255);
-    map.set_color(2, 40, 200, 60, 255);
-    map.set_color(3, 50, 80, 230, 255);
-    image->set_colormap(map);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 24; ++x) {
-            const bool border = x < 2 || y < 2 || x >= 22 || y >= 14;
-            image->pixels(y)[x] = uint16_t(0xFF00 | (border ? 0 : colour));
-        }
-    image->pixels(3)[3] = uint16_t(0xFF00 | (colour % 3 + 1));
-    auto frame = std::make_unique<ImageFrame>(nullptr);
-    frame->SetImage(image.get(), 1);
-    frame->SetWidth(24, true);
-    frame->SetHeight(16, true);
-    frame->SetLeft(8, true);
-    frame->SetTop(8, true);
-    return frame;
+    const auto picture = anm_view_test::ColourPicture(24, 16, colour);
+    picture->pixels(3)[3] = uint16_t(0xFF00 | (colour % 3 + 1));
+    return anm_view_test::FrameOf(nullptr, *picture, 8, 8);
 }
 
 class UndoBytes : public ::testing::Test {
@@ -115,10 +97,7 @@ class UndoBytes : public ::testing::Test {
         return read_bytes(path);
     }
     void make_current(int row) {
-        for (int r = 0; r < doc_->GetFrameCount(); ++r)
-            doc_->SelectRow(r, false);
-        doc_->SetCaretIndex(row);
-        doc_->SelectRow(row, true);
+        anm_view_test::MakeCurrent(*doc_, row);
         CMainFrame& frame = *app_.GetMainFrame();
         frame.ShowPropertiesBar(true);
         platform::RunIdleUpdate();

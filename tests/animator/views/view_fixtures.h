@@ -54,11 +54,12 @@ struct ImageDeleter {
     void operator()(dImage* image) const { dDestroyImage(image); }
 };
 
+using PseudoImagePtr = std::unique_ptr<dPseudoImage, ImageDeleter>;
+
 /// A w x h picture of a four-entry palette (0 black, 1 red, 2 green, 3 blue): a filled
 /// square of `colour` with a border of index 0, which a transparent frame leaves out.
-inline std::unique_ptr<ImageFrame> ColourFrame(AttributeFrame* owner, int w, int h, int colour,
-                                               int left, int top) {
-    std::unique_ptr<dPseudoImage, ImageDeleter> image(dCreatePseudoImage());
+inline PseudoImagePtr ColourPicture(int w, int h, int colour) {
+    PseudoImagePtr image(dCreatePseudoImage());
     image->set_dimension(w, h, nullptr);
     dColormap map(4);
     map.set_color(0, 0, 0, 0, 255);
@@ -71,13 +72,33 @@ inline std::unique_ptr<ImageFrame> ColourFrame(AttributeFrame* owner, int w, int
             const bool border = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
             image->pixels(y)[x] = uint16_t(0xFF00 | (border ? 0 : colour));
         }
+    return image;
+}
+
+/// A transparent frame of `picture` at (left, top).
+inline std::unique_ptr<ImageFrame> FrameOf(AttributeFrame* owner, dPseudoImage& picture, int left,
+                                           int top) {
     auto frame = std::make_unique<ImageFrame>(owner);
-    frame->SetImage(image.get(), 1);
-    frame->SetWidth(w, true);
-    frame->SetHeight(h, true);
+    frame->SetImage(&picture, 1);
+    frame->SetWidth(picture.width(), true);
+    frame->SetHeight(picture.height(), true);
     frame->SetLeft(left, true);
     frame->SetTop(top, true);
     return frame;
+}
+
+/// A frame of ColourPicture(w, h, colour) at (left, top).
+inline std::unique_ptr<ImageFrame> ColourFrame(AttributeFrame* owner, int w, int h, int colour,
+                                               int left, int top) {
+    return FrameOf(owner, *ColourPicture(w, h, colour), left, top);
+}
+
+/// Makes `row` the caret and the only selected row of `doc`.
+inline void MakeCurrent(CAnmDoc& doc, int row) {
+    for (int r = 0; r < doc.GetFrameCount(); ++r)
+        doc.SelectRow(r, false);
+    doc.SetCaretIndex(row);
+    doc.SelectRow(row, true);
 }
 
 /// Sets up `doc` as a w x h screen with a grey global background and the frames given.
