@@ -35,7 +35,7 @@ TEST(EveryEffectDialog, EachEffectWithOptionsHasItsDialogRegistered) {
         const EffectInfo* info = FindEffectInfo(id);
         ASSERT_NE(info, nullptr) << id;
         // Cross's dialog is the frame's modeless tool pane, not a registered modal one.
-        if (info->dialog == 0 || id == 21) continue;
+        if (info->dialog == 0 || id == kEffectIdCross) continue;
         EXPECT_TRUE(HasRegisteredEffectDialog(info->dialog))
             << "effect " << id << " template " << info->dialog;
     }
