@@ -6,8 +6,9 @@ after the context in lowercase hexadecimal ("2008d-new-canvas.md"), with content
 index.md. The contexts are read from the program's sources in the forms the code gives
 them: a context written out (0x2008D), the help base plus a number (0x20000 + 141,
 kHelpContextBase + 128, kAnmHelpContextBase + 128), a dialog's template constant
-(kTemplateId = 137, kBlurTemplate = 301), a template an effect dialog is registered under,
-and the dialog column of the effect table. A WinHelp call whose argument is in none of
+(kTemplateId = 137, kTemplate = 213), and the dialog column of the effect table's rows
+(row<kroEffectBlur>(2, "Blur", kPageEffect, 301, ...)), whose templates the effect dialogs
+take and register under. A WinHelp call whose argument is in none of
 these forms fails the check, so that a new way of naming a context cannot slip past it.
 
 The manual itself is checked too: every page is reached from the contents, every link
@@ -27,8 +28,7 @@ BOOKS = {
 HEX = re.compile(r"\b0x(2[0-9A-Fa-f]{4})\b")
 BASE_PLUS = re.compile(r"\b(?:0x20000|k\w*HelpBase|k\w*HelpContextBase)\s*\+\s*(\d+)\b")
 TEMPLATE = re.compile(r"\bk\w*Template(?:Id)?\s*=\s*(\d+)\s*;")
-REGISTERED = re.compile(r"\b(?:RegisterEffectDialog|register_dialog<[^>]*>)\(\s*(\d+)")
-EFFECT_ROW = re.compile(r'\{\s*\d+,\s*"kro\w+",\s*"[^"]*",\s*\w+,\s*(\d+)\s*\}')
+EFFECT_ROW = re.compile(r'\brow<\s*kro\w+[^>]*>\(\s*\d+,\s*"[^"]*",\s*\w+,\s*(\d+)\b')
 WINHELP = re.compile(r"\bWinHelp\(\s*([^,;]*?)\s*(?:,[^;]*)?\)\s*;")
 KNOWN_ARGUMENT = re.compile(
     r"^(?:0x2[0-9A-Fa-f]{4}|(?:0x20000|k\w*HelpBase|k\w*HelpContextBase)\s*\+\s*\w+"
@@ -52,7 +52,7 @@ def contexts_of(root, book, problems):
         for match in HEX.finditer(text):
             if match.group(1) != "20000":
                 found.setdefault(int(match.group(1), 16), where)
-        for pattern in (BASE_PLUS, TEMPLATE, REGISTERED, EFFECT_ROW):
+        for pattern in (BASE_PLUS, TEMPLATE, EFFECT_ROW):
             for match in pattern.finditer(text):
                 if int(match.group(1)):
                     found.setdefault(0x20000 + int(match.group(1)), where)

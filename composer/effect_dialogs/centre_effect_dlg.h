@@ -39,9 +39,8 @@ class CComCircleEffectDlg : public CComNumberEffectDlg<Effect>, public CenterPic
     QLineEdit* GetRadiusReadout() const { return radius_; }
 
   protected:
-    CComCircleEffectDlg(int32_t effect_id, uint32_t template_id, const QString& caption,
-                        QWidget* parent)
-        : CComNumberEffectDlg<Effect>(effect_id, template_id, caption, false, parent) {
+    CComCircleEffectDlg(const QString& caption, QWidget* parent)
+        : CComNumberEffectDlg<Effect>(caption, false, parent) {
         picker_ = new CComCenterPicker(this);
         picker_->setFixedSize(kEffectPickerWidth, kEffectPickerHeight);
         x_ = MakeReadout(this);
@@ -94,9 +93,8 @@ class CComPointEffectDlg : public CComNumberEffectDlg<Effect>, public PointPadHo
     QLineEdit* GetYReadout() const { return y_; }
 
   protected:
-    CComPointEffectDlg(int32_t effect_id, uint32_t template_id, const QString& caption,
-                       const QString& point_title, QWidget* parent)
-        : CComNumberEffectDlg<Effect>(effect_id, template_id, caption, false, parent) {
+    CComPointEffectDlg(const QString& caption, const QString& point_title, QWidget* parent)
+        : CComNumberEffectDlg<Effect>(caption, false, parent) {
         pad_ = new CComXYPad(this);
         pad_->setFixedSize(kEffectPickerWidth, kEffectPickerHeight);
         x_ = MakeReadout(this);

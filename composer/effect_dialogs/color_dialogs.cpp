@@ -6,13 +6,13 @@
 #include "composer/effect_dialogs/run_effect_dialog.h"
 
 void RegisterColorDialogs() {
-    RegisterEffectDialog(325, EffectDialogRunnerOf<CComEfHalfNdDlg>());
-    RegisterEffectDialog(327, EffectDialogRunnerOf<CComEfRemoveStainDlg>());
-    RegisterEffectDialog(331, EffectDialogRunnerOf<CComEfBiLevelDlg>());
-    RegisterEffectDialog(333, EffectDialogRunnerOf<CComEfColorQuantizeDlg>());
-    RegisterEffectDialog(334, EffectDialogRunnerOf<CComEfMorningDlg>());
-    RegisterEffectDialog(335, EffectDialogRunnerOf<CComEfFineDlg>());
-    RegisterEffectDialog(336, EffectDialogRunnerOf<CComEfCloudDlg>());
-    RegisterEffectDialog(337, EffectDialogRunnerOf<CComEfFluorDlg>());
-    RegisterEffectDialog(338, EffectDialogRunnerOf<CComEfIncandDlg>());
+    RegisterModalEffectDialog<CComEfHalfNdDlg>();
+    RegisterModalEffectDialog<CComEfRemoveStainDlg>();
+    RegisterModalEffectDialog<CComEfBiLevelDlg>();
+    RegisterModalEffectDialog<CComEfColorQuantizeDlg>();
+    RegisterModalEffectDialog<CComEfMorningDlg>();
+    RegisterModalEffectDialog<CComEfFineDlg>();
+    RegisterModalEffectDialog<CComEfCloudDlg>();
+    RegisterModalEffectDialog<CComEfFluorDlg>();
+    RegisterModalEffectDialog<CComEfIncandDlg>();
 }

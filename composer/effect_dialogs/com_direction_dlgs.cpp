@@ -42,17 +42,11 @@ int percent_of(float strength) {
     return int(strength * 100.0f);
 }
 
-template <class Dialog> void register_dialog(int32_t dialog_template) {
-    RegisterEffectDialog(dialog_template, EffectDialogRunnerOf<Dialog>());
-}
-
 } // namespace
 
 template <class Effect>
-CComDirectionDlg<Effect>::CComDirectionDlg(int32_t effect_id, uint32_t template_id,
-                                           const QString& caption, QWidget* parent)
-    : CComEffectOptions<Effect>(effect_id, template_id, Effect{}, parent),
-      dial_(new CComDirectionDial(this)) {
+CComDirectionDlg<Effect>::CComDirectionDlg(const QString& caption, QWidget* parent)
+    : CComEffectOptions<Effect>(Effect{}, parent), dial_(new CComDirectionDial(this)) {
     this->setWindowTitle(caption);
     dial_->setFixedSize(kViewSide, kViewSide);
     this->SetForwardedPicker(dial_);
@@ -75,10 +69,16 @@ template <class Effect> void CComDirectionDlg<Effect>::Open(QGridLayout* fields)
     dial_->Layout();
 }
 
-template <class Effect> RangeSpinBox* CComDirectionDlg<Effect>::AddField(int low, int high) {
-    auto* field = new RangeSpinBox(low, high, this);
+template <class Effect> RangeSpinBox* CComDirectionDlg<Effect>::AddField(int param) {
+    const EffectParam& number = this->Param(param);
+    auto* field = new RangeSpinBox(number.low, number.high, this);
     fields_.push_back(field);
+    this->SetParamField(param, field);
     return field;
+}
+
+template <class Effect> QLabel* CComDirectionDlg<Effect>::LabelOf(int param, QWidget* buddy) const {
+    return label_for(EffectParamLabel(this->Param(param)), buddy);
 }
 
 template <class Effect> void CComDirectionDlg<Effect>::Show(RangeSpinBox* field, int value) {
@@ -140,15 +140,15 @@ template class CComDirectionDlg<kroEffectWind>;
 // Emboss: eight directions, the knob nearer the centre the stronger the relief.
 
 CComEfEmbossDlg::CComEfEmbossDlg(QWidget* parent)
-    : CComDirectionDlg(5, 305, tr("Effect: Emboss"), parent), direction_(AddField(0, 7)),
-      strength_(AddField(0, 100)), colour_(make_colour_switch(this, current_.colour != 0)) {
+    : CComDirectionDlg(tr("Effect: Emboss"), parent), direction_(AddField(0)),
+      strength_(AddField(1)), colour_(make_colour_switch(this, current_.colour != 0)) {
     auto* light = new QGroupBox(tr("Light"), this);
     auto* light_layout = new QHBoxLayout(light);
-    light_layout->addWidget(label_for(tr("&Direction:"), direction_));
+    light_layout->addWidget(LabelOf(0, direction_));
     light_layout->addWidget(direction_);
     auto* fields = new QGridLayout;
     fields->addWidget(light, 0, 0, 1, 2);
-    fields->addWidget(label_for(tr("&Strength:"), strength_), 1, 0);
+    fields->addWidget(LabelOf(1, strength_), 1, 0);
     fields->addWidget(strength_, 1, 1);
     fields->addWidget(label_for(tr("&Color:"), colour_), 2, 0);
     fields->addWidget(colour_, 2, 1, Qt::AlignLeft);
@@ -188,10 +188,10 @@ void CComEfEmbossDlg::SetDirection(float strength, int32_t index) {
 // Outline: eight directions with the knob always on the rim.
 
 CComEfEdgeDlg::CComEfEdgeDlg(QWidget* parent)
-    : CComDirectionDlg(17, 319, tr("Effect: Outline"), parent), direction_(AddField(0, 7)),
+    : CComDirectionDlg(tr("Effect: Outline"), parent), direction_(AddField(0)),
       colour_(make_colour_switch(this, current_.colour != 0)) {
     auto* fields = new QGridLayout;
-    fields->addWidget(label_for(tr("&Direction:"), direction_), 0, 0);
+    fields->addWidget(LabelOf(0, direction_), 0, 0);
     fields->addWidget(direction_, 0, 1);
     fields->addWidget(label_for(tr("&Color:"), colour_), 1, 0);
     fields->addWidget(colour_, 1, 1, Qt::AlignLeft);
@@ -232,12 +232,12 @@ QHBoxLayout* with_unit(RangeSpinBox* field, const QString& unit) {
 } // namespace
 
 CComEfMotionBlurDlg::CComEfMotionBlurDlg(QWidget* parent)
-    : CComDirectionDlg(26, 328, tr("Effect: Motion Blur"), parent), direction_(AddField(0, 360)),
-      strength_(AddField(0, 100)) {
+    : CComDirectionDlg(tr("Effect: Motion Blur"), parent), direction_(AddField(0)),
+      strength_(AddField(1)) {
     auto* fields = new QGridLayout;
-    fields->addWidget(label_for(tr("&Direction:"), direction_), 0, 0);
-    fields->addLayout(with_unit(direction_, tr("degrees")), 0, 1);
-    fields->addWidget(label_for(tr("&Strength:"), strength_), 1, 0);
+    fields->addWidget(LabelOf(0, direction_), 0, 0);
+    fields->addLayout(with_unit(direction_, EffectParamUnit(Param(0))), 0, 1);
+    fields->addWidget(LabelOf(1, strength_), 1, 0);
     fields->addWidget(strength_, 1, 1);
     fields->setRowStretch(2, 1);
     Show(direction_, int(current_.direction));
@@ -273,20 +273,20 @@ void CComEfMotionBlurDlg::SetDirection(float strength, float angle) {
 // Wind: an angle, a strength in percent and a density.
 
 CComEfWindDlg::CComEfWindDlg(QWidget* parent)
-    : CComDirectionDlg(27, 329, tr("Effect: Wind"), parent), strength_(AddField(0, 100)),
-      direction_(AddField(0, 360)), density_(AddField(0, 100)),
-      density_slider_(new QSlider(Qt::Horizontal, this)) {
-    density_slider_->setRange(0, 100);
-    density_slider_->setTickInterval(10);
-    density_slider_->setPageStep(10);
+    : CComDirectionDlg(tr("Effect: Wind"), parent), strength_(AddField(0)), direction_(AddField(1)),
+      density_(AddField(2)), density_slider_(new QSlider(Qt::Horizontal, this)) {
+    const EffectParam& density = Param(2);
+    density_slider_->setRange(density.low, density.high);
+    density_slider_->setTickInterval(density.ticks);
+    density_slider_->setPageStep(density.ticks);
     density_slider_->setTickPosition(QSlider::TicksBelow);
     density_slider_->setMinimumWidth(120);
     auto* fields = new QGridLayout;
-    fields->addWidget(label_for(tr("&Strength:"), strength_), 0, 0);
+    fields->addWidget(LabelOf(0, strength_), 0, 0);
     fields->addWidget(strength_, 0, 1);
-    fields->addWidget(label_for(tr("&Direction:"), direction_), 1, 0);
-    fields->addLayout(with_unit(direction_, tr("degrees")), 1, 1);
-    fields->addWidget(label_for(tr("D&ensity:"), density_slider_), 2, 0);
+    fields->addWidget(LabelOf(1, direction_), 1, 0);
+    fields->addLayout(with_unit(direction_, EffectParamUnit(Param(1))), 1, 1);
+    fields->addWidget(LabelOf(2, density_slider_), 2, 0);
     fields->addWidget(density_slider_, 2, 1);
     fields->addWidget(density_, 2, 2);
     fields->setRowStretch(3, 1);
@@ -336,8 +336,8 @@ void CComEfWindDlg::SetDirection(float strength, float angle) {
 }
 
 void RegisterDirectionDialogs() {
-    register_dialog<CComEfEmbossDlg>(305);
-    register_dialog<CComEfEdgeDlg>(319);
-    register_dialog<CComEfMotionBlurDlg>(328);
-    register_dialog<CComEfWindDlg>(329);
+    RegisterModalEffectDialog<CComEfEmbossDlg>();
+    RegisterModalEffectDialog<CComEfEdgeDlg>();
+    RegisterModalEffectDialog<CComEfMotionBlurDlg>();
+    RegisterModalEffectDialog<CComEfWindDlg>();
 }

@@ -18,6 +18,7 @@
 
 class CComDirectionDial;
 class QGridLayout;
+class QLabel;
 class QSlider;
 class QToolButton;
 class RangeSpinBox;
@@ -31,8 +32,7 @@ template <class Effect> class CComDirectionDlg : public CComEffectOptions<Effect
     void SetMessageSink(std::function<void(const QString&)> sink) { message_ = std::move(sink); }
 
   protected:
-    CComDirectionDlg(int32_t effect_id, uint32_t template_id, const QString& caption,
-                     QWidget* parent);
+    CComDirectionDlg(const QString& caption, QWidget* parent);
 
     /// Lays out the preview, the dial, `fields` and the buttons, takes the picture and
     /// shows the first preview.
@@ -41,8 +41,10 @@ template <class Effect> class CComDirectionDlg : public CComEffectOptions<Effect
     /// user when `tell`) .
     bool CheckFields(bool tell) const;
     bool ReadBack() override { return CheckFields(true); }
-    /// A field the range check covers.
-    RangeSpinBox* AddField(int low, int high);
+    /// The field of number `param` of the effect's row, which the range check covers.
+    RangeSpinBox* AddField(int param);
+    /// The label of number `param`, its mnemonic leading to `buddy`.
+    QLabel* LabelOf(int param, QWidget* buddy) const;
     /// Sets a field without running its change handler.
     void Show(RangeSpinBox* field, int value);
     /// Runs `handler` when a typed change leaves every field in its range.
@@ -120,5 +122,5 @@ class CComEfWindDlg : public CComDirectionDlg<kroEffectWind>, public DirectionAn
     QSlider* density_slider_;
 };
 
-/// Makes the four dialogs the options of their effects (templates 305, 319, 328, 329).
+/// Makes the four dialogs the options of their effects.
 void RegisterDirectionDialogs();

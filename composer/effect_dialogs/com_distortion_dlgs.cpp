@@ -8,27 +8,15 @@
 
 namespace {
 
-// Template ids of the dialogs (their help topics follow from them).
-constexpr uint32_t kVortexTemplate = 307;
-constexpr uint32_t kWaveTemplate = 308;
-constexpr uint32_t kBubbleTemplate = 309;
-constexpr uint32_t kDropletTemplate = 310;
-constexpr uint32_t kKscopeTemplate = 317;
-constexpr uint32_t kPinchTemplate = 320;
-constexpr uint32_t kMirageTemplate = 324;
-constexpr uint32_t kCenterFocusTemplate = 326;
-constexpr uint32_t kZoomTemplate = 330;
+/// The position of a number whose slider counts hundredths: the parameter × 100 − `offset`,
+/// truncated.
+std::function<int()> hundredths_shown(const float* field, int offset = 0) {
+    return [field, offset] { return int(double(*field) * 100 - offset); };
+}
 
-/// A number whose slider counts hundredths: the parameter is (position + `offset`) × 0.01,
-/// and the position shown on opening is the parameter × 100 − `offset`, truncated.
-EffectNumberRows::Row hundredths(const QString& label, int low, int high, float* field,
-                                 int offset = 0) {
-    return {label,
-            low,
-            high,
-            10,
-            [field, offset] { return int(double(*field) * 100 - offset); },
-            [field, offset](int position) { *field = float((position + offset) * 0.01); }};
+/// The parameter of such a position: (position + `offset`) × 0.01.
+std::function<void(int)> hundredths_stored(float* field, int offset = 0) {
+    return [field, offset](int position) { *field = float((position + offset) * 0.01); };
 }
 
 /// The picture of a Multi-Image shape: three copies of a frame along a diagonal (0) or
@@ -55,48 +43,49 @@ QIcon shape_icon(int shape, int side) {
 } // namespace
 
 CComEfVortexDlg::CComEfVortexDlg(QWidget* parent)
-    : CComCircleEffectDlg(7, kVortexTemplate, tr("Effect: Vortex"), parent) {
-    AddNumber(tr("&Angle:"), 0, 720, 90, &kroEffectVortex::angle, tr("degrees"));
+    : CComCircleEffectDlg(tr("Effect: Vortex"), parent) {
+    AddNumber(0, &kroEffectVortex::angle);
     OpenWithPicker();
 }
 
 CComEfWaveDlg::CComEfWaveDlg(QWidget* parent)
-    : CComPointEffectDlg(8, kWaveTemplate, tr("Effect: Wave"), tr("&Center"), parent) {
-    GetNumbers().Add(hundredths(tr("&Strength:"), 1, 100, &current_.strength));
-    AddNumber(tr("&Frequency:"), 1, 10, 1, &kroEffectWave::frequency);
-    AddNumber(tr("Ph&ase:"), 0, 360, 60, &kroEffectWave::phase, tr("degrees"));
+    : CComPointEffectDlg(tr("Effect: Wave"), tr("&Center"), parent) {
+    AddNumber(0, hundredths_shown(&current_.strength), hundredths_stored(&current_.strength));
+    AddNumber(1, &kroEffectWave::frequency);
+    AddNumber(2, &kroEffectWave::phase);
     OpenWithPicker();
 }
 
 CComEfBubbleDlg::CComEfBubbleDlg(QWidget* parent)
-    : CComCircleEffectDlg(9, kBubbleTemplate, tr("Effect: Bubble"), parent) {
-    GetNumbers().Add(hundredths(tr("&Strength:"), 1, 100, &current_.strength));
+    : CComCircleEffectDlg(tr("Effect: Bubble"), parent) {
+    AddNumber(0, hundredths_shown(&current_.strength), hundredths_stored(&current_.strength));
     OpenWithPicker();
 }
 
 CComEfDropletDlg::CComEfDropletDlg(QWidget* parent)
-    : CComCircleEffectDlg(10, kDropletTemplate, tr("Effect: Raindrop"), parent) {
-    GetNumbers().Add(hundredths(tr("&Strength:"), 1, 100, &current_.strength));
-    AddNumber(tr("&Frequency:"), 1, 10, 1, &kroEffectDroplet::frequency);
-    AddNumber(tr("Ph&ase:"), 0, 360, 60, &kroEffectDroplet::phase, tr("degrees"));
+    : CComCircleEffectDlg(tr("Effect: Raindrop"), parent) {
+    AddNumber(0, hundredths_shown(&current_.strength), hundredths_stored(&current_.strength));
+    AddNumber(1, &kroEffectDroplet::frequency);
+    AddNumber(2, &kroEffectDroplet::phase);
     OpenWithPicker();
 }
 
 CComEfKscopeDlg::CComEfKscopeDlg(QWidget* parent)
-    : CComCircleEffectDlg(15, kKscopeTemplate, tr("Effect: Kaleidoscope"), parent) {
-    AddNumber(tr("R&eflections:"), 1, 30, 0, &kroEffectKscope::reflections);
+    : CComCircleEffectDlg(tr("Effect: Kaleidoscope"), parent) {
+    AddNumber(0, &kroEffectKscope::reflections);
     OpenWithPicker();
 }
 
 CComEfPinchDlg::CComEfPinchDlg(QWidget* parent)
-    : CComPointEffectDlg(18, kPinchTemplate, tr("Effect: Pinch"), tr("Center"), parent) {
+    : CComPointEffectDlg(tr("Effect: Pinch"), tr("Center"), parent) {
     // The slider's 0..100 covers strengths 0.5 to 1.5.
-    GetNumbers().Add(hundredths(tr("&Strength:"), 0, 100, &current_.strength, 50));
+    AddNumber(0, hundredths_shown(&current_.strength, 50),
+              hundredths_stored(&current_.strength, 50));
     OpenWithPicker();
 }
 
 CComEfMirageDlg::CComEfMirageDlg(QWidget* parent)
-    : CComNumberEffectDlg(22, kMirageTemplate, tr("Effect: Multi-Image"), false, parent) {
+    : CComNumberEffectDlg(tr("Effect: Multi-Image"), false, parent) {
     picker_ = new CComCenterPicker(this);
     picker_->setFixedSize(kEffectPickerWidth, kEffectPickerHeight);
     for (QLineEdit*& readout : readouts_)
@@ -131,8 +120,8 @@ CComEfMirageDlg::CComEfMirageDlg(QWidget* parent)
     controls_->addWidget(label, 2, 0);
     controls_->addLayout(row, 2, 1, 1, 3);
 
-    AddNumber(tr("&Overlaps:"), 1, 20, 0, &kroEffectMirage::overlaps);
-    AddNumber(tr("&Strength:"), 0, 100, 10, &kroEffectMirage::strength);
+    AddNumber(0, &kroEffectMirage::overlaps);
+    AddNumber(1, &kroEffectMirage::strength);
     Open(picker_, [this] {
         show_points();
         picker_->SetImage(PickerSource(*this));
@@ -163,25 +152,24 @@ void CComEfMirageDlg::choose_shape(int shape) {
 }
 
 CComEfCenterFocusDlg::CComEfCenterFocusDlg(QWidget* parent)
-    : CComCircleEffectDlg(24, kCenterFocusTemplate, tr("Effect: Center Focus"), parent) {
-    AddNumber(tr("&Strength:"), 0, 10, 1, &kroEffectCenterFocus::strength);
+    : CComCircleEffectDlg(tr("Effect: Center Focus"), parent) {
+    AddNumber(0, &kroEffectCenterFocus::strength);
     OpenWithPicker();
 }
 
-CComEfZoomDlg::CComEfZoomDlg(QWidget* parent)
-    : CComCircleEffectDlg(28, kZoomTemplate, tr("Effect: Zoom"), parent) {
-    AddNumber(tr("&Strength:"), 1, 10, 1, &kroEffectZoom::strength);
+CComEfZoomDlg::CComEfZoomDlg(QWidget* parent) : CComCircleEffectDlg(tr("Effect: Zoom"), parent) {
+    AddNumber(0, &kroEffectZoom::strength);
     OpenWithPicker();
 }
 
 void RegisterDistortionDialogs() {
-    RegisterModalEffectDialog<CComEfVortexDlg>(kVortexTemplate);
-    RegisterModalEffectDialog<CComEfWaveDlg>(kWaveTemplate);
-    RegisterModalEffectDialog<CComEfBubbleDlg>(kBubbleTemplate);
-    RegisterModalEffectDialog<CComEfDropletDlg>(kDropletTemplate);
-    RegisterModalEffectDialog<CComEfKscopeDlg>(kKscopeTemplate);
-    RegisterModalEffectDialog<CComEfPinchDlg>(kPinchTemplate);
-    RegisterModalEffectDialog<CComEfMirageDlg>(kMirageTemplate);
-    RegisterModalEffectDialog<CComEfCenterFocusDlg>(kCenterFocusTemplate);
-    RegisterModalEffectDialog<CComEfZoomDlg>(kZoomTemplate);
+    RegisterModalEffectDialog<CComEfVortexDlg>();
+    RegisterModalEffectDialog<CComEfWaveDlg>();
+    RegisterModalEffectDialog<CComEfBubbleDlg>();
+    RegisterModalEffectDialog<CComEfDropletDlg>();
+    RegisterModalEffectDialog<CComEfKscopeDlg>();
+    RegisterModalEffectDialog<CComEfPinchDlg>();
+    RegisterModalEffectDialog<CComEfMirageDlg>();
+    RegisterModalEffectDialog<CComEfCenterFocusDlg>();
+    RegisterModalEffectDialog<CComEfZoomDlg>();
 }

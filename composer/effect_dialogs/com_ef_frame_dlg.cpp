@@ -21,23 +21,23 @@ int32_t widest_border(int32_t size) {
     return std::max(0, (size - 1) / 2);
 }
 
-/// What the fields take; the picture's half bounds the value further.
-constexpr int kTypedHigh = 99999;
-
 } // namespace
 
 CComEfFrameDlg::CComEfFrameDlg(QWidget* parent)
-    : CComEffectOptions<kroEffectFrame>(6, 306, kroEffectFrame{}, parent) {
+    : CComEffectOptions<kroEffectFrame>(kroEffectFrame{}, parent) {
     setWindowTitle(tr("Effect: Border"));
     preview_ = MakeEffectPreview(this);
     picker_ = new CComBorderPicker(this);
     SizeEffectPicker(picker_);
-    width_ = new RangeSpinBox(0, kTypedHigh, this);
-    height_ = new RangeSpinBox(0, kTypedHigh, this);
+    // What the fields take; the picture's half bounds the value further.
+    width_ = new RangeSpinBox(Param(0).low, Param(0).high, this);
+    height_ = new RangeSpinBox(Param(1).low, Param(1).high, this);
+    SetParamField(0, width_);
+    SetParamField(1, height_);
     auto* grid = new QGridLayout;
-    auto* width_label = new QLabel(tr("&Width:"), this);
+    auto* width_label = new QLabel(EffectParamLabel(Param(0)), this);
     width_label->setBuddy(width_);
-    auto* height_label = new QLabel(tr("&Height:"), this);
+    auto* height_label = new QLabel(EffectParamLabel(Param(1)), this);
     height_label->setBuddy(height_);
     grid->addWidget(width_label, 0, 0);
     grid->addWidget(width_, 0, 1);

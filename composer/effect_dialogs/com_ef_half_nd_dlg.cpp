@@ -10,7 +10,7 @@
 #include "composer/effects/effect_factory.h"
 
 CComEfHalfNdDlg::CComEfHalfNdDlg(QWidget* parent)
-    : CComEffectOptions<kroEffectHalfNd>(23, 325, kroEffectHalfNd{}, parent) {
+    : CComEffectOptions<kroEffectHalfNd>(kroEffectHalfNd{}, parent) {
     setWindowTitle(tr("Effect: Half ND"));
     uint32_t background = 0;
     GetPaletteColors(current_.colour, background);
@@ -18,9 +18,12 @@ CComEfHalfNdDlg::CComEfHalfNdDlg(QWidget* parent)
     preview_ = MakeEffectPreview(this);
     picker_ = new CComHalfNdPicker(this);
     SizeEffectPicker(picker_);
-    left_ = new EffectValueField(this, tr("&Left:"), 0, 100, 0);
-    right_ = new EffectValueField(this, tr("&Right:"), 0, 100, 0);
-    transparency_ = new EffectValueField(this, tr("&Transparency:"), 0, 255, 20);
+    left_ = new EffectValueField(this, Param(0));
+    right_ = new EffectValueField(this, Param(1));
+    transparency_ = new EffectValueField(this, Param(2));
+    SetParamField(0, left_->GetField());
+    SetParamField(1, right_->GetField());
+    SetParamField(2, transparency_->GetField());
     auto* grid = new QGridLayout;
     left_->AddTo(grid, 0);
     right_->AddTo(grid, 1);

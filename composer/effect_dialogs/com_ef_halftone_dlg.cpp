@@ -74,7 +74,7 @@ void CComHalftonePatternButton::paintEvent(QPaintEvent*) {
 }
 
 CComEfHalftoneDlg::CComEfHalftoneDlg(QWidget* parent)
-    : CComEffectOptions<kroEffectHalftone>(35, 332, kroEffectHalftone{}, parent) {
+    : CComEffectOptions<kroEffectHalftone>(kroEffectHalftone{}, parent) {
     setWindowTitle(tr("Effect: Half Tone"));
     auto* group = new QGroupBox(tr("&Type"), this);
     auto* grid = new QGridLayout(group);

@@ -48,7 +48,7 @@ QIcon colour_icon() {
 } // namespace
 
 CComEfMosaicDlg::CComEfMosaicDlg(QWidget* parent)
-    : CComEffectOptions<kroEffectMosaic>(12, 312, kroEffectMosaic{}, parent) {
+    : CComEffectOptions<kroEffectMosaic>(kroEffectMosaic{}, parent) {
     setWindowTitle(tr("Effect: Mosaic"));
     preview_ = MakeEffectPreview(this);
     kind_ =
@@ -58,7 +58,8 @@ CComEfMosaicDlg::CComEfMosaicDlg(QWidget* parent)
                        "3D Minimum Luminosity", "3D Maximum Luminosity", "3D Medium Luminosity",
                        "3D Minimum RGB", "3D Maximum RGB", "3D Medium RGB"},
                       current_.type);
-    size_ = new EffectValueField(this, tr("&Size:"), 2, 100, 10);
+    size_ = new EffectValueField(this, Param(0));
+    SetParamField(0, size_->GetField());
     auto* grid = new QGridLayout;
     add_kind_row(grid, kind_, this);
     size_->AddTo(grid, 1);
@@ -84,12 +85,12 @@ bool CComEfMosaicDlg::ReadBack() {
 }
 
 CComEfTileDlg::CComEfTileDlg(QWidget* parent)
-    : CComEffectOptions<kroEffectTile>(11, 311, kroEffectTile{}, parent) {
+    : CComEffectOptions<kroEffectTile>(kroEffectTile{}, parent) {
     setWindowTitle(tr("Effect: Tile"));
     preview_ = MakeEffectPreview(this);
-    width_ = new EffectValueField(this, tr("Tile &Width:"), 1, 100, 10);
-    height_ = new EffectValueField(this, tr("Tile &Height:"), 1, 100, 10);
-    displacement_ = new EffectValueField(this, tr("&Displacement:"), 1, 100, 10);
+    width_ = new EffectValueField(this, Param(0));
+    height_ = new EffectValueField(this, Param(1));
+    displacement_ = new EffectValueField(this, Param(2));
     auto* grid = new QGridLayout;
     width_->AddTo(grid, 0);
     height_->AddTo(grid, 1);
@@ -101,7 +102,9 @@ CComEfTileDlg::CComEfTileDlg(QWidget* parent)
         {width_, &kroEffectTile::tile_width},
         {height_, &kroEffectTile::tile_height},
         {displacement_, &kroEffectTile::displacement}};
-    for (const auto& [field, member] : fields) {
+    for (int param = 0; param < 3; ++param) {
+        const auto& [field, member] = fields[param];
+        SetParamField(param, field->GetField());
         field->Show(current_.*member);
         field->SetHandlers([this, member = member](int value) { current_.*member = value; },
                            [this] { RefreshScaledPreview(); });
@@ -120,12 +123,14 @@ bool CComEfTileDlg::ReadBack() {
 }
 
 CComEfNoiseDlg::CComEfNoiseDlg(QWidget* parent)
-    : CComEffectOptions<kroEffectNoise>(13, 314, kroEffectNoise{}, parent) {
+    : CComEffectOptions<kroEffectNoise>(kroEffectNoise{}, parent) {
     setWindowTitle(tr("Effect: Noise"));
     preview_ = MakeEffectPreview(this);
     kind_ = make_kind_box(this, {"Addition", "Multiplication"}, current_.type);
-    strength_ = new EffectValueField(this, tr("&Strength:"), 0, 100, 10);
-    threshold_ = new EffectValueField(this, tr("Thr&eshold:"), 0, 100, 10);
+    strength_ = new EffectValueField(this, Param(0));
+    threshold_ = new EffectValueField(this, Param(1));
+    SetParamField(0, strength_->GetField());
+    SetParamField(1, threshold_->GetField());
     colour_ = new QToolButton(this);
     colour_->setCheckable(true);
     colour_->setIcon(colour_icon());

@@ -40,11 +40,12 @@ class ReferenceSwatch : public CComColorButton {
 } // namespace
 
 CComEfRemoveStainDlg::CComEfRemoveStainDlg(QWidget* parent)
-    : CComEffectOptions<kroEffectRemoveStain>(25, 327, kroEffectRemoveStain{}, parent) {
+    : CComEffectOptions<kroEffectRemoveStain>(kroEffectRemoveStain{}, parent) {
     setWindowTitle(tr("Effect: Remove Stain"));
     swatch_ = new ReferenceSwatch(this);
     swatch_->setToolTip(tr("Pick the color with the eyedropper"));
-    range_ = new EffectValueField(this, tr("C&olor Range:"), 0, 100, 10);
+    range_ = new EffectValueField(this, Param(0));
+    SetParamField(0, range_->GetField());
 
     auto* colour_row = new QHBoxLayout;
     auto* swatch_label = new QLabel(tr("R&eference Color:"), this);

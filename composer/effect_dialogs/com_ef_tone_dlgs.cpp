@@ -13,32 +13,29 @@ kroEffectBiLevel with_palette_colours() {
 } // namespace
 
 CComEfBiLevelDlg::CComEfBiLevelDlg(QWidget* parent)
-    : CComEfValueDlg<kroEffectBiLevel>(32, 331, tr("Effect: Bilevel"),
-                                       {&kroEffectBiLevel::threshold, "&Threshold:", 0, 255, 20},
+    : CComEfValueDlg<kroEffectBiLevel>(tr("Effect: Bilevel"), &kroEffectBiLevel::threshold,
                                        with_palette_colours(), parent) {}
 
 CComEfColorQuantizeDlg::CComEfColorQuantizeDlg(QWidget* parent)
-    : CComEfValueDlg<kroEffectColorQuantize>(
-          36, 333, tr("Effect: Posterize"),
-          {&kroEffectColorQuantize::colours, "&Number of Colors:", 8, 255, 20},
-          kroEffectColorQuantize{}, parent) {}
+    : CComEfValueDlg<kroEffectColorQuantize>(tr("Effect: Posterize"),
+                                             &kroEffectColorQuantize::colours,
+                                             kroEffectColorQuantize{}, parent) {}
 
 CComEfMorningDlg::CComEfMorningDlg(QWidget* parent)
-    : CComEfTemperatureDlg<kroEffectMorning>(
-          37, 334, tr("Effect: Exterior (Dusk/Dawn) -> Regular Light"), parent) {}
+    : CComEfTemperatureDlg<kroEffectMorning>(tr("Effect: Exterior (Dusk/Dawn) -> Regular Light"),
+                                             parent) {}
 
 CComEfFineDlg::CComEfFineDlg(QWidget* parent)
-    : CComEfTemperatureDlg<kroEffectFine>(38, 335, tr("Effect: Exterior (Sun) -> Regular Light"),
-                                          parent) {}
+    : CComEfTemperatureDlg<kroEffectFine>(tr("Effect: Exterior (Sun) -> Regular Light"), parent) {}
 
 CComEfCloudDlg::CComEfCloudDlg(QWidget* parent)
-    : CComEfTemperatureDlg<kroEffectCloud>(39, 336, tr("Effect: Exterior (Shade) -> Regular Light"),
+    : CComEfTemperatureDlg<kroEffectCloud>(tr("Effect: Exterior (Shade) -> Regular Light"),
                                            parent) {}
 
 CComEfFluorDlg::CComEfFluorDlg(QWidget* parent)
-    : CComEfTemperatureDlg<kroEffectFluor>(
-          40, 337, tr("Effect: Fluorescent Light -> Regular Light"), parent) {}
+    : CComEfTemperatureDlg<kroEffectFluor>(tr("Effect: Fluorescent Light -> Regular Light"),
+                                           parent) {}
 
 CComEfIncandDlg::CComEfIncandDlg(QWidget* parent)
-    : CComEfTemperatureDlg<kroEffectIncand>(
-          41, 338, tr("Effect: Incandescent Light -> Regular Light"), parent) {}
+    : CComEfTemperatureDlg<kroEffectIncand>(tr("Effect: Incandescent Light -> Regular Light"),
+                                            parent) {}

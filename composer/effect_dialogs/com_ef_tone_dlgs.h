@@ -20,10 +20,8 @@ class CComEfColorQuantizeDlg : public CComEfValueDlg<kroEffectColorQuantize> {
 /// One colour-temperature correction; the five differ only in effect, template and caption.
 template <class Effect> class CComEfTemperatureDlg : public CComEfValueDlg<Effect> {
   protected:
-    CComEfTemperatureDlg(int32_t effect_id, uint32_t template_id, const QString& caption,
-                         QWidget* parent)
-        : CComEfValueDlg<Effect>(effect_id, template_id, caption,
-                                 {&Effect::level, "&Strength:", -100, 100, 20}, Effect{}, parent) {}
+    CComEfTemperatureDlg(const QString& caption, QWidget* parent)
+        : CComEfValueDlg<Effect>(caption, &Effect::level, Effect{}, parent) {}
 };
 
 class CComEfMorningDlg : public CComEfTemperatureDlg<kroEffectMorning> {

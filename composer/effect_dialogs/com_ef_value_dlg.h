@@ -13,33 +13,23 @@
 #include "composer/effect_dialogs/effect_dialog_layout.h"
 #include "composer/effect_dialogs/effect_value_field.h"
 
-/// The parameter a value dialog edits, with its label, range and slider ticks.
-template <class Effect> struct EffectValue {
-    int32_t Effect::*member;
-    const char* label;
-    int low;
-    int high;
-    int ticks;
-};
-
 template <class Effect> class CComEfValueDlg : public CComEffectOptions<Effect> {
   public:
     EffectValueField* GetField() const { return field_; }
     CComEffectPreview* GetPreview() const { return preview_; }
 
   protected:
-    /// `opening` is what the controls show first (the factory's record with the palette's
-    /// colours where the effect has colours); a cancelled run or Reset goes back to the
-    /// class's own defaults.
-    CComEfValueDlg(int32_t effect_id, uint32_t template_id, const QString& caption,
-                   EffectValue<Effect> value, const Effect& opening, QWidget* parent)
-        : CComEffectOptions<Effect>(effect_id, template_id, Effect{}, parent),
-          member_(value.member) {
+    /// `member` is the parameter of the effect row's only number. `opening` is what the
+    /// controls show first (the factory's record with the palette's colours where the effect
+    /// has colours); a cancelled run or Reset goes back to the class's own defaults.
+    CComEfValueDlg(const QString& caption, int32_t Effect::*member, const Effect& opening,
+                   QWidget* parent)
+        : CComEffectOptions<Effect>(Effect{}, parent), member_(member) {
         this->setWindowTitle(caption);
         this->current_ = opening;
         preview_ = MakeEffectPreview(this);
-        field_ = new EffectValueField(this, QObject::tr(value.label), value.low, value.high,
-                                      value.ticks);
+        field_ = new EffectValueField(this, this->Param(0));
+        this->SetParamField(0, field_->GetField());
         auto* grid = new QGridLayout;
         field_->AddTo(grid, 0);
         grid->setRowStretch(1, 1);

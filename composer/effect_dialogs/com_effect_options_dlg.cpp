@@ -21,7 +21,30 @@ CComEffectOptionsDlg::CComEffectOptionsDlg(int32_t effect_id, uint32_t template_
                [this](platform::WPARAM kind, platform::LPARAM) { return OnProgress(kind); });
 }
 
+CComEffectOptionsDlg::CComEffectOptionsDlg(const EffectInfo& effect, QWidget* parent)
+    : CComEffectOptionsDlg(effect.id, uint32_t(effect.dialog), parent) {
+    params_ = effect.params;
+}
+
 CComEffectOptionsDlg::~CComEffectOptionsDlg() = default;
+
+QString EffectParamLabel(const EffectParam& param) {
+    return QCoreApplication::translate("EffectParam", param.label);
+}
+
+QString EffectParamUnit(const EffectParam& param) {
+    return param.unit ? QCoreApplication::translate("EffectParam", param.unit) : QString();
+}
+
+void CComEffectOptionsDlg::SetParamField(int index, RangeSpinBox* field) {
+    if (param_fields_.size() <= size_t(index)) param_fields_.resize(size_t(index) + 1);
+    param_fields_[size_t(index)] = field;
+}
+
+RangeSpinBox* CComEffectOptionsDlg::GetParamField(int index) const {
+    return index >= 0 && size_t(index) < param_fields_.size() ? param_fields_[size_t(index)]
+                                                              : nullptr;
+}
 
 void CComEffectOptionsDlg::SetKeptTopLeft(dPoint point) {
     keeps_top_left_ = true;

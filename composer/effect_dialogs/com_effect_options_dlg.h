@@ -15,7 +15,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
+#include "composer/effects/effect_table.h"
 #include "core/model/geometry.h"
 #include "core/model/image_ptr.h"
 #include "platform/message_bus.h"
@@ -25,7 +28,12 @@ class CComImage;
 class QHBoxLayout;
 class QMouseEvent;
 class QPushButton;
+class RangeSpinBox;
 class kroEffect;
+
+/// The label and the unit (empty for none) of a number of the effect table, translated.
+QString EffectParamLabel(const EffectParam& param);
+QString EffectParamUnit(const EffectParam& param);
 
 class CComEffectOptionsDlg : public QDialog, public platform::MessageTarget {
   public:
@@ -45,6 +53,9 @@ class CComEffectOptionsDlg : public QDialog, public platform::MessageTarget {
     QPushButton* GetPreviewButton() const { return preview_; }
     QPushButton* GetResetButton() const { return reset_; }
     QPushButton* GetHelpButton() const { return help_; }
+    /// The field of number `index` of the effect's row in the effect table; null before
+    /// the dialog made it.
+    RangeSpinBox* GetParamField(int index) const;
 
     /// Runs the current parameters on the picture unless it already shows them; no commit.
     void OnPreview();
@@ -67,6 +78,13 @@ class CComEffectOptionsDlg : public QDialog, public platform::MessageTarget {
 
   protected:
     CComEffectOptionsDlg(int32_t effect_id, uint32_t template_id, QWidget* parent);
+    /// A dialog of an effect of the effect table: its id, template and numbers from its row.
+    CComEffectOptionsDlg(const EffectInfo& effect, QWidget* parent);
+
+    /// Number `index` of the effect's row.
+    const EffectParam& Param(int index) const { return params_[size_t(index)]; }
+    /// Names the field that shows number `index`.
+    void SetParamField(int index, RangeSpinBox* field);
 
     /// The parameter records (see `CComEffectOptions`).
     virtual kroEffect& CurrentEffect() = 0;
@@ -113,6 +131,8 @@ class CComEffectOptionsDlg : public QDialog, public platform::MessageTarget {
 
     int32_t effect_id_;
     uint32_t template_id_;
+    std::span<const EffectParam> params_;
+    std::vector<RangeSpinBox*> param_fields_;
     CComImage* object_ = nullptr;
     std::unique_ptr<CComImage> backup_;
     dDirectImagePtr preview_image_;
@@ -135,6 +155,8 @@ class CComEffectOptionsDlg : public QDialog, public platform::MessageTarget {
 /// through the class's own assignment and equality (the edited parameters only).
 template <class Effect> class CComEffectOptions : public CComEffectOptionsDlg {
   public:
+    using EffectClass = Effect;
+
     const Effect& GetCurrent() const { return current_; }
     const Effect& GetApplied() const { return applied_; }
 
@@ -142,6 +164,10 @@ template <class Effect> class CComEffectOptions : public CComEffectOptionsDlg {
     CComEffectOptions(int32_t effect_id, uint32_t template_id, const Effect& start, QWidget* parent)
         : CComEffectOptionsDlg(effect_id, template_id, parent), current_(start), applied_(start),
           start_(start) {}
+    /// The dialog of `Effect`'s row of the effect table.
+    CComEffectOptions(const Effect& start, QWidget* parent)
+        : CComEffectOptionsDlg(*FindEffectInfoOf(&Effect::runtimeClass), parent), current_(start),
+          applied_(start), start_(start) {}
 
     /// Makes the current record the one the dialog starts from (after reading settings).
     void SetStart(const Effect& start) {

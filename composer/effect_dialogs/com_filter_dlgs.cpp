@@ -5,29 +5,19 @@
 
 namespace {
 
-// Template ids of the dialogs (their help topics follow from them).
-constexpr uint32_t kEquTemplate = 300;
-constexpr uint32_t kBlurTemplate = 301;
-constexpr uint32_t kSharpTemplate = 303;
-constexpr uint32_t kUnsharpMaskTemplate = 304;
-constexpr uint32_t kOilPaintTemplate = 315;
-constexpr uint32_t kDiffuseTemplate = 318;
-constexpr uint32_t kTurbulenceTemplate = 321;
-constexpr uint32_t kPmirageTemplate = 322;
-
 constexpr bool kScaled = true;
 constexpr bool kUnscaled = false;
 
 } // namespace
 
 CComEfEquDlg::CComEfEquDlg(QWidget* parent)
-    : CComNumberEffectDlg(1, kEquTemplate, tr("Effect: Flat"), kUnscaled, parent) {
-    AddNumber(tr("&Strength:"), 1, 100, 10, &kroEffectEqu::strength);
+    : CComNumberEffectDlg(tr("Effect: Flat"), kUnscaled, parent) {
+    AddNumber(0, &kroEffectEqu::strength);
     Open();
 }
 
 CComEfBlurDlg::CComEfBlurDlg(QWidget* parent)
-    : CComNumberEffectDlg(2, kBlurTemplate, tr("Effect: Blur"), kUnscaled, parent) {
+    : CComNumberEffectDlg(tr("Effect: Blur"), kUnscaled, parent) {
     kind_ = new QComboBox(this);
     kind_->addItems(
         {tr("Box"), tr("Triangle"), tr("Gaussian"), tr("B-spline"), tr("Lancos3"), tr("Mitchell")});
@@ -40,58 +30,58 @@ CComEfBlurDlg::CComEfBlurDlg(QWidget* parent)
         current_.type = index;
         Refresh();
     });
-    AddNumber(tr("&Strength:"), 1, 100, 10, &kroEffectBlur::strength);
+    AddNumber(0, &kroEffectBlur::strength);
     Open();
 }
 
 CComEfSharpDlg::CComEfSharpDlg(QWidget* parent)
-    : CComNumberEffectDlg(3, kSharpTemplate, tr("Effect: Sharp"), kUnscaled, parent) {
-    AddNumber(tr("&Strength:"), 1, 100, 10, &kroEffectSharp::strength);
+    : CComNumberEffectDlg(tr("Effect: Sharp"), kUnscaled, parent) {
+    AddNumber(0, &kroEffectSharp::strength);
     Open();
 }
 
 CComEfUnsharpMaskDlg::CComEfUnsharpMaskDlg(QWidget* parent)
-    : CComNumberEffectDlg(4, kUnsharpMaskTemplate, tr("Effect: Unsharp Mask"), kScaled, parent) {
-    AddNumber(tr("&Strength:"), 1, 100, 10, &kroEffectUnsharpMask::strength);
-    AddNumber(tr("R&adius:"), 1, 10, 1, &kroEffectUnsharpMask::radius);
-    AddNumber(tr("&Threshold:"), 0, 100, 10, &kroEffectUnsharpMask::threshold);
+    : CComNumberEffectDlg(tr("Effect: Unsharp Mask"), kScaled, parent) {
+    AddNumber(0, &kroEffectUnsharpMask::strength);
+    AddNumber(1, &kroEffectUnsharpMask::radius);
+    AddNumber(2, &kroEffectUnsharpMask::threshold);
     Open();
 }
 
 CComEfOilPaintDlg::CComEfOilPaintDlg(QWidget* parent)
-    : CComNumberEffectDlg(14, kOilPaintTemplate, tr("Effect: Oil Painting"), kScaled, parent) {
-    AddNumber(tr("&Strength:"), 1, 10, 1, &kroEffectOilPaint::strength);
+    : CComNumberEffectDlg(tr("Effect: Oil Painting"), kScaled, parent) {
+    AddNumber(0, &kroEffectOilPaint::strength);
     Open();
 }
 
 CComEfDiffuseDlg::CComEfDiffuseDlg(QWidget* parent)
-    : CComNumberEffectDlg(16, kDiffuseTemplate, tr("Effect: Scatter"), kScaled, parent) {
-    AddNumber(tr("&Strength:"), 1, 100, 10, &kroEffectDiffuse::strength);
+    : CComNumberEffectDlg(tr("Effect: Scatter"), kScaled, parent) {
+    AddNumber(0, &kroEffectDiffuse::strength);
     Open();
 }
 
 CComEfTurbulenceDlg::CComEfTurbulenceDlg(QWidget* parent)
-    : CComNumberEffectDlg(19, kTurbulenceTemplate, tr("Effect: Turbulence"), kUnscaled, parent) {
-    AddNumber(tr("&Strength:"), 1, 100, 10, &kroEffectTurbulence::strength);
-    AddNumber(tr("&Density:"), 1, 5, 1, &kroEffectTurbulence::density);
+    : CComNumberEffectDlg(tr("Effect: Turbulence"), kUnscaled, parent) {
+    AddNumber(0, &kroEffectTurbulence::strength);
+    AddNumber(1, &kroEffectTurbulence::density);
     Open();
 }
 
 CComEfPmirageDlg::CComEfPmirageDlg(QWidget* parent)
-    : CComNumberEffectDlg(20, kPmirageTemplate, tr("Effect: Mirage"), kUnscaled, parent) {
-    AddNumber(tr("&Strength:"), 1, 100, 10, &kroEffectPmirage::strength);
-    AddNumber(tr("&Frequency:"), 0, 100, 10, &kroEffectPmirage::frequency);
-    AddNumber(tr("Ph&ase:"), 0, 360, 30, &kroEffectPmirage::phase);
+    : CComNumberEffectDlg(tr("Effect: Mirage"), kUnscaled, parent) {
+    AddNumber(0, &kroEffectPmirage::strength);
+    AddNumber(1, &kroEffectPmirage::frequency);
+    AddNumber(2, &kroEffectPmirage::phase);
     Open();
 }
 
 void RegisterFilterDialogs() {
-    RegisterModalEffectDialog<CComEfEquDlg>(kEquTemplate);
-    RegisterModalEffectDialog<CComEfBlurDlg>(kBlurTemplate);
-    RegisterModalEffectDialog<CComEfSharpDlg>(kSharpTemplate);
-    RegisterModalEffectDialog<CComEfUnsharpMaskDlg>(kUnsharpMaskTemplate);
-    RegisterModalEffectDialog<CComEfOilPaintDlg>(kOilPaintTemplate);
-    RegisterModalEffectDialog<CComEfDiffuseDlg>(kDiffuseTemplate);
-    RegisterModalEffectDialog<CComEfTurbulenceDlg>(kTurbulenceTemplate);
-    RegisterModalEffectDialog<CComEfPmirageDlg>(kPmirageTemplate);
+    RegisterModalEffectDialog<CComEfEquDlg>();
+    RegisterModalEffectDialog<CComEfBlurDlg>();
+    RegisterModalEffectDialog<CComEfSharpDlg>();
+    RegisterModalEffectDialog<CComEfUnsharpMaskDlg>();
+    RegisterModalEffectDialog<CComEfOilPaintDlg>();
+    RegisterModalEffectDialog<CComEfDiffuseDlg>();
+    RegisterModalEffectDialog<CComEfTurbulenceDlg>();
+    RegisterModalEffectDialog<CComEfPmirageDlg>();
 }

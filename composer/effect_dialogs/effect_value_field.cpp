@@ -6,6 +6,7 @@
 #include <QSlider>
 
 #include "composer/dialogs/range_spin_box.h"
+#include "composer/effect_dialogs/com_effect_options_dlg.h"
 
 namespace {
 
@@ -38,6 +39,9 @@ EffectValueField::EffectValueField(QWidget* parent, const QString& label, int lo
     }
     connect(field_, &QSpinBox::valueChanged, this, [this] { typed(); });
 }
+
+EffectValueField::EffectValueField(QWidget* parent, const EffectParam& param)
+    : EffectValueField(parent, EffectParamLabel(param), param.low, param.high, param.ticks) {}
 
 void EffectValueField::Show(int value) {
     showing_ = true;

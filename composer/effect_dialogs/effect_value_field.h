@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 
+struct EffectParam;
 class QGridLayout;
 class QLabel;
 class QSlider;
@@ -21,6 +22,8 @@ class EffectValueField : public QObject {
   public:
     /// A field for `low`..`high`; a slider with ticks every `ticks` when `ticks` > 0.
     EffectValueField(QWidget* parent, const QString& label, int low, int high, int ticks);
+    /// The field of a number of the effect table: its label, range and ticks.
+    EffectValueField(QWidget* parent, const EffectParam& param);
 
     /// Shows a value in the slider and the field without reporting it.
     void Show(int value);

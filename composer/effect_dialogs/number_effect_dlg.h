@@ -2,7 +2,8 @@
 // An effect options dialog whose effect takes numbers: the live preview at the left, an
 // optional picker beside it, the numbers (and any further controls) at the right, and the
 // row of OK, Cancel, Preview, Reset and Help along the bottom. A dialog adds its numbers
-// and controls in its constructor and then calls `Open`.
+// (label, range and slider from its effect's row of the effect table) and controls in its
+// constructor and then calls `Open`.
 
 #include <QGridLayout>
 #include <QString>
@@ -35,9 +36,8 @@ template <class Effect> class CComNumberEffectDlg : public CComEffectOptions<Eff
   protected:
     /// Starts from the effect's defaults. `scaled`: the effect has size-dependent parameters,
     /// so the preview shows them at the small copy's scale.
-    CComNumberEffectDlg(int32_t effect_id, uint32_t template_id, const QString& caption,
-                        bool scaled, QWidget* parent)
-        : CComEffectOptions<Effect>(effect_id, template_id, Effect{}, parent), scaled_(scaled) {
+    CComNumberEffectDlg(const QString& caption, bool scaled, QWidget* parent)
+        : CComEffectOptions<Effect>(Effect{}, parent), scaled_(scaled) {
         this->setWindowTitle(caption);
         preview_ = new CComEffectPreview(this);
         preview_->setFixedSize(kEffectPreviewWidth, kEffectPreviewHeight);
@@ -48,15 +48,24 @@ template <class Effect> class CComNumberEffectDlg : public CComEffectOptions<Eff
         controls_ = new QGridLayout;
     }
 
-    /// Adds a number whose parameter is the position itself (`field` points at a member of
-    /// the effect or of its base).
-    template <class Member>
-    int AddNumber(const QString& label, int low, int high, int ticks, Member field,
-                  const QString& unit = {}) {
+    /// Adds number `param` of the effect's row: `position` gives the position that shows
+    /// the current parameter, `store` stores the parameter of a position.
+    int AddNumber(int param, std::function<int()> position, std::function<void(int)> store) {
+        const EffectParam& number = this->Param(param);
+        const int row =
+            numbers_->Add({EffectParamLabel(number), number.low, number.high, number.ticks,
+                           std::move(position), std::move(store), EffectParamUnit(number)});
+        this->SetParamField(param, numbers_->Field(row));
+        return row;
+    }
+
+    /// Adds number `param` of the effect's row, whose parameter is the position itself
+    /// (`field` points at a member of the effect or of its base).
+    template <class Member> int AddNumber(int param, Member field) {
         using Value = std::remove_reference_t<decltype(this->current_.*field)>;
-        return numbers_->Add(
-            {label, low, high, ticks, [this, field] { return int(this->current_.*field); },
-             [this, field](int value) { this->current_.*field = Value(value); }, unit});
+        return AddNumber(
+            param, [this, field] { return int(this->current_.*field); },
+            [this, field](int value) { this->current_.*field = Value(value); });
     }
 
     /// Redraws the preview from the current parameters.
@@ -92,9 +101,3 @@ template <class Effect> class CComNumberEffectDlg : public CComEffectOptions<Eff
     CComEffectPreview* preview_ = nullptr;
     EffectNumberRows* numbers_ = nullptr;
 };
-
-/// Makes `Dialog` the options dialog of a template: it runs modally over the given parent and
-/// answers 1 for OK and 2 for Cancel.
-template <class Dialog> void RegisterModalEffectDialog(int32_t dialog_template) {
-    RegisterEffectDialog(dialog_template, EffectDialogRunnerOf<Dialog>());
-}

@@ -6,9 +6,9 @@
 #include "composer/effect_dialogs/run_effect_dialog.h"
 
 void RegisterTextureDialogs() {
-    RegisterEffectDialog(306, EffectDialogRunnerOf<CComEfFrameDlg>());
-    RegisterEffectDialog(311, EffectDialogRunnerOf<CComEfTileDlg>());
-    RegisterEffectDialog(312, EffectDialogRunnerOf<CComEfMosaicDlg>());
-    RegisterEffectDialog(314, EffectDialogRunnerOf<CComEfNoiseDlg>());
-    RegisterEffectDialog(332, EffectDialogRunnerOf<CComEfHalftoneDlg>());
+    RegisterModalEffectDialog<CComEfFrameDlg>();
+    RegisterModalEffectDialog<CComEfTileDlg>();
+    RegisterModalEffectDialog<CComEfMosaicDlg>();
+    RegisterModalEffectDialog<CComEfNoiseDlg>();
+    RegisterModalEffectDialog<CComEfHalftoneDlg>();
 }

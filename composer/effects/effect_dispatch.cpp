@@ -46,8 +46,11 @@ bool report_failure(MessageTarget* dialog, bool cancelled = false) {
     return false;
 }
 
+/// Id 0 and the table's effects without an options dialog; ids outside the table (the drop
+/// shadow, the button) have dialogs of their own.
 bool without_options(int32_t id) {
-    return id == 0 || id == 29 || id == 30 || id == 31 || id == 33 || id == 34;
+    const EffectInfo* info = FindEffectInfo(id);
+    return id == 0 || (info && info->dialog == 0);
 }
 
 /// Runs the effect on the source's shown image with the Escape-cancellable progress; the

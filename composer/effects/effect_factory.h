@@ -1,7 +1,8 @@
 #pragma once
-// The effect factory: a new effect object for an effect id with the defaults of the effect
-// table. The colour defaults come from the Color Palette bar through a colour source that
-// the bar installs; until it does, the foreground is black and the background white.
+// The effect factory: a new effect object for an effect id, made by the effect's row of the
+// effect table with the class's defaults. The colour defaults come from the Color Palette bar
+// through a colour source that the bar installs; until it does, the foreground is black and the
+// background white.
 
 #include <cstdint>
 #include <functional>

@@ -1,11 +1,19 @@
 #pragma once
-// The composer's 41 image effects by effect id (1..41): class, display name, palette page
-// and options dialog, and the name and page table from which the Effect Palette builds its
-// pages. Ids 42 (drop shadow) and 43 (button bevel) belong to their own dialogs and are not
-// in the table.
+// The composer's 41 image effects by effect id (1..41), one constant row each: class,
+// display name, palette page, options dialog (its template id, which is also its help
+// context), the numbers its options dialog edits and how to make the effect object. The
+// factory, the Effect Palette, the options dialogs and the help check all read these rows.
+// Ids 42 (drop shadow) and 43 (button bevel) belong to their own dialogs and are not in the
+// table.
 
 #include <array>
 #include <cstdint>
+#include <span>
+
+class kroEffect;
+namespace platform {
+struct CRuntimeClass;
+}
 
 /// The pages of the Effect Palette.
 enum EffectPage : int32_t {
@@ -26,19 +34,46 @@ inline constexpr int32_t kEffectIdButton = 43;
 inline constexpr int32_t kEffectNameStringBase = 9099;
 inline constexpr int32_t kEffectPageStringBase = 9141;
 
+/// One number of an effect's options dialog: a field of `low`..`high`, with a slider when
+/// `ticks` is above 0. Positions are what the field shows; the dialog maps a position to
+/// its parameter (mostly the position itself). `start` is the position of the effect's
+/// default parameter.
+struct EffectParam {
+    /// The label in the "EffectParam" translation context, with its mnemonic.
+    const char* label;
+    int32_t low;
+    int32_t high;
+    int32_t start;
+    /// The slider's tick interval; 0 for a field alone.
+    int32_t ticks;
+    /// A word after the field ("degrees", "EffectParam" context); null for none.
+    const char* unit = nullptr;
+};
+
 /// One row of the effect table.
 struct EffectInfo {
     int32_t id;
     /// The effect object's class.
-    const char* class_name;
+    const platform::CRuntimeClass* effect_class;
     const char* name;
     EffectPage page;
-    /// Template id of the options dialog; 0 for an effect without options.
+    /// Template id of the options dialog, whose help context is 0x20000 plus it; 0 for an
+    /// effect without options.
     int32_t dialog;
+    /// The numbers of the options dialog in the order it shows them; empty for effects
+    /// whose options are not numbers (or whose dialog is the frame's own pane).
+    std::span<const EffectParam> params;
+    /// A new effect object with its defaults, taking the colours it uses from the palette's
+    /// foreground and background (COLORREF); null when memory runs out.
+    kroEffect* (*create)(uint32_t foreground, uint32_t background);
 };
 
 /// The row of an effect id; null outside 1..41.
 const EffectInfo* FindEffectInfo(int32_t id);
+/// The row of an effect class; null for a class the table does not hold.
+const EffectInfo* FindEffectInfoOf(const platform::CRuntimeClass* effect_class);
+/// Every row, in effect-id order.
+std::span<const EffectInfo> EffectInfos();
 
 /// A record of the name and page table: the name's string id and the effect id.
 struct EffectNameRecord {

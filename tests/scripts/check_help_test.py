@@ -12,13 +12,16 @@ import unittest
 
 CHECK = os.path.join(sys.argv[1] if len(sys.argv) > 1 else ".", "scripts", "check_help.py")
 
-# A tree with one dialog in each program and the page of each dialog's context.
+# A tree with one dialog in each program, one effect of the effect table, and the page of
+# each dialog's context.
 GOOD = {
     "composer/dialogs/blur_dlg.cpp": "constexpr int kTemplateId = 137;\n",
+    "composer/effects/effect_table.cpp": 'row<kroEffectWave>(8, "Wave", kPageEffect, 308, kWave),\n',
     "animator/shell/wizard.cpp": "ShowHelp(kAnmHelpContextBase + 128);\n",
-    "help/composer/contents.md": "[Blur](20089-blur.md) [Index](index.md)\n",
+    "help/composer/contents.md": "[Blur](20089-blur.md) [Wave](20134-wave.md) [Index](index.md)\n",
     "help/composer/index.md": "\n",
     "help/composer/20089-blur.md": "# Blur\n",
+    "help/composer/20134-wave.md": "# Wave\n",
     "help/animator/contents.md": "[Wizard](20080-wizard.md) [Index](index.md)\n",
     "help/animator/index.md": "\n",
     "help/animator/20080-wizard.md": "# Wizard\n",
@@ -49,6 +52,11 @@ class CheckHelp(unittest.TestCase):
              "no page 20081-*.md for the context 0x20081 that animator/shell/wizard.cpp"),
             # A context written out, in a toolkit source both programs share.
             ({"toolkit/picker.cpp": "WinHelp(0x2008A);\n"}, "help/composer: no page 2008a"),
+            # An effect row whose options dialog has no page, its row split over lines.
+            ({"composer/effects/effect_table.cpp":
+              'row<kroEffectWave>(8, "Wave", kPageEffect, 308, kWave),\n'
+              'row<kroEffectHalfNd, Colours::kForeground>(\n    23, "Half ND", kPagePhoto, 325),\n'},
+             "no page 20145-*.md for the context 0x20145 that composer/effects/effect_table.cpp"),
             ({"composer/dialogs/blur.cpp": "WinHelp(some_number());\n"},
              "cannot tell the help context of WinHelp(some_number())"),
             ({"help/composer/contents.md": "[Index](index.md)\n"},

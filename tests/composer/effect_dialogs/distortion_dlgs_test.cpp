@@ -32,73 +32,64 @@ INSTANTIATE_TEST_SUITE_P(
                              return V(e.angle);
                          }),
                          7,
-                         307,
                          "Effect: Vortex",
-                         {{0, 720, 90, 270}}},
+                         {{}}},
         NumberDialogCase{"Wave",
                          NumbersDialogOpener<CComEfWaveDlg>([](const kroEffectWave& e) {
                              return V(e.strength, e.frequency, e.phase);
                          }),
                          8,
-                         308,
                          "Effect: Wave",
-                         {{1, 100, 10, 50, 0.01}, {1, 10, 1, 3}, {0, 360, 60, 0}}},
+                         {{0.01}, {}, {}}},
         NumberDialogCase{"Bubble",
                          NumbersDialogOpener<CComEfBubbleDlg>([](const kroEffectBubble& e) {
                              return V(e.strength);
                          }),
                          9,
-                         309,
                          "Effect: Bubble",
-                         {{1, 100, 10, 50, 0.01}}},
+                         {{0.01}}},
         NumberDialogCase{"Raindrop",
                          NumbersDialogOpener<CComEfDropletDlg>([](const kroEffectDroplet& e) {
                              return V(e.strength, e.frequency, e.phase);
                          }),
                          10,
-                         310,
                          "Effect: Raindrop",
-                         {{1, 100, 10, 50, 0.01}, {1, 10, 1, 3}, {0, 360, 60, 0}}},
+                         {{0.01}, {}, {}}},
         NumberDialogCase{"Kaleidoscope",
                          NumbersDialogOpener<CComEfKscopeDlg>([](const kroEffectKscope& e) {
                              return V(e.reflections);
                          }),
                          15,
-                         317,
                          "Effect: Kaleidoscope",
-                         {{1, 30, 0, 20}}},
+                         {{}}},
         // Slider 0..100 stands for strengths 0.5..1.5 and opens at 70 (1.2).
         NumberDialogCase{"Pinch",
                          NumbersDialogOpener<CComEfPinchDlg>([](const kroEffectPinch& e) {
                              return V(e.strength);
                          }),
                          18,
-                         320,
                          "Effect: Pinch",
-                         {{0, 100, 10, 70, 0.01, 50}}},
+                         {{0.01, 50}}},
         NumberDialogCase{"MultiImage",
                          NumbersDialogOpener<CComEfMirageDlg>([](const kroEffectMirage& e) {
                              return V(e.overlaps, e.strength);
                          }),
                          22,
-                         324,
                          "Effect: Multi-Image",
-                         {{1, 20, 0, 3}, {0, 100, 10, 50}}},
+                         {{}, {}}},
         NumberDialogCase{"CenterFocus",
                          NumbersDialogOpener<CComEfCenterFocusDlg>(
                              [](const kroEffectCenterFocus& e) { return V(e.strength); }),
                          24,
-                         326,
                          "Effect: Center Focus",
-                         {{0, 10, 1, 5}}},
+                         {{}}},
         NumberDialogCase{"Zoom",
                          NumbersDialogOpener<CComEfZoomDlg>([](const kroEffectZoom& e) {
                              return V(e.strength);
                          }),
                          28,
-                         330,
                          "Effect: Zoom",
-                         {{1, 10, 1, 5}}}),
+                         {{}}}),
     CaseName);
 
 void mouse(QWidget* target, QEvent::Type type, QPoint at) {

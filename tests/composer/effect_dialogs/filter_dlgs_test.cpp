@@ -32,66 +32,58 @@ INSTANTIATE_TEST_SUITE_P(
             "Flat",
             NumbersDialogOpener<CComEfEquDlg>([](const kroEffectEqu& e) { return V(e.strength); }),
             1,
-            300,
             "Effect: Flat",
-            {{1, 100, 10, 10}}},
+            {{}}},
         NumberDialogCase{"Blur",
                          NumbersDialogOpener<CComEfBlurDlg>([](const kroEffectBlur& e) {
                              return V(e.strength);
                          }),
                          2,
-                         301,
                          "Effect: Blur",
-                         {{1, 100, 10, 10}}},
+                         {{}}},
         NumberDialogCase{"Sharp",
                          NumbersDialogOpener<CComEfSharpDlg>([](const kroEffectSharp& e) {
                              return V(e.strength);
                          }),
                          3,
-                         303,
                          "Effect: Sharp",
-                         {{1, 100, 10, 20}}},
+                         {{}}},
         NumberDialogCase{
             "UnsharpMask",
             NumbersDialogOpener<CComEfUnsharpMaskDlg>([](const kroEffectUnsharpMask& e) {
                 return V(e.strength, e.radius, e.threshold);
             }),
             4,
-            304,
             "Effect: Unsharp Mask",
-            {{1, 100, 10, 15}, {1, 10, 1, 2}, {0, 100, 10, 0}}},
+            {{}, {}, {}}},
         NumberDialogCase{"OilPainting",
                          NumbersDialogOpener<CComEfOilPaintDlg>([](const kroEffectOilPaint& e) {
                              return V(e.strength);
                          }),
                          14,
-                         315,
                          "Effect: Oil Painting",
-                         {{1, 10, 1, 5}}},
+                         {{}}},
         NumberDialogCase{"Scatter",
                          NumbersDialogOpener<CComEfDiffuseDlg>([](const kroEffectDiffuse& e) {
                              return V(e.strength);
                          }),
                          16,
-                         318,
                          "Effect: Scatter",
-                         {{1, 100, 10, 3}}},
+                         {{}}},
         NumberDialogCase{"Turbulence",
                          NumbersDialogOpener<CComEfTurbulenceDlg>([](const kroEffectTurbulence& e) {
                              return V(e.strength, e.density);
                          }),
                          19,
-                         321,
                          "Effect: Turbulence",
-                         {{1, 100, 10, 20}, {1, 5, 1, 1}}},
+                         {{}, {}}},
         NumberDialogCase{"Mirage",
                          NumbersDialogOpener<CComEfPmirageDlg>([](const kroEffectPmirage& e) {
                              return V(e.strength, e.frequency, e.phase);
                          }),
                          20,
-                         322,
                          "Effect: Mirage",
-                         {{1, 100, 10, 20}, {0, 100, 10, 3}, {0, 360, 30, 0}}}),
+                         {{}, {}, {}}}),
     CaseName);
 
 TEST_F(FilterDialogs, BlurOffersSixFilterKindsAndPreviewsTheChosenOne) {

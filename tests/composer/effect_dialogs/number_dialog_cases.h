@@ -1,7 +1,7 @@
 #pragma once
 // A table row for an effect dialog with numbers, and the check that runs each row: the
-// dialog's identity, every number's range and starting position, and how a slider and a
-// typed value reach the parameter.
+// dialog's identity, every number's range and starting position as the effect table gives
+// them, and how a slider and a typed value reach the parameter.
 
 #include <QSlider>
 
@@ -14,11 +14,10 @@
 #include "composer/dialogs/range_spin_box.h"
 #include "composer/effect_dialogs/effect_number_rows.h"
 #include "composer/effect_dialogs/number_effect_dlg.h"
+#include "composer/effects/effect_table.h"
 
-/// One number: its range, slider ticks (0: arrows on the field), starting position, and
-/// the parameter's mapping, parameter = (position + offset) × factor.
+/// How one number's position maps to its parameter: (position + offset) × factor.
 struct NumberSpec {
-    int low, high, ticks, start;
     double factor = 1.0;
     int offset = 0;
 };
@@ -35,7 +34,6 @@ struct NumberDialogCase {
     const char* name;
     std::function<OpenDialog(std::vector<std::string>& messages)> open;
     int32_t effect_id;
-    uint32_t template_id;
     const char* caption;
     std::vector<NumberSpec> numbers;
 };
@@ -77,16 +75,18 @@ template <class Dialog, class Read> auto NumbersDialogOpener(Read read) {
 /// Checks one table row against an open dialog.
 inline void CheckNumberDialog(const NumberDialogCase& c, OpenDialog& open,
                               const std::vector<std::string>& messages) {
+    const EffectInfo* info = FindEffectInfo(c.effect_id);
+    ASSERT_TRUE(info);
     EXPECT_EQ(open.dialog->windowTitle().toStdString(), c.caption);
     EXPECT_EQ(open.dialog->GetEffectId(), c.effect_id);
-    EXPECT_EQ(open.dialog->GetTemplateId(), c.template_id);
+    EXPECT_EQ(open.dialog->GetTemplateId(), uint32_t(info->dialog));
     ASSERT_EQ(open.numbers->Count(), int(c.numbers.size()));
-    auto mapped = [](const NumberSpec& n, int position) {
-        return (position + n.offset) * n.factor;
-    };
+    ASSERT_EQ(info->params.size(), c.numbers.size());
     for (int i = 0; i < open.numbers->Count(); ++i) {
         SCOPED_TRACE(i);
-        const NumberSpec& n = c.numbers[size_t(i)];
+        const EffectParam& n = info->params[size_t(i)];
+        const NumberSpec& map = c.numbers[size_t(i)];
+        auto mapped = [&map](int position) { return (position + map.offset) * map.factor; };
         RangeSpinBox* field = open.numbers->Field(i);
         QSlider* slider = open.numbers->Slider(i);
         EXPECT_EQ(field->Low(), n.low);
@@ -101,7 +101,7 @@ inline void CheckNumberDialog(const NumberDialogCase& c, OpenDialog& open,
             // The slider's ends reach the parameter and show in the field.
             for (int position : {n.low, n.high}) {
                 slider->setValue(position);
-                EXPECT_NEAR(open.parameters()[size_t(i)], mapped(n, position), 1e-6);
+                EXPECT_NEAR(open.parameters()[size_t(i)], mapped(position), 1e-6);
                 EXPECT_EQ(field->value(), position);
             }
         } else {
@@ -116,14 +116,14 @@ inline void CheckNumberDialog(const NumberDialogCase& c, OpenDialog& open,
         // A typed value inside the range moves the slider; one outside is refused.
         const int inside = n.low + (n.high - n.low) / 2;
         field->setValue(inside);
-        EXPECT_NEAR(open.parameters()[size_t(i)], mapped(n, inside), 1e-6);
+        EXPECT_NEAR(open.parameters()[size_t(i)], mapped(inside), 1e-6);
         if (slider) {
             EXPECT_EQ(slider->value(), inside);
         }
         const size_t told = messages.size();
         for (int outside : {n.low - 1, n.high + 1}) {
             field->setValue(outside);
-            EXPECT_NEAR(open.parameters()[size_t(i)], mapped(n, inside), 1e-6);
+            EXPECT_NEAR(open.parameters()[size_t(i)], mapped(inside), 1e-6);
             if (slider) {
                 EXPECT_EQ(slider->value(), inside);
             }
@@ -131,7 +131,7 @@ inline void CheckNumberDialog(const NumberDialogCase& c, OpenDialog& open,
         EXPECT_EQ(messages.size(), told + 2);
         // The low end is a number like any other, also where it is 0.
         field->setValue(n.low);
-        EXPECT_NEAR(open.parameters()[size_t(i)], mapped(n, n.low), 1e-6);
+        EXPECT_NEAR(open.parameters()[size_t(i)], mapped(n.low), 1e-6);
         if (slider) {
             EXPECT_EQ(slider->value(), n.low);
         }

@@ -53,17 +53,17 @@ TEST_F(TextureDialogs, EveryTemplateHasItsDialog) {
 TEST_F(TextureDialogs, EachValueStartsAtItsDefaultAndKeepsToItsRange) {
     const ValueFieldCase cases[] = {
         FieldCase<CComEfMosaicDlg>("Mosaic size", &CComEfMosaicDlg::GetSizeField,
-                                   &kroEffectMosaic::size, 2, 100, 10),
+                                   &kroEffectMosaic::size, 0),
         FieldCase<CComEfTileDlg>("Tile width", &CComEfTileDlg::GetWidthField,
-                                 &kroEffectTile::tile_width, 1, 100, 10),
+                                 &kroEffectTile::tile_width, 0),
         FieldCase<CComEfTileDlg>("Tile height", &CComEfTileDlg::GetHeightField,
-                                 &kroEffectTile::tile_height, 1, 100, 10),
+                                 &kroEffectTile::tile_height, 1),
         FieldCase<CComEfTileDlg>("Tile displacement", &CComEfTileDlg::GetDisplacementField,
-                                 &kroEffectTile::displacement, 1, 100, 3),
+                                 &kroEffectTile::displacement, 2),
         FieldCase<CComEfNoiseDlg>("Noise strength", &CComEfNoiseDlg::GetStrengthField,
-                                  &kroEffectNoise::strength, 0, 100, 50),
+                                  &kroEffectNoise::strength, 0),
         FieldCase<CComEfNoiseDlg>("Noise threshold", &CComEfNoiseDlg::GetThresholdField,
-                                  &kroEffectNoise::threshold, 0, 100, 0),
+                                  &kroEffectNoise::threshold, 1),
     };
     for (const ValueFieldCase& c : cases)
         CheckValueField(c, told, view.actions);

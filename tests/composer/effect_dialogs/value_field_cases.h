@@ -1,6 +1,7 @@
 #pragma once
 // A table row for the options dialogs' integer parameters: how to open the dialog, which
-// field edits the parameter, how to read the parameter back, and its range and start.
+// field edits the parameter, how to read the parameter back, and its range and start (from
+// the effect table).
 
 #include <QPushButton>
 #include <QSlider>
@@ -15,6 +16,7 @@
 #include "composer/dialogs/range_spin_box.h"
 #include "composer/effect_dialogs/com_effect_options_dlg.h"
 #include "composer/effect_dialogs/effect_value_field.h"
+#include "composer/effects/effect_table.h"
 
 struct ValueFieldCase {
     std::string name;
@@ -27,20 +29,22 @@ struct ValueFieldCase {
     bool has_slider = true;
 };
 
-/// A case for field `Get` of dialog `Dialog` over `member` of its current record.
+/// A case for field `Get` of dialog `Dialog` over `member` of its current record, number
+/// `param` of its effect's row.
 template <class Dialog, class Getter, class Member>
-ValueFieldCase FieldCase(std::string name, Getter get, Member member, int low, int high, int start,
-                         bool slider = true) {
+ValueFieldCase FieldCase(std::string name, Getter get, Member member, int param) {
+    const EffectParam& number =
+        FindEffectInfoOf(&Dialog::EffectClass::runtimeClass)->params[size_t(param)];
     return {std::move(name),
             [] { return std::unique_ptr<CComEffectOptionsDlg>(new Dialog); },
             [get](CComEffectOptionsDlg& dialog) { return (static_cast<Dialog&>(dialog).*get)(); },
             [member](CComEffectOptionsDlg& dialog) {
                 return int(static_cast<Dialog&>(dialog).GetCurrent().*member);
             },
-            low,
-            high,
-            start,
-            slider};
+            number.low,
+            number.high,
+            number.start,
+            number.ticks > 0};
 }
 
 /// Opens the case's dialog and checks the field against its range: it starts at the

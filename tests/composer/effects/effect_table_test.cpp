@@ -221,7 +221,7 @@ TEST_P(EffectIdTest, CreatesStoresReloadsAndAppliesAsTheLibraryCall) {
     ASSERT_TRUE(info);
     std::unique_ptr<kroEffect> effect(CreateEffect(id));
     ASSERT_TRUE(effect);
-    EXPECT_STREQ(effect->GetRuntimeClass()->m_lpszClassName, info->class_name);
+    EXPECT_STREQ(effect->GetRuntimeClass()->m_lpszClassName, info->effect_class->m_lpszClassName);
 
     platform::CArchive out;
     out.WriteObject(effect.get());
@@ -229,7 +229,7 @@ TEST_P(EffectIdTest, CreatesStoresReloadsAndAppliesAsTheLibraryCall) {
     platform::CArchive in(bytes, EffectClasses());
     std::unique_ptr<kroEffect> loaded = in.ReadObjectOf<kroEffect>();
     ASSERT_TRUE(loaded);
-    EXPECT_STREQ(loaded->GetRuntimeClass()->m_lpszClassName, info->class_name);
+    EXPECT_STREQ(loaded->GetRuntimeClass()->m_lpszClassName, info->effect_class->m_lpszClassName);
 
     ImagePtr source = Pattern();
     const std::vector<uint32_t> before = Pixels(source.get());
