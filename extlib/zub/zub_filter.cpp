@@ -139,12 +139,15 @@ int convolve(const Command& c, const Job& job) {
 }
 
 // Operator (0 Sobel, 1 Prewitt, 2 Laplacian), direction (0 every direction, 1 horizontal
-// edges, 2 vertical edges, 3 edges along the falling diagonal, 4 along the rising one;
-// the Laplacian has none), colour flag: bright edges on black, the size of the response
-// clamped to 255; with the colour flag 0 from luma as grey, otherwise per channel.
+// edges, 2 vertical edges, 3 edges along the falling diagonal, 4 along the rising one,
+// 5 to 7 the edges of 1 to 3 seen from the other side, which the size of a response cannot
+// tell apart: callers pick one of eight directions on a dial; the Laplacian has none),
+// colour flag: bright edges on black, the size of the response clamped to 255; with the
+// colour flag 0 from luma as grey, otherwise per channel.
 int edge(const Command& c, const Job& job) {
-    const int op = c.i[0], direction = c.i[1];
-    if (!in_range(op, 0, 2) || !in_range(direction, 0, 4)) return ZUB_ERROR_COMMAND;
+    const int op = c.i[0];
+    if (!in_range(op, 0, 2) || !in_range(c.i[1], 0, 7)) return ZUB_ERROR_COMMAND;
+    const int direction = c.i[1] > 4 ? c.i[1] - 4 : c.i[1];
     const bool colour = c.i[2] != 0;
     const Kernel3* sobel[] = {&kSobelY, &kSobelX, &kSobelDown, &kSobelUp};
     const Kernel3* prewitt[] = {&kPrewittY, &kPrewittX, &kPrewittDown, &kPrewittUp};

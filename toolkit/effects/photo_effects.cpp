@@ -143,7 +143,10 @@ dWindDirection kroEffectWind::direction_of(int32_t angle) {
 
 dDirectImage* kroEffectWind::apply(const dDirectImage* source) {
     if (!source) return nullptr;
-    const int32_t frequency = to_int((101.0 - density) * double(scale));
-    const int32_t length = to_int(double(strength) * double(scale));
+    // No strength, or a preview's scale that shrinks the streak or the seed spacing below a
+    // pixel, still runs: the library needs at least one of each, and a streak of one pixel
+    // leaves the picture as it was.
+    const int32_t frequency = std::max(1, to_int((101.0 - density) * double(scale)));
+    const int32_t length = std::max(1, to_int(double(strength) * double(scale)));
     return finish(dWindImage(source, direction_of(direction), frequency, length));
 }

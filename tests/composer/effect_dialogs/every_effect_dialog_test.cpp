@@ -41,13 +41,6 @@ TEST(EveryEffectDialog, EachEffectWithOptionsHasItsDialogRegistered) {
     }
 }
 
-/// Ends that the dialogs offer but the effects refuse today, each with the failure message:
-/// Outline's directions above 4, which the edge filter does not know, and Wind's strength 0,
-/// a streak of no length.
-bool Refused(int32_t id, int param, int end) {
-    return (id == 17 && param == 0 && end > 4) || (id == 27 && param == 0 && end == 0);
-}
-
 class EveryEffectDialogNumbers : public EffectDialogTest {
   protected:
     void SetUp() override {
@@ -100,7 +93,6 @@ class EveryEffectDialogNumbers : public EffectDialogTest {
             EXPECT_EQ(field->value(), param.start);
             CheckLabel(*dialog, param, field);
             for (int end : {param.high, param.low}) {
-                if (Refused(info.id, i, end)) continue;
                 const int runs = view.actions;
                 field->setValue(end);
                 dialog->GetPreviewButton()->click();

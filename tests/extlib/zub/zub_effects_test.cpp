@@ -46,7 +46,7 @@ TEST(ZubEntry, OutOfRangeNumbersAreRefused) {
         "Convolve 1 1 300 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0",
         "Convolve 1 1 0 1e9 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0",
         "Edge 3 0 0",
-        "Edge 0 5 0",
+        "Edge 0 8 0",
         "Emboss 0.5 17 0 0",
         "Emboss 0.5 0 8 0",
         "Outlier3x3 1.5 0",
@@ -251,6 +251,14 @@ TEST(ZubEffects, FiltersActOnTheirNeighbourhoods) {
     EXPECT_EQ(out.at(3, 3)[1], 255);
     EXPECT_EQ(out.at(3, 2)[1], 255);
     EXPECT_EQ(out.at(0, 0)[1], 0);
+    // Each of the dial's eight directions is known; the last three turn 1 to 3 half round.
+    for (int d = 1; d <= 3; ++d) {
+        const std::string turned = "Edge 0 " + std::to_string(d + 4) + " 1";
+        const std::string plain = "Edge 0 " + std::to_string(d) + " 1";
+        const ZubTestImage seen = zub_run(turned.c_str(), dot, &rc);
+        EXPECT_EQ(rc, 0) << d;
+        EXPECT_EQ(seen, zub_run(plain.c_str(), dot, &rc)) << d;
+    }
 
     // A flat image embosses to mid grey, or to itself in colour.
     for (int y = 0; y < 5; ++y)

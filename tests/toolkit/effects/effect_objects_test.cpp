@@ -210,6 +210,16 @@ TEST(EffectParameters, ScaledSizesNeverFallBelowTheirMinimum) {
     ImagePtr expected_tile(dDisplaceTileImage(source.get(), 1, 1, ARGB(0, 255, 255, 255), 1));
     EXPECT_EQ(Pixels(tiled.get()), Pixels(expected_tile.get()));
 
+    // No strength, and a sample so small that the densest seeds fall below a pixel apart:
+    // one pixel each, which leaves the picture as it was.
+    kroEffectWind wind;
+    wind.strength = 0;
+    wind.density = 100;
+    wind.set_scale(0.5f);
+    ImagePtr calm(wind.apply(source.get()));
+    ASSERT_TRUE(calm);
+    EXPECT_EQ(Pixels(calm.get()), Pixels(source.get()));
+
     kroEffectDiffuse scatter;
     scatter.set_scale(0.1f);
     dFixTimeSeed(5);
