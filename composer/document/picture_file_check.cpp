@@ -114,6 +114,12 @@ std::optional<PictureSize> stated_size(vFileKind kind, const std::filesystem::pa
                        std::max(info.height, info.screen_height)};
 }
 
+/// Whether the stated size is over the limit; a damaged header can state sizes whose product
+/// does not fit in 64 bits, so the limit is divided instead.
+bool too_many_pixels(const PictureSize& size) {
+    return size.width > 0 && size.height > 0 && size.width > kMaxPicturePixels / size.height;
+}
+
 } // namespace
 
 std::string PictureFailureCause(const std::filesystem::path& path) {
@@ -126,8 +132,7 @@ std::string PictureFailureCause(const std::filesystem::path& path) {
     if (holds == vFileNone)
         return told_by_name_only(named) ? std::string()
                                         : "the file is not a picture or a document of the program";
-    if (const auto size = stated_size(holds, path);
-        size && size->width * size->height > kMaxPicturePixels)
+    if (const auto size = stated_size(holds, path); size && too_many_pixels(*size))
         return "the picture is too large: it is " + std::to_string(size->width) + " x " +
                std::to_string(size->height) + " pixels, and a picture may have at most " +
                std::to_string(kMaxPicturePixels / 1000000) + " million pixels";

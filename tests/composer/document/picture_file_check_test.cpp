@@ -89,6 +89,9 @@ TEST(PictureFailureCause, NamesWhatTheBytesShow) {
         {"huge.bmp", BmpStating(60000, 60000), too_large},
         {"huge.gif", GifStating(60000, 60000), too_large},
         {"large.jpg", JpegStating(20000, 20000), ""},
+        {"damaged.png", "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR"s + std::string(8, '\xFF'),
+         "the picture is too large: it is 4294967295 x 4294967295 pixels, and a picture may "
+         "have at most 536 million pixels"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
