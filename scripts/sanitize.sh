@@ -5,6 +5,7 @@
 # them: a memory error, a leak or undefined behaviour fails the run with its file and line.
 # Only the programs of that run are built (target sanitized_checks). Qt's own libraries are
 # not instrumented; what they and the system keep at exit is suppressed in scripts/lsan.supp.
+# Then the desktop scenarios run with the sanitized programs (tests/desktop/sanitized_desktop.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/configure-asan.sh
@@ -13,3 +14,4 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 ctest --test-dir build-asan --output-on-failure -L sanitized -j "$(nproc)"
+bash tests/desktop/sanitized_desktop.sh
