@@ -1,0 +1,38 @@
+#pragma once
+// The cubic sampling of the four-corner warp: the 4 x 4 source pixels around a position,
+// clamped to the source's edges, weighted by a Mitchell-Netravali kernel of parameters B
+// and C, one position at a time or a whole row whose positions share their source columns.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/model/image.h"
+
+namespace warp_cubic {
+
+/// The sample at (u, v), which lies inside the source; plain holds it to the scalar
+/// arithmetic.
+uint32_t sample(const dDirectImage* src, float u, float v, double B, double C, bool plain);
+
+/// Rows of a warp whose pixels take the same source columns on every row (an axis-aligned
+/// rectangle onto one): the columns' taps and weights are found once, each row's once.
+class CubicRows {
+  public:
+    CubicRows(const dDirectImage* src, double B, double C) : src_(src), B_(B), C_(C) {}
+    /// The source x of each pixel of the rows.
+    void columns(const std::vector<float>& u);
+    /// `count` pixels of the row at source y v; the background where u or v lies outside.
+    void row(uint32_t* out, float v, long count, uint32_t background) const;
+
+  private:
+    struct Column {
+        bool inside;
+        int cols[4];
+        float wx[4];
+    };
+    const dDirectImage* src_;
+    double B_, C_;
+    std::vector<Column> columns_;
+};
+
+} // namespace warp_cubic
