@@ -1,8 +1,12 @@
 #include "compose/warp_cubic.h"
 
 #include <algorithm>
+#include <climits>
 
+#include "compose/interpolation.h"
+#include "compose/vector_lanes.h"
 #include "compose/warp_kernels.h"
+#include "core/model/cpu_vector_features.h"
 
 namespace warp_cubic {
 namespace {
@@ -11,6 +15,138 @@ namespace {
 bool inside(float v, int size) {
     return v >= 0 && v < float(size);
 }
+
+#if defined(QUOR_VECTOR_LANES)
+
+// The kernel's two polynomials with their coefficients worked out as dCubicKernel works
+// them out, so that the same operations on the same distance give the same double.
+struct Polynomials {
+    double near[3]; ///< |t| < 1: (a t t t + b t t) + c
+    double far[4];  ///< 1 <= |t| < 2: ((a t t t + b t t) + c t) + d
+    double one;     ///< the kernel at |t| = 1
+};
+
+Polynomials polynomials(double B, double C) {
+    return {{2 - 1.5 * B - C, -3 + 2 * B + C, 1 - B / 3},
+            {-B / 6 - C, B + 5 * C, -2 * B - 8 * C, 4 * B / 3 + 4 * C},
+            dCubicKernel(1, B, C)};
+}
+
+QUOR_AVX2 inline __m256d near_kernel(__m256d t, const Polynomials& p) {
+    const __m256d cube =
+        _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(p.near[0]), t), t), t);
+    const __m256d square = _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(p.near[1]), t), t);
+    return _mm256_add_pd(_mm256_add_pd(cube, square), _mm256_set1_pd(p.near[2]));
+}
+
+QUOR_AVX2 inline __m256d far_kernel(__m256d t, const Polynomials& p) {
+    const __m256d cube =
+        _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(p.far[0]), t), t), t);
+    const __m256d square = _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(p.far[1]), t), t);
+    const __m256d linear = _mm256_mul_pd(_mm256_set1_pd(p.far[2]), t);
+    return _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(cube, square), linear),
+                         _mm256_set1_pd(p.far[3]));
+}
+
+// Tap `tap`'s weight of four fractions f (0 <= f < 1), as cubic_weights finds it: the float
+// distance (f + 1) - tap widened to double, the kernel there, rounded to float. The
+// distance of taps 0 and 3 lies in 1 .. 2 (the far polynomial, 0 at 2 itself), that of taps
+// 1 and 2 in 0 .. 1 (the near one, the kernel's value at 1 itself): each tap evaluates one
+// polynomial.
+QUOR_AVX2 inline __m128 tap_weight(__m128 f, int tap, const Polynomials& p) {
+    const __m128 distance = _mm_sub_ps(_mm_add_ps(f, _mm_set1_ps(1)), _mm_set1_ps(float(tap)));
+    const __m256d t = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_cvtps_pd(distance));
+    __m256d weight;
+    if (tap == 0 || tap == 3)
+        weight = _mm256_and_pd(far_kernel(t, p), _mm256_cmp_pd(t, _mm256_set1_pd(2), _CMP_LT_OQ));
+    else
+        weight = _mm256_blendv_pd(_mm256_set1_pd(p.one), near_kernel(t, p),
+                                  _mm256_cmp_pd(t, _mm256_set1_pd(1), _CMP_LT_OQ));
+    return _mm256_cvtpd_ps(weight);
+}
+
+QUOR_AVX2 inline void tap_weights(__m256 f, const Polynomials& p, __m256 w[4]) {
+    const __m128 low = _mm256_castps256_ps128(f), high = _mm256_extractf128_ps(f, 1);
+    for (int tap = 0; tap < 4; ++tap)
+        w[tap] = _mm256_set_m128(tap_weight(high, tap, p), tap_weight(low, tap, p));
+}
+
+// dFinishChannel on each lane, as the SSE2 kernel does it: widened to double, 0.5 added, the
+// fraction dropped, clamped to 0..255.
+QUOR_AVX2 inline __m256i finish_channel(__m256 sum) {
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m128i low =
+        _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(sum)), half));
+    const __m128i high =
+        _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(sum, 1)), half));
+    const __m256i whole = _mm256_set_m128i(high, low);
+    return _mm256_min_epi32(_mm256_max_epi32(whole, _mm256_setzero_si256()),
+                            _mm256_set1_epi32(255));
+}
+
+QUOR_AVX2 inline __m256 channel(__m256i pixels, int shift) {
+    return _mm256_cvtepi32_ps(
+        _mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xFF)));
+}
+
+// The source and kernel of a walk.
+struct WalkSource {
+    const uint32_t* base;
+    int width, height, stride;
+    Polynomials kernel;
+};
+
+// Eight pixels at the positions x / z, y / z: those inside the source get their sample, the
+// others are left alone. The taps' rows and columns are clamped to the source as the plain
+// sample clamps them; the sums run over the taps in its order, row by row.
+QUOR_AVX2 void cubic_eight(const WalkSource& s, const float* xs, const float* ys, const float* zs,
+                           uint32_t* out) {
+    const __m256 z = _mm256_loadu_ps(zs);
+    __m256 u = _mm256_div_ps(_mm256_loadu_ps(xs), z), v = _mm256_div_ps(_mm256_loadu_ps(ys), z);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 in =
+        _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(u, zero, _CMP_GE_OQ),
+                                    _mm256_cmp_ps(u, _mm256_set1_ps(float(s.width)), _CMP_LT_OQ)),
+                      _mm256_and_ps(_mm256_cmp_ps(v, zero, _CMP_GE_OQ),
+                                    _mm256_cmp_ps(v, _mm256_set1_ps(float(s.height)), _CMP_LT_OQ)));
+    if (_mm256_movemask_ps(in) == 0) return;
+    // Lanes outside sample at (0, 0), which is there, and are not stored.
+    u = _mm256_and_ps(u, in), v = _mm256_and_ps(v, in);
+    const __m256i i = _mm256_cvttps_epi32(u), j = _mm256_cvttps_epi32(v);
+    __m256 wx[4], wy[4];
+    tap_weights(_mm256_sub_ps(u, _mm256_cvtepi32_ps(i)), s.kernel, wx);
+    tap_weights(_mm256_sub_ps(v, _mm256_cvtepi32_ps(j)), s.kernel, wy);
+    const __m256i first = _mm256_setzero_si256();
+    const __m256i last_column = _mm256_set1_epi32(s.width - 1);
+    const __m256i last_row = _mm256_set1_epi32(s.height - 1);
+    __m256i columns[4];
+    for (int t = 0; t < 4; ++t)
+        columns[t] = _mm256_min_epi32(
+            _mm256_max_epi32(_mm256_add_epi32(i, _mm256_set1_epi32(t - 1)), first), last_column);
+    __m256 blue = zero, green = zero, red = zero, alpha = zero;
+    for (int r = 0; r < 4; ++r) {
+        const __m256i row = _mm256_mullo_epi32(
+            _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(j, _mm256_set1_epi32(r - 1)), first),
+                             last_row),
+            _mm256_set1_epi32(s.stride));
+        for (int t = 0; t < 4; ++t) {
+            const __m256i p = _mm256_i32gather_epi32(reinterpret_cast<const int*>(s.base),
+                                                     _mm256_add_epi32(row, columns[t]), 4);
+            const __m256 weight = _mm256_mul_ps(wy[r], wx[t]);
+            blue = _mm256_add_ps(blue, _mm256_mul_ps(weight, channel(p, 0)));
+            green = _mm256_add_ps(green, _mm256_mul_ps(weight, channel(p, 8)));
+            red = _mm256_add_ps(red, _mm256_mul_ps(weight, channel(p, 16)));
+            alpha = _mm256_add_ps(alpha, _mm256_mul_ps(weight, channel(p, 24)));
+        }
+    }
+    const __m256i pixels = _mm256_or_si256(
+        _mm256_or_si256(finish_channel(blue), _mm256_slli_epi32(finish_channel(green), 8)),
+        _mm256_or_si256(_mm256_slli_epi32(finish_channel(red), 16),
+                        _mm256_slli_epi32(finish_channel(alpha), 24)));
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(out), _mm256_castps_si256(in), pixels);
+}
+
+#endif
 
 } // namespace
 
@@ -57,6 +193,35 @@ void CubicRows::row(uint32_t* out, float v, long count, uint32_t background) con
         const Column& c = columns_[size_t(k)];
         out[k] = c.inside ? warp_kernels::cubic_pixel(rows, c.cols, c.wx, wy, false) : background;
     }
+}
+
+bool CubicRows::walk(uint32_t* out, dVector3 at, const dVector3& step, long count) const {
+#if defined(QUOR_VECTOR_LANES)
+    if (!dHaveAvx2()) return false;
+    const int64_t stride = src_->line_size() / int64_t(sizeof(uint32_t));
+    if (stride * src_->height() > INT32_MAX) return false;
+    const WalkSource source{src_->pixels(0), src_->width(), src_->height(), int(stride),
+                            polynomials(B_, C_)};
+    constexpr long kChunk = 256;
+    float xs[kChunk], ys[kChunk], zs[kChunk];
+    for (long done = 0; done < count; done += kChunk) {
+        const long n = std::min(kChunk, count - done);
+        for (long k = 0; k < n; ++k) {
+            xs[k] = at.x, ys[k] = at.y, zs[k] = at.z;
+            at.add(step, at);
+        }
+        // The last eight's spare lanes lie outside the source.
+        for (long k = n; k % 8 != 0; ++k)
+            xs[k] = -1, ys[k] = -1, zs[k] = 1;
+        for (long k = 0; k < n; k += 8)
+            cubic_eight(source, xs + k, ys + k, zs + k, out + k);
+        out += n;
+    }
+    return true;
+#else
+    (void)out, (void)at, (void)step, (void)count;
+    return false;
+#endif
 }
 
 } // namespace warp_cubic

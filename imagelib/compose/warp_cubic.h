@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "compose/matrix3.h"
 #include "core/model/image.h"
 
 namespace warp_cubic {
@@ -23,6 +24,13 @@ class CubicRows {
     void columns(const std::vector<float>& u);
     /// `count` pixels of the row at source y v; the background where u or v lies outside.
     void row(uint32_t* out, float v, long count, uint32_t background) const;
+    /// The per-pixel walk of a row that maps x to other source rows (a turn, a perspective):
+    /// `count` pixels from `at` by `step`, each the sample where its position lies inside the
+    /// source (out keeps what it holds elsewhere). Eight pixels at a time in AVX2 lanes, with
+    /// the positions, weights and sums of the plain per-pixel warp, so the pixels are its
+    /// own. False, with nothing written, without AVX2 or for a source too large for 32-bit
+    /// offsets.
+    bool walk(uint32_t* out, dVector3 at, const dVector3& step, long count) const;
 
   private:
     struct Column {
