@@ -150,13 +150,13 @@ int64_t jittered(int64_t length, bool jitter) {
 #define QUOR_MOTION_HOT __attribute__((target_clones("avx2", "default")))
 
 // The plain motion blur's interior: for pixels whose samples all lie inside the image the
-// samples sit at fixed byte offsets from the pixel, and the sums of a run of pixels are
-// taken sample by sample over the whole run, which the compiler vectorises. The quotients
-// are multiplications by exact reciprocals.
+// samples sit at fixed byte offsets from the pixel, and eight pixels at a time are summed
+// sample by sample and divided in vector lanes, which the compiler builds from the vector
+// types below.
 class PlainInterior {
   public:
-    // Lines of up to this many samples keep every sum below 2^20, where the reciprocals
-    // are exact.
+    // Lines of up to this many samples keep every sum below 2^20, where the single-precision
+    // quotients are exact (see quotient_of).
     static constexpr int64_t kLongestLine = 4096;
 
     // The interior for the sample offsets (dx, dy) of every pixel; false when no pixel has
@@ -173,8 +173,6 @@ class PlainInterior {
         const ptrdiff_t stride = ptrdiff_t(src.line_size());
         for (const dPoint& o : offsets)
             bytes_.push_back(ptrdiff_t(o.y) * stride + ptrdiff_t(o.x) * 4);
-        for (uint32_t d = 0; d <= uint32_t(offsets.size()); ++d)
-            reciprocals_.push_back(Reciprocal::of(d));
         return true;
     }
     int32_t first_x() const { return x0_; }
@@ -183,59 +181,31 @@ class PlainInterior {
 
     // The pixels x0_ .. x1_ - 1 of row y.
     void run(const dDirectImage& src, int32_t y, uint32_t* out) const {
-        const auto* row = reinterpret_cast<const unsigned char*>(src.pixels(y));
-        for (int32_t x = x0_; x < x1_; x += kRun)
-            run_span(row, x, std::min(kRun, x1_ - x), out);
+        const auto* first = reinterpret_cast<const unsigned char*>(src.pixels(y) + x0_);
+        const int32_t n = x1_ - x0_, blocks = n / kBlock;
+        average_blocks(first, bytes_.data(), bytes_.size(), blocks, out + x0_);
+        for (int32_t i = blocks * kBlock; i < n; ++i)
+            out[x0_ + i] = average_one(first, i);
     }
 
   private:
-    static constexpr int32_t kRun = 256;
     // Eight 32-bit lanes: one pixel's sums each.
     using Lanes = uint32_t __attribute__((vector_size(32)));
+    using IntLanes = int32_t __attribute__((vector_size(32)));
+    using FloatLanes = float __attribute__((vector_size(32)));
     static constexpr int32_t kBlock = 8;
 
-    // n / d for n below 2^20: m = ceil(2^(20 + l) / d) with 2^l >= d (Granlund-Montgomery).
-    struct Reciprocal {
-        uint64_t multiplier = 0;
-        uint32_t shift = 0;
-        static Reciprocal of(uint32_t d) {
-            if (d == 0) return {};
-            uint32_t l = 0;
-            while ((uint64_t(1) << l) < d)
-                ++l;
-            const uint64_t scale = uint64_t(1) << (20 + l);
-            return {(scale + d - 1) / d, 20 + l};
-        }
-        uint32_t divide(uint32_t n) const { return uint32_t((n * multiplier) >> shift); }
-    };
-
-    void run_span(const unsigned char* row, int32_t x, int32_t n, uint32_t* out) const {
-        Sums sums;
-        const unsigned char* first = row + size_t(x) * 4;
-        const int32_t blocks = n / kBlock;
-        sum_blocks(first, bytes_.data(), bytes_.size(), blocks, sums);
-        for (int32_t i = blocks * kBlock; i < n; ++i)
-            sum_one(first, i, sums);
-        const auto* own = reinterpret_cast<const uint32_t*>(first);
-        const Reciprocal& all = reciprocals_.back();
-        for (int32_t i = 0; i < n; ++i) {
-            if (sums.coloured[i] == 0) {
-                out[x + i] = own[i];
-                continue;
-            }
-            const Reciprocal& c = reciprocals_[sums.coloured[i]];
-            out[x + i] = all.divide(sums.alpha[i]) << 24 | c.divide(sums.red[i]) << 16 |
-                         c.divide(sums.green[i]) << 8 | c.divide(sums.blue[i]);
-        }
+    // sum / count for sums below 2^20 and counts up to kLongestLine: with q the whole
+    // quotient, (q + 1) count < 2^24, so the single-precision quotient's rounding error stays
+    // below its distance 1 / count to q + 1 and truncating it gives q. The vector lanes
+    // divide so as well.
+    static uint32_t quotient_of(uint32_t sum, uint32_t count) {
+        return uint32_t(float(sum) / float(count));
     }
 
-    // The sums of a run of pixels: alpha over every sample, colour and count over the
-    // samples with alpha.
-    struct Sums {
-        uint32_t alpha[kRun], red[kRun], green[kRun], blue[kRun], coloured[kRun];
-    };
-
-    void sum_one(const unsigned char* first, int32_t i, Sums& sums) const {
+    // One pixel: alpha over every sample, colour over the samples with alpha; the pixel
+    // itself without any such sample.
+    uint32_t average_one(const unsigned char* first, int32_t i) const {
         uint32_t alpha = 0, red = 0, green = 0, blue = 0, coloured = 0;
         for (const ptrdiff_t offset : bytes_) {
             const uint32_t v = reinterpret_cast<const uint32_t*>(first + offset)[i];
@@ -246,13 +216,17 @@ class PlainInterior {
             blue += v & mask;
             coloured += mask & 1u;
         }
-        sums.alpha[i] = alpha, sums.red[i] = red, sums.green[i] = green, sums.blue[i] = blue;
-        sums.coloured[i] = coloured;
+        if (coloured == 0) return reinterpret_cast<const uint32_t*>(first)[i];
+        const auto taps = uint32_t(bytes_.size());
+        return quotient_of(alpha, taps) << 24 | quotient_of(red, coloured) << 16 |
+               quotient_of(green, coloured) << 8 | quotient_of(blue, coloured);
     }
 
-    // The sums of blocks of eight pixels, every sample offset added to eight lanes at once.
-    QUOR_MOTION_HOT static void sum_blocks(const unsigned char* first, const ptrdiff_t* offsets,
-                                           size_t taps, int32_t blocks, Sums& sums) {
+    // average_one for blocks of eight pixels, every sample offset added to eight lanes at
+    // once and the quotients taken in the lanes.
+    QUOR_MOTION_HOT static void average_blocks(const unsigned char* first, const ptrdiff_t* offsets,
+                                               size_t taps, int32_t blocks, uint32_t* out) {
+        const FloatLanes all = FloatLanes{} + float(taps);
         for (int32_t block = 0; block < blocks; ++block) {
             const size_t at = size_t(block) * kBlock * 4;
             Lanes alpha = {}, red = {}, green = {}, blue = {}, coloured = {};
@@ -268,17 +242,26 @@ class PlainInterior {
                 blue += v & mask;
                 coloured -= seen;
             }
-            const size_t i = size_t(block) * kBlock;
-            std::memcpy(sums.alpha + i, &alpha, sizeof alpha);
-            std::memcpy(sums.red + i, &red, sizeof red);
-            std::memcpy(sums.green + i, &green, sizeof green);
-            std::memcpy(sums.blue + i, &blue, sizeof blue);
-            std::memcpy(sums.coloured + i, &coloured, sizeof coloured);
+            // Lanes without a coloured sample keep their pixel; they divide by 1 meanwhile.
+            const Lanes none = coloured == 0;
+            const FloatLanes count =
+                __builtin_convertvector(IntLanes(coloured | (none & 1)), FloatLanes);
+            const Lanes a = Lanes(__builtin_convertvector(
+                __builtin_convertvector(IntLanes(alpha), FloatLanes) / all, IntLanes));
+            const Lanes r = Lanes(__builtin_convertvector(
+                __builtin_convertvector(IntLanes(red), FloatLanes) / count, IntLanes));
+            const Lanes g = Lanes(__builtin_convertvector(
+                __builtin_convertvector(IntLanes(green), FloatLanes) / count, IntLanes));
+            const Lanes b = Lanes(__builtin_convertvector(
+                __builtin_convertvector(IntLanes(blue), FloatLanes) / count, IntLanes));
+            Lanes own;
+            std::memcpy(&own, first + at, sizeof own);
+            const Lanes pixel = (own & none) | ((a << 24 | r << 16 | g << 8 | b) & ~none);
+            std::memcpy(out + size_t(block) * kBlock, &pixel, sizeof pixel);
         }
     }
 
     std::vector<ptrdiff_t> bytes_;
-    std::vector<Reciprocal> reciprocals_;
     int32_t x0_ = 0, x1_ = 0, y0_ = 0, y1_ = 0;
 };
 
