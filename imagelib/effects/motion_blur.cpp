@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "core/model/linear_eqi.h"
 #include "core/model/operation_frame.h"
 #include "core/parallel/row_bands.h"
+#include "effects/motion_blur_interior.h"
 #include "effects/radial_distance.h"
 
 namespace {
@@ -145,126 +145,6 @@ int64_t jittered(int64_t length, bool jitter) {
     return length - dRand() % ((length >> 2) + 1);
 }
 
-// The functions that add eight pixels at once are built for AVX2 as well, where the
-// processor has it.
-#define QUOR_MOTION_HOT __attribute__((target_clones("avx2", "default")))
-
-// The plain motion blur's interior: for pixels whose samples all lie inside the image the
-// samples sit at fixed byte offsets from the pixel, and eight pixels at a time are summed
-// sample by sample and divided in vector lanes, which the compiler builds from the vector
-// types below.
-class PlainInterior {
-  public:
-    // Lines of up to this many samples keep every sum below 2^20, where the single-precision
-    // quotients are exact (see quotient_of).
-    static constexpr int64_t kLongestLine = 4096;
-
-    // The interior for the sample offsets (dx, dy) of every pixel; false when no pixel has
-    // all its samples inside the image.
-    bool init(const dDirectImage& src, const std::vector<dPoint>& offsets) {
-        const int32_t w = src.width(), h = src.height();
-        int32_t min_dx = 0, max_dx = 0, min_dy = 0, max_dy = 0;
-        for (const dPoint& o : offsets) {
-            min_dx = std::min(min_dx, o.x), max_dx = std::max(max_dx, o.x);
-            min_dy = std::min(min_dy, o.y), max_dy = std::max(max_dy, o.y);
-        }
-        x0_ = -min_dx, x1_ = w - max_dx, y0_ = -min_dy, y1_ = h - max_dy;
-        if (x0_ >= x1_ || y0_ >= y1_) return false;
-        const ptrdiff_t stride = ptrdiff_t(src.line_size());
-        for (const dPoint& o : offsets)
-            bytes_.push_back(ptrdiff_t(o.y) * stride + ptrdiff_t(o.x) * 4);
-        return true;
-    }
-    int32_t first_x() const { return x0_; }
-    int32_t end_x() const { return x1_; }
-    bool holds_row(int32_t y) const { return y >= y0_ && y < y1_; }
-
-    // The pixels x0_ .. x1_ - 1 of row y.
-    void run(const dDirectImage& src, int32_t y, uint32_t* out) const {
-        const auto* first = reinterpret_cast<const unsigned char*>(src.pixels(y) + x0_);
-        const int32_t n = x1_ - x0_, blocks = n / kBlock;
-        average_blocks(first, bytes_.data(), bytes_.size(), blocks, out + x0_);
-        for (int32_t i = blocks * kBlock; i < n; ++i)
-            out[x0_ + i] = average_one(first, i);
-    }
-
-  private:
-    // Eight 32-bit lanes: one pixel's sums each.
-    using Lanes = uint32_t __attribute__((vector_size(32)));
-    using IntLanes = int32_t __attribute__((vector_size(32)));
-    using FloatLanes = float __attribute__((vector_size(32)));
-    static constexpr int32_t kBlock = 8;
-
-    // sum / count for sums below 2^20 and counts up to kLongestLine: with q the whole
-    // quotient, (q + 1) count < 2^24, so the single-precision quotient's rounding error stays
-    // below its distance 1 / count to q + 1 and truncating it gives q. The vector lanes
-    // divide so as well.
-    static uint32_t quotient_of(uint32_t sum, uint32_t count) {
-        return uint32_t(float(sum) / float(count));
-    }
-
-    // One pixel: alpha over every sample, colour over the samples with alpha; the pixel
-    // itself without any such sample.
-    uint32_t average_one(const unsigned char* first, int32_t i) const {
-        uint32_t alpha = 0, red = 0, green = 0, blue = 0, coloured = 0;
-        for (const ptrdiff_t offset : bytes_) {
-            const uint32_t v = reinterpret_cast<const uint32_t*>(first + offset)[i];
-            const uint32_t mask = (v >> 24) != 0 ? 0xFFu : 0u;
-            alpha += v >> 24;
-            red += (v >> 16) & mask;
-            green += (v >> 8) & mask;
-            blue += v & mask;
-            coloured += mask & 1u;
-        }
-        if (coloured == 0) return reinterpret_cast<const uint32_t*>(first)[i];
-        const auto taps = uint32_t(bytes_.size());
-        return quotient_of(alpha, taps) << 24 | quotient_of(red, coloured) << 16 |
-               quotient_of(green, coloured) << 8 | quotient_of(blue, coloured);
-    }
-
-    // average_one for blocks of eight pixels, every sample offset added to eight lanes at
-    // once and the quotients taken in the lanes.
-    QUOR_MOTION_HOT static void average_blocks(const unsigned char* first, const ptrdiff_t* offsets,
-                                               size_t taps, int32_t blocks, uint32_t* out) {
-        const FloatLanes all = FloatLanes{} + float(taps);
-        for (int32_t block = 0; block < blocks; ++block) {
-            const size_t at = size_t(block) * kBlock * 4;
-            Lanes alpha = {}, red = {}, green = {}, blue = {}, coloured = {};
-            for (size_t t = 0; t < taps; ++t) {
-                Lanes v;
-                std::memcpy(&v, first + offsets[t] + at, sizeof v);
-                const Lanes a = v >> 24;
-                const Lanes seen = a != 0; // all ones where the sample has alpha
-                const Lanes mask = seen & 0xFF;
-                alpha += a;
-                red += (v >> 16) & mask;
-                green += (v >> 8) & mask;
-                blue += v & mask;
-                coloured -= seen;
-            }
-            // Lanes without a coloured sample keep their pixel; they divide by 1 meanwhile.
-            const Lanes none = coloured == 0;
-            const FloatLanes count =
-                __builtin_convertvector(IntLanes(coloured | (none & 1)), FloatLanes);
-            const Lanes a = Lanes(__builtin_convertvector(
-                __builtin_convertvector(IntLanes(alpha), FloatLanes) / all, IntLanes));
-            const Lanes r = Lanes(__builtin_convertvector(
-                __builtin_convertvector(IntLanes(red), FloatLanes) / count, IntLanes));
-            const Lanes g = Lanes(__builtin_convertvector(
-                __builtin_convertvector(IntLanes(green), FloatLanes) / count, IntLanes));
-            const Lanes b = Lanes(__builtin_convertvector(
-                __builtin_convertvector(IntLanes(blue), FloatLanes) / count, IntLanes));
-            Lanes own;
-            std::memcpy(&own, first + at, sizeof own);
-            const Lanes pixel = (own & none) | ((a << 24 | r << 16 | g << 8 | b) & ~none);
-            std::memcpy(out + size_t(block) * kBlock, &pixel, sizeof pixel);
-        }
-    }
-
-    std::vector<ptrdiff_t> bytes_;
-    int32_t x0_ = 0, x1_ = 0, y0_ = 0, y1_ = 0;
-};
-
 // Products of lengths saturate here: every range is clipped to width + height anyway, so a
 // longer one changes nothing, and no input can overflow.
 constexpr int64_t kLongest = int64_t(1) << 40;
@@ -391,8 +271,8 @@ int dMotionBlurImage(dDirectImage* dst, const dDirectImage* src, const dPoint& f
                 out[x] = pixel(walk, x, y);
         });
 
-    PlainInterior interior;
-    const bool fast = !streak && length <= PlainInterior::kLongestLine &&
+    motion_blur::PlainInterior interior;
+    const bool fast = !streak && length <= motion_blur::PlainInterior::kLongestLine &&
                       length <= int64_t(w) + h &&
                       interior.init(*src, plain_offsets(walk, length, offsets));
     return dParallelForEachRow(src, src->monitor_arg(), dMotionBlurProgressId, h + 1, 0, h,
