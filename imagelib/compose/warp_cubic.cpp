@@ -16,6 +16,13 @@ bool inside(float v, int size) {
     return v >= 0 && v < float(size);
 }
 
+// The source's row offset in pixels, when every pixel's offset fits the 32-bit indices of
+// the vector gathers; 0 otherwise.
+int lane_stride(const dDirectImage* src) {
+    const int64_t stride = src->line_size() / int64_t(sizeof(uint32_t));
+    return stride * src->height() <= INT32_MAX ? int(stride) : 0;
+}
+
 #if defined(QUOR_VECTOR_LANES)
 
 // The kernel's two polynomials with their coefficients worked out as dCubicKernel works
@@ -96,9 +103,32 @@ struct WalkSource {
     Polynomials kernel;
 };
 
+// The samples of eight pixels whose tap k lies at base[rows[k / 4] + columns[k % 4]] with
+// weight wy[k / 4] x wx[k % 4]: the sums run over the taps in the plain sample's order, row
+// by row, and are finished as it finishes them.
+QUOR_AVX2 __m256i cubic_sums(const uint32_t* base, const __m256i rows[4], const __m256i columns[4],
+                             const __m256 wx[4], const __m256 wy[4]) {
+    const __m256 zero = _mm256_setzero_ps();
+    __m256 blue = zero, green = zero, red = zero, alpha = zero;
+    for (int r = 0; r < 4; ++r)
+        for (int t = 0; t < 4; ++t) {
+            const __m256i p = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base),
+                                                     _mm256_add_epi32(rows[r], columns[t]), 4);
+            const __m256 weight = _mm256_mul_ps(wy[r], wx[t]);
+            blue = _mm256_add_ps(blue, _mm256_mul_ps(weight, channel(p, 0)));
+            green = _mm256_add_ps(green, _mm256_mul_ps(weight, channel(p, 8)));
+            red = _mm256_add_ps(red, _mm256_mul_ps(weight, channel(p, 16)));
+            alpha = _mm256_add_ps(alpha, _mm256_mul_ps(weight, channel(p, 24)));
+        }
+    return _mm256_or_si256(
+        _mm256_or_si256(finish_channel(blue), _mm256_slli_epi32(finish_channel(green), 8)),
+        _mm256_or_si256(_mm256_slli_epi32(finish_channel(red), 16),
+                        _mm256_slli_epi32(finish_channel(alpha), 24)));
+}
+
 // Eight pixels at the positions x / z, y / z: those inside the source get their sample, the
 // others are left alone. The taps' rows and columns are clamped to the source as the plain
-// sample clamps them; the sums run over the taps in its order, row by row.
+// sample clamps them.
 QUOR_AVX2 void cubic_eight(const WalkSource& s, const float* xs, const float* ys, const float* zs,
                            uint32_t* out) {
     const __m256 z = _mm256_loadu_ps(zs);
@@ -119,31 +149,43 @@ QUOR_AVX2 void cubic_eight(const WalkSource& s, const float* xs, const float* ys
     const __m256i first = _mm256_setzero_si256();
     const __m256i last_column = _mm256_set1_epi32(s.width - 1);
     const __m256i last_row = _mm256_set1_epi32(s.height - 1);
-    __m256i columns[4];
-    for (int t = 0; t < 4; ++t)
-        columns[t] = _mm256_min_epi32(
-            _mm256_max_epi32(_mm256_add_epi32(i, _mm256_set1_epi32(t - 1)), first), last_column);
-    __m256 blue = zero, green = zero, red = zero, alpha = zero;
-    for (int r = 0; r < 4; ++r) {
-        const __m256i row = _mm256_mullo_epi32(
-            _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(j, _mm256_set1_epi32(r - 1)), first),
-                             last_row),
+    __m256i columns[4], rows[4];
+    for (int t = 0; t < 4; ++t) {
+        const __m256i back = _mm256_set1_epi32(t - 1);
+        columns[t] =
+            _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(i, back), first), last_column);
+        rows[t] = _mm256_mullo_epi32(
+            _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(j, back), first), last_row),
             _mm256_set1_epi32(s.stride));
-        for (int t = 0; t < 4; ++t) {
-            const __m256i p = _mm256_i32gather_epi32(reinterpret_cast<const int*>(s.base),
-                                                     _mm256_add_epi32(row, columns[t]), 4);
-            const __m256 weight = _mm256_mul_ps(wy[r], wx[t]);
-            blue = _mm256_add_ps(blue, _mm256_mul_ps(weight, channel(p, 0)));
-            green = _mm256_add_ps(green, _mm256_mul_ps(weight, channel(p, 8)));
-            red = _mm256_add_ps(red, _mm256_mul_ps(weight, channel(p, 16)));
-            alpha = _mm256_add_ps(alpha, _mm256_mul_ps(weight, channel(p, 24)));
-        }
     }
-    const __m256i pixels = _mm256_or_si256(
-        _mm256_or_si256(finish_channel(blue), _mm256_slli_epi32(finish_channel(green), 8)),
-        _mm256_or_si256(_mm256_slli_epi32(finish_channel(red), 16),
-                        _mm256_slli_epi32(finish_channel(alpha), 24)));
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(out), _mm256_castps_si256(in), pixels);
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(out), _mm256_castps_si256(in),
+                           cubic_sums(s.base, rows, columns, wx, wy));
+}
+
+// Whole eights of a row whose pixels share their columns: the four row offsets and weights
+// the same for every pixel, the columns' taps and weights loaded eight at a time; the
+// background where a column lies outside.
+QUOR_AVX2 void cubic_row_eights(const uint32_t* base, const int rows[4], const float wy[4],
+                                const int32_t* const taps[4], const float* const weights[4],
+                                const int32_t* inside, long eights, uint32_t background,
+                                uint32_t* out) {
+    __m256i row_offsets[4];
+    __m256 row_weights[4];
+    for (int r = 0; r < 4; ++r)
+        row_offsets[r] = _mm256_set1_epi32(rows[r]), row_weights[r] = _mm256_set1_ps(wy[r]);
+    const __m256i fill = _mm256_set1_epi32(int(background));
+    for (long k = 0; k < eights * 8; k += 8) {
+        __m256i columns[4];
+        __m256 wx[4];
+        for (int t = 0; t < 4; ++t) {
+            columns[t] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps[t] + k));
+            wx[t] = _mm256_loadu_ps(weights[t] + k);
+        }
+        const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inside + k));
+        const __m256i pixels = cubic_sums(base, row_offsets, columns, wx, row_weights);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
+                            _mm256_blendv_epi8(fill, pixels, in));
+    }
 }
 
 #endif
@@ -168,15 +210,20 @@ uint32_t sample(const dDirectImage* src, float u, float v, double B, double C, b
 
 void CubicRows::columns(const std::vector<float>& u) {
     const int w = src_->width();
-    columns_.resize(u.size());
+    const size_t padded = (u.size() + 7) / 8 * 8;
+    columns_.inside.assign(padded, 0);
+    for (int t = 0; t < 4; ++t)
+        columns_.taps[t].assign(padded, 0), columns_.weights[t].assign(padded, 0);
     for (size_t k = 0; k < u.size(); ++k) {
-        Column& c = columns_[k];
-        c.inside = inside(u[k], w);
-        if (!c.inside) continue;
+        if (!inside(u[k], w)) continue;
+        columns_.inside[k] = -1;
         const int i = int(u[k]);
-        warp_kernels::cubic_weights(u[k] - float(i), B_, C_, c.wx);
-        for (int t = 0; t < 4; ++t)
-            c.cols[t] = std::clamp(i - 1 + t, 0, w - 1);
+        float wx[4];
+        warp_kernels::cubic_weights(u[k] - float(i), B_, C_, wx);
+        for (int t = 0; t < 4; ++t) {
+            columns_.taps[t][k] = std::clamp(i - 1 + t, 0, w - 1);
+            columns_.weights[t][k] = wx[t];
+        }
     }
 }
 
@@ -186,21 +233,45 @@ void CubicRows::row(uint32_t* out, float v, long count, uint32_t background) con
     const int j = int(v);
     float wy[4];
     warp_kernels::cubic_weights(v - float(j), B_, C_, wy);
+    int source_rows[4];
     const uint32_t* rows[4];
-    for (int t = 0; t < 4; ++t)
-        rows[t] = src_->pixels(std::clamp(j - 1 + t, 0, h - 1));
-    for (long k = 0; k < count; ++k) {
-        const Column& c = columns_[size_t(k)];
-        out[k] = c.inside ? warp_kernels::cubic_pixel(rows, c.cols, c.wx, wy, false) : background;
+    for (int t = 0; t < 4; ++t) {
+        source_rows[t] = std::clamp(j - 1 + t, 0, h - 1);
+        rows[t] = src_->pixels(source_rows[t]);
+    }
+    long done = 0;
+#if defined(QUOR_VECTOR_LANES)
+    if (const int stride = lane_stride(src_); stride > 0 && dHaveAvx2()) {
+        int offsets[4];
+        const int32_t* taps[4];
+        const float* weights[4];
+        for (int t = 0; t < 4; ++t) {
+            offsets[t] = source_rows[t] * stride;
+            taps[t] = columns_.taps[t].data(), weights[t] = columns_.weights[t].data();
+        }
+        cubic_row_eights(src_->pixels(0), offsets, wy, taps, weights, columns_.inside.data(),
+                         count / 8, background, out);
+        done = count / 8 * 8;
+    }
+#endif
+    for (long k = done; k < count; ++k) {
+        if (!columns_.inside[size_t(k)]) {
+            out[k] = background;
+            continue;
+        }
+        int cols[4];
+        float wx[4];
+        for (int t = 0; t < 4; ++t)
+            cols[t] = columns_.taps[t][size_t(k)], wx[t] = columns_.weights[t][size_t(k)];
+        out[k] = warp_kernels::cubic_pixel(rows, cols, wx, wy, false);
     }
 }
 
 bool CubicRows::walk(uint32_t* out, dVector3 at, const dVector3& step, long count) const {
 #if defined(QUOR_VECTOR_LANES)
-    if (!dHaveAvx2()) return false;
-    const int64_t stride = src_->line_size() / int64_t(sizeof(uint32_t));
-    if (stride * src_->height() > INT32_MAX) return false;
-    const WalkSource source{src_->pixels(0), src_->width(), src_->height(), int(stride),
+    const int stride = lane_stride(src_);
+    if (stride == 0 || !dHaveAvx2()) return false;
+    const WalkSource source{src_->pixels(0), src_->width(), src_->height(), stride,
                             polynomials(B_, C_)};
     constexpr long kChunk = 256;
     float xs[kChunk], ys[kChunk], zs[kChunk];

@@ -23,6 +23,7 @@ class CubicRows {
     /// The source x of each pixel of the rows.
     void columns(const std::vector<float>& u);
     /// `count` pixels of the row at source y v; the background where u or v lies outside.
+    /// Eight at a time in AVX2 lanes where the processor has them, with the plain sums.
     void row(uint32_t* out, float v, long count, uint32_t background) const;
     /// The per-pixel walk of a row that maps x to other source rows (a turn, a perspective):
     /// `count` pixels from `at` by `step`, each the sample where its position lies inside the
@@ -33,14 +34,16 @@ class CubicRows {
     bool walk(uint32_t* out, dVector3 at, const dVector3& step, long count) const;
 
   private:
-    struct Column {
-        bool inside;
-        int cols[4];
-        float wx[4];
+    // The columns' taps and weights tap by tap, so that eight columns load at once; padded
+    // to whole eights with columns outside.
+    struct Columns {
+        std::vector<int32_t> inside; ///< -1 inside the source, 0 outside
+        std::vector<int32_t> taps[4];
+        std::vector<float> weights[4];
     };
     const dDirectImage* src_;
     double B_, C_;
-    std::vector<Column> columns_;
+    Columns columns_;
 };
 
 } // namespace warp_cubic
