@@ -241,7 +241,7 @@ void CubicRows::row(uint32_t* out, float v, long count, uint32_t background) con
     }
     long done = 0;
 #if defined(QUOR_VECTOR_LANES)
-    if (const int stride = lane_stride(src_); stride > 0 && dHaveAvx2()) {
+    if (const int stride = lane_stride(src_); lanes_ && stride > 0 && dHaveAvx2()) {
         int offsets[4];
         const int32_t* taps[4];
         const float* weights[4];
@@ -270,7 +270,7 @@ void CubicRows::row(uint32_t* out, float v, long count, uint32_t background) con
 bool CubicRows::walk(uint32_t* out, dVector3 at, const dVector3& step, long count) const {
 #if defined(QUOR_VECTOR_LANES)
     const int stride = lane_stride(src_);
-    if (stride == 0 || !dHaveAvx2()) return false;
+    if (!lanes_ || stride == 0 || !dHaveAvx2()) return false;
     const WalkSource source{src_->pixels(0), src_->width(), src_->height(), stride,
                             polynomials(B_, C_)};
     constexpr long kChunk = 256;

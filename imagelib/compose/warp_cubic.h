@@ -19,18 +19,22 @@ uint32_t sample(const dDirectImage* src, float u, float v, double B, double C, b
 /// rectangle onto one): the columns' taps and weights are found once, each row's once.
 class CubicRows {
   public:
-    CubicRows(const dDirectImage* src, double B, double C) : src_(src), B_(B), C_(C) {}
+    /// lanes false keeps to one pixel at a time, for a destination that is the source: the
+    /// lanes read the taps of eight pixels before writing any of them.
+    CubicRows(const dDirectImage* src, double B, double C, bool lanes)
+        : src_(src), B_(B), C_(C), lanes_(lanes) {}
     /// The source x of each pixel of the rows.
     void columns(const std::vector<float>& u);
     /// `count` pixels of the row at source y v; the background where u or v lies outside.
-    /// Eight at a time in AVX2 lanes where the processor has them, with the plain sums.
+    /// Eight at a time in AVX2 lanes where the processor has them and lanes are allowed,
+    /// with the plain sums.
     void row(uint32_t* out, float v, long count, uint32_t background) const;
     /// The per-pixel walk of a row that maps x to other source rows (a turn, a perspective):
     /// `count` pixels from `at` by `step`, each the sample where its position lies inside the
     /// source (out keeps what it holds elsewhere). Eight pixels at a time in AVX2 lanes, with
     /// the positions, weights and sums of the plain per-pixel warp, so the pixels are its
-    /// own. False, with nothing written, without AVX2 or for a source too large for 32-bit
-    /// offsets.
+    /// own. False, with nothing written, without AVX2 or lanes, or for a source too large for
+    /// 32-bit offsets.
     bool walk(uint32_t* out, dVector3 at, const dVector3& step, long count) const;
 
   private:
@@ -43,6 +47,7 @@ class CubicRows {
     };
     const dDirectImage* src_;
     double B_, C_;
+    bool lanes_;
     Columns columns_;
 };
 

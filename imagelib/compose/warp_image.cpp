@@ -405,7 +405,7 @@ int dTrans424Image(dDirectImage* dst, const dDirectImage* src, const dPoint dst_
             [&](uint32_t& out, float u, float v) {
                 if (in_source(u, v)) out = warp_cubic::sample(src, u, v, bc, c, general_only);
             },
-            warp_cubic::CubicRows(src, bc, c));
+            warp_cubic::CubicRows(src, bc, c, static_cast<const void*>(dst) != src));
     }
     default:
         return warp(dst, src, dst_points, src_points, fill, nearest_sample,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compose/warp_cubic.h"
+#include "compose/warp_image.h"
 #include "support/image_fixtures.h"
 
 namespace {
@@ -46,7 +47,7 @@ TEST(WarpCubic, WalkMatchesThePlainSampleOnTheKernelsSeams) {
                                    37,        -1e-9f,    nan,   1e9f};
     const std::vector<float> vs = {0, below_one, 2.75f, 22, std::nextafter(23.0f, 0.0f), 23, nan};
     for (const CubicParameters k : kKernels) {
-        const warp_cubic::CubicRows rows(src.get(), k.B, k.C);
+        const warp_cubic::CubicRows rows(src.get(), k.B, k.C, true);
         for (const float u : us)
             for (const float v : vs) {
                 uint32_t out = kUntouched;
@@ -64,7 +65,7 @@ TEST(WarpCubic, WalkMatchesThePlainSampleAlongTurnsAndPerspectives) {
     std::mt19937 gen(63);
     std::uniform_real_distribution<float> spread(-1, 1);
     for (const CubicParameters k : kKernels) {
-        const warp_cubic::CubicRows rows(src.get(), k.B, k.C);
+        const warp_cubic::CubicRows rows(src.get(), k.B, k.C, true);
         for (int round = 0; round < 60; ++round) {
             const long count = round < 20 ? round + 1 : long(gen() % 700) + 1;
             const float z = 1 + 0.2f * spread(gen);
@@ -75,5 +76,24 @@ TEST(WarpCubic, WalkMatchesThePlainSampleAlongTurnsAndPerspectives) {
             if (!rows.walk(out.data(), at, step, count)) GTEST_SKIP() << "no AVX2";
             ASSERT_EQ(out, plain_walk(*src, at, step, count, k)) << "round " << round;
         }
+    }
+}
+
+// An image warped onto itself reads pixels that the same row has already written: the walk
+// of a skewed quad of the image's own frame must read and write in the plain warp's order.
+TEST(WarpCubic, WarpOntoItselfGivesThePlainWarpsPixels) {
+    const auto original = noise_direct(40, 30, 77);
+    const dPoint whole[4] = {{0, 0}, {39, 0}, {39, 29}, {0, 29}};
+    const dPoint skewed[4] = {{0, 3}, {39, 0}, {36, 29}, {2, 27}};
+    const ARGB background(0x80, 1, 2, 3);
+    for (const dInterType type : {dInterCubic, dInterMitchell}) {
+        const auto warped = [&](bool plain) {
+            auto image = make_direct(40, 30, [&](int x, int y) { return original->pixels(y)[x]; });
+            dForceGeneralWarp(plain);
+            EXPECT_EQ(dTrans424Image(image.get(), image.get(), skewed, whole, background, type), 0);
+            dForceGeneralWarp(false);
+            return pixels_of(*image);
+        };
+        EXPECT_EQ(warped(false), warped(true)) << "type " << type;
     }
 }
