@@ -1,7 +1,9 @@
 // The canvas's rotate drag step as the library sees it: a 2000 x 1500 picture warped with
 // the nearest pixel into a frame turned by 20 degrees (an affine map, so pixel by pixel),
 // into a destination that keeps its buffer, beside a memcpy of the destination's bytes
-// measured in the same run. Run it with QUOR_THREADS=1 (or under taskset) for one core.
+// measured in the same run. Then the cubic placement after a drag on peer_warp's cases
+// (warp_cases.h), each on the fast paths and held to the plain per-pixel warp. Run it with
+// QUOR_THREADS=1 (or under taskset) for one core.
 //
 //   taskset -c 3 build/bench/bench_warp
 
@@ -13,6 +15,7 @@
 
 #include "bench_defaults.h"
 #include "quor105.h"
+#include "warp_cases.h"
 
 namespace {
 
@@ -62,6 +65,30 @@ void BM_RotateNearest(benchmark::State& state) {
             dTrans424Image(&s.dst, &s.src, s.to, s.from, ARGB(0, 0, 0, 0), dInterNearest));
 }
 BENCHMARK(BM_RotateNearest)->Unit(benchmark::kMillisecond);
+
+// Argument 1 holds the warp to the plain per-pixel path.
+void cubic(benchmark::State& state, const warp_bench::Case& c) {
+    dDirectImage dst;
+    warp_bench::make_destination(dst, c);
+    const ARGB background(255, 0x20, 0x40, 0x60);
+    dForceGeneralWarp(state.range(0) != 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            dTrans424Image(&dst, &warp_bench::source(), c.to, c.from, background, dInterCubic));
+    dForceGeneralWarp(false);
+}
+void BM_CubicRotate(benchmark::State& s) {
+    cubic(s, warp_bench::rotated());
+}
+void BM_CubicPerspective(benchmark::State& s) {
+    cubic(s, warp_bench::perspective());
+}
+void BM_CubicStretch(benchmark::State& s) {
+    cubic(s, warp_bench::stretched());
+}
+BENCHMARK(BM_CubicRotate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CubicPerspective)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CubicStretch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -14,6 +14,7 @@
 
 #include "compose/colormap_carry.h"
 #include "compose/matrix3.h"
+#include "compose/warp_cubic.h"
 #include "compose/warp_kernels.h"
 #include "core/model/operation_frame.h"
 #include "core/model/progress.h"
@@ -100,22 +101,6 @@ uint32_t sample_bilinear(const dDirectImage* src, float u, float v) {
     const int i1 = std::min(i + 1, w - 1), j1 = std::min(j + 1, h - 1);
     return warp_kernels::bilinear_pixel(src->pixels(j), src->pixels(j1), i, i1, fx, fy,
                                         general_only);
-}
-
-uint32_t sample_cubic(const dDirectImage* src, float u, float v, double B, double C) {
-    const int w = src->width(), h = src->height();
-    const int i = int(u), j = int(v);
-    const float fx = u - float(i), fy = v - float(j);
-    float wx[4], wy[4];
-    warp_kernels::cubic_weights(fx, B, C, wx);
-    warp_kernels::cubic_weights(fy, B, C, wy);
-    const uint32_t* rows[4];
-    int cols[4];
-    for (int t = 0; t < 4; ++t) {
-        rows[t] = src->pixels(std::clamp(j - 1 + t, 0, h - 1));
-        cols[t] = std::clamp(i - 1 + t, 0, w - 1);
-    }
-    return warp_kernels::cubic_pixel(rows, cols, wx, wy, general_only);
 }
 
 // The pixel nearest to (u, v), halves away from zero; false outside the source.
@@ -279,49 +264,6 @@ class BilinearRows {
     std::vector<Column> columns_;
 };
 
-class CubicRows {
-  public:
-    CubicRows(const dDirectImage* src, double B, double C) : src_(src), B_(B), C_(C) {}
-    void columns(const std::vector<float>& u) {
-        const int w = src_->width();
-        columns_.resize(u.size());
-        for (size_t k = 0; k < u.size(); ++k) {
-            Column& c = columns_[k];
-            c.inside = inside(u[k], w);
-            if (!c.inside) continue;
-            const int i = int(u[k]);
-            warp_kernels::cubic_weights(u[k] - float(i), B_, C_, c.wx);
-            for (int t = 0; t < 4; ++t)
-                c.cols[t] = std::clamp(i - 1 + t, 0, w - 1);
-        }
-    }
-    void row(uint32_t* out, float v, long count, uint32_t background) const {
-        const int h = src_->height();
-        if (!inside(v, h)) return (void)std::fill_n(out, count, background);
-        const int j = int(v);
-        float wy[4];
-        warp_kernels::cubic_weights(v - float(j), B_, C_, wy);
-        const uint32_t* rows[4];
-        for (int t = 0; t < 4; ++t)
-            rows[t] = src_->pixels(std::clamp(j - 1 + t, 0, h - 1));
-        for (long k = 0; k < count; ++k) {
-            const Column& c = columns_[size_t(k)];
-            out[k] =
-                c.inside ? warp_kernels::cubic_pixel(rows, c.cols, c.wx, wy, false) : background;
-        }
-    }
-
-  private:
-    struct Column {
-        bool inside;
-        int cols[4];
-        float wx[4];
-    };
-    const dDirectImage* src_;
-    double B_, C_;
-    std::vector<Column> columns_;
-};
-
 // Warps pixel by pixel through `sample`, or whole rows through `rows` where the rows share
 // their columns. Rows run over row bands, each thread with its own shared columns and row
 // sampler; every pixel of a row is written once (cleared to the background where nothing
@@ -461,9 +403,9 @@ int dTrans424Image(dDirectImage* dst, const dDirectImage* src, const dPoint dst_
         return warp(
             dst, src, dst_points, src_points, fill,
             [&](uint32_t& out, float u, float v) {
-                if (in_source(u, v)) out = sample_cubic(src, u, v, bc, c);
+                if (in_source(u, v)) out = warp_cubic::sample(src, u, v, bc, c, general_only);
             },
-            CubicRows(src, bc, c));
+            warp_cubic::CubicRows(src, bc, c, static_cast<const void*>(dst) != src));
     }
     default:
         return warp(dst, src, dst_points, src_points, fill, nearest_sample,

@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "core/model/linear_eqi.h"
 #include "core/model/operation_frame.h"
 #include "core/parallel/row_bands.h"
+#include "effects/motion_blur_interior.h"
 #include "effects/radial_distance.h"
 
 namespace {
@@ -145,143 +145,6 @@ int64_t jittered(int64_t length, bool jitter) {
     return length - dRand() % ((length >> 2) + 1);
 }
 
-// The functions that add eight pixels at once are built for AVX2 as well, where the
-// processor has it.
-#define QUOR_MOTION_HOT __attribute__((target_clones("avx2", "default")))
-
-// The plain motion blur's interior: for pixels whose samples all lie inside the image the
-// samples sit at fixed byte offsets from the pixel, and the sums of a run of pixels are
-// taken sample by sample over the whole run, which the compiler vectorises. The quotients
-// are multiplications by exact reciprocals.
-class PlainInterior {
-  public:
-    // Lines of up to this many samples keep every sum below 2^20, where the reciprocals
-    // are exact.
-    static constexpr int64_t kLongestLine = 4096;
-
-    // The interior for the sample offsets (dx, dy) of every pixel; false when no pixel has
-    // all its samples inside the image.
-    bool init(const dDirectImage& src, const std::vector<dPoint>& offsets) {
-        const int32_t w = src.width(), h = src.height();
-        int32_t min_dx = 0, max_dx = 0, min_dy = 0, max_dy = 0;
-        for (const dPoint& o : offsets) {
-            min_dx = std::min(min_dx, o.x), max_dx = std::max(max_dx, o.x);
-            min_dy = std::min(min_dy, o.y), max_dy = std::max(max_dy, o.y);
-        }
-        x0_ = -min_dx, x1_ = w - max_dx, y0_ = -min_dy, y1_ = h - max_dy;
-        if (x0_ >= x1_ || y0_ >= y1_) return false;
-        const ptrdiff_t stride = ptrdiff_t(src.line_size());
-        for (const dPoint& o : offsets)
-            bytes_.push_back(ptrdiff_t(o.y) * stride + ptrdiff_t(o.x) * 4);
-        for (uint32_t d = 0; d <= uint32_t(offsets.size()); ++d)
-            reciprocals_.push_back(Reciprocal::of(d));
-        return true;
-    }
-    int32_t first_x() const { return x0_; }
-    int32_t end_x() const { return x1_; }
-    bool holds_row(int32_t y) const { return y >= y0_ && y < y1_; }
-
-    // The pixels x0_ .. x1_ - 1 of row y.
-    void run(const dDirectImage& src, int32_t y, uint32_t* out) const {
-        const auto* row = reinterpret_cast<const unsigned char*>(src.pixels(y));
-        for (int32_t x = x0_; x < x1_; x += kRun)
-            run_span(row, x, std::min(kRun, x1_ - x), out);
-    }
-
-  private:
-    static constexpr int32_t kRun = 256;
-    // Eight 32-bit lanes: one pixel's sums each.
-    using Lanes = uint32_t __attribute__((vector_size(32)));
-    static constexpr int32_t kBlock = 8;
-
-    // n / d for n below 2^20: m = ceil(2^(20 + l) / d) with 2^l >= d (Granlund-Montgomery).
-    struct Reciprocal {
-        uint64_t multiplier = 0;
-        uint32_t shift = 0;
-        static Reciprocal of(uint32_t d) {
-            if (d == 0) return {};
-            uint32_t l = 0;
-            while ((uint64_t(1) << l) < d)
-                ++l;
-            const uint64_t scale = uint64_t(1) << (20 + l);
-            return {(scale + d - 1) / d, 20 + l};
-        }
-        uint32_t divide(uint32_t n) const { return uint32_t((n * multiplier) >> shift); }
-    };
-
-    void run_span(const unsigned char* row, int32_t x, int32_t n, uint32_t* out) const {
-        Sums sums;
-        const unsigned char* first = row + size_t(x) * 4;
-        const int32_t blocks = n / kBlock;
-        sum_blocks(first, bytes_.data(), bytes_.size(), blocks, sums);
-        for (int32_t i = blocks * kBlock; i < n; ++i)
-            sum_one(first, i, sums);
-        const auto* own = reinterpret_cast<const uint32_t*>(first);
-        const Reciprocal& all = reciprocals_.back();
-        for (int32_t i = 0; i < n; ++i) {
-            if (sums.coloured[i] == 0) {
-                out[x + i] = own[i];
-                continue;
-            }
-            const Reciprocal& c = reciprocals_[sums.coloured[i]];
-            out[x + i] = all.divide(sums.alpha[i]) << 24 | c.divide(sums.red[i]) << 16 |
-                         c.divide(sums.green[i]) << 8 | c.divide(sums.blue[i]);
-        }
-    }
-
-    // The sums of a run of pixels: alpha over every sample, colour and count over the
-    // samples with alpha.
-    struct Sums {
-        uint32_t alpha[kRun], red[kRun], green[kRun], blue[kRun], coloured[kRun];
-    };
-
-    void sum_one(const unsigned char* first, int32_t i, Sums& sums) const {
-        uint32_t alpha = 0, red = 0, green = 0, blue = 0, coloured = 0;
-        for (const ptrdiff_t offset : bytes_) {
-            const uint32_t v = reinterpret_cast<const uint32_t*>(first + offset)[i];
-            const uint32_t mask = (v >> 24) != 0 ? 0xFFu : 0u;
-            alpha += v >> 24;
-            red += (v >> 16) & mask;
-            green += (v >> 8) & mask;
-            blue += v & mask;
-            coloured += mask & 1u;
-        }
-        sums.alpha[i] = alpha, sums.red[i] = red, sums.green[i] = green, sums.blue[i] = blue;
-        sums.coloured[i] = coloured;
-    }
-
-    // The sums of blocks of eight pixels, every sample offset added to eight lanes at once.
-    QUOR_MOTION_HOT static void sum_blocks(const unsigned char* first, const ptrdiff_t* offsets,
-                                           size_t taps, int32_t blocks, Sums& sums) {
-        for (int32_t block = 0; block < blocks; ++block) {
-            const size_t at = size_t(block) * kBlock * 4;
-            Lanes alpha = {}, red = {}, green = {}, blue = {}, coloured = {};
-            for (size_t t = 0; t < taps; ++t) {
-                Lanes v;
-                std::memcpy(&v, first + offsets[t] + at, sizeof v);
-                const Lanes a = v >> 24;
-                const Lanes seen = a != 0; // all ones where the sample has alpha
-                const Lanes mask = seen & 0xFF;
-                alpha += a;
-                red += (v >> 16) & mask;
-                green += (v >> 8) & mask;
-                blue += v & mask;
-                coloured -= seen;
-            }
-            const size_t i = size_t(block) * kBlock;
-            std::memcpy(sums.alpha + i, &alpha, sizeof alpha);
-            std::memcpy(sums.red + i, &red, sizeof red);
-            std::memcpy(sums.green + i, &green, sizeof green);
-            std::memcpy(sums.blue + i, &blue, sizeof blue);
-            std::memcpy(sums.coloured + i, &coloured, sizeof coloured);
-        }
-    }
-
-    std::vector<ptrdiff_t> bytes_;
-    std::vector<Reciprocal> reciprocals_;
-    int32_t x0_ = 0, x1_ = 0, y0_ = 0, y1_ = 0;
-};
-
 // Products of lengths saturate here: every range is clipped to width + height anyway, so a
 // longer one changes nothing, and no input can overflow.
 constexpr int64_t kLongest = int64_t(1) << 40;
@@ -408,8 +271,8 @@ int dMotionBlurImage(dDirectImage* dst, const dDirectImage* src, const dPoint& f
                 out[x] = pixel(walk, x, y);
         });
 
-    PlainInterior interior;
-    const bool fast = !streak && length <= PlainInterior::kLongestLine &&
+    motion_blur::PlainInterior interior;
+    const bool fast = !streak && length <= motion_blur::PlainInterior::kLongestLine &&
                       length <= int64_t(w) + h &&
                       interior.init(*src, plain_offsets(walk, length, offsets));
     return dParallelForEachRow(src, src->monitor_arg(), dMotionBlurProgressId, h + 1, 0, h,

@@ -111,6 +111,42 @@ TEST(MotionBlur, SlopedLinesMatchTheLineWalk) {
             }
 }
 
+// The interior's blocks of eight against the plain average: wide images (many blocks and a
+// tail), samples with alpha 0 whose colour bytes must not count, rows with no coloured
+// sample at all (the pixel stays), saturated rows whose long lines fill the 16-bit sums to
+// the brim and beyond (more than 257 samples), along both axes and a slope.
+TEST(MotionBlur, InteriorBlocksMatchThePlainAverage) {
+    struct Case {
+        int w, h;
+        dPoint to;
+        int length;
+    };
+    for (const Case c :
+         {Case{290, 11, {10, 0}, 270}, Case{290, 11, {10, 0}, 257}, Case{131, 23, {10, 7}, 9},
+          Case{12, 300, {0, 10}, 280}, Case{61, 40, {-3, 11}, 13}}) {
+        // Stripes across the line: their kinds repeat every five rows (columns for a
+        // vertical line).
+        auto src = noise_direct(c.w, c.h, uint32_t(c.length));
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const int stripe = (c.to.x == 0 ? x : y) % 5, along = c.to.x == 0 ? y : x;
+                uint32_t& p = src->pixels(y)[x];
+                if (stripe == 0) p = 0xFFFFFFFFu;                    // every byte at its largest
+                if (stripe == 1) p &= 0x00FFFFFFu;                   // transparent, colour kept
+                if (stripe == 2 && along % 3 == 0) p &= 0x00FFFFFFu; // some transparent
+            }
+        DirectPtr out(dMotionBlurImage(src.get(), {0, 0}, c.to, c.length, 0, 0, 1, 0));
+        ASSERT_TRUE(out);
+        const dLinearEqi line({0, 0}, c.to);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                ASSERT_EQ(out->pixels(y)[x],
+                          line_reference(*src, line.raw_a(), line.raw_c(), x, y, -(c.length - 1),
+                                         -(c.length - 1), 1, c.length, 0))
+                    << x << "," << y << " length " << c.length;
+    }
+}
+
 TEST(MotionBlur, ThreadCountsGiveTheSameBytes) {
     auto src = noise_direct(67, 45, 8);
     for (int y = 0; y < 45; ++y)
