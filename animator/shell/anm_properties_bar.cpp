@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -31,6 +30,7 @@
 #include "animator/views/anm_format.h"
 #include "animator/views/anm_view.h"
 #include "core/model/colormap.h"
+#include "platform/plain_text_edit.h"
 
 namespace {
 
@@ -240,7 +240,7 @@ QWidget* CAnmPropertiesBar::build_image_page() {
 QWidget* CAnmPropertiesBar::build_comment_page() {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
-    m_comment = new QPlainTextEdit(page);
+    m_comment = new platform::PlainTextEdit(page);
     connect(m_comment, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_loading) ApplyControl(kPropComment);
     });

@@ -10,13 +10,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include "composer/dialogs/range_spin_box.h"
 #include "composer/document/com_logo_alpha.h"
+#include "platform/plain_text_edit.h"
 #include "platform/settings_store.h"
 #include "platform/window_timers.h"
 
@@ -53,8 +53,8 @@ QString PageTextFromLogo(const std::string& text) {
 }
 
 CComLogoPropTextPage::CComLogoPropTextPage(const QString& caption, QWidget* parent)
-    : CComPropPage(kTemplate, caption, parent), text_(new QPlainTextEdit), face_(new QComboBox),
-      size_(new RangeSpinBox(1, 300)), leading_(new RangeSpinBox(-100, 100)),
+    : CComPropPage(kTemplate, caption, parent), text_(new platform::PlainTextEdit),
+      face_(new QComboBox), size_(new RangeSpinBox(1, 300)), leading_(new RangeSpinBox(-100, 100)),
       tracking_(new RangeSpinBox(-100, 100)), auto_size_(new QCheckBox(tr("Font Size Aut&o Mode"))),
       bold_(new QCheckBox(tr("Bol&d"))), italic_(new QCheckBox(tr("&Italic"))),
       anti_alias_(new QCheckBox(tr("&Anti-alias"))), underline_(new QCheckBox(tr("&Underline"))),

@@ -79,7 +79,7 @@ void CComTemplatePage::resizeEvent(QResizeEvent* event) {
     layout_body(std::max(label_->height() + 7, combo_->geometry().bottom() + 3));
 }
 
-CComLogoTextEdit::CComLogoTextEdit(QWidget* parent) : QPlainTextEdit(parent) {
+CComLogoTextEdit::CComLogoTextEdit(QWidget* parent) : platform::PlainTextEdit(parent) {
     setObjectName(QStringLiteral("LogoText"));
     setTabChangesFocus(false);
     setToolTip(tr("Input text for logo."));
@@ -92,18 +92,18 @@ void CComLogoTextEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    platform::PlainTextEdit::keyPressEvent(event);
 }
 
 void CComLogoTextEdit::focusInEvent(QFocusEvent* event) {
     // The tip tells what the box is for only while the user is not typing in it.
     setToolTip(QString());
-    QPlainTextEdit::focusInEvent(event);
+    platform::PlainTextEdit::focusInEvent(event);
 }
 
 void CComLogoTextEdit::focusOutEvent(QFocusEvent* event) {
     setToolTip(tr("Input text for logo."));
-    QPlainTextEdit::focusOutEvent(event);
+    platform::PlainTextEdit::focusOutEvent(event);
 }
 
 CComLogoPage::CComLogoPage(QWidget* parent)

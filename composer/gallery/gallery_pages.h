@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include <QPlainTextEdit>
 #include <QWidget>
 
 #include "composer/gallery/gallery_categories.h"
 #include "composer/gallery/gallery_item.h"
+#include "platform/plain_text_edit.h"
 
 class QComboBox;
 class QLabel;
@@ -69,7 +69,7 @@ class CComTemplatePage : public QWidget {
 
 /// The text box of the logo page: its text replaces the text of a dropped logo template.
 /// Tab and Esc are dropped; the tip "Input text for logo." shows while it has no focus.
-class CComLogoTextEdit : public QPlainTextEdit {
+class CComLogoTextEdit : public platform::PlainTextEdit {
   public:
     static constexpr int kId = 6026;
     explicit CComLogoTextEdit(QWidget* parent = nullptr);

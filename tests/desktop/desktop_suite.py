@@ -10,6 +10,7 @@ there with `cmake --install`, as users get the programs) with their own settings
 one of those.
 
     desktop_suite.py --installed PREFIX SCENARIO
+    desktop_suite.py --installed PREFIX --list
 
 Needs DISPLAY (tests/desktop/with_desktop.sh starts Xvfb and openbox), xdotool, xprop and
 ImageMagick.
@@ -340,15 +341,41 @@ def animator_click(options):
                  lambda: grab(animator.window, strip) != before, timeout=10)
 
 
+def empty_clipboard(options):
+    """Ctrl+V in the Template Gallery's text box while no program owns the clipboard."""
+    with session(options) as s:
+        composer = s.composer("picture.png")
+        # On a fresh desktop no program has copied anything: the clipboard offers nothing.
+        x("xdotool", "windowactivate", "--sync", str(composer.window))
+        # The Logo page is in front at the first start; its text box lies below the combo.
+        x("xdotool", "mousemove", "--window", str(composer.window), "173", "164", "click", "1")
+        box = (20, 140, 300, 50)
+        before = grab(composer.window, box)
+        x("xdotool", "key", "--clearmodifiers", "ctrl+v")
+        time.sleep(1)
+        if composer.process.poll() is not None:
+            raise Failure(f"the Composer ended with code {composer.process.returncode} "
+                          "after Ctrl+V with an empty clipboard")
+        x("xdotool", "type", "--delay", "20", "Logo")
+        wait_for("the typed text in the gallery's text box",
+                 lambda: grab(composer.window, box) != before, timeout=10)
+
+
 SCENARIOS = {"idle": idle, "prompts": prompts, "side-by-side": side_by_side,
-             "animator-click": animator_click}
+             "animator-click": animator_click, "empty-clipboard": empty_clipboard}
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--installed", required=True, help="the prefix the suite is installed in")
-    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("scenario", choices=sorted(SCENARIOS), nargs="?")
+    parser.add_argument("--list", action="store_true", help="print the scenarios' names")
     options = parser.parse_args()
+    if options.list:
+        print("\n".join(SCENARIOS))
+        return 0
+    if not options.scenario:
+        parser.error("name a scenario")
     if not os.environ.get("DISPLAY"):
         print("FAIL: no DISPLAY: run it through scripts/desktop-tests.sh")
         return 1

@@ -27,7 +27,7 @@ export ASAN_OPTIONS="detect_leaks=1:log_path=$scratch/reports/asan"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$scratch/reports/ubsan"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 failed=0
-for scenario in idle prompts side-by-side animator-click; do
+for scenario in $(python3 tests/desktop/desktop_suite.py --installed "$tree" --list); do
     bash tests/desktop/with_desktop.sh python3 tests/desktop/desktop_suite.py \
         --installed "$tree" "$scenario" || failed=1
 done

@@ -5,10 +5,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -343,3 +346,24 @@ TEST_F(PropertiesBarProgram, ATypedWidthIsOneStepAndUndoKeysInAFieldReachTheAnim
 }
 
 } // namespace
+
+TEST_F(PropertiesBarProgram, CtrlVInTheCommentWithNothingOnTheClipboardKeepsTheComment) {
+    CMainFrame& frame = *app_.GetMainFrame();
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(app_.GetRouter().Execute(ID_ANM_INSERT_COMMENTS));
+    platform::RunIdleUpdate();
+    CAnmPropertiesBar& bar = *frame.GetPropertiesBar();
+    ASSERT_EQ(bar.GetShownPage(), CAnmPropertiesBar::pageComment);
+    QPlainTextEdit* comment = bar.comment();
+    comment->setFocus();
+    QTest::keyClicks(comment, "made");
+
+    // An X clipboard that no program owns offers data without a single format.
+    QApplication::clipboard()->setMimeData(new QMimeData);
+    QTest::keyClick(comment, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(comment->toPlainText(), QStringLiteral("made"));
+    QApplication::clipboard()->setText(QStringLiteral(" by hand"));
+    QTest::keyClick(comment, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(comment->toPlainText(), QStringLiteral("made by hand"));
+}
