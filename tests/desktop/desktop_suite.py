@@ -127,6 +127,17 @@ class Program:
             raise Failure(f"{what} is mapped but not on the screen: {width}x{height}+{left}+{top}")
         return window
 
+    def menu(self, letter, item):
+        """Chooses `item` in the menu of Alt+`letter` once the menu is on the screen: on a busy
+        machine a key typed before the menu is mapped goes to the window instead."""
+        self.wait_no_box("the menu chosen before")
+        x("xdotool", "windowactivate", "--sync", str(self.window))
+        x("xdotool", "key", "--clearmodifiers", f"alt+{letter}")
+        wait_for(f"the menu of Alt+{letter.upper()}",
+                 lambda: [w for w in visible_windows(self.pid) if w != self.window])
+        x("xdotool", "key", "--clearmodifiers", item)
+        time.sleep(0.15)
+
     def wait_no_box(self, what):
         wait_for(f"{what} to close",
                  lambda: [w for w in visible_windows(self.pid) if w != self.window] == [],
@@ -233,8 +244,8 @@ def idle(options):
 
 def modify(composer):
     """Changes the document through the Edit menu: select everything, delete it."""
-    keys(composer.window, "alt+e", "a")
-    keys(composer.window, "alt+e", "d")
+    composer.menu("e", "a")
+    composer.menu("e", "d")
     composer.wait_title("the document marked changed", lambda t: t.startswith("picture.png*"))
 
 
@@ -253,7 +264,7 @@ def prompts(options):
     with session(options) as s:
         composer = s.composer("picture.png")
         modify(composer)
-        keys(composer.window, "alt+f", "n")  # New with unsaved changes
+        composer.menu("f", "n")  # New with unsaved changes
         box = composer.wait_box("the Save changes question after New")
         quiet_while_asking(composer, 3)
         keys(box, "n")  # its No button
@@ -263,19 +274,19 @@ def prompts(options):
         composer.stop()
         composer = s.composer("picture.png")
         modify(composer)
-        keys(composer.window, "alt+f", "x")  # Exit with unsaved changes
+        composer.menu("f", "x")  # Exit with unsaved changes
         box = composer.wait_box("the Save changes question at exit")
         keys(box, "Escape")  # Cancel keeps the program and the changes
         composer.wait_no_box("the question")
         if composer.process.poll() is not None or "*" not in composer.title():
             raise Failure("Cancel at exit did not keep the program and its changes")
-        keys(composer.window, "alt+f", "x")
+        composer.menu("f", "x")
         box = composer.wait_box("the Save changes question at the second exit")
         keys(box, "n")
         wait_for("the Composer to exit after No", lambda: composer.process.poll() is not None)
 
         composer = s.composer()
-        keys(composer.window, "alt+f", "o")
+        composer.menu("f", "o")
         dialog = composer.wait_box("the Open dialog")
         keys(dialog, "ctrl+a")
         x("xdotool", "type", "--delay", "20", "damaged.png")
@@ -295,9 +306,9 @@ def side_by_side(options):
         first = s.composer("picture.png")
         second = s.composer("other.png")
         time.sleep(LEFT_OPEN)
-        keys(first.window, "alt+e", "a")
-        keys(first.window, "alt+e", "c")  # Copy through the first one's menu
-        keys(second.window, "alt+e", "p")  # Paste through the second one's menu
+        first.menu("e", "a")
+        first.menu("e", "c")  # Copy through the first one's menu
+        second.menu("e", "p")  # Paste through the second one's menu
         second.wait_title("the second Composer to take the pasted picture",
                           lambda t: t.startswith("other.png*"))
         keys(first.window, "ctrl+v")
