@@ -9,15 +9,14 @@
 
 namespace {
 
-/// int(double(v) + 0.5) of each lane, as the one-row loop rounds: the conversion to double
-/// is exact, the sum rounds once, the conversion truncates.
+/// floor(v + 0.5) of each lane v > -0.5, as int(double(v) + 0.5) rounds: the truncation t
+/// (0 for -0.5 < v < 0), plus one where the fraction v - t, exact in single precision, is at
+/// least a half. Lanes of 2^31 and beyond (and NaN) give a negative number.
 QUOR_AVX2 inline __m256i round_half_up(__m256 v) {
-    const __m256d half = _mm256_set1_pd(0.5);
-    const __m128i low =
-        _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(v)), half));
-    const __m128i high =
-        _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)), half));
-    return _mm256_set_m128i(high, low);
+    const __m256i whole = _mm256_cvttps_epi32(v);
+    const __m256 fraction = _mm256_sub_ps(v, _mm256_cvtepi32_ps(whole));
+    const __m256 up = _mm256_cmp_ps(fraction, _mm256_set1_ps(0.5f), _CMP_GE_OQ);
+    return _mm256_sub_epi32(whole, _mm256_castps_si256(up));
 }
 
 /// Transposes eight vectors of eight 32-bit lanes: afterwards v[r] holds lane r of each.
@@ -43,24 +42,24 @@ QUOR_AVX2 inline void transpose(__m256i v[8]) {
 struct Lanes {
     __m256 x, y, z;
     __m256 step_x, step_y, step_z;
-    __m256 width, height;
     __m256i whole_width, whole_height, stride, background;
     const int* base;
 
     /// The pixels at the current positions, then one step on.
     QUOR_AVX2 __m256i next() {
         const __m256 u = _mm256_div_ps(x, z), v = _mm256_div_ps(y, z);
+        // Above -0.5 (a NaN is not), then whole indices inside the source: a position at
+        // or past the far edge rounds to the size or beyond, one too far for an int to a
+        // negative number. This is the one-row loop's test in fewer steps.
         const __m256 low = _mm256_set1_ps(-0.5f);
-        // Ordered comparisons: a NaN position is outside, as in the one-row loop.
-        const __m256 bounded = _mm256_and_ps(
-            _mm256_and_ps(_mm256_cmp_ps(u, low, _CMP_GT_OQ), _mm256_cmp_ps(u, width, _CMP_LT_OQ)),
-            _mm256_and_ps(_mm256_cmp_ps(v, low, _CMP_GT_OQ), _mm256_cmp_ps(v, height, _CMP_LT_OQ)));
-        // Outside lanes round 0 (the AND leaves +0), which cannot overflow.
-        const __m256i i = round_half_up(_mm256_and_ps(bounded, u));
-        const __m256i j = round_half_up(_mm256_and_ps(bounded, v));
+        const __m256 above =
+            _mm256_and_ps(_mm256_cmp_ps(u, low, _CMP_GT_OQ), _mm256_cmp_ps(v, low, _CMP_GT_OQ));
+        const __m256i i = round_half_up(u), j = round_half_up(v);
         const __m256i inside = _mm256_and_si256(
-            _mm256_castps_si256(bounded), _mm256_and_si256(_mm256_cmpgt_epi32(whole_width, i),
-                                                           _mm256_cmpgt_epi32(whole_height, j)));
+            _mm256_and_si256(_mm256_castps_si256(above),
+                             _mm256_cmpgt_epi32(_mm256_or_si256(i, j), _mm256_set1_epi32(-1))),
+            _mm256_and_si256(_mm256_cmpgt_epi32(whole_width, i),
+                             _mm256_cmpgt_epi32(whole_height, j)));
         const __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(j, stride), i);
         x = _mm256_add_ps(x, step_x), y = _mm256_add_ps(y, step_y), z = _mm256_add_ps(z, step_z);
         return _mm256_mask_i32gather_epi32(background, base, offset, inside, 4);
@@ -90,8 +89,6 @@ QUOR_AVX2 void dWalkNearestRows(const dWalkRow* rows, int n, const dVector3& ste
                 _mm256_set1_ps(step.x),
                 _mm256_set1_ps(step.y),
                 _mm256_set1_ps(step.z),
-                _mm256_set1_ps(float(source.width)),
-                _mm256_set1_ps(float(source.height)),
                 _mm256_set1_epi32(source.width),
                 _mm256_set1_epi32(source.height),
                 _mm256_set1_epi32(source.stride),
