@@ -377,9 +377,17 @@ int warp(Image* dst, const Image* src, const dPoint dst_points[4], const dPoint 
     constexpr bool kWalksTogether = std::is_same_v<Pixel, uint32_t> && requires {
         rows.walks_rows();
     };
+    // A vector step costs about what two pixels of the one-row walk cost: one or two rows
+    // (a band's last, or the one-row bands of a short wide warp on many threads) walk alone.
     const auto flush = [&](const Rows& walker, Pending& pending) {
-        if constexpr (kWalksTogether)
-            if (pending.count > 0) walker.walk_rows(pending.rows, pending.count, step, background);
+        if constexpr (kWalksTogether) {
+            if (pending.count > 2)
+                walker.walk_rows(pending.rows, pending.count, step, background);
+            else
+                for (int r = 0; r < pending.count; ++r)
+                    walker.walk(pending.rows[r].out, pending.rows[r].at, step,
+                                pending.rows[r].count, background);
+        }
         pending.count = 0;
     };
     // Row j: the background outside its span; inside, the shared columns where the rows
