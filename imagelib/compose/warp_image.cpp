@@ -392,6 +392,7 @@ int warp(Image* dst, const Image* src, const dPoint dst_points[4], const dPoint 
     };
     // Row j: the background outside its span; inside, the shared columns where the rows
     // share them, else the walk (left in `pending` when there is one) or the per-pixel loop.
+    // `pending` is given only to warps that are not in place.
     const auto row = [&](Scratch& scratch, int j, Pending* pending) {
         const int y = frame.y + j;
         Pixel* out = dst->template row<Pixel>(j);
@@ -409,22 +410,22 @@ int warp(Image* dst, const Image* src, const dPoint dst_points[4], const dPoint 
             scratch.rows->row(out + (left - frame.x), row_v, right - left + 1, background);
             std::fill(out + (right + 1 - frame.x), out + frame.w, background);
         } else {
-            if constexpr (requires { scratch.rows->walk(out, at, step, 0L, background); })
-                if (!general_only && spanned && left <= right) {
+            const bool walks = !general_only && spanned && left <= right;
+            if constexpr (kWalksTogether)
+                if (walks && pending) {
                     std::fill(out, out + (left - frame.x), background);
                     std::fill(out + (right + 1 - frame.x), out + frame.w, background);
-                    if constexpr (kWalksTogether)
-                        if (pending) {
-                            pending->rows[pending->count++] =
-                                dWalkRow{out + (left - frame.x), at, right - left + 1};
-                            if (pending->count == dWalkLanes) flush(*scratch.rows, *pending);
-                            return;
-                        }
-                    if (scratch.rows->walk(out + (left - frame.x), at, step, right - left + 1,
-                                           background))
-                        return;
+                    pending->rows[pending->count++] =
+                        dWalkRow{out + (left - frame.x), at, right - left + 1};
+                    if (pending->count == dWalkLanes) flush(*scratch.rows, *pending);
+                    return;
                 }
+            // The whole row first: a warp in place reads its own row as the plain loop does.
             std::fill_n(out, frame.w, background);
+            if constexpr (requires { scratch.rows->walk(out, at, step, 0L, background); })
+                if (walks && scratch.rows->walk(out + (left - frame.x), at, step, right - left + 1,
+                                                background))
+                    return;
             for (long x = left; spanned && x <= right; ++x, at.add(step, at)) {
                 const float u = at.x / at.z, v = at.y / at.z;
                 sample(out[x - frame.x], u, v);
