@@ -2,7 +2,8 @@
 // picture following live: 60 pointer steps of a move, a stretch from the left handle and a
 // rotation from the top-right handle, at half size so the whole canvas is in the window.
 // Only the 60 steps are timed; the press, the release (the final full-quality transform)
-// and the undo that puts the picture back are not. ms_per_step is the time of one step.
+// and the undo that puts the picture back are not. ms_per_step is the wall time of one step,
+// cpu_ms_per_step the calling thread's CPU time of one step.
 //
 //   build/bench/bench_canvas_drag
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -84,18 +86,28 @@ Scene& scene() {
     return *scene_holder();
 }
 
+/// The calling thread's CPU time in seconds.
+double thread_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 /// Drags from a handle along 60 steps of (dx, dy) each, or for the rotation around the
-/// middle, timing only the steps.
+/// middle, timing only the steps: ms_per_step in wall time, cpu_ms_per_step in the calling
+/// thread's CPU time (on one thread the whole work, else the caller's share).
 void drag(benchmark::State& state, int handle, QPoint step) {
     Scene& s = scene();
-    double total = 0;
+    double total = 0, cpu = 0;
     for (auto _ : state) {
         const QPoint start = s.handle_centre(handle);
         s.mouse(QEvent::MouseButtonPress, start);
+        const double cpu_began = thread_seconds();
         const auto began = std::chrono::steady_clock::now();
         for (int i = 1; i <= kSteps; ++i)
             s.mouse(QEvent::MouseMove, start + step * i);
         const auto ended = std::chrono::steady_clock::now();
+        cpu += thread_seconds() - cpu_began;
         s.mouse(QEvent::MouseButtonRelease, start + step * kSteps);
         s.doc.GetUndoManager().Undo();
         s.view.UpdateTracker(false);
@@ -103,7 +115,9 @@ void drag(benchmark::State& state, int handle, QPoint step) {
         state.SetIterationTime(seconds);
         total += seconds;
     }
-    state.counters["ms_per_step"] = total * 1000 / (double(state.iterations()) * kSteps);
+    const double steps = double(state.iterations()) * kSteps;
+    state.counters["ms_per_step"] = total * 1000 / steps;
+    state.counters["cpu_ms_per_step"] = cpu * 1000 / steps;
 }
 
 void BM_DragMove(benchmark::State& state) {

@@ -1,6 +1,6 @@
 // Dragging a 2000 x 1500 picture object across a 2400 x 1800 canvas, the way the canvas view
-// redraws while the user moves, stretches or skews it: each frame moves (or re-places) the object,
-// then repaints the area it left and the area it entered: the background colour first, then
+// redraws while the user moves, stretches, skews or rotates it: each frame moves (or re-places) the
+// object, then repaints the area it left and the area it entered: the background colour first, then
 // the object composited over it. The library's threads (QUOR_THREADS=1 for one core) wait
 // as the programs have them wait; "CPU" is the calling thread's time. The canvas and the
 // object are allocated and touched before timing, so the figures are the redraw work of one
@@ -16,6 +16,7 @@
 
 #include "bench_defaults.h"
 
+#include "compose/warp_points.h"
 #include "composer/document/com_image.h"
 #include "composer/settings/com_preferences.h"
 #include "core/model/image_exports.h"
@@ -140,6 +141,27 @@ void BM_DragSkewFast(benchmark::State& state) {
     set_pixels(state);
 }
 BENCHMARK(BM_DragSkewFast)->Unit(benchmark::kMillisecond);
+
+/// Rotating by the turning handle: every frame warps the source onto the corners turned
+/// about the canvas's middle by a little more, at the fast quality, then repaints.
+void BM_DragRotateFast(benchmark::State& state) {
+    Scene& s = scene();
+    const CComQuad upright(kCanvasWidth / 2 - kObjectWidth / 2,
+                           kCanvasHeight / 2 - kObjectHeight / 2, kObjectWidth, kObjectHeight);
+    const dPoint middle(kCanvasWidth / 2, kCanvasHeight / 2);
+    int32_t tenths = 0;
+    for (auto _ : state) {
+        const RECT before = bound(s.object);
+        tenths = (tenths + kStep) % 450;
+        CComQuad turned;
+        dRotate4Points(turned.corner, upright.corner, middle, float(tenths) / 10);
+        s.object.SetQuadEx(turned, 0);
+        repaint(s, united(before, bound(s.object)));
+        benchmark::ClobberMemory();
+    }
+    set_pixels(state);
+}
+BENCHMARK(BM_DragRotateFast)->Unit(benchmark::kMillisecond);
 
 /// Releasing the handle: the final placement warps at the preferred interpolation (cubic
 /// by default), then repaints.

@@ -14,6 +14,7 @@
 
 #include "compose/colormap_carry.h"
 #include "compose/matrix3.h"
+#include "compose/nearest_walk.h"
 #include "compose/warp_cubic.h"
 #include "compose/warp_kernels.h"
 #include "core/model/operation_frame.h"
@@ -183,16 +184,16 @@ template <class Image> class NearestRows {
     }
 
     /// The per-pixel walk of a row that maps x to other source rows (a turn, a perspective):
-    /// `count` pixels from `at` by `step`, each the nearest source pixel where there is one
-    /// (out keeps what it holds elsewhere). The positions come from the very float sums and
-    /// divisions of the plain loop, and dNearestIndex's rounding is taken in whole chunks
-    /// so that the compiler can run it on vectors: the pixels are the plain loop's. False,
-    /// with nothing written, for a source too large for 32-bit offsets.
+    /// `count` pixels from `at` by `step`, each the nearest source pixel where there is one,
+    /// else the background. The positions come from the very float sums and divisions of
+    /// the plain loop, and dNearestIndex's rounding is taken in whole chunks so that the
+    /// compiler can run it on vectors: the pixels are the plain loop's. False, with nothing
+    /// written, for a source too large for 32-bit offsets.
     template <class Pixel>
-    bool walk(Pixel* out, dVector3 at, const dVector3& step, long count) const {
+    bool walk(Pixel* out, dVector3 at, const dVector3& step, long count, Pixel background) const {
         const int w = src_->width(), h = src_->height();
         const int64_t stride = src_->line_size() / int64_t(sizeof(Pixel));
-        if (stride * h > INT32_MAX) return false;
+        if (!offsets_fit<Pixel>()) return false;
         const Pixel* base = src_->template row<Pixel>(0);
         const float width = float(w), height = float(h);
         constexpr long kChunk = 256;
@@ -214,13 +215,33 @@ template <class Image> class NearestRows {
                 index[k] = bounded && i < w && j < h ? int32_t(j * stride + i) : -1;
             }
             for (long k = 0; k < n; ++k)
-                if (index[k] >= 0) out[k] = base[index[k]];
+                out[k] = index[k] >= 0 ? base[index[k]] : background;
             out += n;
         }
         return true;
     }
 
+    /// Whether walk_rows can take this source: 32-bit pixels, addressed by 32-bit offsets,
+    /// on a processor with the vector walk.
+    bool walks_rows() const {
+        if constexpr (std::is_same_v<Image, dDirectImage>)
+            return dHaveVectorWalk() && offsets_fit<uint32_t>();
+        return false;
+    }
+    /// walk for up to dWalkLanes rows at once, the same pixels; only when walks_rows().
+    void walk_rows(const dWalkRow* rows, int n, const dVector3& step, uint32_t background) const {
+        if constexpr (std::is_same_v<Image, dDirectImage>) {
+            const dWalkSource source{src_->pixels(0), int32_t(src_->line_size() / 4), src_->width(),
+                                     src_->height()};
+            dWalkNearestRows(rows, n, step, source, background);
+        }
+    }
+
   private:
+    template <class Pixel> bool offsets_fit() const {
+        return src_->line_size() / int64_t(sizeof(Pixel)) * src_->height() <= INT32_MAX;
+    }
+
     const Image* src_;
     std::vector<int> index_;
     size_t run_begin_ = 0, run_end_ = 0;
@@ -290,7 +311,31 @@ int warp(Image* dst, const Image* src, const dPoint dst_points[4], const dPoint 
     };
     std::vector<unsigned char> reached;
     std::atomic<bool> no_memory{false};
-    const auto row = [&](Scratch& scratch, int j) {
+    // Rows whose walk waits for others, to go side by side (see nearest_walk.h).
+    struct Pending {
+        dWalkRow rows[dWalkLanes];
+        int count = 0;
+    };
+    constexpr bool kWalksTogether = std::is_same_v<Pixel, uint32_t> && requires {
+        rows.walks_rows();
+    };
+    // A vector step costs about what two pixels of the one-row walk cost: one or two rows
+    // (a band's last, or the one-row bands of a short wide warp on many threads) walk alone.
+    const auto flush = [&](const Rows& walker, Pending& pending) {
+        if constexpr (kWalksTogether) {
+            if (pending.count > 2)
+                walker.walk_rows(pending.rows, pending.count, step, background);
+            else
+                for (int r = 0; r < pending.count; ++r)
+                    walker.walk(pending.rows[r].out, pending.rows[r].at, step,
+                                pending.rows[r].count, background);
+        }
+        pending.count = 0;
+    };
+    // Row j: the background outside its span; inside, the shared columns where the rows
+    // share them, else the walk (left in `pending` when there is one) or the per-pixel loop.
+    // `pending` is given only to warps that are not in place.
+    const auto row = [&](Scratch& scratch, int j, Pending* pending) {
         const int y = frame.y + j;
         Pixel* out = dst->template row<Pixel>(j);
         long left, right;
@@ -307,10 +352,21 @@ int warp(Image* dst, const Image* src, const dPoint dst_points[4], const dPoint 
             scratch.rows->row(out + (left - frame.x), row_v, right - left + 1, background);
             std::fill(out + (right + 1 - frame.x), out + frame.w, background);
         } else {
+            const bool walks = !general_only && spanned && left <= right;
+            if constexpr (kWalksTogether)
+                if (walks && pending) {
+                    std::fill(out, out + (left - frame.x), background);
+                    std::fill(out + (right + 1 - frame.x), out + frame.w, background);
+                    pending->rows[pending->count++] =
+                        dWalkRow{out + (left - frame.x), at, right - left + 1};
+                    if (pending->count == dWalkLanes) flush(*scratch.rows, *pending);
+                    return;
+                }
+            // The whole row first: a warp in place reads its own row as the plain loop does.
             std::fill_n(out, frame.w, background);
-            if constexpr (requires { scratch.rows->walk(out, at, step, 0L); })
-                if (!general_only && spanned && left <= right &&
-                    scratch.rows->walk(out + (left - frame.x), at, step, right - left + 1))
+            if constexpr (requires { scratch.rows->walk(out, at, step, 0L, background); })
+                if (walks && scratch.rows->walk(out + (left - frame.x), at, step, right - left + 1,
+                                                background))
                     return;
             for (long x = left; spanned && x <= right; ++x, at.add(step, at)) {
                 const float u = at.x / at.z, v = at.y / at.z;
@@ -318,14 +374,20 @@ int warp(Image* dst, const Image* src, const dPoint dst_points[4], const dPoint 
             }
         }
     };
+    // The walks go side by side unless the warp is in place, where each row must be
+    // written before the next is read.
+    bool together = false;
+    if constexpr (kWalksTogether)
+        together = !general_only && static_cast<const void*>(dst) != src && rows.walks_rows();
     const auto band = [&](Scratch& scratch, int j0, int j1) {
         if (no_memory.load(std::memory_order_relaxed)) return;
         try {
             if (!scratch.rows) scratch.rows.emplace(rows);
-            for (int j = j0; j < j1; ++j) {
-                row(scratch, j);
-                reached[size_t(j)] = 1;
-            }
+            Pending pending;
+            for (int j = j0; j < j1; ++j)
+                row(scratch, j, together ? &pending : nullptr);
+            flush(*scratch.rows, pending);
+            std::fill(reached.begin() + j0, reached.begin() + j1, 1);
         } catch (const std::bad_alloc&) {
             no_memory = true;
         }
@@ -334,7 +396,9 @@ int warp(Image* dst, const Image* src, const dPoint dst_points[4], const dPoint 
     try {
         reached.assign(size_t(frame.h), 0);
         // An image warped onto itself reads rows that other rows write: in order.
-        done = dParallelRowsWithScratch<Scratch>(frame.h, band, &progress, frame.w,
+        // Without a monitor the plain loop takes the rows all at once, not one by one.
+        done = dParallelRowsWithScratch<Scratch>(frame.h, band,
+                                                 progress.active() ? &progress : nullptr, frame.w,
                                                  static_cast<const void*>(dst) == src ? 1 : 0);
     } catch (const std::bad_alloc&) {
         no_memory = true;

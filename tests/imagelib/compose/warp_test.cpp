@@ -363,6 +363,26 @@ TEST(Warp, TurnsAtAnyAngleGiveThePlainWarpsPixels) {
     }
 }
 
+// An image warped onto itself, its frame its own size: each row reads what the rows before it
+// and its own background wrote, in the plain loop's order, whichever path runs.
+TEST(Warp, InPlaceTurnsGiveThePlainWarpsPixels) {
+    for (const int side : {9, 40, 101}) {
+        const Quad diamond = {dPoint(side / 2, 0), dPoint(side - 1, side / 2),
+                              dPoint(side / 2, side - 1), dPoint(0, side / 2)};
+        const Quad whole = corners(side, side);
+        const auto in_place = [&](bool plain) {
+            const auto image = noise_direct(side, side, uint32_t(side));
+            dForceGeneralWarp(plain);
+            EXPECT_EQ(dTrans424Image(image.get(), image.get(), diamond.data(), whole.data(),
+                                     kBackground, dInterNearest),
+                      0);
+            dForceGeneralWarp(false);
+            return pixels_of(*image);
+        };
+        EXPECT_EQ(in_place(false), in_place(true)) << side;
+    }
+}
+
 TEST(WarpPoints, ScaleAndRotatePoints) {
     const Quad in = {dPoint(0, 0), dPoint(3, 0), dPoint(3, 5), dPoint(-3, 5)};
     Quad out;
