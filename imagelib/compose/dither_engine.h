@@ -120,8 +120,10 @@ int dRunDitherEngine(const dDirectImage* src, const dDitherArg& arg, dDitherFlav
     int* table = cached ? cache.table() : nullptr;
     const dColorLookup colors(map);
     int rc;
-    if (nearest && (!table || (octree && dOctreeAnswersEachCell(*made))))
-        rc = dMapNearestColorInBands(out, in, w, h, colors, progress);
+    if (nearest && !table)
+        rc = dMapNearestColorInBands(out, in, w, h, colors, false, progress);
+    else if (nearest && octree && dOctreeAnswersEachCell(*made))
+        rc = dMapNearestColorInBands(out, in, w, h, colors, true, progress);
     else if (nearest)
         rc = dMapNearestColor(out, in, w, h, colors, table, progress);
     else if (flavour == dDitherFlavour::dither && arg.method == dErrorCarryMethod)
