@@ -54,7 +54,9 @@ dOctreeNode* dOctree::make_node(int level, dOctreeNode* parent) {
     return node;
 }
 
-dOctreeNode* dOctree::leaf_for(int r, int g, int b) {
+// The walk and the count are inline: called for every pixel, they must not go through the
+// shared library's symbol table.
+inline dOctreeNode* dOctree::leaf_for(int r, int g, int b) {
     dOctreeNode** slot = &root_;
     dOctreeNode* parent = nullptr;
     for (int level = 0;; ++level) {
@@ -68,11 +70,7 @@ dOctreeNode* dOctree::leaf_for(int r, int g, int b) {
     }
 }
 
-void dOctree::add_color(int r, int g, int b) {
-    add_colors(r, g, b, 1, r, g, b);
-}
-
-void dOctree::add_colors(int r, int g, int b, int pixels, int64_t red, int64_t green,
+inline void dOctree::add(int r, int g, int b, int pixels, int64_t red, int64_t green,
                          int64_t blue) {
     dOctreeNode* leaf = leaf_for(r, g, b);
     if (!leaf) return;
@@ -80,6 +78,15 @@ void dOctree::add_colors(int r, int g, int b, int pixels, int64_t red, int64_t g
     if (leaf->parent) count(leaf->parent, pixels, red, green, blue);
     while (leaf_count_ > kMaxLeaves && merge_one()) {
     }
+}
+
+void dOctree::add_color(int r, int g, int b) {
+    add(r, g, b, 1, r, g, b);
+}
+
+void dOctree::add_colors(int r, int g, int b, int pixels, int64_t red, int64_t green,
+                         int64_t blue) {
+    add(r, g, b, pixels, red, green, blue);
 }
 
 void dOctree::unlink(dOctreeNode* node) {

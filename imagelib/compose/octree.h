@@ -72,6 +72,7 @@ class dOctree {
   private:
     dOctreeNode* make_node(int level, dOctreeNode* parent);
     dOctreeNode* leaf_for(int r, int g, int b);
+    void add(int r, int g, int b, int pixels, int64_t red, int64_t green, int64_t blue);
     void free_subtree(dOctreeNode* node);
     void unlink(dOctreeNode* node);
     dOctreeNode* choose_reducible() const;
