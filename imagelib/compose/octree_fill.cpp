@@ -153,8 +153,11 @@ int add_pixels(dOctree* octree, const dDirectImage& src, int width, int height, 
 int dOctreeAddImage(dOctree* octree, const dDirectImage* src, int width, int height, int colors,
                     dProgress* progress) {
     if (!octree) return dErrInvalidArg;
+    // One thread, and a picture without work for two, take the plain way.
     const int threads = dThreadCount();
-    if (threads <= 1 || octree->depth() > kMaxGroupedDepth || width < 1 || width > kMaxGroupedWidth)
+    const int64_t work = kCountWork * width * int64_t(std::max(height, 0));
+    if (threads <= 1 || work < 2 * dWorkPerThread() || octree->depth() > kMaxGroupedDepth ||
+        width < 1 || width > kMaxGroupedWidth)
         return add_pixels(octree, *src, width, height, colors, progress);
     const int block = int(std::clamp<int64_t>(kBlockPixels / width, 1, std::max(height, 1)));
     RowGroups groups(*src, octree->depth(), width, block, threads);
