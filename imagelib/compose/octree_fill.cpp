@@ -24,12 +24,12 @@ namespace {
 /// Deeper trees take their pixels one by one: a path table of 8^depth entries on each
 /// thread would hold 8 MB at depth 7 and 64 MB at depth 8.
 constexpr int kMaxGroupedDepth = 6;
-/// Rows wider than this take their pixels one by one: a row's channel sums must fit a
-/// group's 32 bits.
-constexpr int kMaxGroupedWidth = 1 << 24;
 /// The pixels counted per block: work for eight threads at the loop's default share, few
 /// enough that the groups (at most one per pixel) stay within ten megabytes.
 constexpr int64_t kBlockPixels = int64_t(1) << 19;
+/// Rows wider than a block take their pixels one by one, so that a block's groups stay
+/// that small (and a row's channel sums fit a group's 32 bits).
+constexpr int kMaxGroupedWidth = int(kBlockPixels);
 /// Counting a pixel costs about two pixels of the cheapest kernels.
 constexpr int64_t kCountWork = 2;
 
