@@ -3,7 +3,9 @@
 // colormap (a given one, a colour cube, an 8-8-4 cube, an octree palette fitted to the
 // image, or a pattern's colormap), hands it to the destination, and maps every pixel by
 // the chosen method. The destination kind enters through its cursor and an install step
-// that copies the colormap into it.
+// that copies the colormap into it. The nearest-colour map runs over the library's row
+// bands when its answers do not depend on the order of the pixels; the diffusions carry
+// each pixel's error to the next and run on the calling thread.
 
 #include <algorithm>
 #include <memory>
@@ -40,6 +42,16 @@ inline std::unique_ptr<dColormap> dMakePatternColormap(int pattern, int levels, 
     else if (pattern == dOrderedGreyPattern)
         map = new (std::nothrow) dOrderedGreyColormap(levels, wsc);
     return std::unique_ptr<dColormap>(map);
+}
+
+/// Whether an octree palette made from the source answers one index for every source colour
+/// of an inverse-colour cache cell, so that the cache (which keeps the first answer met in
+/// each cell) changes no answer and the pixels may map in any order. A cell spans the top
+/// six bits of each channel: a tree no deeper than that puts the whole cell in one leaf,
+/// reached by each source colour unless a node failed to allocate.
+inline bool dOctreeAnswersEachCell(const dColormap& palette) {
+    const dOctree* tree = static_cast<const dOctreeColormap&>(palette).octree();
+    return tree->depth() <= 6 && tree->holds_every_color();
 }
 
 /// Runs the engine for a checked source and destination of the same size. install(map)
@@ -108,7 +120,11 @@ int dRunDitherEngine(const dDirectImage* src, const dDitherArg& arg, dDitherFlav
     int* table = cached ? cache.table() : nullptr;
     const dColorLookup colors(map);
     int rc;
-    if (nearest)
+    if (nearest && !table)
+        rc = dMapNearestColorInBands(out, in, w, h, colors, false, progress);
+    else if (nearest && octree && dOctreeAnswersEachCell(*made))
+        rc = dMapNearestColorInBands(out, in, w, h, colors, true, progress);
+    else if (nearest)
         rc = dMapNearestColor(out, in, w, h, colors, table, progress);
     else if (flavour == dDitherFlavour::dither && arg.method == dErrorCarryMethod)
         rc = dCarryDiffuseImage(out, in, w, h, colors, table, progress);

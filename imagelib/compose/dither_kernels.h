@@ -13,6 +13,7 @@
 #include "core/model/colormap.h"
 #include "core/model/heap_block.h"
 #include "core/model/progress.h"
+#include "core/parallel/row_bands.h"
 #include "core/pixels/pixel_cursor.h"
 #include "core/status/status.h"
 
@@ -89,6 +90,46 @@ int dMapNearestColor(Dst& dst, dDirectPixelCursor& src, int32_t width, int32_t h
         }
         if (!progress.step()) return dErrCancelled;
     }
+    return dOk;
+}
+
+/// Nearest colour over the library's row bands, each band with cursors of its own: every
+/// pixel gets the answer dMapNearestColor gives without a cache, on any thread count. With
+/// cache_each_thread each thread keeps an inverse-colour cache of its own, for lookups
+/// whose answers the cache does not change; a thread whose cache finds no memory looks up
+/// without. The lookups may run on several threads at once.
+template <class Dst>
+int dMapNearestColorInBands(const Dst& dst, const dDirectPixelCursor& src, int32_t width,
+                            int32_t height, const dColorLookup& colors, bool cache_each_thread,
+                            dProgress& progress) {
+    struct Cache {
+        dInverseColorCache cache;
+        bool tried = false;
+    };
+    auto band = [&](Cache& scratch, int y0, int y1) {
+        if (cache_each_thread && !scratch.tried) {
+            scratch.tried = true;
+            scratch.cache.allocate();
+        }
+        int* table = scratch.cache.table();
+        Dst out = dst;
+        dDirectPixelCursor in = src;
+        for (int32_t y = y0; y < y1; ++y) {
+            in.move_to(y, 0);
+            out.move_to(y, 0);
+            for (int32_t x = 0; x < width; ++x, in.next_column(), out.next_column()) {
+                uint8_t a, r, g, b;
+                in.get_argb(a, r, g, b);
+                out.set_index(a, uint8_t(dLookupColor(colors, table, r, g, b)));
+            }
+        }
+    };
+    // A lookup walks a few levels of a tree or a sorted search: some pixels of the cheapest
+    // kernels each.
+    constexpr int64_t lookup_work = 4;
+    if (!dParallelRowsWithScratch<Cache>(height, band, progress.active() ? &progress : nullptr,
+                                         lookup_work * width))
+        return dErrCancelled;
     return dOk;
 }
 

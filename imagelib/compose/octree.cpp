@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include "core/model/progress.h"
-
 namespace {
 
 // Child slot of a colour at a level: the level decides the colour bit of weight 2^(7-level).
@@ -12,9 +10,9 @@ int child_slot(int r, int g, int b, int level) {
     return ((r >> shift) & 1) << 2 | ((g >> shift) & 1) << 1 | ((b >> shift) & 1);
 }
 
-void count(dOctreeNode* node, int r, int g, int b) {
-    ++node->pixels;
-    node->red += r, node->green += g, node->blue += b;
+void count(dOctreeNode* node, int pixels, int64_t red, int64_t green, int64_t blue) {
+    node->pixels += pixels;
+    node->red += red, node->green += green, node->blue += blue;
 }
 
 uint8_t average(int64_t sum, int pixels) {
@@ -56,22 +54,39 @@ dOctreeNode* dOctree::make_node(int level, dOctreeNode* parent) {
     return node;
 }
 
-void dOctree::add_color(int r, int g, int b) {
+// The walk and the count are inline: called for every pixel, they must not go through the
+// shared library's symbol table.
+inline dOctreeNode* dOctree::leaf_for(int r, int g, int b) {
     dOctreeNode** slot = &root_;
     dOctreeNode* parent = nullptr;
-    int level = 0;
-    for (;;) {
-        if (!*slot && !(*slot = make_node(level, parent))) return;
-        if ((*slot)->leaf) break;
+    for (int level = 0;; ++level) {
+        if (!*slot && !(*slot = make_node(level, parent))) {
+            lost_color_ = true;
+            return nullptr;
+        }
+        if ((*slot)->leaf) return *slot;
         parent = *slot;
         slot = &parent->child[child_slot(r, g, b, level)];
-        ++level;
     }
-    dOctreeNode* leaf = *slot;
-    count(leaf, r, g, b);
-    if (leaf->parent) count(leaf->parent, r, g, b);
+}
+
+inline void dOctree::add(int r, int g, int b, int pixels, int64_t red, int64_t green,
+                         int64_t blue) {
+    dOctreeNode* leaf = leaf_for(r, g, b);
+    if (!leaf) return;
+    count(leaf, pixels, red, green, blue);
+    if (leaf->parent) count(leaf->parent, pixels, red, green, blue);
     while (leaf_count_ > kMaxLeaves && merge_one()) {
     }
+}
+
+void dOctree::add_color(int r, int g, int b) {
+    add(r, g, b, 1, r, g, b);
+}
+
+void dOctree::add_colors(int r, int g, int b, int pixels, int64_t red, int64_t green,
+                         int64_t blue) {
+    add(r, g, b, pixels, red, green, blue);
 }
 
 void dOctree::unlink(dOctreeNode* node) {
@@ -170,19 +185,4 @@ int dOctree::fill_colormap(dColormap* map) const {
                        average(leaf->green, leaf->pixels), average(leaf->blue, leaf->pixels), 255);
     }
     return numbered_;
-}
-
-int dOctreeAddImage(dOctree* octree, const dDirectImage* src, int width, int height, int colors,
-                    dProgress* progress) {
-    if (!octree) return dErrInvalidArg;
-    for (int y = 0; y < height; ++y) {
-        const uint32_t* row = src->pixels(y);
-        for (int x = 0; x < width; ++x) {
-            const uint32_t p = row[x];
-            octree->add_color(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
-        }
-        octree->reduce_to(colors);
-        if (progress && !progress->step()) return dErrCancelled;
-    }
-    return dOk;
 }

@@ -42,6 +42,10 @@ class dOctree {
 
     /// Adds one pixel. When a node cannot be allocated the pixel is not counted.
     void add_color(int r, int g, int b);
+    /// Adds a group of pixels whose colours share the path of (r, g, b) down to the tree's
+    /// depth: their count and channel sums. The tree is the one adding them one by one
+    /// gives, as long as no merge for kMaxLeaves would fall between them.
+    void add_colors(int r, int g, int b, int pixels, int64_t red, int64_t green, int64_t blue);
     /// Merges until at most n leaves remain, or until only the root's children are left
     /// (so fewer than eight colours may not be reached). Nothing happens for n < 1.
     void reduce_to(int n);
@@ -60,10 +64,15 @@ class dOctree {
 
     int depth() const { return depth_; }
     int leaf_count() const { return leaf_count_; }
+    /// True while every colour added has a path that ends at a leaf: false once a node
+    /// could not be allocated.
+    bool holds_every_color() const { return !lost_color_; }
     const dOctreeNode* root() const { return root_; }
 
   private:
     dOctreeNode* make_node(int level, dOctreeNode* parent);
+    dOctreeNode* leaf_for(int r, int g, int b);
+    void add(int r, int g, int b, int pixels, int64_t red, int64_t green, int64_t blue);
     void free_subtree(dOctreeNode* node);
     void unlink(dOctreeNode* node);
     dOctreeNode* choose_reducible() const;
@@ -72,6 +81,7 @@ class dOctree {
 
     int depth_;
     int leaf_count_ = 0;
+    bool lost_color_ = false;
     dOctreeNode* root_ = nullptr;
     dOctreeNode* reducible_[9] = {};
     int numbered_ = 0;

@@ -1,7 +1,5 @@
 #include "core/model/image_exports.h"
 
-#include <algorithm>
-
 #include "core/model/operation_frame.h"
 
 namespace {
@@ -116,37 +114,6 @@ int dCopyImage(dPseudoImage* dst, const dRectangle& r, const dPseudoImage* src,
 int dCopyImage(dPseudoImage* dst, const dPseudoImage* src, int channels) {
     return dCopyImage(dst, 0, 0, dst ? dst->width() : 0, dst ? dst->height() : 0, src, 0, 0,
                       channels);
-}
-
-int dPromoteImage(dDirectImage* dst, const dPseudoImage* src) {
-    if (int rc = dBeginInPlace(dst, src, dErrNoSource)) return rc;
-    if (!same_size(dst, src) || !src->buffer() || !dst->buffer())
-        return src->set_error(dErrBadSize);
-    // Every index's colour is looked up once: clamping and fetching through the colormap
-    // per pixel cost several times a pass over memory.
-    const dColormap* map = src->colormap();
-    const int entries = map ? map->size() : 0;
-    uint32_t colors[256];
-    for (uint32_t index = 0; index < 256; ++index) {
-        uint32_t r = index, g = index, b = index;
-        if (entries > 0) {
-            const auto& e = (*map)[std::min<int>(int(index), entries - 1)];
-            r = e.r, g = e.g, b = e.b;
-        }
-        colors[index] = (r << 16) | (g << 8) | b;
-    }
-    return dForEachRow(src, src->monitor_arg(), dPromoteImageProgressId, src->height() + 1, 0,
-                       src->height(), [&](int y) {
-                           const uint16_t* in = src->pixels(y);
-                           uint32_t* out = dst->pixels(y);
-                           for (int32_t i = 0; i < src->width(); ++i)
-                               out[i] = (uint32_t(in[i] >> 8) << 24) | colors[in[i] & 0xFF];
-                       });
-}
-
-dDirectImage* dPromoteImage(const dPseudoImage* src) {
-    return dCreateByInPlace<dDirectImage>(
-        src, dErrBadSize, [&](dDirectImage* dst) { return dPromoteImage(dst, src); });
 }
 
 int dCreateAlphamapImage(dDirectImage* dst, const dDirectImage* src) {

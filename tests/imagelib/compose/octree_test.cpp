@@ -11,6 +11,7 @@
 #include "core/model/colormap_exports.h"
 #include "support/image_fixtures.h"
 #include "support/progress_recorder.h"
+#include "support/thread_counts.h"
 
 namespace {
 
@@ -21,6 +22,25 @@ using ColormapPtr = std::unique_ptr<dColormap, ColormapDeleter>;
 
 uint32_t rgb(int r, int g, int b) {
     return 0xFF000000u | uint32_t(r << 16 | g << 8 | b);
+}
+
+/// The tree in preorder, children in slot order, a missing child as -1: each node's level,
+/// leaf flag, child count, pixel count and colour sums.
+void shape_of(const dOctreeNode* node, std::vector<int64_t>& out) {
+    if (!node) {
+        out.push_back(-1);
+        return;
+    }
+    out.insert(out.end(), {node->level, node->leaf, node->children, node->pixels, node->red,
+                           node->green, node->blue});
+    for (const dOctreeNode* child : node->child)
+        shape_of(child, out);
+}
+
+std::vector<int64_t> shape_of(const dOctree& tree) {
+    std::vector<int64_t> out;
+    shape_of(tree.root(), out);
+    return out;
 }
 
 } // namespace
@@ -150,6 +170,55 @@ TEST(Octree, LeafCountStaysCappedWhileAdding) {
         tree.add_color(i & 0xFF, i >> 8 & 0xFF, (i * 37) >> 4 & 0xFF);
     EXPECT_LE(tree.leaf_count(), dOctree::kMaxLeaves);
     EXPECT_GT(tree.leaf_count(), 0);
+}
+
+TEST(Octree, FillingFromAnImageGivesThePixelByPixelTreeOnEveryThreadCount) {
+    // Noise meets a new path at almost every pixel; the stripes repeat each path along
+    // their rows, in an order that differs from row to row.
+    const DirectPtr noise = noise_direct(400, 300, 4);
+    const DirectPtr stripes = make_direct(301, 97, [](int x, int y) {
+        return rgb((x / 7 * 13 + y) & 0xFF, (y * 5 + x / 31) & 0xFF, (x * y / 50) & 0xFF);
+    });
+    // Without a reduction (0 colours) the crowd's first 128 rows fill the leaf bound: 16384
+    // nodes above the leaves with four one-pixel leaves each. Its last rows pass the bound
+    // with new paths met five times or more each; merging after each pixel takes every new
+    // node while it has one pixel, not an older one of four.
+    const DirectPtr crowd = make_direct(512, 130, [](int x, int y) {
+        if (y < 128) {
+            const int leaf = y * 512 + x, node = leaf >> 2;
+            return rgb((node >> 10 & 15) << 3, ((node >> 5 & 31) << 1 | (leaf >> 1 & 1)) << 2,
+                       ((node & 31) << 1 | (leaf & 1)) << 2);
+        }
+        const int path = (y - 128) * 100 + x % 100;
+        return rgb((16 + (path & 15)) << 3, (path >> 4) << 3, 0);
+    });
+    const struct {
+        const dDirectImage* image;
+        int depth, colors;
+    } cases[] = {{noise.get(), 6, 64},    {crowd.get(), 6, 0},     {noise.get(), 3, 5},
+                 {noise.get(), 8, 255},   {stripes.get(), 6, 20},  {stripes.get(), 5, 1},
+                 {stripes.get(), 2, 255}, {stripes.get(), 7, 100}, {stripes.get(), 6, 256}};
+    for (const auto& c : cases) {
+        const int w = c.image->width(), h = c.image->height();
+        dOctree plain(c.depth);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = c.image->pixels(y)[x];
+                plain.add_color(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
+            }
+            plain.reduce_to(c.colors);
+        }
+        const std::vector<int64_t> expected = shape_of(plain);
+        for (int count : kThreadCounts) {
+            ThreadCountScope scope(count);
+            dOctree tree(c.depth);
+            ASSERT_EQ(dOctreeAddImage(&tree, c.image, w, h, c.colors, nullptr), dOk);
+            EXPECT_TRUE(shape_of(tree) == expected)
+                << w << " x " << h << ", depth " << c.depth << ", " << c.colors << " colours, "
+                << count << " threads";
+            EXPECT_TRUE(tree.holds_every_color());
+        }
+    }
 }
 
 TEST(OctreeColormap, SystemColoursStayAndOwnColoursStartAtTen) {

@@ -1,11 +1,13 @@
 // The effects whose row-band loop runs over blocks or bands of rows cost each unit by its
-// rows' work: at the library's own share of work per thread (not the tests' usual 0), a
-// 12-megapixel picture keeps at least four of eight threads busy.
+// rows' work, and the palette quantizer counts and maps its rows on the loop: at the
+// library's own share of work per thread (not the tests' usual 0), a 12-megapixel picture
+// keeps at least four of eight threads busy.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "compose/quantize_image.h"
 #include "core/model/monitor.h"
 #include "core/parallel/row_bands.h"
 #include "core/parallel/thread_count.h"
@@ -55,8 +57,15 @@ TEST(ThreadSpread, BandedEffectsUseTheTeamAtTheDefaultShare) {
              image->set_monitor_arg(nullptr);
              return done;
          }},
-        {"mosaic", [](dDirectImage* image) {
+        {"mosaic",
+         [](dDirectImage* image) {
              return DirectPtr(dMosaicImage(image, 16, 16, dMosaicMean)) != nullptr;
+         }},
+        {"posterize", [](dDirectImage* image) {
+             // The palette's Posterize: an octree palette of 64 colours, nearest colour.
+             dQuantizeArg arg;
+             arg.max_colors = 64;
+             return PseudoPtr(dQuantizeImage(image, &arg)) != nullptr;
          }}};
     dSetThreadCount(8);
     for (const auto& c : cases) {

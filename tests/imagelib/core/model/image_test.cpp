@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/model/cpu_features.h"
 #include "core/model/fixed_colormaps.h"
@@ -13,6 +14,7 @@
 #include "core/model/image_ptr.h"
 #include "core/model/pixel_memory.h"
 #include "support/progress_recorder.h"
+#include "support/thread_counts.h"
 
 namespace {
 
@@ -303,6 +305,25 @@ TEST(PromoteImage, ColormapClampAndGreyFallback) {
 
     auto wrong = direct(3, 3, 0);
     EXPECT_EQ(dPromoteImage(wrong.get(), &src), -1120);
+}
+
+TEST(PromoteImage, EveryThreadCountGivesTheSameBytes) {
+    dPseudoImage src;
+    src.set_dimension(301, 97, nullptr);
+    for (int y = 0; y < 97; ++y)
+        for (int x = 0; x < 301; ++x)
+            src.pixels(y)[x] = uint16_t((x * 7 + y) << 8 | ((x ^ y) & 0xFF));
+    dColormap map(200);
+    for (int i = 0; i < 200; ++i)
+        map.set_color(i, i, 255 - i, i * 3 & 0xFF, 255);
+    src.set_colormap(map);
+    expect_same_for_thread_counts([&] {
+        DirectPtr out(dPromoteImage(&src));
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < 97; ++y)
+            pixels.insert(pixels.end(), out->pixels(y), out->pixels(y) + 301);
+        return pixels;
+    });
 }
 
 TEST(CreatingForm, EmptySourceAndCancelReturnNull) {
