@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "gradient_picture.h"
 #include "quor105.h"
 
 namespace warp_bench {
@@ -14,23 +15,10 @@ namespace warp_bench {
 constexpr int kWidth = 2000;
 constexpr int kHeight = 1500;
 
-/// Smooth gradients with a little noise, so that no kernel sees flat input.
+/// The photo-like picture every case warps.
 inline const dDirectImage& source() {
     static dDirectImage image;
-    if (image.buffer()) return image;
-    image.set_dimension(kWidth, kHeight, nullptr);
-    uint32_t seed = 777;
-    for (int y = 0; y < kHeight; ++y) {
-        uint32_t* row = image.pixels(y);
-        for (int x = 0; x < kWidth; ++x) {
-            seed = seed * 214013u + 2531011u;
-            const uint32_t noise = (seed >> 16) & 15;
-            const uint32_t r = (x * 255 / kWidth + noise) & 0xFF;
-            const uint32_t g = (y * 255 / kHeight + noise) & 0xFF;
-            const uint32_t b = ((x + y) / 14 + noise) & 0xFF;
-            row[x] = 0xFF000000u | r << 16 | g << 8 | b;
-        }
-    }
+    if (!image.buffer()) bench_picture::fill_gradient(image, kWidth, kHeight, 777, 14);
     return image;
 }
 

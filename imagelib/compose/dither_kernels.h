@@ -76,18 +76,25 @@ inline int dLookupColor(const dColorLookup& colors, int* cache, int r, int g, in
     return i;
 }
 
+/// Row y of nearest colours: each pixel to the colormap's closest entry.
+template <class Dst>
+void dMapNearestRow(Dst& dst, dDirectPixelCursor& src, int32_t y, int32_t width,
+                    const dColorLookup& colors, int* cache) {
+    src.move_to(y, 0);
+    dst.move_to(y, 0);
+    for (int32_t x = 0; x < width; ++x, src.next_column(), dst.next_column()) {
+        uint8_t a, r, g, b;
+        src.get_argb(a, r, g, b);
+        dst.set_index(a, uint8_t(dLookupColor(colors, cache, r, g, b)));
+    }
+}
+
 /// Nearest colour: every pixel to the colormap's closest entry.
 template <class Dst>
 int dMapNearestColor(Dst& dst, dDirectPixelCursor& src, int32_t width, int32_t height,
                      const dColorLookup& colors, int* cache, dProgress& progress) {
     for (int32_t y = 0; y < height; ++y) {
-        src.move_to(y, 0);
-        dst.move_to(y, 0);
-        for (int32_t x = 0; x < width; ++x, src.next_column(), dst.next_column()) {
-            uint8_t a, r, g, b;
-            src.get_argb(a, r, g, b);
-            dst.set_index(a, uint8_t(dLookupColor(colors, cache, r, g, b)));
-        }
+        dMapNearestRow(dst, src, y, width, colors, cache);
         if (!progress.step()) return dErrCancelled;
     }
     return dOk;
@@ -114,15 +121,8 @@ int dMapNearestColorInBands(const Dst& dst, const dDirectPixelCursor& src, int32
         int* table = scratch.cache.table();
         Dst out = dst;
         dDirectPixelCursor in = src;
-        for (int32_t y = y0; y < y1; ++y) {
-            in.move_to(y, 0);
-            out.move_to(y, 0);
-            for (int32_t x = 0; x < width; ++x, in.next_column(), out.next_column()) {
-                uint8_t a, r, g, b;
-                in.get_argb(a, r, g, b);
-                out.set_index(a, uint8_t(dLookupColor(colors, table, r, g, b)));
-            }
-        }
+        for (int32_t y = y0; y < y1; ++y)
+            dMapNearestRow(out, in, y, width, colors, table);
     };
     // A lookup walks a few levels of a tree or a sorted search: some pixels of the cheapest
     // kernels each.
