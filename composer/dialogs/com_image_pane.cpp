@@ -9,6 +9,7 @@
 
 #include "core/model/image.h"
 #include "core/model/image_ptr.h"
+#include "platform/sunken_frame.h"
 
 namespace {
 
@@ -106,13 +107,7 @@ void CComImagePane::paintEvent(QPaintEvent*) {
         painter.setClipping(false);
     }
     // A sunken frame round the area: shadow top and left, highlight bottom and right.
-    const QRect frame = area.adjusted(-1, -1, 0, 0);
-    painter.setPen(palette().color(QPalette::Dark));
-    painter.drawLine(frame.topLeft(), frame.topRight());
-    painter.drawLine(frame.topLeft(), frame.bottomLeft());
-    painter.setPen(palette().color(QPalette::Light));
-    painter.drawLine(frame.bottomLeft(), frame.bottomRight());
-    painter.drawLine(frame.topRight(), frame.bottomRight());
+    platform::DrawSunkenFrame(painter, area.adjusted(-1, -1, 0, 0), palette());
 }
 
 void CComImagePane::mouseDoubleClickEvent(QMouseEvent* event) {

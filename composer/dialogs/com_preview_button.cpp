@@ -11,6 +11,7 @@
 #include "core/model/image_exports.h"
 #include "core/model/image_ptr.h"
 #include "platform/message_bus.h"
+#include "platform/sunken_frame.h"
 
 namespace {
 
@@ -21,16 +22,6 @@ QImage to_picture(const dDirectImage* image) {
     for (int32_t y = 0; y < image->height(); ++y)
         std::memcpy(picture.scanLine(y), image->pixels(y), size_t(image->width()) * 4);
     return picture;
-}
-
-/// The 3-D frame round the client area of a focused button: shadow at the top and left.
-void draw_sunken_frame(QPainter& painter, const QRect& r, const QPalette& palette) {
-    painter.setPen(palette.color(QPalette::Dark));
-    painter.drawLine(r.topLeft(), r.topRight());
-    painter.drawLine(r.topLeft(), r.bottomLeft());
-    painter.setPen(palette.color(QPalette::Light));
-    painter.drawLine(r.bottomLeft(), r.bottomRight());
-    painter.drawLine(r.topRight(), r.bottomRight());
 }
 
 } // namespace
@@ -96,6 +87,6 @@ void CComPreviewButton::paintEvent(QPaintEvent*) {
         option.initFrom(this);
         option.rect = client.adjusted(3, 3, -3, -3);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-        draw_sunken_frame(painter, client.adjusted(0, 0, -1, -1), palette());
+        platform::DrawSunkenFrame(painter, client.adjusted(0, 0, -1, -1), palette());
     }
 }

@@ -6,6 +6,7 @@
 
 #include "composer/effect_dialogs/dialog_icons.h"
 #include "composer/res/com_messages.h"
+#include "platform/sunken_frame.h"
 
 CComColorSwapToggle::CComColorSwapToggle(QWidget* parent)
     : QWidget(parent), plain_(DialogIcon(935)), swapped_(DialogIcon(938)) {
@@ -32,13 +33,7 @@ void CComColorSwapToggle::paintEvent(QPaintEvent*) {
     painter.drawPixmap((width() - icon.width()) / 2, (height() - icon.height()) / 2, icon);
     if (!framed_) return;
     // A sunken frame: shadow at the top left, highlight at the bottom right.
-    const QRect r = rect().adjusted(0, 0, -1, -1);
-    painter.setPen(palette().color(QPalette::Dark));
-    painter.drawLine(r.topLeft(), r.topRight());
-    painter.drawLine(r.topLeft(), r.bottomLeft());
-    painter.setPen(palette().color(QPalette::Light));
-    painter.drawLine(r.bottomLeft(), r.bottomRight());
-    painter.drawLine(r.topRight(), r.bottomRight());
+    platform::DrawSunkenFrame(painter, rect().adjusted(0, 0, -1, -1), palette());
 }
 
 void CComColorSwapToggle::focusInEvent(QFocusEvent* event) {

@@ -9,6 +9,7 @@
 
 #include "composer/res/com_messages.h"
 #include "platform/message_bus.h"
+#include "platform/sunken_frame.h"
 
 namespace {
 
@@ -52,12 +53,7 @@ void CComColorButton::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), ToQColor(color_));
     // A sunken frame: shadow top and left, highlight bottom and right; thicker with focus.
     const QRect frame = rect().adjusted(0, 0, -1, -1);
-    painter.setPen(palette().color(QPalette::Dark));
-    painter.drawLine(frame.topLeft(), frame.topRight());
-    painter.drawLine(frame.topLeft(), frame.bottomLeft());
-    painter.setPen(palette().color(QPalette::Light));
-    painter.drawLine(frame.bottomLeft(), frame.bottomRight());
-    painter.drawLine(frame.topRight(), frame.bottomRight());
+    platform::DrawSunkenFrame(painter, frame, palette());
     if (hasFocus()) {
         painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
         painter.drawRect(frame.adjusted(2, 2, -2, -2));
