@@ -7,105 +7,133 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <string>
-#include <vector>
 
+#include "core/io/file_copy.h"
 #include "core/io/folder_sync.h"
+#include "core/io/save_backup_record.h"
 
 namespace {
 
-constexpr size_t kCopyBlock = 64 * 1024;
-
 std::atomic<unsigned> backup_counter{0};
 
-int write_all(int fd, const char* bytes, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return EIO;
-        bytes += n;
-        size -= size_t(n);
-    }
-    return 0;
+/// `path` made absolute against the working folder, so that a record names the backup
+/// wherever it is read.
+std::string absolute(const char* path) {
+    if (path[0] == '/') return path;
+    char folder[PATH_MAX];
+    if (!::getcwd(folder, sizeof folder)) return {};
+    return std::string(folder) + "/" + path;
 }
 
-/// Makes `to` hold exactly the bytes of `from`, both from their start, and syncs it.
-int copy_contents(int from, int to) {
-    if (::lseek(from, 0, SEEK_SET) != 0 || ::lseek(to, 0, SEEK_SET) != 0) return errno;
-    std::vector<char> block(kCopyBlock);
-    off_t copied = 0;
-    for (;;) {
-        const ssize_t n = ::read(from, block.data(), block.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) break;
-        if (const int error = write_all(to, block.data(), size_t(n))) return error;
-        copied += n;
-    }
-    if (::ftruncate(to, copied) != 0 || ::fsync(to) != 0) return errno;
-    // What the file now holds is checked against what was copied.
-    struct stat st;
-    if (::fstat(to, &st) != 0) return errno;
-    return st.st_size == copied ? 0 : EIO;
-}
+/// The copy of the old bytes, open and locked while the save runs so that no other
+/// process takes it for one a crash left.
+struct Backup {
+    int fd = -1;
+    std::string name;
+    std::string part;
 
-/// A synced copy of the file open at `fd` under a new name beside `target`, readable by
-/// its owner only and locked while this save runs, so that no other save takes it for one
-/// a crash left; -1 with errno set on failure (nothing is then left behind).
-int make_backup(const std::string& target, int fd, std::string& name) {
+    ~Backup() {
+        if (fd >= 0) ::close(fd);
+    }
+    /// Copies the file open at `source` into a new file beside `target` named as a part;
+    /// `digest` receives the digest of the bytes copied. 0, or the errno value of the
+    /// failure (nothing is then left behind).
+    int make(const std::string& target, int source, dContentDigest* digest);
+    /// Gives the whole, synced copy its final name.
+    int publish() const;
+    void remove() const { ::unlink(name.c_str()); }
+};
+
+int Backup::make(const std::string& target, int source, dContentDigest* digest) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = target + dInPlaceBackupMark + std::to_string(::getpid()) + "-" +
                std::to_string(backup_counter++);
-        const int backup = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (backup < 0 && errno == EEXIST) continue;
-        if (backup < 0) return -1;
-        int error = ::flock(backup, LOCK_EX) == 0 ? 0 : errno;
-        // A save of this process that ended in the moment before the lock may have taken
-        // the backup for one a crash left and removed it: a new one is made then.
+        part = name + dInPlaceBackupPartSuffix;
+        fd = ::open(part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return errno;
+        int error = ::flock(fd, LOCK_EX) == 0 ? 0 : errno;
+        // Another process may have taken the new part for one a crash left, in the moment
+        // before the lock, and removed it: a new one is made then.
         struct stat st;
-        if (error == 0 && ::fstat(backup, &st) == 0 && st.st_nlink == 0) {
-            ::close(backup);
+        if (error == 0 && ::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+            ::close(fd);
+            fd = -1;
             continue;
         }
-        if (error == 0) error = copy_contents(fd, backup);
-        // The backup's name must outlast a crash in the middle of the overwrite.
-        if (error == 0) error = dSyncFolderOf(name);
-        if (error == 0) return backup;
-        ::close(backup);
-        ::unlink(name.c_str());
-        errno = error;
-        return -1;
+        if (error == 0) error = dCopyContents(source, fd, digest);
+        if (error == 0) return 0;
+        ::close(fd);
+        fd = -1;
+        ::unlink(part.c_str());
+        return error;
     }
-    errno = EEXIST;
-    return -1;
+    return EEXIST;
+}
+
+int Backup::publish() const {
+    if (::rename(part.c_str(), name.c_str()) != 0) return errno;
+    // The backup's name must outlast a crash in the middle of the overwrite.
+    return dSyncFolderOf(name);
+}
+
+/// Records what the save is about to do to the file open at `fd`: its identity, the old
+/// bytes (kept in `backup`) and the new ones (the file open at `source`). The record's
+/// descriptor (locked), or -1 with the errno value in `error`.
+int record_save(int fd, int source, const Backup& backup, const dContentDigest& old_bytes,
+                std::string* record_path, int* error) {
+    dSaveBackupRecord record;
+    record.old_bytes = old_bytes;
+    record.backup = backup.name;
+    if ((*error = dIdentityOf(fd, &record.file)) != 0 ||
+        (*error = dDigestOfFile(source, &record.new_bytes)) != 0)
+        return -1;
+    const int record_fd = dWriteSaveBackupRecord(record, record_path);
+    if (record_fd < 0) *error = errno;
+    return record_fd;
 }
 
 /// dWriteInPlace with the new bytes open at `source`. The target is locked for the whole
 /// write: saves of it through other names or by other processes wait for each other, so
 /// the file ends with the whole bytes of one of them, never a mix.
 int write_in_place(const char* target, int source) {
+    const std::string target_path = absolute(target);
+    if (target_path.empty()) return errno;
     const int fd = ::open(target, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno;
     struct stat st;
-    int kind_error = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
-    while (kind_error == 0 && ::flock(fd, LOCK_EX) != 0)
-        if (errno != EINTR) kind_error = errno;
-    if (kind_error != 0) {
-        ::close(fd);
-        return kind_error;
-    }
-    std::string backup_name;
-    const int backup = make_backup(target, fd, backup_name);
-    if (backup < 0) {
-        const int error = errno;
+    int error = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    while (error == 0 && ::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR) error = errno;
+    Backup backup;
+    dContentDigest old_bytes;
+    if (error == 0) error = backup.make(target_path, fd, &old_bytes);
+    std::string record_path;
+    int record_fd = -1;
+    // The record exists before the backup has its final name, so that every whole backup
+    // can be told apart from the file it belongs to.
+    if (error == 0) record_fd = record_save(fd, source, backup, old_bytes, &record_path, &error);
+    if (error == 0) error = backup.publish();
+    if (error != 0) {
+        if (backup.fd >= 0) {
+            ::unlink(backup.part.c_str());
+            backup.remove();
+        }
+        if (record_fd >= 0) dDropSaveBackupRecord(record_path, record_fd);
         ::close(fd);
         return error;
     }
-    const int error = copy_contents(source, fd);
-    // Only when the old bytes are back in the file may their last copy go.
-    if (error == 0 || copy_contents(backup, fd) == 0) ::unlink(backup_name.c_str());
-    ::close(backup);
+    error = dCopyContents(source, fd);
+    // Only when the old bytes are back in the file may their last copy go; the record goes
+    // after the backup, so that a backup never lies without one.
+    if (error == 0 || dCopyContents(backup.fd, fd) == 0) {
+        backup.remove();
+        dDropSaveBackupRecord(record_path, record_fd);
+    } else {
+        ::close(record_fd);
+    }
     ::close(fd);
     return error;
 }

@@ -1,6 +1,5 @@
 #include "core/io/safe_save.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -17,13 +16,13 @@
 #include "core/io/folder_sync.h"
 #include "core/io/in_place_write.h"
 #include "core/io/path_parts.h"
-#include "core/io/save_backup.h"
+#include "core/io/save_backup_record.h"
+#include "core/io/stale_save_files.h"
 #include "core/status/status.h"
 
 namespace {
 
 constexpr int kMaxLinkDepth = 40;
-constexpr const char* kTemporaryMark = ".save-";
 
 std::atomic<unsigned> save_counter{0};
 
@@ -61,25 +60,6 @@ std::string final_target(const char* path) {
 int write_refusal(const char* path, const struct stat& st, int access_mode) {
     if ((st.st_mode & 0222) == 0) return EACCES;
     return ::access(path, access_mode) == 0 ? 0 : errno;
-}
-
-/// Removes the temporary files of earlier saves of `name` that nobody holds locked: their
-/// save ended in a crash.
-void remove_stale_temporaries(const std::string& folder, const std::string& name) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    const int dir_fd = ::dirfd(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        if (!dIsSaveFileOf(entry->d_name, name.c_str(), kTemporaryMark)) continue;
-        const int fd =
-            ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(dir_fd, entry->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(dir);
 }
 
 /// Whether the file open at `fd` still has a name.
@@ -121,11 +101,10 @@ dSafeSave::dSafeSave(const char* path, bool read_write) {
     }
     if (replaces && (error_ = write_refusal(target.c_str(), st, W_OK)) != 0) return;
 
-    const std::string name = dNameOf(target);
-    remove_stale_temporaries(folder, name);
+    dRemoveStaleSaveFiles(target);
     const int flags = (read_write ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC;
     for (int attempt = 0; attempt < 100 && descriptor_ < 0; ++attempt) {
-        std::string temporary = target + kTemporaryMark + std::to_string(::getpid()) + "-" +
+        std::string temporary = target + dSaveTemporaryMark + std::to_string(::getpid()) + "-" +
                                 std::to_string(save_counter++);
         const int fd = ::open(temporary.c_str(), flags, 0666);
         if (fd < 0) {
@@ -182,6 +161,8 @@ int dSafeSave::commit() {
     // The lock is held until the rename, so no other save takes the file for stale.
     if (error_ == 0 && ::fsync(fd) != 0) error_ = errno;
     struct stat st;
+    dFileIdentity replaced;
+    const bool replaces = dIdentityOfPath(target_, &replaced) == 0;
     const bool in_place = error_ == 0 && ::stat(target_, &st) == 0 && S_ISREG(st.st_mode) &&
                           (st.st_nlink > 1 || in_place_);
     bool renamed = false;
@@ -195,6 +176,6 @@ int dSafeSave::commit() {
     if (renamed && (error_ = dSyncFolderOf(target_)) != 0) return dErrWrite;
     // The file is whole again: what earlier saves of it left when they were cut short has
     // served its turn.
-    dRemoveStaleSaveBackups(target_);
+    if (replaces) dDiscardSaveBackups(replaced);
     return dOk;
 }

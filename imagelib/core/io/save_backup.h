@@ -1,10 +1,9 @@
 #pragma once
-// The backups that in-place saves leave beside a file (see in_place_write.h). A save that
-// was cut short, by a crash or a kill, while it wrote new bytes into a file with several
-// hard links leaves the file torn and its old bytes whole in "<name>.backup-<pid>-<n>".
-// Programs ask for such a backup when they open a file, so that the user learns of it and
-// can open or restore it; the next complete save of the file removes the ones that earlier
-// saves of this user left.
+// The backups that in-place saves leave (see in_place_write.h). A save that was cut short,
+// by a crash or a kill, while it wrote new bytes into a file with several hard links
+// leaves the file torn and its old bytes whole in "<name>.backup-<pid>-<n>", with a
+// record that ties the backup to the file itself. Programs settle what saves left before
+// they open a file, through any of its names, and ask the user about a torn file only.
 
 #include <cstddef>
 
@@ -12,22 +11,20 @@
 
 QUOR_API_BEGIN
 
-/// Writes into `backup` (capacity bytes, NUL-terminated) the path of the backup an
-/// interrupted save of the file at `path` left beside it; true when there is one. A backup
-/// of a save still in progress does not count. With several, the newest is named.
-bool dFindSaveBackup(const char* path, char* backup, size_t capacity);
+/// Settles, before the file at `path` opens, what interrupted saves of it left. Temporaries
+/// and half-copied backups beside `path` that no running save holds are removed. The
+/// backups of the file itself, found through any of its names, are removed where the file
+/// holds whole either the bytes it had before that save or those the save wrote. True
+/// when a save left the file torn, holding neither: `backup` (capacity bytes,
+/// NUL-terminated) then names the backup, which holds the whole file as it was before that
+/// save (the newest such backup, when there are several).
+bool dSettleSaveBackups(const char* path, char* backup, size_t capacity);
 
-/// Puts the bytes of `backup` back into the file at `path` (in place, so that every hard
-/// link of it sees them) and removes the backup; 0, or the errno value of the failure, and
-/// the backup then stays.
+/// Puts the bytes of `backup`, which `dSettleSaveBackups` named for the file at `path`,
+/// back into the file (in place, so that every hard link of it sees them) and removes the
+/// backup. 0, or the errno value of the failure, and the backup then stays: ENOENT when
+/// `backup` is no backup of that file (or another process settles it just then), ESTALE
+/// when it no longer holds the bytes it was made with.
 int dRestoreSaveBackup(const char* path, const char* backup);
-
-/// Whether `entry` is "<name><mark><pid>-<n>" (both numbers in decimal digits), the name a
-/// save of `name` gives a file of its own beside it; `pid` then holds the saver's pid.
-bool dIsSaveFileOf(const char* entry, const char* name, const char* mark, long* pid = nullptr);
-
-/// Removes the backups beside `path` that interrupted saves of it left: those this user
-/// owns whose writer is gone (no process holds them locked and their pid is not running).
-void dRemoveStaleSaveBackups(const char* path);
 
 QUOR_API_END

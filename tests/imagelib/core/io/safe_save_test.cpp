@@ -22,16 +22,12 @@
 #include <vector>
 
 #include "core/io/file_metadata.h"
-#include "core/io/save_backup.h"
 #include "core/io/stream_overloads.h"
+#include "support/libc_faults_impl.h"
 #include "support/libc_interposition.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-// The calls of a save that decide what a power loss leaves, recorded while `recording`.
-bool recording = false;
-std::vector<std::string> events;
 
 struct Carrier : dStatusBase {};
 
@@ -117,65 +113,6 @@ std::string as_user(uid_t uid, const std::vector<gid_t>& groups, Body&& body) {
 }
 
 } // namespace
-
-// A write into the file with this inode fails once as a full disk would, after
-// `writes_before_failure` writes into it went through.
-ino_t failing_inode = 0;
-int writes_before_failure = 0;
-// Concurrent writers of the file with this inode meet before their first write into it
-// (each says so on `arrived` and waits until `go` closes, or a while at most) and then
-// write at different paces: one slow in its first half of writes, one in its second.
-ino_t paced_inode = 0;
-bool slow_first = false;
-int paced_writes = 0;
-int arrived = -1;
-int go = -1;
-// The process kills itself as a crash would before its write into the file with this inode
-// after `writes_before_kill` writes into it went through.
-ino_t killing_inode = 0;
-int writes_before_kill = 0;
-
-#if QUOR_INTERPOSE_LIBC
-
-extern "C" ssize_t write(int fd, const void* buffer, size_t n) {
-    static auto real =
-        reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(::dlsym(RTLD_NEXT, "write"));
-    struct stat st {};
-    if (paced_inode != 0 && ::fstat(fd, &st) == 0 && st.st_ino == paced_inode) {
-        if (paced_writes == 0 && ::write(arrived, "+", 1) == 1) {
-            pollfd wait = {go, POLLIN, 0};
-            ::poll(&wait, 1, 2000);
-        }
-        if ((paced_writes++ < 4) == slow_first) ::usleep(4000);
-    }
-    if (killing_inode != 0 && ::fstat(fd, &st) == 0 && st.st_ino == killing_inode &&
-        writes_before_kill-- == 0)
-        ::raise(SIGKILL);
-    if (failing_inode != 0 && ::fstat(fd, &st) == 0 && st.st_ino == failing_inode &&
-        writes_before_failure-- == 0) {
-        failing_inode = 0;
-        errno = ENOSPC;
-        return -1;
-    }
-    return real(fd, buffer, n);
-}
-
-extern "C" int fsync(int fd) {
-    static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
-    struct stat st {};
-    if (recording && ::fstat(fd, &st) == 0)
-        events.push_back(S_ISDIR(st.st_mode) ? "sync folder" : "sync file");
-    return real(fd);
-}
-
-extern "C" int rename(const char* from, const char* to) noexcept {
-    static auto real =
-        reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
-    if (recording) events.push_back("rename");
-    return real(from, to);
-}
-
-#endif
 
 TEST(SafeSave, TargetsTheUserCannotWriteAreRefusedAndLeftAsTheyAre) {
     TempDir dir;
@@ -363,6 +300,8 @@ TEST(SafeSave, AUserWhoMayWriteAnotherUsersFileLeavesItToItsOwnerAndGroup) {
     ASSERT_EQ(::chown(fresh.c_str(), kSaver, kOwnGroup), 0);
 
     const std::string failures = as_user(kSaver, {kOwnGroup, kSharedGroup}, [&] {
+        // The in-place save records its backup in the saver's own state folder.
+        ::setenv("XDG_STATE_HOME", (dir.path / "state").c_str(), 1);
         std::string found;
         Carrier carrier;
         if (dWriteTo(file.c_str(), write_new, &carrier) != 3) found += "the save failed; ";
@@ -381,7 +320,7 @@ TEST(SafeSave, AUserWhoMayWriteAnotherUsersFileLeavesItToItsOwnerAndGroup) {
     EXPECT_EQ(status_of(file).st_uid, kOwner);
     EXPECT_EQ(status_of(file).st_gid, kSharedGroup);
     EXPECT_EQ(mode_of(file), 0664u);
-    EXPECT_EQ(entries(dir.path), 2u);
+    EXPECT_EQ(entries(dir.path), 3u); // the file, the fresh one and the state folder
 }
 
 TEST(SafeSave, ConcurrentSavesOfAHardLinkedFileLeaveTheWholeBytesOfOneOfThem) {
@@ -433,67 +372,26 @@ TEST(SafeSave, ConcurrentSavesOfAHardLinkedFileLeaveTheWholeBytesOfOneOfThem) {
     EXPECT_EQ(entries(dir.path), 2u);
 }
 
-TEST(SafeSave, ASaveKilledDuringAnInPlaceWriteLosesNothingAndItsBackupIsFound) {
-    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+// The user owns the file but is not in its group: a new file could not take that group, so
+// the new bytes go into the file itself, which keeps its inode and its group.
+TEST(SafeSave, AFileOfAGroupTheUserIsNotInKeepsItsGroupAndInode) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may become another user";
+    constexpr uid_t kSaver = 4141;
+    constexpr gid_t kOwnGroup = 4300, kForeignGroup = 4302;
     TempDir dir;
-    constexpr size_t kSize = 300000; // several copy blocks
-    const std::vector<unsigned char> old(kSize, 'o');
-    const auto file = dir.write("killed.bin", old);
-    const auto other = dir.file("other.bin");
-    std::filesystem::create_hard_link(file, other);
-    const auto killed_save = [&] {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            killing_inode = status_of(file).st_ino;
-            writes_before_kill = 2;
-            save_filled(file, kSize, 'n');
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed";
-        return pid;
-    };
-
-    const pid_t writer = killed_save();
-    EXPECT_NE(TempDir::read(file), old) << "the file is not torn";
-    char backup[4096];
-    ASSERT_TRUE(dFindSaveBackup(file.c_str(), backup, sizeof backup));
-    EXPECT_TRUE(std::string(backup).starts_with(file + ".backup-" + std::to_string(writer) + "-"))
-        << backup;
-    EXPECT_EQ(TempDir::read(backup), old);
-    EXPECT_EQ(dRestoreSaveBackup(file.c_str(), backup), 0);
-    EXPECT_EQ(TempDir::read(file), old);
-    EXPECT_EQ(TempDir::read(other), old);
-    EXPECT_FALSE(dFindSaveBackup(file.c_str(), backup, sizeof backup));
-
-    // A complete save removes what its own killed saves left, and nothing else: not the
-    // backup of a save that runs (locked, or its process alive), another user's, or
-    // another file's.
-    const std::string busy_name = "killed.bin.backup-" + std::to_string(::getpid()) + "-99";
-    const auto busy = dir.write(busy_name, bytes("busy"));
-    const int busy_fd = ::open(busy.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(::flock(busy_fd, LOCK_EX), 0);
-    std::vector<std::string> kept = {busy_name, "killed.bin.backup-1-0",
-                                     "other.bin.backup-999999-0"};
-    dir.write(kept[1], bytes("running"));
-    dir.write(kept[2], bytes("another file"));
-    if (::geteuid() == 0) {
-        kept.push_back("killed.bin.backup-999999-0");
-        ASSERT_EQ(::chown(dir.write(kept.back(), bytes("theirs")).c_str(), 4242, 4242), 0);
-    }
-    for (const std::string& name : kept) // older than any save of this test
-        std::filesystem::last_write_time(
-            dir.path / name, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
-    const pid_t second = killed_save();
-    ASSERT_TRUE(dFindSaveBackup(file.c_str(), backup, sizeof backup));
-    EXPECT_TRUE(std::string(backup).starts_with(file + ".backup-" + std::to_string(second) + "-"))
-        << backup;
-    EXPECT_EQ(save_filled(file, kSize, 'w'), int(kSize));
-    ::close(busy_fd);
-    EXPECT_EQ(TempDir::read(other), std::vector<unsigned char>(kSize, 'w'));
-    EXPECT_FALSE(std::filesystem::exists(backup));
-    for (const std::string& name : kept)
-        EXPECT_TRUE(std::filesystem::exists(dir.path / name)) << name;
-    EXPECT_EQ(entries(dir.path), 2 + kept.size());
+    ::chmod(dir.path.c_str(), 0777);
+    const auto file = dir.write("ours.bin", bytes("old"));
+    ASSERT_EQ(::chown(file.c_str(), kSaver, kForeignGroup), 0);
+    ::chmod(file.c_str(), 0644);
+    const ino_t inode = status_of(file).st_ino;
+    const std::string failures = as_user(kSaver, {kOwnGroup}, [&] {
+        ::setenv("XDG_STATE_HOME", (dir.path / "state").c_str(), 1);
+        Carrier carrier;
+        return dWriteTo(file.c_str(), write_new, &carrier) == 3 ? "" : "the save failed";
+    });
+    EXPECT_EQ(failures, "");
+    EXPECT_EQ(TempDir::read(file), bytes("new"));
+    EXPECT_EQ(status_of(file).st_ino, inode);
+    EXPECT_EQ(status_of(file).st_uid, kSaver);
+    EXPECT_EQ(status_of(file).st_gid, kForeignGroup);
 }

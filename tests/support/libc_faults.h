@@ -1,0 +1,52 @@
+#pragma once
+// Faults and pauses put into the C library calls of a save, for the tests of the safe save
+// and its backups: the test program defines write, fsync, rename and unlink itself
+// (support/libc_faults_impl.h, included by one of its files) and passes each call on (see
+// support/libc_interposition.h). Every knob is off by default.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// The calls of a save that decide what a power loss leaves, recorded while `recording`.
+extern bool recording;
+extern std::vector<std::string> events;
+
+// A write into the file with this inode fails once as a full disk would, after
+// `writes_before_failure` writes into it went through.
+extern ino_t failing_inode;
+extern int writes_before_failure;
+
+// Concurrent writers of the file with this inode meet before their first write into it
+// (each says so on `arrived` and waits until `go` closes, or a while at most) and then
+// write at different paces: one slow in its first half of writes, one in its second.
+extern ino_t paced_inode;
+extern bool slow_first;
+extern int paced_writes;
+extern int arrived;
+extern int go;
+
+// The first write into the file with this inode says so on `held_arrived` and waits until
+// `held_go` closes.
+extern ino_t held_inode;
+extern int held_arrived;
+extern int held_go;
+
+// The process kills itself as a crash would before its write into the file with this inode
+// after `writes_before_kill` writes into it went through.
+extern ino_t killing_inode;
+extern int writes_before_kill;
+
+// The process kills itself before its write into a backup still being copied after
+// `backup_writes_before_kill` writes into it went through (-1: never).
+extern int backup_writes_before_kill;
+
+// The process kills itself when it is about to remove a whole backup: the new bytes are
+// in the file then.
+extern bool kill_at_backup_removal;
+
+// Leaves `path`, a file with several hard links, torn as a save killed during its in-place
+// write leaves it: a forked child saves `size` bytes of `mark` into it and is killed after
+// its second write into the file. Whether the child was killed so.
+bool TearByAKilledSave(const std::string& path, size_t size, char mark);

@@ -1,0 +1,133 @@
+#pragma once
+// The definitions behind support/libc_faults.h. Include this in exactly one source file of
+// a test program: it defines the C library calls for the whole program.
+
+#include "core/io/safe_save.h"
+#include "support/libc_faults.h"
+
+#include <dlfcn.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "support/libc_interposition.h"
+
+bool recording = false;
+std::vector<std::string> events;
+ino_t failing_inode = 0;
+int writes_before_failure = 0;
+ino_t paced_inode = 0;
+bool slow_first = false;
+int paced_writes = 0;
+int arrived = -1;
+int go = -1;
+ino_t held_inode = 0;
+int held_arrived = -1;
+int held_go = -1;
+ino_t killing_inode = 0;
+int writes_before_kill = 0;
+int backup_writes_before_kill = -1;
+bool kill_at_backup_removal = false;
+
+#if QUOR_INTERPOSE_LIBC
+
+namespace libc_faults {
+
+bool names_backup_part(int fd) {
+    char link[64], path[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, path, sizeof path - 1);
+    if (n <= 0) return false;
+    path[n] = '\0';
+    const char* end = path + n;
+    return std::strstr(path, ".backup-") && n > 5 && std::strcmp(end - 5, ".part") == 0;
+}
+
+bool is_inode(int fd, ino_t inode) {
+    struct stat st {};
+    return inode != 0 && ::fstat(fd, &st) == 0 && st.st_ino == inode;
+}
+
+} // namespace libc_faults
+
+extern "C" ssize_t write(int fd, const void* buffer, size_t n) {
+    static auto real =
+        reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(::dlsym(RTLD_NEXT, "write"));
+    if (libc_faults::is_inode(fd, paced_inode)) {
+        if (paced_writes == 0 && real(arrived, "+", 1) == 1) {
+            pollfd wait = {go, POLLIN, 0};
+            ::poll(&wait, 1, 2000);
+        }
+        if ((paced_writes++ < 4) == slow_first) ::usleep(4000);
+    }
+    if (libc_faults::is_inode(fd, held_inode)) {
+        held_inode = 0;
+        if (real(held_arrived, "+", 1) == 1) {
+            pollfd wait = {held_go, POLLIN, 0};
+            while (::poll(&wait, 1, -1) < 0 && errno == EINTR) {
+            }
+        }
+    }
+    if (libc_faults::is_inode(fd, killing_inode) && writes_before_kill-- == 0) ::raise(SIGKILL);
+    if (backup_writes_before_kill >= 0 && libc_faults::names_backup_part(fd) &&
+        backup_writes_before_kill-- == 0)
+        ::raise(SIGKILL);
+    if (libc_faults::is_inode(fd, failing_inode) && writes_before_failure-- == 0) {
+        failing_inode = 0;
+        errno = ENOSPC;
+        return -1;
+    }
+    return real(fd, buffer, n);
+}
+
+extern "C" int fsync(int fd) {
+    static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    struct stat st {};
+    if (recording && ::fstat(fd, &st) == 0)
+        events.push_back(S_ISDIR(st.st_mode) ? "sync folder" : "sync file");
+    return real(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    static auto real =
+        reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
+    if (recording) events.push_back("rename");
+    return real(from, to);
+}
+
+extern "C" int unlink(const char* path) noexcept {
+    static auto real = reinterpret_cast<int (*)(const char*)>(::dlsym(RTLD_NEXT, "unlink"));
+    const size_t size = std::strlen(path);
+    if (kill_at_backup_removal && std::strstr(path, ".backup-") &&
+        !(size > 5 && std::strcmp(path + size - 5, ".part") == 0))
+        ::raise(SIGKILL);
+    return real(path);
+}
+
+#endif
+
+bool TearByAKilledSave(const std::string& path, size_t size, char mark) {
+    if (!QUOR_INTERPOSE_LIBC) return false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        killing_inode = st.st_ino;
+        writes_before_kill = 2;
+        const std::string bytes(size, mark);
+        dSafeSave save(path.c_str());
+        if (::write(save.descriptor(), bytes.data(), bytes.size()) == ssize_t(bytes.size()))
+            save.commit();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
