@@ -10,19 +10,23 @@
 
 namespace platform {
 
-std::optional<std::filesystem::path> FindSaveBackup(const std::filesystem::path& file) {
-    char backup[PATH_MAX];
-    if (!dFindSaveBackup(file.c_str(), backup, sizeof backup)) return std::nullopt;
-    return std::filesystem::path(backup);
+namespace {
+
+QString shown(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
 }
 
+} // namespace
+
 QString SaveBackupMessage(const std::filesystem::path& file, const std::filesystem::path& backup) {
-    return QObject::tr("A save of %1 was cut short, and the file may hold part of the old and "
-                       "part of the new contents.\n\nThe whole file as it was before that "
-                       "save is kept in %2.\n\nRestore puts those contents back into %1 and "
-                       "removes the backup; you can also open the backup, or the file as it "
-                       "is.")
-        .arg(QString::fromStdString(file.string()), QString::fromStdString(backup.string()));
+    return QObject::tr("A save of %1 was cut short: the file now holds neither its contents "
+                       "from before that save nor those the save was writing.\n\n%2 holds "
+                       "the whole file as it was before that save.\n\nKeep opens %1 as it is "
+                       "and keeps the backup. Restore puts the backup's contents back into "
+                       "%1, under every name of the file, and removes the backup. Open a Copy "
+                       "opens the backup as a new, untitled document and leaves both files "
+                       "as they are.")
+        .arg(shown(file), shown(backup));
 }
 
 SaveBackupChoice AskAboutSaveBackup(QWidget* parent, const QString& title,
@@ -30,38 +34,39 @@ SaveBackupChoice AskAboutSaveBackup(QWidget* parent, const QString& title,
                                     const std::filesystem::path& backup) {
     QMessageBox box(QMessageBox::Warning, title, SaveBackupMessage(file, backup),
                     QMessageBox::Cancel, parent);
-    QPushButton* restore = box.addButton(QObject::tr("&Restore"), QMessageBox::AcceptRole);
-    QPushButton* open_backup = box.addButton(QObject::tr("Open the &Backup"), QMessageBox::YesRole);
-    QPushButton* open_file = box.addButton(QObject::tr("Open the &File"), QMessageBox::NoRole);
-    box.setDefaultButton(restore);
+    QPushButton* keep = box.addButton(QObject::tr("&Keep"), QMessageBox::AcceptRole);
+    QPushButton* restore = box.addButton(QObject::tr("&Restore"), QMessageBox::DestructiveRole);
+    QPushButton* open_copy = box.addButton(QObject::tr("Open a &Copy"), QMessageBox::ActionRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(QMessageBox::Cancel);
     box.exec();
     const QAbstractButton* clicked = box.clickedButton();
-    return clicked == restore       ? SaveBackupChoice::restore
-           : clicked == open_backup ? SaveBackupChoice::open_backup
-           : clicked == open_file   ? SaveBackupChoice::open_file
-                                    : SaveBackupChoice::cancel;
+    return clicked == keep        ? SaveBackupChoice::keep
+           : clicked == restore   ? SaveBackupChoice::restore
+           : clicked == open_copy ? SaveBackupChoice::open_copy
+                                  : SaveBackupChoice::cancel;
 }
 
-std::optional<std::filesystem::path>
-SettleSaveBackup(const std::filesystem::path& file, const SaveBackupQuestion& ask,
-                 const std::function<void(const QString&)>& message) {
-    const std::optional<std::filesystem::path> backup = FindSaveBackup(file);
-    if (!backup || !ask) return file;
-    switch (ask(file, *backup)) {
-    case SaveBackupChoice::open_file:
-        return file;
-    case SaveBackupChoice::open_backup:
-        return backup;
+std::optional<FileToOpen> SettleSaveBackup(const std::filesystem::path& file,
+                                           const SaveBackupQuestion& ask,
+                                           const std::function<void(const QString&)>& message) {
+    char found[PATH_MAX];
+    if (!dSettleSaveBackups(file.c_str(), found, sizeof found) || !ask) return FileToOpen{file};
+    const std::filesystem::path backup = found;
+    switch (ask(file, backup)) {
+    case SaveBackupChoice::keep:
+        return FileToOpen{file};
+    case SaveBackupChoice::open_copy:
+        return FileToOpen{backup, true};
     case SaveBackupChoice::restore:
-        if (const int error = dRestoreSaveBackup(file.c_str(), backup->c_str())) {
+        if (const int error = dRestoreSaveBackup(file.c_str(), backup.c_str())) {
             if (message)
                 message(QObject::tr("%1 could not be restored from %2: %3.")
-                            .arg(QString::fromStdString(file.string()),
-                                 QString::fromStdString(backup->string()),
+                            .arg(shown(file), shown(backup),
                                  QString::fromLocal8Bit(std::strerror(error))));
             return std::nullopt;
         }
-        return file;
+        return FileToOpen{file};
     case SaveBackupChoice::cancel:
         break;
     }

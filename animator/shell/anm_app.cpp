@@ -406,9 +406,13 @@ CAnmDoc* CAnmApp::OnFileNew() {
     auto doc = std::make_unique<CAnmDoc>();
     connect_document(*doc);
     if (!doc->FileNew()) return nullptr;
-    static int untitled = 0;
-    doc->SetTitle("Animation" + std::to_string(++untitled));
+    doc->SetTitle(untitled_title());
     return add_window(std::move(doc));
+}
+
+std::string CAnmApp::untitled_title() {
+    static int untitled = 0;
+    return "Animation" + std::to_string(++untitled);
 }
 
 void CAnmApp::OnFileOpen() {
@@ -426,21 +430,26 @@ CAnmDoc* CAnmApp::OpenDocumentFile(const std::filesystem::path& path) {
         remember_file(open->doc->GetPathName());
         return open->doc.get();
     }
-    // A file an interrupted save left a backup of is reported first: the file, restored or
-    // not, or the backup opens.
+    // A file an interrupted save left torn is reported first: the file, restored or not,
+    // or an untitled copy of its backup opens.
     const auto file = platform::SettleSaveBackup(path, m_prompts.ask_backup, m_prompts.message);
     if (!file) return nullptr;
-    if (*file != path) return OpenDocumentFile(*file);
     auto doc = std::make_unique<CAnmDoc>();
     connect_document(*doc);
-    if (!doc->FileOpen(path)) return nullptr;
-    remember_file(path);
+    if (!doc->FileOpen(file->path)) return nullptr;
+    // A copy has no name, so that no save writes into the backup it was read from.
+    if (file->as_copy) {
+        doc->SetPathName({});
+        doc->SetTitle(untitled_title());
+    } else {
+        remember_file(path);
+    }
     CAnmDoc* opened = add_window(std::move(doc));
     if (opened->WasCutShort())
         m_prompts.message(
             QObject::tr("The file %1 is damaged: it ends early.\nThe %2 image frames read "
                         "before the cut were kept; the last of them may be incomplete.")
-                .arg(QString::fromStdString(path.string()))
+                .arg(QString::fromStdString(file->path.string()))
                 .arg(opened->GetImageFrameCount()));
     return opened;
 }

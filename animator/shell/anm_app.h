@@ -113,6 +113,8 @@ class CAnmApp : public platform::CCmdTarget {
     void run_startup();
     /// Puts a file opened or saved at the head of the recent files and stores the list.
     void remember_file(const std::filesystem::path& path);
+    /// The title of the next untitled animation: "Animation1", "Animation2"...
+    static std::string untitled_title();
     /// Opens the recent file at `index`; one that is gone leaves the list.
     void open_recent(size_t index);
     void recent_files_changed();

@@ -277,10 +277,10 @@ void CComposerApp::OnFileOpen() {
 bool CComposerApp::OpenDocumentFile(const std::filesystem::path& path) {
     const auto file = platform::SettleSaveBackup(path, prompts_.ask_backup, prompts_.message);
     // The backup of a document is read as the document it was.
-    return file && open_file(*file, is_document_file(path));
+    return file && open_file(file->path, is_document_file(path), file->as_copy);
 }
 
-bool CComposerApp::open_file(const std::filesystem::path& path, bool document) {
+bool CComposerApp::open_file(const std::filesystem::path& path, bool document, bool as_copy) {
     if (const std::string problem = FileAccessProblem(path); !problem.empty()) {
         report_failure(QObject::tr("Cannot open %1."), path, problem);
         return false;
@@ -321,8 +321,14 @@ bool CComposerApp::open_file(const std::filesystem::path& path, bool document) {
         incoming->GetUndoManager().Clear();
         incoming->SetTitle(path.filename().string());
     }
+    // A copy is untitled: its first save asks for a name, so nothing is saved into the
+    // file it was read from.
+    if (as_copy) {
+        incoming->SetPathName({});
+        incoming->SetTitle("Untitled");
+    }
     take_document(std::move(incoming));
-    recent_files_.Add(path);
+    if (!as_copy) recent_files_.Add(path);
     initial_update();
     if (ended_early && prompts_.message)
         prompts_.message(QObject::tr("%1 is damaged: its picture data ends early, so the "

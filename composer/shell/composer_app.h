@@ -82,8 +82,9 @@ class CComposerApp : public platform::CCmdTarget {
     /// Asks for a file and opens it; the folder is remembered as "Open Directory".
     void OnFileOpen();
     /// Opens a *.mif document, or any image the loader reads as a new document holding
-    /// that image. A backup that an interrupted save left beside the file is reported
-    /// first (`ask_backup`), and the file, restored or not, or the backup opens. False
+    /// that image. When an interrupted save left the file torn, the user is asked first
+    /// (`ask_backup`), and the file, restored or not, or an untitled copy of its backup
+    /// opens. False
     /// when nothing was opened: the document and the window stay as they were, and the
     /// user was told why.
     bool OpenDocumentFile(const std::filesystem::path& path);
@@ -102,8 +103,9 @@ class CComposerApp : public platform::CCmdTarget {
 
   private:
     void bind_commands();
-    /// OpenDocumentFile of `path`, read as a document when `document` is set.
-    bool open_file(const std::filesystem::path& path, bool document);
+    /// OpenDocumentFile of `path`, read as a document when `document` is set, as an
+    /// untitled copy when `as_copy` is.
+    bool open_file(const std::filesystem::path& path, bool document, bool as_copy);
     /// Gives the document the program's prompts and messages.
     void connect_document(CComposerDoc& document);
     /// Tells the user `what` (with the path for its %1), with `detail` on a line of its own.

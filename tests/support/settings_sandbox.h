@@ -1,5 +1,6 @@
 #pragma once
-// Points both settings roots at a fresh temporary folder for the life of a test.
+// Points both settings roots, and the state folder where in-place saves record their
+// backups, at a fresh temporary folder for the life of a test.
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,9 +15,11 @@ class SettingsSandbox {
             (std::filesystem::temp_directory_path() / "tramlight-settings-XXXXXX").string();
         folder_ = ::mkdtemp(pattern.data());
         ::setenv(platform::kSettingsRootVariable, folder_.c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (folder_ / "state").c_str(), 1);
     }
     ~SettingsSandbox() {
         ::unsetenv(platform::kSettingsRootVariable);
+        ::unsetenv("XDG_STATE_HOME");
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
     }

@@ -45,6 +45,8 @@
 #include "platform/help_service.h"
 #include "platform/idle_updates.h"
 #include "platform/registry.h"
+#include "support/libc_faults_impl.h"
+#include "support/libc_interposition.h"
 #include "toolkit/toolbar/qar_tool_bar.h"
 
 namespace {
@@ -66,9 +68,11 @@ class AnimatorProgram : public ::testing::Test {
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         ::setenv(platform::kSettingsRootVariable, folder_.c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (folder_ / "state").c_str(), 1);
     }
     void TearDown() override {
         ::unsetenv(platform::kSettingsRootVariable);
+        ::unsetenv("XDG_STATE_HOME");
         fs::remove_all(folder_);
     }
 
@@ -518,30 +522,43 @@ TEST_F(AnimatorProgram, OpeningAnOpenFileShowsItsWindowAgain) {
     }
 }
 
-TEST_F(AnimatorProgram, ABackupLeftByAnInterruptedSaveIsReportedAndCanBeRestored) {
+TEST_F(AnimatorProgram, ATornFileOffersACopyOfItsBackupOrItsRestore) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns the calls that tear the file";
     const fs::path source = write_source();
-    // What a save killed halfway through its in-place write leaves: the whole old file in
-    // the backup, the file itself torn.
-    const fs::path backup = folder_ / "source.gif.backup-999999-0";
-    fs::copy_file(source, backup);
+    const fs::path other = folder_ / "other name.gif";
+    fs::create_hard_link(source, other);
     const auto bytes = [](const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     const std::string whole = bytes(source);
-    fs::resize_file(source, fs::file_size(source) / 2);
+    ASSERT_TRUE(TearByAKilledSave(source.string(), 400000, 'x'));
     std::vector<std::pair<fs::path, fs::path>> questions;
+    platform::SaveBackupChoice answer = platform::SaveBackupChoice::open_copy;
     AnmAppPrompts p = prompts(folder_ / "unused.gif");
     p.ask_backup = [&](const fs::path& file, const fs::path& found) {
         questions.emplace_back(file, found);
-        return platform::SaveBackupChoice::restore;
+        return answer;
     };
     CAnmApp app;
     app.SetPrompts(p);
-    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(source.string())}));
+    // A copy of the backup opens untitled, and the backup stays.
+    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(other.string())}));
     ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0], std::pair(source, backup));
+    EXPECT_EQ(questions[0].first, other);
+    const fs::path backup = questions[0].second;
+    EXPECT_EQ(bytes(backup), whole);
+    CAnmDoc* copy = app.GetActive().doc;
+    EXPECT_TRUE(copy->GetPathName().empty());
+    EXPECT_TRUE(copy->GetTitle().starts_with("Animation")) << copy->GetTitle();
+    EXPECT_EQ(copy->GetImageFrameCount(), 3);
+    // Restore puts the whole file back under both names.
+    answer = platform::SaveBackupChoice::restore;
+    ASSERT_NE(app.OpenDocumentFile(source), nullptr);
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[1], std::pair(source, backup));
     EXPECT_EQ(bytes(source), whole);
+    EXPECT_EQ(bytes(other), whole);
     EXPECT_FALSE(app.GetActive().doc->WasCutShort());
     EXPECT_FALSE(fs::exists(backup));
 }

@@ -34,6 +34,8 @@
 #include "platform/clipboard_format.h"
 #include "platform/replace_file.h"
 #include "platform/settings_store.h"
+#include "support/libc_faults_impl.h"
+#include "support/libc_interposition.h"
 #include "support/settings_sandbox.h"
 
 namespace {
@@ -78,7 +80,7 @@ class ComposerApp : public testing::Test {
     std::optional<std::filesystem::path> save_answer;
     std::vector<std::filesystem::path> open_folders;
     QStringList messages;
-    platform::SaveBackupChoice backup_answer = platform::SaveBackupChoice::open_file;
+    platform::SaveBackupChoice backup_answer = platform::SaveBackupChoice::keep;
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> backup_questions;
 };
 
@@ -361,43 +363,53 @@ TEST_F(ComposerApp, AnOpenedDocumentReplacesTheShownOneAndNewIsAlwaysGlyphon) {
     EXPECT_EQ(app.GetMainFrame()->windowTitle(), "Glyphon[*] - Glyphon Designer");
 }
 
-TEST_F(ComposerApp, ABackupLeftByAnInterruptedSaveIsReportedWhenTheFileOpens) {
+TEST_F(ComposerApp, ATornFileOffersItsBackupAndNoAnswerSavesIntoTheBackup) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns the calls that tear the file";
     ASSERT_TRUE(start());
     app.GetDocument()->NewImageObject(10, 10, 0, 0, true);
     save_answer = file("linked.mif");
     ASSERT_TRUE(app.OnFileSaveAs());
     std::filesystem::create_hard_link(file("linked.mif"), file("other name.mif"));
-    // What a save killed halfway through its in-place write leaves: the whole old file in
-    // the backup, the file itself torn.
-    const auto backup = file("linked.mif.backup-999999-0");
-    std::filesystem::copy_file(file("linked.mif"), backup);
-    std::filesystem::resize_file(file("linked.mif"), 100);
+    const auto whole = std::filesystem::file_size(file("linked.mif"));
+    ASSERT_TRUE(TearByAKilledSave(file("linked.mif"), 400000, 'x'));
 
     const struct {
         platform::SaveBackupChoice answer;
         bool opens;
         const char* title;
     } cases[] = {{platform::SaveBackupChoice::cancel, false, ""},
-                 {platform::SaveBackupChoice::open_backup, true, "linked.mif.backup-999999-0"},
-                 {platform::SaveBackupChoice::restore, true, "linked.mif"}};
+                 {platform::SaveBackupChoice::keep, false, ""}, // the torn file cannot be read
+                 {platform::SaveBackupChoice::open_copy, true, "Untitled"},
+                 {platform::SaveBackupChoice::restore, true, "other name.mif"}};
+    std::filesystem::path backup;
     for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.answer));
         backup_questions.clear();
         backup_answer = c.answer;
-        EXPECT_EQ(app.OpenDocumentFile(file("linked.mif")), c.opens) << c.title;
-        ASSERT_EQ(backup_questions.size(), 1u) << c.title;
-        EXPECT_EQ(backup_questions[0].first, file("linked.mif"));
-        EXPECT_EQ(backup_questions[0].second, backup);
-        if (c.opens) {
-            EXPECT_EQ(app.GetDocument()->GetObjectStack().GetCount(), 1) << c.title;
-            EXPECT_EQ(app.GetDocument()->GetTitle(), c.title);
-        }
+        // Asked through the other name: the backup belongs to the file, not to a name.
+        EXPECT_EQ(app.OpenDocumentFile(file("other name.mif")), c.opens);
+        ASSERT_EQ(backup_questions.size(), 1u);
+        EXPECT_EQ(backup_questions[0].first, file("other name.mif"));
+        backup = backup_questions[0].second;
+        EXPECT_EQ(backup.parent_path(), sandbox.folder());
+        EXPECT_TRUE(backup.filename().string().starts_with("linked.mif.backup-"));
+        if (!c.opens) continue;
+        EXPECT_EQ(app.GetDocument()->GetObjectStack().GetCount(), 1);
+        EXPECT_EQ(app.GetDocument()->GetTitle(), c.title);
+        if (c.answer != platform::SaveBackupChoice::open_copy) continue;
+        // The copy's first save asks for a name; the backup keeps its bytes.
+        EXPECT_TRUE(app.GetDocument()->GetPathName().empty());
+        save_answer = file("from the backup.mif");
+        ASSERT_TRUE(app.OnFileSave());
+        EXPECT_EQ(std::filesystem::file_size(backup), whole);
+        EXPECT_EQ(app.GetRecentFiles().entries().front(), file("from the backup.mif").string());
     }
     // Restored under both names, the backup gone: the next open asks nothing.
     EXPECT_FALSE(std::filesystem::exists(backup));
-    EXPECT_EQ(std::filesystem::file_size(file("other name.mif")),
-              std::filesystem::file_size(file("linked.mif")));
+    EXPECT_EQ(std::filesystem::file_size(file("other name.mif")), whole);
+    EXPECT_EQ(std::filesystem::file_size(file("linked.mif")), whole);
     backup_questions.clear();
-    EXPECT_TRUE(app.OpenDocumentFile(file("other name.mif")));
+    EXPECT_TRUE(app.OpenDocumentFile(file("linked.mif")));
     EXPECT_TRUE(backup_questions.empty());
 }
 
