@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "composer/document/picture_file_check.h"
 #include "core/model/image_file.h"
 #include "core/model/image_info.h"
 #include "core/status/status.h"
@@ -129,6 +130,8 @@ std::string PictureMemoryCause(const std::filesystem::path& path, const MemoryRo
     if (room_bytes < 0) return {};
     const PictureOpenNeeds needs = PictureOpenCost(path);
     if (needs.width <= 0 || needs.height <= 0 || needs.bytes <= room_bytes) return {};
+    // More pixels than a picture may have: the loader refuses it, and its cause says so.
+    if (needs.width > kMaxPicturePixels / needs.height) return {};
     // The need is rounded up and the room down, so that the two never read the same.
     return "the picture is " + std::to_string(needs.width) + " x " + std::to_string(needs.height) +
            " pixels and needs " + MemoryAmountText(needs.bytes, true) +

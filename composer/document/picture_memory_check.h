@@ -40,7 +40,9 @@ PictureOpenNeeds PictureOpenCost(const std::filesystem::path& path);
 
 /// Why the picture cannot be opened in the room given, as a clause for the user naming its
 /// size and the memory it needs ("the picture is 16000 x 16000 pixels and needs 977 MB of
-/// memory to open, but 512 MB are free"); empty when it fits or its size is not known.
+/// memory to open, but only 512 MB is free"); empty when it fits, when its size is not
+/// known, or when it has more pixels than a picture may have (the loader refuses it, and
+/// PictureFailureCause says why).
 std::string PictureMemoryCause(const std::filesystem::path& path, const MemoryRoom& room);
 
 /// The amount as the user reads it, in whole megabytes below a gigabyte ("977 MB"), else

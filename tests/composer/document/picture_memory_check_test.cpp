@@ -86,6 +86,11 @@ TEST(PictureMemoryCause, NamesTheSizeAndTheNeedWhenTheRoomIsShort) {
         SCOPED_TRACE(c.cause);
         EXPECT_EQ(PictureMemoryCause(path, c.room), c.cause);
     }
+    // Beyond the pixels a picture may have, the size check speaks, not this one.
+    const fs::path huge = dir.filePath("huge.png").toStdString();
+    const std::string header = PngHeader(100000, 100000, 8, 6, 0);
+    std::ofstream(huge, std::ios::binary).write(header.data(), std::streamsize(header.size()));
+    EXPECT_EQ(PictureMemoryCause(huge, {int64_t(1) << 20, -1}), "");
     EXPECT_EQ(MemoryAmountText(int64_t(3) << 29, true), "1.5 GB");
     EXPECT_EQ(MemoryAmountText((int64_t(3) << 29) + 1, true), "1.6 GB");
     EXPECT_EQ(MemoryAmountText((int64_t(3) << 29) + 1, false), "1.5 GB");
