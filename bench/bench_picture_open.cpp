@@ -9,12 +9,13 @@
 //
 // The pictures are written once into the temporary folder: 16000 x 16000 RGBA (1 GB of
 // pixels from a file of about 1 MB) and 23000 x 23000 8-bit grey (2 GB of pixels from about
-// 0.5 MB), and a 4000 x 4000 RGBA one for a quick look.
+// 0.5 MB), a 4000 x 4000 RGBA one for a quick look, and an 8000 x 8000 gradient as a JPEG
+// and as a BMP (png_type 100 and 101).
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
+#include <QImage>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,6 +87,28 @@ fs::path zero_picture(uint32_t width, uint32_t height, int type, int channels) {
     }
     deflateEnd(&z);
     write_chunk(out, "IEND", "");
+    return path;
+}
+
+/// The kinds of picture the benchmark opens besides the PNGs of zeros (whose argument is
+/// their PNG colour type).
+constexpr int kJpeg = 100;
+constexpr int kBmp = 101;
+
+/// A `side` x `side` photo-like picture (a colour gradient) written by Qt as a JPEG or a
+/// 24-bit BMP.
+fs::path qt_picture(int side, int kind) {
+    const fs::path path =
+        fs::temp_directory_path() /
+        ("bench_picture_open_" + std::to_string(side) + (kind == kJpeg ? ".jpg" : ".bmp"));
+    if (fs::exists(path)) return path;
+    QImage image(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < side; ++x)
+            line[x] = qRgb(x * 255 / side, y * 255 / side, (x + y) * 127 / side);
+    }
+    image.save(QString::fromStdString(path.string()), kind == kJpeg ? "JPG" : "BMP");
     return path;
 }
 
@@ -163,7 +186,8 @@ OpenRun open_once(const fs::path& picture) {
 void BM_OpenPicture(benchmark::State& state) {
     const auto width = uint32_t(state.range(0));
     const int type = int(state.range(1));
-    const fs::path picture = zero_picture(width, width, type, type == 6 ? 4 : 1);
+    const fs::path picture = type >= kJpeg ? qt_picture(int(width), type)
+                                           : zero_picture(width, width, type, type == 6 ? 4 : 1);
     const double image_mb = double(width) * width * 4 / (1 << 20);
     OpenRun last;
     for (auto _ : state) {
@@ -184,6 +208,8 @@ BENCHMARK(BM_OpenPicture)
     ->Args({4000, 6})
     ->Args({16000, 6})
     ->Args({23000, 0})
+    ->Args({8000, kJpeg})
+    ->Args({8000, kBmp})
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(1);

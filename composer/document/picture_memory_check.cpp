@@ -120,8 +120,10 @@ PictureOpenNeeds PictureOpenCost(const std::filesystem::path& path) {
     // A GIF's pictures lie on its logical screen, which is the picture the loader makes.
     PictureOpenNeeds needs{std::max(info.width, info.screen_width),
                            std::max(info.height, info.screen_height), 0};
-    // The other readers hand over the picture and may hold one copy of it on the way.
-    needs.bytes = needs.width * needs.height * 8;
+    // The JPEG reader decodes into the picture; the others may hold one copy of it on the
+    // way (a palette picture's indices, say).
+    const bool straight = dImageFile::read_filetype(path.c_str()) == dFileJPEG;
+    needs.bytes = needs.width * needs.height * (straight ? 4 : 8);
     return needs;
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -26,7 +28,18 @@ std::string PngHeader(uint32_t w, uint32_t h, int depth, int type, int interlace
            char(type) + '\0' + '\0' + char(interlace) + Big32(0) + extra;
 }
 
-TEST(PictureOpenCost, IsThePictureAndTheRowsAnInterlacedConversionHoldsBeside) {
+/// A 64 x 48 picture encoded by Qt in `format` ("JPG", "BMP").
+std::string Encoded(const char* format) {
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(qRgb(40, 120, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes.toStdString();
+}
+
+TEST(PictureOpenCost, IsThePictureAndWhatTheReaderHoldsBesideIt) {
     QTemporaryDir dir;
     const std::string key = Big32(6) + "tRNS" + std::string(6, '\0') + Big32(0);
     const int64_t pixels = int64_t(16000) * 16000;
@@ -47,6 +60,9 @@ TEST(PictureOpenCost, IsThePictureAndTheRowsAnInterlacedConversionHoldsBeside) {
          int64_t(16001) * 16000 * 4 + 2001 * 16000},
         {"keyed-interlaced.png", PngHeader(16000, 16000, 8, 2, 1, key), pixels * 7},
         {"keyed.png", PngHeader(16000, 16000, 8, 2, 0, key), pixels * 4},
+        // JPEGs are decoded into the picture; other kinds may hold one copy on the way.
+        {"photo.jpg", Encoded("JPG"), 64 * 48 * 4},
+        {"photo.bmp", Encoded("BMP"), 64 * 48 * 8},
         {"short.png", "\x89PNG\r\n\x1a\n"s, 0},
         {"notes.png", "Shopping list: bread, milk.\n", 0},
     };
