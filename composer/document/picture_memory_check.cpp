@@ -28,9 +28,8 @@ int64_t proc_kb(const char* file, const char* key) {
 }
 
 constexpr int png_rgb = 2;
-constexpr int png_rgba = 6;
-
 constexpr int png_grey_alpha = 4;
+constexpr int png_rgba = 6;
 
 int png_channels(int type) {
     switch (type) {
@@ -49,11 +48,18 @@ uint32_t big_endian(const unsigned char* b) {
     return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
 }
 
+/// Whether the size is one a picture may have: a damaged header can state sizes whose
+/// product does not fit in 64 bits, and the loader refuses those anyway.
+bool within_limit(const PictureOpenNeeds& needs) {
+    return needs.width > 0 && needs.height > 0 && needs.width <= kMaxPicturePixels / needs.height;
+}
+
 /// A PNG's needs from its header: the rows of true-colour files without a colour key are
 /// decoded straight into the picture; the others are converted row by row as they come,
 /// except interlaced ones, whose passes need all the file's rows at once beside it.
 PictureOpenNeeds png_needs(const unsigned char* head, bool colour_key) {
     PictureOpenNeeds needs{big_endian(head + 16), big_endian(head + 20), 0};
+    if (!within_limit(needs)) return needs;
     const int depth = head[24];
     const int type = head[25];
     const bool interlaced = head[28] != 0;
@@ -120,6 +126,7 @@ PictureOpenNeeds PictureOpenCost(const std::filesystem::path& path) {
     // A GIF's pictures lie on its logical screen, which is the picture the loader makes.
     PictureOpenNeeds needs{std::max(info.width, info.screen_width),
                            std::max(info.height, info.screen_height), 0};
+    if (!within_limit(needs)) return needs;
     // The JPEG reader decodes into the picture; the others may hold one copy of it on the
     // way (a palette picture's indices, say).
     const bool straight = dImageFile::read_filetype(path.c_str()) == dFileJPEG;
@@ -131,9 +138,9 @@ std::string PictureMemoryCause(const std::filesystem::path& path, const MemoryRo
     const int64_t room_bytes = MemoryRoomBytes(room);
     if (room_bytes < 0) return {};
     const PictureOpenNeeds needs = PictureOpenCost(path);
-    if (needs.width <= 0 || needs.height <= 0 || needs.bytes <= room_bytes) return {};
-    // More pixels than a picture may have: the loader refuses it, and its cause says so.
-    if (needs.width > kMaxPicturePixels / needs.height) return {};
+    // A size beyond what a picture may have needs nothing here: the loader refuses it, and
+    // its cause says so.
+    if (needs.bytes <= room_bytes) return {};
     // The need is rounded up and the room down, so that the two never read the same.
     return "the picture is " + std::to_string(needs.width) + " x " + std::to_string(needs.height) +
            " pixels and needs " + MemoryAmountText(needs.bytes, true) +

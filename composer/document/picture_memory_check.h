@@ -34,8 +34,8 @@ struct PictureOpenNeeds {
     int64_t height = 0;
     int64_t bytes = 0;
 };
-/// The needs of the picture file as its header states them; all zero when the header
-/// tells no size (the loader then finds what is wrong).
+/// The needs of the picture file as its header states them; no bytes when the header tells
+/// no size or one beyond what a picture may have (the loader then finds what is wrong).
 PictureOpenNeeds PictureOpenCost(const std::filesystem::path& path);
 
 /// Why the picture cannot be opened in the room given, as a clause for the user naming its

@@ -64,6 +64,8 @@ TEST(PictureOpenCost, IsThePictureAndWhatTheReaderHoldsBesideIt) {
         {"photo.jpg", Encoded("JPG"), 64 * 48 * 4},
         {"photo.bmp", Encoded("BMP"), 64 * 48 * 8},
         {"short.png", "\x89PNG\r\n\x1a\n"s, 0},
+        {"damaged.png", PngHeader(0xFFFFFFFFu, 0xFFFFFFFFu, 8, 6, 1), 0},
+        {"flat.png", PngHeader(256, 0, 8, 0, 1), 0},
         {"notes.png", "Shopping list: bread, milk.\n", 0},
     };
     for (const auto& c : cases) {
