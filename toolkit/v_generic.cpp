@@ -342,6 +342,7 @@ bool vGeneric::read_bmp(const char* path, const unsigned char* data, int size) {
 bool vGeneric::read_png(const char* path, const unsigned char* data, int size) {
     dPNGImageFile file;
     file.set_monitor_arg(monitor_);
+    if (true_colour_) file.set_read_ops(file.read_ops() | dPNGReadDirect);
     if (const int read = path ? file.read(path) : file.read(data, size); read <= 0)
         return fail_read(read);
     dPNGImageInfo info;

@@ -115,6 +115,9 @@ class vGeneric {
 
     void set_monitor(const dMonitorArg* monitor) { monitor_ = monitor; }
     const dMonitorArg* monitor() const { return monitor_; }
+    /// Whether the next reads decode PNG grey, grey-and-alpha and palette pixels straight
+    /// into true-colour ones, for a caller that wants those: no index copy on the way.
+    void set_true_colour(bool on) { true_colour_ = on; }
     vImageProp* properties() const { return properties_; }
     bool set_file_size(int bytes);
 
@@ -247,6 +250,7 @@ class vGeneric {
     vAlias* alias_ = nullptr;
     vImage* image_ = nullptr;
     const dMonitorArg* monitor_ = nullptr;
+    bool true_colour_ = false;
     int kind_ = vFileNone;
     bool data_ended_early_ = false;
     vImageProp* properties_ = nullptr;

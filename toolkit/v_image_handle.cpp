@@ -44,6 +44,15 @@ bool vImageHandle::load_file(const char* path) {
     return true;
 }
 
+bool vImageHandle::load_true_colour_file(const char* path) {
+    vGeneric* loader = new_loader(monitor_);
+    if (loader) loader->set_true_colour(true);
+    if (!loaded(loader && loader->read_file(path))) return false;
+    struct stat info {};
+    loader->set_file_size(::stat(path, &info) == 0 ? int(info.st_size) : 0);
+    return true;
+}
+
 bool vImageHandle::load_memory(const char* data, int size) {
     vGeneric* loader = new_loader(monitor_);
     return loaded(loader && loader->read_memory(data, size));

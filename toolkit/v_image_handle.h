@@ -46,6 +46,9 @@ class vImageHandle {
     /// failed load leaves that loader empty. A file read records its length in the
     /// property object.
     bool load_file(const char* path);
+    /// load_file for a caller that wants true-colour pixels: a PNG of grey levels or
+    /// palette indices is decoded straight into them, without a copy of its indices.
+    bool load_true_colour_file(const char* path);
     bool load_memory(const char* data, int size);
     bool load_from_mimg(platform::CFile* file, int index);
     /// A new loader adopts the true-colour image (the handle frees it from then on); on

@@ -22,12 +22,25 @@ namespace {
 /// The thumbnail area inside a cell: the cell less its frame and margin.
 constexpr int kInset = 4;
 
-QImage to_qimage(const dDirectImage& image) {
-    const int width = image.width();
-    const int height = image.height();
+/// The image as a Qt image of at most `most` pixels a side: every pixel, or for a larger
+/// image every step-th pixel of every step-th row, so that a picture of a gigabyte is never
+/// copied whole (nor converted whole by the smooth scaling that follows) for a thumbnail.
+QImage to_qimage(const dDirectImage& image, int most) {
+    const int step =
+        std::max({1, (image.width() + most - 1) / most, (image.height() + most - 1) / most});
+    const int width = (image.width() + step - 1) / step;
+    const int height = (image.height() + step - 1) / step;
     QImage out(width, height, QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(out.scanLine(y), image.pixels(y), size_t(width) * 4);
+    if (out.isNull()) return out;
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* in = image.pixels(y * step);
+        auto* line = reinterpret_cast<uint32_t*>(out.scanLine(y));
+        if (step == 1)
+            std::memcpy(line, in, size_t(width) * 4);
+        else
+            for (int x = 0; x < width; ++x)
+                line[x] = in[size_t(x) * step];
+    }
     return out;
 }
 
@@ -115,8 +128,9 @@ QImage CComObjectStackView::GetThumbnail(const CComDib* object) {
     QImage thumbnail;
     if (const dDirectImage* image = object->GetImage(kShownImage);
         image && image->width() > 0 && image->height() > 0) {
-        thumbnail = to_qimage(*image);
         const int room = kCell - 2 * kInset;
+        // Four source pixels a thumbnail pixel are enough for the smooth scaling.
+        thumbnail = to_qimage(*image, 4 * room);
         if (thumbnail.width() > room || thumbnail.height() > room)
             thumbnail = thumbnail.scaled(room, room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }

@@ -141,7 +141,9 @@ bool CComDib::LoadImageFile(const char* path, int& status, bool* data_ended_earl
     ObjectProgress progress(ObjectProgress::Escape::cancels);
     vImageHandle handle;
     handle.set_monitor(progress.monitor());
-    const bool loaded = handle.load_file(path);
+    // The object keeps true-colour pixels: a picture of grey levels or indices is decoded
+    // straight into them.
+    const bool loaded = handle.load_true_colour_file(path);
     status = handle.last_status();
     if (!loaded) return false;
     if (data_ended_early) *data_ended_early = handle.data_ended_early();

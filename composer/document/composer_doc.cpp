@@ -14,11 +14,13 @@
 #include "composer/document/document_classes.h"
 #include "composer/document/mif_file.h"
 #include "composer/document/picture_file_check.h"
+#include "composer/document/picture_memory_check.h"
 #include "composer/document/undo_actions.h"
 #include "composer/progress/report_progress.h"
 #include "composer/settings/com_preferences.h"
 #include "core/model/image_exports.h"
 #include "core/model/image_ptr.h"
+#include "core/status/status.h"
 #include "formats/bmp/packed_bitmap.h"
 #include "platform/archive.h"
 #include "platform/cfile.h"
@@ -411,9 +413,16 @@ CComDib* CComposerDoc::InsertFile(const std::filesystem::path& path, int32_t x, 
             return AddObject(metafile.release(), true);
         }
     }
+    // A picture the memory left cannot hold is refused before any of it is decoded.
+    if (const std::string cause = PictureMemoryCause(path, CurrentMemoryRoom()); !cause.empty()) {
+        show_message(kFailReadFileMessage, std::string(kFailReadFileText) + "\n" + cause);
+        return nullptr;
+    }
     auto image = std::make_unique<CComImage>();
     int status = 0;
     if (!image->LoadImageFile(path.c_str(), status, data_ended_early)) {
+        // The user stopped it with Escape: nothing to tell.
+        if (status == vStatusToCode(dErrCancelled)) return nullptr;
         // The message, then why the file could not be read: what its bytes show when
         // they show more than the loader's failure.
         std::string cause = PictureFailureCause(path);

@@ -132,10 +132,16 @@ std::string PictureFailureCause(const std::filesystem::path& path) {
     if (holds == vFileNone)
         return told_by_name_only(named) ? std::string()
                                         : "the file is not a picture or a document of the program";
-    if (const auto size = stated_size(holds, path); size && too_many_pixels(*size))
-        return "the picture is too large: it is " + std::to_string(size->width) + " x " +
-               std::to_string(size->height) + " pixels, and a picture may have at most " +
-               std::to_string(kMaxPicturePixels / 1000000) + " million pixels";
+    if (const auto size = stated_size(holds, path)) {
+        const std::string stated =
+            std::to_string(size->width) + " x " + std::to_string(size->height) + " pixels";
+        if (size->width <= 0 || size->height <= 0)
+            return "the picture is damaged: its header states a size of " + stated;
+        if (too_many_pixels(*size))
+            return "the picture is too large: it is " + stated +
+                   ", and a picture may have at most " +
+                   std::to_string(kMaxPicturePixels / 1000000) + " million pixels";
+    }
     if (named != vFileNone && !same_kind(holds, named))
         return std::string("the file is ") + check_kind_name(holds) + ", not " +
                check_kind_name(named) + " as its name says";

@@ -11,6 +11,7 @@
 #include "platform/device_context.h"
 #include "platform/screen_depth.h"
 #include "support/gif_bytes.h"
+#include "support/png_fixtures.h"
 #include "toolkit/properties/image_prop.h"
 #include "toolkit/v_generic.h"
 #include "toolkit/v_image_handle.h"
@@ -62,6 +63,39 @@ TEST_F(VImageHandle, LoadsAFileAndRecordsItsLength) {
     EXPECT_FALSE(handle.is_valid());
     EXPECT_EQ(handle.width(), 0);
     EXPECT_EQ(handle.file_kind(), 0);
+}
+
+TEST_F(VImageHandle, ATrueColourLoadDecodesGreyAndPaletteFilesIntoTrueColourPixels) {
+    using namespace png_fixture;
+    Bytes key;
+    put32(key, 0);
+    key.resize(2); // the grey level 0 is transparent
+    const struct {
+        const char* name;
+        Bytes bytes;
+        uint32_t pixels[3];
+    } cases[] = {
+        {"grey",
+         file({ihdr(3, 1, 8, 0), chunk("tRNS", key), idat({{0, 128, 255}})}),
+         {0x00000000u, 0xFF808080u, 0xFFFFFFFFu}},
+        {"palette",
+         file({ihdr(3, 1, 2, 3), chunk("PLTE", {10, 20, 30, 40, 50, 60}), idat({{0x10}})}),
+         {0xFF0A141Eu, 0xFF28323Cu, 0xFF0A141Eu}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(handle.load_true_colour_file(write(c.bytes)));
+        // Nothing of palette indices is held beside the picture.
+        EXPECT_EQ(std::unique_ptr<dPseudoImage>(handle.copy_palette_image()), nullptr);
+        std::unique_ptr<dImage> image(handle.detach_image());
+        auto* direct = dynamic_cast<dDirectImage*>(image.get());
+        ASSERT_NE(direct, nullptr);
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(direct->pixels(0)[x], c.pixels[x]) << x;
+        // The plain load keeps the indices.
+        ASSERT_TRUE(handle.load_file(write(c.bytes)));
+        EXPECT_NE(std::unique_ptr<dPseudoImage>(handle.copy_palette_image()), nullptr);
+    }
 }
 
 TEST_F(VImageHandle, ReduceDetachAndTheEmptyHandle) {

@@ -32,6 +32,7 @@ struct dPNGImageFile::ReadState {
     int passes = 1;
     bool direct = false;
     bool into_image = false; ///< rows are decoded straight into the image's pixels
+    bool row_by_row = false; ///< each row is converted into the image as it is decoded
     size_t row_size = 0;
     unsigned char* rows = nullptr;
     png_bytep* row_pointers = nullptr;
@@ -142,85 +143,99 @@ struct Rows {
     const unsigned char* row(int y) const { return data + size_t(y) * row_size; }
 };
 
-int convert_direct(dDirectImage& image, const Rows& rows, int color_type, int depth,
-                   const Transparency& t, const dColormap* palette, dProgress& progress) {
+// Converts one row of the file's samples into row y of the image.
+int convert_direct_row(dDirectImage& image, int y, const unsigned char* src, int color_type,
+                       int depth, const Transparency& t, const dColormap* palette) {
     const int w = image.width();
-    for (int y = 0; y < image.height(); ++y) {
-        const unsigned char* src = rows.row(y);
-        uint32_t* dst = image.pixels(y);
-        switch (color_type) {
-        case PNG_COLOR_TYPE_GRAY:
-            for (int x = 0; x < w; ++x) {
-                const int s = sample_at(src, x, depth);
-                const int v = depth == 8 ? s : scaled_grey(s, depth);
-                dst[x] = argb(v, v, v, t.grey && s == t.grey_value ? 0 : 255);
-            }
-            break;
-        case PNG_COLOR_TYPE_RGB:
-            for (int x = 0; x < w; ++x, src += 3) {
-                const bool clear =
-                    t.rgb && src[0] == t.red && src[1] == t.green && src[2] == t.blue;
-                dst[x] = argb(src[0], src[1], src[2], clear ? 0 : 255);
-            }
-            break;
-        case PNG_COLOR_TYPE_PALETTE: {
-            const int last = palette->size() - 1;
-            for (int x = 0; x < w; ++x) {
-                int i = sample_at(src, x, depth);
-                if (i > last) i = last;
-                const dColorPacket& c = (*palette)[i];
-                dst[x] = argb(c.r, c.g, c.b, t.palette_alpha(i));
-            }
-            break;
+    uint32_t* dst = image.pixels(y);
+    switch (color_type) {
+    case PNG_COLOR_TYPE_GRAY:
+        for (int x = 0; x < w; ++x) {
+            const int s = sample_at(src, x, depth);
+            const int v = depth == 8 ? s : scaled_grey(s, depth);
+            dst[x] = argb(v, v, v, t.grey && s == t.grey_value ? 0 : 255);
         }
-        case PNG_COLOR_TYPE_GA:
-            for (int x = 0; x < w; ++x, src += 2)
-                dst[x] = argb(src[0], src[0], src[0], src[1]);
-            break;
-        case PNG_COLOR_TYPE_RGBA:
-            for (int x = 0; x < w; ++x, src += 4)
-                dst[x] = argb(src[0], src[1], src[2], src[3]);
-            break;
-        default:
-            return dErrFailure;
+        break;
+    case PNG_COLOR_TYPE_RGB:
+        for (int x = 0; x < w; ++x, src += 3) {
+            const bool clear = t.rgb && src[0] == t.red && src[1] == t.green && src[2] == t.blue;
+            dst[x] = argb(src[0], src[1], src[2], clear ? 0 : 255);
         }
-        if (!progress.step()) return dErrCancelled;
+        break;
+    case PNG_COLOR_TYPE_PALETTE: {
+        const int last = palette->size() - 1;
+        for (int x = 0; x < w; ++x) {
+            int i = sample_at(src, x, depth);
+            if (i > last) i = last;
+            const dColorPacket& c = (*palette)[i];
+            dst[x] = argb(c.r, c.g, c.b, t.palette_alpha(i));
+        }
+        break;
+    }
+    case PNG_COLOR_TYPE_GA:
+        for (int x = 0; x < w; ++x, src += 2)
+            dst[x] = argb(src[0], src[0], src[0], src[1]);
+        break;
+    case PNG_COLOR_TYPE_RGBA:
+        for (int x = 0; x < w; ++x, src += 4)
+            dst[x] = argb(src[0], src[1], src[2], src[3]);
+        break;
+    default:
+        return dErrFailure;
     }
     return dOk;
 }
 
-int convert_pseudo(dPseudoImage& image, const Rows& rows, int color_type, int depth,
-                   const Transparency& t, const dColormap* palette, dProgress& progress) {
+int convert_pseudo_row(dPseudoImage& image, int y, const unsigned char* src, int color_type,
+                       int depth, const Transparency& t, const dColormap* palette) {
     const int w = image.width();
+    uint16_t* dst = image.pixels(y);
+    switch (color_type) {
+    case PNG_COLOR_TYPE_GRAY:
+        for (int x = 0; x < w; ++x) {
+            const int s = sample_at(src, x, depth);
+            dst[x] = uint16_t(s | (t.grey && s == t.grey_value ? 0 : 255) << 8);
+        }
+        break;
+    case PNG_COLOR_TYPE_PALETTE: {
+        const int last = palette->size() - 1;
+        for (int x = 0; x < w; ++x) {
+            int i = sample_at(src, x, depth);
+            if (i > last) i = last;
+            dst[x] = uint16_t(i | t.palette_alpha(i) << 8);
+        }
+        break;
+    }
+    case PNG_COLOR_TYPE_GA:
+        for (int x = 0; x < w; ++x, src += 2)
+            dst[x] = uint16_t(src[0] | src[1] << 8);
+        break;
+    case PNG_COLOR_TYPE_RGB:
+    case PNG_COLOR_TYPE_RGBA:
+        return dErrInvalidArg;
+    default:
+        return dErrFailure;
+    }
+    return dOk;
+}
+
+// Converts one row of the file's samples into row y of the image, direct or pseudo.
+int convert_row(dImage& image, int y, const unsigned char* src, int color_type, int depth,
+                const Transparency& t, const dColormap* palette) {
+    if (image.color_class() == dDirectImageClass)
+        return convert_direct_row(static_cast<dDirectImage&>(image), y, src, color_type, depth, t,
+                                  palette);
+    if (image.color_class() == dPseudoImageClass)
+        return convert_pseudo_row(static_cast<dPseudoImage&>(image), y, src, color_type, depth, t,
+                                  palette);
+    return dErrFailure;
+}
+
+int convert_rows(dImage& image, const Rows& rows, int color_type, int depth, const Transparency& t,
+                 const dColormap* palette, dProgress& progress) {
     for (int y = 0; y < image.height(); ++y) {
-        const unsigned char* src = rows.row(y);
-        uint16_t* dst = image.pixels(y);
-        switch (color_type) {
-        case PNG_COLOR_TYPE_GRAY:
-            for (int x = 0; x < w; ++x) {
-                const int s = sample_at(src, x, depth);
-                dst[x] = uint16_t(s | (t.grey && s == t.grey_value ? 0 : 255) << 8);
-            }
-            break;
-        case PNG_COLOR_TYPE_PALETTE: {
-            const int last = palette->size() - 1;
-            for (int x = 0; x < w; ++x) {
-                int i = sample_at(src, x, depth);
-                if (i > last) i = last;
-                dst[x] = uint16_t(i | t.palette_alpha(i) << 8);
-            }
-            break;
-        }
-        case PNG_COLOR_TYPE_GA:
-            for (int x = 0; x < w; ++x, src += 2)
-                dst[x] = uint16_t(src[0] | src[1] << 8);
-            break;
-        case PNG_COLOR_TYPE_RGB:
-        case PNG_COLOR_TYPE_RGBA:
-            return dErrInvalidArg;
-        default:
-            return dErrFailure;
-        }
+        if (int code = convert_row(image, y, rows.row(y), color_type, depth, t, palette))
+            return code;
         if (!progress.step()) return dErrCancelled;
     }
     return dOk;
@@ -290,26 +305,19 @@ int dPNGImageFile::read(InputData* stream) {
         png_destroy_read_struct(&s.png, s.info ? &s.info : nullptr,
                                 s.end_info ? &s.end_info : nullptr);
 
-    if (result == dOk && !s.into_image) {
+    if (result == dOk && !s.into_image && !s.row_by_row) {
         const Rows rows{s.rows, s.row_size};
         const Transparency t = transparency_of(tRNS_, s.row_type);
-        if (!is_supported(s.row_type, s.depth))
-            result = dErrFailure;
-        else if (s.image->color_class() == dDirectImageClass)
-            result = convert_direct(*static_cast<dDirectImage*>(s.image), rows, s.row_type, s.depth,
-                                    t, s.palette, progress);
-        else if (s.image->color_class() == dPseudoImageClass)
-            result = convert_pseudo(*static_cast<dPseudoImage*>(s.image), rows, s.row_type, s.depth,
-                                    t, s.palette, progress);
-        else
-            result = dErrFailure;
-        if (result == dOk) result = attach_colormap(*s.image, s.row_type, s.depth, t, s.palette);
+        result = convert_rows(*s.image, rows, s.row_type, s.depth, t, s.palette, progress);
     } else if (result == dOk) {
-        // The rows went straight into the pixels; the second half of the progress range
+        // The rows went into the pixels as they came; the second half of the progress range
         // still runs, so callers see the same reports whichever way the rows took.
         for (uint32_t y = 0; y < s.height && result == dOk; ++y)
             if (!progress.step()) result = dErrCancelled;
     }
+    if (result == dOk && !s.into_image)
+        result = attach_colormap(*s.image, s.row_type, s.depth, transparency_of(tRNS_, s.row_type),
+                                 s.palette);
 
     std::free(s.rows);
     std::free(s.row_pointers);
@@ -407,6 +415,14 @@ int dPNGImageFile::decode_header(ReadState& s) {
     if (row_size * height < 1) return dErrBadSize;
     if (row_size * height > INT_MAX) return dErrNoMemory;
     s.row_size = size_t(row_size);
+    if (!s.into_image && !is_supported(s.row_type, s.depth)) return dErrFailure;
+    // Rows of one pass are converted as they come, through one row of samples: a picture
+    // never has all its file rows beside it. Interlaced passes come back to every row.
+    s.row_by_row = !s.into_image && s.passes == 1;
+    if (s.row_by_row) {
+        s.rows = static_cast<unsigned char*>(std::malloc(s.row_size));
+        return s.rows ? dOk : dErrNoMemory;
+    }
     s.row_pointers = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
     if (!s.row_pointers) return dErrNoMemory;
     if (s.into_image) {
@@ -431,6 +447,17 @@ int dPNGImageFile::decode_rows(ReadState& s) {
     const uint32_t height = s.height;
     // One progress step per image row whatever the number of passes.
     long long counter = 0;
+    if (s.row_by_row) {
+        const Transparency t = transparency_of(tRNS_, s.row_type);
+        for (uint32_t y = 0; y < height; ++y) {
+            png_read_row(s.png, s.rows, nullptr);
+            if (int code = convert_row(*s.image, int(y), s.rows, s.row_type, s.depth, t, s.palette))
+                return code;
+            if (!s.progress->step()) return dErrCancelled;
+        }
+        png_read_end(s.png, s.info);
+        return dOk;
+    }
     for (int pass = 0; pass < passes; ++pass) {
         for (uint32_t y = 0; y < height; ++y, ++counter) {
             png_read_row(s.png, s.row_pointers[y], nullptr);

@@ -50,6 +50,20 @@ TEST_F(ObjectStack, DrawsTheTopObjectHighestAndTheColumnFromTheBottom) {
     EXPECT_EQ(shown.pixelColor(view().GetCellRect(2).center()), QColor(0, 0, 255));
 }
 
+TEST_F(ObjectStack, ALargePictureGetsAThumbnailOfItsWholeFromASample) {
+    // Red on the left half, blue on the right: 2001 x 501 pixels, no multiple of the
+    // sampling step.
+    CComDib* wide = document.InsertObject(MakeObject(2001, 501, 0, 0, 0xFFFF0000u));
+    dDirectImage* image = wide->GetImage(kSourceImage);
+    for (int y = 0; y < image->height(); ++y)
+        for (int x = 1001; x < image->width(); ++x)
+            image->pixels(y)[x] = 0xFF0000FFu;
+    const QImage thumbnail = view().GetThumbnail(wide);
+    EXPECT_EQ(thumbnail.size(), QSize(64, 16));
+    EXPECT_EQ(thumbnail.pixel(2, 8), 0xFFFF0000u);
+    EXPECT_EQ(thumbnail.pixel(61, 8), 0xFF0000FFu);
+}
+
 TEST_F(ObjectStack, ClicksSelectLikeTheCanvas) {
     const auto click = [this](int cell, Qt::KeyboardModifiers keys) {
         QTest::mouseClick(viewport(), Qt::LeftButton, keys, view().GetCellRect(cell).center());

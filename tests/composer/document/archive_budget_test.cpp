@@ -47,6 +47,24 @@ TEST(ArchiveBudget, AFewHundredBytesBuildNoMoreThanOneLargestPicture) {
     EXPECT_EQ(ArchivePlacementBudget(size_t(1) << 31), kMaxTotalPlacementPixels);
 }
 
+TEST(DocumentBudget, IsTwoLargestPlacementsAndFourPixelsEachByteUpToTheCap) {
+    const int64_t fixed = 2 * kMaxPlacementPixels;
+    const struct {
+        int64_t bytes;
+        int64_t budget;
+    } cases[] = {
+        {-1, fixed},
+        {0, fixed},
+        {1000, fixed + 4000},
+        {int64_t(1) << 24, fixed + (int64_t(1) << 26)},
+        {(int64_t(1) << 25) - 1, kMaxTotalPlacementPixels - 4},
+        {int64_t(1) << 25, kMaxTotalPlacementPixels},
+        {int64_t(1) << 40, kMaxTotalPlacementPixels},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DocumentPlacementBudget(c.bytes), c.budget) << c.bytes << " bytes";
+}
+
 TEST(ArchiveBudget, ButtonsOfOrdinarySizeStillLoad) {
     const std::vector<uint8_t> bytes = stretched_button(1000);
     platform::CArchive in(bytes, DocumentClasses());

@@ -81,6 +81,48 @@ struct MifTest : ::testing::Test {
     }
     ~MifTest() override { fs::remove_all(dir); }
 
+    /// A document of `objects` pages, each a picture of `stored` x `stored` pixels of noise
+    /// (which PNG cannot pack, so the file grows with it) placed over `side` x `side`
+    /// pixels, the first of the type given; nothing of the placed size is built.
+    fs::path PlacedDocument(const char* name, int objects, int32_t side, const char* first,
+                            int stored = 1) {
+        const fs::path path = dir / name;
+        platform::CFile file;
+        EXPECT_TRUE(file.Open(path, platform::CFile::modeCreate | platform::CFile::modeReadWrite));
+        CComMifFile mif(file);
+        CComTexColor white;
+        EXPECT_EQ(mif.WriteHeader(BlankImage(2, 2), white, 0, 100), 1);
+        // Corners are inclusive.
+        const int32_t last = side - 1;
+        const int32_t corners[8] = {0, 0, last, 0, last, last, 0, last};
+        const char* keys[8] = {"image position1 x", "image position1 y", "image position2 x",
+                               "image position2 y", "image position3 x", "image position3 y",
+                               "image position4 x", "image position4 y"};
+        uint32_t noise = 12345;
+        for (int i = 0; i < objects; ++i) {
+            dDirectImage* picture = BlankImage(stored, stored);
+            for (int32_t y = 0; y < stored; ++y)
+                for (int32_t x = 0; x < stored; ++x) {
+                    noise = noise * 1103515245u + 12345u;
+                    picture->pixels(y)[x] = 0xFF000000u | noise >> 8;
+                }
+            vImageHandle handle;
+            EXPECT_TRUE(handle.set_image(picture, 0, 0, 0, stored, stored));
+            vPngProp properties;
+            properties.set_text("object type", i == 0 ? first : "image");
+            if (std::strcmp(first, "button") == 0 && i == 0) {
+                WritePropertyInt32(properties, "button composite mode", 8);
+                WritePropertyString(properties, "button pathname", "@");
+            }
+            for (int k = 0; k < 8; ++k)
+                WritePropertyInt32(properties, keys[k], corners[k]);
+            WritePropertyInt32(properties, "image alpha", 255);
+            EXPECT_GT(handle.append_to_mimg(&file, &properties, 3), 0);
+            AppendTypedPage(file, "none");
+        }
+        return path;
+    }
+
     /// Picture at the bottom, a gradient button, a plain object on top.
     void fill_three() {
         doc.InsertObject(MakeObject<CComImage>(10, 8, 2, 3, 0xFF102030));
@@ -441,41 +483,10 @@ TEST_F(MifTest, DamagedFilesFailToOpenWithAReason) {
 }
 
 TEST_F(MifTest, PlacementsOfAllObjectsTogetherAreBounded) {
-    // Pages of a few bytes each: a 1 x 1 picture placed over `side` x `side` pixels, the
-    // first of the type given.
-    auto make = [&](const char* name, int objects, int32_t side, const char* first) {
-        const fs::path path = dir / name;
-        platform::CFile file;
-        EXPECT_TRUE(file.Open(path, platform::CFile::modeCreate | platform::CFile::modeReadWrite));
-        CComMifFile mif(file);
-        CComTexColor white;
-        EXPECT_EQ(mif.WriteHeader(BlankImage(2, 2), white, 0, 100), 1);
-        const int32_t corners[8] = {0, 0, side, 0, side, side, 0, side};
-        const char* keys[8] = {"image position1 x", "image position1 y", "image position2 x",
-                               "image position2 y", "image position3 x", "image position3 y",
-                               "image position4 x", "image position4 y"};
-        for (int i = 0; i < objects; ++i) {
-            vImageHandle handle;
-            EXPECT_TRUE(handle.set_image(BlankImage(1, 1), 0, 0, 0, 1, 1));
-            vPngProp properties;
-            properties.set_text("object type", i == 0 ? first : "image");
-            if (std::strcmp(first, "button") == 0 && i == 0) {
-                WritePropertyInt32(properties, "button composite mode", 8);
-                WritePropertyString(properties, "button pathname", "@");
-            }
-            for (int k = 0; k < 8; ++k)
-                WritePropertyInt32(properties, keys[k], corners[k]);
-            WritePropertyInt32(properties, "image alpha", 255);
-            EXPECT_GT(handle.append_to_mimg(&file, &properties, 3), 0);
-            AppendTypedPage(file, "none");
-        }
-        return path;
-    };
     // One object over more than 2^26 pixels; 65 objects of 2^22 pixels each, which fit one
     // by one but together ask for more than 2^28; a button and two pictures of 2^26 pixels
-    // each, where the button's texture and alpha copy count too; two pictures of 2^26
-    // pixels from a file of a few kilobytes, which cannot pay for both with the warp's
-    // transient image. All are refused before any is placed.
+    // each, where the button's texture and alpha copy count too. All are refused before any
+    // is placed.
     const struct {
         const char* name;
         int objects;
@@ -483,10 +494,9 @@ TEST_F(MifTest, PlacementsOfAllObjectsTogetherAreBounded) {
         const char* first;
     } cases[] = {{"wide.mif", 1, 8193, "image"},
                  {"many.mif", 65, 2048, "image"},
-                 {"button.mif", 3, 8192, "button"},
-                 {"two.mif", 2, 8192, "image"}};
+                 {"button.mif", 3, 8192, "button"}};
     for (const auto& c : cases) {
-        const fs::path path = make(c.name, c.objects, c.side, c.first);
+        const fs::path path = PlacedDocument(c.name, c.objects, c.side, c.first);
         platform::CFile file;
         ASSERT_TRUE(file.Open(path, platform::CFile::modeRead));
         CComObList read;
@@ -496,6 +506,37 @@ TEST_F(MifTest, PlacementsOfAllObjectsTogetherAreBounded) {
         EXPECT_TRUE(read.IsEmpty()) << c.name;
         read.DeleteAll();
     }
+}
+
+TEST_F(MifTest, TheBytesOfTheFilePayForPlacementsBeyondTheFixedPart) {
+    // Two pictures placed over 6700 x 6700 pixels each, with the transient image of the
+    // larger, ask for about 450,000 pixels more than the fixed part of the budget; stored
+    // pictures of noise make the file pay for them at 4 pixels a byte (at 1 pixel a byte it
+    // would not).
+    const fs::path path = PlacedDocument("paid.mif", 2, 6700, "image", 180);
+    const int64_t asked = int64_t(6700) * 6700 * 3;
+    ASSERT_LT(asked, 2 * kMaxPlacementPixels + 500000);
+    const int64_t bytes = int64_t(fs::file_size(path));
+    ASSERT_GT(asked, 2 * kMaxPlacementPixels + bytes);
+    ASSERT_LE(asked, 2 * kMaxPlacementPixels + 4 * bytes);
+    platform::CFile file;
+    ASSERT_TRUE(file.Open(path, platform::CFile::modeRead));
+    CComObList read;
+    MifReadInfo info;
+    EXPECT_TRUE(read.ReadMif(file, nullptr, nullptr, &info)) << info.error;
+    EXPECT_EQ(read.GetCount(), 2);
+    read.DeleteAll();
+
+    // A file of a few kilobytes whose two pictures at the largest placement fit the fixed
+    // part exactly, but not with the transient image of one of them: refused before any is
+    // placed.
+    const fs::path small = PlacedDocument("unpaid.mif", 2, 8192, "image");
+    ASSERT_LT(fs::file_size(small), 8192u);
+    platform::CFile few;
+    ASSERT_TRUE(few.Open(small, platform::CFile::modeRead));
+    EXPECT_FALSE(read.ReadMif(few, nullptr, nullptr, &info));
+    EXPECT_EQ(info.error, "object 2 of the file is too large");
+    EXPECT_TRUE(read.IsEmpty());
 }
 
 TEST_F(MifTest, APhotoOfTwelveMegapixelsSavedAsADocumentReopens) {

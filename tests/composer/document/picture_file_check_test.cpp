@@ -92,6 +92,11 @@ TEST(PictureFailureCause, NamesWhatTheBytesShow) {
         {"damaged.png", "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR"s + std::string(8, '\xFF'),
          "the picture is too large: it is 4294967295 x 4294967295 pixels, and a picture may "
          "have at most 536 million pixels"},
+        // No row to divide the limit by: the header is damaged.
+        {"flat.png", "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x01\0\0\0\0\0"s,
+         "the picture is damaged: its header states a size of 256 x 0 pixels"},
+        {"thin.png", "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\0\0\0\x01\0"s,
+         "the picture is damaged: its header states a size of 0 x 256 pixels"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
