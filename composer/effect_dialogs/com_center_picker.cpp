@@ -1,13 +1,11 @@
 #include "composer/effect_dialogs/com_center_picker.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 
 #include "composer/effect_dialogs/picker_hosts.h"
-#include "composer/res/com_messages.h"
 
 namespace {
 
@@ -18,12 +16,7 @@ constexpr int kGrab = 6;
 
 } // namespace
 
-CComCenterPicker::CComCenterPicker(QWidget* parent) : QWidget(parent) {
-    on_message(WM_COM_PALETTECHANGED, [this](platform::WPARAM, platform::LPARAM) {
-        update();
-        return platform::LRESULT(0);
-    });
-}
+CComCenterPicker::CComCenterPicker(QWidget* parent) : CComPositionPicker(parent, false) {}
 
 void CComCenterPicker::SetImage(const dDirectImage* picture) {
     QRect inner = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin).normalized();
@@ -106,7 +99,7 @@ void CComCenterPicker::move_handle(const QPoint& point) {
         handle_ = point;
 }
 
-void CComCenterPicker::report() {
+void CComCenterPicker::Report() {
     float x = 0, y = 0;
     GetCenter(x, y);
     if (auto* host = FindPickerHost<CenterPickerHost>(this)) {
@@ -118,32 +111,20 @@ void CComCenterPicker::report() {
     }
 }
 
-void CComCenterPicker::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    const QPoint p = event->position().toPoint();
-    if (std::abs(p.x() - centre_.x()) <= kGrab && std::abs(p.y() - centre_.y()) <= kGrab) {
-        drag_ = kCentre;
-        return;
-    }
-    move_handle(p);
-    update();
-    report();
-    drag_ = kHandle;
+bool CComCenterPicker::BeginDrag(const QPoint& point) {
+    // A press on the centre mark grabs the centre without moving it.
+    const bool on_centre =
+        std::abs(point.x() - centre_.x()) <= kGrab && std::abs(point.y() - centre_.y()) <= kGrab;
+    drag_ = on_centre ? kCentre : kHandle;
+    return !on_centre;
 }
 
-void CComCenterPicker::mouseMoveEvent(QMouseEvent* event) {
-    if (drag_ == kNone) return;
-    const QPoint p = event->position().toPoint();
+bool CComCenterPicker::DragTo(const QPoint& point) {
     if (drag_ == kCentre)
-        move_centre(p);
+        move_centre(point);
     else
-        move_handle(p);
-    update();
-    report();
-}
-
-void CComCenterPicker::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) drag_ = kNone;
+        move_handle(point);
+    return true;
 }
 
 void CComCenterPicker::paintEvent(QPaintEvent*) {

@@ -1,12 +1,10 @@
 #include "composer/effect_dialogs/com_xy_pad.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 
 #include "composer/effect_dialogs/picker_hosts.h"
-#include "composer/res/com_messages.h"
 
 namespace {
 
@@ -14,12 +12,7 @@ constexpr int kPadMargin = 6;
 
 } // namespace
 
-CComXYPad::CComXYPad(QWidget* parent) : QWidget(parent) {
-    on_message(WM_COM_PALETTECHANGED, [this](platform::WPARAM, platform::LPARAM) {
-        update();
-        return platform::LRESULT(0);
-    });
-}
+CComXYPad::CComXYPad(QWidget* parent) : CComPositionPicker(parent, false) {}
 
 void CComXYPad::SetImage(const dDirectImage* picture) {
     const QRect inner =
@@ -54,30 +47,19 @@ void CComXYPad::GetPosition(float& x, float& y) const {
                : 0;
 }
 
-void CComXYPad::move_point(const QPoint& point) {
+bool CComXYPad::DragTo(const QPoint& point) {
     point_ = QPoint(
         std::clamp(point.x(), range_rect_.left, std::max(range_rect_.left, range_rect_.right)),
         std::clamp(point.y(), range_rect_.top, std::max(range_rect_.top, range_rect_.bottom)));
-    update();
+    return true;
+}
+
+void CComXYPad::Report() {
     if (auto* host = FindPickerHost<PointPadHost>(this)) {
         float x = 0, y = 0;
         GetPosition(x, y);
         host->SetPoint(x, y);
     }
-}
-
-void CComXYPad::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    move_point(event->position().toPoint());
-    dragging_ = true;
-}
-
-void CComXYPad::mouseMoveEvent(QMouseEvent* event) {
-    if (dragging_) move_point(event->position().toPoint());
-}
-
-void CComXYPad::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) dragging_ = false;
 }
 
 void CComXYPad::paintEvent(QPaintEvent*) {
