@@ -15,6 +15,8 @@ import os
 import re
 import sys
 
+from check_report import report
+
 TITLE = "## Where each feature lives"
 QUOTED = re.compile(r"`([^`]+)`")
 PATH = re.compile(r"^[\w.-]+(/[\w.{},*-]+)+$|^[\w-]+$")
@@ -81,11 +83,7 @@ def check(architecture, root):
 
 
 def main(architecture, root):
-    faults = check(architecture, root)
-    for fault in faults:
-        print(fault)
-    print(f"feature table check: {len(faults)} faults")
-    return 1 if faults else 0
+    return report("feature table check", check(architecture, root))
 
 
 if __name__ == "__main__":

@@ -18,6 +18,8 @@ import os
 import re
 import sys
 
+from check_report import report
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+(["<])([^">]+)[">]', re.M)
 ROOTS = ("", "imagelib/", "extlib/", "tests/")
 SOURCES = (".h", ".cpp")
@@ -165,11 +167,7 @@ class Checker:
 
 
 def main(table, source_root):
-    faults = Checker(table, source_root).run()
-    for fault in faults:
-        print(fault)
-    print(f"layer check: {len(faults)} faults")
-    return 1 if faults else 0
+    return report("layer check", Checker(table, source_root).run())
 
 
 if __name__ == "__main__":
