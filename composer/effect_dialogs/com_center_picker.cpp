@@ -19,18 +19,12 @@ constexpr int kGrab = 6;
 CComCenterPicker::CComCenterPicker(QWidget* parent) : CComPositionPicker(parent, false) {}
 
 void CComCenterPicker::SetImage(const dDirectImage* picture) {
-    QRect inner = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin).normalized();
-    const int32_t inner_left = inner.left(), inner_top = inner.top();
-    const int32_t inner_right = inner_left + inner.width(),
-                  inner_bottom = inner_top + inner.height();
+    const QRect inner = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin).normalized();
     // The picture takes half the area, so that its range (twice its size) fills the picker.
     if (!picture_.Reduce(picture, std::max(1, inner.width() / 2), std::max(1, inner.height() / 2),
                          true))
         return;
-    const int32_t w = picture_.Width(), h = picture_.Height();
-    const int32_t mx = (inner_left + inner_right) / 2, my = (inner_top + inner_bottom) / 2;
-    image_rect_ = RECT{mx - w / 2, my - h / 2, mx + w - w / 2, my + h - h / 2};
-    range_rect_ = RECT{mx - w, my - h, mx + w, my + h};
+    CentreWithRange(inner, picture_.Width(), picture_.Height(), image_rect_, range_rect_);
     update();
 }
 
@@ -129,11 +123,7 @@ bool CComCenterPicker::DragTo(const QPoint& point) {
 
 void CComCenterPicker::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    picture_.Draw(painter, image_rect_.left, image_rect_.top);
-    painter.setPen(QPen(QColor(255, 0, 0), 1, Qt::DotLine));
-    DrawRectOutline(painter, range_rect_);
-    BeginXorMarks(painter);
-    painter.setClipRect(rect());
+    DrawPictureWithRange(painter, picture_, image_rect_, range_rect_, rect());
     DrawMarker(painter, centre_, true);
     const QPoint offset = handle_ - centre_;
     const int radius = int(std::hypot(double(offset.x()), double(offset.y())));

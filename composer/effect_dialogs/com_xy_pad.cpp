@@ -17,15 +17,9 @@ CComXYPad::CComXYPad(QWidget* parent) : CComPositionPicker(parent, false) {}
 void CComXYPad::SetImage(const dDirectImage* picture) {
     const QRect inner =
         rect().adjusted(kPadMargin, kPadMargin, -kPadMargin, -kPadMargin).normalized();
-    const int32_t inner_left = inner.left(), inner_top = inner.top();
-    const int32_t inner_right = inner_left + inner.width(),
-                  inner_bottom = inner_top + inner.height();
     // The pad shows the picture as it is: a transparent part stays see-through.
     if (!picture_.Reduce(picture, inner.width() / 2, inner.height() / 2, false)) return;
-    const int32_t w = picture_.Width(), h = picture_.Height();
-    const int32_t mx = (inner_left + inner_right) / 2, my = (inner_top + inner_bottom) / 2;
-    image_rect_ = RECT{mx - w / 2, my - h / 2, mx + w - w / 2, my + h - h / 2};
-    range_rect_ = RECT{mx - w, my - h, mx + w, my + h};
+    CentreWithRange(inner, picture_.Width(), picture_.Height(), image_rect_, range_rect_);
     update();
 }
 
@@ -64,10 +58,6 @@ void CComXYPad::Report() {
 
 void CComXYPad::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    picture_.Draw(painter, image_rect_.left, image_rect_.top);
-    painter.setPen(QPen(QColor(255, 0, 0), 1, Qt::DotLine));
-    DrawRectOutline(painter, range_rect_);
-    BeginXorMarks(painter);
-    painter.setClipRect(rect());
+    DrawPictureWithRange(painter, picture_, image_rect_, range_rect_, rect());
     DrawMarker(painter, point_, true);
 }
