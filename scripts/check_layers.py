@@ -9,17 +9,45 @@ project's include folders. A header that belongs to no target (a fixture of the 
 helper of the benchmarks or fuzz targets) is checked as part of every file that includes it. Outside the
 image library, headers of the image library may be included only when the umbrella header
 quor105.h includes them, unless the target links the static library, which is the library's
-own tests' way in. Every source file of the project must be checked: one that no entry
-reaches is a fault too.
+own tests' way in. A product file (anything outside tests/, bench/ and fuzz/) includes
+nothing from those three folders, however the include is written. Every source file of the
+project must be checked: one that no entry reaches is a fault too. Includes the preprocessor
+drops for certain (inside `#if 0`, up to its `#else`, `#elif` or `#endif`) do not count.
 """
 import os
 import re
 import sys
 
+from check_report import report
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+(["<])([^">]+)[">]', re.M)
 ROOTS = ("", "imagelib/", "extlib/", "tests/")
 SOURCES = (".h", ".cpp")
 STATIC_LIBRARY = "quor105_static"
+# The folders of what is not the product: its tests, benchmarks and fuzz targets.
+NOT_PRODUCT = ("tests/", "bench/", "fuzz/")
+CONDITION = re.compile(r"^\s*#\s*(if|ifdef|ifndef|else|elif|endif)\b(.*)$")
+
+
+def live_text(text):
+    """The text without the lines that `#if 0` blocks drop (nested blocks included)."""
+    kept, dead_depth = [], 0
+    for line in text.splitlines():
+        match = CONDITION.match(line)
+        directive = match.group(1) if match else None
+        if dead_depth:
+            if directive in ("if", "ifdef", "ifndef"):
+                dead_depth += 1
+            elif directive == "endif":
+                dead_depth -= 1
+            elif directive in ("else", "elif") and dead_depth == 1:
+                dead_depth = 0
+            continue
+        if directive == "if" and match.group(2).split("//")[0].strip() == "0":
+            dead_depth = 1
+            continue
+        kept.append(line)
+    return "\n".join(kept)
 
 
 def read_layers(path):
@@ -101,13 +129,16 @@ class Checker:
         visiting.add(path)
         with open(os.path.join(self.root, path), errors="replace") as source:
             text = source.read()
-        for kind, include in INCLUDE.findall(text):
+        for kind, include in INCLUDE.findall(live_text(text)):
             header = resolve(kind, include, path, self.root)
             if header is None:
                 continue
             owners = self.owners.get(os.path.dirname(header))
             where = f"{path}: {include}" + ("" if path == origin else f" (through {origin})")
-            if owners is None:
+            if not origin.startswith(NOT_PRODUCT) and header.startswith(NOT_PRODUCT):
+                self.faults.append(f"{where} is a file of the tests, benchmarks or fuzz "
+                                   "targets, which no product file includes")
+            elif owners is None:
                 if header not in visiting:
                     self.check_file(header, target, allowed, origin, visiting)
             elif not owners & allowed:
@@ -136,11 +167,7 @@ class Checker:
 
 
 def main(table, source_root):
-    faults = Checker(table, source_root).run()
-    for fault in faults:
-        print(fault)
-    print(f"layer check: {len(faults)} faults")
-    return 1 if faults else 0
+    return report("layer check", Checker(table, source_root).run())
 
 
 if __name__ == "__main__":

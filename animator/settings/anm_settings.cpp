@@ -12,8 +12,8 @@ int32_t CAnmSettings::GetInt(uint32_t key, int32_t default_value) const {
         ReadAppRegistryDword(section_name_, LoadAnmString(key), uint32_t(default_value), false));
 }
 
-std::string CAnmSettings::GetString(uint32_t key) const {
-    return ReadAppRegistryString(section_name_, LoadAnmString(key), std::string(), false);
+std::string CAnmSettings::GetString(uint32_t key, const std::string& default_value) const {
+    return ReadAppRegistryString(section_name_, LoadAnmString(key), default_value, false);
 }
 
 void CAnmSettings::WriteBool(uint32_t key, bool value) const {

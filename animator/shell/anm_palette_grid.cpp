@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/model/colormap.h"
+#include "platform/frame_edges.h"
 
 namespace {
 
@@ -102,14 +103,10 @@ void CAnmPaletteGrid::paintEvent(QPaintEvent*) {
             const bool selected = i == m_selected;
             painter.fillRect(cell, selected ? QColor(255, 0, 0) : background);
             cell.adjust(1, 1, -1, -1);
-            const QColor light = selected ? QColor(255, 0, 0) : palette().color(QPalette::Light);
-            const QColor dark = selected ? QColor(127, 0, 0) : palette().color(QPalette::Dark);
-            painter.setPen(light);
-            painter.drawLine(cell.topLeft(), cell.topRight());
-            painter.drawLine(cell.topLeft(), cell.bottomLeft());
-            painter.setPen(dark);
-            painter.drawLine(cell.bottomLeft(), cell.bottomRight());
-            painter.drawLine(cell.topRight(), cell.bottomRight());
+            if (selected)
+                platform::DrawRaisedFrame(painter, cell, QColor(255, 0, 0), QColor(127, 0, 0));
+            else
+                platform::DrawRaisedFrame(painter, cell, palette());
             cell.adjust(1, 1, -1, -1);
         }
         painter.fillRect(cell, grid_colour(m_colors[size_t(i)]));

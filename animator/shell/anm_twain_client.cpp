@@ -1,21 +1,19 @@
 #include "animator/shell/anm_twain_client.h"
 
-#include <QMessageBox>
-
 #include <span>
 
 #include "animator/document/anm_doc.h"
-#include "platform/application_title.h"
 
 CAnmTwainClient::CAnmTwainClient(QWidget& frame, std::function<CAnmDoc*()> active,
                                  std::function<void()> newDocument)
-    : QObject(&frame), m_frame(frame), m_active(std::move(active)),
-      m_newDocument(std::move(newDocument)) {
-    m_messageBox = [this](const QString& text) {
-        QMessageBox::information(&m_frame, QString::fromStdString(platform::ApplicationTitle()),
-                                 text);
-    };
-}
+    : QObject(&frame),
+      CQarTwainClient(frame, {tr("Failed to open TWAIN source manager."),
+                              tr("Failed to open TWAIN data source."),
+                              tr("Failed to enable TWAIN data source."),
+                              tr("No scanner or camera was found. Connect one, switch it on and "
+                                 "try again."),
+                              tr("Error occurred in TWAIN.")}),
+      m_frame(frame), m_active(std::move(active)), m_newDocument(std::move(newDocument)) {}
 
 CAnmTwainClient::~CAnmTwainClient() {
     CloseAll();
@@ -35,25 +33,4 @@ void CAnmTwainClient::OnImage(HGLOBAL dib) {
         }
     }
     dWin::GlobalFree(dib);
-}
-
-void CAnmTwainClient::OnError(int code) {
-    switch (code) {
-    case kTwainManagerFailed:
-        m_messageBox(tr("Failed to open TWAIN source manager."));
-        break;
-    case kTwainSourceFailed:
-        m_messageBox(tr("Failed to open TWAIN data source."));
-        break;
-    case kTwainEnableFailed:
-        m_messageBox(tr("Failed to enable TWAIN data source."));
-        break;
-    case kTwainNoSource:
-        m_messageBox(tr("No scanner or camera was found. Connect one, switch it on and try "
-                        "again."));
-        break;
-    default:
-        m_messageBox(tr("Error occurred in TWAIN."));
-        break;
-    }
 }

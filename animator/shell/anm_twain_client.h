@@ -23,16 +23,12 @@ class CAnmTwainClient : public QObject, public CQarTwainClient {
     /// The command: opens the source manager the first time, then lets the user choose a
     /// source and acquires from it.
     void OnTwainAcquire() { Acquire(&m_frame); }
-    /// Shows a failure to the user; tests replace it.
-    void SetMessageBox(std::function<void(const QString&)> show) { m_messageBox = std::move(show); }
 
   protected:
     void OnImage(HGLOBAL dib) override;
-    void OnError(int code) override;
 
   private:
     QWidget& m_frame;
     std::function<CAnmDoc*()> m_active;
     std::function<void()> m_newDocument;
-    std::function<void(const QString&)> m_messageBox;
 };

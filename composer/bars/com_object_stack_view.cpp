@@ -16,6 +16,7 @@
 #include "composer/document/composer_doc.h"
 #include "composer/res/command_ids.h"
 #include "core/model/image.h"
+#include "platform/frame_edges.h"
 
 namespace {
 
@@ -151,13 +152,7 @@ void CComObjectStackView::paintEvent(QPaintEvent* event) {
         const QRect cell = GetCellRect(index);
         if (!cell.intersects(event->rect())) continue;
         // A raised frame, the face, then the picture centred in it.
-        const QRect frame = cell.adjusted(2, 2, -3, -3);
-        painter.setPen(colours.color(QPalette::Light));
-        painter.drawLine(frame.topLeft(), frame.topRight());
-        painter.drawLine(frame.topLeft(), frame.bottomLeft());
-        painter.setPen(colours.color(QPalette::Dark));
-        painter.drawLine(frame.bottomLeft(), frame.bottomRight());
-        painter.drawLine(frame.topRight(), frame.bottomRight());
+        platform::DrawRaisedFrame(painter, cell.adjusted(2, 2, -3, -3), colours);
         const QImage thumbnail = GetThumbnail(*it);
         if (!thumbnail.isNull()) {
             const QRect room = cell.adjusted(kInset, kInset, -kInset, -kInset);

@@ -17,10 +17,6 @@ QRect stroked(const RECT& r) {
     return QRect(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1);
 }
 
-int32_t sign_or_one(int32_t v) {
-    return v < 0 ? -1 : 1;
-}
-
 } // namespace
 
 RECT CComEllipseTracker::outline_rect() const {
@@ -143,47 +139,7 @@ void CComEllipseTracker::Draw(QPainter& painter) const {
 }
 
 void CComEllipseTracker::AdjustRect(int handle, RECT& shape) const {
-    if (shift_held_ && handle == kHandleMiddle) {
-        const int32_t w = shape.right - shape.left;
-        const int32_t h = shape.bottom - shape.top;
-        if (std::abs(shape.left - saved_rect.left) > std::abs(shape.top - saved_rect.top)) {
-            shape.top = saved_rect.top;
-            shape.bottom = saved_rect.top + h;
-        } else {
-            shape.left = saved_rect.left;
-            shape.right = saved_rect.left + w;
-        }
-    }
-    RectMember x_member, y_member;
-    int32_t x_value, y_value;
-    GetModifyPointers(handle, x_member, y_member, x_value, y_value, shape);
-    const bool corner =
-        handle != kHandleMiddle && x_member != RectMember::kNone && y_member != RectMember::kNone;
-    if (shift_held_ && corner) {
-        // A square or a circle: both sides take the smaller length, each keeping its way.
-        const int32_t width = shape.right - shape.left;
-        const int32_t height = shape.bottom - shape.top;
-        const int32_t side = std::min(std::abs(width), std::abs(height));
-        RectMemberRef(shape, x_member) = RectMemberRef(shape, OppositeMember(x_member)) -
-                                         side * sign_or_one(width) * MemberSign(x_member);
-        RectMemberRef(shape, y_member) = RectMemberRef(shape, OppositeMember(y_member)) -
-                                         side * sign_or_one(height) * MemberSign(y_member);
-    }
-    if (snap_mode != kSnapNone) {
-        if (handle == kHandleMiddle) {
-            dPoint corner_point{shape.left, shape.top};
-            SnapPoint(corner_point);
-            shape = {corner_point.x, corner_point.y, corner_point.x + (shape.right - shape.left),
-                     corner_point.y + (shape.bottom - shape.top)};
-            return;
-        }
-        dPoint point{x_member == RectMember::kNone ? 0 : RectMemberRef(shape, x_member),
-                     y_member == RectMember::kNone ? 0 : RectMemberRef(shape, y_member)};
-        SnapPoint(point);
-        if (x_member != RectMember::kNone) RectMemberRef(shape, x_member) = point.x;
-        if (y_member != RectMember::kNone) RectMemberRef(shape, y_member) = point.y;
-    }
-    if (handle != kHandleMiddle) EnforceMinimumSize(shape, handle);
+    AdjustDraggedRect(handle, shape, saved_rect, shift_held_, ShiftCorner::kSquare);
 }
 
 bool CComEllipseTracker::Track(CComView* view, QPoint start, bool inversion, int32_t snap) {

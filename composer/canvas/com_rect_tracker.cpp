@@ -193,56 +193,7 @@ void CComRectTracker::DrawTrackerQuad(QPainter& painter, const CComQuad& shape, 
 }
 
 void CComRectTracker::AdjustRect(int handle, RECT& rect) const {
-    if (shift_held_ && handle == kHandleMiddle) {
-        const int32_t w = rect.right - rect.left;
-        const int32_t h = rect.bottom - rect.top;
-        if (std::abs(rect.left - start_rect.left) > std::abs(rect.top - start_rect.top)) {
-            rect.top = start_rect.top;
-            rect.bottom = start_rect.top + h;
-        } else {
-            rect.left = start_rect.left;
-            rect.right = start_rect.left + w;
-        }
-    }
-    RectMember x_member, y_member;
-    int32_t x_value, y_value;
-    GetModifyPointers(handle, x_member, y_member, x_value, y_value, rect);
-    const bool corner =
-        handle != kHandleMiddle && x_member != RectMember::kNone && y_member != RectMember::kNone;
-    if (shift_held_ && corner) {
-        const double big_w = start_rect.right - start_rect.left;
-        const double big_h = start_rect.bottom - start_rect.top;
-        const int32_t width = rect.right - rect.left;
-        const int32_t height = rect.bottom - rect.top;
-        const double w = std::abs(width);
-        const double h = std::abs(height);
-        if (big_w > 0 && big_h > 0) {
-            const double f = w * big_h >= h * big_w ? h / big_h : w / big_w;
-            const auto along = [&](RectMember member, double start_size, int32_t size) {
-                const int32_t length = int32_t(f * start_size) * (size < 0 ? -1 : 1);
-                RectMemberRef(rect, member) =
-                    RectMemberRef(rect, OppositeMember(member)) - length * MemberSign(member);
-            };
-            along(x_member, big_w, width);
-            along(y_member, big_h, height);
-        }
-    }
-    if (snap_mode != kSnapNone) {
-        if (handle == kHandleMiddle) {
-            dPoint corner_point{rect.left, rect.top};
-            SnapPoint(corner_point);
-            const int32_t dx = corner_point.x - rect.left;
-            const int32_t dy = corner_point.y - rect.top;
-            rect = {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
-            return;
-        }
-        dPoint point{x_member == RectMember::kNone ? 0 : RectMemberRef(rect, x_member),
-                     y_member == RectMember::kNone ? 0 : RectMemberRef(rect, y_member)};
-        SnapPoint(point);
-        if (x_member != RectMember::kNone) RectMemberRef(rect, x_member) = point.x;
-        if (y_member != RectMember::kNone) RectMemberRef(rect, y_member) = point.y;
-    }
-    if (handle != kHandleMiddle) EnforceMinimumSize(rect, handle);
+    AdjustDraggedRect(handle, rect, start_rect, shift_held_, ShiftCorner::kStartProportions);
 }
 
 void CComRectTracker::OnChangedQuad(int kind, int angle) {

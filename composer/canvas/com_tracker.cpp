@@ -2,6 +2,7 @@
 
 #include <QScrollBar>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <utility>
@@ -151,6 +152,65 @@ void CComTracker::EnforceMinimumSize(RECT& rect, int handle) const {
     GetModifyPointers(handle, x_member, y_member, x_value, y_value, rect);
     enforce_axis(rect, x_member, rect.right - rect.left, min_width, allow_inversion);
     enforce_axis(rect, y_member, rect.bottom - rect.top, min_height, allow_inversion);
+}
+
+void CComTracker::AdjustDraggedRect(int handle, RECT& rect, const RECT& start, bool shift,
+                                    ShiftCorner corner) const {
+    if (shift && handle == kHandleMiddle) {
+        const int32_t w = rect.right - rect.left;
+        const int32_t h = rect.bottom - rect.top;
+        if (std::abs(rect.left - start.left) > std::abs(rect.top - start.top)) {
+            rect.top = start.top;
+            rect.bottom = start.top + h;
+        } else {
+            rect.left = start.left;
+            rect.right = start.left + w;
+        }
+    }
+    RectMember x_member, y_member;
+    int32_t x_value, y_value;
+    GetModifyPointers(handle, x_member, y_member, x_value, y_value, rect);
+    const bool is_corner =
+        handle != kHandleMiddle && x_member != RectMember::kNone && y_member != RectMember::kNone;
+    if (shift && is_corner) {
+        const int32_t width = rect.right - rect.left;
+        const int32_t height = rect.bottom - rect.top;
+        // Each side keeps its own way and takes its new length from the opposite member.
+        const auto set_length = [&](RectMember member, int32_t length, int32_t size) {
+            RectMemberRef(rect, member) = RectMemberRef(rect, OppositeMember(member)) -
+                                          length * tracker_sign_or_one(size) * MemberSign(member);
+        };
+        if (corner == ShiftCorner::kSquare) {
+            const int32_t side = std::min(std::abs(width), std::abs(height));
+            set_length(x_member, side, width);
+            set_length(y_member, side, height);
+        } else {
+            const double big_w = start.right - start.left;
+            const double big_h = start.bottom - start.top;
+            const double w = std::abs(width);
+            const double h = std::abs(height);
+            if (big_w > 0 && big_h > 0) {
+                const double f = w * big_h >= h * big_w ? h / big_h : w / big_w;
+                set_length(x_member, int32_t(f * big_w), width);
+                set_length(y_member, int32_t(f * big_h), height);
+            }
+        }
+    }
+    if (snap_mode != kSnapNone) {
+        if (handle == kHandleMiddle) {
+            dPoint corner_point{rect.left, rect.top};
+            SnapPoint(corner_point);
+            rect = {corner_point.x, corner_point.y, corner_point.x + (rect.right - rect.left),
+                    corner_point.y + (rect.bottom - rect.top)};
+            return;
+        }
+        dPoint point{x_member == RectMember::kNone ? 0 : RectMemberRef(rect, x_member),
+                     y_member == RectMember::kNone ? 0 : RectMemberRef(rect, y_member)};
+        SnapPoint(point);
+        if (x_member != RectMember::kNone) RectMemberRef(rect, x_member) = point.x;
+        if (y_member != RectMember::kNone) RectMemberRef(rect, y_member) = point.y;
+    }
+    if (handle != kHandleMiddle) EnforceMinimumSize(rect, handle);
 }
 
 bool CComTracker::DragScroll(CComView* view, QPoint client, bool do_scroll, QWidget* bounds) const {

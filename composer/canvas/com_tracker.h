@@ -104,6 +104,15 @@ class CComTracker {
     /// Brings a too small width or height made by `handle` back to the minimum, keeping its
     /// direction.
     void EnforceMinimumSize(RECT& rect, int handle) const;
+    /// How Shift shapes a corner drag: a square (both sides take the smaller length) or the
+    /// proportions of the rectangle the tracking started from.
+    enum class ShiftCorner { kSquare, kStartProportions };
+    /// Applies Shift, snapping and (for a resize) the minimum size to a rectangle dragged by
+    /// `handle` from `start`: Shift keeps a move on the axis it went furthest along and
+    /// shapes a corner drag as `corner` says; snapping moves the whole rectangle by its
+    /// top-left corner, or snaps the members a handle moves.
+    void AdjustDraggedRect(int handle, RECT& rect, const RECT& start, bool shift,
+                           ShiftCorner corner) const;
     /// When `client` lies in the owner's scroll band (inside `bounds`, or the owner's own
     /// client area, but outside the owner deflated by the inset), scrolls one line toward it
     /// when `do_scroll` is set. True when the view can scroll that way.

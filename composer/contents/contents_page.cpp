@@ -15,6 +15,7 @@
 #include "composer/contents/file_types.h"
 #include "composer/contents/folder_tree.h"
 #include "composer/contents/new_folder_dlg.h"
+#include "platform/frame_edges.h"
 
 namespace {
 
@@ -443,12 +444,7 @@ void CComContentsPage::paintEvent(QPaintEvent*) {
     for (int top : {splitter_ + 3, splitter_ + 7}) {
         const QRect bar(2, top, width() - 5, 4);
         painter.fillRect(bar, colors.button());
-        painter.setPen(colors.light().color());
-        painter.drawLine(bar.topLeft(), bar.topRight());
-        painter.drawLine(bar.topLeft(), bar.bottomLeft());
-        painter.setPen(colors.dark().color());
-        painter.drawLine(bar.bottomLeft(), bar.bottomRight());
-        painter.drawLine(bar.topRight(), bar.bottomRight());
+        platform::DrawRaisedFrame(painter, bar, colors);
     }
     if (dragging_)
         painter.fillRect(0, tracker_y_ - 2, width(), 4, QBrush(Qt::gray, Qt::Dense4Pattern));

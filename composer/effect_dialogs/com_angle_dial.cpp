@@ -1,6 +1,5 @@
 #include "composer/effect_dialogs/com_angle_dial.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -17,7 +16,7 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 
 } // namespace
 
-CComAngleDial::CComAngleDial(QWidget* parent) : QFrame(parent) {
+CComAngleDial::CComAngleDial(QWidget* parent) : DraggedControl<QFrame>(parent, true) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 }
 
@@ -79,32 +78,18 @@ void CComAngleDial::tip_toward(const QPoint& point) {
     tip_ = QPoint(int32_t(cx - dx * radius_ / d), int32_t(cy - dy * radius_ / d));
 }
 
-void CComAngleDial::report() {
+void CComAngleDial::Report() {
     if (auto* host = FindPickerHost<AngleDialHost>(this)) host->OnDialAngle(GetAngle());
 }
 
-void CComAngleDial::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
+bool CComAngleDial::BeginDrag(const QPoint&) {
     if (!laid_out_) layout();
-    dragging_ = true;
-    tip_toward(event->position().toPoint());
-    update();
-    report();
+    return true;
 }
 
-void CComAngleDial::mouseMoveEvent(QMouseEvent* event) {
-    if (!dragging_) return;
-    tip_toward(event->position().toPoint());
-    update();
-    report();
-}
-
-void CComAngleDial::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !dragging_) return;
-    dragging_ = false;
-    tip_toward(event->position().toPoint());
-    update();
-    report();
+bool CComAngleDial::DragTo(const QPoint& point) {
+    tip_toward(point);
+    return true;
 }
 
 void CComAngleDial::paintEvent(QPaintEvent* event) {

@@ -15,7 +15,9 @@
 
 #include "core/model/dib_types.h"
 
-class CComAngleDial : public QFrame {
+#include "composer/effect_dialogs/dragged_control.h"
+
+class CComAngleDial : public DraggedControl<QFrame> {
   public:
     explicit CComAngleDial(QWidget* parent = nullptr);
 
@@ -32,16 +34,15 @@ class CComAngleDial : public QFrame {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool BeginDrag(const QPoint& point) override;
+    bool DragTo(const QPoint& point) override;
+    void Report() override;
 
   private:
     void layout();
     /// Puts the tip on the circle in the direction of `point`; a point on the centre has no
     /// direction and leaves the tip where it is.
     void tip_toward(const QPoint& point);
-    void report();
 
     RECT square_{0, 0, 0, 0};
     QPoint centre_;
@@ -50,5 +51,4 @@ class CComAngleDial : public QFrame {
     QPoint barb2_;
     float radius_ = 0;
     bool laid_out_ = false;
-    bool dragging_ = false;
 };

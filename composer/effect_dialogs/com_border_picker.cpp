@@ -1,6 +1,5 @@
 #include "composer/effect_dialogs/com_border_picker.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -8,7 +7,6 @@
 #include "compose/blend_bg_image.h"
 #include "composer/document/com_dib.h"
 #include "composer/effect_dialogs/picker_hosts.h"
-#include "composer/res/com_messages.h"
 
 namespace {
 
@@ -22,12 +20,7 @@ int32_t border_from(int32_t point, int32_t low, int32_t high) {
 
 } // namespace
 
-CComBorderPicker::CComBorderPicker(QWidget* parent) : QWidget(parent) {
-    on_message(WM_COM_PALETTECHANGED, [this](platform::WPARAM, platform::LPARAM) {
-        update();
-        return platform::LRESULT(0);
-    });
-}
+CComBorderPicker::CComBorderPicker(QWidget* parent) : CComPositionPicker(parent, true) {}
 
 void CComBorderPicker::SetImage(const dDirectImage* picture, int32_t full_width) {
     dDirectImage* copy = CopyDirectImage(picture);
@@ -66,33 +59,20 @@ void CComBorderPicker::GetBorderWidths(int32_t& width, int32_t& height) const {
     height = std::max(height, 1);
 }
 
-void CComBorderPicker::set_from_point(const QPoint& point) {
+bool CComBorderPicker::DragTo(const QPoint& point) {
     const int32_t dx = border_from(point.x(), image_rect_.left, image_rect_.right);
     const int32_t dy = border_from(point.y(), image_rect_.top, image_rect_.bottom);
     inner_ = RECT{image_rect_.left + dx, image_rect_.top + dy, image_rect_.right - dx,
                   image_rect_.bottom - dy};
-    update();
+    return true;
+}
+
+void CComBorderPicker::Report() {
     if (auto* host = FindPickerHost<BorderPickerHost>(this)) {
         int32_t width = 1, height = 1;
         GetBorderWidths(width, height);
         host->SetBorder(width, height);
     }
-}
-
-void CComBorderPicker::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    set_from_point(event->position().toPoint());
-    dragging_ = true;
-}
-
-void CComBorderPicker::mouseMoveEvent(QMouseEvent* event) {
-    if (dragging_) set_from_point(event->position().toPoint());
-}
-
-void CComBorderPicker::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !dragging_) return;
-    set_from_point(event->position().toPoint());
-    dragging_ = false;
 }
 
 void CComBorderPicker::paintEvent(QPaintEvent*) {

@@ -4,14 +4,12 @@
 // pointer's distance to the nearer edge of the picture (0 outside it). Widths count in
 // full-size pixels: the picker knows the full width its reduced copy stands for.
 
-#include <QWidget>
-
 #include "core/model/dib_types.h"
-#include "platform/message_bus.h"
 
 #include "composer/effect_dialogs/picker_picture.h"
+#include "composer/effect_dialogs/position_picker.h"
 
-class CComBorderPicker : public QWidget, public platform::MessageTarget {
+class CComBorderPicker : public CComPositionPicker {
   public:
     explicit CComBorderPicker(QWidget* parent = nullptr);
 
@@ -27,16 +25,12 @@ class CComBorderPicker : public QWidget, public platform::MessageTarget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool DragTo(const QPoint& point) override;
+    void Report() override;
 
   private:
-    void set_from_point(const QPoint& point);
-
     PickerPicture picture_;
     RECT image_rect_{0, 0, 0, 0};
     RECT inner_{0, 0, 0, 0};
     int32_t scale_ = 1;
-    bool dragging_ = false;
 };

@@ -1,13 +1,11 @@
 #include "composer/effect_dialogs/com_center_picker.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 
 #include "composer/effect_dialogs/picker_hosts.h"
-#include "composer/res/com_messages.h"
 
 namespace {
 
@@ -18,26 +16,15 @@ constexpr int kGrab = 6;
 
 } // namespace
 
-CComCenterPicker::CComCenterPicker(QWidget* parent) : QWidget(parent) {
-    on_message(WM_COM_PALETTECHANGED, [this](platform::WPARAM, platform::LPARAM) {
-        update();
-        return platform::LRESULT(0);
-    });
-}
+CComCenterPicker::CComCenterPicker(QWidget* parent) : CComPositionPicker(parent, false) {}
 
 void CComCenterPicker::SetImage(const dDirectImage* picture) {
-    QRect inner = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin).normalized();
-    const int32_t inner_left = inner.left(), inner_top = inner.top();
-    const int32_t inner_right = inner_left + inner.width(),
-                  inner_bottom = inner_top + inner.height();
+    const QRect inner = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin).normalized();
     // The picture takes half the area, so that its range (twice its size) fills the picker.
     if (!picture_.Reduce(picture, std::max(1, inner.width() / 2), std::max(1, inner.height() / 2),
                          true))
         return;
-    const int32_t w = picture_.Width(), h = picture_.Height();
-    const int32_t mx = (inner_left + inner_right) / 2, my = (inner_top + inner_bottom) / 2;
-    image_rect_ = RECT{mx - w / 2, my - h / 2, mx + w - w / 2, my + h - h / 2};
-    range_rect_ = RECT{mx - w, my - h, mx + w, my + h};
+    CentreWithRange(inner, picture_.Width(), picture_.Height(), image_rect_, range_rect_);
     update();
 }
 
@@ -106,7 +93,7 @@ void CComCenterPicker::move_handle(const QPoint& point) {
         handle_ = point;
 }
 
-void CComCenterPicker::report() {
+void CComCenterPicker::Report() {
     float x = 0, y = 0;
     GetCenter(x, y);
     if (auto* host = FindPickerHost<CenterPickerHost>(this)) {
@@ -118,41 +105,25 @@ void CComCenterPicker::report() {
     }
 }
 
-void CComCenterPicker::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    const QPoint p = event->position().toPoint();
-    if (std::abs(p.x() - centre_.x()) <= kGrab && std::abs(p.y() - centre_.y()) <= kGrab) {
-        drag_ = kCentre;
-        return;
-    }
-    move_handle(p);
-    update();
-    report();
-    drag_ = kHandle;
+bool CComCenterPicker::BeginDrag(const QPoint& point) {
+    // A press on the centre mark grabs the centre without moving it.
+    const bool on_centre =
+        std::abs(point.x() - centre_.x()) <= kGrab && std::abs(point.y() - centre_.y()) <= kGrab;
+    drag_ = on_centre ? kCentre : kHandle;
+    return !on_centre;
 }
 
-void CComCenterPicker::mouseMoveEvent(QMouseEvent* event) {
-    if (drag_ == kNone) return;
-    const QPoint p = event->position().toPoint();
+bool CComCenterPicker::DragTo(const QPoint& point) {
     if (drag_ == kCentre)
-        move_centre(p);
+        move_centre(point);
     else
-        move_handle(p);
-    update();
-    report();
-}
-
-void CComCenterPicker::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) drag_ = kNone;
+        move_handle(point);
+    return true;
 }
 
 void CComCenterPicker::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    picture_.Draw(painter, image_rect_.left, image_rect_.top);
-    painter.setPen(QPen(QColor(255, 0, 0), 1, Qt::DotLine));
-    DrawRectOutline(painter, range_rect_);
-    BeginXorMarks(painter);
-    painter.setClipRect(rect());
+    DrawPictureWithRange(painter, picture_, image_rect_, range_rect_, rect());
     DrawMarker(painter, centre_, true);
     const QPoint offset = handle_ - centre_;
     const int radius = int(std::hypot(double(offset.x()), double(offset.y())));

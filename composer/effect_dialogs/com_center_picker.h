@@ -6,14 +6,12 @@
 // handle stays within one picture width of the centre. Values count in half picture widths
 // from the picture's centre, x to the right and y upward, on both axes.
 
-#include <QWidget>
-
 #include "core/model/dib_types.h"
-#include "platform/message_bus.h"
 
 #include "composer/effect_dialogs/picker_picture.h"
+#include "composer/effect_dialogs/position_picker.h"
 
-class CComCenterPicker : public QWidget, public platform::MessageTarget {
+class CComCenterPicker : public CComPositionPicker {
   public:
     explicit CComCenterPicker(QWidget* parent = nullptr);
 
@@ -37,23 +35,22 @@ class CComCenterPicker : public QWidget, public platform::MessageTarget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool BeginDrag(const QPoint& point) override;
+    bool DragTo(const QPoint& point) override;
+    void Report() override;
 
   private:
-    enum Drag { kNone = 0, kCentre = 1, kHandle = 2 };
+    enum Drag { kCentre = 1, kHandle = 2 };
 
     QPoint to_pixel(float x, float y) const;
     void to_value(const QPoint& point, float& x, float& y) const;
     void move_centre(const QPoint& point);
     void move_handle(const QPoint& point);
-    void report();
 
     PickerPicture picture_;
     RECT image_rect_{0, 0, 0, 0};
     RECT range_rect_{0, 0, 0, 0};
     QPoint centre_;
     QPoint handle_;
-    Drag drag_ = kNone;
+    Drag drag_ = kHandle;
 };

@@ -6,7 +6,7 @@
 
 #include "composer/effect_dialogs/dialog_icons.h"
 #include "composer/res/com_messages.h"
-#include "platform/sunken_frame.h"
+#include "platform/frame_edges.h"
 
 CComColorSwapToggle::CComColorSwapToggle(QWidget* parent)
     : QWidget(parent), plain_(DialogIcon(935)), swapped_(DialogIcon(938)) {

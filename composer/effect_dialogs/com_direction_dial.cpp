@@ -1,6 +1,5 @@
 #include "composer/effect_dialogs/com_direction_dial.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -22,7 +21,7 @@ constexpr float kHalfSqrt2 = 0.7071067811865475f;
 
 const float CComDirectionDial::kSectorThreshold = float(std::atan(std::numbers::pi / 8));
 
-CComDirectionDial::CComDirectionDial(QWidget* parent) : QFrame(parent) {
+CComDirectionDial::CComDirectionDial(QWidget* parent) : DraggedControl<QFrame>(parent, true) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 }
 
@@ -125,7 +124,7 @@ void CComDirectionDial::knob_toward(const QPoint& point) {
         knob_ = point;
 }
 
-void CComDirectionDial::report() {
+void CComDirectionDial::Report() {
     if (auto* emboss = FindPickerHost<DirectionStrengthHost>(this)) {
         emboss->SetDirection(std::max(0.0f, 1.0f - GetLength()), GetDirectionIndex());
     } else if (auto* edge = FindPickerHost<DirectionIndexHost>(this)) {
@@ -135,27 +134,9 @@ void CComDirectionDial::report() {
     }
 }
 
-void CComDirectionDial::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    dragging_ = true;
-    knob_toward(event->position().toPoint());
-    update();
-    report();
-}
-
-void CComDirectionDial::mouseMoveEvent(QMouseEvent* event) {
-    if (!dragging_) return;
-    knob_toward(event->position().toPoint());
-    update();
-    report();
-}
-
-void CComDirectionDial::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !dragging_) return;
-    dragging_ = false;
-    knob_toward(event->position().toPoint());
-    update();
-    report();
+bool CComDirectionDial::DragTo(const QPoint& point) {
+    knob_toward(point);
+    return true;
 }
 
 void CComDirectionDial::paintEvent(QPaintEvent* event) {

@@ -14,7 +14,9 @@
 
 #include "core/model/dib_types.h"
 
-class CComDirectionDial : public QFrame {
+#include "composer/effect_dialogs/dragged_control.h"
+
+class CComDirectionDial : public DraggedControl<QFrame> {
   public:
     explicit CComDirectionDial(QWidget* parent = nullptr);
 
@@ -44,17 +46,14 @@ class CComDirectionDial : public QFrame {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool DragTo(const QPoint& point) override;
+    void Report() override;
 
   private:
     /// The knob at `point`, or on the rim toward it when it lies outside the circle.
     void knob_toward(const QPoint& point);
-    void report();
 
     RECT square_{0, 0, 0, 0};
     QPoint centre_;
     QPoint knob_;
-    bool dragging_ = false;
 };

@@ -1,12 +1,10 @@
 #include "composer/effect_dialogs/com_half_nd_picker.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 
 #include "composer/effect_dialogs/picker_hosts.h"
-#include "composer/res/com_messages.h"
 
 namespace {
 
@@ -14,12 +12,7 @@ constexpr int kHalfMargin = 6;
 
 } // namespace
 
-CComHalfNdPicker::CComHalfNdPicker(QWidget* parent) : QWidget(parent) {
-    on_message(WM_COM_PALETTECHANGED, [this](platform::WPARAM, platform::LPARAM) {
-        update();
-        return platform::LRESULT(0);
-    });
-}
+CComHalfNdPicker::CComHalfNdPicker(QWidget* parent) : CComPositionPicker(parent, false) {}
 
 void CComHalfNdPicker::SetImage(const dDirectImage* picture) {
     const QRect inner =
@@ -45,33 +38,22 @@ void CComHalfNdPicker::GetBandPositions(float& left, float& right) const {
     right = height ? float(right_height_ - t) / float(height) : 0;
 }
 
-void CComHalfNdPicker::move_handle(const QPoint& point) {
+bool CComHalfNdPicker::DragTo(const QPoint& point) {
     const int32_t y =
         std::clamp(point.y(), image_rect_.top, std::max(image_rect_.top, image_rect_.bottom));
     if (point.x() < (image_rect_.left + image_rect_.right) / 2)
         left_height_ = y;
     else
         right_height_ = y;
-    update();
+    return true;
+}
+
+void CComHalfNdPicker::Report() {
     if (auto* host = FindPickerHost<HalfNdPickerHost>(this)) {
         float left = 0, right = 0;
         GetBandPositions(left, right);
         host->SetBands(left, right);
     }
-}
-
-void CComHalfNdPicker::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    move_handle(event->position().toPoint());
-    dragging_ = true;
-}
-
-void CComHalfNdPicker::mouseMoveEvent(QMouseEvent* event) {
-    if (dragging_) move_handle(event->position().toPoint());
-}
-
-void CComHalfNdPicker::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) dragging_ = false;
 }
 
 void CComHalfNdPicker::paintEvent(QPaintEvent*) {

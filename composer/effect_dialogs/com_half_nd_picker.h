@@ -5,14 +5,12 @@
 // pointer's height, held to the picture. Heights count as fractions of the picture height
 // from its top.
 
-#include <QWidget>
-
 #include "core/model/dib_types.h"
-#include "platform/message_bus.h"
 
 #include "composer/effect_dialogs/picker_picture.h"
+#include "composer/effect_dialogs/position_picker.h"
 
-class CComHalfNdPicker : public QWidget, public platform::MessageTarget {
+class CComHalfNdPicker : public CComPositionPicker {
   public:
     explicit CComHalfNdPicker(QWidget* parent = nullptr);
 
@@ -25,16 +23,12 @@ class CComHalfNdPicker : public QWidget, public platform::MessageTarget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool DragTo(const QPoint& point) override;
+    void Report() override;
 
   private:
-    void move_handle(const QPoint& point);
-
     PickerPicture picture_;
     RECT image_rect_{0, 0, 0, 0};
     int32_t left_height_ = 0;
     int32_t right_height_ = 0;
-    bool dragging_ = false;
 };

@@ -1,6 +1,5 @@
 #include "composer/effect_dialogs/com_shadow_offset_picker.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -8,7 +7,6 @@
 
 #include "composer/document/com_rect.h"
 #include "composer/effect_dialogs/picker_hosts.h"
-#include "composer/res/com_messages.h"
 
 namespace {
 
@@ -24,12 +22,8 @@ QColor from_colorref(uint32_t colour) {
 
 } // namespace
 
-CComShadowOffsetPicker::CComShadowOffsetPicker(QWidget* parent) : QWidget(parent) {
-    on_message(WM_COM_PALETTECHANGED, [this](platform::WPARAM, platform::LPARAM) {
-        update();
-        return platform::LRESULT(0);
-    });
-}
+CComShadowOffsetPicker::CComShadowOffsetPicker(QWidget* parent)
+    : CComPositionPicker(parent, true) {}
 
 RECT CComShadowOffsetPicker::GetObjectSquare() const {
     // Taken from the size each time, so the sketch stays centred however the dialog lays
@@ -52,31 +46,29 @@ void CComShadowOffsetPicker::SetShadowColor(uint32_t colour) {
     update();
 }
 
-void CComShadowOffsetPicker::MoveShadow(int32_t x, int32_t y) {
+bool CComShadowOffsetPicker::set_offset(int32_t x, int32_t y) {
     x = std::clamp(x, -kPickerMaxOffset, kPickerMaxOffset);
     y = std::clamp(y, -kPickerMaxOffset, kPickerMaxOffset);
-    if (x == offset_x_ && y == offset_y_) return;
+    if (x == offset_x_ && y == offset_y_) return false;
     offset_x_ = x;
     offset_y_ = y;
+    return true;
+}
+
+void CComShadowOffsetPicker::MoveShadow(int32_t x, int32_t y) {
+    if (!set_offset(x, y)) return;
     update();
-    if (auto* host = FindPickerHost<ShadowOffsetHost>(this)) host->SetShadowOffset(x, y);
+    Report();
 }
 
-void CComShadowOffsetPicker::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) dragging_ = true;
+bool CComShadowOffsetPicker::DragTo(const QPoint& point) {
+    const QPoint offset = point - GetCentre();
+    return set_offset(offset.x(), offset.y());
 }
 
-void CComShadowOffsetPicker::mouseMoveEvent(QMouseEvent* event) {
-    if (!dragging_) return;
-    const QPoint offset = event->position().toPoint() - GetCentre();
-    MoveShadow(offset.x(), offset.y());
-}
-
-void CComShadowOffsetPicker::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !dragging_) return;
-    const QPoint offset = event->position().toPoint() - GetCentre();
-    MoveShadow(offset.x(), offset.y());
-    dragging_ = false;
+void CComShadowOffsetPicker::Report() {
+    if (auto* host = FindPickerHost<ShadowOffsetHost>(this))
+        host->SetShadowOffset(offset_x_, offset_y_);
 }
 
 void CComShadowOffsetPicker::paintEvent(QPaintEvent*) {

@@ -4,14 +4,13 @@
 // puts the shadow's offset at the pointer's distance from the picker's centre, each axis
 // held to -32..32; every change of the offset is told to the host.
 
-#include <QWidget>
-
 #include <cstdint>
 
 #include "core/model/dib_types.h"
-#include "platform/message_bus.h"
 
-class CComShadowOffsetPicker : public QWidget, public platform::MessageTarget {
+#include "composer/effect_dialogs/position_picker.h"
+
+class CComShadowOffsetPicker : public CComPositionPicker {
   public:
     explicit CComShadowOffsetPicker(QWidget* parent = nullptr);
 
@@ -37,13 +36,16 @@ class CComShadowOffsetPicker : public QWidget, public platform::MessageTarget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    /// A press only starts the drag; the shadow follows the motion and the release.
+    bool BeginDrag(const QPoint&) override { return false; }
+    bool DragTo(const QPoint& point) override;
+    void Report() override;
 
   private:
+    /// Holds the offset to -32..32 on each axis; false when it did not change.
+    bool set_offset(int32_t x, int32_t y);
+
     int32_t offset_x_ = 5;
     int32_t offset_y_ = 5;
     uint32_t colour_ = 0;
-    bool dragging_ = false;
 };

@@ -1,12 +1,10 @@
 #include "composer/effect_dialogs/com_xy_pad.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 
 #include "composer/effect_dialogs/picker_hosts.h"
-#include "composer/res/com_messages.h"
 
 namespace {
 
@@ -14,25 +12,14 @@ constexpr int kPadMargin = 6;
 
 } // namespace
 
-CComXYPad::CComXYPad(QWidget* parent) : QWidget(parent) {
-    on_message(WM_COM_PALETTECHANGED, [this](platform::WPARAM, platform::LPARAM) {
-        update();
-        return platform::LRESULT(0);
-    });
-}
+CComXYPad::CComXYPad(QWidget* parent) : CComPositionPicker(parent, false) {}
 
 void CComXYPad::SetImage(const dDirectImage* picture) {
     const QRect inner =
         rect().adjusted(kPadMargin, kPadMargin, -kPadMargin, -kPadMargin).normalized();
-    const int32_t inner_left = inner.left(), inner_top = inner.top();
-    const int32_t inner_right = inner_left + inner.width(),
-                  inner_bottom = inner_top + inner.height();
     // The pad shows the picture as it is: a transparent part stays see-through.
     if (!picture_.Reduce(picture, inner.width() / 2, inner.height() / 2, false)) return;
-    const int32_t w = picture_.Width(), h = picture_.Height();
-    const int32_t mx = (inner_left + inner_right) / 2, my = (inner_top + inner_bottom) / 2;
-    image_rect_ = RECT{mx - w / 2, my - h / 2, mx + w - w / 2, my + h - h / 2};
-    range_rect_ = RECT{mx - w, my - h, mx + w, my + h};
+    CentreWithRange(inner, picture_.Width(), picture_.Height(), image_rect_, range_rect_);
     update();
 }
 
@@ -54,11 +41,14 @@ void CComXYPad::GetPosition(float& x, float& y) const {
                : 0;
 }
 
-void CComXYPad::move_point(const QPoint& point) {
+bool CComXYPad::DragTo(const QPoint& point) {
     point_ = QPoint(
         std::clamp(point.x(), range_rect_.left, std::max(range_rect_.left, range_rect_.right)),
         std::clamp(point.y(), range_rect_.top, std::max(range_rect_.top, range_rect_.bottom)));
-    update();
+    return true;
+}
+
+void CComXYPad::Report() {
     if (auto* host = FindPickerHost<PointPadHost>(this)) {
         float x = 0, y = 0;
         GetPosition(x, y);
@@ -66,26 +56,8 @@ void CComXYPad::move_point(const QPoint& point) {
     }
 }
 
-void CComXYPad::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    move_point(event->position().toPoint());
-    dragging_ = true;
-}
-
-void CComXYPad::mouseMoveEvent(QMouseEvent* event) {
-    if (dragging_) move_point(event->position().toPoint());
-}
-
-void CComXYPad::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) dragging_ = false;
-}
-
 void CComXYPad::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    picture_.Draw(painter, image_rect_.left, image_rect_.top);
-    painter.setPen(QPen(QColor(255, 0, 0), 1, Qt::DotLine));
-    DrawRectOutline(painter, range_rect_);
-    BeginXorMarks(painter);
-    painter.setClipRect(rect());
+    DrawPictureWithRange(painter, picture_, image_rect_, range_rect_, rect());
     DrawMarker(painter, point_, true);
 }

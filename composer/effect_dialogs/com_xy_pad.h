@@ -4,14 +4,12 @@
 // grown to twice its size about the same centre). The point counts from the picture's
 // centre in half picture widths across and half picture heights upward.
 
-#include <QWidget>
-
 #include "core/model/dib_types.h"
-#include "platform/message_bus.h"
 
 #include "composer/effect_dialogs/picker_picture.h"
+#include "composer/effect_dialogs/position_picker.h"
 
-class CComXYPad : public QWidget, public platform::MessageTarget {
+class CComXYPad : public CComPositionPicker {
   public:
     explicit CComXYPad(QWidget* parent = nullptr);
 
@@ -27,16 +25,12 @@ class CComXYPad : public QWidget, public platform::MessageTarget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool DragTo(const QPoint& point) override;
+    void Report() override;
 
   private:
-    void move_point(const QPoint& point);
-
     PickerPicture picture_;
     RECT image_rect_{0, 0, 0, 0};
     RECT range_rect_{0, 0, 0, 0};
     QPoint point_;
-    bool dragging_ = false;
 };

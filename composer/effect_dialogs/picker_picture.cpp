@@ -38,6 +38,24 @@ void PickerPicture::Draw(QPainter& painter, int32_t left, int32_t top) const {
     if (!shown_.isNull()) painter.drawImage(QPoint(left, top), shown_);
 }
 
+void CentreWithRange(const QRect& inner, int32_t width, int32_t height, RECT& image, RECT& range) {
+    const int32_t inner_left = inner.left(), inner_top = inner.top();
+    const int32_t inner_right = inner_left + inner.width(),
+                  inner_bottom = inner_top + inner.height();
+    const int32_t mx = (inner_left + inner_right) / 2, my = (inner_top + inner_bottom) / 2;
+    image = RECT{mx - width / 2, my - height / 2, mx + width - width / 2, my + height - height / 2};
+    range = RECT{mx - width, my - height, mx + width, my + height};
+}
+
+void DrawPictureWithRange(QPainter& painter, const PickerPicture& picture, const RECT& image,
+                          const RECT& range, const QRect& clip) {
+    picture.Draw(painter, image.left, image.top);
+    painter.setPen(QPen(QColor(255, 0, 0), 1, Qt::DotLine));
+    DrawRectOutline(painter, range);
+    BeginXorMarks(painter);
+    painter.setClipRect(clip);
+}
+
 void BeginXorMarks(QPainter& painter) {
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter.setPen(QPen(Qt::white, 1));

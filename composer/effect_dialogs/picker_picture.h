@@ -10,6 +10,7 @@
 
 class QPainter;
 class QPoint;
+class QRect;
 
 class PickerPicture {
   public:
@@ -30,6 +31,14 @@ class PickerPicture {
     dDirectImagePtr image_;
     QImage shown_;
 };
+
+/// The place of a `width` x `height` picture centred in `inner` (`image`), and its range:
+/// the picture grown to twice its size about the same centre (`range`).
+void CentreWithRange(const QRect& inner, int32_t width, int32_t height, RECT& image, RECT& range);
+/// Draws `picture` at `image` and the outline of `range` dotted in red, then readies the
+/// painter for marks (`BeginXorMarks`) clipped to `clip`.
+void DrawPictureWithRange(QPainter& painter, const PickerPicture& picture, const RECT& image,
+                          const RECT& range, const QRect& clip);
 
 /// A painter state for marks: a white pen of width 1 XORed onto the pixels beneath.
 void BeginXorMarks(QPainter& painter);

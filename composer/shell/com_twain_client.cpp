@@ -1,7 +1,6 @@
 #include "composer/shell/com_twain_client.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QStatusBar>
 
 #include "composer/document/active_document.h"
@@ -9,13 +8,16 @@
 #include "composer/res/command_ids.h"
 #include "composer/settings/com_preferences.h"
 #include "composer/shell/main_frame.h"
-#include "platform/application_title.h"
 
-CComTwainClient::CComTwainClient(CMainFrame& frame) : QObject(&frame), frame_(frame) {
-    message_box_ = [this](const QString& text) {
-        QMessageBox::information(&frame_, QString::fromStdString(platform::ApplicationTitle()),
-                                 text);
-    };
+CComTwainClient::CComTwainClient(CMainFrame& frame)
+    : QObject(&frame),
+      CQarTwainClient(frame, {tr("Failed to open TWAIN source manager."),
+                              tr("Failed to open TWAIN data source."),
+                              tr("Failed to enable TWAIN data source"),
+                              tr("No scanner or camera was found. Connect one, switch it on and "
+                                 "choose File > Acquire again."),
+                              tr("Error was occurred in TWAIN.")}),
+      frame_(frame) {
     frame.on_command(ID_PASTE_TWAIN, [this] {
         if (ThePreferences().enable_twain) OnPasteTwain();
     });
@@ -46,25 +48,4 @@ void CComTwainClient::OnListingSources(bool started) {
 void CComTwainClient::OnImage(HGLOBAL dib) {
     if (CComposerDoc* document = GetActiveDocument()) document->AddImageFromDib(dib);
     dWin::GlobalFree(dib);
-}
-
-void CComTwainClient::OnError(int code) {
-    switch (code) {
-    case kTwainManagerFailed:
-        message_box_(tr("Failed to open TWAIN source manager."));
-        break;
-    case kTwainSourceFailed:
-        message_box_(tr("Failed to open TWAIN data source."));
-        break;
-    case kTwainEnableFailed:
-        message_box_(tr("Failed to enable TWAIN data source"));
-        break;
-    case kTwainNoSource:
-        message_box_(tr("No scanner or camera was found. Connect one, switch it on and choose "
-                        "File > Acquire again."));
-        break;
-    default:
-        message_box_(tr("Error was occurred in TWAIN."));
-        break;
-    }
 }

@@ -5,8 +5,6 @@
 
 #include <QObject>
 
-#include <functional>
-
 #include "toolkit/twain/twain_session.h"
 
 class CMainFrame;
@@ -22,16 +20,12 @@ class CComTwainClient : public QObject, public CQarTwainClient {
     /// The command: opens the source manager the first time, then lets the user choose a
     /// source and acquires from it.
     void OnPasteTwain();
-    /// Shows a failure to the user; tests replace it.
-    void SetMessageBox(std::function<void(const QString&)> show) { message_box_ = std::move(show); }
 
   protected:
     void OnImage(HGLOBAL dib) override;
-    void OnError(int code) override;
     /// Shows "Looking for scanners..." and the wait cursor while the devices are listed.
     void OnListingSources(bool started) override;
 
   private:
     CMainFrame& frame_;
-    std::function<void(const QString&)> message_box_;
 };

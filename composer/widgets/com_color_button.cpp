@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "composer/res/com_messages.h"
+#include "platform/frame_edges.h"
 #include "platform/message_bus.h"
-#include "platform/sunken_frame.h"
 
 namespace {
 

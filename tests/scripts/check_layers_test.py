@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The layer check over small source trees: a clean tree passes, and each way around the
 layers (an include by brackets or by a relative path, a program's main.cpp, a test, a
-test fixture, a benchmark, a fuzz target, a file no target builds, a private library header)
-is caught."""
+test fixture, a benchmark, a fuzz target, a file no target builds, a private library header,
+a product file that includes a test fixture or a benchmark helper, headers in folders no
+target owns) is caught, and an include the preprocessor drops (`#if 0`) is not."""
 import contextlib
 import io
 import os
@@ -56,6 +57,18 @@ HOLES = [
      ["fuzz_a_target fuzz/fuzz_a.cpp low"], "other/other.h"),
     ("private library header", {"high/bad.cpp": '#include "core/b/b.h"\n'}, [],
      "not a public header"),
+    ("product including a test fixture",
+     {"tests/support/fix.h": "", "high/bad.cpp": '#include "../tests/support/fix.h"\n'}, [],
+     "fix.h is a file of the tests"),
+    ("product including a benchmark helper",
+     {"bench/cases.h": "", "high/bad.cpp": '#include "../bench/cases.h"\n'}, [],
+     "cases.h is a file of the tests"),
+    ("headers in folders no target owns",
+     {"loose/deep/x.h": '#include "other/other.h"\n', "loose/y.h": '#include "deep/x.h"\n',
+      "high/bad.cpp": '#include "loose/y.h"\n'}, [], "loose/deep/x.h: other/other.h (through"),
+    ("include after an #if 0's #else",
+     {"high/bad.cpp": '#if 0\n#if 1\n#endif\n#else\n#include "other/other.h"\n#endif\n'}, [],
+     "other/other.h"),
 ]
 
 
@@ -80,6 +93,9 @@ class LayerCheck(unittest.TestCase):
         files = dict(BASE_FILES)
         files["high/high.cpp"] = '#include "high.h"\n#include "quor105.h"\n'
         files["tests/lib/lib_test.cpp"] = '#include "core/b/b.h"\n'
+        # What the preprocessor drops for certain is no include.
+        files["high/kept_out.cpp"] = ('#if 0\n#ifdef X\n#endif\n#include "other/other.h"\n'
+                                      '#endif // 0\n#include "high.h"\n')
         status, printed = run_check(files, BASE_LAYERS + ["lib_tests tests/lib quor105_static"])
         self.assertEqual(status, 0, printed)
 

@@ -1,6 +1,7 @@
 #include "toolkit/twain/twain_session.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <sane/sane.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/application_title.h"
 #include "toolkit/twain/scan_frame.h"
 #include "toolkit/twain/twain_source_dlg.h"
 
@@ -424,6 +426,32 @@ int CQarTwainSession::SelectSourceAndAcquire(QWidget* window) {
         open_source(*chosen))
         Acquire(window);
     return 0;
+}
+
+const QString& TwainErrorText(const TwainErrorTexts& texts, int code) {
+    switch (code) {
+    case kTwainManagerFailed:
+        return texts.manager_failed;
+    case kTwainSourceFailed:
+        return texts.source_failed;
+    case kTwainEnableFailed:
+        return texts.enable_failed;
+    case kTwainNoSource:
+        return texts.no_source;
+    default:
+        return texts.other;
+    }
+}
+
+CQarTwainClient::CQarTwainClient(QWidget& frame, TwainErrorTexts texts)
+    : message_box_([&frame](const QString& text) {
+          QMessageBox::information(&frame, QString::fromStdString(platform::ApplicationTitle()),
+                                   text);
+      }),
+      texts_(std::move(texts)) {}
+
+void CQarTwainClient::OnError(int code) {
+    message_box_(TwainErrorText(texts_, code));
 }
 
 void CQarTwainClient::Acquire(QWidget* frame) {

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <cstdint>
@@ -167,15 +168,40 @@ class CQarTwainSession {
 };
 
 /// The session as a base of the programs' main windows.
+/// How a program words the failures of an acquisition for its user: one text for each
+/// `TwainError` shown, and one for any other.
+struct TwainErrorTexts {
+    QString manager_failed;
+    QString source_failed;
+    QString enable_failed;
+    QString no_source;
+    QString other;
+};
+
+/// The text of `texts` for the error `code`.
+const QString& TwainErrorText(const TwainErrorTexts& texts, int code);
+
 class CQarTwainClient : public CQarTwainSession {
   public:
+    /// Failures are told in a message box with the information icon over `frame`, titled
+    /// with the program's name, in the words of `texts`.
+    CQarTwainClient(QWidget& frame, TwainErrorTexts texts);
     ~CQarTwainClient() override = default;
+
+    /// Shows a failure to the user; tests replace it.
+    void SetMessageBox(std::function<void(const QString&)> show) { message_box_ = std::move(show); }
 
     /// A program's acquisition command: the first call opens the source manager (a failure
     /// goes to `OnError` as kTwainManagerFailed), every call lets the user choose a source
     /// and acquires from it.
     void Acquire(QWidget* frame);
 
+  protected:
+    /// Tells the user of the failure in the program's words.
+    void OnError(int code) override;
+
   private:
+    std::function<void(const QString&)> message_box_;
+    TwainErrorTexts texts_;
     bool manager_tried_ = false;
 };

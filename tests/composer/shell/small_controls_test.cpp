@@ -32,25 +32,9 @@ TEST(Clamp, BelowLowAndAtOrAboveHigh) {
     EXPECT_EQ(small, 4u);
 }
 
-TEST(FrameDrawing, RaisedFrameAndFillAround) {
+TEST(FrameDrawing, FillAround) {
     QImage image(10, 8, QImage::Format_ARGB32);
-    image.fill(Qt::black);
-    {
-        QPainter painter(&image);
-        DrawRaisedFrame(painter, QRect(1, 1, 6, 5));
-    }
     const QPalette palette = QGuiApplication::palette();
-    const QRgb light = palette.color(QPalette::Light).rgb();
-    const QRgb shadow = palette.color(QPalette::Dark).rgb();
-    EXPECT_EQ(image.pixel(1, 1), light);
-    EXPECT_EQ(image.pixel(5, 1), light);
-    EXPECT_EQ(image.pixel(1, 4), light);
-    EXPECT_EQ(image.pixel(6, 1), shadow); // the far corners belong to the shadow
-    EXPECT_EQ(image.pixel(1, 5), shadow);
-    EXPECT_EQ(image.pixel(6, 5), shadow);
-    EXPECT_EQ(image.pixel(3, 3), qRgb(0, 0, 0));
-    EXPECT_EQ(image.pixel(7, 1), qRgb(0, 0, 0));
-
     image.fill(Qt::black);
     {
         QPainter painter(&image);

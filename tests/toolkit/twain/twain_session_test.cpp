@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QStringList>
+#include <QWidget>
 
 #include <sane/sane.h>
 #include <sane/saneopts.h>
@@ -162,3 +164,26 @@ TEST(TwainSession, DropToStateUnwindsAnOpenSource) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(session.images.empty());
 }
+
+namespace {
+
+/// A client whose failures are heard by the test.
+class ReportingClient : public CQarTwainClient {
+  public:
+    using CQarTwainClient::CQarTwainClient;
+    using CQarTwainClient::OnError;
+};
+
+TEST(TwainClient, TellsEachFailureInTheProgramsWords) {
+    QWidget frame;
+    ReportingClient client(frame, {"manager", "source", "enable", "none", "other"});
+    QStringList shown;
+    client.SetMessageBox([&](const QString& text) { shown << text; });
+    const int codes[] = {kTwainManagerFailed, kTwainSourceFailed, kTwainEnableFailed,
+                         kTwainNoSource,      kTwainScanFailed,   99};
+    for (int code : codes)
+        client.OnError(code);
+    EXPECT_EQ(shown, QStringList({"manager", "source", "enable", "none", "other", "other"}));
+}
+
+} // namespace
