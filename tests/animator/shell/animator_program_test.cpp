@@ -216,14 +216,18 @@ TEST_F(AnimatorProgram, StartsWithACorruptSettingsFile) {
     ASSERT_NE(app.GetActive().doc, nullptr);
 }
 
-TEST_F(AnimatorProgram, AFileThatCannotBeReadIsReportedAndStopsTheStart) {
+TEST_F(AnimatorProgram, AFirstFileThatCannotBeReadIsReportedAndANewAnimationShown) {
     const fs::path broken = folder_ / "broken.gif";
     std::ofstream(broken, std::ios::binary) << "GIF89a\x10";
     CAnmApp app;
     app.SetPrompts(prompts(folder_ / "unused.gif"));
-    EXPECT_FALSE(app.InitInstance({"Animator", QString::fromStdString(broken.string())}));
+    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(broken.string())}));
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_TRUE(messages_[0].startsWith("Failed to load the file"));
+    EXPECT_TRUE(app.GetMainFrame()->isVisible());
+    EXPECT_EQ(app.GetDocumentCount(), 1);
+    ASSERT_NE(app.GetActive().doc, nullptr);
+    EXPECT_TRUE(app.GetActive().doc->GetPathName().empty());
 }
 
 TEST_F(AnimatorProgram, TheStartupDialogsChoicesAndItsDontShowBox) {
