@@ -493,7 +493,11 @@ LRESULT CMainFrame::OnProgress(WPARAM kind, LPARAM lParam) {
         }
         const int percent = platform::HighWord(uintptr_t(lParam));
         if (percent != last_percent_) {
-            if (escape_cancels) SetStatusText(QString::fromUtf8(kQuitByEsc));
+            // At 100% the result is made and only handed over: Escape is no longer offered.
+            if (escape_cancels && percent < 100)
+                SetStatusText(QString::fromUtf8(kQuitByEsc));
+            else if (percent >= 100 && GetStatusText() == QString::fromUtf8(kQuitByEsc))
+                SetStatusText(QString());
             draw_gauge(percent);
             last_percent_ = percent;
         }
