@@ -187,6 +187,23 @@ TEST_F(GallerySession, ATemplateDoubleClickedWithNothingSelectedLandsAtTheCanvas
     EXPECT_NEAR((bounds.top + bounds.bottom) / 2, canvas.h / 2, 1);
 }
 
+// A selected picture that reaches beyond the canvas: the template lands in what shows of it.
+TEST_F(GallerySession, ATemplateDoubleClickedOnAPictureLargerThanTheCanvasLandsOnTheCanvas) {
+    ASSERT_NE(OpenPicture(800, 600), nullptr);
+    doc()->SetCanvasSize(600, 200);
+    settle();
+    ASSERT_EQ(doc()->GetSelection().GetCount(), 1);
+    ShowPage(CComGalleryTab::kButton);
+    DoubleClickFirstTemplate(CComGalleryTab::kButton);
+    ASSERT_EQ(CountOf<CComButton>(), 1);
+    RECT bounds{};
+    doc()->GetObjectStack().GetHead()->GetBoundRect(bounds);
+    EXPECT_GE(bounds.left, 0);
+    EXPECT_GE(bounds.top, 0);
+    EXPECT_LE(bounds.right, 600);
+    EXPECT_LE(bounds.bottom, 200);
+}
+
 TEST_F(GallerySession, HoldingTheRightButtonDragsATemplateAndTheCanvasAsksHowToPaste) {
     ShowPage(CComGalleryTab::kButton);
     CComGalleryView* view = Tab().GetView(CComGalleryTab::kButton);
