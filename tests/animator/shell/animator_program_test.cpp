@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -325,6 +326,47 @@ TEST_F(AnimatorProgram, TheBarsComeBackAsLeftThePropertiesBarIncluded) {
     CAnmApp app;
     CMainFrame& frame = *start(app);
     EXPECT_FALSE(frame.GetPropertiesDock()->isVisible());
+}
+
+// A window manager stacks a window over the ones mapped before it: the floating properties
+// bar restored at start is shown again after its main window, so that it comes out in
+// front, at the place it was left.
+TEST_F(AnimatorProgram, AFloatingPropertiesBarComesBackInFrontOfItsMainWindow) {
+    const fs::path source = write_source();
+    QRect left_at;
+    {
+        CAnmApp app;
+        app.SetPrompts(prompts(folder_ / "unused.gif"));
+        ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(source.string())}));
+        QDockWidget& dock = *app.GetMainFrame()->GetPropertiesDock();
+        dock.setFloating(true);
+        dock.move(dock.pos() + QPoint(-40, 30));
+        left_at = dock.geometry();
+        ASSERT_TRUE(app.GetMainFrame()->close());
+    }
+    // The order in which the main window and the bar are shown.
+    struct ShowOrder : QObject {
+        std::vector<std::string> shown;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show && watched->isWidgetType()) {
+                if (dynamic_cast<CMainFrame*>(watched)) shown.push_back("frame");
+                if (watched->objectName() == "PropertiesBar") shown.push_back("bar");
+            }
+            return false;
+        }
+    } order;
+    qApp->installEventFilter(&order);
+    CAnmApp app;
+    app.SetPrompts(prompts(folder_ / "unused.gif"));
+    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(source.string())}));
+    QDockWidget& dock = *app.GetMainFrame()->GetPropertiesDock();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dock.isVisible(); }));
+    qApp->removeEventFilter(&order);
+    EXPECT_TRUE(dock.isFloating());
+    ASSERT_FALSE(order.shown.empty());
+    EXPECT_EQ(order.shown.back(), "bar");
+    EXPECT_NE(std::find(order.shown.begin(), order.shown.end(), "frame"), order.shown.end());
+    EXPECT_EQ(dock.geometry(), left_at);
 }
 
 TEST_F(AnimatorProgram, PaneZeroShowsThePromptOfTheHighlightedMenuItem) {
