@@ -82,8 +82,15 @@ HelpWindow::HelpWindow(QWidget* parent)
     setTabOrder(results_, browser_);
 
     QSize size(1000, 700);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableSize() * 9 / 10);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // Nine tenths of the free area at most, centred by the program: the twentieth left
+        // above holds the window manager's title bar, which would otherwise push the
+        // window's bottom off a small screen.
+        const QRect area = screen->availableGeometry();
+        size = size.boundedTo(area.size() * 9 / 10);
+        move(area.left() + (area.width() - size.width()) / 2,
+             area.top() + (area.height() - size.height()) / 2);
+    }
     resize(size);
 }
 

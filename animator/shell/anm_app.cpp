@@ -212,7 +212,12 @@ bool CAnmApp::InitInstance(const QStringList& arguments) {
     m_frame->SetRecentFiles(m_recent.entries());
     bind_commands();
     m_frame->show();
-    if (arguments.size() >= 2) return OpenDocumentFile(arguments.at(1).toStdString()) != nullptr;
+    if (arguments.size() >= 2) {
+        // A first file that cannot be opened has had its message: the program goes on with a
+        // new animation.
+        if (!OpenDocumentFile(arguments.at(1).toStdString())) OnFileNew();
+        return true;
+    }
     if (preferences.show_startup_dialog)
         run_startup();
     else

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
@@ -572,6 +573,23 @@ void CMainFrame::SaveWindowPlacement() {
     m_placementStore->main_window_placement = PlacementToText(placement);
     m_placementStore->bar_state = saveState().toHex().toStdString();
     m_placementStore->Save();
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (event->spontaneous() || !m_propertiesDock->isFloating() || !m_propertiesDock->isVisible())
+        return;
+    // A floating bar restored before the main window was shown was mapped first, and a
+    // window manager stacks the main window mapped after it on top: the bar is mapped again
+    // once the main window is, and comes out in front of it as its transient.
+    const QRect place = m_propertiesDock->geometry();
+    m_propertiesDock->hide();
+    QTimer::singleShot(0, this, [this, place] {
+        if (!m_propertiesDock->isFloating()) return;
+        m_propertiesDock->setGeometry(place);
+        m_propertiesDock->show();
+        m_propertiesDock->raise();
+    });
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

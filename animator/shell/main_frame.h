@@ -84,6 +84,7 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void build_menus();

@@ -45,6 +45,10 @@ bool CComPaintEngine::ToolPaints() const {
     return current_type() != kPaintZoom;
 }
 
+bool CComPaintEngine::ToolOnlyClears() const {
+    return current_type() == kPaintFillTransparent;
+}
+
 bool CComPaintEngine::ToolSnapsToGrid() const {
     const uint32_t type = current_type();
     return type != kPaintFill && type != kPaintFillTransparent && type != kPaintZoom;

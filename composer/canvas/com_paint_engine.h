@@ -68,6 +68,9 @@ class CComPaintEngine {
     void ShowHoverStatus(dPoint doc, bool show);
     /// Whether the bar's current tool needs a picture (every tool but the zoom).
     bool ToolPaints() const;
+    /// Whether the current tool only takes colour away (the transparency fill): on a clear
+    /// new layer it has nothing to change.
+    bool ToolOnlyClears() const;
     /// Whether the bar's current tool follows the grid (not the fills and the zoom).
     bool ToolSnapsToGrid() const;
 

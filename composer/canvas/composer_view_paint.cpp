@@ -59,6 +59,9 @@ void CComposerView::paint_press(QPoint client, Qt::KeyboardModifiers modifiers) 
     CComObList& selection = doc->GetSelection();
     const bool paints = paint_engine_.ToolPaints();
     if (paints && selection.GetCount() == 0) {
+        // The new layer would be clear: a fill that only takes colour away would change no
+        // pixel and leave an invisible picture behind.
+        if (paint_engine_.ToolOnlyClears()) return;
         // The new layer's insertion waits in the pending step: the stroke's own actions join
         // it, so the user's one press is one step to undo.
         const dSize canvas = doc->GetCanvasSize();

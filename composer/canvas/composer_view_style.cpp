@@ -69,9 +69,11 @@ void CComposerView::ShowStyleProperties(bool show) {
     }
     for (CComPropFrame* frame : prop_frames_)
         if (frame && frame != chosen) frame->hide();
-    if (show && chosen && !chosen->isVisible()) {
-        chosen->show();
+    // The sheet the command opens (or finds open) takes the keyboard: keys and F1 are its.
+    if (show && chosen) {
+        if (!chosen->isVisible()) chosen->show();
         chosen->raise();
+        chosen->activateWindow();
     }
 }
 

@@ -23,7 +23,9 @@ int report(const dMonitorCallData* data, void* cancel_flag, int escape) {
     }
     const int percent = data ? ProgressPercent(data->current, data->total) : 0;
     SendMessage(GetMainWindow(), WM_COM_PROGRESS, kProgressStep, MakeLParam(escape, percent));
-    return 1;
+    // Escape seen by this very report stops the work now: the last report of a run may be
+    // the one that sees it, and no later one would.
+    return flag && *flag ? 0 : 1;
 }
 
 } // namespace

@@ -170,7 +170,9 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
             break;
         }
     show_command_ = LoadStartShowCommand();
-    if (file ? !OpenDocumentFile(*file) : !OnFileNew()) return false;
+    // A first file that cannot be opened has had its message: the program goes on with a new
+    // canvas, as a start without a file does.
+    if (!(file && OpenDocumentFile(*file)) && !OnFileNew()) return false;
     // A first start shows the whole canvas, with the view's frame and a little room round it.
     constexpr int kCanvasRoom = 8;
     const int around = 2 * (view_->frameWidth() + kCanvasRoom);

@@ -49,80 +49,85 @@ constexpr const char* kStoppedByUser = "Stop progress by user.";
 struct CommandText {
     uint32_t id;
     const char* text;
+    /// What the status bar says while the menu item or the button is highlighted.
+    const char* prompt;
 };
 
-/// Menu and button texts of the frame's commands.
+/// Menu and button texts of the frame's commands, with their prompts.
 constexpr CommandText kTexts[] = {
-    {ID_FILE_NEW, "&New"},
-    {ID_FILE_NEW_CANVAS, "New with &Canvas Size..."},
-    {ID_FILE_OPEN, "&Open..."},
-    {ID_FILE_SAVE, "&Save"},
-    {ID_FILE_SAVE_AS, "Save &As..."},
-    {ID_FILE_SAVE_WIZARD, "Save for &Web..."},
-    {ID_FILE_PREFERENCES, "P&references..."},
-    {ID_PASTE_TWAIN, "Ac&quire..."},
-    {ID_APP_EXIT, "E&xit"},
-    {ID_EDIT_UNDO, "&Undo"},
-    {ID_EDIT_REDO, "&Redo"},
-    {ID_EDIT_CUT, "Cu&t"},
-    {ID_EDIT_COPY, "&Copy"},
-    {ID_EDIT_PASTE, "&Paste"},
-    {ID_EDIT_CLEAR, "&Delete"},
-    {ID_EDIT_DUPLICATE, "Dup&licate"},
-    {ID_EDIT_SELECT_ALL, "Select &All"},
-    {ID_EDIT_OBJECT, "Edit &Object..."},
-    {ID_OBJECT_PROPERTIES, "Propert&ies"},
-    {kCmdLogoWizard, "Logo Wizard..."},
-    {kCmdButtonWizard, "Button Wizard..."},
-    {kCmdFrameWizard, "Photo Frame Wizard..."},
-    {ID_VIEW_TOOLBAR, "Standa&rd Toolbar"},
-    {ID_VIEW_IMAGE_TOOLBAR, "I&mage Toolbar"},
-    {ID_VIEW_STATUS_BAR, "Status &Bar"},
-    {ID_VIEW_COLOR_PALETTE, "&Color Palette"},
-    {ID_VIEW_GALLERY, "&Template Gallery"},
-    {ID_VIEW_OBJECT_STACK, "Object Stac&k"},
-    {ID_VIEW_SHOW_GRID, "Show &Grid"},
-    {ID_VIEW_SNAP_TO_GRID, "&Snap to Grid"},
-    {ID_ZOOM_2, "x &2"},
-    {ID_ZOOM_3, "x &3"},
-    {ID_ZOOM_4, "x &4"},
-    {ID_ZOOM_1_2, "x 1/&2"},
-    {ID_ZOOM_1_3, "x 1/&3"},
-    {ID_ZOOM_1_4, "x 1/&4"},
-    {ID_ZOOM_ACTUAL, "&Actual Size"},
-    {ID_ZOOM_STEP_IN, "Zoom In"},
-    {ID_ZOOM_STEP_OUT, "Zoom Out"},
-    {ID_STACK_TOP, "Bring to &Front"},
-    {ID_STACK_UP, "Bring For&ward"},
-    {ID_STACK_DOWN, "Send &Backward"},
-    {kCmdMoveToEnd, "Send to Bac&k"},
-    {kCmdFlipHorizontally, "Flip &Horizontally"},
-    {kCmdFlipVertically, "Flip &Vertically"},
-    {kCmdRotate90Right, "Rotate 90 &Right"},
-    {kCmdRotate180, "Rotate 18&0"},
-    {kCmdRotate90Left, "Rotate 90 L&eft"},
-    {ID_OBJECT_ALIGN, "A&lign Objects..."},
-    {kCmdCombine, "&Combine"},
-    {kCmdRasterize, "R&asterize"},
-    {kCmdFitInSize, "Fit in &Size"},
-    {kCmdSaveObject, "Save O&bject..."},
-    {kCmdExport, "&Export..."},
-    {kCmdPasteFile, "Paste &File..."},
-    {kCmdSelectNext, "Select &Next"},
-    {kCmdSelectPrevious, "Select Pre&vious"},
-    {kCmdCancelSelection, "Canc&el Selection"},
-    {ID_TOOL_PAINT, "&Paint..."},
-    {ID_TOOL_CROP, "&Crop..."},
-    {ID_TOOL_EFFECT, "&Effect..."},
-    {ID_TOOL_RED_EYES, "Re&d Eyes..."},
-    {ID_TOOL_COLOR_TONE, "Color &Tone..."},
-    {ID_TOOL_BRIGHTNESS, "B&rightness/Contrast..."},
-    {ID_TOOL_SHADOW, "&Shadow..."},
-    {ID_TOOL_BUTTON, "&Button..."},
-    {ID_TOOL_GRADATION, "&Gradation..."},
-    {ID_TOOL_ANIMATOR, "&Animator"},
-    {ID_HELP_FINDER, "&Help Topics"},
-    {ID_APP_ABOUT, "&About Glyphon Designer..."},
+    {ID_FILE_NEW, "&New", "Create a new document."},
+    {ID_FILE_NEW_CANVAS, "New with &Canvas Size...",
+     "Create a new document with a canvas size of your choice."},
+    {ID_FILE_OPEN, "&Open...", "Open an existing document or picture."},
+    {ID_FILE_SAVE, "&Save", "Save the active document."},
+    {ID_FILE_SAVE_AS, "Save &As...", "Save the active document with a new name."},
+    {ID_FILE_SAVE_WIZARD, "Save for &Web...", "Use save wizard for Web Images."},
+    {ID_FILE_PREFERENCES, "P&references...", "Change the preferences of the program."},
+    {ID_PASTE_TWAIN, "Ac&quire...", "Paste a picture from a scanner or camera."},
+    {ID_APP_EXIT, "E&xit", "Quit the application; it asks to save the document."},
+    {ID_EDIT_UNDO, "&Undo", "Undo the last action."},
+    {ID_EDIT_REDO, "&Redo", "Redo the previously undone action."},
+    {ID_EDIT_CUT, "Cu&t", "Cut the selection and put it on the Clipboard."},
+    {ID_EDIT_COPY, "&Copy", "Copy the selection and put it on the Clipboard."},
+    {ID_EDIT_PASTE, "&Paste", "Insert Clipboard contents."},
+    {ID_EDIT_CLEAR, "&Delete", "Delete the selection."},
+    {ID_EDIT_DUPLICATE, "Dup&licate", "Make a copy of the selected objects."},
+    {ID_EDIT_SELECT_ALL, "Select &All", "Select every object."},
+    {ID_EDIT_OBJECT, "Edit &Object...", "Edit the selected object."},
+    {ID_OBJECT_PROPERTIES, "Propert&ies", "Show the properties of the selected object."},
+    {kCmdLogoWizard, "Logo Wizard...", "Make a logo step by step."},
+    {kCmdButtonWizard, "Button Wizard...", "Make a button step by step."},
+    {kCmdFrameWizard, "Photo Frame Wizard...", "Put a photo in a frame step by step."},
+    {ID_VIEW_TOOLBAR, "Standa&rd Toolbar", "Show or hide the standard toolbar."},
+    {ID_VIEW_IMAGE_TOOLBAR, "I&mage Toolbar", "Show or hide the image toolbar."},
+    {ID_VIEW_STATUS_BAR, "Status &Bar", "Show or hide the status bar."},
+    {ID_VIEW_COLOR_PALETTE, "&Color Palette", "Show or hide the color palette."},
+    {ID_VIEW_GALLERY, "&Template Gallery", "Show or hide the template gallery."},
+    {ID_VIEW_OBJECT_STACK, "Object Stac&k", "Show or hide the object stack."},
+    {ID_VIEW_SHOW_GRID, "Show &Grid", "Show or hide the grid."},
+    {ID_VIEW_SNAP_TO_GRID, "&Snap to Grid", "Move and draw along the grid."},
+    {ID_ZOOM_2, "x &2", "Show the canvas at twice its size."},
+    {ID_ZOOM_3, "x &3", "Show the canvas at three times its size."},
+    {ID_ZOOM_4, "x &4", "Show the canvas at four times its size."},
+    {ID_ZOOM_1_2, "x 1/&2", "Show the canvas at half its size."},
+    {ID_ZOOM_1_3, "x 1/&3", "Show the canvas at a third of its size."},
+    {ID_ZOOM_1_4, "x 1/&4", "Show the canvas at a quarter of its size."},
+    {ID_ZOOM_ACTUAL, "&Actual Size", "Show the canvas at its actual size."},
+    {ID_ZOOM_STEP_IN, "Zoom In", "Show the canvas larger."},
+    {ID_ZOOM_STEP_OUT, "Zoom Out", "Show the canvas smaller."},
+    {ID_STACK_TOP, "Bring to &Front", "Bring the selected objects to the front."},
+    {ID_STACK_UP, "Bring For&ward", "Bring the selected objects one step forward."},
+    {ID_STACK_DOWN, "Send &Backward", "Send the selected objects one step backward."},
+    {kCmdMoveToEnd, "Send to Bac&k", "Send the selected objects to the back."},
+    {kCmdFlipHorizontally, "Flip &Horizontally", "Flip the selected objects horizontally."},
+    {kCmdFlipVertically, "Flip &Vertically", "Flip the selected objects vertically."},
+    {kCmdRotate90Right, "Rotate 90 &Right", "Rotate the selected objects 90 degrees to the right."},
+    {kCmdRotate180, "Rotate 18&0", "Rotate the selected objects 180 degrees."},
+    {kCmdRotate90Left, "Rotate 90 L&eft", "Rotate the selected objects 90 degrees to the left."},
+    {ID_OBJECT_ALIGN, "A&lign Objects...", "Align the selected objects."},
+    {kCmdCombine, "&Combine", "Combine the selected objects into one picture."},
+    {kCmdRasterize, "R&asterize", "Turn the selected object into a picture."},
+    {kCmdFitInSize, "Fit in &Size", "Cut the transparent border off the selected picture."},
+    {kCmdSaveObject, "Save O&bject...", "Save the selected object as a picture file."},
+    {kCmdExport, "&Export...", "Save the canvas as a picture file."},
+    {kCmdPasteFile, "Paste &File...", "Paste a picture file as a new object."},
+    {kCmdSelectNext, "Select &Next", "Select the next object."},
+    {kCmdSelectPrevious, "Select Pre&vious", "Select the previous object."},
+    {kCmdCancelSelection, "Canc&el Selection", "Cancel the selection."},
+    {ID_TOOL_PAINT, "&Paint...", "Show or hide the paint tools."},
+    {ID_TOOL_CROP, "&Crop...", "Show or hide the crop tools."},
+    {ID_TOOL_EFFECT, "&Effect...", "Show or hide the effect palette."},
+    {ID_TOOL_RED_EYES, "Re&d Eyes...", "Show or hide the red eyes tools."},
+    {ID_TOOL_COLOR_TONE, "Color &Tone...", "Change the color tone of the selected picture."},
+    {ID_TOOL_BRIGHTNESS, "B&rightness/Contrast...",
+     "Change the brightness and contrast of the selected picture."},
+    {ID_TOOL_SHADOW, "&Shadow...", "Give the selected object a drop shadow."},
+    {ID_TOOL_BUTTON, "&Button...", "Make the selected picture into a button with a raised edge."},
+    {ID_TOOL_GRADATION, "&Gradation...", "Make gradation textures and save them to files."},
+    {ID_TOOL_ANIMATOR, "&Animator", "Start the Animator."},
+    {ID_HELP_FINDER, "&Help Topics", "List the help topics."},
+    {ID_APP_ABOUT, "&About Glyphon Designer...",
+     "Display program information, version number and copyright."},
 };
 
 /// Commands that also take the keys the desktop's key scheme binds to the same action.
@@ -148,6 +153,12 @@ QString command_text(uint32_t id) {
     for (const CommandText& entry : kTexts)
         if (entry.id == id) return QString::fromUtf8(entry.text);
     return QString::number(id);
+}
+
+QString command_prompt(uint32_t id) {
+    for (const CommandText& entry : kTexts)
+        if (entry.id == id) return QString::fromUtf8(entry.prompt);
+    return {};
 }
 
 /// The toolbar resources of the two toolbars.
@@ -219,6 +230,7 @@ QAction* CMainFrame::add_command(QMenu* menu, uint32_t id, const QString& text) 
         return key[0].keyboardModifiers() == Qt::ControlModifier;
     });
     action->setShortcuts(keys);
+    action->setStatusTip(command_prompt(id));
     actions_->bind(action, id);
     return action;
 }
@@ -280,6 +292,7 @@ void CMainFrame::build_toolbars() {
         for (uint32_t id : bar->GetCommands()) {
             if (QAction* action = bar->GetAction(id)) {
                 action->setText(command_text(id).remove('&').remove("..."));
+                action->setStatusTip(command_prompt(id));
                 actions_->bind(action, id);
             }
         }
@@ -493,7 +506,11 @@ LRESULT CMainFrame::OnProgress(WPARAM kind, LPARAM lParam) {
         }
         const int percent = platform::HighWord(uintptr_t(lParam));
         if (percent != last_percent_) {
-            if (escape_cancels) SetStatusText(QString::fromUtf8(kQuitByEsc));
+            // At 100% the result is made and only handed over: Escape is no longer offered.
+            if (escape_cancels && percent < 100)
+                SetStatusText(QString::fromUtf8(kQuitByEsc));
+            else if (percent >= 100 && GetStatusText() == QString::fromUtf8(kQuitByEsc))
+                SetStatusText(QString());
             draw_gauge(percent);
             last_percent_ = percent;
         }

@@ -93,8 +93,20 @@ int respond(const Job& job, int x, int y, const Kernel3& k, int ch) {
     return sum;
 }
 
-constexpr Offset kLightSteps[8] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1},
-                                   {1, 0},  {1, 1},   {0, 1},  {-1, 1}};
+/// The way the light travels, one step, for each direction it comes from as the effects'
+/// dials number them: 0 from the left, each step 45 degrees counter-clockwise on screen
+/// (1 from the bottom left, 2 from the bottom...), to 7 from the top left.
+constexpr Offset kLightTravel[8] = {{1, 0},  {1, -1}, {0, -1}, {-1, -1},
+                                    {-1, 0}, {-1, 1}, {0, 1},  {1, 1}};
+
+/// A Sobel or Prewitt kernel for each direction of kLightTravel, with the sign that makes
+/// the response positive on an edge that faces the light.
+struct FacingKernel {
+    int kernel; // 0 along x, 1 along y, 2 the falling diagonal, 3 the rising one
+    int sign;
+};
+constexpr FacingKernel kFacing[8] = {{0, 1},  {3, 1},  {1, -1}, {2, -1},
+                                     {0, -1}, {3, -1}, {1, 1},  {2, 1}};
 
 } // namespace
 
@@ -138,26 +150,22 @@ int convolve(const Command& c, const Job& job) {
     });
 }
 
-// Operator (0 Sobel, 1 Prewitt, 2 Laplacian), direction (0 every direction, 1 horizontal
-// edges, 2 vertical edges, 3 edges along the falling diagonal, 4 along the rising one,
-// 5 to 7 the edges of 1 to 3 seen from the other side, which the size of a response cannot
-// tell apart: callers pick one of eight directions on a dial; the Laplacian has none),
-// colour flag: bright edges on black, the size of the response clamped to 255; with the
-// colour flag 0 from luma as grey, otherwise per channel.
+// Operator (0 Sobel, 1 Prewitt, 2 Laplacian), direction the light comes from (0 to 7, as
+// kLightTravel numbers them): the edges that face the light, the others stay black; the
+// Laplacian has no direction and outlines every edge. Colour flag: bright edges on black,
+// the response clamped to 0..255; with the colour flag 0 from luma as grey, otherwise per
+// channel.
 int edge(const Command& c, const Job& job) {
     const int op = c.i[0];
     if (!in_range(op, 0, 2) || !in_range(c.i[1], 0, 7)) return ZUB_ERROR_COMMAND;
-    const int direction = c.i[1] > 4 ? c.i[1] - 4 : c.i[1];
+    const FacingKernel facing = kFacing[c.i[1]];
     const bool colour = c.i[2] != 0;
-    const Kernel3* sobel[] = {&kSobelY, &kSobelX, &kSobelDown, &kSobelUp};
-    const Kernel3* prewitt[] = {&kPrewittY, &kPrewittX, &kPrewittDown, &kPrewittUp};
-    const Kernel3* const* kernels = op == 0 ? sobel : prewitt;
+    const Kernel3* sobel[] = {&kSobelX, &kSobelY, &kSobelDown, &kSobelUp};
+    const Kernel3* prewitt[] = {&kPrewittX, &kPrewittY, &kPrewittDown, &kPrewittUp};
+    const Kernel3& kernel = *(op == 0 ? sobel : prewitt)[facing.kernel];
     auto magnitude = [&](int x, int y, int ch) {
         if (op == 2) return std::abs(respond(job, x, y, kLaplacian, ch));
-        if (direction > 0) return std::abs(respond(job, x, y, *kernels[direction - 1], ch));
-        const double gx = respond(job, x, y, *kernels[1], ch);
-        const double gy = respond(job, x, y, *kernels[0], ch);
-        return int(std::lround(std::sqrt(gx * gx + gy * gy)));
+        return std::max(facing.sign * respond(job, x, y, kernel, ch), 0);
     };
     return each_row(job, [&](int y) {
         for (int x = 0; x < job.width; ++x) {
@@ -174,7 +182,7 @@ int edge(const Command& c, const Job& job) {
 }
 
 // Strength, extra distance (0 to 16: samples 1 + distance pixels apart), light direction
-// (0 from the left, each step 45 degrees clockwise, to 7 from the bottom left), colour
+// (0 to 7, as kLightTravel numbers them: 0 from the left, counter-clockwise on screen), colour
 // flag: the relief is strength times the luma step across the pixel, bright where the
 // surface faces the light; with the colour flag 0 it is drawn as grey around 128,
 // otherwise added to the pixel's colours.
@@ -183,10 +191,11 @@ int emboss(const Command& c, const Job& job) {
     if (!in_range(strength, 0.0, 100.0) || !in_range(c.i[0], 0, 16) || !in_range(c.i[1], 0, 7))
         return ZUB_ERROR_COMMAND;
     const int reach = 1 + c.i[0];
-    const Offset light = kLightSteps[c.i[1]];
+    const Offset light = kLightTravel[c.i[1]];
     const bool colour = c.i[2] != 0;
     return each_row(job, [&](int y) {
         for (int x = 0; x < job.width; ++x) {
+            // Brighter ahead of the light's way than behind: the surface rises into the light.
             const int lit = luma(clamped(job, x + light.dx * reach, y + light.dy * reach));
             const int shaded = luma(clamped(job, x - light.dx * reach, y - light.dy * reach));
             const double relief = strength * (lit - shaded);

@@ -124,6 +124,17 @@ TEST_F(HelpBook, WindowShowsPagesFollowsLinksGoesBackAndSearches) {
     EXPECT_EQ(window.Results()->item(0)->flags(), Qt::NoItemFlags);
 }
 
+TEST_F(HelpBook, TheWindowIsPlacedWithinTheScreensFreeAreaWithRoomForItsFrame) {
+    HelpWindow window;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // Placed by the program, not left where the window manager puts new windows.
+    EXPECT_TRUE(window.testAttribute(Qt::WA_Moved));
+    const QRect placed = window.geometry();
+    EXPECT_TRUE(area.contains(placed)) << placed.y() << " " << placed.height();
+    // A title bar of a twentieth of the height still fits above the window.
+    EXPECT_GE(placed.top() - area.top(), area.height() / 20);
+}
+
 TEST_F(HelpBook, WindowAskedFromAModalDialogIsModalItself) {
     QDialog dialog;
     dialog.setModal(true);

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -220,14 +221,18 @@ TEST_F(AnimatorProgram, StartsWithACorruptSettingsFile) {
     ASSERT_NE(app.GetActive().doc, nullptr);
 }
 
-TEST_F(AnimatorProgram, AFileThatCannotBeReadIsReportedAndStopsTheStart) {
+TEST_F(AnimatorProgram, AFirstFileThatCannotBeReadIsReportedAndANewAnimationShown) {
     const fs::path broken = folder_ / "broken.gif";
     std::ofstream(broken, std::ios::binary) << "GIF89a\x10";
     CAnmApp app;
     app.SetPrompts(prompts(folder_ / "unused.gif"));
-    EXPECT_FALSE(app.InitInstance({"Animator", QString::fromStdString(broken.string())}));
+    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(broken.string())}));
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_TRUE(messages_[0].startsWith("Failed to load the file"));
+    EXPECT_TRUE(app.GetMainFrame()->isVisible());
+    EXPECT_EQ(app.GetDocumentCount(), 1);
+    ASSERT_NE(app.GetActive().doc, nullptr);
+    EXPECT_TRUE(app.GetActive().doc->GetPathName().empty());
 }
 
 TEST_F(AnimatorProgram, TheStartupDialogsChoicesAndItsDontShowBox) {
@@ -325,6 +330,47 @@ TEST_F(AnimatorProgram, TheBarsComeBackAsLeftThePropertiesBarIncluded) {
     CAnmApp app;
     CMainFrame& frame = *start(app);
     EXPECT_FALSE(frame.GetPropertiesDock()->isVisible());
+}
+
+// A window manager stacks a window over the ones mapped before it: the floating properties
+// bar restored at start is shown again after its main window, so that it comes out in
+// front, at the place it was left.
+TEST_F(AnimatorProgram, AFloatingPropertiesBarComesBackInFrontOfItsMainWindow) {
+    const fs::path source = write_source();
+    QRect left_at;
+    {
+        CAnmApp app;
+        app.SetPrompts(prompts(folder_ / "unused.gif"));
+        ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(source.string())}));
+        QDockWidget& dock = *app.GetMainFrame()->GetPropertiesDock();
+        dock.setFloating(true);
+        dock.move(dock.pos() + QPoint(-40, 30));
+        left_at = dock.geometry();
+        ASSERT_TRUE(app.GetMainFrame()->close());
+    }
+    // The order in which the main window and the bar are shown.
+    struct ShowOrder : QObject {
+        std::vector<std::string> shown;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show && watched->isWidgetType()) {
+                if (dynamic_cast<CMainFrame*>(watched)) shown.push_back("frame");
+                if (watched->objectName() == "PropertiesBar") shown.push_back("bar");
+            }
+            return false;
+        }
+    } order;
+    qApp->installEventFilter(&order);
+    CAnmApp app;
+    app.SetPrompts(prompts(folder_ / "unused.gif"));
+    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(source.string())}));
+    QDockWidget& dock = *app.GetMainFrame()->GetPropertiesDock();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dock.isVisible(); }));
+    qApp->removeEventFilter(&order);
+    EXPECT_TRUE(dock.isFloating());
+    ASSERT_FALSE(order.shown.empty());
+    EXPECT_EQ(order.shown.back(), "bar");
+    EXPECT_NE(std::find(order.shown.begin(), order.shown.end(), "frame"), order.shown.end());
+    EXPECT_EQ(dock.geometry(), left_at);
 }
 
 TEST_F(AnimatorProgram, PaneZeroShowsThePromptOfTheHighlightedMenuItem) {

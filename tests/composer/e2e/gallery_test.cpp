@@ -10,6 +10,7 @@
 
 #include "composer/bars/com_gallery_bar.h"
 #include "composer/bars/com_gallery_color_area.h"
+#include "composer/dialogs/com_prop_sheet.h"
 #include "composer/document/com_button.h"
 #include "composer/document/com_logo.h"
 #include "composer/document/com_tex_color.h"
@@ -185,6 +186,39 @@ TEST_F(GallerySession, ATemplateDoubleClickedWithNothingSelectedLandsAtTheCanvas
     doc()->GetObjectStack().GetHead()->GetBoundRect(bounds);
     EXPECT_NEAR((bounds.left + bounds.right) / 2, canvas.w / 2, 1);
     EXPECT_NEAR((bounds.top + bounds.bottom) / 2, canvas.h / 2, 1);
+}
+
+// A selected picture that reaches beyond the canvas: the template lands in what shows of it.
+TEST_F(GallerySession, ATemplateDoubleClickedOnAPictureLargerThanTheCanvasLandsOnTheCanvas) {
+    ASSERT_NE(OpenPicture(800, 600), nullptr);
+    doc()->SetCanvasSize(600, 200);
+    settle();
+    ASSERT_EQ(doc()->GetSelection().GetCount(), 1);
+    ShowPage(CComGalleryTab::kButton);
+    DoubleClickFirstTemplate(CComGalleryTab::kButton);
+    ASSERT_EQ(CountOf<CComButton>(), 1);
+    RECT bounds{};
+    doc()->GetObjectStack().GetHead()->GetBoundRect(bounds);
+    EXPECT_GE(bounds.left, 0);
+    EXPECT_GE(bounds.top, 0);
+    EXPECT_LE(bounds.right, 600);
+    EXPECT_LE(bounds.bottom, 200);
+}
+
+// Edit Object on a placed button opens its sheet, which takes the keyboard from the main
+// window.
+TEST_F(GallerySession, TheEditObjectSheetTakesTheKeyboard) {
+    frame()->activateWindow();
+    ShowPage(CComGalleryTab::kButton);
+    DoubleClickFirstTemplate(CComGalleryTab::kButton);
+    ASSERT_EQ(CountOf<CComButton>(), 1);
+    ASSERT_EQ(doc()->GetSelection().GetCount(), 1);
+    Choose(ID_EDIT_OBJECT);
+    QWidget* sheet = view()->GetPropFrame(kPropButton);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }));
+    sheet->hide();
 }
 
 TEST_F(GallerySession, HoldingTheRightButtonDragsATemplateAndTheCanvasAsksHowToPaste) {

@@ -126,6 +126,15 @@ TEST_F(OpenAndUndo, AFillWithNothingSelectedIsOneStepWithItsNewLayer) {
     EXPECT_EQ(Objects(), std::vector<ObjectLook>{filled});
 }
 
+TEST_F(OpenAndUndo, ATransparencyFillWithNothingSelectedLeavesNothingBehind) {
+    Choose(ID_TOOL_PAINT);
+    PickPaintTool(kPaintFillTransparent);
+    ClickCanvas(40, 30);
+    EXPECT_EQ(doc()->GetObjectStack().GetCount(), 0);
+    EXPECT_EQ(history().GetPosition(), 0);
+    EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
+}
+
 TEST_F(OpenAndUndo, OpeningASecondFileAsksToSaveAndEveryPanelShowsTheNewOne) {
     WritePicture(file("first.png"), 300, 200);
     WritePicture(file("second.png"), 100, 80);

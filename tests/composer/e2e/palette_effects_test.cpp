@@ -1,6 +1,7 @@
 // Effects run from the Effect Palette on the selected picture.
 
 #include <QKeyEvent>
+#include <QProgressBar>
 
 #include "composer_session.h"
 
@@ -34,6 +35,46 @@ TEST_F(PaletteEffects, EscapeDuringALongEffectLeavesThePictureAndHistoryAndNoMes
     settle();
     EXPECT_NE(Pixels(picture), opened);
     EXPECT_EQ(history().GetPosition(), 1);
+}
+
+TEST_F(PaletteEffects, TheGaugeOffersEscapeOnlyWhileItCancels) {
+    CComImage* picture = OpenPicture(300, 200);
+    ASSERT_NE(picture, nullptr);
+    const std::vector<uint32_t> opened = Pixels(picture);
+    Choose(ID_TOOL_EFFECT);
+    CComEffectButton* oil = ShowEffect(kOilPainting);
+    ASSERT_NE(oil, nullptr);
+
+    // Escape comes while the gauge shows 99%: the last report sees it, and the effect is
+    // cancelled, not applied under the cancel's status text.
+    QProgressBar* gauge = frame()->GetGauge();
+    QString text_at_full;
+    bool full = false;
+    const auto watch = QObject::connect(gauge, &QProgressBar::valueChanged, [&](int value) {
+        if (value == 99)
+            QCoreApplication::postEvent(
+                frame(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+    });
+    QTest::mouseDClick(oil, Qt::LeftButton, {}, oil->rect().center());
+    settle();
+    EXPECT_EQ(Pixels(picture), opened);
+    EXPECT_EQ(history().GetPosition(), 0);
+    QObject::disconnect(watch);
+
+    // At 100% the result is as good as made: the gauge no longer offers Escape, and the
+    // effect is applied.
+    QObject::connect(gauge, &QProgressBar::valueChanged, [&](int value) {
+        if (value == 100 && !full) {
+            full = true;
+            text_at_full = frame()->GetStatusText();
+        }
+    });
+    QTest::mouseDClick(oil, Qt::LeftButton, {}, oil->rect().center());
+    settle();
+    EXPECT_NE(Pixels(picture), opened);
+    EXPECT_EQ(history().GetPosition(), 1);
+    EXPECT_TRUE(full);
+    EXPECT_NE(text_at_full, "Quit by ESC");
 }
 
 } // namespace

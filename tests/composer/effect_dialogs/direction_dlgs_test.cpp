@@ -11,7 +11,9 @@
 #include "composer/effect_dialogs/com_direction_dial.h"
 #include "composer/effect_dialogs/dialog_fixture.h"
 #include "composer/effect_dialogs/effect_dialog_registry.h"
+#include "core/model/image_exports.h"
 #include "platform/help_service.h"
+#include "toolkit/effects/filter_effects.h"
 
 namespace {
 
@@ -137,6 +139,51 @@ TEST_F(DirectionDialogs, TheDialFillsTheFieldsOfEachForm) {
     CComEfEdgeDlg outline;
     outline.SetDirection(5);
     EXPECT_EQ(outline.GetDirectionField()->value(), 5);
+}
+
+// Where the user puts the knob, the light comes from: on a white square on black, Emboss and
+// Outline brighten the edge on the knob's side and leave the opposite edge dark.
+TEST_F(DirectionDialogs, TheLightComesFromWhereTheKnobPoints) {
+    struct ImageDeleter {
+        void operator()(dDirectImage* image) const { dDestroyDirectImage(image); }
+    };
+    using ImagePtr = std::unique_ptr<dDirectImage, ImageDeleter>;
+    ImagePtr square(dCreateDirectImage());
+    square->set_dimension(12, 12, nullptr);
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 12; ++x)
+            square->pixels(y)[x] = x >= 4 && x < 8 && y >= 4 && y < 8 ? 0xFFFFFFFFu : 0xFF000000u;
+    const auto grey = [](const dDirectImage* image, int x, int y) {
+        return int(image->pixels(y)[x] >> 8 & 0xFF);
+    };
+    // The eight compass points on screen (y down), from the west round by the south.
+    const QPoint compass[] = {{-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}};
+    for (const QPoint& towards : compass) {
+        const int lit_x = towards.x() < 0 ? 4 : towards.x() > 0 ? 7 : 5;
+        const int lit_y = towards.y() < 0 ? 4 : towards.y() > 0 ? 7 : 5;
+        const std::string where = std::to_string(towards.x()) + "," + std::to_string(towards.y());
+        CComEfEmbossDlg emboss;
+        CComEfEdgeDlg outline;
+        for (QWidget* dialog : {static_cast<QWidget*>(&emboss), static_cast<QWidget*>(&outline)}) {
+            CComDirectionDial* dial = dialog == &emboss ? emboss.GetDial() : outline.GetDial();
+            // Half way to the rim: Emboss then has half its strength.
+            const int reach = std::min(dial->width(), dial->height()) / 6;
+            const QPoint at = dial->mapTo(dialog, dial->GetCentre() + towards * reach);
+            send_direction_mouse(dialog, QEvent::MouseButtonPress, at);
+            send_direction_mouse(dialog, QEvent::MouseButtonRelease, at);
+        }
+        kroEffectEmboss lit_emboss = emboss.GetCurrent();
+        lit_emboss.colour = 0;
+        ImagePtr out(lit_emboss.apply(square.get()));
+        ASSERT_TRUE(out) << where;
+        EXPECT_GT(grey(out.get(), lit_x, lit_y), 128) << "Emboss, knob at " << where;
+        EXPECT_LT(grey(out.get(), 11 - lit_x, 11 - lit_y), 128) << "Emboss, knob at " << where;
+        kroEffectEdge lit_outline = outline.GetCurrent();
+        out.reset(lit_outline.apply(square.get()));
+        ASSERT_TRUE(out) << where;
+        EXPECT_GT(grey(out.get(), lit_x, lit_y), 100) << "Outline, knob at " << where;
+        EXPECT_EQ(grey(out.get(), 11 - lit_x, 11 - lit_y), 0) << "Outline, knob at " << where;
+    }
 }
 
 TEST_F(DirectionDialogs, WindsTypedDensityLeavesTheSliderWhichSetsItAgainWhenMoved) {

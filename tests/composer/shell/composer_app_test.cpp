@@ -308,12 +308,25 @@ TEST_F(ComposerApp, AnOpenedPictureBecomesTheOnlyObjectOfANewCanvas) {
     EXPECT_EQ(doc->GetObjectStack().GetCount(), 0);
 }
 
-TEST_F(ComposerApp, AFileThatCannotBeOpenedEndsTheStartAndSaysWhy) {
-    EXPECT_FALSE(start({"Composer", QString::fromStdString(file("missing.mif").string())}));
+// A first file that cannot be opened (missing, or not a picture) is reported, and the
+// program goes on with the main window and a new canvas.
+class ComposerFirstFile : public ComposerApp, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ComposerFirstFile, ThatCannotBeOpenedIsReportedAndANewCanvasShown) {
+    std::ofstream(file("broken.png"), std::ios::binary) << "\x89PNG but no picture";
+    const std::string name = file(GetParam()).string();
+    ASSERT_TRUE(start({"Composer", QString::fromStdString(name)}));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], QString::fromStdString("Cannot open " + file("missing.mif").string() +
-                                                  ".\nthe file does not exist"));
+    EXPECT_TRUE(messages[0].contains(QString::fromStdString(name))) << messages[0].toStdString();
+    EXPECT_TRUE(app.GetMainFrame()->isVisible());
+    const CComposerDoc* doc = app.GetDocument();
+    EXPECT_EQ(wh(doc->GetCanvasSize()), WH(640, 480));
+    EXPECT_EQ(doc->GetObjectStack().GetCount(), 0);
+    EXPECT_TRUE(doc->GetPathName().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(MissingOrBroken, ComposerFirstFile,
+                         ::testing::Values("missing.mif", "broken.png"));
 
 TEST_F(ComposerApp, AFailedOpenLeavesTheWindowAsItWas) {
     QImage picture(4, 3, QImage::Format_ARGB32);

@@ -251,15 +251,6 @@ TEST(ZubEffects, FiltersActOnTheirNeighbourhoods) {
     EXPECT_EQ(out.at(3, 3)[1], 255);
     EXPECT_EQ(out.at(3, 2)[1], 255);
     EXPECT_EQ(out.at(0, 0)[1], 0);
-    // Each of the dial's eight directions is known; the last three turn 1 to 3 half round.
-    for (int d = 1; d <= 3; ++d) {
-        const std::string turned = "Edge 0 " + std::to_string(d + 4) + " 1";
-        const std::string plain = "Edge 0 " + std::to_string(d) + " 1";
-        const ZubTestImage seen = zub_run(turned.c_str(), dot, &rc);
-        EXPECT_EQ(rc, 0) << d;
-        EXPECT_EQ(seen, zub_run(plain.c_str(), dot, &rc)) << d;
-    }
-
     // A flat image embosses to mid grey, or to itself in colour.
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 5; ++x)
@@ -268,6 +259,40 @@ TEST(ZubEffects, FiltersActOnTheirNeighbourhoods) {
     EXPECT_EQ(out.at(2, 2)[1], 128);
     EXPECT_EQ(out.at(2, 2)[3], 128);
     EXPECT_EQ(zub_run("Emboss 1 0 3 1", flat, &rc), flat);
+}
+
+// Emboss and Outline lit from each of the dials' eight directions (0 the left, then
+// counter-clockwise on screen): on a white square on black, the edge on the side the light
+// comes from is bright, the opposite edge dark.
+TEST(ZubEffects, EmbossAndOutlineAreLitFromTheirDirection) {
+    ZubTestImage square(12, 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const int v = x >= 4 && x < 8 && y >= 4 && y < 8 ? 255 : 0;
+            square.set(x, y, 255, v, v, v);
+        }
+    // The way to the light for each direction, in screen steps (y down).
+    const int towards[8][2] = {{-1, 0}, {-1, 1}, {0, 1},  {1, 1},
+                               {1, 0},  {1, -1}, {0, -1}, {-1, -1}};
+    for (int d = 0; d < 8; ++d) {
+        const int dx = towards[d][0], dy = towards[d][1];
+        // The square's pixel nearest the light, and the one nearest the shade.
+        const int lit_x = dx < 0 ? 4 : dx > 0 ? 7 : 5, lit_y = dy < 0 ? 4 : dy > 0 ? 7 : 5;
+        const int dark_x = 11 - lit_x, dark_y = 11 - lit_y;
+        int rc = -1;
+        const std::string emboss = "Emboss 0.5 0 " + std::to_string(d) + " 0";
+        ZubTestImage out = zub_run(emboss.c_str(), square, &rc);
+        ASSERT_EQ(rc, ZUB_OK) << d;
+        EXPECT_GT(out.at(lit_x, lit_y)[1], 128) << emboss;
+        EXPECT_LT(out.at(dark_x, dark_y)[1], 128) << emboss;
+        for (const char* op : {"0", "1"}) {
+            const std::string outline = std::string("Edge ") + op + " " + std::to_string(d) + " 1";
+            out = zub_run(outline.c_str(), square, &rc);
+            ASSERT_EQ(rc, ZUB_OK) << outline;
+            EXPECT_GT(out.at(lit_x, lit_y)[1], 100) << outline;
+            EXPECT_EQ(out.at(dark_x, dark_y)[1], 0) << outline;
+        }
+    }
 }
 
 TEST(ZubEffects, GeometricEffectsMovePixels) {

@@ -1,0 +1,45 @@
+#include "platform/program_start.h"
+
+#include <QIcon>
+
+#include <cstdio>
+
+#include "core/parallel/quiet_wait.h"
+#include "platform/dialog_frame.h"
+#include "platform/help_key.h"
+#include "platform/help_service.h"
+#include "platform/settings_store.h"
+
+namespace platform {
+
+int RunProgram(int argc, char** argv, const ProgramStart& start) {
+    // Idle library threads sleep rather than spin, unless the user chose otherwise.
+    dChooseQuietThreadWait(argv);
+    const std::vector<std::string> arguments(argv, argv + argc);
+    PrepareInstallationCheck(arguments);
+    if (start.before_qt) {
+        const std::string refusal = start.before_qt(arguments);
+        if (!refusal.empty()) {
+            std::fputs(refusal.c_str(), stderr);
+            return 2;
+        }
+    }
+    QApplication app(argc, argv);
+    // The desktop matches the windows with the installed menu entry and its icon.
+    const QString name = QString::fromStdString(start.desktop_name);
+    QGuiApplication::setDesktopFileName(name);
+    QApplication::setWindowIcon(QIcon::fromTheme(
+        name, QIcon(QString::fromStdString(GetTopFolder() + "/share/icons/hicolor/48x48/apps/" +
+                                           start.desktop_name + ".png"))));
+    // The program's own manual, and F1 in its dialogs.
+    HelpService::instance().UseBook(start.book);
+    InstallHelpKey(app);
+    InstallDialogFrames(app);
+    if (const auto status = ReportInstalledData(
+            arguments, start.program_words,
+            start.installed_data ? start.installed_data() : std::vector<InstalledPiece>{}))
+        return *status;
+    return start.run(QApplication::arguments());
+}
+
+} // namespace platform
