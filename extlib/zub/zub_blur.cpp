@@ -76,6 +76,150 @@ bool box_pass(FloatImage& image, FloatImage& out, int rx, int ry, Progress& prog
     return true;
 }
 
+// A streamed blur's blocks: rows of about this many pixels go down each pass at a time,
+// enough for every thread of the column groups and small beside the picture.
+constexpr long long kBlockPixels = 1 << 19;
+constexpr int kMinBlockRows = 4;
+constexpr int kMaxBlockRows = 64;
+
+/// The box passes of a blur streamed down the picture a block of rows at a time, so that
+/// no float copy of the picture is held: each pass keeps its rows after the pass across in
+/// a ring of the rows its next block down reads, and its running column sums; a pass's
+/// block of results goes straight into the next pass's ring, the last pass's into the
+/// destination bytes. The arithmetic and its order are box_pass's (each row across its own
+/// sum, each column's sums run from the top), so the bytes are the same.
+class StreamedBlur {
+  public:
+    StreamedBlur(const Job& job, int rx, int ry, int passes)
+        : job_(job), w_(job.width), h_(job.height), rx_(rx), ry_(ry),
+          floats_(std::size_t(job.width) * 4),
+          block_(int(
+              std::clamp<long long>(std::min<long long>(kBlockPixels / job.width, job.height / 16),
+                                    kMinBlockRows, kMaxBlockRows))),
+          capacity_(int(std::min<long long>(2LL * ry + 2LL * block_ + 2, job.height))),
+          passes_(std::size_t(passes)) {}
+
+    /// The rows of the ring of every pass together.
+    long long ring_rows() const { return (long long)capacity_ * (long long)passes_.size(); }
+
+    /// Runs every pass into the destination; false when the caller stopped it. Throws
+    /// std::bad_alloc without memory for the rings.
+    bool run() {
+        for (Pass& pass : passes_) {
+            pass.ring = FloatPlane(std::size_t(capacity_) * floats_);
+            pass.columns.assign(floats_, 0.0);
+        }
+        out_ = FloatPlane(std::size_t(block_) * floats_);
+        const int last = int(passes_.size()) - 1;
+        while (passes_[last].produced < h_) {
+            const int y0 = passes_[last].produced;
+            if (!produce(last)) return false;
+            const int y1 = passes_[last].produced;
+            for_row_bands(
+                y1 - y0,
+                [&](int b0, int b1) {
+                    for (int b = b0; b < b1; ++b) {
+                        const float* in = out_.data() + std::size_t(b) * floats_;
+                        for (int x = 0; x < w_; ++x)
+                            store_pixel(in + std::size_t(x) * 4, job_.dst_pixel(x, y0 + b), true);
+                    }
+                },
+                nullptr, w_);
+        }
+        return true;
+    }
+
+  private:
+    struct Pass {
+        FloatPlane ring;
+        std::vector<double> columns; // the running sum of every float of a row
+        int entered = 0;             // rows [0, entered) went across into the ring
+        int produced = 0;            // rows [0, produced) of the result are out
+    };
+
+    /// Pass p's row j after the pass across, j clamped to the picture as box_pass's reads.
+    float* ring_row(int p, int j) {
+        j = std::clamp(j, 0, h_ - 1);
+        return passes_[std::size_t(p)].ring.data() + std::size_t(j % capacity_) * floats_;
+    }
+
+    /// Enters the next block of pass p's rows: the source's (premultiplied) for the first
+    /// pass, else the block the pass before makes, each then averaged across.
+    bool enter(int p) {
+        Pass& pass = passes_[std::size_t(p)];
+        const int y0 = pass.entered;
+        if (p > 0) {
+            if (!produce(p - 1)) return false;
+        }
+        const int y1 = p > 0 ? passes_[std::size_t(p) - 1].produced : std::min(h_, y0 + block_);
+        const auto across = [&](int b0, int b1) {
+            std::vector<double> line;
+            for (int y = y0 + b0; y < y0 + b1; ++y) {
+                float* row = ring_row(p, y);
+                if (p == 0)
+                    for (int x = 0; x < w_; ++x) {
+                        const uint8_t* in = job_.src_pixel(0, x, y);
+                        float* to = row + std::size_t(x) * 4;
+                        const float scale = in[kA] / 255.0f;
+                        to[kA] = in[kA];
+                        for (int ch = kR; ch <= kB; ++ch)
+                            to[ch] = in[ch] * scale;
+                    }
+                if (rx_ > 0) box_row(row, w_, rx_, line);
+            }
+        };
+        if (!for_row_bands(y1 - y0, across, job_.progress, w_)) return false;
+        pass.entered = y1;
+        return true;
+    }
+
+    /// Makes the next block of pass p's results from the running column sums: into the
+    /// next pass's ring, or out_ for the last pass.
+    bool produce(int p) {
+        Pass& pass = passes_[std::size_t(p)];
+        const int y0 = pass.produced, y1 = std::min(h_, y0 + block_);
+        const int reads = std::min(y1 + ry_, h_ - 1);
+        while (pass.entered <= reads)
+            if (!enter(p)) return false;
+        const bool last = p + 1 == int(passes_.size());
+        const double scale = 1.0 / (2.0 * ry_ + 1.0);
+        const int floats = int(floats_);
+        const auto down = [&](int g0, int g1) {
+            const int k0 = g0 * kColumnGroup, k1 = std::min(floats, g1 * kColumnGroup);
+            double* line = pass.columns.data();
+            if (y0 == 0)
+                for (int y = -ry_; y <= ry_; ++y) {
+                    const float* row = ring_row(p, y);
+                    for (int k = k0; k < k1; ++k)
+                        line[k] += row[k];
+                }
+            for (int y = y0; y < y1; ++y) {
+                float* dst =
+                    last ? out_.data() + std::size_t(y - y0) * floats_ : ring_row(p + 1, y);
+                const float *enter = ring_row(p, y + ry_ + 1), *leave = ring_row(p, y - ry_);
+                for (int k = k0; k < k1; ++k) {
+                    dst[k] = float(line[k] * scale);
+                    line[k] += enter[k] - leave[k];
+                }
+            }
+        };
+        const int groups = (floats + kColumnGroup - 1) / kColumnGroup;
+        if (!for_row_bands(groups, down, job_.progress, (long long)(y1 - y0) * kColumnGroup / 4,
+                           y1 - y0))
+            return false;
+        pass.produced = y1;
+        return true;
+    }
+
+    const Job& job_;
+    const int w_, h_, rx_, ry_;
+    const std::size_t floats_;
+    const int block_;
+    const int capacity_;
+    std::vector<Pass> passes_;
+    FloatPlane out_;
+};
+
 /// A length given in image widths, in pixels, limited to what the image can show.
 int width_fraction_to_pixels(double fraction, const Job& job) {
     const double limit = std::max(job.width, job.height);
@@ -145,9 +289,14 @@ int blur_filter(const Command& c, const Job& job) {
     const int rx = width_fraction_to_pixels(c.f[0], job);
     const int ry = width_fraction_to_pixels(c.f[1], job);
     const int passes = (c.i[0] + 1) * c.i[1];
+    if (!job.progress->begin(2LL * passes * job.height)) return ZUB_ERROR_CANCELLED;
+    // Streamed unless the rings would hold more rows than the two float pictures of the
+    // passes over the whole picture (a radius near the picture's size, many passes).
+    StreamedBlur streamed(job, rx, ry, passes);
+    if (streamed.ring_rows() <= 2LL * job.height)
+        return streamed.run() ? ZUB_OK : ZUB_ERROR_CANCELLED;
     FloatImage image = load_float(job, true);
     FloatImage scratch = make_float(image.width, image.height);
-    if (!job.progress->begin(2LL * passes * job.height)) return ZUB_ERROR_CANCELLED;
     for (int pass = 0; pass < passes; ++pass)
         if (!box_pass(image, scratch, rx, ry, *job.progress)) return ZUB_ERROR_CANCELLED;
     store_float(image, job, true);
@@ -184,10 +333,46 @@ MotionLine motion_line(const Job& job, double length, double angle, bool centred
     return line;
 }
 
+/// The motion blur's samples: a pixel's four floats at a float offset, read either from a
+/// float image or straight from the source bytes, premultiplied as load_float would (the
+/// same arithmetic, so the same floats) without a float copy of the picture.
+struct FloatPixels {
+    const float* floats;
+    void read(std::size_t at, float out[4]) const {
+        for (int ch = 0; ch < 4; ++ch)
+            out[ch] = floats[at + ch];
+    }
+};
+struct PremultipliedBytes {
+    const uint8_t* bytes; // four a pixel, so a pixel's float offset is its byte offset
+    void read(std::size_t at, float out[4]) const {
+        const uint8_t* in = bytes + at;
+        const float scale = in[kA] / 255.0f;
+        out[kA] = in[kA];
+        for (int ch = kR; ch <= kB; ++ch)
+            out[ch] = in[ch] * scale;
+    }
+};
+
+/// Where the motion blur's pixels go: a float image for a further repeat, or the
+/// destination bytes, divided by alpha as store_float would.
+struct FloatSink {
+    float* floats;
+    void write(std::size_t at, const float value[4]) const {
+        for (int ch = 0; ch < 4; ++ch)
+            floats[at + ch] = value[ch];
+    }
+};
+struct UnpremultipliedBytes {
+    uint8_t* bytes;
+    void write(std::size_t at, const float value[4]) const { store_pixel(value, bytes + at, true); }
+};
+
 /// Running sums along line r of the family minor = r + slope x major: entry i + 1 holds the
 /// sum of the samples at majors first .. first + i, each read between the two whole minors
 /// around the line (majors clamped to the image, minors clamped in the read).
-void line_sums(const FloatImage& image, const MotionLine& m, int r, std::vector<double>& sums) {
+template <class Source>
+void line_sums(const Source& image, const MotionLine& m, int r, std::vector<double>& sums) {
     const int count = m.major_size + m.last - m.first;
     sums.resize((std::size_t(count) + 1) * 4);
     double total[4] = {};
@@ -198,10 +383,10 @@ void line_sums(const FloatImage& image, const MotionLine& m, int r, std::vector<
         const double at = std::clamp(r + m.slope * k, 0.0, double(m.minor_size - 1));
         const int q0 = int(at), q1 = std::min(q0 + 1, m.minor_size - 1);
         const double f = at - q0;
-        const float* base =
-            image.data.data() + std::size_t(std::clamp(k, 0, m.major_size - 1)) * m.major_step;
-        const float* a = base + std::size_t(q0) * m.minor_step;
-        const float* b = base + std::size_t(q1) * m.minor_step;
+        const std::size_t base = std::size_t(std::clamp(k, 0, m.major_size - 1)) * m.major_step;
+        float a[4], b[4];
+        image.read(base + std::size_t(q0) * m.minor_step, a);
+        image.read(base + std::size_t(q1) * m.minor_step, b);
         for (int ch = 0; ch < 4; ++ch) {
             total[ch] += a[ch] + (b[ch] - a[ch]) * f;
             sums[(std::size_t(i) + 1) * 4 + ch] = total[ch];
@@ -211,8 +396,9 @@ void line_sums(const FloatImage& image, const MotionLine& m, int r, std::vector<
 
 /// Writes the pixels whose line lies in [r, r + 1): each mixes the averages of lines r
 /// (sums `low`) and r + 1 (`high`) over its window by its distance from line r.
+template <class Sink>
 void write_between(const MotionLine& m, int r, const std::vector<double>& low,
-                   const std::vector<double>& high, FloatImage& out) {
+                   const std::vector<double>& high, const Sink& out) {
     const int n = m.samples();
     for (int k = 0; k < m.major_size; ++k) {
         const double shift = m.slope * k;
@@ -221,60 +407,83 @@ void write_between(const MotionLine& m, int r, const std::vector<double>& low,
             const double place = q - shift;
             if (std::floor(place) != r) continue;
             const double f = place - r;
-            float* dst =
-                out.data.data() + std::size_t(k) * m.major_step + std::size_t(q) * m.minor_step;
             const double* l0 = &low[std::size_t(k) * 4];
             const double* l1 = &low[std::size_t(k + n) * 4];
             const double* h0 = &high[std::size_t(k) * 4];
             const double* h1 = &high[std::size_t(k + n) * 4];
+            float value[4];
             for (int ch = 0; ch < 4; ++ch)
-                dst[ch] = float(((1.0 - f) * (l1[ch] - l0[ch]) + f * (h1[ch] - h0[ch])) / n);
+                value[ch] = float(((1.0 - f) * (l1[ch] - l0[ch]) + f * (h1[ch] - h0[ch])) / n);
+            out.write(std::size_t(k) * m.major_step + std::size_t(q) * m.minor_step, value);
         }
     }
+}
+
+/// One repeat of the motion blur over the lines r0 .. r0 + lines - 1 from image into out.
+/// Every pixel is written once, by the line just below it; a band of lines makes the sums
+/// of each of its lines and of the one after it. False when the caller stopped it.
+template <class Source, class Sink>
+bool motion_repeat(const Source& image, const Sink& out, const MotionLine& m, int r0, int lines,
+                   const Job& job) {
+    const auto band = [&](int b0, int b1) {
+        std::vector<double> low, high;
+        line_sums(image, m, r0 + b0, low);
+        for (int b = b0; b < b1; ++b) {
+            line_sums(image, m, r0 + b + 1, high);
+            write_between(m, r0 + b, low, high, out);
+            std::swap(low, high);
+        }
+    };
+    return for_row_bands(lines, band, job.progress, 2LL * (m.major_size + m.samples()), job.height);
 }
 
 // Length (in image widths), angle (degrees counter-clockwise from the right), kind (0 the
 // line centred on the pixel, 1 the line trailing behind it), repeat count: averages one
 // sample a pixel along the axis the line runs along more, as running sums along parallel
-// lines through whole rows (or columns), so the cost does not grow with the length.
+// lines through whole rows (or columns), so the cost does not grow with the length. The
+// first repeat reads the source bytes and the last writes the destination's, so one
+// repeat holds no float copy of the picture and more hold one or two.
 int blur_motion(const Command& c, const Job& job) {
     if (!in_range(c.f[0], 0.0, 100.0) || !in_range(std::fabs(c.f[1]), 0.0, 1e6) ||
         !in_range(c.i[0], 0, 1) || !in_range(c.i[1], 1, kMaxRepeat))
         return ZUB_ERROR_COMMAND;
     const double length = std::min(c.f[0] * job.width, std::hypot(job.width, job.height));
     const MotionLine m = motion_line(job, length, c.f[1] * kPi / 180.0, c.i[0] == 0);
-    FloatImage image = load_float(job, true);
-    FloatImage out = make_float(image.width, image.height);
-    if (!job.progress->begin(static_cast<long long>(c.i[1]) * job.height))
+    const int repeats = c.i[1];
+    if (!job.progress->begin(static_cast<long long>(repeats) * job.height))
         return ZUB_ERROR_CANCELLED;
+    if (m.samples() == 1) {
+        // One sample is the pixel itself: the source stays (through the float arithmetic
+        // of the other lengths), the progress still runs.
+        for (int repeat = 0; repeat < repeats; ++repeat)
+            if (!for_row_bands(
+                    job.height, [](int, int) {}, job.progress, 0))
+                return ZUB_ERROR_CANCELLED;
+        store_float(load_float(job, true), job, true);
+        return ZUB_OK;
+    }
     // The lines that hold a pixel: minor - slope x major over the image, one more each side.
     const double reach = m.slope * (m.major_size - 1);
     const int r0 = int(std::floor(-std::max(reach, 0.0))) - 1;
     const int r1 = int(std::floor(m.minor_size - 1 - std::min(reach, 0.0))) + 1;
     const int lines = r1 - r0;
-    for (int repeat = 0; repeat < c.i[1]; ++repeat) {
-        // Every pixel is written once, by the line just below it; a band of lines makes the
-        // sums of each of its lines and of the one after it.
-        const auto band = [&](int b0, int b1) {
-            std::vector<double> low, high;
-            line_sums(image, m, r0 + b0, low);
-            for (int b = b0; b < b1; ++b) {
-                line_sums(image, m, r0 + b + 1, high);
-                write_between(m, r0 + b, low, high, out);
-                std::swap(low, high);
-            }
-        };
-        // One sample is the pixel itself: the source stays, the progress still runs.
-        const bool done = m.samples() > 1
-                              ? for_row_bands(lines, band, job.progress,
-                                              2LL * (m.major_size + m.samples()), job.height)
-                              : for_row_bands(
-                                    job.height, [](int, int) {}, job.progress, 0);
-        if (!done) return ZUB_ERROR_CANCELLED;
-        if (m.samples() > 1) std::swap(image, out);
+    const PremultipliedBytes source{job.src[0]};
+    const UnpremultipliedBytes destination{job.dst};
+    if (repeats == 1)
+        return motion_repeat(source, destination, m, r0, lines, job) ? ZUB_OK : ZUB_ERROR_CANCELLED;
+    FloatImage image = make_float(job.width, job.height);
+    if (!motion_repeat(source, FloatSink{image.data.data()}, m, r0, lines, job))
+        return ZUB_ERROR_CANCELLED;
+    FloatImage out = repeats > 2 ? make_float(job.width, job.height) : FloatImage{};
+    for (int repeat = 1; repeat + 1 < repeats; ++repeat) {
+        if (!motion_repeat(FloatPixels{image.data.data()}, FloatSink{out.data.data()}, m, r0, lines,
+                           job))
+            return ZUB_ERROR_CANCELLED;
+        std::swap(image, out);
     }
-    store_float(image, job, true);
-    return ZUB_OK;
+    return motion_repeat(FloatPixels{image.data.data()}, destination, m, r0, lines, job)
+               ? ZUB_OK
+               : ZUB_ERROR_CANCELLED;
 }
 
 // Amount, radius (Gaussian deviation in pixels), threshold (of 255), opacity: each colour

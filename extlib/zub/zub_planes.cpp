@@ -65,17 +65,18 @@ void store_float(const FloatImage& image, const Job& job, bool premultiplied) {
         job.height,
         [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y)
-                for (int x = 0; x < job.width; ++x) {
-                    const float* in = image.at(x, y);
-                    uint8_t* out = job.dst_pixel(x, y);
-                    out[kA] = to_byte(in[kA]);
-                    double scale = 1.0;
-                    if (premultiplied) scale = in[kA] > 1e-3f ? 255.0 / in[kA] : 0.0;
-                    for (int ch = kR; ch <= kB; ++ch)
-                        out[ch] = to_byte(in[ch] * scale);
-                }
+                for (int x = 0; x < job.width; ++x)
+                    store_pixel(image.at(x, y), job.dst_pixel(x, y), premultiplied);
         },
         nullptr, job.width);
+}
+
+void store_pixel(const float in[4], uint8_t* out, bool premultiplied) {
+    out[kA] = to_byte(in[kA]);
+    double scale = 1.0;
+    if (premultiplied) scale = in[kA] > 1e-3f ? 255.0 / in[kA] : 0.0;
+    for (int ch = kR; ch <= kB; ++ch)
+        out[ch] = to_byte(in[ch] * scale);
 }
 
 void sample_float(const FloatImage& image, double x, double y, double out[4]) {
