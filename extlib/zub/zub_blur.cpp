@@ -120,8 +120,12 @@ class StreamedBlur {
                 [&](int b0, int b1) {
                     for (int b = b0; b < b1; ++b) {
                         const float* in = out_.data() + std::size_t(b) * floats_;
-                        for (int x = 0; x < w_; ++x)
-                            store_pixel(in + std::size_t(x) * 4, job_.dst_pixel(x, y0 + b), true);
+                        const std::size_t at = std::size_t(y0 + b) * floats_;
+                        for (int x = 0; x < w_; ++x) {
+                            uint8_t pixel[4];
+                            store_pixel(in + std::size_t(x) * 4, pixel, true);
+                            job_.put_argb(at + std::size_t(x) * 4, pixel);
+                        }
                     }
                 },
                 nullptr, w_);
@@ -158,7 +162,8 @@ class StreamedBlur {
                 float* row = ring_row(p, y);
                 if (p == 0)
                     for (int x = 0; x < w_; ++x) {
-                        const uint8_t* in = job_.src_pixel(0, x, y);
+                        uint8_t in[4];
+                        job_.src_argb(0, (std::size_t(y) * w_ + x) * 4, in);
                         float* to = row + std::size_t(x) * 4;
                         const float scale = in[kA] / 255.0f;
                         to[kA] = in[kA];
@@ -344,9 +349,10 @@ struct FloatPixels {
     }
 };
 struct PremultipliedBytes {
-    const uint8_t* bytes; // four a pixel, so a pixel's float offset is its byte offset
+    const Job& job; // four bytes a pixel, so a pixel's float offset is its byte offset
     void read(std::size_t at, float out[4]) const {
-        const uint8_t* in = bytes + at;
+        uint8_t in[4];
+        job.src_argb(0, at, in);
         const float scale = in[kA] / 255.0f;
         out[kA] = in[kA];
         for (int ch = kR; ch <= kB; ++ch)
@@ -364,8 +370,12 @@ struct FloatSink {
     }
 };
 struct UnpremultipliedBytes {
-    uint8_t* bytes;
-    void write(std::size_t at, const float value[4]) const { store_pixel(value, bytes + at, true); }
+    const Job& job;
+    void write(std::size_t at, const float value[4]) const {
+        uint8_t out[4];
+        store_pixel(value, out, true);
+        job.put_argb(at, out);
+    }
 };
 
 /// Running sums along line r of the family minor = r + slope x major: entry i + 1 holds the
@@ -467,8 +477,8 @@ int blur_motion(const Command& c, const Job& job) {
     const int r0 = int(std::floor(-std::max(reach, 0.0))) - 1;
     const int r1 = int(std::floor(m.minor_size - 1 - std::min(reach, 0.0))) + 1;
     const int lines = r1 - r0;
-    const PremultipliedBytes source{job.src[0]};
-    const UnpremultipliedBytes destination{job.dst};
+    const PremultipliedBytes source{job};
+    const UnpremultipliedBytes destination{job};
     if (repeats == 1)
         return motion_repeat(source, destination, m, r0, lines, job) ? ZUB_OK : ZUB_ERROR_CANCELLED;
     FloatImage image = make_float(job.width, job.height);

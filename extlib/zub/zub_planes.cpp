@@ -48,7 +48,8 @@ FloatImage load_float(const Job& job, bool premultiply) {
         [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y)
                 for (int x = 0; x < job.width; ++x) {
-                    const uint8_t* in = job.src_pixel(0, x, y);
+                    uint8_t in[4];
+                    job.src_argb(0, (std::size_t(y) * job.width + x) * 4, in);
                     float* out = image.at(x, y);
                     const float scale = premultiply ? in[kA] / 255.0f : 1.0f;
                     out[kA] = in[kA];
@@ -65,8 +66,11 @@ void store_float(const FloatImage& image, const Job& job, bool premultiplied) {
         job.height,
         [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y)
-                for (int x = 0; x < job.width; ++x)
-                    store_pixel(image.at(x, y), job.dst_pixel(x, y), premultiplied);
+                for (int x = 0; x < job.width; ++x) {
+                    uint8_t pixel[4];
+                    store_pixel(image.at(x, y), pixel, premultiplied);
+                    job.put_argb((std::size_t(y) * job.width + x) * 4, pixel);
+                }
         },
         nullptr, job.width);
 }
