@@ -76,11 +76,13 @@ bool box_pass(FloatImage& image, FloatImage& out, int rx, int ry, Progress& prog
     return true;
 }
 
-// A streamed blur's blocks: rows of about this many pixels go down each pass at a time,
-// enough for every thread of the column groups and small beside the picture.
-constexpr long long kBlockPixels = 1 << 19;
+// A streamed blur's blocks: about this many blocks of rows go down each pass. Every block
+// is a loop over the threads, whose start and end cost more than the work on a busy
+// machine, so the blocks are as large as the memory allows: the rings of three passes
+// come to about half the picture's bytes.
+constexpr int kBlocks = 48;
 constexpr int kMinBlockRows = 4;
-constexpr int kMaxBlockRows = 64;
+constexpr int kMaxBlockRows = 256;
 
 /// The box passes of a blur streamed down the picture a block of rows at a time, so that
 /// no float copy of the picture is held: each pass keeps its rows after the pass across in
@@ -93,9 +95,7 @@ class StreamedBlur {
     StreamedBlur(const Job& job, int rx, int ry, int passes)
         : job_(job), w_(job.width), h_(job.height), rx_(rx), ry_(ry),
           floats_(std::size_t(job.width) * 4),
-          block_(int(
-              std::clamp<long long>(std::min<long long>(kBlockPixels / job.width, job.height / 16),
-                                    kMinBlockRows, kMaxBlockRows))),
+          block_(std::clamp(job.height / kBlocks, kMinBlockRows, kMaxBlockRows)),
           capacity_(int(std::min<long long>(2LL * ry + 2LL * block_ + 2, job.height))),
           passes_(std::size_t(passes)) {}
 
@@ -109,27 +109,9 @@ class StreamedBlur {
             pass.ring = FloatPlane(std::size_t(capacity_) * floats_);
             pass.columns.assign(floats_, 0.0);
         }
-        out_ = FloatPlane(std::size_t(block_) * floats_);
         const int last = int(passes_.size()) - 1;
-        while (passes_[last].produced < h_) {
-            const int y0 = passes_[last].produced;
+        while (passes_[std::size_t(last)].produced < h_)
             if (!produce(last)) return false;
-            const int y1 = passes_[last].produced;
-            for_row_bands(
-                y1 - y0,
-                [&](int b0, int b1) {
-                    for (int b = b0; b < b1; ++b) {
-                        const float* in = out_.data() + std::size_t(b) * floats_;
-                        const std::size_t at = std::size_t(y0 + b) * floats_;
-                        for (int x = 0; x < w_; ++x) {
-                            uint8_t pixel[4];
-                            store_pixel(in + std::size_t(x) * 4, pixel, true);
-                            job_.put_argb(at + std::size_t(x) * 4, pixel);
-                        }
-                    }
-                },
-                nullptr, w_);
-        }
         return true;
     }
 
@@ -157,7 +139,9 @@ class StreamedBlur {
         }
         const int y1 = p > 0 ? passes_[std::size_t(p) - 1].produced : std::min(h_, y0 + block_);
         const auto across = [&](int b0, int b1) {
-            std::vector<double> line;
+            // Each thread keeps its padded row: a block's rows are shared out a row or two
+            // a band, and a buffer made for each band cost more than the band's work.
+            thread_local std::vector<double> line;
             for (int y = y0 + b0; y < y0 + b1; ++y) {
                 float* row = ring_row(p, y);
                 if (p == 0)
@@ -179,7 +163,7 @@ class StreamedBlur {
     }
 
     /// Makes the next block of pass p's results from the running column sums: into the
-    /// next pass's ring, or out_ for the last pass.
+    /// next pass's ring, or the destination's bytes for the last pass.
     bool produce(int p) {
         Pass& pass = passes_[std::size_t(p)];
         const int y0 = pass.produced, y1 = std::min(h_, y0 + block_);
@@ -198,13 +182,21 @@ class StreamedBlur {
                     for (int k = k0; k < k1; ++k)
                         line[k] += row[k];
                 }
+            // The last pass's floats of the band's groups, then bytes.
+            std::vector<float> pixels(last ? std::size_t(k1 - k0) : 0);
             for (int y = y0; y < y1; ++y) {
-                float* dst =
-                    last ? out_.data() + std::size_t(y - y0) * floats_ : ring_row(p + 1, y);
+                float* dst = last ? pixels.data() : ring_row(p + 1, y) + k0;
                 const float *enter = ring_row(p, y + ry_ + 1), *leave = ring_row(p, y - ry_);
                 for (int k = k0; k < k1; ++k) {
-                    dst[k] = float(line[k] * scale);
+                    dst[k - k0] = float(line[k] * scale);
                     line[k] += enter[k] - leave[k];
+                }
+                if (!last) continue;
+                const std::size_t row = std::size_t(y) * floats_;
+                for (int k = k0; k < k1; k += 4) {
+                    uint8_t pixel[4];
+                    store_pixel(pixels.data() + (k - k0), pixel, true);
+                    job_.put_argb(row + std::size_t(k), pixel);
                 }
             }
         };
@@ -222,7 +214,6 @@ class StreamedBlur {
     const int block_;
     const int capacity_;
     std::vector<Pass> passes_;
-    FloatPlane out_;
 };
 
 /// A length given in image widths, in pixels, limited to what the image can show.
