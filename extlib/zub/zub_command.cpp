@@ -13,6 +13,8 @@ namespace {
 
 constexpr char kConvolvePattern[] = "i i i f f f f f f f f f f f f f f f f";
 
+// The geometric effects move whole pixels, every channel alike, so they read and write
+// either order as it stands; the blurs turn the bytes round as they go.
 constexpr CommandSpec kCommands[] = {
     {"Add", "", 2, combine_add},
     {"And", "", 2, combine_and},
@@ -26,30 +28,30 @@ constexpr CommandSpec kCommands[] = {
     {"Add_Noise", "f f f i", 1, add_noise},
     {"BlurFilter", "f f i i", 1, blur_filter, true},
     {"BlurMotionFilter", "f f i i", 1, blur_motion, true},
-    {"Bubble", "f f f f f f i i", 1, bubble},
+    {"Bubble", "f f f f f f i i", 1, bubble, true},
     {"ChromaKey", "[ (argb) i i i i ] f", 1, chroma_key},
     {"Convolve", kConvolvePattern, 1, convolve},
-    {"Droplet", "f f f f f f f f f i i", 1, droplet},
+    {"Droplet", "f f f f f f f f f i i", 1, droplet, true},
     {"Edge", "i i i", 1, edge},
     {"Emboss", "f i i i", 1, emboss},
-    {"Kscope", "f f f f f f i f i i", 1, kscope},
+    {"Kscope", "f f f f f f i f i i", 1, kscope, true},
     {"LumaKey", "f f", 1, luma_key},
     {"Median3x3", "", 1, median_3x3},
     {"MedianX5", "", 1, median_x5},
-    {"Mirage", "f f f f i i", 1, mirage},
+    {"Mirage", "f f f f i i", 1, mirage, true},
     {"Monochrome", "", 1, monochrome},
     {"Mul_Noise", "f f", 1, mul_noise},
     {"Negate", "", 1, negate},
     {"Outlier3x3", "f i", 1, outlier_3x3},
     {"OutlierX5", "f i", 1, outlier_x5},
-    {"Pinch", "f f f f f i i", 1, pinch},
-    {"Ripple", "f f f f f f i i", 1, ripple},
+    {"Pinch", "f f f f f i i", 1, pinch, true},
+    {"Ripple", "f f f f f f i i", 1, ripple, true},
     {"Sharpen", "f f f f", 1, sharpen},
-    {"Shear", "f f f f f f f i i", 1, shear},
-    {"Tilt", "f f f f f f f i i", 1, tilt},
-    {"Turbulence", "f f f f f i i", 1, turbulence},
-    {"Vortex", "f f f f f i i", 1, vortex},
-    {"Waves", "f f f f f f i i", 1, waves},
+    {"Shear", "f f f f f f f i i", 1, shear, true},
+    {"Tilt", "f f f f f f f i i", 1, tilt, true},
+    {"Turbulence", "f f f f f i i", 1, turbulence, true},
+    {"Vortex", "f f f f f i i", 1, vortex, true},
+    {"Waves", "f f f f f f i i", 1, waves, true},
 };
 
 bool is_space(char c) {
