@@ -14,6 +14,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxRepeat = 16;
+// The sharpen blurs each band's rows itself up to this half width (the band's rows and
+// this many more each side); wider, it blurs a float copy of the whole picture.
+constexpr int kMaxStreamedHalf = 32;
 
 /// Averages the four-float pixels of one row over a window of 2 x radius + 1 with the
 /// ends repeated. line receives the row padded by radius + 1 repeated pixels each side.
@@ -222,10 +225,13 @@ int width_fraction_to_pixels(double fraction, const Job& job) {
     return int(std::lround(std::min(fraction * job.width, limit)));
 }
 
-/// A separable Gaussian of deviation sigma over the colour floats, edges repeated.
-void gaussian(FloatImage& image, double sigma) {
-    const int w = image.width, h = image.height;
-    const int half = std::min(int(std::ceil(3.0 * sigma)), std::max(w, h));
+/// The half width of the Gaussian of deviation sigma over an image of w x h.
+int gaussian_half(double sigma, int w, int h) {
+    return std::min(int(std::ceil(3.0 * sigma)), std::max(w, h));
+}
+
+/// The weights of the Gaussian at distances 0 .. half, summing to one over both sides.
+std::vector<float> gaussian_weights(double sigma, int half) {
     std::vector<float> weights(std::size_t(half) + 1);
     double total = 0;
     for (int k = 0; k <= half; ++k) {
@@ -234,6 +240,14 @@ void gaussian(FloatImage& image, double sigma) {
     }
     for (float& wk : weights)
         wk = float(wk / total);
+    return weights;
+}
+
+/// A separable Gaussian of deviation sigma over the colour floats, edges repeated.
+void gaussian(FloatImage& image, double sigma) {
+    const int w = image.width, h = image.height;
+    const int half = gaussian_half(sigma, w, h);
+    const std::vector<float> weights = gaussian_weights(sigma, half);
     // Only the colour floats of `across` are written and read.
     FloatImage across = make_float(w, h);
     const long long taps = 2LL * half + 1;
@@ -496,20 +510,81 @@ int sharpen(const Command& c, const Job& job) {
     if (!in_range(amount, 0.0, 100.0) || !in_range(radius, 0.0, 100.0) ||
         !in_range(c.f[2], 0.0, 1.0) || !in_range(opacity, 0.0, 1.0))
         return ZUB_ERROR_COMMAND;
-    FloatImage blurred = load_float(job, false);
-    if (radius >= 0.01) gaussian(blurred, radius);
-    return each_row(job, [&](int y) {
-        for (int x = 0; x < job.width; ++x) {
-            const uint8_t* in = job.src_pixel(0, x, y);
-            uint8_t* out = job.dst_pixel(x, y);
+    const int w = job.width, h = job.height;
+    const std::size_t floats = std::size_t(w) * 4;
+    /// Sharpens row y of the source against its blurred colour floats.
+    const auto finish_row = [&](int y, const float* blurred) {
+        for (int x = 0; x < w; ++x) {
+            const std::size_t at = (std::size_t(y) * w + x) * 4;
+            uint8_t in[4], out[4];
+            job.src_argb(0, at, in);
             out[kA] = in[kA];
             for (int ch = kR; ch <= kB; ++ch) {
-                const double diff = in[ch] - blurred.at(x, y)[ch];
+                const double diff = in[ch] - blurred[std::size_t(x) * 4 + ch];
                 const double sharp = std::fabs(diff) >= threshold ? in[ch] + amount * diff : in[ch];
                 out[ch] = to_byte(in[ch] + (sharp - in[ch]) * opacity);
             }
+            job.put_argb(at, out);
         }
-    });
+    };
+    const int half = radius >= 0.01 ? gaussian_half(radius, w, h) : 0;
+    if (half > kMaxStreamedHalf) {
+        FloatImage blurred = load_float(job, false);
+        gaussian(blurred, radius);
+        return each_row(job, [&](int y) { finish_row(y, blurred.at(0, y)); });
+    }
+    // A band blurs the rows it needs itself, as gaussian does over the whole image (each
+    // row across, then down the columns a row at a time): no float copy of the picture.
+    const std::vector<float> weights =
+        half > 0 ? gaussian_weights(radius, half) : std::vector<float>{1.0f};
+    if (!job.progress->begin(h)) return ZUB_ERROR_CANCELLED;
+    const auto band = [&](int y0, int y1) {
+        const int first = y0 - half, rows = y1 - y0 + 2 * half;
+        FloatPlane across(std::size_t(rows) * floats);
+        std::vector<float> line(floats), blurred(floats);
+        for (int r = 0; r < rows; ++r) {
+            const int y = std::clamp(first + r, 0, h - 1);
+            // The source row as load_float gives it (unpremultiplied), then across.
+            for (int x = 0; x < w; ++x) {
+                uint8_t in[4];
+                job.src_argb(0, (std::size_t(y) * w + x) * 4, in);
+                for (int ch = 0; ch < 4; ++ch)
+                    line[std::size_t(x) * 4 + ch] = in[ch] * 1.0f;
+            }
+            float* out = across.data() + std::size_t(r) * floats;
+            if (half == 0) {
+                std::copy(line.begin(), line.end(), out);
+                continue;
+            }
+            for (int x = 0; x < w; ++x)
+                for (int ch = kR; ch <= kB; ++ch) {
+                    float sum = 0;
+                    for (int j = -half; j <= half; ++j)
+                        sum += weights[std::abs(j)] * line[std::clamp(x + j, 0, w - 1) * 4 + ch];
+                    out[x * 4 + ch] = sum;
+                }
+        }
+        for (int y = y0; y < y1; ++y) {
+            if (half == 0) {
+                finish_row(y, across.data() + std::size_t(y - first) * floats);
+                continue;
+            }
+            for (std::size_t k = 0; k < floats; ++k)
+                if (k % 4 != kA) blurred[k] = 0;
+            // Slot r holds row first + r clamped to the picture, as the whole-image blur
+            // repeats its edge rows.
+            for (int j = -half; j <= half; ++j) {
+                const float* in = across.data() + std::size_t(y + j - first) * floats;
+                const float wj = weights[std::abs(j)];
+                for (std::size_t k = 0; k < floats; ++k)
+                    if (k % 4 != kA) blurred[k] += wj * in[k];
+            }
+            finish_row(y, blurred.data());
+        }
+    };
+    return for_row_bands(h, band, job.progress, (long long)w * (2LL * half + 1))
+               ? ZUB_OK
+               : ZUB_ERROR_CANCELLED;
 }
 
 } // namespace zub

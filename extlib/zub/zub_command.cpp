@@ -46,7 +46,7 @@ constexpr CommandSpec kCommands[] = {
     {"OutlierX5", "f i", 1, outlier_x5},
     {"Pinch", "f f f f f i i", 1, pinch, true},
     {"Ripple", "f f f f f f i i", 1, ripple, true},
-    {"Sharpen", "f f f f", 1, sharpen},
+    {"Sharpen", "f f f f", 1, sharpen, true},
     {"Shear", "f f f f f f f i i", 1, shear, true},
     {"Tilt", "f f f f f f f i i", 1, tilt, true},
     {"Turbulence", "f f f f f i i", 1, turbulence, true},

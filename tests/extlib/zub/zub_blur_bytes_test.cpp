@@ -1,5 +1,6 @@
-// The blurs' bytes are a contract with the documents made before: every way of running
-// them (streamed, banded, on any thread count) gives these digests of the results on a
+// The bytes of the blurs, the sharpen and the filters that read the pixels' channels are
+// a contract with the documents made before: every way of running them (streamed, banded,
+// in either byte order, on any thread count) gives these digests of the results on a
 // translucent pattern, whose alpha makes the premultiplied arithmetic show.
 
 #include <gtest/gtest.h>
@@ -49,6 +50,16 @@ TEST(ZubBlurBytes, EveryThreadCountGivesTheRecordedDigests) {
         {"BlurMotionFilter 0.15 250 1 1", 0xfac00eb44c078725ULL},
         {"BlurMotionFilter 0.05 45 0 3", 0x27815ffaad00d6e0ULL},
         {"BlurMotionFilter 5 10 0 1", 0x23b43cffdd461290ULL},
+        {"Sharpen 0.2 0.5 0 1", 0x4eab8d4172c647c3ULL},
+        {"Sharpen 1 3 0 1", 0x5ca6422c2a430f26ULL},
+        {"Sharpen 2 0.005 0.1 0.7", 0xeca8a1bf4fe105d3ULL},
+        {"Sharpen 1.5 12 0.05 0.8", 0xdd36eaefa3cbd8eaULL},
+        {"Sharpen 0.7 1.2 0.02 0.5", 0x3f46617af950b92eULL},
+        {"Emboss 0.5 2 3 1", 0x83ba6aeb68204a87ULL},
+        {"Edge 0 0 1", 0xb474b001b6a4f346ULL},
+        {"Add_Noise 0 0.3 0 1", 0x6493377f753a22d5ULL},
+        {"Monochrome", 0x6f9424cbc1c2df53ULL},
+        {"Negate", 0xed36f99bbe0e6904ULL},
     };
     for (int threads : {1, 2, 3, 8}) {
         ZUB_SetThreadCount(threads);
