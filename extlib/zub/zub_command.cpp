@@ -14,7 +14,8 @@ namespace {
 constexpr char kConvolvePattern[] = "i i i f f f f f f f f f f f f f f f f";
 
 // The geometric effects move whole pixels, every channel alike, so they read and write
-// either order as it stands; the blurs turn the bytes round as they go.
+// either order as it stands; the blurs, the sharpen and the point operations turn the
+// bytes round as they go.
 constexpr CommandSpec kCommands[] = {
     {"Add", "", 2, combine_add},
     {"And", "", 2, combine_and},
@@ -25,23 +26,23 @@ constexpr CommandSpec kCommands[] = {
     {"Sub", "", 2, combine_sub},
     {"Xor", "", 2, combine_xor},
     {"Wipe", "i f f [ f f ] f f f [ i i ] f [ (argb) i i i i ]", 2, wipe},
-    {"Add_Noise", "f f f i", 1, add_noise},
+    {"Add_Noise", "f f f i", 1, add_noise, true},
     {"BlurFilter", "f f i i", 1, blur_filter, true},
     {"BlurMotionFilter", "f f i i", 1, blur_motion, true},
     {"Bubble", "f f f f f f i i", 1, bubble, true},
-    {"ChromaKey", "[ (argb) i i i i ] f", 1, chroma_key},
+    {"ChromaKey", "[ (argb) i i i i ] f", 1, chroma_key, true},
     {"Convolve", kConvolvePattern, 1, convolve},
     {"Droplet", "f f f f f f f f f i i", 1, droplet, true},
     {"Edge", "i i i", 1, edge},
     {"Emboss", "f i i i", 1, emboss},
     {"Kscope", "f f f f f f i f i i", 1, kscope, true},
-    {"LumaKey", "f f", 1, luma_key},
+    {"LumaKey", "f f", 1, luma_key, true},
     {"Median3x3", "", 1, median_3x3},
     {"MedianX5", "", 1, median_x5},
     {"Mirage", "f f f f i i", 1, mirage, true},
-    {"Monochrome", "", 1, monochrome},
-    {"Mul_Noise", "f f", 1, mul_noise},
-    {"Negate", "", 1, negate},
+    {"Monochrome", "", 1, monochrome, true},
+    {"Mul_Noise", "f f", 1, mul_noise, true},
+    {"Negate", "", 1, negate, true},
     {"Outlier3x3", "f i", 1, outlier_3x3},
     {"OutlierX5", "f i", 1, outlier_x5},
     {"Pinch", "f f f f f i i", 1, pinch, true},

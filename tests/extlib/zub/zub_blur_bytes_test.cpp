@@ -80,8 +80,8 @@ ZubTestImage reversed(ZubTestImage image) {
     return image;
 }
 
-// The blurs and the geometric effects read and write B, G, R, A themselves, the others
-// through copies: every
+// The blurs, the sharpen, the point operations and the geometric effects read and write
+// B, G, R, A themselves, the others through copies: every
 // command gives the same pixels in either order, and the sources stay as they were.
 TEST(ZubOrder, BothOrdersGiveTheSamePixels) {
     const ZubTestImage src = translucent_pattern(97, 61), other = zub_pattern(97, 61);
@@ -90,7 +90,8 @@ TEST(ZubOrder, BothOrdersGiveTheSamePixels) {
          {"BlurFilter 0.05 0.08 2 1", "BlurFilter 2 0.1 0 3", "BlurMotionFilter 0.2 30 0 1",
           "BlurMotionFilter 0.1 0 1 2", "BlurMotionFilter 0 0 0 1", "Negate", "Sharpen 1 3 0 1",
           "Pinch 0.1 -0.2 0.5 45 0.8 0 0", "Turbulence 0.2 1 1 10 0.8 0 0",
-          "Kscope 0 0 10 0 1 6 0 0.8 2 0", "Sub"}) {
+          "Kscope 0 0 10 0 1 6 0 0.8 2 0", "Add_Noise 0 0.3 0 1", "Monochrome", "Emboss 0.5 2 3 1",
+          "Sub"}) {
         int rc = 0;
         const ZubTestImage expected = zub_run(command, src, &rc, &other);
         ASSERT_EQ(rc, ZUB_OK) << command;
