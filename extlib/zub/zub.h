@@ -56,8 +56,8 @@ enum {
 
 /** ZUB_EffectBySize on sources and a destination whose pixels are in the memory order
  *  `order` (a ZUB_ORDER_ value, else ZUB_ERROR_ARGUMENT): the same pixels in that order.
- *  The blurs, the sharpen, the point operations and the geometric effects read and write
- *  that order as they go; the other effects work on copies of the sources in A, R, G, B. */
+ *  The one-source effects read and write that order as they go; the combining commands
+ *  work on copies of the sources in A, R, G, B. */
 int ZUB_EffectBySizeInOrder(const char* command, const unsigned char* const* planes, int src_width,
                             int src_height, unsigned char* dst, int dst_width, int dst_height,
                             const ZUB_Progress* progress, int order);

@@ -14,8 +14,9 @@ namespace {
 constexpr char kConvolvePattern[] = "i i i f f f f f f f f f f f f f f f f";
 
 // The geometric effects move whole pixels, every channel alike, so they read and write
-// either order as it stands; the blurs, the sharpen and the point operations turn the
-// bytes round as they go.
+// either order as it stands; the blurs, the sharpen, the point operations and the
+// neighbourhood filters turn the bytes round as they go. Only the combining commands get
+// copies.
 constexpr CommandSpec kCommands[] = {
     {"Add", "", 2, combine_add},
     {"And", "", 2, combine_and},
@@ -31,20 +32,20 @@ constexpr CommandSpec kCommands[] = {
     {"BlurMotionFilter", "f f i i", 1, blur_motion, true},
     {"Bubble", "f f f f f f i i", 1, bubble, true},
     {"ChromaKey", "[ (argb) i i i i ] f", 1, chroma_key, true},
-    {"Convolve", kConvolvePattern, 1, convolve},
+    {"Convolve", kConvolvePattern, 1, convolve, true},
     {"Droplet", "f f f f f f f f f i i", 1, droplet, true},
-    {"Edge", "i i i", 1, edge},
-    {"Emboss", "f i i i", 1, emboss},
+    {"Edge", "i i i", 1, edge, true},
+    {"Emboss", "f i i i", 1, emboss, true},
     {"Kscope", "f f f f f f i f i i", 1, kscope, true},
     {"LumaKey", "f f", 1, luma_key, true},
-    {"Median3x3", "", 1, median_3x3},
-    {"MedianX5", "", 1, median_x5},
+    {"Median3x3", "", 1, median_3x3, true},
+    {"MedianX5", "", 1, median_x5, true},
     {"Mirage", "f f f f i i", 1, mirage, true},
     {"Monochrome", "", 1, monochrome, true},
     {"Mul_Noise", "f f", 1, mul_noise, true},
     {"Negate", "", 1, negate, true},
-    {"Outlier3x3", "f i", 1, outlier_3x3},
-    {"OutlierX5", "f i", 1, outlier_x5},
+    {"Outlier3x3", "f i", 1, outlier_3x3, true},
+    {"OutlierX5", "f i", 1, outlier_x5, true},
     {"Pinch", "f f f f f i i", 1, pinch, true},
     {"Ripple", "f f f f f f i i", 1, ripple, true},
     {"Sharpen", "f f f f", 1, sharpen, true},

@@ -60,6 +60,11 @@ TEST(ZubBlurBytes, EveryThreadCountGivesTheRecordedDigests) {
         {"Add_Noise 0 0.3 0 1", 0x6493377f753a22d5ULL},
         {"Monochrome", 0x6f9424cbc1c2df53ULL},
         {"Negate", 0xed36f99bbe0e6904ULL},
+        {"Median3x3", 0xecdf449e330ad88cULL},
+        {"OutlierX5 0.1 1", 0x94a06e1b9cb7974cULL},
+        {"Convolve 3 3 7 1 2 1 0 0 0 -1 -2 -1 0 0 0 0 0 0 0", 0x6ddda3d7bfa7d579ULL},
+        {"Edge 2 0 0", 0x6948a55912405d90ULL},
+        {"Emboss 3 4 5 0", 0x0b497c0d12ba3408ULL},
     };
     for (int threads : {1, 2, 3, 8}) {
         ZUB_SetThreadCount(threads);
@@ -80,8 +85,8 @@ ZubTestImage reversed(ZubTestImage image) {
     return image;
 }
 
-// The blurs, the sharpen, the point operations and the geometric effects read and write
-// B, G, R, A themselves, the others through copies: every
+// Every effect but the combining ones reads and writes B, G, R, A itself, those through
+// copies: every
 // command gives the same pixels in either order, and the sources stay as they were.
 TEST(ZubOrder, BothOrdersGiveTheSamePixels) {
     const ZubTestImage src = translucent_pattern(97, 61), other = zub_pattern(97, 61);
