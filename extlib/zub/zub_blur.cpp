@@ -14,6 +14,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxRepeat = 16;
+// The sharpen blurs each band's rows itself up to this half width (the band's rows and
+// this many more each side); wider, it blurs a float copy of the whole picture.
+constexpr int kMaxStreamedHalf = 32;
 
 /// Averages the four-float pixels of one row over a window of 2 x radius + 1 with the
 /// ends repeated. line receives the row padded by radius + 1 repeated pixels each side.
@@ -76,16 +79,159 @@ bool box_pass(FloatImage& image, FloatImage& out, int rx, int ry, Progress& prog
     return true;
 }
 
+// A streamed blur's blocks: about this many blocks of rows go down each pass. Every block
+// is a loop over the threads, whose start and end cost more than the work on a busy
+// machine, so the blocks are as large as the memory allows: the rings of three passes
+// come to about half the picture's bytes.
+constexpr int kBlocks = 48;
+constexpr int kMinBlockRows = 4;
+constexpr int kMaxBlockRows = 256;
+
+/// The box passes of a blur streamed down the picture a block of rows at a time, so that
+/// no float copy of the picture is held: each pass keeps its rows after the pass across in
+/// a ring of the rows its next block down reads, and its running column sums; a pass's
+/// block of results goes straight into the next pass's ring, the last pass's into the
+/// destination bytes. The arithmetic and its order are box_pass's (each row across its own
+/// sum, each column's sums run from the top), so the bytes are the same.
+class StreamedBlur {
+  public:
+    StreamedBlur(const Job& job, int rx, int ry, int passes)
+        : job_(job), w_(job.width), h_(job.height), rx_(rx), ry_(ry),
+          floats_(std::size_t(job.width) * 4),
+          block_(std::clamp(job.height / kBlocks, kMinBlockRows, kMaxBlockRows)),
+          capacity_(int(std::min<long long>(2LL * ry + 2LL * block_ + 2, job.height))),
+          passes_(std::size_t(passes)) {}
+
+    /// The rows of the ring of every pass together.
+    long long ring_rows() const { return (long long)capacity_ * (long long)passes_.size(); }
+
+    /// Runs every pass into the destination; false when the caller stopped it. Throws
+    /// std::bad_alloc without memory for the rings.
+    bool run() {
+        for (Pass& pass : passes_) {
+            pass.ring = FloatPlane(std::size_t(capacity_) * floats_);
+            pass.columns.assign(floats_, 0.0);
+        }
+        const int last = int(passes_.size()) - 1;
+        while (passes_[std::size_t(last)].produced < h_)
+            if (!produce(last)) return false;
+        return true;
+    }
+
+  private:
+    struct Pass {
+        FloatPlane ring;
+        std::vector<double> columns; // the running sum of every float of a row
+        int entered = 0;             // rows [0, entered) went across into the ring
+        int produced = 0;            // rows [0, produced) of the result are out
+    };
+
+    /// Pass p's row j after the pass across, j clamped to the picture as box_pass's reads.
+    float* ring_row(int p, int j) {
+        j = std::clamp(j, 0, h_ - 1);
+        return passes_[std::size_t(p)].ring.data() + std::size_t(j % capacity_) * floats_;
+    }
+
+    /// Enters the next block of pass p's rows: the source's (premultiplied) for the first
+    /// pass, else the block the pass before makes, each then averaged across.
+    bool enter(int p) {
+        Pass& pass = passes_[std::size_t(p)];
+        const int y0 = pass.entered;
+        if (p > 0) {
+            if (!produce(p - 1)) return false;
+        }
+        const int y1 = p > 0 ? passes_[std::size_t(p) - 1].produced : std::min(h_, y0 + block_);
+        const auto across = [&](int b0, int b1) {
+            // Each thread keeps its padded row: a block's rows are shared out a row or two
+            // a band, and a buffer made for each band cost more than the band's work.
+            thread_local std::vector<double> line;
+            for (int y = y0 + b0; y < y0 + b1; ++y) {
+                float* row = ring_row(p, y);
+                if (p == 0)
+                    for (int x = 0; x < w_; ++x) {
+                        uint8_t in[4];
+                        job_.src_argb(0, (std::size_t(y) * w_ + x) * 4, in);
+                        float* to = row + std::size_t(x) * 4;
+                        const float scale = in[kA] / 255.0f;
+                        to[kA] = in[kA];
+                        for (int ch = kR; ch <= kB; ++ch)
+                            to[ch] = in[ch] * scale;
+                    }
+                if (rx_ > 0) box_row(row, w_, rx_, line);
+            }
+        };
+        if (!for_row_bands(y1 - y0, across, job_.progress, w_)) return false;
+        pass.entered = y1;
+        return true;
+    }
+
+    /// Makes the next block of pass p's results from the running column sums: into the
+    /// next pass's ring, or the destination's bytes for the last pass.
+    bool produce(int p) {
+        Pass& pass = passes_[std::size_t(p)];
+        const int y0 = pass.produced, y1 = std::min(h_, y0 + block_);
+        const int reads = std::min(y1 + ry_, h_ - 1);
+        while (pass.entered <= reads)
+            if (!enter(p)) return false;
+        const bool last = p + 1 == int(passes_.size());
+        const double scale = 1.0 / (2.0 * ry_ + 1.0);
+        const int floats = int(floats_);
+        const auto down = [&](int g0, int g1) {
+            const int k0 = g0 * kColumnGroup, k1 = std::min(floats, g1 * kColumnGroup);
+            double* line = pass.columns.data();
+            if (y0 == 0)
+                for (int y = -ry_; y <= ry_; ++y) {
+                    const float* row = ring_row(p, y);
+                    for (int k = k0; k < k1; ++k)
+                        line[k] += row[k];
+                }
+            // The last pass's floats of the band's groups, then bytes.
+            std::vector<float> pixels(last ? std::size_t(k1 - k0) : 0);
+            for (int y = y0; y < y1; ++y) {
+                float* dst = last ? pixels.data() : ring_row(p + 1, y) + k0;
+                const float *enter = ring_row(p, y + ry_ + 1), *leave = ring_row(p, y - ry_);
+                for (int k = k0; k < k1; ++k) {
+                    dst[k - k0] = float(line[k] * scale);
+                    line[k] += enter[k] - leave[k];
+                }
+                if (!last) continue;
+                const std::size_t row = std::size_t(y) * floats_;
+                for (int k = k0; k < k1; k += 4) {
+                    uint8_t pixel[4];
+                    store_pixel(pixels.data() + (k - k0), pixel, true);
+                    job_.put_argb(row + std::size_t(k), pixel);
+                }
+            }
+        };
+        const int groups = (floats + kColumnGroup - 1) / kColumnGroup;
+        if (!for_row_bands(groups, down, job_.progress, (long long)(y1 - y0) * kColumnGroup / 4,
+                           y1 - y0))
+            return false;
+        pass.produced = y1;
+        return true;
+    }
+
+    const Job& job_;
+    const int w_, h_, rx_, ry_;
+    const std::size_t floats_;
+    const int block_;
+    const int capacity_;
+    std::vector<Pass> passes_;
+};
+
 /// A length given in image widths, in pixels, limited to what the image can show.
 int width_fraction_to_pixels(double fraction, const Job& job) {
     const double limit = std::max(job.width, job.height);
     return int(std::lround(std::min(fraction * job.width, limit)));
 }
 
-/// A separable Gaussian of deviation sigma over the colour floats, edges repeated.
-void gaussian(FloatImage& image, double sigma) {
-    const int w = image.width, h = image.height;
-    const int half = std::min(int(std::ceil(3.0 * sigma)), std::max(w, h));
+/// The half width of the Gaussian of deviation sigma over an image of w x h.
+int gaussian_half(double sigma, int w, int h) {
+    return std::min(int(std::ceil(3.0 * sigma)), std::max(w, h));
+}
+
+/// The weights of the Gaussian at distances 0 .. half, summing to one over both sides.
+std::vector<float> gaussian_weights(double sigma, int half) {
     std::vector<float> weights(std::size_t(half) + 1);
     double total = 0;
     for (int k = 0; k <= half; ++k) {
@@ -94,6 +240,14 @@ void gaussian(FloatImage& image, double sigma) {
     }
     for (float& wk : weights)
         wk = float(wk / total);
+    return weights;
+}
+
+/// A separable Gaussian of deviation sigma over the colour floats, edges repeated.
+void gaussian(FloatImage& image, double sigma) {
+    const int w = image.width, h = image.height;
+    const int half = gaussian_half(sigma, w, h);
+    const std::vector<float> weights = gaussian_weights(sigma, half);
     // Only the colour floats of `across` are written and read.
     FloatImage across = make_float(w, h);
     const long long taps = 2LL * half + 1;
@@ -145,9 +299,14 @@ int blur_filter(const Command& c, const Job& job) {
     const int rx = width_fraction_to_pixels(c.f[0], job);
     const int ry = width_fraction_to_pixels(c.f[1], job);
     const int passes = (c.i[0] + 1) * c.i[1];
+    if (!job.progress->begin(2LL * passes * job.height)) return ZUB_ERROR_CANCELLED;
+    // Streamed unless the rings would hold more rows than the two float pictures of the
+    // passes over the whole picture (a radius near the picture's size, many passes).
+    StreamedBlur streamed(job, rx, ry, passes);
+    if (streamed.ring_rows() <= 2LL * job.height)
+        return streamed.run() ? ZUB_OK : ZUB_ERROR_CANCELLED;
     FloatImage image = load_float(job, true);
     FloatImage scratch = make_float(image.width, image.height);
-    if (!job.progress->begin(2LL * passes * job.height)) return ZUB_ERROR_CANCELLED;
     for (int pass = 0; pass < passes; ++pass)
         if (!box_pass(image, scratch, rx, ry, *job.progress)) return ZUB_ERROR_CANCELLED;
     store_float(image, job, true);
@@ -184,10 +343,51 @@ MotionLine motion_line(const Job& job, double length, double angle, bool centred
     return line;
 }
 
+/// The motion blur's samples: a pixel's four floats at a float offset, read either from a
+/// float image or straight from the source bytes, premultiplied as load_float would (the
+/// same arithmetic, so the same floats) without a float copy of the picture.
+struct FloatPixels {
+    const float* floats;
+    void read(std::size_t at, float out[4]) const {
+        for (int ch = 0; ch < 4; ++ch)
+            out[ch] = floats[at + ch];
+    }
+};
+struct PremultipliedBytes {
+    const Job& job; // four bytes a pixel, so a pixel's float offset is its byte offset
+    void read(std::size_t at, float out[4]) const {
+        uint8_t in[4];
+        job.src_argb(0, at, in);
+        const float scale = in[kA] / 255.0f;
+        out[kA] = in[kA];
+        for (int ch = kR; ch <= kB; ++ch)
+            out[ch] = in[ch] * scale;
+    }
+};
+
+/// Where the motion blur's pixels go: a float image for a further repeat, or the
+/// destination bytes, divided by alpha as store_float would.
+struct FloatSink {
+    float* floats;
+    void write(std::size_t at, const float value[4]) const {
+        for (int ch = 0; ch < 4; ++ch)
+            floats[at + ch] = value[ch];
+    }
+};
+struct UnpremultipliedBytes {
+    const Job& job;
+    void write(std::size_t at, const float value[4]) const {
+        uint8_t out[4];
+        store_pixel(value, out, true);
+        job.put_argb(at, out);
+    }
+};
+
 /// Running sums along line r of the family minor = r + slope x major: entry i + 1 holds the
 /// sum of the samples at majors first .. first + i, each read between the two whole minors
 /// around the line (majors clamped to the image, minors clamped in the read).
-void line_sums(const FloatImage& image, const MotionLine& m, int r, std::vector<double>& sums) {
+template <class Source>
+void line_sums(const Source& image, const MotionLine& m, int r, std::vector<double>& sums) {
     const int count = m.major_size + m.last - m.first;
     sums.resize((std::size_t(count) + 1) * 4);
     double total[4] = {};
@@ -198,10 +398,10 @@ void line_sums(const FloatImage& image, const MotionLine& m, int r, std::vector<
         const double at = std::clamp(r + m.slope * k, 0.0, double(m.minor_size - 1));
         const int q0 = int(at), q1 = std::min(q0 + 1, m.minor_size - 1);
         const double f = at - q0;
-        const float* base =
-            image.data.data() + std::size_t(std::clamp(k, 0, m.major_size - 1)) * m.major_step;
-        const float* a = base + std::size_t(q0) * m.minor_step;
-        const float* b = base + std::size_t(q1) * m.minor_step;
+        const std::size_t base = std::size_t(std::clamp(k, 0, m.major_size - 1)) * m.major_step;
+        float a[4], b[4];
+        image.read(base + std::size_t(q0) * m.minor_step, a);
+        image.read(base + std::size_t(q1) * m.minor_step, b);
         for (int ch = 0; ch < 4; ++ch) {
             total[ch] += a[ch] + (b[ch] - a[ch]) * f;
             sums[(std::size_t(i) + 1) * 4 + ch] = total[ch];
@@ -211,8 +411,9 @@ void line_sums(const FloatImage& image, const MotionLine& m, int r, std::vector<
 
 /// Writes the pixels whose line lies in [r, r + 1): each mixes the averages of lines r
 /// (sums `low`) and r + 1 (`high`) over its window by its distance from line r.
+template <class Sink>
 void write_between(const MotionLine& m, int r, const std::vector<double>& low,
-                   const std::vector<double>& high, FloatImage& out) {
+                   const std::vector<double>& high, const Sink& out) {
     const int n = m.samples();
     for (int k = 0; k < m.major_size; ++k) {
         const double shift = m.slope * k;
@@ -221,60 +422,83 @@ void write_between(const MotionLine& m, int r, const std::vector<double>& low,
             const double place = q - shift;
             if (std::floor(place) != r) continue;
             const double f = place - r;
-            float* dst =
-                out.data.data() + std::size_t(k) * m.major_step + std::size_t(q) * m.minor_step;
             const double* l0 = &low[std::size_t(k) * 4];
             const double* l1 = &low[std::size_t(k + n) * 4];
             const double* h0 = &high[std::size_t(k) * 4];
             const double* h1 = &high[std::size_t(k + n) * 4];
+            float value[4];
             for (int ch = 0; ch < 4; ++ch)
-                dst[ch] = float(((1.0 - f) * (l1[ch] - l0[ch]) + f * (h1[ch] - h0[ch])) / n);
+                value[ch] = float(((1.0 - f) * (l1[ch] - l0[ch]) + f * (h1[ch] - h0[ch])) / n);
+            out.write(std::size_t(k) * m.major_step + std::size_t(q) * m.minor_step, value);
         }
     }
+}
+
+/// One repeat of the motion blur over the lines r0 .. r0 + lines - 1 from image into out.
+/// Every pixel is written once, by the line just below it; a band of lines makes the sums
+/// of each of its lines and of the one after it. False when the caller stopped it.
+template <class Source, class Sink>
+bool motion_repeat(const Source& image, const Sink& out, const MotionLine& m, int r0, int lines,
+                   const Job& job) {
+    const auto band = [&](int b0, int b1) {
+        std::vector<double> low, high;
+        line_sums(image, m, r0 + b0, low);
+        for (int b = b0; b < b1; ++b) {
+            line_sums(image, m, r0 + b + 1, high);
+            write_between(m, r0 + b, low, high, out);
+            std::swap(low, high);
+        }
+    };
+    return for_row_bands(lines, band, job.progress, 2LL * (m.major_size + m.samples()), job.height);
 }
 
 // Length (in image widths), angle (degrees counter-clockwise from the right), kind (0 the
 // line centred on the pixel, 1 the line trailing behind it), repeat count: averages one
 // sample a pixel along the axis the line runs along more, as running sums along parallel
-// lines through whole rows (or columns), so the cost does not grow with the length.
+// lines through whole rows (or columns), so the cost does not grow with the length. The
+// first repeat reads the source bytes and the last writes the destination's, so one
+// repeat holds no float copy of the picture and more hold one or two.
 int blur_motion(const Command& c, const Job& job) {
     if (!in_range(c.f[0], 0.0, 100.0) || !in_range(std::fabs(c.f[1]), 0.0, 1e6) ||
         !in_range(c.i[0], 0, 1) || !in_range(c.i[1], 1, kMaxRepeat))
         return ZUB_ERROR_COMMAND;
     const double length = std::min(c.f[0] * job.width, std::hypot(job.width, job.height));
     const MotionLine m = motion_line(job, length, c.f[1] * kPi / 180.0, c.i[0] == 0);
-    FloatImage image = load_float(job, true);
-    FloatImage out = make_float(image.width, image.height);
-    if (!job.progress->begin(static_cast<long long>(c.i[1]) * job.height))
+    const int repeats = c.i[1];
+    if (!job.progress->begin(static_cast<long long>(repeats) * job.height))
         return ZUB_ERROR_CANCELLED;
+    if (m.samples() == 1) {
+        // One sample is the pixel itself: the source stays (through the float arithmetic
+        // of the other lengths), the progress still runs.
+        for (int repeat = 0; repeat < repeats; ++repeat)
+            if (!for_row_bands(
+                    job.height, [](int, int) {}, job.progress, 0))
+                return ZUB_ERROR_CANCELLED;
+        store_float(load_float(job, true), job, true);
+        return ZUB_OK;
+    }
     // The lines that hold a pixel: minor - slope x major over the image, one more each side.
     const double reach = m.slope * (m.major_size - 1);
     const int r0 = int(std::floor(-std::max(reach, 0.0))) - 1;
     const int r1 = int(std::floor(m.minor_size - 1 - std::min(reach, 0.0))) + 1;
     const int lines = r1 - r0;
-    for (int repeat = 0; repeat < c.i[1]; ++repeat) {
-        // Every pixel is written once, by the line just below it; a band of lines makes the
-        // sums of each of its lines and of the one after it.
-        const auto band = [&](int b0, int b1) {
-            std::vector<double> low, high;
-            line_sums(image, m, r0 + b0, low);
-            for (int b = b0; b < b1; ++b) {
-                line_sums(image, m, r0 + b + 1, high);
-                write_between(m, r0 + b, low, high, out);
-                std::swap(low, high);
-            }
-        };
-        // One sample is the pixel itself: the source stays, the progress still runs.
-        const bool done = m.samples() > 1
-                              ? for_row_bands(lines, band, job.progress,
-                                              2LL * (m.major_size + m.samples()), job.height)
-                              : for_row_bands(
-                                    job.height, [](int, int) {}, job.progress, 0);
-        if (!done) return ZUB_ERROR_CANCELLED;
-        if (m.samples() > 1) std::swap(image, out);
+    const PremultipliedBytes source{job};
+    const UnpremultipliedBytes destination{job};
+    if (repeats == 1)
+        return motion_repeat(source, destination, m, r0, lines, job) ? ZUB_OK : ZUB_ERROR_CANCELLED;
+    FloatImage image = make_float(job.width, job.height);
+    if (!motion_repeat(source, FloatSink{image.data.data()}, m, r0, lines, job))
+        return ZUB_ERROR_CANCELLED;
+    FloatImage out = repeats > 2 ? make_float(job.width, job.height) : FloatImage{};
+    for (int repeat = 1; repeat + 1 < repeats; ++repeat) {
+        if (!motion_repeat(FloatPixels{image.data.data()}, FloatSink{out.data.data()}, m, r0, lines,
+                           job))
+            return ZUB_ERROR_CANCELLED;
+        std::swap(image, out);
     }
-    store_float(image, job, true);
-    return ZUB_OK;
+    return motion_repeat(FloatPixels{image.data.data()}, destination, m, r0, lines, job)
+               ? ZUB_OK
+               : ZUB_ERROR_CANCELLED;
 }
 
 // Amount, radius (Gaussian deviation in pixels), threshold (of 255), opacity: each colour
@@ -286,20 +510,81 @@ int sharpen(const Command& c, const Job& job) {
     if (!in_range(amount, 0.0, 100.0) || !in_range(radius, 0.0, 100.0) ||
         !in_range(c.f[2], 0.0, 1.0) || !in_range(opacity, 0.0, 1.0))
         return ZUB_ERROR_COMMAND;
-    FloatImage blurred = load_float(job, false);
-    if (radius >= 0.01) gaussian(blurred, radius);
-    return each_row(job, [&](int y) {
-        for (int x = 0; x < job.width; ++x) {
-            const uint8_t* in = job.src_pixel(0, x, y);
-            uint8_t* out = job.dst_pixel(x, y);
+    const int w = job.width, h = job.height;
+    const std::size_t floats = std::size_t(w) * 4;
+    /// Sharpens row y of the source against its blurred colour floats.
+    const auto finish_row = [&](int y, const float* blurred) {
+        for (int x = 0; x < w; ++x) {
+            const std::size_t at = (std::size_t(y) * w + x) * 4;
+            uint8_t in[4], out[4];
+            job.src_argb(0, at, in);
             out[kA] = in[kA];
             for (int ch = kR; ch <= kB; ++ch) {
-                const double diff = in[ch] - blurred.at(x, y)[ch];
+                const double diff = in[ch] - blurred[std::size_t(x) * 4 + ch];
                 const double sharp = std::fabs(diff) >= threshold ? in[ch] + amount * diff : in[ch];
                 out[ch] = to_byte(in[ch] + (sharp - in[ch]) * opacity);
             }
+            job.put_argb(at, out);
         }
-    });
+    };
+    const int half = radius >= 0.01 ? gaussian_half(radius, w, h) : 0;
+    if (half > kMaxStreamedHalf) {
+        FloatImage blurred = load_float(job, false);
+        gaussian(blurred, radius);
+        return each_row(job, [&](int y) { finish_row(y, blurred.at(0, y)); });
+    }
+    // A band blurs the rows it needs itself, as gaussian does over the whole image (each
+    // row across, then down the columns a row at a time): no float copy of the picture.
+    const std::vector<float> weights =
+        half > 0 ? gaussian_weights(radius, half) : std::vector<float>{1.0f};
+    if (!job.progress->begin(h)) return ZUB_ERROR_CANCELLED;
+    const auto band = [&](int y0, int y1) {
+        const int first = y0 - half, rows = y1 - y0 + 2 * half;
+        FloatPlane across(std::size_t(rows) * floats);
+        std::vector<float> line(floats), blurred(floats);
+        for (int r = 0; r < rows; ++r) {
+            const int y = std::clamp(first + r, 0, h - 1);
+            // The source row as load_float gives it (unpremultiplied), then across.
+            for (int x = 0; x < w; ++x) {
+                uint8_t in[4];
+                job.src_argb(0, (std::size_t(y) * w + x) * 4, in);
+                for (int ch = 0; ch < 4; ++ch)
+                    line[std::size_t(x) * 4 + ch] = in[ch] * 1.0f;
+            }
+            float* out = across.data() + std::size_t(r) * floats;
+            if (half == 0) {
+                std::copy(line.begin(), line.end(), out);
+                continue;
+            }
+            for (int x = 0; x < w; ++x)
+                for (int ch = kR; ch <= kB; ++ch) {
+                    float sum = 0;
+                    for (int j = -half; j <= half; ++j)
+                        sum += weights[std::abs(j)] * line[std::clamp(x + j, 0, w - 1) * 4 + ch];
+                    out[x * 4 + ch] = sum;
+                }
+        }
+        for (int y = y0; y < y1; ++y) {
+            if (half == 0) {
+                finish_row(y, across.data() + std::size_t(y - first) * floats);
+                continue;
+            }
+            for (std::size_t k = 0; k < floats; ++k)
+                if (k % 4 != kA) blurred[k] = 0;
+            // Slot r holds row first + r clamped to the picture, as the whole-image blur
+            // repeats its edge rows.
+            for (int j = -half; j <= half; ++j) {
+                const float* in = across.data() + std::size_t(y + j - first) * floats;
+                const float wj = weights[std::abs(j)];
+                for (std::size_t k = 0; k < floats; ++k)
+                    if (k % 4 != kA) blurred[k] += wj * in[k];
+            }
+            finish_row(y, blurred.data());
+        }
+    };
+    return for_row_bands(h, band, job.progress, (long long)w * (2LL * half + 1))
+               ? ZUB_OK
+               : ZUB_ERROR_CANCELLED;
 }
 
 } // namespace zub

@@ -1,8 +1,10 @@
 // Neighbourhood filters over 3 x 3 windows and small kernels; samples beyond the image
-// repeat its edge pixels. Every filter here keeps each pixel's alpha.
+// repeat its edge pixels. Every filter here keeps each pixel's alpha, and reads and
+// writes the pixels in either byte order.
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "zub/zub_command.h"
 #include "zub/zub_effects.h"
@@ -11,8 +13,24 @@
 namespace zub {
 namespace {
 
-const uint8_t* clamped(const Job& job, int x, int y) {
-    return job.src_pixel(0, std::clamp(x, 0, job.width - 1), std::clamp(y, 0, job.height - 1));
+/// A source pixel's bytes in A, R, G, B, whichever order the job's planes hold.
+struct Argb {
+    uint8_t v[4];
+    uint8_t operator[](int ch) const { return v[ch]; }
+};
+
+std::size_t offset(const Job& job, int x, int y) {
+    return (std::size_t(y) * std::size_t(job.width) + std::size_t(x)) * 4;
+}
+
+Argb pixel(const Job& job, int x, int y) {
+    Argb p;
+    job.src_argb(0, offset(job, x, y), p.v);
+    return p;
+}
+
+Argb clamped(const Job& job, int x, int y) {
+    return pixel(job, std::clamp(x, 0, job.width - 1), std::clamp(y, 0, job.height - 1));
 }
 
 struct Offset {
@@ -40,10 +58,11 @@ template <int N> int median(const Job& job, const Offset (&window)[N]) {
         for (int x = 0; x < job.width; ++x) {
             int med[4];
             window_median(job, x, y, window, med);
-            uint8_t* out = job.dst_pixel(x, y);
-            out[kA] = job.src_pixel(0, x, y)[kA];
+            uint8_t out[4];
+            out[kA] = pixel(job, x, y)[kA];
             for (int ch = kR; ch <= kB; ++ch)
                 out[ch] = uint8_t(med[ch]);
+            job.put_argb(offset(job, x, y), out);
         }
     });
 }
@@ -59,14 +78,15 @@ template <int N> int outlier(const Command& c, const Job& job, const Offset (&wi
         for (int x = 0; x < job.width; ++x) {
             int med[4];
             window_median(job, x, y, window, med);
-            const uint8_t* in = job.src_pixel(0, x, y);
-            uint8_t* out = job.dst_pixel(x, y);
+            const Argb in = pixel(job, x, y);
+            uint8_t out[4];
             bool far[4] = {}, any = false;
             for (int ch = kR; ch <= kB; ++ch)
                 any |= far[ch] = std::abs(in[ch] - med[ch]) > threshold;
             out[kA] = in[kA];
             for (int ch = kR; ch <= kB; ++ch)
                 out[ch] = uint8_t((per_channel ? far[ch] : any) ? med[ch] : in[ch]);
+            job.put_argb(offset(job, x, y), out);
         }
     });
 }
@@ -87,8 +107,8 @@ int respond(const Job& job, int x, int y, const Kernel3& k, int ch) {
     int sum = 0;
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
-            const uint8_t* p = clamped(job, x + i - 1, y + j - 1);
-            sum += k[j][i] * (ch == kA ? luma(p) : p[ch]);
+            const Argb p = clamped(job, x + i - 1, y + j - 1);
+            sum += k[j][i] * (ch == kA ? luma(p.v) : p[ch]);
         }
     return sum;
 }
@@ -138,14 +158,15 @@ int convolve(const Command& c, const Job& job) {
             double sum[4] = {};
             for (int j = 0; j < rows; ++j)
                 for (int i = 0; i < cols; ++i) {
-                    const uint8_t* p = clamped(job, x + i - ax, y + j - ay);
+                    const Argb p = clamped(job, x + i - ax, y + j - ay);
                     for (int ch = kR; ch <= kB; ++ch)
                         sum[ch] += c.f[j * cols + i] * p[ch];
                 }
-            uint8_t* out = job.dst_pixel(x, y);
-            out[kA] = job.src_pixel(0, x, y)[kA];
+            uint8_t out[4];
+            out[kA] = pixel(job, x, y)[kA];
             for (int ch = kR; ch <= kB; ++ch)
                 out[ch] = to_byte(sum[ch] + bias);
+            job.put_argb(offset(job, x, y), out);
         }
     });
 }
@@ -169,14 +190,15 @@ int edge(const Command& c, const Job& job) {
     };
     return each_row(job, [&](int y) {
         for (int x = 0; x < job.width; ++x) {
-            uint8_t* out = job.dst_pixel(x, y);
-            out[kA] = job.src_pixel(0, x, y)[kA];
+            uint8_t out[4];
+            out[kA] = pixel(job, x, y)[kA];
             if (colour) {
                 for (int ch = kR; ch <= kB; ++ch)
                     out[ch] = uint8_t(std::min(magnitude(x, y, ch), 255));
             } else {
                 out[kR] = out[kG] = out[kB] = uint8_t(std::min(magnitude(x, y, kA), 255));
             }
+            job.put_argb(offset(job, x, y), out);
         }
     });
 }
@@ -196,14 +218,15 @@ int emboss(const Command& c, const Job& job) {
     return each_row(job, [&](int y) {
         for (int x = 0; x < job.width; ++x) {
             // Brighter ahead of the light's way than behind: the surface rises into the light.
-            const int lit = luma(clamped(job, x + light.dx * reach, y + light.dy * reach));
-            const int shaded = luma(clamped(job, x - light.dx * reach, y - light.dy * reach));
+            const int lit = luma(clamped(job, x + light.dx * reach, y + light.dy * reach).v);
+            const int shaded = luma(clamped(job, x - light.dx * reach, y - light.dy * reach).v);
             const double relief = strength * (lit - shaded);
-            const uint8_t* in = job.src_pixel(0, x, y);
-            uint8_t* out = job.dst_pixel(x, y);
+            const Argb in = pixel(job, x, y);
+            uint8_t out[4];
             out[kA] = in[kA];
             for (int ch = kR; ch <= kB; ++ch)
                 out[ch] = to_byte((colour ? in[ch] : 128.0) + relief);
+            job.put_argb(offset(job, x, y), out);
         }
     });
 }

@@ -48,7 +48,8 @@ FloatImage load_float(const Job& job, bool premultiply) {
         [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y)
                 for (int x = 0; x < job.width; ++x) {
-                    const uint8_t* in = job.src_pixel(0, x, y);
+                    uint8_t in[4];
+                    job.src_argb(0, (std::size_t(y) * job.width + x) * 4, in);
                     float* out = image.at(x, y);
                     const float scale = premultiply ? in[kA] / 255.0f : 1.0f;
                     out[kA] = in[kA];
@@ -66,16 +67,20 @@ void store_float(const FloatImage& image, const Job& job, bool premultiplied) {
         [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y)
                 for (int x = 0; x < job.width; ++x) {
-                    const float* in = image.at(x, y);
-                    uint8_t* out = job.dst_pixel(x, y);
-                    out[kA] = to_byte(in[kA]);
-                    double scale = 1.0;
-                    if (premultiplied) scale = in[kA] > 1e-3f ? 255.0 / in[kA] : 0.0;
-                    for (int ch = kR; ch <= kB; ++ch)
-                        out[ch] = to_byte(in[ch] * scale);
+                    uint8_t pixel[4];
+                    store_pixel(image.at(x, y), pixel, premultiplied);
+                    job.put_argb((std::size_t(y) * job.width + x) * 4, pixel);
                 }
         },
         nullptr, job.width);
+}
+
+void store_pixel(const float in[4], uint8_t* out, bool premultiplied) {
+    out[kA] = to_byte(in[kA]);
+    double scale = 1.0;
+    if (premultiplied) scale = in[kA] > 1e-3f ? 255.0 / in[kA] : 0.0;
+    for (int ch = kR; ch <= kB; ++ch)
+        out[ch] = to_byte(in[ch] * scale);
 }
 
 void sample_float(const FloatImage& image, double x, double y, double out[4]) {

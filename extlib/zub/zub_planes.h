@@ -50,6 +50,9 @@ FloatImage load_float(const Job& job, bool premultiply);
 /// premultiplied.
 void store_float(const FloatImage& image, const Job& job, bool premultiplied);
 
+/// One pixel of store_float.
+void store_pixel(const float in[4], uint8_t* out, bool premultiplied);
+
 /// Bilinear sample of a float image at pixel coordinates (x, y), pixel centres at whole
 /// numbers, edges clamped.
 void sample_float(const FloatImage& image, double x, double y, double out[4]);

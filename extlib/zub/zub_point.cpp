@@ -1,6 +1,7 @@
 // Point operations: each destination pixel depends on its source pixel only.
 
 #include <cmath>
+#include <cstddef>
 
 #include "zub/zub_command.h"
 #include "zub/zub_effects.h"
@@ -10,10 +11,17 @@
 namespace zub {
 namespace {
 
+/// Runs fn(x, y, in, out) on every pixel in A, R, G, B, whichever order the job's planes
+/// hold (every fn writes all four bytes of out).
 template <class PixelFn> int each_pixel(const Job& job, PixelFn&& fn) {
     return each_row(job, [&](int y) {
-        for (int x = 0; x < job.width; ++x)
-            fn(x, y, job.src_pixel(0, x, y), job.dst_pixel(x, y));
+        for (int x = 0; x < job.width; ++x) {
+            const std::size_t at = (std::size_t(y) * std::size_t(job.width) + x) * 4;
+            uint8_t in[4], out[4];
+            job.src_argb(0, at, in);
+            fn(x, y, static_cast<const uint8_t*>(in), out);
+            job.put_argb(at, out);
+        }
     });
 }
 

@@ -63,16 +63,17 @@ class LoopProgress {
     long long reported_ = 0;
 };
 
+/// The loop on the calling thread: the whole range in one call without progress, else
+/// bands of the threads' size, so that a band's set-up (its buffers, the lines it reads
+/// ahead) costs no more on one thread than on many, and a stop still comes within a band.
 bool run_plain(int rows, RowBandFn fn, void* context, LoopProgress& progress, bool whole) {
-    if (whole) {
-        if (rows > 0) fn(context, 0, rows);
-        return progress.reach(rows);
+    const int band = whole ? rows : kMaxBandRows;
+    for (int y0 = 0; y0 < rows; y0 += band) {
+        const int y1 = std::min(rows, y0 + band);
+        fn(context, y0, y1);
+        if (!progress.reach(y1)) return false;
     }
-    for (int y = 0; y < rows; ++y) {
-        fn(context, y, y + 1);
-        if (!progress.reach(y + 1)) return false;
-    }
-    return true;
+    return progress.reach(rows);
 }
 
 } // namespace

@@ -24,20 +24,28 @@ int begin_tone(const dDirectImage* image) {
     return dOk;
 }
 
-int apply_maps(dDirectImage* image, const unsigned char* red, const unsigned char* green,
-               const unsigned char* blue, int progress_id) {
-    const int32_t w = image->width();
+/// Maps every pixel of src into dst (of src's size; dst may be src) over row bands, with
+/// the progress and a cancel on src.
+int map_rows(dDirectImage* dst, const dDirectImage* src, const unsigned char* red,
+             const unsigned char* green, const unsigned char* blue, int progress_id) {
+    const int32_t w = src->width();
     return dParallelForEachRow(
-        image, image->monitor_arg(), progress_id, image->height() + 1, 0, image->height(),
+        src, src->monitor_arg(), progress_id, src->height() + 1, 0, src->height(),
         [&](int y) {
-            uint32_t* row = image->pixels(y);
+            const uint32_t* in = src->pixels(y);
+            uint32_t* out = dst->pixels(y);
             for (int32_t x = 0; x < w; ++x) {
-                const uint32_t p = row[x];
-                row[x] = (p & 0xFF000000u) | uint32_t(red[p >> 16 & 0xFF]) << 16 |
+                const uint32_t p = in[x];
+                out[x] = (p & 0xFF000000u) | uint32_t(red[p >> 16 & 0xFF]) << 16 |
                          uint32_t(green[p >> 8 & 0xFF]) << 8 | blue[p & 0xFF];
             }
         },
         w);
+}
+
+int apply_maps(dDirectImage* image, const unsigned char* red, const unsigned char* green,
+               const unsigned char* blue, int progress_id) {
+    return map_rows(image, image, red, green, blue, progress_id);
 }
 
 // Luminance histogram with its running sums from either end: the first level from 0 up
@@ -89,6 +97,18 @@ int dContrastImage(dDirectImage* image, const unsigned char* red_map,
     if (int rc = begin_tone(image)) return rc;
     if (!red_map || !green_map || !blue_map) return image->set_error(dErrInvalidArg);
     return apply_maps(image, red_map, green_map, blue_map, dContrastProgressId);
+}
+
+dDirectImage* dCreateContrastImage(const dDirectImage* src, const unsigned char* red_map,
+                                   const unsigned char* green_map, const unsigned char* blue_map) {
+    if (begin_tone(src)) return nullptr;
+    if (!red_map || !green_map || !blue_map) {
+        src->set_error(dErrInvalidArg);
+        return nullptr;
+    }
+    return dCreateByInPlace<dDirectImage>(src, dErrNoImage, [&](dDirectImage* dst) {
+        return map_rows(dst, src, red_map, green_map, blue_map, dContrastProgressId);
+    });
 }
 
 int dGammaImage(dDirectImage* image, double red_gamma, double green_gamma, double blue_gamma) {

@@ -16,6 +16,12 @@ constexpr int dChromIntensityProgressId = 10003;
 int dContrastImage(dDirectImage* image, const unsigned char* red_map,
                    const unsigned char* green_map, const unsigned char* blue_map);
 
+/// dContrastImage into a new image of src's size, the rows mapped from src on the
+/// library's threads (no copy first on the calling thread); the progress goes to src's
+/// monitor. Null on failure with the code in src's status. The caller owns the result.
+dDirectImage* dCreateContrastImage(const dDirectImage* src, const unsigned char* red_map,
+                                   const unsigned char* green_map, const unsigned char* blue_map);
+
 /// Gamma correction per channel (every gamma above 0).
 int dGammaImage(dDirectImage* image, double red_gamma, double green_gamma, double blue_gamma);
 

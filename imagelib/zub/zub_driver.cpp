@@ -1,5 +1,6 @@
 #include "zub/zub_driver.h"
 
+#include <cstring>
 #include <initializer_list>
 
 #include "core/model/operation_frame.h"
@@ -28,25 +29,30 @@ int record(std::initializer_list<const dDirectImage*> sources, int code) {
     return code;
 }
 
-/// Fills scratch with src's pixels in libzub's byte order.
-int make_scratch(dDirectImage& scratch, const dDirectImage* src) {
-    if (int rc = scratch.set_image(src->width(), src->height(), nullptr, dCopyBuffer)) return rc;
-    dZUBSwapPixels(&scratch, src);
-    return dOk;
+/// The plane libzub reads for src: its own pixels, or a copy of them in scratch when the
+/// destination is that image (libzub's destination may not be a source). Null with the
+/// code in rc when the copy cannot be had.
+const unsigned char* source_plane(dDirectImage& scratch, const dDirectImage* src,
+                                  const dDirectImage* dst, int& rc) {
+    rc = dOk;
+    if (src != dst) return src->buffer();
+    if ((rc = scratch.set_image(src->width(), src->height(), nullptr, dCopyBuffer))) return nullptr;
+    for (int32_t y = 0; y < src->height(); ++y)
+        std::memcpy(scratch.pixels(y), src->pixels(y), std::size_t(src->width()) * 4);
+    return scratch.buffer();
 }
 
-/// Calls libzub on the scratch planes into dst and converts dst back; the library's code.
+/// Calls libzub on the planes (the library's pixels, B, G, R, A in memory, which libzub
+/// takes and gives as they are) into dst; the library's code.
 int call_libzub(dDirectImage* dst, const unsigned char* const* planes, const char* command,
                 const dMonitorArg* monitor) {
     const ZUB_Progress progress{relay_progress, const_cast<dMonitorArg*>(monitor)};
     // libzub runs its rows on as many threads as the library's own loops.
     ZUB_SetThreadCount(dThreadCount());
-    const int rc = ZUB_EffectBySize(command, planes, dst->width(), dst->height(), dst->buffer(),
-                                    dst->width(), dst->height(), &progress);
-    if (rc == ZUB_OK) {
-        dZUBSwapPixels(dst, dst);
-        return dOk;
-    }
+    const int rc =
+        ZUB_EffectBySizeInOrder(command, planes, dst->width(), dst->height(), dst->buffer(),
+                                dst->width(), dst->height(), &progress, ZUB_ORDER_BGRA);
+    if (rc == ZUB_OK) return dOk;
     return rc == ZUB_ERROR_CANCELLED ? dErrCancelled : dErrEffectLibrary;
 }
 
@@ -73,8 +79,9 @@ int dZUBRunEffectWithMonitor(dDirectImage* dst, const dDirectImage* src, const c
     if (!same_size(dst, src) || !has_pixels(src) || !has_pixels(dst))
         return src->set_error(dErrBadSize);
     dDirectImage scratch;
-    if (int rc = make_scratch(scratch, src)) return src->set_error(rc);
-    const unsigned char* planes[1] = {scratch.buffer()};
+    int rc = dOk;
+    const unsigned char* planes[1] = {source_plane(scratch, src, dst, rc)};
+    if (rc) return src->set_error(rc);
     if (int rc = call_libzub(dst, planes, command, monitor)) return src->set_error(rc);
     return dOk;
 }
@@ -92,9 +99,10 @@ int dZUBRunEffect2(dDirectImage* dst, const dDirectImage* src1, const dDirectIma
     src1->reset_error();
     src2->reset_error();
     dDirectImage scratch1, scratch2;
-    if (int rc = make_scratch(scratch1, src1)) return record({src1, src2}, rc);
-    if (int rc = make_scratch(scratch2, src2)) return record({src1, src2}, rc);
-    const unsigned char* planes[2] = {scratch1.buffer(), scratch2.buffer()};
+    int rc1 = dOk, rc2 = dOk;
+    const unsigned char* planes[2] = {source_plane(scratch1, src1, dst, rc1),
+                                      source_plane(scratch2, src2, dst, rc2)};
+    if (rc1 || rc2) return record({src1, src2}, rc1 ? rc1 : rc2);
     if (int rc = call_libzub(dst, planes, command, src1->monitor_arg()))
         return record({src1, src2}, rc);
     return dOk;

@@ -1,7 +1,8 @@
 #pragma once
-// The image library's side of the effects library libzub: checks the images, converts
-// their pixels to libzub's byte order and back, passes progress through and turns
-// libzub's result into the library's codes. The exported wrappers call these.
+// The image library's side of the effects library libzub: checks the images, hands libzub
+// their pixels in the library's byte order (copied only where the destination is a
+// source), passes progress through and turns libzub's result into the library's codes.
+// The exported wrappers call these.
 
 #include "core/model/image.h"
 #include "core/model/monitor.h"

@@ -41,3 +41,15 @@ inline int threads_that_worked(const std::map<int, uint64_t>& before, double sha
         return double(thread.second) >= share * double(total) && thread.second > 0;
     }));
 }
+
+/// The largest share of the process's CPU time since before that one thread took.
+inline double largest_thread_share(const std::map<int, uint64_t>& before) {
+    uint64_t total = 0, largest = 0;
+    for (const auto& [id, now] : thread_cpu_times()) {
+        const auto was = before.find(id);
+        const uint64_t growth = now - (was == before.end() ? 0 : std::min(now, was->second));
+        total += growth;
+        largest = std::max(largest, growth);
+    }
+    return total ? double(largest) / double(total) : 0.0;
+}

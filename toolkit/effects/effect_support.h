@@ -24,21 +24,17 @@ ARGB to_argb(uint32_t colorref, uint8_t alpha = 255);
 /// Clears the monitor that a result may have inherited from its source, so that it does
 /// not outlive the caller's progress, and returns it.
 dDirectImage* finish(dDirectImage* result);
-/// Runs `effect` (source -> new image) and, when it succeeds, puts the source's alpha back
-/// into the result from a copy taken before; null when the copy cannot be made or the
-/// effect or the alpha copy fails.
+/// Runs `effect` (source -> new image, the source left as it is) and, when it succeeds,
+/// puts the source's alpha back into the result; null when the effect or the alpha copy
+/// fails.
 template <class Effect> dDirectImage* keep_alpha(const dDirectImage* source, Effect&& effect) {
-    dDirectImage* copy = dCreateDirectImage(source);
-    if (!copy || (source->buffer() && !copy->buffer())) {
-        dDestroyDirectImage(copy);
-        return nullptr;
-    }
+    // The effect leaves its source as it is, so the alpha comes from the source itself:
+    // a copy kept for it was one more picture at the peak.
     dDirectImage* result = std::forward<Effect>(effect)(source);
-    if (result && dCopyImage(result, copy, dChannelAlpha) != 0) {
+    if (result && dCopyImage(result, source, dChannelAlpha) != 0) {
         dDestroyDirectImage(result);
         result = nullptr;
     }
-    dDestroyDirectImage(copy);
     return finish(result);
 }
 /// The palette image as a new direct image; the palette image is destroyed. Null when

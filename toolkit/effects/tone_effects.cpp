@@ -115,13 +115,7 @@ dDirectImage* kroEffectTemperature::apply(const dDirectImage* source) {
     if (!temperature_curve(red, k.red, level) || !temperature_curve(green, k.green, level) ||
         !temperature_curve(blue, k.blue, level))
         return nullptr;
-    dDirectImage* copy = dCreateDirectImage(source);
-    if (!copy || (source->buffer() && !copy->buffer()) ||
-        dContrastImage(copy, red, green, blue) != 0) {
-        // The tone mapping records its code in the copy; the caller looks at the source.
-        if (copy) source->set_error(copy->error());
-        dDestroyDirectImage(copy);
-        return nullptr;
-    }
-    return finish(copy);
+    // Mapped straight from the source on the library's threads: a copy made first would
+    // keep the calling thread busy while the others wait.
+    return finish(dCreateContrastImage(source, red, green, blue));
 }

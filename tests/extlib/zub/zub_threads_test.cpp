@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "zub/zub_job.h"
+#include "zub/zub_rows.h"
 #include "zub_test_image.h"
 
 namespace {
@@ -79,5 +82,28 @@ TEST(ZubThreads, AStopAnswerStopsEveryThread) {
         EXPECT_EQ(rc, ZUB_ERROR_CANCELLED);
         EXPECT_EQ(stop.calls, 5) << "no report after the stop answer";
     }
+    ZUB_SetThreadCount(0);
+}
+
+// On one thread with progress the loop hands out bands of rows, as the threads get them:
+// a band per row made every band's set-up (its buffers, the line it reads ahead) cost as
+// much as its work, ten times the two-thread time of the motion blur.
+TEST(ZubThreads, OneThreadRunsBandsOfRows) {
+    ZUB_SetThreadCount(1);
+    Progress reports;
+    const ZUB_Progress record{&Progress::callback, &reports};
+    zub::Progress progress(&record, 1);
+    ASSERT_TRUE(progress.begin(1000));
+    std::vector<int> rows(1000, 0);
+    int bands = 0;
+    const auto band = [&](int y0, int y1) {
+        ++bands;
+        for (int y = y0; y < y1; ++y)
+            ++rows[std::size_t(y)];
+    };
+    EXPECT_TRUE(zub::for_row_bands(1000, band, &progress, 1 << 20));
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), 1), 1000) << "every row once";
+    EXPECT_LE(bands, 1000 / 16 + 1);
+    EXPECT_EQ(int(reports.currents.size()), 1001) << "still one report a row";
     ZUB_SetThreadCount(0);
 }

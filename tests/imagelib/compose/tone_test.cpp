@@ -168,6 +168,32 @@ TEST(ToneImages, ContrastMapsColourAndKeepsAlpha) {
     EXPECT_EQ(empty->error(), -1110);
 }
 
+// The creating form maps the source into a new image and leaves the source as it was,
+// with the same progress on the source's monitor and the same refusals.
+TEST(ToneImages, ContrastIntoANewImage) {
+    auto image = make_direct(3, 2, [](int x, int y) { return tone_rgb(x, 10 + y, 20, 0x40 + x); });
+    const uint32_t first = image->pixels(0)[1];
+    Map red = identity(), green = identity(), blue = identity();
+    red[1] = 101, green[11] = 111, blue[20] = 0;
+    ProgressRecorder rec;
+    dMonitorArg arg = rec.arg();
+    image->set_monitor_arg(&arg);
+    const dDirectImage* source = image.get();
+    DirectPtr result(dCreateContrastImage(source, red.data(), green.data(), blue.data()));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->pixels(0)[1], tone_rgb(101, 10, 0, 0x41));
+    EXPECT_EQ(result->pixels(1)[2], tone_rgb(2, 111, 0, 0x42));
+    EXPECT_EQ(image->pixels(0)[1], first);
+    EXPECT_EQ(rec.calls[0].id, dContrastProgressId);
+    EXPECT_EQ(rec.currents(), (std::vector<int>{0, 1, 2, 3}));
+
+    EXPECT_EQ(dCreateContrastImage(source, red.data(), nullptr, blue.data()), nullptr);
+    EXPECT_EQ(image->error(), -1100);
+    DirectPtr empty(dCreateDirectImage());
+    EXPECT_EQ(dCreateContrastImage(empty.get(), red.data(), green.data(), blue.data()), nullptr);
+    EXPECT_EQ(empty->error(), -1110);
+}
+
 TEST(ToneImages, GammaAndStretch) {
     auto image = make_direct(2, 1, [](int x, int) { return tone_rgb(64, 64 * x, 255, 9); });
     EXPECT_EQ(dGammaImage(image.get(), 2, 1, 0), -1100);

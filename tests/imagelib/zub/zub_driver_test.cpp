@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/model/image_exports.h"
@@ -52,6 +53,38 @@ extern "C" int ZUB_EffectBySize(const char* command, const unsigned char* const*
     return libzub(command, planes, src_width, src_height, dst, dst_width, dst_height, progress);
 }
 
+// The image library calls libzub in its own byte order: the call is recorded with the
+// pixels in libzub's A, R, G, B, and an answer is given back in the caller's order.
+extern "C" int ZUB_EffectBySizeInOrder(const char* command, const unsigned char* const* planes,
+                                       int src_width, int src_height, unsigned char* dst,
+                                       int dst_width, int dst_height, const ZUB_Progress* progress,
+                                       int order) {
+    ZubRecorder& r = zub_recorder();
+    ZubCall call{command, src_width, src_height, {}};
+    call.order = order;
+    if (planes && planes[0] && src_width > 0 && src_height > 0) {
+        call.first_plane.assign(planes[0], planes[0] + std::size_t(src_width) * src_height * 4);
+        if (order == ZUB_ORDER_BGRA)
+            for (std::size_t k = 0; k < call.first_plane.size(); k += 4)
+                std::reverse(call.first_plane.begin() + k, call.first_plane.begin() + k + 4);
+    }
+    r.calls.push_back(call);
+    if (r.answer) {
+        const std::size_t bytes = std::size_t(dst_width) * dst_height * 4;
+        const std::size_t n = r.answer_bytes.size();
+        for (std::size_t k = 0; k < bytes && n; ++k) {
+            const std::size_t at = order == ZUB_ORDER_BGRA ? (k & ~std::size_t(3)) + 3 - k % 4 : k;
+            dst[k] = r.answer_bytes[at % n];
+        }
+        return *r.answer;
+    }
+    using Entry = int (*)(const char*, const unsigned char* const*, int, int, unsigned char*, int,
+                          int, const ZUB_Progress*, int);
+    static const auto libzub = reinterpret_cast<Entry>(dlsym(RTLD_NEXT, "ZUB_EffectBySizeInOrder"));
+    return libzub(command, planes, src_width, src_height, dst, dst_width, dst_height, progress,
+                  order);
+}
+
 namespace {
 
 class ZubDriver : public ::testing::Test {
@@ -70,6 +103,7 @@ TEST_F(ZubDriver, PixelsCrossInLibzubByteOrderBothWays) {
     ASSERT_EQ(dZUBRunEffect(&dst, &src, "Negate"), 0);
     ASSERT_EQ(zub_recorder().calls.size(), 1u);
     const ZubCall& call = zub_recorder().calls[0];
+    EXPECT_EQ(call.order, ZUB_ORDER_BGRA) << "the source's own pixels, without a copy";
     EXPECT_EQ(call.command, "Negate");
     EXPECT_EQ(call.width, 3);
     EXPECT_EQ(call.height, 2);

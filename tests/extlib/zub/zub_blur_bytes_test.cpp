@@ -1,0 +1,119 @@
+// The bytes of the blurs, the sharpen and the filters that read the pixels' channels are
+// a contract with the documents made before: every way of running them (streamed, banded,
+// in either byte order, on any thread count) gives these digests of the results on a
+// translucent pattern, whose alpha makes the premultiplied arithmetic show.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "zub_test_image.h"
+
+namespace {
+
+/// A pattern like zub_pattern's with alpha running over every value, some pixels clear.
+ZubTestImage translucent_pattern(int w, int h) {
+    ZubTestImage image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.set(x, y, uint8_t((x * 13 + y * 7) % 300 > 255 ? 0 : (x * 13 + y * 7) % 300),
+                      uint8_t(x * 37 + y * 11), uint8_t(x * 5 + y * 53), uint8_t((x ^ y) * 29));
+    return image;
+}
+
+uint64_t digest(const ZubTestImage& image) {
+    uint64_t hash = 1469598103934665603ULL;
+    for (uint8_t byte : image.bytes)
+        hash = (hash ^ byte) * 1099511628211ULL;
+    return hash;
+}
+
+TEST(ZubBlurBytes, EveryThreadCountGivesTheRecordedDigests) {
+    const ZubTestImage src = translucent_pattern(301, 203);
+    const struct {
+        const char* command;
+        uint64_t digest;
+    } cases[] = {
+        {"BlurFilter 0.02 0.03 0 1", 0xe02c3f0e048a2fffULL},
+        {"BlurFilter 0.02 0.03 2 1", 0x17eb43d2310d6285ULL},
+        {"BlurFilter 0.05 0.01 1 2", 0x514135b16a10da0bULL},
+        {"BlurFilter 0 0.04 2 1", 0x90c232cf4dd34687ULL},
+        {"BlurFilter 0.04 0 0 1", 0x87d8ee055e5dd111ULL},
+        {"BlurFilter 3 3 0 1", 0xf2e2706f66bd5b8aULL},
+        {"BlurMotionFilter 0.1 360 0 1", 0xd4f2e2ba3028626fULL},
+        {"BlurMotionFilter 0.1 0 1 1", 0xf512e51ed8a582d2ULL},
+        {"BlurMotionFilter 0.2 30 0 1", 0xc82ca3663311db4fULL},
+        {"BlurMotionFilter 0.2 100 1 1", 0xa43ac16e99c48ad9ULL},
+        {"BlurMotionFilter 0.3 -135 0 1", 0xdb24127a61cef160ULL},
+        {"BlurMotionFilter 0.15 250 1 1", 0xfac00eb44c078725ULL},
+        {"BlurMotionFilter 0.05 45 0 3", 0x27815ffaad00d6e0ULL},
+        {"BlurMotionFilter 5 10 0 1", 0x23b43cffdd461290ULL},
+        {"Sharpen 0.2 0.5 0 1", 0x4eab8d4172c647c3ULL},
+        {"Sharpen 1 3 0 1", 0x5ca6422c2a430f26ULL},
+        {"Sharpen 2 0.005 0.1 0.7", 0xeca8a1bf4fe105d3ULL},
+        {"Sharpen 1.5 12 0.05 0.8", 0xdd36eaefa3cbd8eaULL},
+        {"Sharpen 0.7 1.2 0.02 0.5", 0x3f46617af950b92eULL},
+        {"Emboss 0.5 2 3 1", 0x83ba6aeb68204a87ULL},
+        {"Edge 0 0 1", 0xb474b001b6a4f346ULL},
+        {"Add_Noise 0 0.3 0 1", 0x6493377f753a22d5ULL},
+        {"Monochrome", 0x6f9424cbc1c2df53ULL},
+        {"Negate", 0xed36f99bbe0e6904ULL},
+        {"Median3x3", 0xecdf449e330ad88cULL},
+        {"OutlierX5 0.1 1", 0x94a06e1b9cb7974cULL},
+        {"Convolve 3 3 7 1 2 1 0 0 0 -1 -2 -1 0 0 0 0 0 0 0", 0x6ddda3d7bfa7d579ULL},
+        {"Edge 2 0 0", 0x6948a55912405d90ULL},
+        {"Emboss 3 4 5 0", 0x0b497c0d12ba3408ULL},
+    };
+    for (int threads : {1, 2, 3, 8}) {
+        ZUB_SetThreadCount(threads);
+        for (const auto& c : cases) {
+            int rc = 0;
+            const ZubTestImage out = zub_run(c.command, src, &rc);
+            ASSERT_EQ(rc, ZUB_OK) << c.command;
+            EXPECT_EQ(digest(out), c.digest) << c.command << " on " << threads << " threads";
+        }
+    }
+    ZUB_SetThreadCount(0);
+}
+
+ZubTestImage reversed(ZubTestImage image) {
+    for (std::size_t k = 0; k < image.bytes.size(); k += 4)
+        std::reverse(image.bytes.begin() + std::ptrdiff_t(k),
+                     image.bytes.begin() + std::ptrdiff_t(k) + 4);
+    return image;
+}
+
+// Every effect but the combining ones reads and writes B, G, R, A itself, those through
+// copies: every
+// command gives the same pixels in either order, and the sources stay as they were.
+TEST(ZubOrder, BothOrdersGiveTheSamePixels) {
+    const ZubTestImage src = translucent_pattern(97, 61), other = zub_pattern(97, 61);
+    const ZubTestImage src_bgra = reversed(src), other_bgra = reversed(other);
+    for (const char* command :
+         {"BlurFilter 0.05 0.08 2 1", "BlurFilter 2 0.1 0 3", "BlurMotionFilter 0.2 30 0 1",
+          "BlurMotionFilter 0.1 0 1 2", "BlurMotionFilter 0 0 0 1", "Negate", "Sharpen 1 3 0 1",
+          "Pinch 0.1 -0.2 0.5 45 0.8 0 0", "Turbulence 0.2 1 1 10 0.8 0 0",
+          "Kscope 0 0 10 0 1 6 0 0.8 2 0", "Add_Noise 0 0.3 0 1", "Monochrome", "Emboss 0.5 2 3 1",
+          "Sub"}) {
+        int rc = 0;
+        const ZubTestImage expected = zub_run(command, src, &rc, &other);
+        ASSERT_EQ(rc, ZUB_OK) << command;
+        ZubTestImage out(src.width, src.height);
+        const unsigned char* planes[2] = {src_bgra.bytes.data(), other_bgra.bytes.data()};
+        ASSERT_EQ(ZUB_EffectBySizeInOrder(command, planes, src.width, src.height, out.bytes.data(),
+                                          src.width, src.height, nullptr, ZUB_ORDER_BGRA),
+                  ZUB_OK)
+            << command;
+        EXPECT_TRUE(reversed(out) == expected) << command;
+        EXPECT_TRUE(src_bgra == reversed(src) && other_bgra == reversed(other)) << command;
+    }
+    int rc = 0;
+    ZubTestImage out(4, 4);
+    const unsigned char* planes[1] = {src.bytes.data()};
+    rc = ZUB_EffectBySizeInOrder("Negate", planes, 4, 4, out.bytes.data(), 4, 4, nullptr, 2);
+    EXPECT_EQ(rc, ZUB_ERROR_ARGUMENT) << "an unknown order";
+}
+
+} // namespace
