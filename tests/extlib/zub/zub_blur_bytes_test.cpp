@@ -30,6 +30,8 @@ uint64_t digest(const ZubTestImage& image) {
     return hash;
 }
 
+// The digests were recorded before the streamed blurs and the byte-order entry point; the
+// Emboss and Edge ones since they are lit from the side their direction names.
 TEST(ZubBlurBytes, EveryThreadCountGivesTheRecordedDigests) {
     const ZubTestImage src = translucent_pattern(301, 203);
     const struct {
@@ -55,8 +57,8 @@ TEST(ZubBlurBytes, EveryThreadCountGivesTheRecordedDigests) {
         {"Sharpen 2 0.005 0.1 0.7", 0xeca8a1bf4fe105d3ULL},
         {"Sharpen 1.5 12 0.05 0.8", 0xdd36eaefa3cbd8eaULL},
         {"Sharpen 0.7 1.2 0.02 0.5", 0x3f46617af950b92eULL},
-        {"Emboss 0.5 2 3 1", 0x83ba6aeb68204a87ULL},
-        {"Edge 0 0 1", 0xb474b001b6a4f346ULL},
+        {"Emboss 0.5 2 3 1", 0xeb19092cde67bad3ULL},
+        {"Edge 0 0 1", 0x0dcd39c2a36a46fbULL},
         {"Add_Noise 0 0.3 0 1", 0x6493377f753a22d5ULL},
         {"Monochrome", 0x6f9424cbc1c2df53ULL},
         {"Negate", 0xed36f99bbe0e6904ULL},
@@ -64,7 +66,7 @@ TEST(ZubBlurBytes, EveryThreadCountGivesTheRecordedDigests) {
         {"OutlierX5 0.1 1", 0x94a06e1b9cb7974cULL},
         {"Convolve 3 3 7 1 2 1 0 0 0 -1 -2 -1 0 0 0 0 0 0 0", 0x6ddda3d7bfa7d579ULL},
         {"Edge 2 0 0", 0x6948a55912405d90ULL},
-        {"Emboss 3 4 5 0", 0x0b497c0d12ba3408ULL},
+        {"Emboss 3 4 5 0", 0x1ec5fa0a6c91ea86ULL},
     };
     for (int threads : {1, 2, 3, 8}) {
         ZUB_SetThreadCount(threads);
