@@ -17,8 +17,8 @@ stage "packages" bash scripts/install-deps.sh --tests
 stage "build" bash scripts/build.sh
 stage "release build" bash scripts/build-release.sh
 stage "tests" ctest --test-dir build --output-on-failure -j "$(nproc)" -LE desktop
-# Each desktop test has its own X server and window manager; two at a time keep their
-# waits honest on a busy machine.
-stage "desktop tests" ctest --test-dir build --output-on-failure -j 2 -L desktop
+# Each desktop test has its own X server and window manager and counts as two processors:
+# two at a time keep their waits honest on a busy machine.
+stage "desktop tests" ctest --test-dir build --output-on-failure -j 4 -L desktop
 stage "sanitizer tests" bash scripts/sanitize.sh
 stage "fuzz targets" bash scripts/fuzz-build.sh
