@@ -34,6 +34,15 @@ START_TIMEOUT = 90  # seconds for a program's main window
 SHOW_TIMEOUT = 30  # seconds for a box, a menu, a title or a picture to change
 IDLE_SECONDS = 20  # how long the idle programs are watched
 IDLE_SHARE = 0.01  # the share of a core an idle program may use
+ASKING_SHARE = 0.02  # the share of a core a program waiting for an answer may use
+SETTLED_SHARE = 0.02  # below this share of a core in each of two seconds, a start is over
+# ImageMagick's tools run one thread each: their OpenMP teams spin for each other, which on a
+# machine with every core taken by other work can stretch a small picture to minutes.
+TOOL_ENV = dict(os.environ, MAGICK_THREAD_LIMIT="1", OMP_NUM_THREADS="1")
+
+# How many times those shares a program may use (--cpu-scale): the sanitized programs do the
+# same work at several times the cost.
+cpu_scale = 1.0
 
 
 class Failure(Exception):
@@ -43,7 +52,8 @@ class Failure(Exception):
 def x(*args, check=True, timeout=COMMAND_TIMEOUT):
     """Runs an X tool and returns what it printed."""
     try:
-        done = subprocess.run(args, capture_output=True, text=True, timeout=timeout)
+        done = subprocess.run(args, capture_output=True, text=True, timeout=timeout,
+                              env=TOOL_ENV)
     except subprocess.TimeoutExpired:
         raise Failure(f"{' '.join(args)} hung for {timeout} s") from None
     if check and done.returncode != 0:
@@ -95,7 +105,7 @@ def cpu_seconds(pid):
 
 def wait_settled(programs, what, timeout=START_TIMEOUT):
     """Waits until the programs have finished what they were doing (starting, opening a box):
-    each used less than 2% of a core in each of two seconds running. On a busy machine, or
+    each used less than SETTLED_SHARE of a core in each of two seconds running. On a busy machine, or
     built with the sanitizers, a program can still be painting its first window seconds after
     it is mapped; what it uses then is no idle work."""
     end = time.monotonic() + timeout
@@ -104,7 +114,7 @@ def wait_settled(programs, what, timeout=START_TIMEOUT):
         before = [cpu_seconds(p.pid) for p in programs]
         time.sleep(1)
         used = [cpu_seconds(p.pid) - b for p, b in zip(programs, before)]
-        quiet = quiet + 1 if max(used) < 0.02 else 0
+        quiet = quiet + 1 if max(used) < SETTLED_SHARE * cpu_scale else 0
         if time.monotonic() > end:
             raise Failure(f"{what} kept using CPU for {timeout} s: "
                           + ", ".join(f"{u:.2f} s" for u in used) + " in the last second")
@@ -262,7 +272,7 @@ def idle(options):
         for name, count, cpu in zip(("Composer", "Animator"), changes, used):
             if count:
                 raise Failure(f"the idle {name} set its title {count} times")
-            if cpu > IDLE_SHARE * seconds:
+            if cpu > IDLE_SHARE * cpu_scale * seconds:
                 raise Failure(f"the idle {name} used {cpu:.2f} s of CPU in {seconds} s")
 
 
@@ -279,7 +289,7 @@ def quiet_while_asking(program, seconds):
     before = cpu_seconds(program.pid)
     changes = title_changes([program.window], seconds)[0]
     cpu = cpu_seconds(program.pid) - before
-    if changes or cpu > 0.02 * seconds:
+    if changes or cpu > ASKING_SHARE * cpu_scale * seconds:
         raise Failure(f"while the question was open the title was set {changes} times and "
                       f"{cpu:.2f} s of CPU were used in {seconds} s")
 
@@ -345,7 +355,8 @@ def grab(window, box):
     left, top, width, height = box
     return subprocess.run(["import", "-window", str(window), "-crop",
                            f"{width}x{height}+{left}+{top}", "rgb:-"],
-                          capture_output=True, timeout=COMMAND_TIMEOUT, check=True).stdout
+                          capture_output=True, timeout=COMMAND_TIMEOUT, check=True,
+                          env=TOOL_ENV).stdout
 
 
 def animator_click(options):
@@ -402,14 +413,19 @@ SCENARIOS = {"idle": idle, "prompts": prompts, "side-by-side": side_by_side,
 
 
 def main():
+    global cpu_scale
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--installed", required=True, help="the prefix the suite is installed in")
     parser.add_argument("scenario", choices=sorted(SCENARIOS), nargs="?")
     parser.add_argument("--list", action="store_true", help="print the scenarios' names")
+    parser.add_argument("--cpu-scale", type=float, default=1.0,
+                        help="how many times the CPU shares a program may use (the sanitized "
+                             "programs do the same work at several times the cost)")
     options = parser.parse_args()
     if options.list:
         print("\n".join(SCENARIOS))
         return 0
+    cpu_scale = options.cpu_scale
     if not options.scenario:
         parser.error("name a scenario")
     if not os.environ.get("DISPLAY"):
