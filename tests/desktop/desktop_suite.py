@@ -26,6 +26,9 @@ import time
 from contextlib import contextmanager
 
 COMMAND_TIMEOUT = 20  # seconds for one X command: a starved window manager can hang them
+# Seconds for ImageMagick to draw a fixture: the animation takes about 1.5 s of CPU, which on
+# a machine whose every core is taken stretches to tens of seconds.
+DRAW_TIMEOUT = 180
 LEFT_OPEN = 10  # seconds programs stay open side by side before the user turns to them
 # The longest waits for what the programs show. A program built with the sanitizers, on a
 # machine busy with other builds, can take many times as long as on a quiet one; the waits
@@ -36,8 +39,8 @@ IDLE_SECONDS = 20  # how long the idle programs are watched
 IDLE_SHARE = 0.01  # the share of a core an idle program may use
 ASKING_SHARE = 0.02  # the share of a core a program waiting for an answer may use
 SETTLED_SHARE = 0.02  # below this share of a core in each of two seconds, a start is over
-# ImageMagick's tools run one thread each: their OpenMP teams spin for each other, which on a
-# machine with every core taken by other work can stretch a small picture to minutes.
+# ImageMagick's tools run one thread each: on a machine with every core taken by other work,
+# an OpenMP team whose threads wait for each other only adds to the load.
 TOOL_ENV = dict(os.environ, MAGICK_THREAD_LIMIT="1", OMP_NUM_THREADS="1")
 
 # How many times those shares a program may use (--cpu-scale): the sanitized programs do the
@@ -212,7 +215,8 @@ class Session:
 
     def picture(self, name, color):
         x("convert", "-size", "320x240", f"xc:{color}", "-fill", "white",
-          "-draw", "ellipse 160,120 80,60 0,360", os.path.join(self.folder, name))
+          "-draw", "ellipse 160,120 80,60 0,360", os.path.join(self.folder, name),
+          timeout=DRAW_TIMEOUT)
 
     def animation(self, name):
         frames = []
@@ -220,7 +224,7 @@ class Session:
             frames += ["(", "-size", "160x120", "xc:#e6ebf5", "-fill", "#c81e1e", "-draw",
                        f"ellipse {30 + 20 * n},60 20,20 0,360", ")"]
         x("convert", "-delay", "10", *frames, "-loop", "0", "-colors", "16",
-          os.path.join(self.folder, name))
+          os.path.join(self.folder, name), timeout=DRAW_TIMEOUT)
 
     def composer(self, *args):
         return Program(self, self.composer_binary, args, " - Glyphon Designer")
