@@ -38,8 +38,8 @@ if [ -n "$missing" ]; then
     echo "      $missing"
 fi
 if [ ! -f "$build/build.ninja" ]; then
-    echo "  - build the programs in $build: a first build runs 333 steps, about 6"
-    echo "    CPU-minutes, 3 to 4 minutes on 2 cores (later runs rebuild only what changed)"
+    echo "  - build the programs in $build: a first build takes about 6 CPU-minutes,"
+    echo "    3 to 4 minutes on 2 cores (later runs rebuild only what changed)"
 else
     echo "  - bring the build in $build up to date"
 fi

@@ -26,7 +26,26 @@ import time
 from contextlib import contextmanager
 
 COMMAND_TIMEOUT = 20  # seconds for one X command: a starved window manager can hang them
+# Seconds for ImageMagick to draw a fixture: the animation takes about 1.5 s of CPU, which on
+# a machine whose every core is taken stretches to tens of seconds.
+DRAW_TIMEOUT = 180
 LEFT_OPEN = 10  # seconds programs stay open side by side before the user turns to them
+# The longest waits for what the programs show. A program built with the sanitizers, on a
+# machine busy with other builds, can take many times as long as on a quiet one; the waits
+# end as soon as the awaited thing is there, so a generous bound costs a passing run nothing.
+START_TIMEOUT = 90  # seconds for a program's main window
+SHOW_TIMEOUT = 30  # seconds for a box, a menu, a title or a picture to change
+IDLE_SECONDS = 20  # how long the idle programs are watched
+IDLE_SHARE = 0.01  # the share of a core an idle program may use
+ASKING_SHARE = 0.02  # the share of a core a program waiting for an answer may use
+SETTLED_SHARE = 0.02  # below this share of a core in each of two seconds, a start is over
+# ImageMagick's tools run one thread each: on a machine with every core taken by other work,
+# an OpenMP team whose threads wait for each other only adds to the load.
+TOOL_ENV = dict(os.environ, MAGICK_THREAD_LIMIT="1", OMP_NUM_THREADS="1")
+
+# How many times those shares a program may use (--cpu-scale): the sanitized programs do the
+# same work at several times the cost.
+cpu_scale = 1.0
 
 
 class Failure(Exception):
@@ -36,7 +55,8 @@ class Failure(Exception):
 def x(*args, check=True, timeout=COMMAND_TIMEOUT):
     """Runs an X tool and returns what it printed."""
     try:
-        done = subprocess.run(args, capture_output=True, text=True, timeout=timeout)
+        done = subprocess.run(args, capture_output=True, text=True, timeout=timeout,
+                              env=TOOL_ENV)
     except subprocess.TimeoutExpired:
         raise Failure(f"{' '.join(args)} hung for {timeout} s") from None
     if check and done.returncode != 0:
@@ -44,7 +64,7 @@ def x(*args, check=True, timeout=COMMAND_TIMEOUT):
     return done.stdout
 
 
-def wait_for(what, probe, timeout=15.0):
+def wait_for(what, probe, timeout=SHOW_TIMEOUT):
     """Polls `probe` until it returns something true; fails naming `what`."""
     end = time.monotonic() + timeout
     while True:
@@ -86,6 +106,23 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def wait_settled(programs, what, timeout=START_TIMEOUT):
+    """Waits until the programs have finished what they were doing (starting, opening a box):
+    each used less than SETTLED_SHARE of a core in each of two seconds running. On a busy machine, or
+    built with the sanitizers, a program can still be painting its first window seconds after
+    it is mapped; what it uses then is no idle work."""
+    end = time.monotonic() + timeout
+    quiet = 0
+    while quiet < 2:
+        before = [cpu_seconds(p.pid) for p in programs]
+        time.sleep(1)
+        used = [cpu_seconds(p.pid) - b for p, b in zip(programs, before)]
+        quiet = quiet + 1 if max(used) < SETTLED_SHARE * cpu_scale else 0
+        if time.monotonic() > end:
+            raise Failure(f"{what} kept using CPU for {timeout} s: "
+                          + ", ".join(f"{u:.2f} s" for u in used) + " in the last second")
+
+
 class Program:
     """One started program and its main window."""
 
@@ -95,7 +132,8 @@ class Program:
             [binary, *args], cwd=session.folder, env=session.env,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         session.programs.append(self)
-        self.window = wait_for(f"the window of {os.path.basename(binary)}", self._main_window)
+        self.window = wait_for(f"the window of {os.path.basename(binary)}", self._main_window,
+                               START_TIMEOUT)
 
     @property
     def pid(self):
@@ -112,7 +150,7 @@ class Program:
     def title(self):
         return title(self.window)
 
-    def wait_title(self, what, test, timeout=10.0):
+    def wait_title(self, what, test, timeout=SHOW_TIMEOUT):
         return wait_for(f"{what} (title now {self.title()!r})", lambda: test(self.title()),
                         timeout)
 
@@ -121,7 +159,7 @@ class Program:
         def box():
             others = [w for w in visible_windows(self.pid) if w != self.window]
             return others[0] if others else None
-        window = wait_for(f"{what} to be shown on the screen", box, timeout=10.0)
+        window = wait_for(f"{what} to be shown on the screen", box)
         left, top, width, height = geometry(window)
         if width < 50 or height < 30 or left + width <= 0 or top + height <= 0:
             raise Failure(f"{what} is mapped but not on the screen: {width}x{height}+{left}+{top}")
@@ -140,8 +178,7 @@ class Program:
 
     def wait_no_box(self, what):
         wait_for(f"{what} to close",
-                 lambda: [w for w in visible_windows(self.pid) if w != self.window] == [],
-                 timeout=10.0)
+                 lambda: [w for w in visible_windows(self.pid) if w != self.window] == [])
 
     def stop(self):
         if self.process.poll() is None:
@@ -178,7 +215,8 @@ class Session:
 
     def picture(self, name, color):
         x("convert", "-size", "320x240", f"xc:{color}", "-fill", "white",
-          "-draw", "ellipse 160,120 80,60 0,360", os.path.join(self.folder, name))
+          "-draw", "ellipse 160,120 80,60 0,360", os.path.join(self.folder, name),
+          timeout=DRAW_TIMEOUT)
 
     def animation(self, name):
         frames = []
@@ -186,7 +224,7 @@ class Session:
             frames += ["(", "-size", "160x120", "xc:#e6ebf5", "-fill", "#c81e1e", "-draw",
                        f"ellipse {30 + 20 * n},60 20,20 0,360", ")"]
         x("convert", "-delay", "10", *frames, "-loop", "0", "-colors", "16",
-          os.path.join(self.folder, name))
+          os.path.join(self.folder, name), timeout=DRAW_TIMEOUT)
 
     def composer(self, *args):
         return Program(self, self.composer_binary, args, " - Glyphon Designer")
@@ -226,10 +264,10 @@ def title_changes(windows, seconds):
 
 def idle(options):
     """Left alone with a document open, neither program sets its title or uses the CPU."""
-    seconds = 10
+    seconds = IDLE_SECONDS
     with session(options) as s:
         programs = [s.composer("picture.png"), s.animator("animation.gif")]
-        time.sleep(3)  # let both finish starting
+        wait_settled(programs, "the starting programs")
         before = [cpu_seconds(p.pid) for p in programs]
         changes = title_changes([p.window for p in programs], seconds)
         used = [cpu_seconds(p.pid) - b for p, b in zip(programs, before)]
@@ -238,7 +276,7 @@ def idle(options):
         for name, count, cpu in zip(("Composer", "Animator"), changes, used):
             if count:
                 raise Failure(f"the idle {name} set its title {count} times")
-            if cpu > 0.01 * seconds:
+            if cpu > IDLE_SHARE * cpu_scale * seconds:
                 raise Failure(f"the idle {name} used {cpu:.2f} s of CPU in {seconds} s")
 
 
@@ -251,10 +289,11 @@ def modify(composer):
 
 def quiet_while_asking(program, seconds):
     """A program waiting for the user's answer sets no title and uses no CPU."""
+    wait_settled([program], "the program opening its question")
     before = cpu_seconds(program.pid)
     changes = title_changes([program.window], seconds)[0]
     cpu = cpu_seconds(program.pid) - before
-    if changes or cpu > 0.02 * seconds:
+    if changes or cpu > ASKING_SHARE * cpu_scale * seconds:
         raise Failure(f"while the question was open the title was set {changes} times and "
                       f"{cpu:.2f} s of CPU were used in {seconds} s")
 
@@ -320,7 +359,8 @@ def grab(window, box):
     left, top, width, height = box
     return subprocess.run(["import", "-window", str(window), "-crop",
                            f"{width}x{height}+{left}+{top}", "rgb:-"],
-                          capture_output=True, timeout=COMMAND_TIMEOUT, check=True).stdout
+                          capture_output=True, timeout=COMMAND_TIMEOUT, check=True,
+                          env=TOOL_ENV).stdout
 
 
 def animator_click(options):
@@ -349,7 +389,7 @@ def animator_click(options):
         animator.wait_no_box("the context menu")
         x("xdotool", "click", "1")
         wait_for("the frame list to show the clicked frame as selected",
-                 lambda: grab(animator.window, strip) != before, timeout=10)
+                 lambda: grab(animator.window, strip) != before)
 
 
 def empty_clipboard(options):
@@ -369,7 +409,7 @@ def empty_clipboard(options):
                           "after Ctrl+V with an empty clipboard")
         x("xdotool", "type", "--delay", "20", "Logo")
         wait_for("the typed text in the gallery's text box",
-                 lambda: grab(composer.window, box) != before, timeout=10)
+                 lambda: grab(composer.window, box) != before)
 
 
 SCENARIOS = {"idle": idle, "prompts": prompts, "side-by-side": side_by_side,
@@ -377,14 +417,19 @@ SCENARIOS = {"idle": idle, "prompts": prompts, "side-by-side": side_by_side,
 
 
 def main():
+    global cpu_scale
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--installed", required=True, help="the prefix the suite is installed in")
     parser.add_argument("scenario", choices=sorted(SCENARIOS), nargs="?")
     parser.add_argument("--list", action="store_true", help="print the scenarios' names")
+    parser.add_argument("--cpu-scale", type=float, default=1.0,
+                        help="how many times the CPU shares a program may use (the sanitized "
+                             "programs do the same work at several times the cost)")
     options = parser.parse_args()
     if options.list:
         print("\n".join(SCENARIOS))
         return 0
+    cpu_scale = options.cpu_scale
     if not options.scenario:
         parser.error("name a scenario")
     if not os.environ.get("DISPLAY"):

@@ -49,6 +49,10 @@ fail() {
 == Installing the suite into $scratch/prefix
 == Starting the Composer" ] || fail "run.sh said:"$'\n'"$(cat "$scratch/output")"
 
+# The build counts its own steps as it runs them; the plan names no count of its own that the
+# build would then contradict.
+grep -qE "[0-9]+ steps" "$scratch/output" && fail "run.sh foretells a step count:"$'\n'"$(cat "$scratch/output")"
+
 [ -f "$scratch/started" ] || fail "the Composer was not started"
 [ "$(sed -n 1p "$scratch/started")" = "$scratch/caller" ] ||
     fail "started in $(sed -n 1p "$scratch/started"), not in the caller's folder"

@@ -30,8 +30,12 @@ SANE_Handle handle_of(void* device) {
 /// "vendor model" of a device; its name when it gives neither.
 std::string device_label(const SANE_Device& device) {
     std::string label = device.vendor ? device.vendor : "";
-    if (device.model && *device.model)
-        label += (label.empty() ? "" : " ") + std::string(device.model);
+    // Appended piece by piece: GCC 12 at -O3 takes the temporary of `" " + model` for an
+    // overlapping copy (a false -Wrestrict).
+    if (device.model && *device.model) {
+        if (!label.empty()) label += ' ';
+        label += device.model;
+    }
     return label.empty() ? device.name : label;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -26,6 +27,10 @@ struct Visits {
             count[size_t(y)].fetch_add(1);
         std::lock_guard guard(lock);
         threads.insert(std::this_thread::get_id());
+    }
+    size_t thread_count() {
+        std::lock_guard guard(lock);
+        return threads.size();
     }
     int visited() const {
         int n = 0;
@@ -89,9 +94,14 @@ TEST(RowBands, OneThreadIsOnePlainCallOnTheCaller) {
 TEST(RowBands, SeveralThreadsShareTheWork) {
     ThreadCountScope scope(3);
     Visits visits(600);
+    // The bands are taken from a shared queue, so on a busy machine the calling thread could
+    // run them all before the team's other threads are scheduled: each band waits (ten
+    // seconds at most) until a second thread has taken one.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     dParallelRows(600, [&](int y0, int y1) {
         visits.band(y0, y1);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        while (visits.thread_count() < 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     EXPECT_GT(visits.threads.size(), 1u);
     EXPECT_LE(visits.threads.size(), 3u);

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Installs the built suite into a scratch prefix, moves the tree elsewhere and checks the
+# image library there as another program's build uses it: every installed header compiles
+# on its own, and a small program builds and runs against the moved tree once through the
+# pkg-config file and once through the CMake package (find_package(Quor105)).
+#
+#     library_package_test.sh BUILD_DIR CXX
+set -euo pipefail
+build_dir="$1"
+cxx="$2"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+env -u XDG_DATA_HOME -u XDG_DATA_DIRS -u DESTDIR HOME="$scratch/home" \
+    cmake --install "$build_dir" --prefix "$scratch/prefix" > "$scratch/install.log" ||
+    { cat "$scratch/install.log"; fail "cmake --install failed"; }
+tree="$scratch/moved"
+mv "$scratch/prefix" "$tree"
+include="$tree/include/quor105"
+[ -f "$include/quor105.h" ] || fail "no quor105.h in $include"
+
+# Each header alone, as the only include of a file of its own; all of them at once, a
+# compiler per core.
+(cd "$include" && find . -name '*.h' -printf '%P\n') | sort > "$scratch/headers"
+export cxx include
+# shellcheck disable=SC2016 # expanded by the shell that xargs starts
+xargs -P "$(nproc)" -I{} bash -c 'printf "#include \"%s\"\n" "$1" |
+    "$cxx" -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I"$include" -x c++ - 2>&1 ||
+    { echo "FAIL: the installed $1 does not compile on its own"; exit 1; }' _ {} \
+    < "$scratch/headers" || fail "an installed header does not compile on its own"
+echo "$(wc -l < "$scratch/headers") installed headers compile on their own"
+
+# The program: makes a picture with the library and reads a pixel back.
+mkdir -p "$scratch/program"
+cat > "$scratch/program/program.cpp" <<'PROGRAM'
+#include "quor105.h"
+
+#include <cstdio>
+
+int main() {
+    dDirectImagePtr image(dCreateDirectImage());
+    if (image->set_dimension(3, 2, nullptr) != 0 ||
+        dCreateColor1Image(image.get(), ARGB(0x11, 0x22, 0x33, 0x44)) != 0 ||
+        image->pixels(1)[2] != 0x11223344u)
+        return 1;
+    std::puts("a 3 x 2 picture made with the installed library");
+    return 0;
+}
+PROGRAM
+
+# Through pkg-config, which finds the file in the moved tree by the search path alone.
+flags="$(PKG_CONFIG_PATH="$tree/lib/pkgconfig" pkg-config --cflags --libs quor105)" ||
+    fail "pkg-config does not find quor105 in $tree/lib/pkgconfig"
+# shellcheck disable=SC2086 # the flags are words
+"$cxx" -std=c++20 -o "$scratch/program/by-pkg-config" "$scratch/program/program.cpp" $flags ||
+    fail "the program does not build with pkg-config's flags: $flags"
+LD_LIBRARY_PATH="$tree/lib" "$scratch/program/by-pkg-config" ||
+    fail "the program built through pkg-config does not run"
+
+# Through the CMake package, found below the prefix given in CMAKE_PREFIX_PATH.
+cat > "$scratch/program/CMakeLists.txt" <<'PROJECT'
+cmake_minimum_required(VERSION 3.25)
+project(Quor105User LANGUAGES CXX)
+find_package(Quor105 4 REQUIRED)
+add_executable(by-cmake program.cpp)
+target_link_libraries(by-cmake PRIVATE Quor105::Quor105)
+PROJECT
+if ! env -u CMAKE_PREFIX_PATH cmake -S "$scratch/program" -B "$scratch/program/build" \
+    -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$tree" > "$scratch/cmake.log" 2>&1 ||
+    ! cmake --build "$scratch/program/build" >> "$scratch/cmake.log" 2>&1; then
+    cat "$scratch/cmake.log"
+    fail "the program does not build with find_package(Quor105)"
+fi
+"$scratch/program/build/by-cmake" || fail "the program built through the CMake package does not run"
+echo "a program builds and runs against a moved tree through pkg-config and through CMake"
