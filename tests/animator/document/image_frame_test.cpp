@@ -10,6 +10,7 @@
 #include "animator/settings/anm_app_preferences.h"
 #include "formats/gif/gif_functions.h"
 #include "formats/gif/gif_image.h"
+#include "toolkit/display/transparency_kind.h"
 
 using anm_test::MakeFrame;
 using anm_test::MakePicture;
@@ -345,6 +346,58 @@ TEST(ImageFrame, CopyAndAssignCopyThePicture) {
     EXPECT_EQ(frame->GetWidth(), 4);
     EXPECT_EQ(frame->GetHeight(), 6);
     EXPECT_EQ(copy.GetPicture().width(), 6); // the copy owns its own picture
+}
+
+// A picture without a transparent entry gets one added when it is set with binary
+// transparency, and the given picture gets the grown colormap. The added entry is white
+// however the frame came about: a copy (an undo snapshot or a duplicate) must not fall back
+// to the picture handle's own colour, and every frame writes the same page palette.
+TEST(ImageFrame, AnEntryAddedAfterACopyHasTheColourOfAFreshFrame) {
+    AttributeFrame screen;
+    screen.SetWidth(4);
+    screen.SetHeight(3);
+    const auto original = MakeFrame(&screen, 4, 3, 6);
+    ImageFrame fresh(&screen);
+    ImageFrame copy(*original);
+    ImageFrame copyOfCopy(copy);
+    ImageFrame assigned(&screen);
+    assigned.Assign(*original);
+    const struct {
+        const char* how;
+        ImageFrame* frame;
+    } frames[] = {{"fresh", &fresh},
+                  {"copied", &copy},
+                  {"copied twice", &copyOfCopy},
+                  {"assigned", &assigned}};
+
+    std::vector<uint8_t> written;
+    for (const auto& f : frames) {
+        PseudoPtr picture = MakePicture(4, 3, 6);
+        picture->pixels(1)[2] = 3; // masked out: it takes the added transparent entry
+        ASSERT_TRUE(f.frame->SetImage(picture.get(), vTransparencyBinary)) << f.how;
+        ASSERT_TRUE(f.frame->SetLocalPalette(true)) << f.how;
+        ASSERT_EQ(f.frame->GetPicture().palette_size(), 7) << f.how;
+        ASSERT_EQ(f.frame->GetPicture().transparent_index(), 6) << f.how;
+        const uint8_t* added = f.frame->GetPicture().palette_entries() + 4 * 6;
+        EXPECT_EQ(added[0] << 16 | added[1] << 8 | added[2], 0xFFFFFF) << f.how;
+        // The given picture gets the grown colormap too, the added entry in the frame's colour.
+        ASSERT_EQ(picture->colormap()->size(), 7) << f.how;
+        const dColorPacket& given = (*picture->colormap())[6];
+        EXPECT_EQ(given.r << 16 | given.g << 8 | given.b, 0xFFFFFF) << f.how;
+
+        const auto page = Page(*f.frame);
+        ASSERT_NE(page, nullptr) << f.how;
+        ASSERT_NE(page->colormap(), nullptr) << f.how;
+        std::vector<uint8_t> palette;
+        for (int i = 0; i < page->colormap()->size(); ++i) {
+            const dColorPacket& c = (*page->colormap())[i];
+            palette.insert(palette.end(), {c.r, c.g, c.b});
+        }
+        if (written.empty())
+            written = palette;
+        else
+            EXPECT_EQ(palette, written) << f.how;
+    }
 }
 
 } // namespace
