@@ -9,6 +9,7 @@
 
 #include <fstream>
 
+#include "composer/document/encoded_picture.h"
 #include "composer/document/picture_file_check.h"
 #include "platform/cfile.h"
 #include "toolkit/mimg/mimg_container.h"
@@ -16,16 +17,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-std::string Encoded(const char* format) {
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(qRgb(40, 120, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes.toStdString();
-}
 
 std::string BigEndian16(int value) {
     return {char(value >> 8), char(value & 255)};
@@ -39,7 +30,7 @@ std::string LittleEndian32(int value) {
 
 /// The JPEG with its frame header stating width x height.
 std::string JpegStating(int width, int height) {
-    std::string jpeg = Encoded("JPG");
+    std::string jpeg = EncodedPicture("JPG");
     const size_t frame = jpeg.find("\xFF\xC0"s);
     EXPECT_NE(frame, std::string::npos);
     return jpeg.replace(frame + 5, 4, BigEndian16(height) + BigEndian16(width));
@@ -47,7 +38,7 @@ std::string JpegStating(int width, int height) {
 
 /// The BMP with its information header stating width x height.
 std::string BmpStating(int width, int height) {
-    return Encoded("BMP").replace(18, 8, LittleEndian32(width) + LittleEndian32(height));
+    return EncodedPicture("BMP").replace(18, 8, LittleEndian32(width) + LittleEndian32(height));
 }
 
 /// A GIF whose logical screen and one picture are width x height.
@@ -78,8 +69,8 @@ TEST(PictureFailureCause, NamesWhatTheBytesShow) {
         {"empty.png", "", "the file is empty"},
         {"notes.gif", "Shopping list: bread, milk.\n",
          "the file is not a picture or a document of the program"},
-        {"whole.png", Encoded("PNG"), ""},
-        {"photo.jpg", Encoded("PNG"),
+        {"whole.png", EncodedPicture("PNG"), ""},
+        {"photo.jpg", EncodedPicture("PNG"),
          "the file is a PNG picture, not a JPEG picture as its name says"},
         {"short.png", "GIF89a\x10\0\x10\0"s,
          "the file is a GIF picture, not a PNG picture as its name says"},

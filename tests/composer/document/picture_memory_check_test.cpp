@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "composer/document/encoded_picture.h"
 #include "composer/document/picture_memory_check.h"
 
 namespace {
@@ -26,17 +27,6 @@ std::string PngHeader(uint32_t w, uint32_t h, int depth, int type, int interlace
                       const std::string& extra = {}) {
     return "\x89PNG\r\n\x1a\n"s + Big32(13) + "IHDR" + Big32(w) + Big32(h) + char(depth) +
            char(type) + '\0' + '\0' + char(interlace) + Big32(0) + extra;
-}
-
-/// A 64 x 48 picture encoded by Qt in `format` ("JPG", "BMP").
-std::string Encoded(const char* format) {
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(qRgb(40, 120, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes.toStdString();
 }
 
 TEST(PictureOpenCost, IsThePictureAndWhatTheReaderHoldsBesideIt) {
@@ -61,8 +51,8 @@ TEST(PictureOpenCost, IsThePictureAndWhatTheReaderHoldsBesideIt) {
         {"keyed-interlaced.png", PngHeader(16000, 16000, 8, 2, 1, key), pixels * 7},
         {"keyed.png", PngHeader(16000, 16000, 8, 2, 0, key), pixels * 4},
         // JPEGs are decoded into the picture; other kinds may hold one copy on the way.
-        {"photo.jpg", Encoded("JPG"), 64 * 48 * 4},
-        {"photo.bmp", Encoded("BMP"), 64 * 48 * 8},
+        {"photo.jpg", EncodedPicture("JPG"), 64 * 48 * 4},
+        {"photo.bmp", EncodedPicture("BMP"), 64 * 48 * 8},
         {"short.png", "\x89PNG\r\n\x1a\n"s, 0},
         {"damaged.png", PngHeader(0xFFFFFFFFu, 0xFFFFFFFFu, 8, 6, 1), 0},
         {"flat.png", PngHeader(256, 0, 8, 0, 1), 0},
