@@ -54,8 +54,8 @@ void draw_streak(const dDirectImage* src, const LayerRing& layer, int x, int y,
     }
 }
 
-// Rows of the layer laid over the picture at a time.
-constexpr int kChunkRows = 64;
+// Rows of the layer laid over the picture at a time: enough to share out over the threads.
+constexpr int kChunkRows = 256;
 
 void clear_rows(dDirectImage& image, int y0, int y1) {
     const int W = image.width();
