@@ -1,9 +1,12 @@
 // Throughput of libzub commands through the image library's wrappers on a 1600 x 1200
 // image, single-threaded: Negate shows the driver's own cost (byte-order copies on the way
-// in and out), the others the composer's effects at their default settings.
+// in and out), the others the composer's effects at their default settings. The large
+// blur runs the streamed Blur over a 48-megapixel photo on 1, 2 and 8 threads, where its
+// cost of handing the blocks of rows to the threads shows on a busy machine.
 
 #include <benchmark/benchmark.h>
 
+#include "core/parallel/thread_count.h"
 #include "quor105.h"
 
 namespace {
@@ -52,10 +55,30 @@ void BM_ZubVortex(benchmark::State& state) {
     });
 }
 
+void BM_ZubBlurLarge(benchmark::State& state) {
+    constexpr int kLargeWidth = 8000, kLargeHeight = 6000;
+    static dDirectImage large;
+    if (!large.buffer()) {
+        large.set_dimension(kLargeWidth, kLargeHeight, nullptr);
+        for (int y = 0; y < kLargeHeight; ++y)
+            for (int x = 0; x < kLargeWidth; ++x)
+                large.pixels(y)[x] = 0xff000000u | uint32_t(x * 2654435761u ^ y * 40503u) >> 8;
+    }
+    dSetThreadCount(int(state.range(0)));
+    dDirectImage dst;
+    dst.set_dimension(kLargeWidth, kLargeHeight, nullptr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            dZUBBlurFilterImage(&dst, &large, 10.0f / kLargeWidth, 10.0f / kLargeWidth, 2, 1));
+    dSetThreadCount(0);
+    state.SetItemsProcessed(state.iterations() * int64_t(kLargeWidth) * kLargeHeight);
+}
+
 BENCHMARK(BM_ZubNegate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZubBlur)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZubSharpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZubGreyEdge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZubVortex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZubBlurLarge)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -79,20 +79,23 @@ bool box_pass(FloatImage& image, FloatImage& out, int rx, int ry, Progress& prog
     return true;
 }
 
-// A streamed blur's blocks: about this many blocks of rows go down each pass. Every block
-// is a loop over the threads, whose start and end cost more than the work on a busy
-// machine, so the blocks are as large as the memory allows: the rings of three passes
-// come to about half the picture's bytes.
+// A streamed blur's blocks: about this many blocks of rows go down each pass. The rings
+// of three passes come to about half the picture's bytes.
 constexpr int kBlocks = 48;
 constexpr int kMinBlockRows = 4;
 constexpr int kMaxBlockRows = 256;
+// Column groups of an item down a block: runs of 4 KiB along each row, which the memory
+// reads ahead, where a single group's 256 bytes a row down the block ran slower.
+constexpr int kItemGroups = 16;
 
 /// The box passes of a blur streamed down the picture a block of rows at a time, so that
 /// no float copy of the picture is held: each pass keeps its rows after the pass across in
 /// a ring of the rows its next block down reads, and its running column sums; a pass's
 /// block of results goes straight into the next pass's ring, the last pass's into the
 /// destination bytes. The arithmetic and its order are box_pass's (each row across its own
-/// sum, each column's sums run from the top), so the bytes are the same.
+/// sum, each column's sums run from the top), so the bytes are the same. The blocks of
+/// every pass are the steps of one thread loop (run_steps): starting and ending a loop
+/// for each cost more than the work on a busy machine.
 class StreamedBlur {
   public:
     StreamedBlur(const Job& job, int rx, int ry, int passes)
@@ -114,17 +117,40 @@ class StreamedBlur {
         }
         const int last = int(passes_.size()) - 1;
         while (passes_[std::size_t(last)].produced < h_)
-            if (!produce(last)) return false;
-        return true;
+            produce(last);
+        std::vector<LoopStep> steps;
+        steps.reserve(blocks_.size());
+        for (const Block& block : blocks_)
+            steps.push_back(
+                {block.down ? (groups() + kItemGroups - 1) / kItemGroups : block.y1 - block.y0,
+                 block.y1 - block.y0});
+        const auto item = [&](int step, int i) {
+            const Block& block = blocks_[std::size_t(step)];
+            if (block.down)
+                for (int g = i * kItemGroups; g < std::min(groups(), (i + 1) * kItemGroups); ++g)
+                    down(block, g);
+            else
+                across(block, block.y0 + i);
+        };
+        // An item is a row across, or groups of columns down a block: a row's work or more.
+        return for_steps(steps.data(), int(steps.size()), item, job_.progress, w_);
     }
 
   private:
     struct Pass {
         FloatPlane ring;
         std::vector<double> columns; // the running sum of every float of a row
-        int entered = 0;             // rows [0, entered) went across into the ring
-        int produced = 0;            // rows [0, produced) of the result are out
+        int entered = 0;             // rows [0, entered) go across into the ring
+        int produced = 0;            // rows [0, produced) of the result come out
     };
+    /// A step: rows [y0, y1) of pass p across into its ring, or its results down.
+    struct Block {
+        int pass;
+        bool down;
+        int y0, y1;
+    };
+
+    int groups() const { return (int(floats_) + kColumnGroup - 1) / kColumnGroup; }
 
     /// Pass p's row j after the pass across, j clamped to the picture as box_pass's reads.
     float* ring_row(int p, int j) {
@@ -132,83 +158,79 @@ class StreamedBlur {
         return passes_[std::size_t(p)].ring.data() + std::size_t(j % capacity_) * floats_;
     }
 
-    /// Enters the next block of pass p's rows: the source's (premultiplied) for the first
-    /// pass, else the block the pass before makes, each then averaged across.
-    bool enter(int p) {
+    /// Plans the next block of pass p's rows across: the source's (premultiplied) for the
+    /// first pass, else the block the pass before makes.
+    void enter(int p) {
         Pass& pass = passes_[std::size_t(p)];
         const int y0 = pass.entered;
-        if (p > 0) {
-            if (!produce(p - 1)) return false;
-        }
+        if (p > 0) produce(p - 1);
         const int y1 = p > 0 ? passes_[std::size_t(p) - 1].produced : std::min(h_, y0 + block_);
-        const auto across = [&](int b0, int b1) {
-            // Each thread keeps its padded row: a block's rows are shared out a row or two
-            // a band, and a buffer made for each band cost more than the band's work.
-            thread_local std::vector<double> line;
-            for (int y = y0 + b0; y < y0 + b1; ++y) {
-                float* row = ring_row(p, y);
-                if (p == 0)
-                    for (int x = 0; x < w_; ++x) {
-                        uint8_t in[4];
-                        job_.src_argb(0, (std::size_t(y) * w_ + x) * 4, in);
-                        float* to = row + std::size_t(x) * 4;
-                        const float scale = in[kA] / 255.0f;
-                        to[kA] = in[kA];
-                        for (int ch = kR; ch <= kB; ++ch)
-                            to[ch] = in[ch] * scale;
-                    }
-                if (rx_ > 0) box_row(row, w_, rx_, line);
-            }
-        };
-        if (!for_row_bands(y1 - y0, across, job_.progress, w_)) return false;
+        blocks_.push_back({p, false, y0, y1});
         pass.entered = y1;
-        return true;
     }
 
-    /// Makes the next block of pass p's results from the running column sums: into the
-    /// next pass's ring, or the destination's bytes for the last pass.
-    bool produce(int p) {
+    /// Plans the next block of pass p's results from the running column sums, after the
+    /// rows they read went across.
+    void produce(int p) {
         Pass& pass = passes_[std::size_t(p)];
         const int y0 = pass.produced, y1 = std::min(h_, y0 + block_);
         const int reads = std::min(y1 + ry_, h_ - 1);
         while (pass.entered <= reads)
-            if (!enter(p)) return false;
+            enter(p);
+        blocks_.push_back({p, true, y0, y1});
+        pass.produced = y1;
+    }
+
+    /// Row y of pass p: the source's pixels premultiplied for the first pass, then averaged
+    /// across in the ring.
+    void across(const Block& block, int y) {
+        // Each thread keeps its padded row for the rows it takes.
+        thread_local std::vector<double> line;
+        float* row = ring_row(block.pass, y);
+        if (block.pass == 0)
+            for (int x = 0; x < w_; ++x) {
+                uint8_t in[4];
+                job_.src_argb(0, (std::size_t(y) * w_ + x) * 4, in);
+                float* to = row + std::size_t(x) * 4;
+                const float scale = in[kA] / 255.0f;
+                to[kA] = in[kA];
+                for (int ch = kR; ch <= kB; ++ch)
+                    to[ch] = in[ch] * scale;
+            }
+        if (rx_ > 0) box_row(row, w_, rx_, line);
+    }
+
+    /// Column group g of a block of pass p's results from the running column sums: into
+    /// the next pass's ring, or the destination's bytes for the last pass.
+    void down(const Block& block, int g) {
+        const int p = block.pass, y0 = block.y0, y1 = block.y1;
         const bool last = p + 1 == int(passes_.size());
         const double scale = 1.0 / (2.0 * ry_ + 1.0);
-        const int floats = int(floats_);
-        const auto down = [&](int g0, int g1) {
-            const int k0 = g0 * kColumnGroup, k1 = std::min(floats, g1 * kColumnGroup);
-            double* line = pass.columns.data();
-            if (y0 == 0)
-                for (int y = -ry_; y <= ry_; ++y) {
-                    const float* row = ring_row(p, y);
-                    for (int k = k0; k < k1; ++k)
-                        line[k] += row[k];
-                }
-            // The last pass's floats of the band's groups, then bytes.
-            std::vector<float> pixels(last ? std::size_t(k1 - k0) : 0);
-            for (int y = y0; y < y1; ++y) {
-                float* dst = last ? pixels.data() : ring_row(p + 1, y) + k0;
-                const float *enter = ring_row(p, y + ry_ + 1), *leave = ring_row(p, y - ry_);
-                for (int k = k0; k < k1; ++k) {
-                    dst[k - k0] = float(line[k] * scale);
-                    line[k] += enter[k] - leave[k];
-                }
-                if (!last) continue;
-                const std::size_t row = std::size_t(y) * floats_;
-                for (int k = k0; k < k1; k += 4) {
-                    uint8_t pixel[4];
-                    store_pixel(pixels.data() + (k - k0), pixel, true);
-                    job_.put_argb(row + std::size_t(k), pixel);
-                }
+        const int k0 = g * kColumnGroup, k1 = std::min(int(floats_), k0 + kColumnGroup);
+        double* line = passes_[std::size_t(p)].columns.data();
+        if (y0 == 0)
+            for (int y = -ry_; y <= ry_; ++y) {
+                const float* row = ring_row(p, y);
+                for (int k = k0; k < k1; ++k)
+                    line[k] += row[k];
             }
-        };
-        const int groups = (floats + kColumnGroup - 1) / kColumnGroup;
-        if (!for_row_bands(groups, down, job_.progress, (long long)(y1 - y0) * kColumnGroup / 4,
-                           y1 - y0))
-            return false;
-        pass.produced = y1;
-        return true;
+        // The last pass's floats of the group, then bytes.
+        float pixels[kColumnGroup];
+        for (int y = y0; y < y1; ++y) {
+            float* dst = last ? pixels : ring_row(p + 1, y) + k0;
+            const float *enter = ring_row(p, y + ry_ + 1), *leave = ring_row(p, y - ry_);
+            for (int k = k0; k < k1; ++k) {
+                dst[k - k0] = float(line[k] * scale);
+                line[k] += enter[k] - leave[k];
+            }
+            if (!last) continue;
+            const std::size_t row = std::size_t(y) * floats_;
+            for (int k = k0; k < k1; k += 4) {
+                uint8_t pixel[4];
+                store_pixel(pixels + (k - k0), pixel, true);
+                job_.put_argb(row + std::size_t(k), pixel);
+            }
+        }
     }
 
     const Job& job_;
@@ -217,6 +239,7 @@ class StreamedBlur {
     const int block_;
     const int capacity_;
     std::vector<Pass> passes_;
+    std::vector<Block> blocks_;
 };
 
 /// A length given in image widths, in pixels, limited to what the image can show.

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -76,6 +78,97 @@ bool run_plain(int rows, RowBandFn fn, void* context, LoopProgress& progress, bo
     return progress.reach(rows);
 }
 
+// Pauses a waiting thread spins for before it sleeps until a step ends.
+constexpr int kSpins = 256;
+
+inline void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+/// The shared state of one run_steps loop.
+class StepLoop {
+  public:
+    StepLoop(const LoopStep* steps, int count, StepItemFn fn, void* context, Progress* progress)
+        : steps_(steps), count_(count), fn_(fn), context_(context), progress_(progress),
+          first_(std::size_t(count) + 1, 0) {
+        for (int s = 0; s < count; ++s)
+            first_[std::size_t(s) + 1] = first_[std::size_t(s)] + steps[s].items;
+    }
+
+    /// One thread's part: items until none are left or the loop stopped. The caller alone
+    /// steps the progress, also while it waits, and at the end waits for every item.
+    void work(bool caller) {
+        int step = 0;
+        for (;;) {
+            const long long ticket = next_.fetch_add(1, std::memory_order_relaxed);
+            if (ticket >= first_.back() || stopped_.load(std::memory_order_relaxed)) break;
+            while (first_[std::size_t(step) + 1] <= ticket)
+                ++step;
+            if (!wait_for(first_[std::size_t(step)], caller)) return;
+            fn_(context_, step, int(ticket - first_[std::size_t(step)]));
+            const long long finished = done_.fetch_add(1, std::memory_order_acq_rel) + 1;
+            if (ends_step(finished)) {
+                ends_.fetch_add(1, std::memory_order_release);
+                ends_.notify_all();
+            }
+            if (caller && !report(finished)) return;
+        }
+        if (caller) wait_for(first_.back(), true);
+    }
+
+    bool stopped() const { return stopped_.load(std::memory_order_relaxed); }
+
+  private:
+    bool ends_step(long long finished) const {
+        const auto at = std::lower_bound(first_.begin() + 1, first_.end(), finished);
+        return at != first_.end() && *at == finished;
+    }
+
+    /// Waits until done_ reaches items (a step's start) or the loop stopped; false when it
+    /// stopped.
+    bool wait_for(long long items, bool caller) {
+        for (int spin = 0;; ++spin) {
+            const int ends = ends_.load(std::memory_order_acquire);
+            const long long finished = done_.load(std::memory_order_acquire);
+            if (caller && !report(finished)) return false;
+            if (stopped()) return false;
+            if (finished >= items) return true;
+            if (spin < kSpins)
+                pause();
+            else
+                ends_.wait(ends, std::memory_order_acquire);
+        }
+    }
+
+    /// Steps the units of the steps finished; false (stopping every thread) when a step
+    /// answered stop.
+    bool report(long long finished) {
+        if (!progress_) return true;
+        for (; reported_ < count_ && first_[std::size_t(reported_) + 1] <= finished; ++reported_)
+            for (long long unit = 0; unit < steps_[reported_].units; ++unit)
+                if (!progress_->step()) {
+                    stopped_.store(true, std::memory_order_relaxed);
+                    ends_.fetch_add(1, std::memory_order_release);
+                    ends_.notify_all();
+                    return false;
+                }
+        return true;
+    }
+
+    const LoopStep* steps_;
+    const int count_;
+    const StepItemFn fn_;
+    void* const context_;
+    Progress* const progress_;
+    std::vector<long long> first_; // the first item of each step, counted over the loop
+    std::atomic<long long> next_{0}, done_{0};
+    std::atomic<int> ends_{0}; // counts the steps ended (and the stop), for the sleepers
+    std::atomic<bool> stopped_{false};
+    int reported_ = 0; // steps whose units the caller stepped
+};
+
 } // namespace
 
 int thread_count() {
@@ -118,6 +211,25 @@ bool run_row_bands(int rows, RowBandFn fn, void* context, Progress* progress, lo
     (void)threads;
     return run_plain(rows, fn, context, loop, !progress);
 #endif
+}
+
+bool run_steps(const LoopStep* steps, int count, StepItemFn fn, void* context, Progress* progress,
+               long long item_pixels) {
+    StepLoop loop(steps, count, fn, context, progress);
+    long long items = 0;
+    for (int s = 0; s < count; ++s)
+        items += steps[s].items;
+    int threads = int(std::min<long long>(thread_count(), items * item_pixels / kPixelsPerThread));
+#ifdef _OPENMP
+    if (threads > 1 && !omp_in_parallel()) {
+#pragma omp parallel num_threads(threads)
+        loop.work(omp_get_thread_num() == 0);
+        return !loop.stopped();
+    }
+#endif
+    (void)threads;
+    loop.work(true);
+    return !loop.stopped();
 }
 
 } // namespace zub

@@ -24,6 +24,37 @@ int thread_count();
 bool run_row_bands(int rows, RowBandFn fn, void* context, Progress* progress, long long row_pixels,
                    long long steps = -1);
 
+/// One step of a stepped loop: items [0, items) that may run in any order on any thread,
+/// every one of them finished before an item of a later step starts; units of progress
+/// once the step is done.
+struct LoopStep {
+    int items = 0;
+    long long units = 0;
+};
+
+/// An item body: item of step.
+using StepItemFn = void (*)(void* context, int step, int item);
+
+/// Runs the items of steps [0, count) over threads within one thread loop, each thread
+/// taking the next item as it comes free: a step waits for the items before it to finish,
+/// not for every thread to arrive, so a thread the machine holds back delays no step it
+/// has not begun an item of. Steps the progress on the calling thread; false when a step
+/// answered stop. item_pixels keeps small work on fewer threads, as run_row_bands's.
+bool run_steps(const LoopStep* steps, int count, StepItemFn fn, void* context, Progress* progress,
+               long long item_pixels);
+
+/// run_steps for any callable item(step, item).
+template <class Item>
+bool for_steps(const LoopStep* steps, int count, Item&& item, Progress* progress,
+               long long item_pixels) {
+    using Body = std::remove_reference_t<Item>;
+    const auto call = [](void* context, int step, int i) {
+        (*static_cast<Body*>(context))(step, i);
+    };
+    return run_steps(steps, count, call, const_cast<void*>(static_cast<const void*>(&item)),
+                     progress, item_pixels);
+}
+
 /// run_row_bands for any callable band(y0, y1).
 template <class Band>
 bool for_row_bands(int rows, Band&& band, Progress* progress, long long row_pixels,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
 #include <vector>
@@ -259,7 +260,7 @@ struct PlacedStar {
 // Places the stars of dSparkleImage from the source alone, in pixel order (the order the
 // shared generator is drawn in and the stars are blended in).
 int place_sparkles(const dDirectImage* src, const ScatterArgs& args, const Star& star,
-                   std::vector<PlacedStar>& stars) {
+                   std::deque<PlacedStar>& stars) {
     dSrandTime();
     const int32_t w = src->width(), h = src->height();
     // Two rows of luma with a leading sentinel, 255 until written.
@@ -306,7 +307,9 @@ int place_sparkles(const dDirectImage* src, const ScatterArgs& args, const Star&
 // progress step per row.
 int dScatterSparkles(dDirectImage* dst, const dDirectImage* src, const ScatterArgs& args,
                      const Star& star, dProgress& progress) {
-    std::vector<PlacedStar> stars;
+    // In blocks: a picture can hold millions of stars, and a vector's growth held the old
+    // array beside one of twice its size, more than a picture's bytes at 48 megapixels.
+    std::deque<PlacedStar> stars;
     if (int rc = place_sparkles(src, args, star, stars)) return rc;
     ARGB ramp[256];
     const bool ramped = args.type == dSparkleRampColor;

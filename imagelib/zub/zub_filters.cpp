@@ -17,19 +17,6 @@ constexpr char kOutlier3x3[] = "Outlier3x3 %f %d";
 constexpr char kOutlierX5[] = "OutlierX5 %f %d";
 constexpr char kSharpen[] = "Sharpen %f %f %f %f";
 
-/// The edge command's grey form: run(grey, 0) with a monochrome copy of src made without
-/// reporting progress and carrying src's monitor, or run(nullptr, code) with the code
-/// already in src's status.
-template <class Run> auto edge_of_grey(const dDirectImage* src, Run&& run) {
-    dDirectImage grey;
-    if (int rc = grey.set_image(src->width(), src->height(), nullptr, dCopyBuffer))
-        return run(nullptr, src->set_error(rc));
-    if (int rc = dZUBRunEffectWithMonitor(&grey, src, "Monochrome", nullptr))
-        return run(nullptr, rc);
-    grey.set_monitor_arg(src->monitor_arg());
-    return run(&grey, 0);
-}
-
 } // namespace
 
 int dZUBAddNoiseImage(dDirectImage* dst, const dDirectImage* src, float mean, float amount,
@@ -84,26 +71,15 @@ dDirectImage* dZUBConvolveImage(const dDirectImage* src, int columns, int rows, 
                               w12, w13, w14, w15, w16});
 }
 
+// The grey form reads each neighbour's luma, which is the byte a monochrome copy holds
+// (the luma of a grey pixel is its grey): no copy of the picture is made for it.
 int dZUBEdgeImage(dDirectImage* dst, const dDirectImage* src, int op, int direction, int colour) {
-    if (colour) return dZUBRunCommand(dst, src, kEdge, {op, direction, colour});
-    if (!src) return dErrFailure;
-    // The copy keeps the status of the edge step; the source gets it too, so that a
-    // failure shows where the caller looks.
-    return edge_of_grey(src, [&](const dDirectImage* grey, int rc) {
-        if (!grey) return rc;
-        rc = dZUBRunCommand(dst, grey, kEdge, {op, direction, colour});
-        return rc ? src->set_error(rc) : rc;
-    });
+    if (!colour && !src) return dErrFailure;
+    return dZUBRunCommand(dst, src, kEdge, {op, direction, colour});
 }
 dDirectImage* dZUBEdgeImage(const dDirectImage* src, int op, int direction, int colour) {
-    if (colour) return dZUBCreateCommand(src, kEdge, {op, direction, colour});
-    if (!src) return nullptr;
-    return edge_of_grey(src, [&](const dDirectImage* grey, int) -> dDirectImage* {
-        if (!grey) return nullptr;
-        dDirectImage* result = dZUBCreateCommand(grey, kEdge, {op, direction, colour});
-        if (!result) src->set_error(grey->error());
-        return result;
-    });
+    if (!colour && !src) return nullptr;
+    return dZUBCreateCommand(src, kEdge, {op, direction, colour});
 }
 
 int dZUBEmbossImage(dDirectImage* dst, const dDirectImage* src, float strength, int distance,

@@ -51,10 +51,10 @@ dDirectImage* dZUBConvolveImage(const dDirectImage* src, int columns, int rows, 
                                 float w14, float w15, float w16);
 
 /// Bright edges on black. op 0 Sobel, 1 Prewitt, 2 Laplacian; direction 0 all, 1
-/// horizontal edges, 2 vertical, 3 and 4 the diagonals. With colour 0 the source is made
-/// monochrome first (its progress is not reported) and the edges are grey; otherwise
-/// each channel has its own edges. With colour 0 a missing src gives -1 and nothing is
-/// recorded.
+/// horizontal edges, 2 vertical, 3 and 4 the diagonals. With colour 0 the edges are
+/// grey, those of the source made monochrome (read as each pixel's luma, without a copy);
+/// otherwise each channel has its own edges. With colour 0 a missing src gives -1 and
+/// nothing is recorded.
 int dZUBEdgeImage(dDirectImage* dst, const dDirectImage* src, int op, int direction, int colour);
 dDirectImage* dZUBEdgeImage(const dDirectImage* src, int op, int direction, int colour);
 

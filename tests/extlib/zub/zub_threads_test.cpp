@@ -68,20 +68,22 @@ TEST(ZubThreads, EveryThreadCountGivesThePlainBytes) {
 
 TEST(ZubThreads, AStopAnswerStopsEveryThread) {
     const ZubTestImage src = zub_pattern(523, 1003);
-    for (int threads : {1, 3, 8}) {
-        ZUB_SetThreadCount(threads);
-        struct Stop {
-            int calls = 0;
-            static int callback(const ZUB_CallData*, void* user) {
-                return ++static_cast<Stop*>(user)->calls < 5;
-            }
-        } stop;
-        const ZUB_Progress record{&Stop::callback, &stop};
-        int rc = 0;
-        zub_run("Turbulence 0.2 1 3 10 0.8 0 0", src, &rc, nullptr, &record);
-        EXPECT_EQ(rc, ZUB_ERROR_CANCELLED);
-        EXPECT_EQ(stop.calls, 5) << "no report after the stop answer";
-    }
+    // The row loop, and the stepped loop of the streamed blur.
+    for (const char* command : {"Turbulence 0.2 1 3 10 0.8 0 0", "BlurFilter 0.02 0.03 2 2"})
+        for (int threads : {1, 3, 8}) {
+            ZUB_SetThreadCount(threads);
+            struct Stop {
+                int calls = 0;
+                static int callback(const ZUB_CallData*, void* user) {
+                    return ++static_cast<Stop*>(user)->calls < 5;
+                }
+            } stop;
+            const ZUB_Progress record{&Stop::callback, &stop};
+            int rc = 0;
+            zub_run(command, src, &rc, nullptr, &record);
+            EXPECT_EQ(rc, ZUB_ERROR_CANCELLED) << command;
+            EXPECT_EQ(stop.calls, 5) << command << ": no report after the stop answer";
+        }
     ZUB_SetThreadCount(0);
 }
 

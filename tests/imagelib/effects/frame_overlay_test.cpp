@@ -105,3 +105,51 @@ TEST(HalfNDImage, Errors) {
     EXPECT_EQ(dHalfNDImage(empty.get(), {0, 1}, {3, 5}, kRed, 255), nullptr);
     EXPECT_EQ(empty->error(), -1110);
 }
+
+namespace {
+
+uint64_t digest(const dDirectImage& image) {
+    uint64_t hash = 1469598103934665603ULL;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            hash = (hash ^ image.pixels(y)[x]) * 1099511628211ULL;
+    return hash;
+}
+
+} // namespace
+
+// A picture taller than the rows the overlay is drawn in at a time, with a translucent
+// colour over a translucent pattern at part opacity: the recorded bytes of the overlay
+// drawn whole, and progress that only rises to its end.
+TEST(HalfNDImage, TallPicturesKeepTheRecordedBytes) {
+    auto src = make_direct(97, 701, [](int x, int y) {
+        return uint32_t((x * 7 + y * 3) % 256) << 24 | (uint32_t(x * 37 + y * 11) & 0xFFu) << 16 |
+               (uint32_t(x * 5 + y * 53) & 0xFFu) << 8 | (uint32_t((x ^ y) * 29) & 0xFFu);
+    });
+    ProgressRecorder rec;
+    dMonitorArg arg = rec.arg();
+    src->set_monitor_arg(&arg);
+    const ARGB colour(0xC0, 0x20, 0x90, 0xF0);
+    const struct {
+        dPoint p1, p2;
+        uint64_t digest;
+    } cases[] = {
+        {{0, 600}, {96, 600}, 11811877625006926307ULL},
+        {{0, 650}, {96, 120}, 4844793363170763234ULL},
+        {{0, 30}, {96, 690}, 14491982256320768740ULL},
+    };
+    for (const auto& c : cases) {
+        rec.calls.clear();
+        DirectPtr out(dHalfNDImage(src.get(), c.p1, c.p2, colour, 200));
+        ASSERT_TRUE(out);
+        EXPECT_EQ(digest(*out), c.digest) << c.p1.y << " " << c.p2.y;
+        ASSERT_FALSE(rec.calls.empty());
+        EXPECT_EQ(rec.calls.front().current, 0);
+        EXPECT_EQ(rec.calls.back().current, 512);
+        for (size_t i = 1; i < rec.calls.size(); ++i)
+            EXPECT_LE(rec.calls[i - 1].current, rec.calls[i].current);
+    }
+    DirectPtr border(dFrameImage(src.get(), 20, 150, colour, 180));
+    ASSERT_TRUE(border);
+    EXPECT_EQ(digest(*border), 13205221639158778064ULL);
+}

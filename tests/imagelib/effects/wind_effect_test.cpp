@@ -67,9 +67,10 @@ std::vector<uint32_t> reference_wind(const dDirectImage& src, int direction, int
 
 TEST(WindImage, MatchesTheStreakLayerLaidOverTheSource) {
     WindSeedGuard seed;
-    for (auto [w, h] : {std::pair{1, 1}, {12, 1}, {1, 10}, {16, 9}})
+    // The tall pictures hold more rows than the layer keeps at a time.
+    for (auto [w, h] : {std::pair{1, 1}, {12, 1}, {1, 10}, {16, 9}, {7, 600}, {3, 2000}})
         for (int direction : {0, 1, 2, 3, 7})
-            for (auto [frequency, length] : {std::pair{1, 1}, {1, 3}, {3, 8}, {2, 40}}) {
+            for (auto [frequency, length] : {std::pair{1, 1}, {1, 3}, {3, 8}, {2, 40}, {1, 90}}) {
                 auto src = noise_direct(w, h, 9);
                 DirectPtr out(dWindImage(src.get(), dWindDirection(direction), frequency, length));
                 ASSERT_TRUE(out);

@@ -244,18 +244,36 @@ TEST_F(ZubDriver, ProgressAdapterPassesTheAnswerOn) {
     EXPECT_EQ(log.calls[0].current, 3);
 }
 
-TEST_F(ZubDriver, GreyEdgesRunMonochromeFirstAndReportOnlyTheEdges) {
+// The grey edges read each pixel's luma, the byte a monochrome copy would hold: the edge
+// command alone runs, with no copy of the picture, and gives the edges of the copy.
+TEST_F(ZubDriver, GreyEdgesAreTheEdgesOfTheMonochromeCopy) {
+    dDirectImage pattern = make_image(23, 17);
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 23; ++x)
+            pattern.pixels(y)[x] =
+                uint32_t((x * 11 + y * 5) % 256) << 24 | (uint32_t(x * 37 + y * 11) & 0xFFu) << 16 |
+                (uint32_t(x * 5 + y * 53) & 0xFFu) << 8 | (uint32_t((x ^ y) * 29) & 0xFFu);
+    dDirectImage grey = make_image(23, 17), edges = make_image(23, 17),
+                 expected = make_image(23, 17);
+    ASSERT_EQ(dZUBMonochromeImage(&grey, &pattern), 0);
+    for (int op = 0; op <= 2; ++op)
+        for (int direction = 0; direction <= 7; ++direction) {
+            ASSERT_EQ(dZUBEdgeImage(&edges, &pattern, op, direction, 0), 0);
+            ASSERT_EQ(dZUBEdgeImage(&expected, &grey, op, direction, 0), 0);
+            EXPECT_EQ(pixels_of(edges), pixels_of(expected)) << op << " " << direction;
+        }
+
     dDirectImage src = make_image(5, 4, 0xff336699u), dst = make_image(5, 4);
     ProgressRecorder log;
     const dMonitorArg monitor = log.arg();
     src.set_monitor_arg(&monitor);
+    zub_recorder().reset();
     ASSERT_EQ(dZUBEdgeImage(&dst, &src, 0, 1, 0), 0);
-    ASSERT_EQ(zub_recorder().calls.size(), 2u);
-    EXPECT_EQ(zub_recorder().calls[0].command, "Monochrome");
-    EXPECT_EQ(zub_recorder().calls[1].command, "Edge 0 1 0");
+    ASSERT_EQ(zub_recorder().calls.size(), 1u);
+    EXPECT_EQ(zub_recorder().calls[0].command, "Edge 0 1 0");
     ASSERT_FALSE(log.calls.empty());
     for (const dMonitorCallData& c : log.calls)
-        EXPECT_EQ(c.id, 20017) << "only the edge command (id 17) reports";
+        EXPECT_EQ(c.id, 20017) << "the edge command (id 17) reports";
     EXPECT_EQ(src.monitor_arg()->user, &log) << "the source keeps its monitor";
 
     zub_recorder().reset();
