@@ -26,6 +26,17 @@ inline std::vector<char*> with_bench_defaults(int argc, char** argv) {
     return args;
 }
 
+/// Prints the machine's load averages as /proc/loadavg gives them, `when` naming the moment:
+/// figures from a shared machine are read beside its load.
+inline void print_load(const char* when) {
+    char text[128] = "unknown\n";
+    if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (!std::fgets(text, sizeof text, file)) std::snprintf(text, sizeof text, "unknown\n");
+        std::fclose(file);
+    }
+    std::printf("load average %s: %s", when, text);
+}
+
 /// Initialises the benchmark library with the bench defaults and runs every benchmark the
 /// command line selects into reporter; false (nothing run) for arguments it does not know.
 inline bool run_benchmarks(int argc, char** argv, benchmark::BenchmarkReporter& reporter) {

@@ -67,16 +67,6 @@ class PaletteReporter : public MedianConsoleReporter {
     }
 };
 
-/// The load averages of the machine, as /proc/loadavg gives them.
-void print_load(const char* when) {
-    char text[128] = "unknown";
-    if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
-        if (!std::fgets(text, sizeof text, file)) std::snprintf(text, sizeof text, "unknown\n");
-        std::fclose(file);
-    }
-    std::printf("load average %s: %s", when, text);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {

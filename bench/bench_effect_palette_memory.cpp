@@ -95,15 +95,6 @@ Peak measure(const char* self, int32_t id) {
     return peak;
 }
 
-void print_load(const char* when) {
-    char text[128] = "unknown\n";
-    if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
-        if (!std::fgets(text, sizeof text, file)) std::snprintf(text, sizeof text, "unknown\n");
-        std::fclose(file);
-    }
-    std::printf("load average %s: %s", when, text);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
