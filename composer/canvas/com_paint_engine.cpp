@@ -49,6 +49,11 @@ bool CComPaintEngine::ToolOnlyClears() const {
     return current_type() == kPaintFillTransparent;
 }
 
+bool CComPaintEngine::ToolFills() const {
+    const uint32_t type = current_type();
+    return type == kPaintFill || type == kPaintFillTransparent;
+}
+
 bool CComPaintEngine::ToolSnapsToGrid() const {
     const uint32_t type = current_type();
     return type != kPaintFill && type != kPaintFillTransparent && type != kPaintZoom;

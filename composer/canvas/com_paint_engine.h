@@ -71,6 +71,8 @@ class CComPaintEngine {
     /// Whether the current tool only takes colour away (the transparency fill): on a clear
     /// new layer it has nothing to change.
     bool ToolOnlyClears() const;
+    /// Whether the current tool is one of the fills, which are done at the press.
+    bool ToolFills() const;
     /// Whether the bar's current tool follows the grid (not the fills and the zoom).
     bool ToolSnapsToGrid() const;
 

@@ -88,7 +88,22 @@ void CComposerView::paint_press(QPoint client, Qt::KeyboardModifiers modifiers) 
             doc->SelectObject(replacement, this, false);
             image = replacement;
         }
-        doc->AddUndoAction(std::make_unique<CComUndoImageRect>(image, nullptr));
+        auto before = std::make_unique<CComUndoImageRect>(image, nullptr);
+        const CComUndoImageRect& fill = *before;
+        doc->AddUndoAction(std::move(before));
+        // A fill is done at the press. One that changes no pixel is taken back whole, the
+        // picture's rasterised copy (or a new layer) with it, and leaves no step.
+        if (paint_engine_.ToolFills()) {
+            paint_engine_.BeginStroke(*this, image, modifiers, point, logical);
+            if (fill.PixelsChanged()) {
+                doc->CommitUndo();
+            } else {
+                doc->GetUndoManager().RevertPending();
+                doc->UpdateAllViews(nullptr, kHintCanvasChanged, nullptr);
+                doc->UpdateAllViews(nullptr, kHintSelection, nullptr);
+            }
+            return;
+        }
         doc->CommitUndo();
     }
     if (!paint_engine_.BeginStroke(*this, image, modifiers, point, logical)) return;

@@ -1,5 +1,7 @@
 #include "composer/document/undo_actions.h"
 
+#include <cstring>
+
 #include "composer/document/com_dib.h"
 #include "composer/document/com_rect.h"
 #include "composer/document/com_texture.h"
@@ -145,6 +147,18 @@ dDirectImagePtr CComUndoImageRect::capture() const {
     }
     return dDirectImagePtr(dCropImage(shown, rect_.left, rect_.top, rect_.right - rect_.left,
                                       rect_.bottom - rect_.top));
+}
+
+bool CComUndoImageRect::PixelsChanged() const {
+    if (IsRectEmpty(rect_) || !before_pixels_) return false;
+    const dDirectImagePtr now = capture();
+    if (!now || now->width() != before_pixels_->width() ||
+        now->height() != before_pixels_->height())
+        return true;
+    const size_t row = size_t(now->width()) * sizeof(uint32_t);
+    for (int32_t y = 0; y < now->height(); ++y)
+        if (std::memcmp(now->pixels(y), before_pixels_->pixels(y), row) != 0) return true;
+    return false;
 }
 
 void CComUndoImageRect::restore(const dDirectImage* pixels) const {

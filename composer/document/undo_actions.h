@@ -131,6 +131,8 @@ class CComUndoImageRect : public CComUndoObject {
     void Redo() override;
 
     const RECT& GetRect() const { return rect_; }
+    /// Whether the object's pixels in the rectangle differ from those kept.
+    bool PixelsChanged() const;
 
   private:
     dDirectImagePtr capture() const;

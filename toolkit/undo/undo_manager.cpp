@@ -37,6 +37,19 @@ void CQarUndoManager::PushStep(Step& actions) {
     ++position_;
 }
 
+void CQarUndoManager::RevertPending() {
+    Step reverted = std::move(pending_);
+    pending_.clear();
+    for (auto it = reverted.rbegin(); it != reverted.rend(); ++it) {
+        (*it)->m_document = document_;
+        (*it)->Undo();
+    }
+    for (auto& action : reverted) {
+        action->ForgetUndone();
+        action.reset();
+    }
+}
+
 void CQarUndoManager::DiscardPending() {
     Step discarded = std::move(pending_);
     pending_.clear();

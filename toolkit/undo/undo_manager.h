@@ -59,6 +59,9 @@ class CQarUndoManager {
     /// Deletes the pending actions, first added first, each after `ForgetUndone`: the
     /// operation that recorded them ended without a change.
     void DiscardPending();
+    /// Undoes the pending actions, last to first, and deletes them, each after
+    /// `ForgetUndone`: the operation that recorded them is taken back as if it never ran.
+    void RevertPending();
 
     /// One step back (actions last to first) or forward (first to last); nothing when there
     /// is nothing to undo or redo.

@@ -135,6 +135,27 @@ TEST_F(OpenAndUndo, ATransparencyFillWithNothingSelectedLeavesNothingBehind) {
     EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
 }
 
+TEST_F(OpenAndUndo, AFillThatChangesNoPixelOfTheSelectedPictureLeavesNothingBehind) {
+    Choose(ID_TOOL_PAINT);
+    PickPaintTool(kPaintFill);
+    ClickCanvas(40, 30); // a new layer, filled and selected
+    ASSERT_EQ(doc()->GetObjectStack().GetCount(), 1);
+    ASSERT_EQ(history().GetPosition(), 1);
+    const std::vector<ObjectLook> filled = Objects();
+    ClickCanvas(40, 30); // the same colour again
+    EXPECT_EQ(history().GetPosition(), 1);
+    EXPECT_EQ(Objects(), filled);
+    EXPECT_FALSE(Enabled(ID_EDIT_REDO));
+    PickPaintTool(kPaintFillTransparent);
+    ClickCanvas(40, 30); // clears the layer: a step
+    EXPECT_EQ(history().GetPosition(), 2);
+    ClickCanvas(40, 30); // nothing left to clear
+    EXPECT_EQ(history().GetPosition(), 2);
+    EXPECT_EQ(doc()->GetObjectStack().GetCount(), 1);
+    Choose(ID_EDIT_UNDO);
+    EXPECT_EQ(Objects(), filled);
+}
+
 TEST_F(OpenAndUndo, OpeningASecondFileAsksToSaveAndEveryPanelShowsTheNewOne) {
     WritePicture(file("first.png"), 300, 200);
     WritePicture(file("second.png"), 100, 80);
