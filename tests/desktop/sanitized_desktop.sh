@@ -34,6 +34,9 @@ for scenario in $(python3 tests/desktop/desktop_suite.py --installed "$tree" --l
     bash tests/desktop/with_desktop.sh python3 tests/desktop/desktop_suite.py \
         --installed "$tree" --cpu-scale 5 "$scenario" || failed=1
 done
+# Scenarios kept in files of their own add themselves to the suite.
+bash tests/desktop/with_desktop.sh python3 tests/desktop/edit_object_keyboard.py \
+    --installed "$tree" --cpu-scale 5 edit-object-keyboard || failed=1
 for report in "$scratch"/reports/*; do
     [ -e "$report" ] || continue
     cat "$report"
