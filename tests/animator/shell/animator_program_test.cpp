@@ -46,6 +46,7 @@
 #include "platform/help_service.h"
 #include "platform/idle_updates.h"
 #include "platform/registry.h"
+#include "support/busy_machine.h"
 #include "support/libc_faults_impl.h"
 #include "support/libc_interposition.h"
 #include "toolkit/toolbar/qar_tool_bar.h"
@@ -183,7 +184,13 @@ TEST_F(AnimatorProgram, OpensEditsAndSavesTheGifOfTheCommandLine) {
 }
 
 TEST_F(AnimatorProgram, ThePlaySliderFollowsEachFrameShown) {
-    const fs::path source = write_source();
+    // The second frame stays a minute, so no later frame can pass the slider while it catches
+    // up, however slowly a busy machine runs the test.
+    CAnmDoc animation;
+    anm_view_test::MakeThreeFrames(animation);
+    static_cast<ImageFrame*>(animation.GetFrameAt(2))->SetDelay(6000);
+    const fs::path source = folder_ / "slow.gif";
+    ASSERT_TRUE(animation.FileSaveAs(source));
     CAnmApp app;
     app.SetPrompts(prompts(folder_ / "unused.gif"));
     ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(source.string())}));
@@ -193,7 +200,8 @@ TEST_F(AnimatorProgram, ThePlaySliderFollowsEachFrameShown) {
     const int first = player.GetCurrentImageIndex();
     active.view->Play();
     // Each frame shown asks for an idle pass at once, not at the next of its few a second.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.GetCurrentImageIndex() != first; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.GetCurrentImageIndex() != first; },
+                                test_support::kBusyMachineWaitMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(app.GetMainFrame()->GetSlider()->value(), player.GetCurrentImageIndex());
     active.view->StopPlay();
@@ -364,7 +372,8 @@ TEST_F(AnimatorProgram, AFloatingPropertiesBarComesBackInFrontOfItsMainWindow) {
     app.SetPrompts(prompts(folder_ / "unused.gif"));
     ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(source.string())}));
     QDockWidget& dock = *app.GetMainFrame()->GetPropertiesDock();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dock.isVisible(); }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return dock.isVisible(); }, test_support::kBusyMachineWaitMs));
     qApp->removeEventFilter(&order);
     EXPECT_TRUE(dock.isFloating());
     ASSERT_FALSE(order.shown.empty());

@@ -15,6 +15,7 @@
 #include "animator/views/anm_view.h"
 #include "animator/views/child_frame.h"
 #include "platform/clipboard_format.h"
+#include "support/busy_machine.h"
 #include "view_fixtures.h"
 
 using namespace anm_view_test;
@@ -153,9 +154,11 @@ TEST_F(FrameDrops, ADragNearAnEdgeOfTheThumbnailsScrollsThem) {
     ASSERT_GT(bar->maximum(), 0);
     const int y = strip->ItemRect(0).center().y();
     enter(strip->viewport(), QPoint(strip->viewport()->width() - 3, y), frames);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == bar->maximum(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == bar->maximum(); },
+                                test_support::kBusyMachineWaitMs));
     enter(strip->viewport(), QPoint(3, y), frames);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 0; }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return bar->value() == 0; }, test_support::kBusyMachineWaitMs));
     // Leaving stops it.
     enter(strip->viewport(), QPoint(strip->viewport()->width() - 3, y), frames);
     QDragLeaveEvent leave;

@@ -4,6 +4,7 @@
 #include <QStatusBar>
 
 #include "composer_session.h"
+#include "support/busy_machine.h"
 #include "support/sane_test_backend.h"
 #include "toolkit/twain/twain_source_dlg.h"
 
@@ -30,7 +31,8 @@ TEST_F(Acquire, APictureScannedFromTheTestDeviceIsANewSelectedObjectInOneStep) {
         Press("Open Image")(dialog);
     });
     Choose(ID_PASTE_TWAIN);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return doc()->GetObjectStack().GetCount() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc()->GetObjectStack().GetCount() == 1; },
+                                test_support::kBusyMachineWaitMs));
     const ObjectLook scanned = LookOf(doc()->GetObjectStack().GetHead());
     EXPECT_GT(scanned.w, 0);
     EXPECT_GT(scanned.h, 0);

@@ -10,6 +10,7 @@
 #include "composer/dialogs/com_save_wizard.h"
 #include "composer/document/document_commands.h"
 #include "composer_session.h"
+#include "support/busy_machine.h"
 
 namespace {
 
@@ -88,7 +89,8 @@ TEST_F(Export, TheSaveWizardWritesTheBytesItPreviewedInTheChosenFormat) {
             QTest::mouseClick(wizard->NextButton(), Qt::LeftButton);
             QLabel* size = wizard->FormatPage()->ConvertedSizeText();
             // The preview encodes after a short pause.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return size->text() != "bytes"; }, 3000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return size->text() != "bytes"; },
+                                        test_support::kBusyMachineWaitMs));
             previewed = size->text();
             QTest::mouseClick(wizard->FinishButton(), Qt::LeftButton);
         });

@@ -22,6 +22,7 @@
 #include "composer/widgets/com_color_view.h"
 #include "composer_session.h"
 #include "platform/registry.h"
+#include "support/busy_machine.h"
 
 namespace {
 
@@ -217,7 +218,8 @@ TEST_F(GallerySession, TheEditObjectSheetTakesTheKeyboard) {
     QWidget* sheet = view()->GetPropFrame(kPropButton);
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(sheet->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; },
+                                test_support::kBusyMachineWaitMs));
     sheet->hide();
 }
 

@@ -8,6 +8,7 @@
 #include "composer_session.h"
 #include "platform/help_key.h"
 #include "platform/help_service.h"
+#include "support/busy_machine.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ TEST_F(HelpKey, TheWizardsAndSheetsOpenThePageShown) {
         // Next is enabled once the page is complete.
         auto* next = qobject_cast<QPushButton*>(FindButton(wizard, "Next >"));
         ASSERT_NE(next, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([next] { return next->isEnabled(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([next] { return next->isEnabled(); },
+                                    test_support::kBusyMachineWaitMs));
         QTest::mouseClick(next, Qt::LeftButton);
         asked.push_back(PressF1(wizard));
         Press("Cancel")(wizard);

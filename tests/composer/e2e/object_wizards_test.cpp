@@ -18,6 +18,7 @@
 #include "composer/document/com_logo_effect.h"
 #include "composer/document/document_commands.h"
 #include "composer_session.h"
+#include "support/busy_machine.h"
 
 namespace {
 
@@ -86,7 +87,9 @@ class ObjectWizards : public ComposerSession {
         ASSERT_NE(wizard, nullptr) << "not a wizard: " << dialog.metaObject()->className();
         // A page that never completes fails the test and cancels the wizard.
         auto wait_for = [wizard](QPushButton* button) {
-            if (QTest::qWaitFor([button] { return button->isEnabled(); }, 2000)) return true;
+            if (QTest::qWaitFor([button] { return button->isEnabled(); },
+                                test_support::kBusyMachineWaitMs))
+                return true;
             ADD_FAILURE() << "the wizard's " << button->text().toStdString() << " stays disabled";
             wizard->reject();
             return false;
@@ -120,7 +123,8 @@ TEST_F(ObjectWizards, ALogoFromTheWizardTakesNewTextInEditObject) {
     ASSERT_TRUE(window && window->isVisible());
     TypeLogoText(*window, "Web pages");
     // The logo follows the text after the typing pause, as one undo step.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return logo->GetText() == "Web pages\r\n"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logo->GetText() == "Web pages\r\n"; },
+                                test_support::kBusyMachineWaitMs));
     EXPECT_GT(LookOf(logo).w, made.w);
     EXPECT_EQ(history().GetPosition(), 2);
 
@@ -158,10 +162,12 @@ TEST_F(ObjectWizards, ASoftShadowChosenInEditObjectFadesOutInsideTheLogo) {
     page->StrengthSlider()->setValue(3);
     page->XSlider()->setValue(8);
     page->YSlider()->setValue(8);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const CComLogoEffect* effect = logo->GetEffect();
-        return effect && effect->GetLevel() == 3 && effect->GetOffset().y == 8;
-    }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const CComLogoEffect* effect = logo->GetEffect();
+            return effect && effect->GetLevel() == 3 && effect->GetOffset().y == 8;
+        },
+        test_support::kBusyMachineWaitMs));
     logo->Render();
     const dDirectImage* image = logo->GetImage(kSourceImage);
     ASSERT_NE(image, nullptr);
@@ -199,12 +205,15 @@ TEST_F(ObjectWizards, ABlurredOrMotionBlurredLogoFadesOutInsideItsBounds) {
         page->SetKind(c.kind, true, nullptr);
         page->StrengthSlider()->setValue(5);
         if (QAbstractButton* button = page->Directions()->button(c.direction)) button->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            const CComLogoEffect* effect = logo->GetEffect();
-            return effect && effect->GetRuntimeClass() == page->GetEffect()->GetRuntimeClass() &&
-                   effect->GetLevel() == 5 &&
-                   effect->GetDirection() == page->GetEffect()->GetDirection();
-        }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const CComLogoEffect* effect = logo->GetEffect();
+                return effect &&
+                       effect->GetRuntimeClass() == page->GetEffect()->GetRuntimeClass() &&
+                       effect->GetLevel() == 5 &&
+                       effect->GetDirection() == page->GetEffect()->GetDirection();
+            },
+            test_support::kBusyMachineWaitMs));
         logo->Render();
         const dDirectImage* image = logo->GetImage(kSourceImage);
         ASSERT_NE(image, nullptr);

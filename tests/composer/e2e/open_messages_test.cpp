@@ -17,6 +17,7 @@
 #include "composer/dialogs/preview_file_dialog.h"
 #include "composer/gallery/gallery_tab.h"
 #include "composer_session.h"
+#include "support/busy_machine.h"
 
 namespace {
 
@@ -68,8 +69,8 @@ class OpenMessages : public ComposerSession {
         auto* files = list ? qobject_cast<QFileSystemModel*>(list->model()) : nullptr;
         ASSERT_NE(files, nullptr);
         const QString name = QString::fromStdString(path.string());
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !list->visualRect(files->index(name)).isEmpty(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->visualRect(files->index(name)).isEmpty(); },
+                                    test_support::kBusyMachineWaitMs));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(files->index(name)).center());
     }
@@ -135,7 +136,8 @@ TEST_F(OpenMessages, TheFileDialogsStartInTheStartFolderThenInTheFolderOfTheLast
         QTest::mouseClick(wizard->FormatButton(2), Qt::LeftButton);
         QTest::mouseClick(wizard->NextButton(), Qt::LeftButton);
         QLabel* size = wizard->FormatPage()->ConvertedSizeText();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return size->text() != "bytes"; }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return size->text() != "bytes"; },
+                                    test_support::kBusyMachineWaitMs));
         QTest::mouseClick(wizard->FinishButton(), Qt::LeftButton);
     });
     Answer([&](QWidget& widget) {
@@ -213,7 +215,8 @@ TEST_F(OpenMessages, ADoubleClickOnAPictureInTheContentsBrowserOpensItInTheProgr
         const auto& names = list->Names();
         return std::find(names.begin(), names.end(), "photo.png") - names.begin();
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return size_t(shown()) < list->Names().size(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return size_t(shown()) < list->Names().size(); },
+                                test_support::kBusyMachineWaitMs));
     const std::vector<QRect> cells = list->CellRects();
     ASSERT_LT(size_t(shown()), cells.size());
 

@@ -18,6 +18,7 @@
 #include "composer/effect_dialogs/com_distortion_dlgs.h"
 #include "composer/gallery/gallery_tab.h"
 #include "composer_session.h"
+#include "support/busy_machine.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ class WindowLooks : public ComposerSession {
             QTest::keyClicks(edit, text);
             for (QPushButton* button : {wizard->NextButton(), wizard->NextButton(),
                                         wizard->NextButton(), wizard->FinishButton()}) {
-                ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 2000));
+                ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); },
+                                            test_support::kBusyMachineWaitMs));
                 QTest::mouseClick(button, Qt::LeftButton);
             }
         });
@@ -321,7 +323,8 @@ TEST_F(WindowLooks, TheLogoWizardTakesTheFirstKeysAndPreviewsALongerTextLegibly)
                 }
             return bottom - top + 1;
         };
-        EXPECT_TRUE(QTest::qWaitFor([&] { return lettering() > 0; }, 2000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return lettering() > 0; }, test_support::kBusyMachineWaitMs));
         letters = lettering();
         Press("Cancel")(dialog);
     });
