@@ -267,7 +267,8 @@ void CubicRows::row(uint32_t* out, float v, long count, uint32_t background) con
     }
 }
 
-bool CubicRows::walk(uint32_t* out, dVector3 at, const dVector3& step, long count) const {
+bool CubicRows::walk(uint32_t* out, dVector3 at, const dVector3& step, long count,
+                     uint32_t background) const {
 #if defined(QUOR_VECTOR_LANES)
     const int stride = lane_stride(src_);
     if (!lanes_ || stride == 0 || !dHaveAvx2()) return false;
@@ -284,13 +285,15 @@ bool CubicRows::walk(uint32_t* out, dVector3 at, const dVector3& step, long coun
         // The last eight's spare lanes lie outside the source.
         for (long k = n; k % 8 != 0; ++k)
             xs[k] = -1, ys[k] = -1, zs[k] = 1;
+        // The lanes store only the pixels whose positions lie inside the source.
+        std::fill_n(out, n, background);
         for (long k = 0; k < n; k += 8)
             cubic_eight(source, xs + k, ys + k, zs + k, out + k);
         out += n;
     }
     return true;
 #else
-    (void)out, (void)at, (void)step, (void)count;
+    (void)out, (void)at, (void)step, (void)count, (void)background;
     return false;
 #endif
 }

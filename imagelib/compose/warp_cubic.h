@@ -29,13 +29,15 @@ class CubicRows {
     /// Eight at a time in AVX2 lanes where the processor has them and lanes are allowed,
     /// with the plain sums.
     void row(uint32_t* out, float v, long count, uint32_t background) const;
+    static constexpr bool kWalks = true;
     /// The per-pixel walk of a row that maps x to other source rows (a turn, a perspective):
     /// `count` pixels from `at` by `step`, each the sample where its position lies inside the
-    /// source (out keeps what it holds elsewhere). Eight pixels at a time in AVX2 lanes, with
-    /// the positions, weights and sums of the plain per-pixel warp, so the pixels are its
-    /// own. False, with nothing written, without AVX2 or lanes, or for a source too large for
+    /// source, else the background. Eight pixels at a time in AVX2 lanes, with the
+    /// positions, weights and sums of the plain per-pixel warp, so the pixels are its own.
+    /// False, with nothing written, without AVX2 or lanes, or for a source too large for
     /// 32-bit offsets.
-    bool walk(uint32_t* out, dVector3 at, const dVector3& step, long count) const;
+    bool walk(uint32_t* out, dVector3 at, const dVector3& step, long count,
+              uint32_t background) const;
 
   private:
     // The columns' taps and weights tap by tap, so that eight columns load at once; padded

@@ -154,6 +154,7 @@ class SharedColumns {
 
 template <class Image> class NearestRows {
   public:
+    static constexpr bool kWalks = true;
     explicit NearestRows(const Image* src) : src_(src) {}
     void columns(const std::vector<float>& u) {
         index_.resize(u.size());
@@ -249,6 +250,7 @@ template <class Image> class NearestRows {
 
 class BilinearRows {
   public:
+    static constexpr bool kWalks = false;
     explicit BilinearRows(const dDirectImage* src) : src_(src) {}
     void columns(const std::vector<float>& u) {
         const int w = src_->width();
@@ -286,7 +288,10 @@ class BilinearRows {
 };
 
 // Warps pixel by pixel through `sample`, or whole rows through `rows` where the rows share
-// their columns. Rows run over row bands, each thread with its own shared columns and row
+// their columns; a Rows whose kWalks is true also walks the other rows
+// (walk(out, at, step, count, background), false where it cannot), called directly so that
+// a walk whose signature drifts fails to compile rather than fall back to the pixel loop.
+// Rows run over row bands, each thread with its own shared columns and row
 // sampler; every pixel of a row is written once (cleared to the background where nothing
 // maps), so the bytes are those of one thread. A cancel clears the rows not yet reached.
 template <class Pixel, class Image, class Sample, class Rows>
@@ -364,7 +369,7 @@ int warp(Image* dst, const Image* src, const dPoint dst_points[4], const dPoint 
                 }
             // The whole row first: a warp in place reads its own row as the plain loop does.
             std::fill_n(out, frame.w, background);
-            if constexpr (requires { scratch.rows->walk(out, at, step, 0L, background); })
+            if constexpr (Rows::kWalks)
                 if (walks && scratch.rows->walk(out + (left - frame.x), at, step, right - left + 1,
                                                 background))
                     return;

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t kUntouched = 0x5A5A5A5Au;
+constexpr uint32_t kBackground = 0x5A5A5A5Au;
 
 struct CubicParameters {
     double B, C;
@@ -20,10 +20,10 @@ struct CubicParameters {
 constexpr CubicParameters kKernels[] = {{0, 1}, {1.0 / 3, 1.0 / 3}};
 
 // What the walk must write for the positions from `at` by `step`: the plain sample where the
-// position lies inside the source, nothing elsewhere.
+// position lies inside the source, the background elsewhere.
 std::vector<uint32_t> plain_walk(const dDirectImage& src, dVector3 at, const dVector3& step,
                                  long count, CubicParameters k) {
-    std::vector<uint32_t> out(size_t(count), kUntouched);
+    std::vector<uint32_t> out(size_t(count), kBackground);
     for (long n = 0; n < count; ++n, at.add(step, at)) {
         const float u = at.x / at.z, v = at.y / at.z;
         if (u >= 0 && u < float(src.width()) && v >= 0 && v < float(src.height()))
@@ -37,7 +37,7 @@ std::vector<uint32_t> plain_walk(const dDirectImage& src, dVector3 at, const dVe
 // Positions whose fractions sit on the kernel's seams: whole numbers, the float just below
 // one (whose farthest tap then lies at distance 2 exactly), fractions too small to move
 // f + 1, the last row and column and just below the size; and positions outside the source,
-// NaN among them, which must leave the pixel alone.
+// NaN among them, which must get the background.
 TEST(WarpCubic, WalkMatchesThePlainSampleOnTheKernelsSeams) {
     const auto src = noise_direct(37, 23, 9);
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -50,8 +50,8 @@ TEST(WarpCubic, WalkMatchesThePlainSampleOnTheKernelsSeams) {
         const warp_cubic::CubicRows rows(src.get(), k.B, k.C, true);
         for (const float u : us)
             for (const float v : vs) {
-                uint32_t out = kUntouched;
-                if (!rows.walk(&out, {u, v, 1}, {}, 1)) GTEST_SKIP() << "no AVX2";
+                uint32_t out = 0;
+                if (!rows.walk(&out, {u, v, 1}, {}, 1, kBackground)) GTEST_SKIP() << "no AVX2";
                 EXPECT_EQ(out, plain_walk(*src, {u, v, 1}, {}, 1, k)[0])
                     << u << ", " << v << " B " << k.B;
             }
@@ -72,8 +72,8 @@ TEST(WarpCubic, WalkMatchesThePlainSampleAlongTurnsAndPerspectives) {
             const dVector3 at{(30 + 40 * spread(gen)) * z, (23 + 30 * spread(gen)) * z, z};
             const dVector3 step{0.4f * spread(gen), 0.4f * spread(gen),
                                 round % 2 ? 0.0005f * spread(gen) : 0.0f};
-            std::vector<uint32_t> out(size_t(count), kUntouched);
-            if (!rows.walk(out.data(), at, step, count)) GTEST_SKIP() << "no AVX2";
+            std::vector<uint32_t> out(size_t(count), 0);
+            if (!rows.walk(out.data(), at, step, count, kBackground)) GTEST_SKIP() << "no AVX2";
             ASSERT_EQ(out, plain_walk(*src, at, step, count, k)) << "round " << round;
         }
     }
