@@ -38,12 +38,36 @@ QUOR_AVX2 inline void transpose(__m256i v[8]) {
     }
 }
 
+/// How many steps ahead the walk asks for the source pixels its rows will reach. A turned
+/// row crosses into another source row every few pixels, a cache line no hardware
+/// prefetcher foresees, and a gather waits for the lines it misses one after another.
+constexpr float kPrefetchSteps = 48;
+
 /// The walk's state: the eight rows' positions, one row a lane, and what stays fixed.
 struct Lanes {
     __m256 x, y, z;
     __m256 step_x, step_y, step_z;
     __m256i whole_width, whole_height, stride, background;
     const int* base;
+
+    /// Asks the caches for the pixels kPrefetchSteps steps on: a hint only, so the positions
+    /// are extrapolated in one multiplication and clamped into the source.
+    QUOR_AVX2 void prefetch_ahead() const {
+        const __m256 ahead = _mm256_set1_ps(kPrefetchSteps);
+        const __m256 w = _mm256_add_ps(z, _mm256_mul_ps(step_z, ahead));
+        const __m256 u = _mm256_div_ps(_mm256_add_ps(x, _mm256_mul_ps(step_x, ahead)), w);
+        const __m256 v = _mm256_div_ps(_mm256_add_ps(y, _mm256_mul_ps(step_y, ahead)), w);
+        const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
+        const __m256i i = _mm256_min_epi32(_mm256_max_epi32(_mm256_cvttps_epi32(u), zero),
+                                           _mm256_sub_epi32(whole_width, one));
+        const __m256i j = _mm256_min_epi32(_mm256_max_epi32(_mm256_cvttps_epi32(v), zero),
+                                           _mm256_sub_epi32(whole_height, one));
+        alignas(32) int32_t offsets[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets),
+                           _mm256_add_epi32(_mm256_mullo_epi32(j, stride), i));
+        for (const int32_t offset : offsets)
+            _mm_prefetch(reinterpret_cast<const char*>(base + offset), _MM_HINT_T0);
+    }
 
     /// The pixels at the current positions, then one step on.
     QUOR_AVX2 __m256i next() {
@@ -95,11 +119,15 @@ QUOR_AVX2 void dWalkNearestRows(const dWalkRow* rows, int n, const dVector3& ste
                 _mm256_set1_epi32(int(background)),
                 reinterpret_cast<const int*>(source.base)};
     // Eight pixels of every row at a time: eight vectors of one column each, turned into
-    // one vector of eight pixels per row.
+    // one vector of eight pixels per row. Asking ahead at every other column reaches every
+    // line a turn of up to 30 degrees enters (it crosses a source row every second pixel
+    // or less often), at half the cost of asking at each; steeper turns get half of them.
     for (long done = 0; done < longest; done += 8) {
         __m256i block[8];
-        for (__m256i& column : block)
-            column = lanes.next();
+        for (int c = 0; c < 8; ++c) {
+            if (c % 2 == 0) lanes.prefetch_ahead();
+            block[c] = lanes.next();
+        }
         transpose(block);
         for (int r = 0; r < n; ++r) {
             const long left = rows[r].count - done;
