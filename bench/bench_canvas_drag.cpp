@@ -142,9 +142,7 @@ int main(int argc, char** argv) {
     dChooseQuietThreadWait(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::vector<char*> args = with_bench_defaults(argc, argv);
-    int count = int(args.size()) - 1;
-    benchmark::Initialize(&count, args.data());
+    if (!initialize_benchmarks(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     scene_holder().reset();

@@ -187,10 +187,7 @@ BENCHMARK(BM_ReleaseFinal)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond
 int main(int argc, char** argv) {
     // Idle library threads wait as the programs have them wait.
     dChooseQuietThreadWait(argv);
-    std::vector<char*> args = with_bench_defaults(argc, argv);
-    int count = int(args.size()) - 1;
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    if (!initialize_benchmarks(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -37,13 +37,19 @@ inline void print_load(const char* when) {
     std::printf("load average %s: %s", when, text);
 }
 
-/// Initialises the benchmark library with the bench defaults and runs every benchmark the
-/// command line selects into reporter; false (nothing run) for arguments it does not know.
-inline bool run_benchmarks(int argc, char** argv, benchmark::BenchmarkReporter& reporter) {
+/// Initialises the benchmark library with the bench defaults; false for arguments it does
+/// not know (they are reported).
+inline bool initialize_benchmarks(int argc, char** argv) {
     std::vector<char*> args = with_bench_defaults(argc, argv);
     int count = int(args.size()) - 1;
     benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return false;
+    return !benchmark::ReportUnrecognizedArguments(count, args.data());
+}
+
+/// Initialises the benchmark library with the bench defaults and runs every benchmark the
+/// command line selects into reporter; false (nothing run) for arguments it does not know.
+inline bool run_benchmarks(int argc, char** argv, benchmark::BenchmarkReporter& reporter) {
+    if (!initialize_benchmarks(argc, argv)) return false;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return true;
 }

@@ -217,10 +217,7 @@ BENCHMARK(BM_OpenPicture)
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args = with_bench_defaults(argc, argv);
-    int count = int(args.size()) - 1;
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    if (!initialize_benchmarks(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
