@@ -14,19 +14,11 @@
 # folder the Composer looked in.
 set -euo pipefail
 build_dir="$1"
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
+source "$(dirname "$0")/scratch_install.sh"
 prefix="$scratch/prefix"
 data_home="$scratch/home/.local/share"
 
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-env -u XDG_DATA_HOME -u XDG_DATA_DIRS -u DESTDIR HOME="$scratch/home" \
-    cmake --install "$build_dir" --prefix "$prefix" > "$scratch/install.log" ||
-    { cat "$scratch/install.log"; fail "cmake --install failed"; }
+install_into "$build_dir" "$prefix"
 
 entry="$prefix/share/applications/tramlight4-composer.desktop"
 [ -f "$entry" ] || fail "no menu entry"

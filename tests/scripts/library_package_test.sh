@@ -8,17 +8,9 @@
 set -euo pipefail
 build_dir="$1"
 cxx="$2"
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
+source "$(dirname "$0")/scratch_install.sh"
 
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-env -u XDG_DATA_HOME -u XDG_DATA_DIRS -u DESTDIR HOME="$scratch/home" \
-    cmake --install "$build_dir" --prefix "$scratch/prefix" > "$scratch/install.log" ||
-    { cat "$scratch/install.log"; fail "cmake --install failed"; }
+install_into "$build_dir" "$scratch/prefix"
 tree="$scratch/moved"
 mv "$scratch/prefix" "$tree"
 include="$tree/include/quor105"
