@@ -47,30 +47,38 @@ constexpr float kPrefetchSteps = 48;
 struct Lanes {
     __m256 x, y, z;
     __m256 step_x, step_y, step_z;
-    __m256i whole_width, whole_height, stride, background;
+    __m256i whole_width, whole_height, stride, background, last_offset;
     const int* base;
+    /// How far on, in source offsets, each row's pixel lies kPrefetchSteps steps from here.
+    __m256i ahead = _mm256_setzero_si256();
 
-    /// Asks the caches for the pixels kPrefetchSteps steps on: a hint only, so the positions
-    /// are extrapolated in one multiplication and clamped into the source.
-    QUOR_AVX2 void prefetch_ahead() const {
-        const __m256 ahead = _mm256_set1_ps(kPrefetchSteps);
-        const __m256 w = _mm256_add_ps(z, _mm256_mul_ps(step_z, ahead));
-        const __m256 u = _mm256_div_ps(_mm256_add_ps(x, _mm256_mul_ps(step_x, ahead)), w);
-        const __m256 v = _mm256_div_ps(_mm256_add_ps(y, _mm256_mul_ps(step_y, ahead)), w);
-        const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
-        const __m256i i = _mm256_min_epi32(_mm256_max_epi32(_mm256_cvttps_epi32(u), zero),
-                                           _mm256_sub_epi32(whole_width, one));
-        const __m256i j = _mm256_min_epi32(_mm256_max_epi32(_mm256_cvttps_epi32(v), zero),
-                                           _mm256_sub_epi32(whole_height, one));
-        alignas(32) int32_t offsets[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets),
-                           _mm256_add_epi32(_mm256_mullo_epi32(j, stride), i));
-        for (const int32_t offset : offsets)
-            _mm_prefetch(reinterpret_cast<const char*>(base + offset), _MM_HINT_T0);
+    /// Measures `ahead` at the current positions. The pixels' own offsets plus `ahead` are
+    /// where the walk asks the caches to look: an estimate is enough for a hint, and
+    /// measuring once per block of columns spares the divisions of extrapolating each.
+    QUOR_AVX2 void measure_ahead() {
+        const __m256 n = _mm256_set1_ps(kPrefetchSteps);
+        const __m256 w = _mm256_add_ps(z, _mm256_mul_ps(step_z, n));
+        const __m256 du = _mm256_sub_ps(_mm256_div_ps(_mm256_add_ps(x, _mm256_mul_ps(step_x, n)), w),
+                                        _mm256_div_ps(x, z));
+        const __m256 dv = _mm256_sub_ps(_mm256_div_ps(_mm256_add_ps(y, _mm256_mul_ps(step_y, n)), w),
+                                        _mm256_div_ps(y, z));
+        ahead = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_cvtps_epi32(dv), stride),
+                                 _mm256_cvtps_epi32(du));
     }
 
-    /// The pixels at the current positions, then one step on.
-    QUOR_AVX2 __m256i next() {
+    /// Asks the caches for the pixels `ahead` of `offset`, clamped into the source: any
+    /// lane's number, even one of a pixel outside, gives an address inside.
+    QUOR_AVX2 void prefetch(__m256i offset) const {
+        const __m256i hint = _mm256_min_epi32(
+            _mm256_max_epi32(_mm256_add_epi32(offset, ahead), _mm256_setzero_si256()), last_offset);
+        alignas(32) int32_t offsets[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), hint);
+        for (const int32_t at : offsets)
+            _mm_prefetch(reinterpret_cast<const char*>(base + at), _MM_HINT_T0);
+    }
+
+    /// The pixels at the current positions, then one step on; `hint` also asks ahead.
+    QUOR_AVX2 __m256i next(bool hint) {
         const __m256 u = _mm256_div_ps(x, z), v = _mm256_div_ps(y, z);
         // Above -0.5 (a NaN is not), then whole indices inside the source: a position at
         // or past the far edge rounds to the size or beyond, one too far for an int to a
@@ -85,10 +93,29 @@ struct Lanes {
             _mm256_and_si256(_mm256_cmpgt_epi32(whole_width, i),
                              _mm256_cmpgt_epi32(whole_height, j)));
         const __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(j, stride), i);
+        if (hint) prefetch(offset);
         x = _mm256_add_ps(x, step_x), y = _mm256_add_ps(y, step_y), z = _mm256_add_ps(z, step_z);
         return _mm256_mask_i32gather_epi32(background, base, offset, inside, 4);
     }
 };
+
+/// The columns of a block of eight at which the walk asks ahead, as bits. A row stays on
+/// a source cache line until it moves to another source row (1 / |dv| steps) or 16 pixels
+/// along one (16 / |du| steps), so asking that often reaches every line it enters; asking
+/// more often costs instructions for lines already asked for. Steep turns, which change
+/// line at nearly every step, are still asked at every other column only: asking at each
+/// cost more than the misses it spared. Measured at the first row's start: a
+/// perspective's step changes slowly along a row.
+unsigned hinted_columns(const dVector3& at, const dVector3& step) {
+    const float n = kPrefetchSteps;
+    const float w = at.z + step.z * n;
+    const float du = std::abs((at.x + step.x * n) / w - at.x / at.z);
+    const float dv = std::abs((at.y + step.y * n) / w - at.y / at.z);
+    const float steps_per_line = n / std::max({dv, du / 16, 1e-3f});
+    if (!(steps_per_line >= 4)) return 0x55; // also where the position is not a number
+    if (steps_per_line < 8) return 0x11;
+    return 0x01;
+}
 
 } // namespace
 
@@ -99,6 +126,7 @@ bool dHaveVectorWalk() {
 QUOR_AVX2 void dWalkNearestRows(const dWalkRow* rows, int n, const dVector3& step,
                                 const dWalkSource& source, uint32_t background) {
     n = std::clamp(n, 0, dWalkLanes);
+    if (n == 0) return;
     // Lanes without a row start outside the source; their pixels are never stored.
     alignas(32) float x[dWalkLanes], y[dWalkLanes], z[dWalkLanes];
     long longest = 0;
@@ -117,17 +145,16 @@ QUOR_AVX2 void dWalkNearestRows(const dWalkRow* rows, int n, const dVector3& ste
                 _mm256_set1_epi32(source.height),
                 _mm256_set1_epi32(source.stride),
                 _mm256_set1_epi32(int(background)),
+                _mm256_set1_epi32(source.stride * (source.height - 1) + source.width - 1),
                 reinterpret_cast<const int*>(source.base)};
+    const unsigned hinted = hinted_columns(rows[0].at, step);
     // Eight pixels of every row at a time: eight vectors of one column each, turned into
-    // one vector of eight pixels per row. Asking ahead at every other column reaches every
-    // line a turn of up to 30 degrees enters (it crosses a source row every second pixel
-    // or less often), at half the cost of asking at each; steeper turns get half of them.
+    // one vector of eight pixels per row.
     for (long done = 0; done < longest; done += 8) {
         __m256i block[8];
-        for (int c = 0; c < 8; ++c) {
-            if (c % 2 == 0) lanes.prefetch_ahead();
-            block[c] = lanes.next();
-        }
+        lanes.measure_ahead();
+        for (int c = 0; c < 8; ++c)
+            block[c] = lanes.next((hinted >> c) & 1);
         transpose(block);
         for (int r = 0; r < n; ++r) {
             const long left = rows[r].count - done;
