@@ -45,12 +45,22 @@ QUOR_AVX2 int32_t over_row(uint32_t* dst, const uint32_t* src, int32_t count, in
     const __m256i alpha_bytes = _mm256_set1_epi32(int(0xFF000000u));
     int32_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m256i s = load(src + i), d = load(dst + i);
+        const __m256i s = load(src + i);
+        // Runs of transparent or of opaque source pixels are common in pictures, and in the
+        // corners a turned picture leaves. A transparent run leaves the destination as it
+        // is under every sub-type: it is neither read nor written. An opaque run at full
+        // opacity is the source itself unless a sub-type looks at the destination.
+        const bool opaque = FullOpacity && _mm256_testc_si256(s, alpha_bytes);
+        if (_mm256_testz_si256(s, alpha_bytes)) continue;
+        if (opaque && sub_type == 0) {
+            store(dst + i, s);
+            continue;
+        }
+        const __m256i d = load(dst + i);
         const __m256i k = weight<Mmx, FullOpacity>(s, op);
-        // Runs of opaque or of transparent source pixels, common in pictures, skip the
-        // division; below full opacity no weight reaches 255.
+        // Below full opacity no weight reaches 255.
         __m256i out = s;
-        if (!FullOpacity || !_mm256_testc_si256(s, alpha_bytes))
+        if (!opaque)
             out =
                 _mm256_testz_si256(k, k) ? d : over_pixels<Mmx>(d, _mm256_srli_epi32(d, 24), s, k);
         if (sub_type != 0) {
