@@ -1,6 +1,7 @@
 #include "compose/nearest_walk.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "compose/vector_lanes.h"
 #include "core/model/cpu_vector_features.h"
