@@ -59,10 +59,10 @@ struct Lanes {
     QUOR_AVX2 void measure_ahead() {
         const __m256 n = _mm256_set1_ps(kPrefetchSteps);
         const __m256 w = _mm256_add_ps(z, _mm256_mul_ps(step_z, n));
-        const __m256 du = _mm256_sub_ps(_mm256_div_ps(_mm256_add_ps(x, _mm256_mul_ps(step_x, n)), w),
-                                        _mm256_div_ps(x, z));
-        const __m256 dv = _mm256_sub_ps(_mm256_div_ps(_mm256_add_ps(y, _mm256_mul_ps(step_y, n)), w),
-                                        _mm256_div_ps(y, z));
+        const __m256 du = _mm256_sub_ps(
+            _mm256_div_ps(_mm256_add_ps(x, _mm256_mul_ps(step_x, n)), w), _mm256_div_ps(x, z));
+        const __m256 dv = _mm256_sub_ps(
+            _mm256_div_ps(_mm256_add_ps(y, _mm256_mul_ps(step_y, n)), w), _mm256_div_ps(y, z));
         ahead = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_cvtps_epi32(dv), stride),
                                  _mm256_cvtps_epi32(du));
     }
