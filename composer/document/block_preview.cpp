@@ -3,12 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <new>
 
 #include "compose/j_composite_image.h"
-#include "core/model/image_exports.h"
-#include "core/parallel/band_loop.h"
-#include "core/parallel/thread_count.h"
 
 namespace {
 
@@ -92,13 +88,6 @@ Span shown_span(const BlockPreview& preview, const uint32_t* in) {
                                              : (right + 1 + preview.frame.x) * preview.step};
 }
 
-/// A strip of at least w x rows pixels in `strip`, its buffer kept when it fits.
-bool make_strip(dDirectImagePtr& strip, int32_t w, int32_t rows) {
-    if (strip && strip->buffer() && strip->reshape(w, rows) == 0) return true;
-    strip.reset(dCreateDirectImage());
-    return strip && strip->set_dimension(w, rows, nullptr) == 0;
-}
-
 /// One strip of a CompositeBlocks call: the placement's rows [sy + r0, sy + r1).
 struct StripPass {
     const BlockPreview& preview;
@@ -106,7 +95,7 @@ struct StripPass {
     int32_t dx, dy, w, sx, sy;
     uint8_t opacity;
 
-    void run(int32_t r0, int32_t r1, dDirectImage& strip) const {
+    void operator()(int32_t r0, int32_t r1, dDirectImage& strip) const {
         // Only the columns the strip's rows show anything in: a turned picture leaves about
         // half of its bounding rectangle transparent.
         int32_t left = sx + w, right = sx;
@@ -135,34 +124,10 @@ void SpreadBlocks(const BlockPreview& preview, dDirectImage& out) {
 
 bool CompositeBlocks(const BlockPreview& preview, const dSize& size, dDirectImage* dst, int32_t dx,
                      int32_t dy, int32_t w, int32_t h, int32_t sx, int32_t sy, uint8_t opacity,
-                     BlockStrips& strips) {
+                     StripBuffers& strips) {
     if (!dst || !preview.image || w <= 0 || h <= 0) return true;
     if (sx < 0 || sy < 0 || w > size.w - sx || h > size.h - sy) return false;
-    const int32_t rows = int32_t(std::clamp<int64_t>(kStripPixels / w, 1, h));
-    const int strip_count = int((int64_t(h) + rows - 1) / rows);
-    // Each thread composites whole strips through a strip buffer of its own; the strips
-    // cover rows of dst apart, so any thread count gives the same pixels.
-    const int threads = std::min(dThreadCount(), strip_count);
-    try {
-        if (strips.size() < size_t(threads)) strips.resize(size_t(threads));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    for (int t = 0; t < threads; ++t)
-        if (!make_strip(strips[size_t(t)], w, rows)) return false;
-    struct Context {
-        StripPass pass;
-        BlockStrips& strips;
-        int32_t rows, h;
-    } context{{preview, dst, dx, dy, w, sx, sy, opacity}, strips, rows, h};
-    const auto band = [](void* c, int slot, int s0, int s1) {
-        const auto* self = static_cast<const Context*>(c);
-        for (int s = s0; s < s1; ++s) {
-            const int32_t r0 = s * self->rows;
-            self->pass.run(r0, std::min(self->h, r0 + self->rows), *self->strips[size_t(slot)]);
-        }
-    };
     // A strip's work: spreading its pixels and compositing them.
-    dRunBands(strip_count, band, &context, 2 * int64_t(rows) * w, threads);
-    return true;
+    return RunStrips(w, StripRows(w, kStripPixels), h, 2, strips,
+                     StripPass{preview, dst, dx, dy, w, sx, sy, opacity});
 }

@@ -6,11 +6,10 @@
 // strips that stay in the cache, and spread whole only for code that asks for its pixels.
 
 #include <cstdint>
-#include <vector>
 
+#include "composer/document/placement_strips.h"
 #include "core/model/geometry.h"
 #include "core/model/image.h"
-#include "core/model/image_ptr.h"
 
 struct BlockPreview {
     /// The warp at the view's scale.
@@ -21,19 +20,15 @@ struct BlockPreview {
     int32_t step = 1;
 };
 
-/// The strips CompositeBlocks draws through, one a thread, kept by the caller for their
-/// buffers.
-using BlockStrips = std::vector<dDirectImagePtr>;
-
 /// Writes the blocks over the whole of `out`, whose size is the placement's.
 void SpreadBlocks(const BlockPreview& preview, dDirectImage& out);
 
 /// Composites the w x h part from (sx, sy) of the placement, whose size is `size`, onto dst at
 /// (dx, dy) as the normal mode does with `opacity`: the same pixels as compositing the
-/// spread placement. It goes through strips of a few rows at a time, each thread of the
-/// library's row-band loop with a strip of its own in `strips`. False, with nothing drawn,
+/// spread placement. It goes through strips of a few rows at a time (RunStrips), drawing
+/// only the columns a strip shows anything in. False, with nothing drawn,
 /// when the part is not inside the placement or when the strips cannot be had: the caller
 /// then composites the spread placement.
 bool CompositeBlocks(const BlockPreview& preview, const dSize& size, dDirectImage* dst, int32_t dx,
                      int32_t dy, int32_t w, int32_t h, int32_t sx, int32_t sy, uint8_t opacity,
-                     BlockStrips& strips);
+                     StripBuffers& strips);

@@ -4,13 +4,17 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "compose/blend_bg_image.h"
 #include "compose/j_composite_image.h"
 #include "compose/warp_image.h"
 #include "composer/document/block_preview.h"
 #include "composer/document/com_progress.h"
+#include "composer/document/placement_strips.h"
 #include "composer/document/property_values.h"
 #include "composer/progress/report_progress.h"
 #include "composer/settings/com_preferences.h"
@@ -83,6 +87,32 @@ bool same_shape(const dDirectImage* a, const dDirectImage* b) {
            a->height() == b->height();
 }
 
+/// A new w x h image whose buffer has a quarter more rows to spare, so that the slightly
+/// larger steps of a drag that follow fit in it (reshape keeps a buffer the new rows fit).
+dDirectImage* ImageWithSpare(int32_t w, int32_t h) {
+    dDirectImagePtr image(dCreateDirectImage());
+    if (!image || image->set_dimension(w, h + h / 4 + 1, nullptr) != 0 || image->reshape(w, h) != 0)
+        return nullptr;
+    return image.release();
+}
+
+/// The quad moved so that its bounding rectangle starts at (0, 0): where the display image's
+/// pixels are.
+CComQuad AtOrigin(const CComQuad& quad) {
+    const dPoint at = quad.GetTopLeft();
+    CComQuad moved = quad;
+    moved.OffsetBack(at.x, at.y);
+    return moved;
+}
+
+/// What the display image shows where the source does not reach.
+const ARGB kClear(0, 0, 0, 0);
+
+/// The pixels of a strip of a drag's warp: 1 MB, which stays in a core's second-level cache
+/// from its warp to its compositing. Its rows are a multiple of the rows the warp walks
+/// side by side, so that no strip ends in rows walked with lanes to spare or alone.
+constexpr int64_t kWarpStripPixels = int64_t(1) << 18;
+
 /// Makes `mine` hold the other's pixels: in place when the shapes match, else a new copy.
 void copy_image_into(dDirectImagePtr& mine, const dDirectImage* theirs) {
     constexpr int all = dChannelAlpha | dChannelRed | dChannelGreen | dChannelBlue;
@@ -111,7 +141,7 @@ CComDib::~CComDib() {
 }
 
 void CComDib::DestroyImages() {
-    spread_pending_ = false;
+    pending_ = Pending::nothing;
     display_.reset();
     source_.reset();
 }
@@ -224,13 +254,13 @@ void CComDib::SetImage(dDirectImage* image) {
 
 dDirectImage* CComDib::GetImage(int kind) const {
     if (kind == kSourceImage) return source_.get();
-    if (spread_pending_) SpreadPreview();
+    Settle();
     if (kind == kShownImage) return display_ ? display_.get() : source_.get();
     return display_.get();
 }
 
 dDirectImage* CComDib::DetachImage() {
-    if (spread_pending_) SpreadPreview();
+    Settle();
     dDirectImage* shown = display_ ? display_.release() : source_.release();
     DestroyImages();
     return shown;
@@ -281,11 +311,13 @@ void CComDib::CompositeOnto(CComDib& target, int32_t dx, int32_t dy, int32_t w, 
     if (w <= 0 || h <= 0) return;
     dDirectImage* dst = target.GetImage(kShownImage);
     if (!dst) return;
-    // A drag's view-scale warp is drawn in blocks straight from the small image.
-    if (spread_pending_ &&
+    // A drag's view-scale warp is drawn in blocks straight from the small image, its
+    // nearest warp strip by strip.
+    if (pending_ == Pending::spread &&
         CompositeBlocks(BlockPreview{preview_.get(), preview_frame_, preview_step_}, GetSize(), dst,
                         dx, dy, w, h, sx, sy, alpha_, strips_))
         return;
+    if (pending_ == Pending::warp && CompositeWarpStrips(dst, dx, dy, w, h, sx, sy)) return;
     const dDirectImage* src = GetImage(kShownImage);
     if (!src) return;
     dJCompositeImage(dst, dst, dx, dy, w, h, src, src, sx, sy, alpha_, 1, 0);
@@ -296,7 +328,7 @@ CComDib* CComDib::Clone() const {
     std::unique_ptr<platform::CObject> made(GetRuntimeClass()->CreateObject());
     auto* clone = dynamic_cast<CComDib*>(made.get());
     if (!clone) return nullptr;
-    if (spread_pending_) SpreadPreview();
+    Settle();
     clone->source_.reset(CopyDirectImage(source_.get()));
     if (!clone->source_) return nullptr;
     if (display_) {
@@ -311,7 +343,7 @@ CComDib* CComDib::Clone() const {
 
 CComDib& CComDib::Copy(const CComDib& other) {
     if (&other == this) return *this;
-    spread_pending_ = false;
+    pending_ = Pending::nothing;
     copy_image_into(source_, other.source_.get());
     copy_image_into(display_, other.GetImage(kDisplayImage));
     alpha_ = other.alpha_;
@@ -354,42 +386,44 @@ void CComDib::SetQuadEx(const CComQuad& quad, int32_t quality, int32_t preview_s
         shows_preview_ = false;
         SetQuad(quad);
     } else {
-        CComDib::SetQuad(quad);
+        Place(quad, true);
     }
 }
 
 bool CComDib::SetQuad(const CComQuad& quad) {
+    return Place(quad, false);
+}
+
+bool CComDib::Place(const CComQuad& quad, bool drag) {
     const RECT bound = quad.GetBoundRect();
     if (bound.right <= bound.left || bound.bottom <= bound.top) return false;
     quad_ = quad;
     // The old display image is only a buffer from here on: the new one is warped into it,
     // which spares a large allocation per frame while the user drags.
     dDirectImagePtr old(display_.release());
-    spread_pending_ = false;
+    pending_ = Pending::nothing;
     if (source_ && quad != CComQuad(bound.left, bound.top, source_->width(), source_->height()))
-        BuildDisplayImage(old.get());
+        BuildDisplayImage(old.get(), drag);
     if (old == display_) old.release();
     return true;
 }
 
 void CComDib::ReplaceDisplayImage(dDirectImage* image) {
-    spread_pending_ = false;
+    pending_ = Pending::nothing;
     if (image != display_.get()) display_.reset(image);
 }
 
-void CComDib::BuildDisplayImage(dDirectImage* reuse) {
-    // Whatever is built now, an earlier drag step's blocks must not be spread over it.
-    spread_pending_ = false;
+void CComDib::BuildDisplayImage(dDirectImage* reuse, bool drag) {
+    // Whatever is built now, an earlier drag step's warp must not be made over it.
+    pending_ = Pending::nothing;
     if (!source_) return;
-    const dPoint at = quad_.GetTopLeft();
-    CComQuad moved = quad_;
-    moved.OffsetBack(at.x, at.y);
+    const CComQuad moved = AtOrigin(quad_);
     const CComQuad whole(0, 0, source_->width(), source_->height());
     shows_preview_ = quality_ != 1 && preview_step_ > 1 && BuildPreviewImage(moved);
     if (shows_preview_) {
         // The old display image waits as the buffer of a spread someone may ask for.
         display_.reset(reuse);
-        spread_pending_ = true;
+        pending_ = Pending::spread;
         return;
     }
     const dSize size = GetSize();
@@ -397,35 +431,28 @@ void CComDib::BuildDisplayImage(dDirectImage* reuse) {
     // as it does from frame to frame of a stretch.
     if (reuse && (!reuse->buffer() || reuse->reshape(size.w, size.h) != 0)) reuse = nullptr;
     const bool final = quality_ == 1;
+    if (drag && !final) {
+        // The canvas draws the step strip by strip; a new buffer has rows to spare for the
+        // slightly larger steps that follow.
+        display_.reset(reuse ? reuse : ImageWithSpare(size.w, size.h));
+        if (display_) pending_ = Pending::warp;
+        return;
+    }
     const dInterType type = final ? final_interpolation() : dInterNearest;
     std::optional<ObjectProgress> progress;
     if (final) {
         progress.emplace(ObjectProgress::Escape::ignored);
         source_->set_monitor_arg(progress->monitor());
     }
-    const ARGB transparent(0, 0, 0, 0);
     if (reuse)
-        display_.reset(dTrans424Image(reuse, source_.get(), moved, whole, transparent, type) == 0
+        display_.reset(dTrans424Image(reuse, source_.get(), moved, whole, kClear, type) == 0
                            ? reuse
                            : nullptr);
     else
-        display_.reset(dTrans424Image(source_.get(), moved, whole, transparent, type));
+        display_.reset(dTrans424Image(source_.get(), moved, whole, kClear, type));
     source_->set_monitor_arg(nullptr);
     if (display_) display_->set_monitor_arg(nullptr);
 }
-
-namespace {
-
-/// A new w x h image whose buffer has a quarter more rows to spare, so that the slightly
-/// larger steps of a drag that follow fit in it (reshape keeps a buffer the new rows fit).
-dDirectImage* ImageWithSpare(int32_t w, int32_t h) {
-    dDirectImagePtr image(dCreateDirectImage());
-    if (!image || image->set_dimension(w, h + h / 4 + 1, nullptr) != 0 || image->reshape(w, h) != 0)
-        return nullptr;
-    return image.release();
-}
-
-} // namespace
 
 const dDirectImage* CComDib::PreviewSource(int32_t step) {
     if (step <= 1) return source_.get();
@@ -470,20 +497,68 @@ bool CComDib::BuildPreviewImage(const CComQuad& moved) {
         preview_.reset(ImageWithSpare(frame.w, frame.h));
         if (!preview_) return false;
     }
-    const ARGB transparent(0, 0, 0, 0);
-    if (dTrans424Image(preview_.get(), source, scaled, whole, transparent, dInterNearest) != 0)
+    if (dTrans424Image(preview_.get(), source, scaled, whole, kClear, dInterNearest) != 0)
         return false;
     preview_frame_ = frame;
     return true;
 }
 
+void CComDib::Settle() const {
+    if (pending_ == Pending::spread)
+        SpreadPreview();
+    else if (pending_ == Pending::warp)
+        WarpPending();
+}
+
 void CComDib::SpreadPreview() const {
-    spread_pending_ = false;
+    pending_ = Pending::nothing;
     const dSize size = GetSize();
     if (!display_ || !display_->buffer() || display_->reshape(size.w, size.h) != 0)
         display_.reset(ImageWithSpare(size.w, size.h));
     if (display_)
         SpreadBlocks(BlockPreview{preview_.get(), preview_frame_, preview_step_}, *display_);
+}
+
+void CComDib::WarpPending() const {
+    pending_ = Pending::nothing;
+    const CComQuad whole(0, 0, source_->width(), source_->height());
+    if (dTrans424Image(display_.get(), source_.get(), AtOrigin(quad_), whole, kClear,
+                       dInterNearest) != 0)
+        display_.reset();
+}
+
+bool CComDib::CompositeWarpStrips(dDirectImage* dst, int32_t dx, int32_t dy, int32_t w, int32_t h,
+                                  int32_t sx, int32_t sy) const {
+    const dSize size = GetSize();
+    if (sx < 0 || sy < 0 || w > size.w - sx || h > size.h - sy) return false;
+    const CComQuad moved = AtOrigin(quad_);
+    const CComQuad whole(0, 0, source_->width(), source_->height());
+    // A strip whose warp fails is drawn from the whole display image afterwards: each row
+    // is composited exactly once either way.
+    std::mutex failures_lock;
+    std::vector<std::pair<int32_t, int32_t>> failures;
+    const auto pass = [&](int32_t r0, int32_t r1, dDirectImage& strip) {
+        if (strip.reshape(size.w, r1 - r0) == 0 &&
+            dTrans424Rows(&strip, sy + r0, source_.get(), moved, whole, kClear, dInterNearest) ==
+                0) {
+            dJCompositeImage(dst, dst, dx, dy + r0, w, r1 - r0, &strip, &strip, sx, 0, alpha_, 1,
+                             0);
+            return;
+        }
+        const std::lock_guard<std::mutex> hold(failures_lock);
+        failures.emplace_back(r0, r1);
+    };
+    // A pixel's work: its walk through the source and its compositing.
+    if (!RunStrips(size.w, StripRows(size.w, kWarpStripPixels, dTrans424RowGroup), h, 4, strips_,
+                   pass))
+        return false;
+    if (failures.empty()) return true;
+    Settle();
+    for (const auto& [r0, r1] : failures)
+        if (display_)
+            dJCompositeImage(dst, dst, dx, dy + r0, w, r1 - r0, display_.get(), display_.get(), sx,
+                             sy + r0, alpha_, 1, 0);
+    return true;
 }
 
 void CheckArchivedPlacement(CArchive& ar, const CComQuad& quad, int images) {

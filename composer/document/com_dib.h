@@ -162,8 +162,9 @@ class CComDib : public platform::CObject {
     /// Warps the source image onto the quad into the display image (none on failure or
     /// without a source image): into `reuse` when it can take the quad's bounding size in
     /// its buffer (`reshape`), else into a new one. The display image must be gone; `reuse` stays
-    /// the caller's unless it became the display image.
-    void BuildDisplayImage(dDirectImage* reuse = nullptr);
+    /// the caller's unless it became the display image. A drag's step at the fast quality
+    /// (`drag`) only gets the display image's buffer ready and leaves the warp pending.
+    void BuildDisplayImage(dDirectImage* reuse = nullptr, bool drag = false);
     /// The quick warp at the view's scale into `preview_`, shown in blocks of
     /// preview_step_; false when it cannot be built (the caller warps in full).
     bool BuildPreviewImage(const CComQuad& moved);
@@ -176,14 +177,36 @@ class CComDib : public platform::CObject {
     void StoreQuad(const CComQuad& quad) { quad_ = quad; }
 
   private:
+    /// What a drag's step leaves the display image waiting for: the canvas draws the step
+    /// straight from what it has, and the display image is made only when its pixels are
+    /// asked for.
+    enum class Pending : uint8_t {
+        nothing,
+        /// The view-scale warp, drawn in blocks from `preview_`.
+        spread,
+        /// The nearest warp, made strip by strip as the canvas draws it.
+        warp,
+    };
+
+    /// Places the object on the quad as SetQuad does; a drag's step leaves the display
+    /// image pending.
+    bool Place(const CComQuad& quad, bool drag);
+    /// Makes the display image whatever it waits for.
+    void Settle() const;
     /// Spreads the view-scale warp over the display image, made at the placement's size.
     void SpreadPreview() const;
+    /// Makes the pending nearest warp in the display image's buffer (none on failure).
+    void WarpPending() const;
+    /// CompositeOnto's drawing of a pending nearest warp, strip by strip: the same pixels
+    /// as compositing the warped display image. False, with nothing drawn, when the part is
+    /// not inside the placement or a strip's warp fails.
+    bool CompositeWarpStrips(dDirectImage* dst, int32_t dx, int32_t dy, int32_t w, int32_t h,
+                             int32_t sx, int32_t sy) const;
 
-    /// While `spread_pending_`, the display image is a buffer whose pixels are out of date:
-    /// the drag's view-scale warp is drawn from `preview_` directly, and spread over it
-    /// only when its pixels are asked for.
+    /// While `pending_` is not nothing, the display image is a buffer of the placement's
+    /// size whose pixels are out of date.
     mutable dDirectImagePtr display_;
-    mutable bool spread_pending_ = false;
+    mutable Pending pending_ = Pending::nothing;
     dDirectImagePtr source_;
     CComQuad quad_;
     uint8_t alpha_ = 255;
@@ -197,8 +220,8 @@ class CComDib : public platform::CObject {
     dRectangle preview_frame_{0, 0, 0, 0};
     dDirectImagePtr preview_source_;
     int32_t preview_source_step_ = 0;
-    /// The strips the view-scale warp is composited through, kept for their buffers.
-    mutable BlockStrips strips_;
+    /// The strips a pending warp is composited through, kept for their buffers.
+    mutable StripBuffers strips_;
 };
 
 /// Refuses (an archive exception) a loaded quad with a corner beyond any canvas, or whose

@@ -21,6 +21,8 @@
 #include "core/model/progress.h"
 #include "core/parallel/row_bands.h"
 
+static_assert(dTrans424RowGroup == dWalkLanes);
+
 namespace {
 
 // The unit square onto a quadrilateral taken relative to its first point, and the inverse
@@ -294,16 +296,25 @@ class BilinearRows {
 // Rows run over row bands, each thread with its own shared columns and row
 // sampler; every pixel of a row is written once (cleared to the background where nothing
 // maps), so the bytes are those of one thread. A cancel clears the rows not yet reached.
+// With first_row, dst holds the frame's rows from that one on, as many as it has; without,
+// it holds the whole frame.
 template <class Pixel, class Image, class Sample, class Rows>
 int warp(Image* dst, const Image* src, const dPoint dst_points[4], const dPoint src_points[4],
-         Pixel background, Sample sample, const Rows& rows) {
+         Pixel background, Sample sample, const Rows& rows,
+         std::optional<int> first_row = std::nullopt) {
     if (int rc = dBeginInPlace(dst, src, dErrNoImage)) return rc;
     if (!dst_points || !src_points) return src->set_error(dErrInvalidArg);
-    const dRectangle frame = frame_of(dst_points);
+    const dRectangle whole = frame_of(dst_points);
+    const int first = first_row.value_or(0);
+    if (dst->width() != whole.w || first < 0 || dst->height() > whole.h - first ||
+        (!first_row && dst->height() != whole.h))
+        return src->set_error(dErrBadSize);
+    // The rows to make: frame.y is the first one's place on the destination plane.
+    dRectangle frame = whole;
+    frame.y += first, frame.h = dst->height();
     dProgress progress(dTrans424ProgressId, int(std::min<int64_t>(frame.h + int64_t(1), INT_MAX)),
                        src->monitor_arg());
     progress.begin();
-    if (dst->width() != frame.w || dst->height() != frame.h) return src->set_error(dErrBadSize);
 
     const dMatrix3 m = warp_matrix(dst_points, src_points);
     dVector3 step;
@@ -447,8 +458,11 @@ int dGetTrans424ImageSize(dRectangle* rect, const dPoint dst[4]) {
     return dOk;
 }
 
-int dTrans424Image(dDirectImage* dst, const dDirectImage* src, const dPoint dst_points[4],
-                   const dPoint src_points[4], const ARGB& background, dInterType type) {
+namespace {
+
+int warp_direct(dDirectImage* dst, const dDirectImage* src, const dPoint dst_points[4],
+                const dPoint src_points[4], const ARGB& background, dInterType type,
+                std::optional<int> first_row) {
     const auto nearest_sample = [&](uint32_t& out, float u, float v) {
         int i, j;
         if (nearest(src, u, v, i, j)) out = src->pixels(j)[i];
@@ -464,7 +478,7 @@ int dTrans424Image(dDirectImage* dst, const dDirectImage* src, const dPoint dst_
             [&](uint32_t& out, float u, float v) {
                 if (in_source(u, v)) out = sample_bilinear(src, u, v);
             },
-            BilinearRows(src));
+            BilinearRows(src), first_row);
     case dInterCubic:
     case dInterMitchell: {
         const double bc = type == dInterMitchell ? 1.0 / 3 : 0;
@@ -474,12 +488,25 @@ int dTrans424Image(dDirectImage* dst, const dDirectImage* src, const dPoint dst_
             [&](uint32_t& out, float u, float v) {
                 if (in_source(u, v)) out = warp_cubic::sample(src, u, v, bc, c, general_only);
             },
-            warp_cubic::CubicRows(src, bc, c, static_cast<const void*>(dst) != src));
+            warp_cubic::CubicRows(src, bc, c, static_cast<const void*>(dst) != src), first_row);
     }
     default:
         return warp(dst, src, dst_points, src_points, fill, nearest_sample,
-                    NearestRows<dDirectImage>(src));
+                    NearestRows<dDirectImage>(src), first_row);
     }
+}
+
+} // namespace
+
+int dTrans424Image(dDirectImage* dst, const dDirectImage* src, const dPoint dst_points[4],
+                   const dPoint src_points[4], const ARGB& background, dInterType type) {
+    return warp_direct(dst, src, dst_points, src_points, background, type, std::nullopt);
+}
+
+int dTrans424Rows(dDirectImage* rows, int32_t first_row, const dDirectImage* src,
+                  const dPoint dst_points[4], const dPoint src_points[4], const ARGB& background,
+                  dInterType type) {
+    return warp_direct(rows, src, dst_points, src_points, background, type, first_row);
 }
 
 dDirectImage* dTrans424Image(const dDirectImage* src, const dPoint dst_points[4],

@@ -19,11 +19,21 @@ constexpr int dTrans424ProgressId = 14006;
 /// rectangle or point array.
 int dGetTrans424ImageSize(dRectangle* rect, const dPoint dst[4]);
 
+/// The rows turned and perspective warps walk side by side.
+inline constexpr int dTrans424RowGroup = 8;
+
 /// Warps src into dst, which must have the size of the destination frame (else dErrBadSize).
 /// Destination pixel (i, j) stands for the point (frame x + i, frame y + j). Types: 0 nearest,
 /// 1 bilinear, 2 Keys cubic, 3 Mitchell cubic; other values work as nearest.
 int dTrans424Image(dDirectImage* dst, const dDirectImage* src, const dPoint dst_points[4],
                    const dPoint src_points[4], const ARGB& background, dInterType type);
+/// Rows first_row .. first_row + rows->height() - 1 of the warp dTrans424Image makes into
+/// `rows`, an image of the destination frame's width: the very pixels of those rows of the
+/// whole warp, so that a large warp can be made a band at a time. dErrBadSize for a band not
+/// inside the frame. Bands of a multiple of dTrans424RowGroup rows are the fastest.
+int dTrans424Rows(dDirectImage* rows, int32_t first_row, const dDirectImage* src,
+                  const dPoint dst_points[4], const dPoint src_points[4], const ARGB& background,
+                  dInterType type);
 /// A new image of the destination frame's size holding the warp; null on failure with the
 /// code in src's status.
 dDirectImage* dTrans424Image(const dDirectImage* src, const dPoint dst_points[4],

@@ -25,7 +25,7 @@ TEST(BlockPreview, StripsDrawTheSpreadPixelsOnAnyThreadCount) {
     const DirectPtr expected = canvas();
     dJCompositeImage(expected.get(), expected.get(), 4, 3, 331, 700, placement.get(),
                      placement.get(), 2, 4, 200, 1, 0);
-    BlockStrips strips;
+    StripBuffers strips;
     for (int count : {1, 2, 3, 8}) {
         dSetThreadCount(count);
         const DirectPtr drawn = canvas();

@@ -516,13 +516,14 @@ TEST(ComDib, ADragWarpsAtTheViewsScaleAndTheReleaseInFull) {
             << "row " << y;
 }
 
-TEST(ComDib, ADragsBlocksDrawTheSamePixelsAsTheirSpreadDisplayImage) {
-    // The canvas draws a drag's view-scale warp straight from the small image, strip by
-    // strip and only where the strip shows something, each thread its own strips; code that
-    // asks for the display image gets the spread blocks. Every way must put the same pixels
-    // on a canvas, for parts that start and end inside blocks, with the object's
-    // opacity. Scale 20 makes a placement of several strips whose turned rows leave their
-    // ends transparent.
+TEST(ComDib, ADragsStepDrawsTheSamePixelsAsItsDisplayImage) {
+    // The canvas draws a drag's step strip by strip, each thread its own strips: the
+    // view-scale warp straight from the small image and only where a strip shows
+    // something, the nearest warp (step 1) a strip of rows at a time. Code that asks for
+    // the display image gets the spread blocks or the whole warp. Every way must put the
+    // same pixels on a canvas, for parts that start and end inside blocks, with the
+    // object's opacity. Scale 20 makes a placement of several strips whose turned rows
+    // leave their ends transparent.
     const auto translucent = [] {
         auto object = numbered(41, 29);
         dDirectImage* image = object->GetImage(kSourceImage);
@@ -543,7 +544,9 @@ TEST(ComDib, ADragsBlocksDrawTheSamePixelsAsTheirSpreadDisplayImage) {
         for (const Part& part :
              {Part{1, 3, 0, 0, 66, 61, 0, 0}, Part{1, 3, 7, 5, 31, 22, 4, 5},
               Part{1, 2, 1, 2, 65, 59, 1, 1}, Part{1, 2, 20, 9, 17, 40, 9, 13},
-              Part{20, 2, 0, 0, 1301, 1201, 0, 0}, Part{20, 3, 5, 3, 1100, 901, 41, 77}}) {
+              Part{20, 2, 0, 0, 1301, 1201, 0, 0}, Part{20, 3, 5, 3, 1100, 901, 41, 77},
+              Part{1, 1, 3, 4, 50, 40, 7, 9}, Part{20, 1, 0, 0, 1301, 1201, 0, 0},
+              Part{20, 1, 9, 2, 1000, 977, 123, 201}}) {
             const int32_t k = part.scale;
             const CComQuad turned(10 * k, 0, 60 * k, 25 * k, 45 * k, 60 * k, -5 * k, 35 * k);
             const Threads scope(threads);
@@ -551,7 +554,7 @@ TEST(ComDib, ADragsBlocksDrawTheSamePixelsAsTheirSpreadDisplayImage) {
             auto spread = translucent();
             drawn->SetQuadEx(turned, 0, part.step);
             spread->SetQuadEx(turned, 0, part.step);
-            ASSERT_TRUE(drawn->ShowsPreview());
+            ASSERT_EQ(drawn->ShowsPreview(), part.step > 1);
             ASSERT_NE(spread->GetImage(kDisplayImage), nullptr);
             const int32_t width = 90 * k, height = 80 * k;
             auto expected = numbered(width, height, 0, 0, 0xFF400000u);
@@ -564,7 +567,7 @@ TEST(ComDib, ADragsBlocksDrawTheSamePixelsAsTheirSpreadDisplayImage) {
                                          size_t(width) * 4))
                     << threads << " threads, scale " << k << " step " << part.step << " part at "
                     << part.sx << ',' << part.sy << " row " << y;
-            // Drawing left the drag's display image to spread when asked.
+            // Drawing left the drag's display image to be made when asked.
             const dDirectImage* shown = drawn->GetImage(kDisplayImage);
             const dDirectImage* wanted = spread->GetImage(kDisplayImage);
             ASSERT_NE(shown, nullptr);

@@ -383,6 +383,46 @@ TEST(Warp, InPlaceTurnsGiveThePlainWarpsPixels) {
     }
 }
 
+// A warp made a band of rows at a time gives the whole warp's rows, for every type, with
+// bands of one row, of a few and up to the frame's last row; bands outside the frame are
+// refused.
+TEST(Warp, BandsOfRowsGiveTheWholeWarpsRows) {
+    const auto src = noise_direct(53, 37, 9);
+    const Quad turned = {dPoint(20, -4), dPoint(71, 18), dPoint(49, 66), dPoint(-3, 41)};
+    const Quad whole = corners(53, 37);
+    dRectangle frame;
+    ASSERT_EQ(dGetTrans424ImageSize(&frame, turned.data()), 0);
+    for (int type = 0; type <= 3; ++type) {
+        DirectPtr full(
+            dTrans424Image(src.get(), turned.data(), whole.data(), kBackground, dInterType(type)));
+        ASSERT_TRUE(full);
+        for (const int band : {1, 5, 16}) {
+            for (int first = 0; first < frame.h; first += band) {
+                const int rows = std::min(band, frame.h - first);
+                auto part = noise_direct(frame.w, rows, uint32_t(first + 1));
+                ASSERT_EQ(dTrans424Rows(part.get(), first, src.get(), turned.data(), whole.data(),
+                                        kBackground, dInterType(type)),
+                          0);
+                for (int j = 0; j < rows; ++j)
+                    ASSERT_TRUE(std::equal(part->pixels(j), part->pixels(j) + frame.w,
+                                           full->pixels(first + j)))
+                        << "type " << type << " band " << band << " row " << first + j;
+            }
+        }
+    }
+    auto last = noise_direct(frame.w, 2);
+    EXPECT_EQ(dTrans424Rows(last.get(), frame.h - 1, src.get(), turned.data(), whole.data(),
+                            kBackground, dInterNearest),
+              -1120);
+    EXPECT_EQ(dTrans424Rows(last.get(), -1, src.get(), turned.data(), whole.data(), kBackground,
+                            dInterNearest),
+              -1120);
+    auto narrow = noise_direct(frame.w - 1, 2);
+    EXPECT_EQ(dTrans424Rows(narrow.get(), 0, src.get(), turned.data(), whole.data(), kBackground,
+                            dInterNearest),
+              -1120);
+}
+
 TEST(WarpPoints, ScaleAndRotatePoints) {
     const Quad in = {dPoint(0, 0), dPoint(3, 0), dPoint(3, 5), dPoint(-3, 5)};
     Quad out;
