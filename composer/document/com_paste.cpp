@@ -194,6 +194,7 @@ bool CComposerDoc::paste_image(dDirectImage* image, const ComDropContext* contex
 }
 
 bool CComposerDoc::paste_into_background(const std::filesystem::path& file) {
+    if (refuse_picture_too_large(file)) return false;
     auto image = std::make_unique<CComImage>();
     if (!image->LoadImageFile(file.c_str())) {
         show_message(kFailReadFileMessage, kFailReadFileText);

@@ -413,11 +413,7 @@ CComDib* CComposerDoc::InsertFile(const std::filesystem::path& path, int32_t x, 
             return AddObject(metafile.release(), true);
         }
     }
-    // A picture the memory left cannot hold is refused before any of it is decoded.
-    if (const std::string cause = PictureMemoryCause(path, CurrentMemoryRoom()); !cause.empty()) {
-        show_message(kFailReadFileMessage, std::string(kFailReadFileText) + "\n" + cause);
-        return nullptr;
-    }
+    if (refuse_picture_too_large(path)) return nullptr;
     auto image = std::make_unique<CComImage>();
     int status = 0;
     if (!image->LoadImageFile(path.c_str(), status, data_ended_early)) {
@@ -432,6 +428,13 @@ CComDib* CComposerDoc::InsertFile(const std::filesystem::path& path, int32_t x, 
     }
     image->MoveTo(x, y, centred);
     return AddObject(image.release(), true);
+}
+
+bool CComposerDoc::refuse_picture_too_large(const std::filesystem::path& path) const {
+    const std::string cause = PictureMemoryCause(path, CurrentMemoryRoom());
+    if (cause.empty()) return false;
+    show_message(kFailReadFileMessage, std::string(kFailReadFileText) + "\n" + cause);
+    return true;
 }
 
 CComImage* CComposerDoc::RasterizeObject(CComDib* object, bool trim) {

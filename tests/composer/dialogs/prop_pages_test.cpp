@@ -29,6 +29,7 @@
 #include "composer/document/com_logo_outline.h"
 #include "composer/document/com_tex_grad.h"
 #include "composer/document/com_tex_image.h"
+#include "composer/document/picture_memory_check.h"
 #include "composer/res/com_messages.h"
 #include "composer/widgets/com_color_view.h"
 #include "platform/window_timers.h"
@@ -383,6 +384,23 @@ TEST(ColorPage, AnUnreadablePictureIsToldAndKeepsTheFill) {
     ASSERT_EQ(page.Items().size(), 2u);
     platform::SendMessage(&page, WM_COM_ITEMSELECTED, 1, 0); // broken sorts second
     EXPECT_EQ(s.told, (std::vector<QString>{"Fail to read the file."}));
+    EXPECT_EQ(page.GetTexture()->GetColor1(), 0x0000FFu);
+    EXPECT_TRUE(s.sheet.got.empty());
+}
+
+TEST(ColorPage, APictureTheMemoryCannotHoldIsToldAndKeepsTheFill) {
+    PropGallery gallery;
+    Shown<CComPropColorPage> s(QStringLiteral("Color"), std::string("Logo"));
+    CComPropColorPage& page = *s.page;
+    page.SetMessage([&](const QString& text) { s.told.push_back(text); });
+    page.GroupCombo()->setCurrentIndex(2);
+    SetMemoryRoomSource([] { return MemoryRoom{100, -1}; });
+    platform::SendMessage(&page, WM_COM_ITEMSELECTED, 0, 0);
+    SetMemoryRoomSource(nullptr);
+    ASSERT_EQ(s.told.size(), 1u);
+    EXPECT_TRUE(s.told[0].startsWith("Fail to read the file.\nthe picture is "));
+    EXPECT_TRUE(s.told[0].endsWith("of memory to open, but only 0 MB is free"))
+        << s.told[0].toStdString();
     EXPECT_EQ(page.GetTexture()->GetColor1(), 0x0000FFu);
     EXPECT_TRUE(s.sheet.got.empty());
 }

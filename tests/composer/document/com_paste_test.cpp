@@ -18,6 +18,7 @@
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_fixtures.h"
 #include "composer/document/picture_file_bytes.h"
+#include "composer/document/picture_memory_check.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -169,6 +170,23 @@ TEST_F(PasteTest, PasteIntoBackgroundTakesThePictureAsATexture) {
     std::unique_ptr<QMimeData> broken(files(junk));
     const int before = doc.GetUndoManager().GetPosition();
     ASSERT_TRUE(doc.Paste(broken.get(), &background));
+    EXPECT_EQ(messages, std::vector<int>{kFailReadFileMessage});
+    EXPECT_EQ(doc.GetBackground(), white);
+    EXPECT_EQ(doc.GetUndoManager().GetPosition(), before);
+}
+
+// A picture dropped into the background is refused, as an opened one is, when the memory
+// left cannot hold it: the message shows and nothing is decoded or changed.
+TEST_F(PasteTest, PasteIntoBackgroundRefusesAPictureTheMemoryCannotHold) {
+    CComTexture* white = doc.GetBackground();
+    std::unique_ptr<QMimeData> data(files(picture_file()));
+    const ComDropContext background = drop(3, 30, 30);
+    // The 8 x 6 picture takes 192 bytes at 4 bytes a pixel.
+    SetMemoryRoomSource([] { return MemoryRoom{100, -1}; });
+    const int before = doc.GetUndoManager().GetPosition();
+    const bool pasted = doc.Paste(data.get(), &background);
+    SetMemoryRoomSource(nullptr);
+    ASSERT_TRUE(pasted);
     EXPECT_EQ(messages, std::vector<int>{kFailReadFileMessage});
     EXPECT_EQ(doc.GetBackground(), white);
     EXPECT_EQ(doc.GetUndoManager().GetPosition(), before);
