@@ -1,7 +1,7 @@
 #include "composer/document/placement_strips.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <new>
 
 #include "core/model/image_exports.h"
