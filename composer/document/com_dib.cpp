@@ -538,9 +538,8 @@ bool CComDib::CompositeWarpStrips(dDirectImage* dst, int32_t dx, int32_t dy, int
     std::mutex failures_lock;
     std::vector<std::pair<int32_t, int32_t>> failures;
     const auto pass = [&](int32_t r0, int32_t r1, dDirectImage& strip) {
-        if (strip.reshape(size.w, r1 - r0) == 0 &&
-            dTrans424Rows(&strip, sy + r0, source_.get(), moved, whole, kClear, dInterNearest) ==
-                0) {
+        if (dTrans424Rows(&strip, sy + r0, r1 - r0, source_.get(), moved, whole, kClear,
+                          dInterNearest) == 0) {
             dJCompositeImage(dst, dst, dx, dy + r0, w, r1 - r0, &strip, &strip, sx, 0, alpha_, 1,
                              0);
             return;

@@ -296,22 +296,25 @@ class BilinearRows {
 // Rows run over row bands, each thread with its own shared columns and row
 // sampler; every pixel of a row is written once (cleared to the background where nothing
 // maps), so the bytes are those of one thread. A cancel clears the rows not yet reached.
-// With first_row, dst holds the frame's rows from that one on, as many as it has; without,
-// it holds the whole frame.
+// With a band, dst's first band.count rows take the frame's rows from band.first on;
+// without, dst holds the whole frame.
+struct RowBand {
+    int first, count;
+};
 template <class Pixel, class Image, class Sample, class Rows>
 int warp(Image* dst, const Image* src, const dPoint dst_points[4], const dPoint src_points[4],
          Pixel background, Sample sample, const Rows& rows,
-         std::optional<int> first_row = std::nullopt) {
+         std::optional<RowBand> band_rows = std::nullopt) {
     if (int rc = dBeginInPlace(dst, src, dErrNoImage)) return rc;
     if (!dst_points || !src_points) return src->set_error(dErrInvalidArg);
     const dRectangle whole = frame_of(dst_points);
-    const int first = first_row.value_or(0);
-    if (dst->width() != whole.w || first < 0 || dst->height() > whole.h - first ||
-        (!first_row && dst->height() != whole.h))
+    const RowBand made = band_rows.value_or(RowBand{0, dst->height()});
+    if (dst->width() != whole.w || made.first < 0 || made.count < 0 || made.count > dst->height() ||
+        made.count > whole.h - made.first || (!band_rows && dst->height() != whole.h))
         return src->set_error(dErrBadSize);
     // The rows to make: frame.y is the first one's place on the destination plane.
     dRectangle frame = whole;
-    frame.y += first, frame.h = dst->height();
+    frame.y += made.first, frame.h = made.count;
     dProgress progress(dTrans424ProgressId, int(std::min<int64_t>(frame.h + int64_t(1), INT_MAX)),
                        src->monitor_arg());
     progress.begin();
@@ -462,7 +465,7 @@ namespace {
 
 int warp_direct(dDirectImage* dst, const dDirectImage* src, const dPoint dst_points[4],
                 const dPoint src_points[4], const ARGB& background, dInterType type,
-                std::optional<int> first_row) {
+                std::optional<RowBand> band) {
     const auto nearest_sample = [&](uint32_t& out, float u, float v) {
         int i, j;
         if (nearest(src, u, v, i, j)) out = src->pixels(j)[i];
@@ -478,7 +481,7 @@ int warp_direct(dDirectImage* dst, const dDirectImage* src, const dPoint dst_poi
             [&](uint32_t& out, float u, float v) {
                 if (in_source(u, v)) out = sample_bilinear(src, u, v);
             },
-            BilinearRows(src), first_row);
+            BilinearRows(src), band);
     case dInterCubic:
     case dInterMitchell: {
         const double bc = type == dInterMitchell ? 1.0 / 3 : 0;
@@ -488,11 +491,11 @@ int warp_direct(dDirectImage* dst, const dDirectImage* src, const dPoint dst_poi
             [&](uint32_t& out, float u, float v) {
                 if (in_source(u, v)) out = warp_cubic::sample(src, u, v, bc, c, general_only);
             },
-            warp_cubic::CubicRows(src, bc, c, static_cast<const void*>(dst) != src), first_row);
+            warp_cubic::CubicRows(src, bc, c, static_cast<const void*>(dst) != src), band);
     }
     default:
         return warp(dst, src, dst_points, src_points, fill, nearest_sample,
-                    NearestRows<dDirectImage>(src), first_row);
+                    NearestRows<dDirectImage>(src), band);
     }
 }
 
@@ -503,10 +506,11 @@ int dTrans424Image(dDirectImage* dst, const dDirectImage* src, const dPoint dst_
     return warp_direct(dst, src, dst_points, src_points, background, type, std::nullopt);
 }
 
-int dTrans424Rows(dDirectImage* rows, int32_t first_row, const dDirectImage* src,
+int dTrans424Rows(dDirectImage* rows, int32_t first_row, int32_t count, const dDirectImage* src,
                   const dPoint dst_points[4], const dPoint src_points[4], const ARGB& background,
                   dInterType type) {
-    return warp_direct(rows, src, dst_points, src_points, background, type, first_row);
+    return warp_direct(rows, src, dst_points, src_points, background, type,
+                       RowBand{first_row, count});
 }
 
 dDirectImage* dTrans424Image(const dDirectImage* src, const dPoint dst_points[4],

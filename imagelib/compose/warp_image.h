@@ -27,11 +27,12 @@ inline constexpr int dTrans424RowGroup = 8;
 /// 1 bilinear, 2 Keys cubic, 3 Mitchell cubic; other values work as nearest.
 int dTrans424Image(dDirectImage* dst, const dDirectImage* src, const dPoint dst_points[4],
                    const dPoint src_points[4], const ARGB& background, dInterType type);
-/// Rows first_row .. first_row + rows->height() - 1 of the warp dTrans424Image makes into
-/// `rows`, an image of the destination frame's width: the very pixels of those rows of the
-/// whole warp, so that a large warp can be made a band at a time. dErrBadSize for a band not
-/// inside the frame. Bands of a multiple of dTrans424RowGroup rows are the fastest.
-int dTrans424Rows(dDirectImage* rows, int32_t first_row, const dDirectImage* src,
+/// Rows first_row .. first_row + count - 1 of the warp dTrans424Image makes into the first
+/// count rows of `rows`, an image of the destination frame's width: the very pixels of those
+/// rows of the whole warp, so that a large warp can be made a band at a time in one buffer.
+/// dErrBadSize for a band not inside the frame or taller than `rows`. Bands of a multiple of
+/// dTrans424RowGroup rows are the fastest.
+int dTrans424Rows(dDirectImage* rows, int32_t first_row, int32_t count, const dDirectImage* src,
                   const dPoint dst_points[4], const dPoint src_points[4], const ARGB& background,
                   dInterType type);
 /// A new image of the destination frame's size holding the warp; null on failure with the

@@ -384,8 +384,8 @@ TEST(Warp, InPlaceTurnsGiveThePlainWarpsPixels) {
 }
 
 // A warp made a band of rows at a time gives the whole warp's rows, for every type, with
-// bands of one row, of a few and up to the frame's last row; bands outside the frame are
-// refused.
+// bands of one row, of a few and up to the frame's last row, each written into a buffer with
+// rows to spare that keep their pixels; bands outside the frame or the buffer are refused.
 TEST(Warp, BandsOfRowsGiveTheWholeWarpsRows) {
     const auto src = noise_direct(53, 37, 9);
     const Quad turned = {dPoint(20, -4), dPoint(71, 18), dPoint(49, 66), dPoint(-3, 41)};
@@ -399,10 +399,13 @@ TEST(Warp, BandsOfRowsGiveTheWholeWarpsRows) {
         for (const int band : {1, 5, 16}) {
             for (int first = 0; first < frame.h; first += band) {
                 const int rows = std::min(band, frame.h - first);
-                auto part = noise_direct(frame.w, rows, uint32_t(first + 1));
-                ASSERT_EQ(dTrans424Rows(part.get(), first, src.get(), turned.data(), whole.data(),
-                                        kBackground, dInterType(type)),
+                // A buffer with room to spare: only the band's rows are written.
+                auto part = noise_direct(frame.w, band + 2, uint32_t(first + 1));
+                const uint32_t spare = part->pixels(rows)[0];
+                ASSERT_EQ(dTrans424Rows(part.get(), first, rows, src.get(), turned.data(),
+                                        whole.data(), kBackground, dInterType(type)),
                           0);
+                ASSERT_EQ(part->pixels(rows)[0], spare);
                 for (int j = 0; j < rows; ++j)
                     ASSERT_TRUE(std::equal(part->pixels(j), part->pixels(j) + frame.w,
                                            full->pixels(first + j)))
@@ -411,14 +414,17 @@ TEST(Warp, BandsOfRowsGiveTheWholeWarpsRows) {
         }
     }
     auto last = noise_direct(frame.w, 2);
-    EXPECT_EQ(dTrans424Rows(last.get(), frame.h - 1, src.get(), turned.data(), whole.data(),
+    EXPECT_EQ(dTrans424Rows(last.get(), frame.h - 1, 2, src.get(), turned.data(), whole.data(),
                             kBackground, dInterNearest),
               -1120);
-    EXPECT_EQ(dTrans424Rows(last.get(), -1, src.get(), turned.data(), whole.data(), kBackground,
+    EXPECT_EQ(dTrans424Rows(last.get(), -1, 2, src.get(), turned.data(), whole.data(), kBackground,
+                            dInterNearest),
+              -1120);
+    EXPECT_EQ(dTrans424Rows(last.get(), 0, 3, src.get(), turned.data(), whole.data(), kBackground,
                             dInterNearest),
               -1120);
     auto narrow = noise_direct(frame.w - 1, 2);
-    EXPECT_EQ(dTrans424Rows(narrow.get(), 0, src.get(), turned.data(), whole.data(), kBackground,
+    EXPECT_EQ(dTrans424Rows(narrow.get(), 0, 2, src.get(), turned.data(), whole.data(), kBackground,
                             dInterNearest),
               -1120);
 }
