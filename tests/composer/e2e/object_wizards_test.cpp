@@ -9,6 +9,7 @@
 
 #include "composer/dialogs/com_item_view.h"
 #include "composer/dialogs/com_logo_effect_page.h"
+#include "composer/dialogs/com_prop_color_page.h"
 #include "composer/dialogs/com_prop_sheet.h"
 #include "composer/dialogs/com_shape_page.h"
 #include "composer/dialogs/com_wizard_dialog.h"
@@ -16,7 +17,9 @@
 #include "composer/document/com_button.h"
 #include "composer/document/com_logo.h"
 #include "composer/document/com_logo_effect.h"
+#include "composer/document/com_tex_image.h"
 #include "composer/document/document_commands.h"
+#include "composer/document/picture_memory_check.h"
 #include "composer_session.h"
 #include "support/busy_machine.h"
 
@@ -136,6 +139,46 @@ TEST_F(ObjectWizards, ALogoFromTheWizardTakesNewTextInEditObject) {
     EXPECT_EQ(LookOf(logo), made);
     Choose(ID_EDIT_UNDO);
     EXPECT_TRUE(doc()->GetObjectStack().IsEmpty());
+}
+
+// A picture fill chosen through the Color page's Other... button is refused, with the
+// picture's size and the memory it needs, when the memory left cannot hold it; the logo's
+// fill stays. With the room for it, the same picture becomes the fill.
+TEST_F(ObjectWizards, APictureFillTheMemoryCannotHoldIsRefusedInEditObject) {
+    WritePicture(file("fill.png"), 64, 48);
+    const auto [logo, effects] = LogoOnItsEffectPage();
+    ASSERT_NE(effects, nullptr);
+    CComPropSheet* sheet = view()->GetPropFrame(kPropLogo)->Sheet();
+    sheet->SetActivePage(1);
+    CComPropColorPage* page = sheet->ColorPage();
+    ASSERT_NE(page, nullptr);
+    page->GroupCombo()->setCurrentIndex(2); // Texture
+    ASSERT_TRUE(page->OtherButton()->isEnabled());
+
+    // The 64 x 48 picture takes 12 KB at 4 bytes a pixel.
+    struct SmallRoom {
+        SmallRoom() {
+            SetMemoryRoomSource([] { return MemoryRoom{100, -1}; });
+        }
+        ~SmallRoom() { SetMemoryRoomSource(nullptr); }
+    };
+    {
+        const SmallRoom room;
+        Answer(ChooseFile(file("fill.png")));
+        AnswerMessage();
+        QTest::mouseClick(page->OtherButton(), Qt::LeftButton);
+    }
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("the picture is 64 x 48 pixels and needs 1 MB of memory "
+                                     "to open, but only 0 MB is free"))
+        << messages[0].toStdString();
+    EXPECT_FALSE(page->GetTexture()->IsKindOf(&CComTexImage::runtimeClass));
+
+    Answer(ChooseFile(file("fill.png")));
+    QTest::mouseClick(page->OtherButton(), Qt::LeftButton);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(page->GetTexture()->IsKindOf(&CComTexImage::runtimeClass));
+    sheet->window()->hide();
 }
 
 /// How many pixels of the image's outermost rows and columns are not fully transparent.
