@@ -13,7 +13,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "scripts"
 import check_feature_table  # noqa: E402
 
 FILES = ["lib/core/a.h", "lib/fmt/gif/gif.h", "lib/fmt/png/png.h", "tool/v_generic_gif.cpp",
-         "tool/v_image_handle.h", "res/icons/x.svg"]
+         "tool/v_image_handle.h", "tool/v_mimg_old.cpp", "res/icons/x.svg"]
 ROWS = [
     "| the core | `lib/core` |",
     "| formats | `lib/fmt/{gif,png}` |",
@@ -48,6 +48,8 @@ class FeatureTable(unittest.TestCase):
             ("brace list", "| formats | `lib/fmt/{gif,bmp}` |", "lib/fmt/bmp does not exist"),
             ("named file", "| loaders | `tool` (`v_image_handle`, `v_alias`) |",
              "tool/v_alias does not exist"),
+            ("named file with only a longer namesake", "| loaders | `tool` (`v_mimg`) |",
+             "tool/v_mimg does not exist"),
             ("named file start", "| loaders | `tool` (`v_special*`) |", "tool/v_special*"),
             ("feature column", "| icons (`res/pictures`) | `res` |",
              "res/pictures does not exist"),

@@ -96,6 +96,9 @@ class LayerCheck(unittest.TestCase):
         # What the preprocessor drops for certain is no include.
         files["high/kept_out.cpp"] = ('#if 0\n#ifdef X\n#endif\n#include "other/other.h"\n'
                                       '#endif // 0\n#include "high.h"\n')
+        # An #else of a block nested inside `#if 0` still belongs to the dropped text.
+        files["high/nested_else.cpp"] = ('#if 0\n#ifdef X\n#else\n#include "other/other.h"\n'
+                                         '#endif\n#endif\n')
         status, printed = run_check(files, BASE_LAYERS + ["lib_tests tests/lib quor105_static"])
         self.assertEqual(status, 0, printed)
 
