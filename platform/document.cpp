@@ -43,6 +43,21 @@ const char* write_failure_text(int error) {
     }
 }
 
+/// Runs the archive work of an open or a save: what it answers, or false with the failure's
+/// text in `detail` when it throws.
+template <typename Work> bool run_archive_work(Work&& work, std::string& detail) {
+    try {
+        return work();
+    } catch (const CArchiveException& error) {
+        detail = cause_text(error.m_cause);
+    } catch (const std::bad_alloc&) {
+        detail = kNoMemoryText;
+    } catch (const std::exception& error) {
+        detail = error.what();
+    }
+    return false;
+}
+
 } // namespace
 
 CView::~CView() {
@@ -115,19 +130,13 @@ bool CDocument::OnOpenDocument(const std::filesystem::path& path) {
     emptied_by_open_ = ok;
     if (ok) {
         DeleteContents();
-        try {
-            CArchive archive(bytes, GetSerialClasses());
-            Serialize(archive);
-        } catch (const CArchiveException& error) {
-            ok = false;
-            detail = cause_text(error.m_cause);
-        } catch (const std::bad_alloc&) {
-            ok = false;
-            detail = kNoMemoryText;
-        } catch (const std::exception& error) {
-            ok = false;
-            detail = error.what();
-        }
+        ok = run_archive_work(
+            [&] {
+                CArchive archive(bytes, GetSerialClasses());
+                Serialize(archive);
+                return true;
+            },
+            detail);
         if (!ok) DeleteContents();
     }
     if (!ok) {
@@ -141,24 +150,17 @@ bool CDocument::OnOpenDocument(const std::filesystem::path& path) {
 
 bool CDocument::OnSaveDocument(const std::filesystem::path& path) {
     std::string detail;
-    bool ok = true;
-    try {
-        CArchive archive;
-        Serialize(archive);
-        const std::vector<uint8_t> bytes = archive.DetachBuffer();
-        int error = 0;
-        ok = ReplaceFileContents(path, bytes, &error);
-        if (!ok) detail = write_failure_text(error);
-    } catch (const CArchiveException& error) {
-        ok = false;
-        detail = cause_text(error.m_cause);
-    } catch (const std::bad_alloc&) {
-        ok = false;
-        detail = kNoMemoryText;
-    } catch (const std::exception& error) {
-        ok = false;
-        detail = error.what();
-    }
+    const bool ok = run_archive_work(
+        [&] {
+            CArchive archive;
+            Serialize(archive);
+            const std::vector<uint8_t> bytes = archive.DetachBuffer();
+            int error = 0;
+            if (ReplaceFileContents(path, bytes, &error)) return true;
+            detail = write_failure_text(error);
+            return false;
+        },
+        detail);
     if (!ok) {
         ReportFailure(DocumentFailure::save, path, detail);
         return false;
