@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
+
+#include "formats/exif/owned_records.h"
 
 dJPGImageInfo::dJPGImageInfo() {
     file_type = dFileJPEG;
@@ -57,18 +58,15 @@ void dJPGImageInfo::reset_comment() {
 }
 
 void dJPGImageInfo::reset_tiff_info() {
-    delete tiff_info;
-    tiff_info = nullptr;
+    dFreeRecord(tiff_info);
 }
 
 void dJPGImageInfo::reset_exif_info() {
-    delete exif;
-    exif = nullptr;
+    dFreeRecord(exif);
 }
 
 void dJPGImageInfo::reset_gps_info() {
-    delete gps_info;
-    gps_info = nullptr;
+    dFreeRecord(gps_info);
 }
 
 bool dJPGImageInfo::set_comment(const char* text, int length) {
@@ -84,20 +82,15 @@ bool dJPGImageInfo::set_comment(const char* text, int length) {
     return true;
 }
 
+// A null source leaves an empty record: Save answers false for it, Set true.
 bool dJPGImageInfo::set_tiff_info(const _STiffInfo* info) {
-    reset_tiff_info();
-    if (!(tiff_info = new (std::nothrow) dTiffInfo)) return false;
-    return tiff_info->Save(info);
+    return dRenewRecord(tiff_info, info);
 }
 
 bool dJPGImageInfo::Set_exif(const ExifDirInfo* source) {
-    reset_exif_info();
-    if (!(exif = new (std::nothrow) ExifDirInfo)) return false;
-    return exif->Set(source);
+    return dRenewRecord(exif, source);
 }
 
 bool dJPGImageInfo::set_gps_info(const _SGpsInfo* info) {
-    reset_gps_info();
-    if (!(gps_info = new (std::nothrow) dGpsInfo)) return false;
-    return gps_info->Save(info);
+    return dRenewRecord(gps_info, info);
 }

@@ -1,6 +1,6 @@
 #include "formats/tiff/tiff_image_info.h"
 
-#include <new>
+#include "formats/exif/owned_records.h"
 
 dTIFImageInfo::dTIFImageInfo(const dTIFImageInfo& other) : dImageInfo(other) {
     page_count = other.page_count;
@@ -35,38 +35,33 @@ bool dTIFImageInfo::copy_records(const dTIFImageInfo& other) {
     return ok;
 }
 
+// A null source leaves no record: false for the descriptive and GPS records, true for Exif.
 bool dTIFImageInfo::set_tiff_info(const _STiffInfo* source) {
+    if (source) return dRenewRecord(tiff_, source);
     reset_tiff_info();
-    if (!source) return false;
-    tiff_ = new (std::nothrow) dTiffInfo;
-    return tiff_ && tiff_->Save(source);
+    return false;
 }
 
 bool dTIFImageInfo::Set_exif(const ExifDirInfo* source) {
+    if (source) return dRenewRecord(exif_, source);
     Reset_exif();
-    if (!source) return true;
-    exif_ = new (std::nothrow) ExifDirInfo;
-    return exif_ && exif_->Set(source);
+    return true;
 }
 
 bool dTIFImageInfo::set_gps_info(const _SGpsInfo* source) {
+    if (source) return dRenewRecord(gps_, source);
     reset_gps_info();
-    if (!source) return false;
-    gps_ = new (std::nothrow) dGpsInfo;
-    return gps_ && gps_->Save(source);
+    return false;
 }
 
 void dTIFImageInfo::reset_tiff_info() {
-    delete tiff_;
-    tiff_ = nullptr;
+    dFreeRecord(tiff_);
 }
 
 void dTIFImageInfo::Reset_exif() {
-    delete exif_;
-    exif_ = nullptr;
+    dFreeRecord(exif_);
 }
 
 void dTIFImageInfo::reset_gps_info() {
-    delete gps_;
-    gps_ = nullptr;
+    dFreeRecord(gps_);
 }
