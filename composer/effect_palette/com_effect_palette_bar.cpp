@@ -1,7 +1,6 @@
 #include "composer/effect_palette/com_effect_palette_bar.h"
 
 #include <QComboBox>
-#include <QDockWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -13,7 +12,7 @@
 #include "composer/effect_palette/effect_palette_layout.h"
 #include "composer/effects/effect_dispatch.h"
 #include "composer/effects/effect_table.h"
-#include "platform/help_service.h"
+#include "composer/widgets/com_bar_buttons.h"
 #include "platform/idle_updates.h"
 #include "platform/settings_store.h"
 
@@ -118,14 +117,7 @@ QWidget* CComEffectPaletteBar::build_buttons() {
     connect(preview_, &QPushButton::clicked, this, [this] { OnPreview(); });
     connect(apply_, &QPushButton::clicked, this, [this] { OnApply(); });
     connect(options_, &QPushButton::clicked, this, [this] { OnOptions(); });
-    connect(close_, &QPushButton::clicked, this, [this] {
-        if (auto* dock = qobject_cast<QDockWidget*>(parentWidget()))
-            dock->hide();
-        else
-            hide();
-    });
-    connect(help_, &QPushButton::clicked, this,
-            [] { platform::HelpService::instance().WinHelp(kHelpContext); });
+    ComConnectBarButtons(this, close_, help_, kHelpContext);
     return row;
 }
 
