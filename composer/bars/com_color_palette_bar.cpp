@@ -155,9 +155,7 @@ void CComColorPaletteBar::OnEyedropper() {
     show_values(true);
     saved_foreground_ = GetForegroundColor();
     saved_background_ = GetBackgroundColor();
-    CComEyedropperWnd eyedropper(this, eyedropper_);
-    eyedropper.SetSampler(sampler_);
-    eyedropper.DoModal();
+    RunEyedropper(this, eyedropper_, sampler_);
     show_values(false);
 }
 
@@ -171,11 +169,7 @@ platform::LRESULT CComColorPaletteBar::on_eyedropper(COLORREF color, int flags) 
         SetBackgroundColor(saved_background_);
         return 0;
     }
-    const int channels[] = {int(color & 0xFF), int(color >> 8 & 0xFF), int(color >> 16 & 0xFF)};
-    for (int i = 0; i < 3; ++i) {
-        const QString text = QString::asprintf("%3d", channels[i]);
-        if (value_labels_[i]->text() != text) value_labels_[i]->setText(text);
-    }
+    ShowColorChannels(value_labels_, color);
     if (flags & kEyedropperForeground)
         SetForegroundColor(color);
     else if (flags & kEyedropperBackground)

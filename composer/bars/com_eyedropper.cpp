@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFont>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
@@ -113,5 +116,36 @@ bool CComEyedropperWnd::eventFilter(QObject*, QEvent* event) {
         return true;
     default:
         return false;
+    }
+}
+
+void RunEyedropper(platform::MessageTarget* owner, QWidget* grabber,
+                   const CComEyedropperWnd::Sampler& sampler) {
+    CComEyedropperWnd eyedropper(owner, grabber);
+    eyedropper.SetSampler(sampler);
+    eyedropper.DoModal();
+}
+
+void CComEyedropperPick::Run(platform::MessageTarget* owner, QWidget* grabber, COLORREF current,
+                             const CComEyedropperWnd::Sampler& sampler) {
+    saved_ = current;
+    RunEyedropper(owner, grabber, sampler);
+}
+
+void ShowColorChannels(QLabel* const (&labels)[3], COLORREF colour) {
+    const int channels[] = {int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF)};
+    for (int i = 0; i < 3; ++i) {
+        const QString text = QString::asprintf("%3d", channels[i]);
+        if (labels[i]->text() != text) labels[i]->setText(text);
+    }
+}
+
+void AddColorChannels(QHBoxLayout* row, QWidget* parent, QLabel* (&labels)[3],
+                      const QString (&names)[3]) {
+    for (int i = 0; i < 3; ++i) {
+        labels[i] = new QLabel(parent);
+        labels[i]->setFont(QFont(QStringLiteral("monospace")));
+        row->addWidget(new QLabel(names[i], parent));
+        row->addWidget(labels[i]);
     }
 }

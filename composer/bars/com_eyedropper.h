@@ -18,6 +18,9 @@
 #include "composer/widgets/com_color_view.h"
 
 class QEventLoop;
+class QHBoxLayout;
+class QLabel;
+class QString;
 class QWidget;
 
 namespace platform {
@@ -63,3 +66,35 @@ class CComEyedropperWnd : public QObject {
     bool grabber_tracking_ = false;
     QEventLoop* loop_ = nullptr;
 };
+
+/// Runs the eyedropper for `owner`, `grabber` taking the mouse, until the pick is final or
+/// cancelled.
+void RunEyedropper(platform::MessageTarget* owner, QWidget* grabber,
+                   const CComEyedropperWnd::Sampler& sampler = SampleScreenColor);
+
+/// The colour that an eyedropper run replaces: kept as the run starts, given back when the
+/// run is cancelled.
+class CComEyedropperPick {
+  public:
+    explicit CComEyedropperPick(COLORREF saved) : saved_(saved) {}
+
+    /// Keeps `current`, then runs the eyedropper (see RunEyedropper).
+    void Run(platform::MessageTarget* owner, QWidget* grabber, COLORREF current,
+             const CComEyedropperWnd::Sampler& sampler = SampleScreenColor);
+    /// The colour a report (WM_COM_EYEDROPPER) stands for: the kept colour after a cancel,
+    /// else the colour reported.
+    COLORREF Picked(COLORREF reported, int flags) const {
+        return (flags & kEyedropperCancel) ? saved_ : reported;
+    }
+
+  private:
+    COLORREF saved_;
+};
+
+/// Shows the red, green and blue of `colour` in three labels, as the eyedropper's owners
+/// show the colour under the pointer.
+void ShowColorChannels(QLabel* const (&labels)[3], COLORREF colour);
+/// Adds to `row` three labels for ShowColorChannels, each after its name, in a monospace font
+/// that keeps the digits in place; the labels belong to `parent`.
+void AddColorChannels(QHBoxLayout* row, QWidget* parent, QLabel* (&labels)[3],
+                      const QString (&names)[3]);

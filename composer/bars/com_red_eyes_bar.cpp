@@ -1,6 +1,5 @@
 #include "composer/bars/com_red_eyes_bar.h"
 
-#include <QDockWidget>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,11 +17,11 @@
 #include "composer/document/com_dib.h"
 #include "composer/document/undo_actions.h"
 #include "composer/res/com_messages.h"
+#include "composer/widgets/com_bar_buttons.h"
 #include "composer/widgets/com_color_button.h"
 #include "core/model/image_ptr.h"
 #include "core/pixels/fill_image.h"
 #include "effects/paint_out_fill.h"
-#include "platform/help_service.h"
 #include "platform/idle_updates.h"
 #include "platform/main_window.h"
 #include "platform/settings_store.h"
@@ -116,15 +115,8 @@ CComRedEyeBar::CComRedEyeBar(QWidget* parent) : QWidget(parent) {
         return LRESULT(0);
     });
     connect(eyedropper_, &QToolButton::clicked, this, [this] { OnEyedropper(); });
-    connect(close_, &QPushButton::clicked, this, [this] {
-        // Hiding the floating window that holds the bar leaves the mode through hideEvent.
-        if (auto* dock = qobject_cast<QDockWidget*>(parentWidget()))
-            dock->hide();
-        else
-            hide();
-    });
-    connect(help_, &QPushButton::clicked, this,
-            [] { platform::HelpService::instance().WinHelp(kHelpContext); });
+    // Hiding the floating window that holds the bar leaves the mode through hideEvent.
+    ComConnectBarButtons(this, close_, help_, kHelpContext);
     // A shown bar's controls follow the document in the application's idle passes.
     platform::OnIdleUpdate(this, [this] {
         if (isVisible()) OnUpdateControls();
@@ -229,9 +221,7 @@ COLORREF CComRedEyeBar::GetEyeColor() const {
 
 void CComRedEyeBar::SetEyeColor(COLORREF colour, bool update_swatch) {
     if (update_swatch) swatch_->SetColor(colour);
-    const int channels[] = {int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF)};
-    for (int i = 0; i < 3; ++i)
-        value_labels_[i]->setText(QString::asprintf("%3d", channels[i]));
+    ShowColorChannels(value_labels_, colour);
 }
 
 QString CComRedEyeBar::GetValueText(int channel) const {
@@ -280,14 +270,11 @@ void CComRedEyeBar::hideEvent(QHideEvent* event) {
 }
 
 void CComRedEyeBar::OnEyedropper() {
-    saved_colour_ = GetEyeColor();
-    CComEyedropperWnd eyedropper(this, eyedropper_);
-    eyedropper.SetSampler(sampler_);
-    eyedropper.DoModal();
+    pick_.Run(this, eyedropper_, GetEyeColor(), sampler_);
 }
 
 LRESULT CComRedEyeBar::on_eyedropper(COLORREF colour, int flags) {
-    if (flags & kEyedropperCancel) colour = saved_colour_;
+    colour = pick_.Picked(colour, flags);
     if (colour != swatch_->GetColor()) SetEyeColor(colour, true);
     return 0;
 }

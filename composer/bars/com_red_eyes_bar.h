@@ -93,7 +93,7 @@ class CComRedEyeBar : public QWidget, public platform::MessageTarget {
     int level_ = 128;
     int tolerance_ = 128;
     /// The eye colour when the eyedropper started, for its cancel.
-    COLORREF saved_colour_ = 0;
+    CComEyedropperPick pick_{0};
     QSlider* level_slider_ = nullptr;
     QSpinBox* level_edit_ = nullptr;
     QSlider* tolerance_slider_ = nullptr;

@@ -64,7 +64,7 @@ CComDropShadowDlg::CComDropShadowDlg(QWidget* parent)
         return platform::LRESULT(0);
     });
     on_message(WM_COM_EYEDROPPER, [this](platform::WPARAM colour, platform::LPARAM flags) {
-        const uint32_t picked = (flags & kEyedropperCancel) ? saved_colour_ : uint32_t(colour);
+        const uint32_t picked = pick_.Picked(uint32_t(colour), int(flags));
         if (picked != current_.colour) ShowColor(picked, true);
         return platform::LRESULT(0);
     });
@@ -127,13 +127,7 @@ void CComDropShadowDlg::build() {
     colour_row->addWidget(colour_label);
     colour_row->addWidget(swatch_);
     colour_row->addWidget(eyedropper_);
-    const char* names[] = {"R:", "G:", "B:"};
-    for (int i = 0; i < 3; ++i) {
-        channels_[i] = new QLabel(this);
-        channels_[i]->setFont(QFont(QStringLiteral("monospace")));
-        colour_row->addWidget(new QLabel(tr(names[i]), this));
-        colour_row->addWidget(channels_[i]);
-    }
+    AddColorChannels(colour_row, this, channels_, {tr("R:"), tr("G:"), tr("B:")});
     colour_row->addStretch();
 
     auto* values = new QGridLayout;
@@ -196,9 +190,7 @@ void CComDropShadowDlg::ShowColor(uint32_t colour, bool update_swatch) {
     if (update_swatch) swatch_->SetColor(colour);
     picker_->SetShadowColor(colour);
     current_.colour = colour;
-    const int channels[] = {int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF)};
-    for (int i = 0; i < 3; ++i)
-        channels_[i]->setText(QString::asprintf("%3d", channels[i]));
+    ShowColorChannels(channels_, colour);
 }
 
 QString CComDropShadowDlg::GetColorText(int channel) const {
@@ -206,9 +198,7 @@ QString CComDropShadowDlg::GetColorText(int channel) const {
 }
 
 void CComDropShadowDlg::OnEyedropper() {
-    saved_colour_ = current_.colour;
-    CComEyedropperWnd eyedropper(this, eyedropper_);
-    eyedropper.DoModal();
+    pick_.Run(this, eyedropper_, current_.colour);
 }
 
 void CComDropShadowDlg::SetShadowOffset(int32_t x, int32_t y) {

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "composer/bars/com_eyedropper.h"
 #include "composer/effect_dialogs/com_effect_options_dlg.h"
 #include "composer/effect_dialogs/picker_hosts.h"
 #include "toolkit/effects/shadow_effect.h"
@@ -81,7 +82,7 @@ class CComDropShadowDlg : public CComEffectOptions<kroEffectShadow>, public Shad
     CComColorButton* swatch_ = nullptr;
     QToolButton* eyedropper_ = nullptr;
     QLabel* channels_[3] = {};
-    uint32_t saved_colour_ = 0xFFFFFF;
+    CComEyedropperPick pick_{0xFFFFFF};
     /// Set while the dialog writes its own fields, whose change handlers then keep still.
     bool writing_ = false;
     std::function<void(const QString&)> message_;

@@ -52,13 +52,7 @@ CComEfRemoveStainDlg::CComEfRemoveStainDlg(QWidget* parent)
     swatch_label->setBuddy(swatch_);
     colour_row->addWidget(swatch_label);
     colour_row->addWidget(swatch_);
-    const char* names[] = {"R :", "G :", "B :"};
-    for (int i = 0; i < 3; ++i) {
-        channels_[i] = new QLabel(this);
-        channels_[i]->setFont(QFont(QStringLiteral("monospace")));
-        colour_row->addWidget(new QLabel(tr(names[i]), this));
-        colour_row->addWidget(channels_[i]);
-    }
+    AddColorChannels(colour_row, this, channels_, {tr("R :"), tr("G :"), tr("B :")});
     colour_row->addStretch();
     auto* grid = new QGridLayout;
     grid->addLayout(colour_row, 0, 0, 1, 3);
@@ -80,9 +74,7 @@ CComEfRemoveStainDlg::CComEfRemoveStainDlg(QWidget* parent)
 
 void CComEfRemoveStainDlg::ShowReferenceColor(uint32_t colour) {
     swatch_->SetColor(colour);
-    const int channels[] = {int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF)};
-    for (int i = 0; i < 3; ++i)
-        channels_[i]->setText(QString::asprintf("%3d", channels[i]));
+    ShowColorChannels(channels_, colour);
 }
 
 QString CComEfRemoveStainDlg::GetColorText(int channel) const {
@@ -90,13 +82,11 @@ QString CComEfRemoveStainDlg::GetColorText(int channel) const {
 }
 
 void CComEfRemoveStainDlg::OnPickColor() {
-    saved_colour_ = current_.reference;
-    CComEyedropperWnd eyedropper(this, swatch_);
-    eyedropper.DoModal();
+    pick_.Run(this, swatch_, current_.reference);
 }
 
 void CComEfRemoveStainDlg::OnColorPicked(uint32_t colour, uint32_t flags) {
-    if (flags & kEyedropperCancel) colour = saved_colour_;
+    colour = pick_.Picked(colour, int(flags));
     ShowReferenceColor(colour);
     if (flags & kEyedropperFinal) current_.reference = colour & 0xFFFFFF;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "composer/bars/com_eyedropper.h"
 #include "composer/effect_dialogs/com_effect_options_dlg.h"
 #include "toolkit/effects/filter_effects.h"
 
@@ -39,5 +40,5 @@ class CComEfRemoveStainDlg : public CComEffectOptions<kroEffectRemoveStain> {
     CComColorButton* swatch_ = nullptr;
     QLabel* channels_[3] = {};
     EffectValueField* range_ = nullptr;
-    uint32_t saved_colour_ = 0xFFFFFF;
+    CComEyedropperPick pick_{0xFFFFFF};
 };
