@@ -15,7 +15,7 @@
 #include "toolkit/v_generic.h"
 #include "toolkit/v_image_handle.h"
 #include "toolkit/vimage.h"
-#include "toolkit_fixtures.h"
+#include "support/toolkit_fixtures.h"
 
 namespace {
 

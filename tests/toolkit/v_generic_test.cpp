@@ -18,7 +18,7 @@
 #include "toolkit/properties/png_prop.h"
 #include "toolkit/v_generic.h"
 #include "toolkit/vimage.h"
-#include "toolkit_fixtures.h"
+#include "support/toolkit_fixtures.h"
 
 namespace fs = std::filesystem;
 

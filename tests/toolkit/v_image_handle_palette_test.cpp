@@ -5,7 +5,7 @@
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
 #include "toolkit/v_image_handle.h"
-#include "toolkit_fixtures.h"
+#include "support/toolkit_fixtures.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/screen_depth.h"
 #include "toolkit/display/kro_dib.h"
 #include "toolkit/vimage.h"
-#include "toolkit_fixtures.h"
+#include "support/toolkit_fixtures.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "toolkit/display/kro_dib.h"
 #include "toolkit/status_code.h"
 #include "toolkit/vimage.h"
-#include "toolkit_fixtures.h"
+#include "support/toolkit_fixtures.h"
 
 namespace {
 

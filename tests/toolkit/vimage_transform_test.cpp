@@ -6,7 +6,7 @@
 #include "core/model/image_exports.h"
 #include "toolkit/display/kro_dib.h"
 #include "toolkit/vimage.h"
-#include "toolkit_fixtures.h"
+#include "support/toolkit_fixtures.h"
 
 namespace {
 

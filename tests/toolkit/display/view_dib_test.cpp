@@ -6,7 +6,7 @@
 #include "platform/device_context.h"
 #include "platform/screen_depth.h"
 #include "toolkit/display/view_dib.h"
-#include "toolkit_fixtures.h"
+#include "support/toolkit_fixtures.h"
 
 namespace {
 

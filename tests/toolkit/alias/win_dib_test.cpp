@@ -6,7 +6,7 @@
 #include "toolkit/alias/anim_player_registry.h"
 #include "toolkit/alias/v_alias.h"
 #include "toolkit/alias/win_dib.h"
-#include "toolkit_fixtures.h"
+#include "support/toolkit_fixtures.h"
 
 TEST(WinDib, CreateByDepth) {
     struct Case {

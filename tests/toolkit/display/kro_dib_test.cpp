@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "toolkit/display/kro_dib.h"
-#include "toolkit_fixtures.h"
+#include "support/toolkit_fixtures.h"
 
 TEST(KroDib, TableSizesByDepth) {
     struct Case {

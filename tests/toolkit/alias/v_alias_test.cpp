@@ -12,7 +12,7 @@
 #include "support/gif_bytes.h"
 #include "toolkit/alias/ulm_interface.h"
 #include "toolkit/alias/v_alias.h"
-#include "toolkit_fixtures.h"
+#include "support/toolkit_fixtures.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 
 #include "toolkit/alias/quor_index_image.h"
 #include "toolkit/alias/ulm_interface.h"
-#include "toolkit_fixtures.h"
+#include "support/toolkit_fixtures.h"
 
 namespace {
 
