@@ -116,6 +116,25 @@ TEST_F(ZubDriver, PixelsCrossInLibzubByteOrderBothWays) {
     EXPECT_EQ(pixels_of(second), std::vector<uint32_t>(6, 0xff405060u));
 }
 
+// An effect that reads each pixel's neighbours, run with the destination as its source,
+// gives what it gives into another image: libzub reads a copy of the source, never the
+// rows it is writing.
+TEST_F(ZubDriver, InPlaceANeighbourhoodEffectReadsTheSourceAsItWas) {
+    dDirectImage pattern = make_image(64, 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            pattern.pixels(y)[x] = 0xff000000u | uint32_t((x * 37 + y * 91) % 251) << 16 |
+                                   uint32_t((x * x + 3 * y) % 253) << 8 |
+                                   uint32_t((x ^ y) * 7 % 256);
+    dDirectImage apart = make_image(64, 48), in_place = make_image(64, 48);
+    ASSERT_EQ(dZUBRunEffect(&apart, &pattern, "Median3x3"), 0);
+    ASSERT_NE(pixels_of(apart), pixels_of(pattern));
+    for (int y = 0; y < 48; ++y)
+        std::memcpy(in_place.pixels(y), pattern.pixels(y), 64 * 4);
+    ASSERT_EQ(dZUBRunEffect(&in_place, &in_place, "Median3x3"), 0);
+    EXPECT_EQ(pixels_of(in_place), pixels_of(apart));
+}
+
 TEST_F(ZubDriver, TheDestinationMayBeASource) {
     dDirectImage a = make_image(4, 3, 0xff102030u);
     dDirectImage apart = make_image(4, 3, 0);
