@@ -13,9 +13,18 @@ extern "C" __attribute__((weak)) void ZUB_SetThreadCount(int count);
 
 namespace {
 
+/// What libzub's progress callback works with: the monitor, and whether it asked to stop.
+struct Relay {
+    const dMonitorArg* monitor;
+    bool stopped = false;
+};
+
 int relay_progress(const ZUB_CallData* data, void* user) {
+    auto* relay = static_cast<Relay*>(user);
     const dMonitorCallData record{data->id, data->total, data->current};
-    return dZUBProgressAdapter(&record, static_cast<const dMonitorArg*>(user));
+    const int answer = dZUBProgressAdapter(&record, relay->monitor);
+    if (answer == 0) relay->stopped = true;
+    return answer;
 }
 
 bool same_size(const dBaseImage* a, const dBaseImage* b) {
@@ -95,13 +104,14 @@ class LibzubPlanes {
 /// the library's code.
 int call_libzub(dDirectImage* dst, const unsigned char* const* planes, const char* command,
                 const dMonitorArg* monitor) {
-    const ZUB_Progress progress{relay_progress, const_cast<dMonitorArg*>(monitor)};
+    Relay relay{monitor};
+    const ZUB_Progress progress{relay_progress, &relay};
     // libzub runs its rows on as many threads as the library's own loops.
     if (ZUB_SetThreadCount) ZUB_SetThreadCount(dThreadCount());
     const int rc = ZUB_EffectBySize(command, planes, dst->width(), dst->height(), dst->buffer(),
                                     dst->width(), dst->height(), &progress);
-    if (rc == ZUB_ERROR_CANCELLED) return dErrCancelled;
-    if (rc != ZUB_OK) return dErrEffectLibrary;
+    // Any result but 0 is a failure of libzub's, unless the monitor had asked it to stop.
+    if (rc != ZUB_OK) return relay.stopped ? dErrCancelled : dErrEffectLibrary;
     dZUBSwapPixels(dst, dst);
     return dOk;
 }

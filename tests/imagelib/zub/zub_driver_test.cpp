@@ -215,6 +215,9 @@ TEST_F(ZubDriver, ALibzubFailureIsRecordedInEverySource) {
     EXPECT_EQ(dZUBRunEffect(&dst, &a, "Negate"), dErrEffectLibrary);
     EXPECT_EQ(a.error(), dErrEffectLibrary);
     EXPECT_EQ(pixels_of(dst), std::vector<uint32_t>(4, 0x04030201u));
+    zub_recorder().answer = ZUB_ERROR_CANCELLED;
+    EXPECT_EQ(dZUBRunEffect(&dst, &a, "Negate"), dErrEffectLibrary) << "no stop was asked";
+    zub_recorder().answer = 7;
     a.reset_error();
     EXPECT_EQ(dZUBRunEffect2(&dst, &a, &b, "Add"), dErrEffectLibrary);
     EXPECT_EQ(a.error(), dErrEffectLibrary);
@@ -225,7 +228,7 @@ TEST_F(ZubDriver, ALibzubFailureIsRecordedInEverySource) {
     zub_recorder().answer = -1;
     EXPECT_EQ(dZUBRunEffect2(&a, &a, &b, "Add"), dErrEffectLibrary);
     EXPECT_EQ(pixels_of(b), std::vector<uint32_t>(4, 0xff405060u));
-    EXPECT_EQ(zub_recorder().calls.size(), 5u);
+    EXPECT_EQ(zub_recorder().calls.size(), 6u);
     for (const ZubCall& call : zub_recorder().calls)
         EXPECT_EQ(0, std::memcmp(call.first_plane.data(), "\x80\x10\x20\x30", 4)) << call.command;
 }
