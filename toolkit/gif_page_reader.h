@@ -1,36 +1,26 @@
 #pragma once
-// The toolkit's single-image GIF file: reads a whole GIF through the library's container,
-// keeps its first image page as a palette image with its transparency, and the logical
-// screen and page values for the loader's property object.
+// The toolkit's single-image GIF file: the library's GIF file class that reads the whole
+// GIF (every page, to count them) and keeps its first image page, as the library takes it:
+// a palette image with its transparency, the logical screen and the page's settings.
 
-#include <cstdint>
+#include "formats/gif/gif_image_file.h"
 
-#include "core/model/image_file.h"
-#include "formats/gif/gif_image.h"
-
-class vGifImageFile : public dImageFile {
+class vGifImageFile : public dGifImageFile {
   public:
-    vGifImageFile();
-    ~vGifImageFile() override = default;
-
-    /// Reads the GIF and takes its first image page: 1 when taken, 0 when taking it failed,
-    /// or the container's negative code. From a path, a file whose reading broke off
-    /// (dErrRead) after at least one page still gives its first image.
+    /// Reads the whole GIF and takes its first image page: 1 when taken, 0 when taking it
+    /// failed (the code in the status), or the container's negative code. From a path, a
+    /// file whose reading broke off (dErrRead) after at least one page still gives its
+    /// first image; from memory it does not.
     int read(const char* path);
     int read(const char* data, int size);
-    /// Takes the first image page of the container (status dErrCorrupt without one,
-    /// dErrNoColorTable without any colormap, dErrBadSize when the raster and descriptor disagree).
+    /// Takes the first image page of the container (dGifImageFile::take_first_image) and
+    /// counts the container's pages; false with the code in the status.
     bool take_first_page(const dGifImage& gif);
-    /// Fills the common record (and the GIF record's own fields when it is one); false
+    /// get_imageinfo: the common record and, for a GIF record, the GIF settings; false
     /// without an image.
-    bool get_info(dImageInfo& info) const;
+    bool get_info(dImageInfo& info) { return get_imageinfo(info) == dOk; }
 
-    char signature[4];
-    char version[4];
-    dGifLogicalScreenDescriptor logical_screen;
-    dGifGraphicControlExtension graphic_control;
-    dGifImageDescriptor image_descriptor;
-    uint8_t lzw_minimum_code_size = 8;
+    /// The pages of the container read (images and extensions); 0 before a page is taken.
     int page_count = 0;
 
   private:

@@ -309,14 +309,11 @@ bool vGeneric::read_gif_memory(const unsigned char* data, int size) {
         return false;
     }
     props->animated = file.page_count > 1;
-    const int key = file.graphic_control.transparent_color_flag
-                        ? file.graphic_control.transparent_color_index
-                        : -1;
+    const int key = file.transparent() ? file.transparent_color_index() : -1;
     kroIndex8bDib* dib = CreateIndexDibTransparent(static_cast<const dPseudoImage*>(image), key);
     auto* held = dib ? new (std::nothrow) vImage : nullptr;
-    if (!held || !held->set_image(dib, file.image_descriptor.left, file.image_descriptor.top,
-                                  file.logical_screen.logical_screen_width,
-                                  file.logical_screen.logical_screen_height)) {
+    if (!held || !held->set_image(dib, file.x(), file.y(), file.logical_screen_width(),
+                                  file.logical_screen_height())) {
         delete held;
         delete dib;
         delete props;

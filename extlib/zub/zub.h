@@ -48,20 +48,6 @@ int ZUB_EffectBySize(const char* command, const unsigned char* const* planes, in
                      int src_height, unsigned char* dst, int dst_width, int dst_height,
                      const ZUB_Progress* progress);
 
-/** The memory orders of ZUB_EffectBySizeInOrder's pixels. */
-enum {
-    ZUB_ORDER_ARGB = 0, /**< A, R, G, B: ZUB_EffectBySize's */
-    ZUB_ORDER_BGRA = 1, /**< B, G, R, A: each pixel's four bytes the other way round */
-};
-
-/** ZUB_EffectBySize on sources and a destination whose pixels are in the memory order
- *  `order` (a ZUB_ORDER_ value, else ZUB_ERROR_ARGUMENT): the same pixels in that order.
- *  The one-source effects read and write that order as they go; the combining commands
- *  work on copies of the sources in A, R, G, B. */
-int ZUB_EffectBySizeInOrder(const char* command, const unsigned char* const* planes, int src_width,
-                            int src_height, unsigned char* dst, int dst_width, int dst_height,
-                            const ZUB_Progress* progress, int order);
-
 /** Sets how many threads the effects run on from the next call: 1 runs every effect on the
  *  calling thread, 0 (or less) goes back to the environment variable "QUOR_THREADS", else
  *  the processors this process may use. The results are the same bytes for every count. */

@@ -13,15 +13,12 @@ struct Job;
 using EffectFn = int (*)(const Command& command, const Job& job);
 
 /// One effect word. The pattern lists the tokens after the word: "f" a float, "i" an int,
-/// anything else a literal token ("[", "]", "(argb)"). any_order: the effect reads and
-/// writes the pixels in the job's order itself (Job::reversed); the others get copies in
-/// A, R, G, B.
+/// anything else a literal token ("[", "]", "(argb)").
 struct CommandSpec {
     const char* word;
     const char* pattern;
     int sources;
     EffectFn run;
-    bool any_order = false;
 };
 
 constexpr int kMaxFloats = 16;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "zub/zub.h"
@@ -46,22 +47,13 @@ struct Job {
     int width = 0;
     int height = 0;
     Progress* progress = nullptr;
-    /// The planes hold B, G, R, A: only effects marked any_order see it set, and read and
-    /// write through src_argb and put_argb.
-    bool reversed = false;
 
-    /// The source pixel at that byte offset in A, R, G, B.
+    /// The source pixel at that byte offset (A, R, G, B).
     void src_argb(int plane, std::size_t at, uint8_t out[4]) const {
-        const uint8_t* in = src[plane] + at;
-        for (int ch = 0; ch < 4; ++ch)
-            out[ch] = in[reversed ? 3 - ch : ch];
+        std::memcpy(out, src[plane] + at, 4);
     }
     /// Writes an A, R, G, B pixel at that byte offset of the destination.
-    void put_argb(std::size_t at, const uint8_t in[4]) const {
-        uint8_t* out = dst + at;
-        for (int ch = 0; ch < 4; ++ch)
-            out[reversed ? 3 - ch : ch] = in[ch];
-    }
+    void put_argb(std::size_t at, const uint8_t in[4]) const { std::memcpy(dst + at, in, 4); }
 
     std::size_t pixel_count() const { return std::size_t(width) * std::size_t(height); }
     const uint8_t* src_pixel(int plane, int x, int y) const {

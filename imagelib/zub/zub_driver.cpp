@@ -1,17 +1,30 @@
 #include "zub/zub_driver.h"
 
-#include <cstring>
 #include <initializer_list>
 
 #include "core/model/operation_frame.h"
+#include "core/parallel/row_bands.h"
 #include "core/parallel/thread_count.h"
 #include "zub/zub.h"
 
+// Setting libzub's thread count is our libzub's own addition to its one entry point: bound
+// weakly, so that a libzub without it links too and runs on its own count.
+extern "C" __attribute__((weak)) void ZUB_SetThreadCount(int count);
+
 namespace {
 
+/// What libzub's progress callback works with: the monitor, and whether it asked to stop.
+struct Relay {
+    const dMonitorArg* monitor;
+    bool stopped = false;
+};
+
 int relay_progress(const ZUB_CallData* data, void* user) {
+    auto* relay = static_cast<Relay*>(user);
     const dMonitorCallData record{data->id, data->total, data->current};
-    return dZUBProgressAdapter(&record, static_cast<const dMonitorArg*>(user));
+    const int answer = dZUBProgressAdapter(&record, relay->monitor);
+    if (answer == 0) relay->stopped = true;
+    return answer;
 }
 
 bool same_size(const dBaseImage* a, const dBaseImage* b) {
@@ -29,42 +42,95 @@ int record(std::initializer_list<const dDirectImage*> sources, int code) {
     return code;
 }
 
-/// The plane libzub reads for src: its own pixels, or a copy of them in scratch when the
-/// destination is that image (libzub's destination may not be a source). Null with the
-/// code in rc when the copy cannot be had.
-const unsigned char* source_plane(dDirectImage& scratch, const dDirectImage* src,
-                                  const dDirectImage* dst, int& rc) {
-    rc = dOk;
-    if (src != dst) return src->buffer();
-    if ((rc = scratch.set_image(src->width(), src->height(), nullptr, dCopyBuffer))) return nullptr;
-    for (int32_t y = 0; y < src->height(); ++y)
-        std::memcpy(scratch.pixels(y), src->pixels(y), std::size_t(src->width()) * 4);
-    return scratch.buffer();
-}
+/// The planes libzub reads: every source's pixels in libzub's byte order, A, R, G, B (the
+/// library's images hold B, G, R, A). A source whose pixels are the destination's is copied
+/// into a scratch image, turned round, since libzub's destination may not be a source. Any
+/// other source is turned round where it stands for the call and back when the planes go:
+/// a scratch copy of it would be a third picture at the peak of every effect. Until the
+/// call returns such a source holds libzub's order, and nothing else may read it.
+class LibzubPlanes {
+  public:
+    LibzubPlanes(const dDirectImage* dst, std::initializer_list<const dDirectImage*> sources) {
+        for (const dDirectImage* src : sources) {
+            if (src->buffer() == dst->buffer())
+                planes_[count_++] = scratch_plane(src);
+            else
+                planes_[count_++] = turned_plane(src);
+        }
+    }
+    LibzubPlanes(const LibzubPlanes&) = delete;
+    LibzubPlanes& operator=(const LibzubPlanes&) = delete;
+    ~LibzubPlanes() {
+        for (int k = 0; k < turned_count_; ++k)
+            turn_round(turned_[k]);
+    }
 
-/// Calls libzub on the planes (the library's pixels, B, G, R, A in memory, which libzub
-/// takes and gives as they are) into dst; the library's code.
+    /// 0, or the code of the scratch image that could not be had.
+    int status() const { return status_; }
+    const unsigned char* const* planes() const { return planes_; }
+
+  private:
+    static void turn_round(const dDirectImage* image) {
+        // The pixels are turned back before the call returns: the image is as it was.
+        dZUBSwapPixels(const_cast<dDirectImage*>(image), image);
+    }
+
+    const unsigned char* scratch_plane(const dDirectImage* src) {
+        if (!scratch_.buffer()) {
+            status_ = scratch_.set_dimension(src->width(), src->height(), nullptr);
+            if (status_) return nullptr;
+            dZUBSwapPixels(&scratch_, src);
+        }
+        return scratch_.buffer();
+    }
+
+    const unsigned char* turned_plane(const dDirectImage* src) {
+        for (int k = 0; k < turned_count_; ++k)
+            if (turned_[k]->buffer() == src->buffer()) return src->buffer();
+        turn_round(src);
+        turned_[turned_count_++] = src;
+        return src->buffer();
+    }
+
+    dDirectImage scratch_;
+    const dDirectImage* turned_[2] = {};
+    int turned_count_ = 0;
+    const unsigned char* planes_[2] = {};
+    int count_ = 0;
+    int status_ = dOk;
+};
+
+/// Calls libzub on the planes into dst and turns dst's pixels into the library's order;
+/// the library's code.
 int call_libzub(dDirectImage* dst, const unsigned char* const* planes, const char* command,
                 const dMonitorArg* monitor) {
-    const ZUB_Progress progress{relay_progress, const_cast<dMonitorArg*>(monitor)};
+    Relay relay{monitor};
+    const ZUB_Progress progress{relay_progress, &relay};
     // libzub runs its rows on as many threads as the library's own loops.
-    ZUB_SetThreadCount(dThreadCount());
-    const int rc =
-        ZUB_EffectBySizeInOrder(command, planes, dst->width(), dst->height(), dst->buffer(),
-                                dst->width(), dst->height(), &progress, ZUB_ORDER_BGRA);
-    if (rc == ZUB_OK) return dOk;
-    return rc == ZUB_ERROR_CANCELLED ? dErrCancelled : dErrEffectLibrary;
+    if (ZUB_SetThreadCount) ZUB_SetThreadCount(dThreadCount());
+    const int rc = ZUB_EffectBySize(command, planes, dst->width(), dst->height(), dst->buffer(),
+                                    dst->width(), dst->height(), &progress);
+    // Any result but 0 is a failure of libzub's, unless the monitor had asked it to stop.
+    if (rc != ZUB_OK) return relay.stopped ? dErrCancelled : dErrEffectLibrary;
+    dZUBSwapPixels(dst, dst);
+    return dOk;
 }
 
 } // namespace
 
 void dZUBSwapPixels(dDirectImage* dst, const dDirectImage* src) {
-    for (int32_t y = 0; y < src->height(); ++y) {
-        const uint32_t* in = src->pixels(y);
-        uint32_t* out = dst->pixels(y);
-        for (int32_t x = 0; x < src->width(); ++x)
-            out[x] = __builtin_bswap32(in[x]);
-    }
+    const int32_t width = src->width();
+    dParallelRows(
+        src->height(),
+        [&](int y0, int y1) {
+            for (int32_t y = y0; y < y1; ++y) {
+                const uint32_t* in = src->pixels(y);
+                uint32_t* out = dst->pixels(y);
+                for (int32_t x = 0; x < width; ++x)
+                    out[x] = __builtin_bswap32(in[x]);
+            }
+        },
+        nullptr, width);
 }
 
 int dZUBProgressAdapter(const dMonitorCallData* data, const dMonitorArg* monitor) {
@@ -78,11 +144,9 @@ int dZUBRunEffectWithMonitor(dDirectImage* dst, const dDirectImage* src, const c
     if (int rc = dBeginInPlace(dst, src, dErrNoSource)) return rc;
     if (!same_size(dst, src) || !has_pixels(src) || !has_pixels(dst))
         return src->set_error(dErrBadSize);
-    dDirectImage scratch;
-    int rc = dOk;
-    const unsigned char* planes[1] = {source_plane(scratch, src, dst, rc)};
-    if (rc) return src->set_error(rc);
-    if (int rc = call_libzub(dst, planes, command, monitor)) return src->set_error(rc);
+    const LibzubPlanes planes(dst, {src});
+    if (int rc = planes.status()) return src->set_error(rc);
+    if (int rc = call_libzub(dst, planes.planes(), command, monitor)) return src->set_error(rc);
     return dOk;
 }
 
@@ -98,12 +162,9 @@ int dZUBRunEffect2(dDirectImage* dst, const dDirectImage* src1, const dDirectIma
         return record({src1, src2}, dErrBadSize);
     src1->reset_error();
     src2->reset_error();
-    dDirectImage scratch1, scratch2;
-    int rc1 = dOk, rc2 = dOk;
-    const unsigned char* planes[2] = {source_plane(scratch1, src1, dst, rc1),
-                                      source_plane(scratch2, src2, dst, rc2)};
-    if (rc1 || rc2) return record({src1, src2}, rc1 ? rc1 : rc2);
-    if (int rc = call_libzub(dst, planes, command, src1->monitor_arg()))
+    const LibzubPlanes planes(dst, {src1, src2});
+    if (int rc = planes.status()) return record({src1, src2}, rc);
+    if (int rc = call_libzub(dst, planes.planes(), command, src1->monitor_arg()))
         return record({src1, src2}, rc);
     return dOk;
 }

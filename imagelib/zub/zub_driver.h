@@ -1,8 +1,8 @@
 #pragma once
 // The image library's side of the effects library libzub: checks the images, hands libzub
-// their pixels in the library's byte order (copied only where the destination is a
-// source), passes progress through and turns libzub's result into the library's codes.
-// The exported wrappers call these.
+// their pixels in its byte order (A, R, G, B) and turns the result into the library's,
+// passes progress through and turns libzub's result into the library's codes. The exported
+// wrappers call these.
 
 #include "core/model/image.h"
 #include "core/model/monitor.h"
@@ -12,10 +12,12 @@
 constexpr int dZUBProgressIdBase = 20000;
 
 /// Runs a one-source command from src into dst, which must have src's size (dst may be
-/// src). 0, or: -1200 for a missing image, -1120 for sizes that differ or an empty image,
-/// -1000 when the working copy cannot be had, -3000 when the progress callback cancelled
-/// and -5000 when libzub failed, each recorded in src (a missing src records nothing). On
-/// a failure dst's pixels are undefined.
+/// src). A src that is not dst holds libzub's byte order while libzub runs (nothing else
+/// may read it then) and is as it was when the call returns. 0, or: -1200 for a missing
+/// image, -1120 for sizes that differ or an empty image, -1000 when the working copy cannot
+/// be had, -3000 when the progress callback cancelled and -5000 when libzub failed, each
+/// recorded in src (a missing src records nothing). On a failure dst's pixels are
+/// undefined.
 int dZUBRunEffect(dDirectImage* dst, const dDirectImage* src, const char* command);
 
 /// The two-source form: src1, src2 and dst of one size (dst may be either source); the

@@ -75,6 +75,7 @@ TEST(GifPageReader, TakesTheFirstImagePageWithItsTransparency) {
     EXPECT_EQ(info.y_offset, 1);
     EXPECT_EQ(info.width * 10 + info.height, 43);
     EXPECT_EQ(info.bit_count, 3);
+    EXPECT_EQ(info.compression, dCompressionLZW);
     EXPECT_EQ(info.transparent, 1);
     EXPECT_EQ(info.transparent_color_index, 5);
     EXPECT_EQ(info.lzw_minimum_code_size, 3);

@@ -186,18 +186,24 @@ int dGifImageFile::read(InputData* in) {
     const int consumed = gif->read(in);
     if (gif->error()) return set_error(gif->error());
 
-    const dGifImageData* frame = first_frame(*gif);
+    enter_second_stage(range);
+    if (int code = take_first_image(*gif, &stage_monitor)) return code;
+    return consumed;
+}
+
+int dGifImageFile::take_first_image(const dGifImage& gif, const dMonitorArg* monitor) {
+    reset_error();
+    const dGifImageData* frame = first_frame(gif);
     if (!frame) return set_error(dErrCorrupt);
-    header_ = gif->header;
-    screen_ = gif->logical_screen;
+    header_ = gif.header;
+    screen_ = gif.logical_screen;
     control_ = frame->graphic_control;
     descriptor_ = frame->image_descriptor;
     lzw_minimum_code_size_ = frame->lzw_minimum_code_size;
 
-    enter_second_stage(range);
     release_image();
     if (!frame->buffer()) return set_error(dErrCorrupt);
-    const dColormap* map = frame->colormap() ? frame->colormap() : gif->colormap();
+    const dColormap* map = frame->colormap() ? frame->colormap() : gif.colormap();
     if (!map) return set_error(dErrNoColorTable);
     auto image = std::unique_ptr<dPseudoImage>(new (std::nothrow) dPseudoImage);
     if (!image) return set_error(dErrNoMemory);
@@ -213,7 +219,7 @@ int dGifImageFile::read(InputData* in) {
     if (control_.transparent_color_flag)
         pixel_of[control_.transparent_color_index] = control_.transparent_color_index;
     const int32_t width = frame->width();
-    int code = dForEachRow(this, &stage_monitor, dGifReadProgressId, frame->height() + 1, 0,
+    int code = dForEachRow(this, monitor, dGifReadProgressId, frame->height() + 1, 0,
                            frame->height(), [&](int32_t y) {
                                const unsigned char* indices = frame->row<unsigned char>(y);
                                uint16_t* pixels = image->pixels(y);
@@ -222,7 +228,7 @@ int dGifImageFile::read(InputData* in) {
                            });
     if (code) return code;
     adopt_image(image.release());
-    return consumed;
+    return dOk;
 }
 
 int dGifImageFile::read(const unsigned char* data, int length) {

@@ -82,6 +82,14 @@ class dGifImageFile : public dImageFile {
     int read(HANDLE handle);
     int read(const dVFile* file);
 
+    /// Takes the first image page of a container read elsewhere (every page of a file, say)
+    /// as read takes it: the container's header and logical screen, the page's settings, and
+    /// its pixels as a pseudo image the file owns, with progress {dGifReadProgressId, height
+    /// + 1} to monitor (null: none). 0 or a negative code, also in the status: dErrCorrupt
+    /// without an image page or its pixels, dErrNoColorTable without a colormap, the image's
+    /// codes, dErrCancelled.
+    int take_first_image(const dGifImage& gif, const dMonitorArg* monitor);
+
     /// Writes the image as a single-image GIF file; the bytes written or a negative code
     /// (also in the status).
     int write(unsigned char* data, int length) const;

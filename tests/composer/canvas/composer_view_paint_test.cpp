@@ -255,6 +255,60 @@ TEST_F(ViewPaint, FillsPaintOrClearTheConnectedRegion) {
     drag({{10, 10}}); // outside the picture: nothing
 }
 
+// A stretched, turned or translucent picture is painted through a flattened copy that
+// takes its place. A fill that changes no pixel of that copy takes it back: the picture
+// itself stays, at its size and placement, and the press leaves no step.
+TEST_F(ViewPaint, AFillThatChangesNothingLeavesAPlacedPictureAsItWas) {
+    const struct {
+        const char* name;
+        CComQuad quad;
+        uint8_t alpha;
+    } cases[] = {
+        {"stretched", CComQuad(50, 50, 200, 80), 255},
+        {"turned",
+         [] {
+             CComQuad quad(50, 50, 100, 80);
+             quad.Rotate(0.5, 0.8660254037844386);
+             return quad;
+         }(),
+         255},
+        {"translucent", CComQuad(50, 50, 100, 80), 128},
+    };
+    use(kPaintFillTransparent, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CComImage* picture = doc.NewImageObject(100, 80, 50, 50, true);
+        ASSERT_TRUE(picture);
+        // The left half opaque white, the right half clear.
+        dDirectImage* source = picture->GetImage(kSourceImage);
+        for (int y = 0; y < source->height(); ++y)
+            for (int x = 0; x < 50; ++x)
+                source->pixels(y)[x] = 0xFFFFFFFF;
+        ASSERT_TRUE(picture->SetQuad(c.quad));
+        picture->SetAlpha(c.alpha);
+        doc.SelectObject(picture);
+        const int objects = doc.GetObjectStack().GetCount();
+        const int steps = doc.GetUndoManager().GetStepCount();
+        // Near the bottom right of the placement, where the flattened copy is clear.
+        const RECT bound = c.quad.GetBoundRect();
+        drag({{bound.right - 4, bound.bottom - 4}});
+
+        CComDib* top = doc.GetObjectStack().GetHead();
+        ASSERT_TRUE(top);
+        EXPECT_EQ(doc.GetObjectStack().GetCount(), objects);
+        EXPECT_EQ(top->GetImage(kSourceImage)->width(), 100);
+        EXPECT_EQ(top->GetImage(kSourceImage)->height(), 80);
+        CComQuad placed;
+        top->GetQuad(placed);
+        EXPECT_EQ(placed, c.quad);
+        EXPECT_EQ(top->GetAlpha(), c.alpha);
+        EXPECT_EQ(top->GetImage(kSourceImage)->pixels(10)[10], 0xFFFFFFFFu);
+        EXPECT_EQ(top, picture) << "the picture itself, not a copy";
+        EXPECT_EQ(doc.GetUndoManager().GetStepCount(), steps);
+        EXPECT_FALSE(doc.GetUndoManager().HasPending());
+    }
+}
+
 TEST_F(ViewPaint, TheZoomToolZoomsWithoutAPicture) {
     use(kPaintZoom, 0);
     doc.SelectObject(nullptr);

@@ -1,11 +1,10 @@
 // The bytes of the blurs, the sharpen and the filters that read the pixels' channels are
 // a contract with the documents made before: every way of running them (streamed, banded,
-// in either byte order, on any thread count) gives these digests of the results on a
-// translucent pattern, whose alpha makes the premultiplied arithmetic show.
+// on any thread count) gives these digests of the results on a translucent pattern, whose
+// alpha makes the premultiplied arithmetic show.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -30,8 +29,8 @@ uint64_t digest(const ZubTestImage& image) {
     return hash;
 }
 
-// The digests were recorded before the streamed blurs and the byte-order entry point; the
-// Emboss and Edge ones since they are lit from the side their direction names.
+// The digests were recorded before the streamed blurs; the Emboss and Edge ones since
+// they are lit from the side their direction names.
 TEST(ZubBlurBytes, EveryThreadCountGivesTheRecordedDigests) {
     const ZubTestImage src = translucent_pattern(301, 203);
     const struct {
@@ -78,44 +77,6 @@ TEST(ZubBlurBytes, EveryThreadCountGivesTheRecordedDigests) {
         }
     }
     ZUB_SetThreadCount(0);
-}
-
-ZubTestImage reversed(ZubTestImage image) {
-    for (std::size_t k = 0; k < image.bytes.size(); k += 4)
-        std::reverse(image.bytes.begin() + std::ptrdiff_t(k),
-                     image.bytes.begin() + std::ptrdiff_t(k) + 4);
-    return image;
-}
-
-// Every effect but the combining ones reads and writes B, G, R, A itself, those through
-// copies: every
-// command gives the same pixels in either order, and the sources stay as they were.
-TEST(ZubOrder, BothOrdersGiveTheSamePixels) {
-    const ZubTestImage src = translucent_pattern(97, 61), other = zub_pattern(97, 61);
-    const ZubTestImage src_bgra = reversed(src), other_bgra = reversed(other);
-    for (const char* command :
-         {"BlurFilter 0.05 0.08 2 1", "BlurFilter 2 0.1 0 3", "BlurMotionFilter 0.2 30 0 1",
-          "BlurMotionFilter 0.1 0 1 2", "BlurMotionFilter 0 0 0 1", "Negate", "Sharpen 1 3 0 1",
-          "Pinch 0.1 -0.2 0.5 45 0.8 0 0", "Turbulence 0.2 1 1 10 0.8 0 0",
-          "Kscope 0 0 10 0 1 6 0 0.8 2 0", "Add_Noise 0 0.3 0 1", "Monochrome", "Emboss 0.5 2 3 1",
-          "Sub"}) {
-        int rc = 0;
-        const ZubTestImage expected = zub_run(command, src, &rc, &other);
-        ASSERT_EQ(rc, ZUB_OK) << command;
-        ZubTestImage out(src.width, src.height);
-        const unsigned char* planes[2] = {src_bgra.bytes.data(), other_bgra.bytes.data()};
-        ASSERT_EQ(ZUB_EffectBySizeInOrder(command, planes, src.width, src.height, out.bytes.data(),
-                                          src.width, src.height, nullptr, ZUB_ORDER_BGRA),
-                  ZUB_OK)
-            << command;
-        EXPECT_TRUE(reversed(out) == expected) << command;
-        EXPECT_TRUE(src_bgra == reversed(src) && other_bgra == reversed(other)) << command;
-    }
-    int rc = 0;
-    ZubTestImage out(4, 4);
-    const unsigned char* planes[1] = {src.bytes.data()};
-    rc = ZUB_EffectBySizeInOrder("Negate", planes, 4, 4, out.bytes.data(), 4, 4, nullptr, 2);
-    EXPECT_EQ(rc, ZUB_ERROR_ARGUMENT) << "an unknown order";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "core/model/image_exports.h"
 #include "support/progress_recorder.h"
@@ -33,13 +34,28 @@ std::vector<uint32_t> pixels_of(const dDirectImage& image) {
     return out;
 }
 
+namespace {
+
+bool takes_two_sources(const char* command) {
+    const std::string_view word = std::string_view(command).substr(0, std::strcspn(command, " "));
+    for (const char* two : {"Add", "And", "Max", "Min", "MUL", "Or", "Sub", "Xor", "Wipe"})
+        if (word == two) return true;
+    return false;
+}
+
+} // namespace
+
 extern "C" int ZUB_EffectBySize(const char* command, const unsigned char* const* planes,
                                 int src_width, int src_height, unsigned char* dst, int dst_width,
                                 int dst_height, const ZUB_Progress* progress) {
     ZubRecorder& r = zub_recorder();
     ZubCall call{command, src_width, src_height, {}};
-    if (planes && planes[0] && src_width > 0 && src_height > 0)
+    if (planes && planes[0] && src_width > 0 && src_height > 0) {
         call.first_plane.assign(planes[0], planes[0] + std::size_t(src_width) * src_height * 4);
+        call.planes[0] = planes[0];
+        if (takes_two_sources(command)) call.planes[1] = planes[1];
+    }
+    call.dst = dst;
     r.calls.push_back(call);
     if (r.answer) {
         const std::size_t bytes = std::size_t(dst_width) * dst_height * 4;
@@ -53,38 +69,6 @@ extern "C" int ZUB_EffectBySize(const char* command, const unsigned char* const*
     return libzub(command, planes, src_width, src_height, dst, dst_width, dst_height, progress);
 }
 
-// The image library calls libzub in its own byte order: the call is recorded with the
-// pixels in libzub's A, R, G, B, and an answer is given back in the caller's order.
-extern "C" int ZUB_EffectBySizeInOrder(const char* command, const unsigned char* const* planes,
-                                       int src_width, int src_height, unsigned char* dst,
-                                       int dst_width, int dst_height, const ZUB_Progress* progress,
-                                       int order) {
-    ZubRecorder& r = zub_recorder();
-    ZubCall call{command, src_width, src_height, {}};
-    call.order = order;
-    if (planes && planes[0] && src_width > 0 && src_height > 0) {
-        call.first_plane.assign(planes[0], planes[0] + std::size_t(src_width) * src_height * 4);
-        if (order == ZUB_ORDER_BGRA)
-            for (std::size_t k = 0; k < call.first_plane.size(); k += 4)
-                std::reverse(call.first_plane.begin() + k, call.first_plane.begin() + k + 4);
-    }
-    r.calls.push_back(call);
-    if (r.answer) {
-        const std::size_t bytes = std::size_t(dst_width) * dst_height * 4;
-        const std::size_t n = r.answer_bytes.size();
-        for (std::size_t k = 0; k < bytes && n; ++k) {
-            const std::size_t at = order == ZUB_ORDER_BGRA ? (k & ~std::size_t(3)) + 3 - k % 4 : k;
-            dst[k] = r.answer_bytes[at % n];
-        }
-        return *r.answer;
-    }
-    using Entry = int (*)(const char*, const unsigned char* const*, int, int, unsigned char*, int,
-                          int, const ZUB_Progress*, int);
-    static const auto libzub = reinterpret_cast<Entry>(dlsym(RTLD_NEXT, "ZUB_EffectBySizeInOrder"));
-    return libzub(command, planes, src_width, src_height, dst, dst_width, dst_height, progress,
-                  order);
-}
-
 namespace {
 
 class ZubDriver : public ::testing::Test {
@@ -96,6 +80,8 @@ class ZubDriver : public ::testing::Test {
 // 0xAARRGGBB = 0x80102030, held in memory as 30 20 10 80.
 constexpr uint32_t kPixel = 0x80102030u;
 
+// libzub reads and writes A, R, G, B: the source's own pixels turned round for the call,
+// with no copy of the picture, and as they were afterwards.
 TEST_F(ZubDriver, PixelsCrossInLibzubByteOrderBothWays) {
     dDirectImage src = make_image(3, 2, kPixel), dst = make_image(3, 2, 0);
     zub_recorder().answer = 0;
@@ -103,16 +89,50 @@ TEST_F(ZubDriver, PixelsCrossInLibzubByteOrderBothWays) {
     ASSERT_EQ(dZUBRunEffect(&dst, &src, "Negate"), 0);
     ASSERT_EQ(zub_recorder().calls.size(), 1u);
     const ZubCall& call = zub_recorder().calls[0];
-    EXPECT_EQ(call.order, ZUB_ORDER_BGRA) << "the source's own pixels, without a copy";
     EXPECT_EQ(call.command, "Negate");
     EXPECT_EQ(call.width, 3);
     EXPECT_EQ(call.height, 2);
+    EXPECT_EQ(call.planes[0], src.buffer()) << "the source's own pixels, without a copy";
+    EXPECT_EQ(call.dst, dst.buffer());
     for (std::size_t k = 0; k < call.first_plane.size(); k += 4)
         EXPECT_EQ(0, std::memcmp(&call.first_plane[k], "\x80\x10\x20\x30", 4)) << k;
     for (uint32_t p : pixels_of(dst))
         EXPECT_EQ(p, kPixel);
     for (uint32_t p : pixels_of(src))
-        EXPECT_EQ(p, kPixel) << "the source is never changed";
+        EXPECT_EQ(p, kPixel) << "the source is as it was";
+
+    // Two sources: each its own pixels turned round, one image given twice turned once.
+    dDirectImage second = make_image(3, 2, 0xff405060u);
+    zub_recorder().reset();
+    ASSERT_EQ(dZUBRunEffect2(&dst, &src, &second, "Add"), 0);
+    ASSERT_EQ(dZUBRunEffect2(&dst, &second, &second, "Sub"), 0);
+    ASSERT_EQ(zub_recorder().calls.size(), 2u);
+    EXPECT_EQ(zub_recorder().calls[0].planes[0], src.buffer());
+    EXPECT_EQ(zub_recorder().calls[0].planes[1], second.buffer());
+    EXPECT_EQ(zub_recorder().calls[1].planes[0], second.buffer());
+    EXPECT_EQ(zub_recorder().calls[1].planes[1], second.buffer());
+    EXPECT_EQ(0, std::memcmp(zub_recorder().calls[1].first_plane.data(), "\xff\x40\x50\x60", 4));
+    EXPECT_EQ(pixels_of(src), std::vector<uint32_t>(6, kPixel));
+    EXPECT_EQ(pixels_of(second), std::vector<uint32_t>(6, 0xff405060u));
+}
+
+// An effect that reads each pixel's neighbours, run with the destination as its source,
+// gives what it gives into another image: libzub reads a copy of the source, never the
+// rows it is writing.
+TEST_F(ZubDriver, InPlaceANeighbourhoodEffectReadsTheSourceAsItWas) {
+    dDirectImage pattern = make_image(64, 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            pattern.pixels(y)[x] = 0xff000000u | uint32_t((x * 37 + y * 91) % 251) << 16 |
+                                   uint32_t((x * x + 3 * y) % 253) << 8 |
+                                   uint32_t((x ^ y) * 7 % 256);
+    dDirectImage apart = make_image(64, 48), in_place = make_image(64, 48);
+    ASSERT_EQ(dZUBRunEffect(&apart, &pattern, "Median3x3"), 0);
+    ASSERT_NE(pixels_of(apart), pixels_of(pattern));
+    for (int y = 0; y < 48; ++y)
+        std::memcpy(in_place.pixels(y), pattern.pixels(y), 64 * 4);
+    ASSERT_EQ(dZUBRunEffect(&in_place, &in_place, "Median3x3"), 0);
+    EXPECT_EQ(pixels_of(in_place), pixels_of(apart));
 }
 
 TEST_F(ZubDriver, TheDestinationMayBeASource) {
@@ -131,6 +151,9 @@ TEST_F(ZubDriver, TheDestinationMayBeASource) {
     ASSERT_EQ(dZUBRunEffect2(&x, &x, &z, "Add"), 0);
     EXPECT_EQ(pixels_of(x), pixels_of(apart));
     EXPECT_EQ(pixels_of(x)[0], 0xff507090u);
+    EXPECT_EQ(pixels_of(z)[0], 0xff405060u) << "the other source is as it was";
+    ASSERT_EQ(dZUBRunEffect2(&z, &z, &z, "Add"), 0);
+    EXPECT_EQ(pixels_of(z)[0], 0xff80a0c0u);
 }
 
 TEST_F(ZubDriver, MissingAndMismatchedImagesAreRefusedBeforeLibzub) {
@@ -182,11 +205,19 @@ TEST_F(ZubDriver, MissingAndMismatchedImagesAreRefusedBeforeLibzub) {
     EXPECT_TRUE(zub_recorder().calls.empty());
 }
 
+// Any result but success from libzub is the library's -5000, in every source; the sources
+// are as they were and the destination keeps what libzub left, unconverted.
 TEST_F(ZubDriver, ALibzubFailureIsRecordedInEverySource) {
-    dDirectImage a = make_image(2, 2), b = make_image(2, 2), dst = make_image(2, 2);
+    dDirectImage a = make_image(2, 2, kPixel), b = make_image(2, 2, 0xff405060u),
+                 dst = make_image(2, 2);
     zub_recorder().answer = 7;
+    zub_recorder().answer_bytes = {1, 2, 3, 4};
     EXPECT_EQ(dZUBRunEffect(&dst, &a, "Negate"), dErrEffectLibrary);
     EXPECT_EQ(a.error(), dErrEffectLibrary);
+    EXPECT_EQ(pixels_of(dst), std::vector<uint32_t>(4, 0x04030201u));
+    zub_recorder().answer = ZUB_ERROR_CANCELLED;
+    EXPECT_EQ(dZUBRunEffect(&dst, &a, "Negate"), dErrEffectLibrary) << "no stop was asked";
+    zub_recorder().answer = 7;
     a.reset_error();
     EXPECT_EQ(dZUBRunEffect2(&dst, &a, &b, "Add"), dErrEffectLibrary);
     EXPECT_EQ(a.error(), dErrEffectLibrary);
@@ -194,6 +225,12 @@ TEST_F(ZubDriver, ALibzubFailureIsRecordedInEverySource) {
     EXPECT_EQ(dZUBCreateEffect(&a, "Negate"), nullptr);
     EXPECT_EQ(dZUBCreateEffect2(&a, &b, "Add"), nullptr);
     EXPECT_EQ(b.error(), dErrEffectLibrary);
+    zub_recorder().answer = -1;
+    EXPECT_EQ(dZUBRunEffect2(&a, &a, &b, "Add"), dErrEffectLibrary);
+    EXPECT_EQ(pixels_of(b), std::vector<uint32_t>(4, 0xff405060u));
+    EXPECT_EQ(zub_recorder().calls.size(), 6u);
+    for (const ZubCall& call : zub_recorder().calls)
+        EXPECT_EQ(0, std::memcmp(call.first_plane.data(), "\x80\x10\x20\x30", 4)) << call.command;
 }
 
 TEST_F(ZubDriver, ABadCommandFailsAsTheLibrarysFailure) {

@@ -1,8 +1,8 @@
 #pragma once
 // Stands between the image library and libzub in this test program: the program defines
-// ZUB_EffectBySize and ZUB_EffectBySizeInOrder itself, which the dynamic linker binds ahead
-// of libzub's (the program exports its symbols), records each call and passes it on to libzub or
-// answers in its place.
+// ZUB_EffectBySize itself, which the dynamic linker binds ahead of libzub's (the program
+// exports its symbols), records each call and passes it on to libzub or answers in its
+// place.
 
 #include <optional>
 #include <string>
@@ -14,14 +14,15 @@ struct ZubCall {
     std::string command;
     int width = 0;
     int height = 0;
-    std::vector<unsigned char> first_plane; // in A, R, G, B
-    int order = -1; // the memory order the call gave, -1 for ZUB_EffectBySize
+    std::vector<unsigned char> first_plane; // the bytes libzub was handed
+    const unsigned char* planes[2] = {};    // where libzub read them
+    unsigned char* dst = nullptr;
 };
 
 struct ZubRecorder {
     std::vector<ZubCall> calls;
-    /// When set, libzub is not called: dst receives answer_bytes (repeated) and this
-    /// result is returned.
+    /// When set, libzub is not called: dst receives answer_bytes (repeated, as libzub
+    /// writes its bytes) and this result is returned.
     std::optional<int> answer;
     std::vector<unsigned char> answer_bytes;
 
