@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "toolkit/display/kro_dib.h"
 #include "support/toolkit_fixtures.h"
+#include "toolkit/display/kro_dib.h"
 
 TEST(KroDib, TableSizesByDepth) {
     struct Case {
