@@ -95,7 +95,10 @@ function(quor_test_folder name folder)
     endif()
     # Tests assign objects to themselves on purpose; clang (the sanitizer build) warns on it.
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wno-self-assign-overloaded>)
-    if(ARG_SANITIZED AND (QUOR_SANITIZE OR QUOR_FUZZ))
+    if(QUOR_TSAN)
+        # The thread check registers only the programs quor_thread_checked names.
+        return()
+    elseif(ARG_SANITIZED AND (QUOR_SANITIZE OR QUOR_FUZZ))
         # In the sanitizer build the program runs whole, as one test: each process's start
         # and leak check under the sanitizers cost more than most of its tests.
         quor_sanitized(${name})
@@ -107,4 +110,27 @@ function(quor_test_folder name folder)
     else()
         gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
     endif()
+endfunction()
+
+# quor_thread_checked(<target> [<gtest filter>])
+# Puts a test program (its tests that match the filter, all without one) into the thread
+# check (see QUOR_TSAN): one test labelled "threaded" that runs it whole, with LLVM's OpenMP
+# tool Archer loaded so that the sanitizer sees the runtime's synchronisation.
+function(quor_thread_checked target)
+    if(NOT QUOR_TSAN OR NOT TARGET ${target})
+        return()
+    endif()
+    if(NOT QUOR_ARCHER)
+        find_package(OpenMP REQUIRED COMPONENTS CXX)
+        get_filename_component(omp_folder "${OpenMP_omp_LIBRARY}" DIRECTORY)
+        find_file(QUOR_ARCHER libarcher.so HINTS ${omp_folder} REQUIRED)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY QUOR_THREADED_PROGRAMS ${target})
+    set(filter "")
+    if(ARGC GREATER 1)
+        set(filter --gtest_filter=${ARGV1})
+    endif()
+    add_test(NAME ${target} COMMAND ${target} ${filter})
+    set_tests_properties(${target} PROPERTIES LABELS threaded
+                                              ENVIRONMENT OMP_TOOL_LIBRARIES=${QUOR_ARCHER})
 endfunction()

@@ -13,6 +13,7 @@
 #endif
 
 #include "compose/interpolation.h"
+#include "core/model/avx2_clones.h"
 #include "core/parallel/row_bands.h"
 
 namespace {
@@ -160,7 +161,7 @@ void to_floats(v4f* out, const uint32_t* in, int width) {
 // The hot loops below are built twice, for AVX2 and for the baseline, and chosen when the
 // library is loaded; both do the same single-precision operations in the same order, so
 // their results are identical.
-#define QUOR_HOT __attribute__((target_clones("avx2", "default")))
+#define QUOR_HOT QUOR_AVX2_CLONES
 
 // One source row through the column taps: four floats per destination pixel, channels in
 // the pixel's memory order.

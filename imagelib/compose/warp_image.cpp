@@ -305,18 +305,27 @@ template <class Pixel, class Image, class Sample, class Rows>
 int warp(Image* dst, const Image* src, const dPoint dst_points[4], const dPoint src_points[4],
          Pixel background, Sample sample, const Rows& rows,
          std::optional<RowBand> band_rows = std::nullopt) {
-    if (int rc = dBeginInPlace(dst, src, dErrNoImage)) return rc;
-    if (!dst_points || !src_points) return src->set_error(dErrInvalidArg);
+    // The source records the outcome and receives the progress, as for every operation; a
+    // band records them in its own rows image and only reads the source, so that bands of one
+    // source can be made on several threads at once.
+    if (band_rows) {
+        if (!dst || !src) return dErrNoImage;
+        dst->reset_error();
+    } else if (int rc = dBeginInPlace(dst, src, dErrNoImage)) {
+        return rc;
+    }
+    const Image* carrier = band_rows ? dst : src;
+    if (!dst_points || !src_points) return carrier->set_error(dErrInvalidArg);
     const dRectangle whole = frame_of(dst_points);
     const RowBand made = band_rows.value_or(RowBand{0, dst->height()});
     if (dst->width() != whole.w || made.first < 0 || made.count < 0 || made.count > dst->height() ||
         made.count > whole.h - made.first || (!band_rows && dst->height() != whole.h))
-        return src->set_error(dErrBadSize);
+        return carrier->set_error(dErrBadSize);
     // The rows to make: frame.y is the first one's place on the destination plane.
     dRectangle frame = whole;
     frame.y += made.first, frame.h = made.count;
     dProgress progress(dTrans424ProgressId, int(std::min<int64_t>(frame.h + int64_t(1), INT_MAX)),
-                       src->monitor_arg());
+                       carrier->monitor_arg());
     progress.begin();
 
     const dMatrix3 m = warp_matrix(dst_points, src_points);
@@ -425,7 +434,7 @@ int warp(Image* dst, const Image* src, const dPoint dst_points[4], const dPoint 
     if (!done || no_memory) {
         for (int j = 0; j < frame.h && !reached.empty(); ++j)
             if (!reached[size_t(j)]) std::fill_n(dst->template row<Pixel>(j), frame.w, background);
-        return src->set_error(no_memory ? dErrNoMemory : dErrCancelled);
+        return carrier->set_error(no_memory ? dErrNoMemory : dErrCancelled);
     }
     progress.finish();
     return dOk;

@@ -31,7 +31,9 @@ int dTrans424Image(dDirectImage* dst, const dDirectImage* src, const dPoint dst_
 /// count rows of `rows`, an image of the destination frame's width: the very pixels of those
 /// rows of the whole warp, so that a large warp can be made a band at a time in one buffer.
 /// dErrBadSize for a band not inside the frame or taller than `rows`. Bands of a multiple of
-/// dTrans424RowGroup rows are the fastest.
+/// dTrans424RowGroup rows are the fastest. The outcome is recorded in `rows` and the progress
+/// reported to its monitor; src is only read (a null src or `rows` is dErrNoImage, recorded
+/// nowhere), so bands of one source may be made on several threads at once.
 int dTrans424Rows(dDirectImage* rows, int32_t first_row, int32_t count, const dDirectImage* src,
                   const dPoint dst_points[4], const dPoint src_points[4], const ARGB& background,
                   dInterType type);

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "core/model/avx2_clones.h"
 #include "core/model/operation_frame.h"
 #include "core/parallel/row_bands.h"
 #include "edges/deriv_cache.h"
@@ -47,7 +48,7 @@ const uint8_t* magnitude_bytes() {
 // the processor has it.
 using Lanes = int32_t __attribute__((vector_size(32)));
 constexpr int32_t kLanes = 8;
-#define QUOR_GRADIENT_HOT __attribute__((target_clones("avx2", "default")))
+#define QUOR_GRADIENT_HOT QUOR_AVX2_CLONES
 
 // The grey values of source row y (dDerivGreyValue, eight pixels at a time: the
 // luminance tables are the weights 4899, 9617 and 1868 times the channel).

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/model/avx2_clones.h"
 #include "core/model/heap_block.h"
 #include "core/model/operation_frame.h"
 #include "core/parallel/row_bands.h"
@@ -85,7 +86,7 @@ class ChannelHistogram {
 // Thirty-two byte lanes: the per-channel medians of eight pixels at once. The functions that
 // work on them are built for AVX2 as well, where the processor has it.
 using Lanes = uint8_t __attribute__((vector_size(32)));
-#define QUOR_LANES_HOT __attribute__((target_clones("avx2", "default")))
+#define QUOR_LANES_HOT QUOR_AVX2_CLONES
 
 // Exchanges a and b when b is the smaller, in every lane.
 template <class T> inline void order(T& a, T& b) {

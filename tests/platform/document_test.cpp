@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/document.h"
+#include "support/temp_dir.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -55,12 +56,10 @@ std::string file_text(const fs::path& path) {
 
 class DocumentTest : public testing::Test {
   protected:
+    TempDir scratch;
+    fs::path dir = scratch.path;
+
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("document_test_" + std::to_string(::getpid()) + "_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         doc.SetPrompts(
             {[this](const std::string& title) {
                  asked.push_back(title);
@@ -73,9 +72,7 @@ class DocumentTest : public testing::Test {
                  EXPECT_FALSE(detail.empty());
              }});
     }
-    void TearDown() override { fs::remove_all(dir); }
 
-    fs::path dir;
     TextDocument doc;
     SaveAnswer answer = SaveAnswer::yes;
     std::optional<fs::path> savePath;

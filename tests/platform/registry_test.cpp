@@ -7,6 +7,8 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdarg>
 
@@ -351,6 +353,37 @@ TEST_F(RegistryStore, AFileIsReadOncePerChange) {
         ASSERT_EQ(key.query_value("v", value), ERROR_SUCCESS);
     EXPECT_EQ(value, RegistryValue::dword(2));
     EXPECT_EQ(settings_file_opens, 1);
+}
+
+// Programs sharing one settings file each write the whole tree: every write takes the file
+// as the others left it, so that none loses what another wrote, however close the writes.
+TEST_F(RegistryStore, ProgramsWritingOneFileAtOnceKeepEachOthersValues) {
+    ASSERT_EQ(RegistryCreateKey(RegistryRoot::CurrentUser, "Shared"), ERROR_SUCCESS);
+    constexpr int kPrograms = 3, kWrites = 40;
+    std::vector<pid_t> programs;
+    for (int p = 0; p < kPrograms; ++p) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            RegistryKey key;
+            int failed = key.open(RegistryRoot::CurrentUser, "Shared", KEY_ALL_ACCESS) != 0;
+            for (int i = 0; i < kWrites && !failed; ++i)
+                failed = key.set_value("p" + std::to_string(p) + "_" + std::to_string(i),
+                                       RegistryValue::dword(uint32_t(i))) != ERROR_SUCCESS;
+            ::_exit(failed);
+        }
+        programs.push_back(pid);
+    }
+    for (const pid_t pid : programs) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    RegistryKey key;
+    ASSERT_EQ(key.open(RegistryRoot::CurrentUser, "Shared", KEY_READ), ERROR_SUCCESS);
+    const std::vector<std::string> names = value_names(key);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(),
+              size_t(kPrograms * kWrites));
 }
 
 TEST_F(RegistryStore, UnwritableRootFailsWithoutThrowing) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/gif/gif_image_file.h"
+#include "support/temp_dir.h"
 #include "toolkit/gif_page_reader.h"
 
 namespace {
@@ -114,14 +115,11 @@ TEST(GifPageReader, TruncatedFilesFromAPathButNotFromMemory) {
               -2020);
     EXPECT_EQ(from_memory.image(), nullptr);
 
-    auto path = std::filesystem::temp_directory_path() /
-                ("gif_page_" + std::to_string(::getpid()) + ".gif");
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const TempDir scratch;
+    const std::string path = scratch.write("cut.gif", bytes);
     vGifImageFile from_path;
     EXPECT_EQ(from_path.read(path.c_str()), 1);
     EXPECT_EQ(from_path.image()->width(), 6);
-    std::filesystem::remove(path);
 
     vGifImageFile missing;
     EXPECT_EQ(missing.read("/nonexistent/file.gif"), -2010);

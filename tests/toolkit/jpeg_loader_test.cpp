@@ -10,6 +10,7 @@
 
 #include "core/model/image.h"
 #include "formats/jpeg/jpeg_image_file.h"
+#include "support/temp_dir.h"
 #include "support/toolkit_fixtures.h"
 #include "toolkit/properties/image_prop.h"
 #include "toolkit/properties/jpeg_prop.h"
@@ -88,8 +89,8 @@ TEST(JpegLoader, ReadsJpegWithItsPropertiesAndSavesIt) {
     EXPECT_EQ(props->blob()->size(), 5); // the comment and its terminator
 
     // The caller's quality wins over the file's; the Exif record is kept.
-    const std::string path =
-        (std::filesystem::temp_directory_path() / "jpeg_loader_test.jpg").string();
+    const TempDir scratch;
+    const std::string path = scratch.file("saved.jpg");
     vJpegProp caller;
     caller.set_quality(90);
     ASSERT_GT(loader.save_jpeg(path.c_str(), &caller), 0);
@@ -103,7 +104,6 @@ TEST(JpegLoader, ReadsJpegWithItsPropertiesAndSavesIt) {
     vGeneric from_path;
     ASSERT_TRUE(from_path.read_file(path.c_str()));
     EXPECT_EQ(from_path.file_kind(), vFileJPEG);
-    std::filesystem::remove(path);
 }
 
 TEST(JpegLoader, DamagedJpegLeavesTheLoaderEmpty) {
@@ -128,15 +128,10 @@ TEST(JpegLoader, TheHandleTellsWhetherTheLastFileEndedEarly) {
     std::vector<uint8_t> whole(1 << 16);
     whole.resize(size_t(std::max(file.write(whole.data(), int(whole.size())), 0L)));
     ASSERT_GT(whole.size(), 1000u);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path();
-    const auto write = [&](const char* name, size_t count) {
-        const std::string path = (dir / name).string();
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(whole.data()), std::streamsize(count));
-        return path;
-    };
-    const std::string cut = write("jpeg_loader_cut.jpg", whole.size() * 3 / 4);
-    const std::string complete = write("jpeg_loader_whole.jpg", whole.size());
+    const TempDir scratch;
+    const std::string cut = scratch.write(
+        "cut.jpg", std::vector<uint8_t>(whole.begin(), whole.begin() + long(whole.size() * 3 / 4)));
+    const std::string complete = scratch.write("whole.jpg", whole);
 
     vImageHandle handle;
     ASSERT_TRUE(handle.load_file(cut.c_str()));
@@ -144,8 +139,6 @@ TEST(JpegLoader, TheHandleTellsWhetherTheLastFileEndedEarly) {
     EXPECT_TRUE(handle.data_ended_early());
     ASSERT_TRUE(handle.load_file(complete.c_str()));
     EXPECT_FALSE(handle.data_ended_early());
-    std::filesystem::remove(cut);
-    std::filesystem::remove(complete);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/cfile.h"
 #include "support/gif_bytes.h"
 #include "support/png_fixtures.h"
+#include "support/temp_dir.h"
 #include "support/toolkit_fixtures.h"
 #include "toolkit/mimg/memory_file.h"
 #include "toolkit/mimg/mimg_container.h"
@@ -26,18 +27,9 @@ namespace {
 
 class VGeneric : public testing::Test {
   protected:
-    void TearDown() override {
-        for (const std::string& p : paths_)
-            fs::remove(p);
-    }
     /// A file of the test's own with these bytes.
     std::string file(const std::string& name, const Bytes& bytes) {
-        std::string path =
-            fs::temp_directory_path() / ("generic_" + std::to_string(::getpid()) + "_" + name);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        paths_.push_back(path);
-        return path;
+        return scratch_.write(name, bytes);
     }
     static Bytes read_all(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -52,8 +44,8 @@ class VGeneric : public testing::Test {
         return path;
     }
 
+    TempDir scratch_;
     vGeneric loader;
-    std::vector<std::string> paths_;
 };
 
 Bytes generic_two_frames() {

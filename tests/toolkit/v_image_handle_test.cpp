@@ -12,6 +12,7 @@
 #include "platform/screen_depth.h"
 #include "support/gif_bytes.h"
 #include "support/png_fixtures.h"
+#include "support/temp_dir.h"
 #include "support/toolkit_fixtures.h"
 #include "toolkit/properties/image_prop.h"
 #include "toolkit/v_generic.h"
@@ -23,13 +24,8 @@ namespace {
 
 class VImageHandle : public testing::Test {
   protected:
-    void TearDown() override { fs::remove(path_); }
     const char* write(const Bytes& bytes) {
-        path_ = fs::temp_directory_path() /
-                ("handle_" + std::to_string(::getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::ofstream(path_, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        path_ = scratch_.write("picture", bytes);
         return path_.c_str();
     }
     Bytes animated() {
@@ -38,8 +34,9 @@ class VImageHandle : public testing::Test {
         return g.b;
     }
 
+    TempDir scratch_;
     vImageHandle handle;
-    std::string path_;
+    std::string path_ = scratch_.file("picture");
 };
 
 } // namespace

@@ -49,6 +49,7 @@
 #include "support/busy_machine.h"
 #include "support/libc_faults_impl.h"
 #include "support/libc_interposition.h"
+#include "support/temp_dir.h"
 #include "toolkit/toolbar/qar_tool_bar.h"
 
 namespace {
@@ -62,20 +63,16 @@ std::vector<char> read_bytes(const fs::path& path) {
 
 class AnimatorProgram : public ::testing::Test {
   protected:
+    TempDir scratch_;
+    fs::path folder_ = scratch_.path;
+
     void SetUp() override {
-        folder_ =
-            fs::temp_directory_path() /
-            ("anm_program_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
         ::setenv(platform::kSettingsRootVariable, folder_.c_str(), 1);
         ::setenv("XDG_STATE_HOME", (folder_ / "state").c_str(), 1);
     }
     void TearDown() override {
         ::unsetenv(platform::kSettingsRootVariable);
         ::unsetenv("XDG_STATE_HOME");
-        fs::remove_all(folder_);
     }
 
     /// The three-frame animation of the view tests, written as a GIF.
@@ -96,7 +93,6 @@ class AnimatorProgram : public ::testing::Test {
         return p;
     }
 
-    fs::path folder_;
     std::vector<QString> messages_;
     /// The start-up dialog's answer: Esc unless a test chooses.
     std::optional<std::pair<int, bool>> startup_;

@@ -21,6 +21,7 @@
 #include "animator/views/anm_player_clock.h"
 #include "animator/views/child_frame.h"
 #include "animator/views/view_fixtures.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -210,9 +211,8 @@ TEST_F(FrameCommands, APictureCopiedInAnotherProgramPastesAsAFrame) {
 }
 
 TEST_F(FrameCommands, InsertImageLoadsEveryFileOrNothing) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / "anm_insert_image_test";
-    std::filesystem::create_directories(folder);
+    const TempDir scratch;
+    const std::filesystem::path& folder = scratch.path;
     const std::filesystem::path bmp = folder / "red.bmp";
     WriteBitmapFile(bmp, 6, 4);
     std::vector<std::filesystem::path> chosen;
@@ -238,5 +238,4 @@ TEST_F(FrameCommands, InsertImageLoadsEveryFileOrNothing) {
     EXPECT_EQ(static_cast<ImageFrame*>(doc_.GetFrameAt(2))->GetWidth(), 6);
     commands_->Undo();
     EXPECT_EQ(doc_.GetImageFrameCount(), 1);
-    std::filesystem::remove_all(folder);
 }

@@ -12,6 +12,7 @@
 #include "animator/shell/anm_palette_file.h"
 #include "animator/shell/anm_palette_grid.h"
 #include "core/model/colormap.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -31,12 +32,10 @@ std::string read_text(const fs::path& path) {
 
 class EditPalette : public ::testing::Test {
   protected:
+    TempDir scratch_;
+    fs::path folder_ = scratch_.path;
+
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("anm_palette_" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
         dialog_.GetGrid()->SetColormap(ramp(4));
         dialog_.Start();
         PaletteFilePrompts prompts;
@@ -49,9 +48,7 @@ class EditPalette : public ::testing::Test {
         prompts.message = [this](const QString& text) { messages_.push_back(text); };
         dialog_.SetPrompts(prompts);
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
-    fs::path folder_;
     fs::path target_;
     CAnmEditPaletteDlg dialog_;
     int asked_ = 0;

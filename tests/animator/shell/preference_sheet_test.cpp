@@ -18,6 +18,7 @@
 #include "platform/help_key.h"
 #include "platform/help_service.h"
 #include "platform/registry.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -25,21 +26,16 @@ namespace fs = std::filesystem;
 
 class PreferenceSheet : public ::testing::Test {
   protected:
+    TempDir scratch_;
+    fs::path folder_ = scratch_.path;
+
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("anm_preference_sheet_" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
         ::setenv(platform::kSettingsRootVariable, folder_.c_str(), 1);
         preferences_.LoadSectionName();
         directories_.LoadSectionName();
     }
-    void TearDown() override {
-        ::unsetenv(platform::kSettingsRootVariable);
-        fs::remove_all(folder_);
-    }
+    void TearDown() override { ::unsetenv(platform::kSettingsRootVariable); }
 
-    fs::path folder_;
     CAnmPreferences preferences_;
     CAnmDirectories directories_;
     int refreshed_ = 0;

@@ -38,6 +38,7 @@
 #include "core/model/colormap.h"
 #include "platform/idle_updates.h"
 #include "platform/registry.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -46,12 +47,10 @@ using anm_shell_test::DialogScript;
 
 class PropertiesBarProgram : public ::testing::Test {
   protected:
+    TempDir scratch_;
+    fs::path folder_ = scratch_.path;
+
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("anm_bar_" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
         ::setenv(platform::kSettingsRootVariable, folder_.c_str(), 1);
         // Qt's own file dialog, which the test can answer, whatever the desktop offers.
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
@@ -74,10 +73,7 @@ class PropertiesBarProgram : public ::testing::Test {
         doc_ = app_.GetActive().doc;
         ASSERT_NE(doc_, nullptr);
     }
-    void TearDown() override {
-        ::unsetenv(platform::kSettingsRootVariable);
-        fs::remove_all(folder_);
-    }
+    void TearDown() override { ::unsetenv(platform::kSettingsRootVariable); }
 
     /// Makes `row` the current frame and shows the bar with its page.
     CAnmPropertiesBar& show(int row) {
@@ -92,7 +88,6 @@ class PropertiesBarProgram : public ::testing::Test {
     AttributeFrame& attribute() { return *doc_->GetAttributeFrame(); }
     ImageFrame& image(int row) { return *static_cast<ImageFrame*>(doc_->GetFrameAt(row)); }
 
-    fs::path folder_;
     std::vector<QString> messages_;
     CAnmApp app_;
     CAnmDoc* doc_ = nullptr;

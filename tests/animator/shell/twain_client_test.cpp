@@ -12,6 +12,7 @@
 #include "animator/shell/anm_command_ids.h"
 #include "platform/registry.h"
 #include "support/sane_test_backend.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -19,11 +20,11 @@ namespace fs = std::filesystem;
 
 class AnmTwain : public testing::Test {
   protected:
+    TempDir scratch_;
+    fs::path folder_ = scratch_.path;
+
     void SetUp() override {
         UseSaneTestBackend();
-        folder_ = fs::temp_directory_path() / "anm_twain_test";
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
         ::setenv(platform::kSettingsRootVariable, folder_.c_str(), 1);
         AnmAppPrompts prompts;
         prompts.ask_save = [](const std::string&) { return platform::SaveAnswer::no; };
@@ -32,17 +33,13 @@ class AnmTwain : public testing::Test {
         app_.SetPrompts(std::move(prompts));
         ASSERT_TRUE(app_.InitInstance({"Animator"}));
     }
-    void TearDown() override {
-        ::unsetenv(platform::kSettingsRootVariable);
-        fs::remove_all(folder_);
-    }
+    void TearDown() override { ::unsetenv(platform::kSettingsRootVariable); }
     void choose(const char* name) {
         app_.GetTwainClient()->SetSourceChooser(
             [name](const std::vector<std::string>&, const std::string&,
                    QWidget*) -> std::optional<std::string> { return name; });
     }
 
-    fs::path folder_;
     CAnmApp app_;
     QStringList messages_;
 };

@@ -37,6 +37,7 @@
 #include "core/model/image_ptr.h"
 #include "platform/idle_updates.h"
 #include "platform/registry.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -57,12 +58,10 @@ std::unique_ptr<ImageFrame> marked_frame(int colour) {
 
 class UndoBytes : public ::testing::Test {
   protected:
+    TempDir scratch_;
+    fs::path folder_ = scratch_.path;
+
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("anm_undo_bytes_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
         ::setenv(platform::kSettingsRootVariable, folder_.c_str(), 1);
         CAnmDoc source;
         std::vector<std::unique_ptr<ImageFrame>> frames;
@@ -88,7 +87,6 @@ class UndoBytes : public ::testing::Test {
     void TearDown() override {
         QGuiApplication::clipboard()->clear(); // the copy and paste case leaves its frame
         ::unsetenv(platform::kSettingsRootVariable);
-        fs::remove_all(folder_);
     }
 
     std::vector<char> save(const std::string& name) {
@@ -105,7 +103,6 @@ class UndoBytes : public ::testing::Test {
     CAnmPropertiesBar& bar() { return *app_.GetMainFrame()->GetPropertiesBar(); }
     bool run(uint32_t id) { return app_.GetRouter().Execute(id); }
 
-    fs::path folder_;
     CAnmApp app_;
     CAnmDoc* doc_ = nullptr;
 };

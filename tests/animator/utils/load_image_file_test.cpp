@@ -10,6 +10,7 @@
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
 #include "support/gif_bytes.h"
+#include "support/temp_dir.h"
 #include "toolkit/v_image_handle.h"
 
 namespace fs = std::filesystem;
@@ -18,14 +19,11 @@ namespace {
 
 using Owned = std::unique_ptr<dImage, void (*)(dImage*)>;
 
-std::string temp_path(const char* name) {
-    return (fs::temp_directory_path() / ("anm_load_" + std::to_string(::getpid()) + name)).string();
-}
-
 } // namespace
 
 TEST(LoadImageFile, GivesAPaletteImageOrATrueColourImage) {
-    const std::string gif = temp_path(".gif"), png = temp_path(".png");
+    const TempDir scratch;
+    const std::string gif = scratch.file("a.gif"), png = scratch.file("a.png");
     GifBytes g;
     g.start(4, 3, 2).image(4, 3, ramp(4, 3, 4)).end();
     std::ofstream(gif, std::ios::binary)
@@ -54,6 +52,4 @@ TEST(LoadImageFile, GivesAPaletteImageOrATrueColourImage) {
 
     EXPECT_EQ(LoadImageFile("/nonexistent/a.gif"), nullptr);
     EXPECT_EQ(LoadImageFile(nullptr), nullptr);
-    fs::remove(gif);
-    fs::remove(png);
 }

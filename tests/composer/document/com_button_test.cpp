@@ -14,6 +14,7 @@
 #include "composer/document/property_values.h"
 #include "core/model/image_exports.h"
 #include "platform/archive.h"
+#include "support/temp_dir.h"
 #include "toolkit/properties/png_prop.h"
 #include "toolkit/v_image_handle.h"
 
@@ -27,17 +28,11 @@ constexpr uint32_t kHalfGrey = 0x80808080u;
 class ShapeFiles : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("com_button_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
         write_shape("shape.png", 4, 3);
         write_shape("small.png", 2, 2);
-        std::ofstream(dir_ / "corrupt.png") << "\x89PNG\r\n\x1a\n this is not a picture";
+        std::ofstream(path("corrupt.png")) << "\x89PNG\r\n\x1a\n this is not a picture";
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::string path(const char* name) const { return (dir_ / name).string(); }
+    std::string path(const char* name) const { return scratch_.file(name); }
 
   private:
     void write_shape(const char* name, int32_t w, int32_t h) {
@@ -51,7 +46,7 @@ class ShapeFiles : public ::testing::Test {
         ASSERT_TRUE(shape.ExportFile(path(name).c_str()));
     }
 
-    std::filesystem::path dir_;
+    TempDir scratch_;
 };
 
 uint32_t shown(const CComDib& object, int32_t x, int32_t y) {

@@ -19,6 +19,7 @@
 #include "core/parallel/thread_count.h"
 #include "platform/archive.h"
 #include "support/progress_window.h"
+#include "support/temp_dir.h"
 #include "toolkit/properties/png_prop.h"
 #include "toolkit/v_image_handle.h"
 
@@ -364,9 +365,8 @@ std::unique_ptr<CComDib> read_back(const std::string& path) {
 } // namespace
 
 TEST(ComDib, ExportFileByEnding) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("com_dib_export_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    const TempDir scratch;
+    const std::filesystem::path& dir = scratch.path;
     auto opaque = numbered(3, 2);
     auto clear = numbered(3, 2);
     clear->GetImage(kSourceImage)->pixels(0)[0] = 0x00123456u; // fully transparent
@@ -404,13 +404,11 @@ TEST(ComDib, ExportFileByEnding) {
     ASSERT_NE(gif_back, nullptr);
     EXPECT_EQ(pixel(*gif_back, 0, 0) >> 24, 0u); // the transparent entry
     EXPECT_EQ(pixel(*gif_back, 1, 0) >> 24, 0xFFu);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(ComDib, ExportFileAsJpegFlattensOntoWhite) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("com_dib_jpeg_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    const TempDir scratch;
+    const std::filesystem::path& dir = scratch.path;
     auto clear = numbered(16, 8);
     for (int x = 0; x < 8; ++x)
         clear->GetImage(kSourceImage)->pixels(0)[x] = 0x00123456u; // fully transparent
@@ -422,7 +420,6 @@ TEST(ComDib, ExportFileAsJpegFlattensOntoWhite) {
     const uint32_t p = pixel(*back, 1, 0);
     EXPECT_EQ(p >> 24, 0xFFu);
     EXPECT_GT(int(p & 0xFF), 200); // white where the image was transparent
-    std::filesystem::remove_all(dir);
 }
 
 TEST(ComDib, FullQualityRebuildReportsProgressAndItsEnd) {

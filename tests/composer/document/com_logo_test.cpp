@@ -18,6 +18,7 @@
 #include "logo_test_images.h"
 #include "platform/archive.h"
 #include "platform/cfile.h"
+#include "support/temp_dir.h"
 #include "toolkit/properties/png_prop.h"
 #include "toolkit/v_image_handle.h"
 
@@ -308,9 +309,8 @@ TEST(Logo, DocumentPageKinds) {
 }
 
 TEST(Logo, DocumentHoldingALogoSavesAndReopens) {
-    const fs::path dir = fs::temp_directory_path() / ("logo_doc_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path path = dir / "logo.mif";
+    const TempDir scratch;
+    const fs::path path = scratch.path / "logo.mif";
     {
         CComposerDoc doc(8);
         doc.SetCanvasSize(200, 100);
@@ -346,7 +346,6 @@ TEST(Logo, DocumentHoldingALogoSavesAndReopens) {
     ASSERT_NE(typed, nullptr);
     EXPECT_EQ(typed->GetText(), "Typed\r\n");
     list.DeleteAll();
-    fs::remove_all(dir);
 }
 
 } // namespace

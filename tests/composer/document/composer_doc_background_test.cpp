@@ -19,6 +19,7 @@
 #include "composer/settings/com_preferences.h"
 #include "core/model/global_memory.h"
 #include "core/model/image_exports.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -169,9 +170,8 @@ TEST_F(BackgroundTest, FlattenTrimsToTheVisiblePixels) {
 TEST_F(BackgroundTest, InsertFilePlacesAPictureOrReportsTheFailure) {
     std::vector<std::pair<int, std::string>> messages;
     doc.SetMessageHandler([&](int id, const std::string& text) { messages.push_back({id, text}); });
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("doc_insert_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const TempDir scratch;
+    const std::filesystem::path& dir = scratch.path;
     std::unique_ptr<CComDib> source(MakeObject(8, 6, 0, 0, 0xFF808080));
     ASSERT_TRUE(source->ExportFile((dir / "pic.png").c_str()));
 
@@ -194,7 +194,6 @@ TEST_F(BackgroundTest, InsertFilePlacesAPictureOrReportsTheFailure) {
                          "the program"}}));
     EXPECT_EQ(doc.GetObjectStack().GetCount(), 1);
     EXPECT_FALSE(doc.GetUndoManager().HasPending());
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(BackgroundTest, AddsAPictureFromAPackedBitmap) {

@@ -70,7 +70,6 @@ void AppendTypedPage(platform::CFile& file, const char* type, int w = 2, int h =
 /// A document on a 64 x 48 canvas with a scratch folder and recorded failure reports.
 struct MifTest : ::testing::Test {
     MifTest() {
-        fs::create_directories(dir);
         doc.SetCanvasSize(64, 48);
         doc.OnNewDocument();
         doc.SetCanvasSize(64, 48);
@@ -79,7 +78,6 @@ struct MifTest : ::testing::Test {
                  failures.push_back(detail);
              }});
     }
-    ~MifTest() override { fs::remove_all(dir); }
 
     /// A document of `objects` pages, each a picture of `stored` x `stored` pixels of noise
     /// (which PNG cannot pack, so the file grows with it) placed over `side` x `side`
@@ -135,7 +133,8 @@ struct MifTest : ::testing::Test {
         top->SetAlpha(200);
     }
 
-    const fs::path dir = fs::temp_directory_path() / ("mif_test_" + std::to_string(::getpid()));
+    const TempDir scratch;
+    const fs::path dir = scratch.path;
     CComposerDoc doc{8};
     std::vector<std::string> failures;
 };

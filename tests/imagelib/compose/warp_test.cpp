@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "compose/interpolation.h"
 #include "compose/matrix3.h"
@@ -14,8 +15,10 @@
 #include "compose/warp_image.h"
 #include "compose/warp_points.h"
 #include "core/model/fixed_colormaps.h"
+#include "core/parallel/band_loop.h"
 #include "support/image_fixtures.h"
 #include "support/progress_recorder.h"
+#include "support/thread_counts.h"
 
 namespace {
 
@@ -427,6 +430,105 @@ TEST(Warp, BandsOfRowsGiveTheWholeWarpsRows) {
     EXPECT_EQ(dTrans424Rows(narrow.get(), 0, 2, src.get(), turned.data(), whole.data(), kBackground,
                             dInterNearest),
               -1120);
+}
+
+// A band only reads its source: its outcome is recorded in its own rows image and its
+// progress goes to that image's monitor, so that bands of one source can be made on several
+// threads at once. The whole warp records in the source as before.
+TEST(Warp, ABandRecordsItsOutcomeInItsRowsNotInTheSource) {
+    const auto src = noise_direct(53, 37, 9);
+    const Quad turned = {dPoint(20, -4), dPoint(71, 18), dPoint(49, 66), dPoint(-3, 41)};
+    const Quad whole = corners(53, 37);
+    dRectangle frame;
+    ASSERT_EQ(dGetTrans424ImageSize(&frame, turned.data()), 0);
+    ProgressRecorder source_progress, band_progress;
+    const dMonitorArg source_monitor = source_progress.arg(), band_monitor = band_progress.arg();
+    src->set_monitor_arg(&source_monitor);
+    auto band = noise_direct(frame.w, 8);
+    band->set_monitor_arg(&band_monitor);
+    struct Case {
+        int first, count;
+        const dPoint* points;
+        int code;
+    };
+    for (const Case& c : {Case{0, 8, turned.data(), 0}, Case{frame.h - 1, 2, turned.data(), -1120},
+                          Case{0, 8, nullptr, -1100}}) {
+        src->set_error(-42);
+        band->set_error(-42);
+        EXPECT_EQ(dTrans424Rows(band.get(), c.first, c.count, src.get(), c.points, whole.data(),
+                                kBackground, dInterNearest),
+                  c.code);
+        EXPECT_EQ(src->error(), -42) << "band at " << c.first;
+        EXPECT_EQ(band->error(), c.code) << "band at " << c.first;
+    }
+    EXPECT_TRUE(source_progress.calls.empty());
+    ASSERT_FALSE(band_progress.calls.empty());
+    EXPECT_EQ(band_progress.currents().front(), 0);
+    EXPECT_EQ(band_progress.calls.back().total, 9);
+    EXPECT_EQ(dTrans424Rows(nullptr, 0, 8, src.get(), turned.data(), whole.data(), kBackground,
+                            dInterNearest),
+              -1110);
+    EXPECT_EQ(src->error(), -42);
+    // The whole warp into a buffer of the wrong size records the code in the source.
+    EXPECT_EQ(dTrans424Image(band.get(), src.get(), turned.data(), whole.data(), kBackground,
+                             dInterNearest),
+              -1120);
+    EXPECT_EQ(src->error(), -1120);
+}
+
+// The drag's strips: bands of one source made on the band loop's threads at once, each into
+// its thread's own buffer, give the whole warp's rows (under ThreadSanitizer, the check that
+// no band writes what another reads).
+TEST(Warp, BandsOfOneSourceOnSeveralThreadsGiveTheWholeWarpsRows) {
+    const auto src = noise_direct(301, 211, 4);
+    const Quad turned = {dPoint(90, -20), dPoint(400, 100), dPoint(270, 380), dPoint(-15, 230)};
+    const Quad whole = corners(301, 211);
+    DirectPtr full(
+        dTrans424Image(src.get(), turned.data(), whole.data(), kBackground, dInterNearest));
+    ASSERT_TRUE(full);
+    static constexpr int kThreads = 4, kBand = 8;
+    const int bands = (full->height() + kBand - 1) / kBand;
+    std::vector<DirectPtr> buffers;
+    for (int t = 0; t < kThreads; ++t)
+        buffers.push_back(noise_direct(full->width(), kBand, uint32_t(t)));
+    std::vector<int> codes(size_t(bands), 1);
+    std::vector<std::vector<uint32_t>> made(static_cast<size_t>(bands));
+    struct Context {
+        const dDirectImage* src;
+        const Quad& turned;
+        const Quad& whole;
+        int height;
+        std::vector<DirectPtr>& buffers;
+        std::vector<int>& codes;
+        std::vector<std::vector<uint32_t>>& made;
+    } context{src.get(), turned, whole, full->height(), buffers, codes, made};
+    const auto body = [](void* c, int slot, int first, int end) {
+        auto& self = *static_cast<Context*>(c);
+        dDirectImage& buffer = *self.buffers[size_t(slot)];
+        for (int b = first; b < end; ++b) {
+            const int rows = std::min(kBand, self.height - b * kBand);
+            self.codes[size_t(b)] =
+                dTrans424Rows(&buffer, b * kBand, rows, self.src, self.turned.data(),
+                              self.whole.data(), kBackground, dInterNearest);
+            auto& out = self.made[size_t(b)];
+            out.clear();
+            for (int j = 0; j < rows; ++j)
+                out.insert(out.end(), buffer.pixels(j), buffer.pixels(j) + buffer.width());
+        }
+    };
+    src->set_error(-42);
+    {
+        ThreadCountScope scope(kThreads);
+        dRunBands(bands, body, &context, 1, kThreads);
+    }
+    EXPECT_EQ(src->error(), -42);
+    for (int b = 0; b < bands; ++b) {
+        ASSERT_EQ(codes[size_t(b)], 0) << "band " << b;
+        std::vector<uint32_t> expected;
+        for (int y = b * kBand; y < std::min(full->height(), (b + 1) * kBand); ++y)
+            expected.insert(expected.end(), full->pixels(y), full->pixels(y) + full->width());
+        ASSERT_EQ(made[size_t(b)], expected) << "band " << b;
+    }
 }
 
 TEST(WarpPoints, ScaleAndRotatePoints) {

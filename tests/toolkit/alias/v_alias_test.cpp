@@ -10,6 +10,7 @@
 #include "core/model/image_exports.h"
 #include "platform/device_context.h"
 #include "support/gif_bytes.h"
+#include "support/temp_dir.h"
 #include "support/toolkit_fixtures.h"
 #include "toolkit/alias/ulm_interface.h"
 #include "toolkit/alias/v_alias.h"
@@ -26,17 +27,11 @@ uint32_t grey(int i) {
 /// Writes a GIF file for one test and removes it afterwards.
 class GifFile {
   public:
-    explicit GifFile(const Bytes& bytes) {
-        path_ = fs::temp_directory_path() /
-                ("alias_" + std::to_string(::getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name() + ".gif");
-        std::ofstream(path_, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    ~GifFile() { fs::remove(path_); }
+    explicit GifFile(const Bytes& bytes) : path_(scratch_.write("alias.gif", bytes)) {}
     const char* path() const { return path_.c_str(); }
 
   private:
+    TempDir scratch_;
     std::string path_;
 };
 

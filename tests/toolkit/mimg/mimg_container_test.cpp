@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "toolkit/mimg/memory_file.h"
 #include "toolkit/mimg/mimg_container.h"
 
@@ -23,15 +24,9 @@ const std::vector<uint8_t> kEmptyContainer = {
 class MimgContainer : public testing::Test {
   protected:
     void SetUp() override {
-        path_ = fs::temp_directory_path() /
-                ("mimg_" + std::to_string(::getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
         ASSERT_TRUE(file_.Open(path_, CFile::modeCreate | CFile::modeReadWrite));
     }
-    void TearDown() override {
-        file_.Close();
-        fs::remove(path_);
-    }
+    void TearDown() override { file_.Close(); }
 
     std::vector<uint8_t> contents() {
         std::vector<uint8_t> bytes(size_t(file_.GetLength()));
@@ -50,7 +45,8 @@ class MimgContainer : public testing::Test {
         return std::string(reinterpret_cast<const char*>(buffer.data()), size_t(buffer.size()));
     }
 
-    fs::path path_;
+    TempDir scratch_;
+    fs::path path_ = scratch_.path / "container";
     CFile file_;
 };
 
