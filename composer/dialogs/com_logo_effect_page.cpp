@@ -184,7 +184,7 @@ CComLogoPropEffectPage::CComLogoPropEffectPage(const QString& caption, QWidget* 
     SetKind(0, true, nullptr);
 }
 
-void CComLogoPropEffectPage::show(const CComLogoEffect& object) {
+void CComLogoPropEffectPage::show_values(const CComLogoEffect& object) {
     if (QAbstractButton* button = directions_->button(RadioOfDirection(object.GetDirection())))
         button->setChecked(true);
     const dPoint offset = object.GetOffset();

@@ -41,7 +41,7 @@ class CComLogoPropEffectPage : public CComLogoKindPage<CComLogoEffect, 7> {
     CComColorButton* ColourButton() const { return colour_; }
 
   private:
-    void show(const CComLogoEffect& object) override;
+    void show_values(const CComLogoEffect& object) override;
     void slider_paused() override;
     void field_paused() override;
 

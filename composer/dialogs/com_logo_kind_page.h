@@ -48,7 +48,7 @@ template <typename Object, int Kinds> class CComLogoKindPage : public CComStripP
     /// Shows the chosen kind's values; the pauses under way are dropped.
     void UpdateControls() final {
         writing_ = true;
-        show(current());
+        show_values(current());
         writing_ = false;
         timers_->KillTimer(slider_timer_);
         timers_->KillTimer(field_timer_);
@@ -125,7 +125,7 @@ template <typename Object, int Kinds> class CComLogoKindPage : public CComStripP
         group_boxes_.assign(boxes);
     }
     /// Writes the values of `object` into the controls.
-    virtual void show(const Object& object) = 0;
+    virtual void show_values(const Object& object) = 0;
     /// The slider was released, or its pause is over: its value goes to the chosen object.
     virtual void slider_paused() = 0;
     /// The pause after typing is over: a value in range goes to the chosen object.

@@ -96,7 +96,7 @@ CComLogoPropOutlinePage::CComLogoPropOutlinePage(const QString& caption, QWidget
     SetKind(0, true, nullptr);
 }
 
-void CComLogoPropOutlinePage::show(const CComLogoOutline& object) {
+void CComLogoPropOutlinePage::show_values(const CComLogoOutline& object) {
     thickness_->setValue(object.GetThickness());
     const int transparency = transparency_of(object.GetAlpha());
     transparency_slider_->setValue(transparency);

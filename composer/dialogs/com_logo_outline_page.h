@@ -33,7 +33,7 @@ class CComLogoPropOutlinePage : public CComLogoKindPage<CComLogoOutline, 5> {
     CComColorButton* ColourButton() const { return colour_; }
 
   private:
-    void show(const CComLogoOutline& object) override;
+    void show_values(const CComLogoOutline& object) override;
     void slider_paused() override;
     void field_paused() override;
 
