@@ -11,16 +11,9 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <cstring>
 
-#include "composer/dialogs/com_focus_static.h"
-#include "composer/dialogs/com_item_view.h"
 #include "composer/dialogs/range_spin_box.h"
-#include "composer/document/com_logo_effect.h"
 #include "composer/gallery/gallery_folders.h"
-#include "composer/res/com_messages.h"
-#include "composer/widgets/com_color_button.h"
-#include "platform/window_timers.h"
 
 namespace {
 
@@ -86,15 +79,19 @@ int RadioOfDirection(int direction) {
 }
 
 CComLogoPropEffectPage::CComLogoPropEffectPage(const QString& caption, QWidget* parent)
-    : CComStripPage(kTemplate, caption, parent),
+    : CComLogoKindPage(kTemplate, caption, parent, kKindGroups, kKindClasses, kStrengthTimer,
+                       kDistanceTimer),
       direction_group_(new CComPageGroup(tr("&Direction"))),
       strength_group_(new CComPageGroup(tr("&Strength"))),
       colour_group_(new CComPageGroup(tr("&Color"))),
       distance_group_(new CComPageGroup(tr("Distance"))), directions_(new QButtonGroup(this)),
       strength_(new QSlider(Qt::Horizontal)), colour_(new CComColorButton),
       x_slider_(distance_slider()), y_slider_(distance_slider()), x_(new RangeSpinBox(-10, 10)),
-      y_(new RangeSpinBox(-10, 10)),
-      timers_(new platform::WindowTimers([this](uint32_t id) { OnTimer(id); }, this)) {
+      y_(new RangeSpinBox(-10, 10)) {
+    set_group_boxes({{direction_group_, kDirection},
+                     {strength_group_, kStrength},
+                     {colour_group_, kColour},
+                     {distance_group_, kDistance}});
     objects_[0] = std::make_unique<CComLogoEffect>();
     objects_[1] = std::make_unique<CComLogoEffectBlur>(1);
     objects_[2] = std::make_unique<CComLogoEffectMotionBlur>(1, 0);
@@ -103,15 +100,9 @@ CComLogoPropEffectPage::CComLogoPropEffectPage(const QString& caption, QWidget* 
     objects_[5] = std::make_unique<CComLogoEffectEmboss>(1, 1);
     objects_[6] = std::make_unique<CComLogoEffectFlame>(1, 255);
 
-    LoadKindItems(items_, GetUserGalleryFolder() + "/Logo/Effect",
-                  {tr("None"), tr("Blur"), tr("Motion"), tr("Drop Shadow"), tr("Cut Out"),
-                   tr("Emboss"), tr("Flame")});
-    auto* strip = new CComItemView(this, &items_, 0, true, FocusStatic());
-    set_strip(strip);
-    auto* strip_layout = new QVBoxLayout(FocusStatic());
-    strip_layout->setContentsMargins(0, 0, 0, 0);
-    strip_layout->addWidget(strip);
-    FocusStatic()->setFixedHeight(kStripHeight);
+    make_strip(GetUserGalleryFolder() + "/Logo/Effect",
+               {tr("None"), tr("Blur"), tr("Motion"), tr("Drop Shadow"), tr("Cut Out"),
+                tr("Emboss"), tr("Flame")});
 
     auto* square = new QGridLayout(direction_group_);
     square->setSpacing(2);
@@ -167,19 +158,10 @@ CComLogoPropEffectPage::CComLogoPropEffectPage(const QString& caption, QWidget* 
     layout->addLayout(controls);
     layout->addStretch();
 
-    on_kind_selected(items_, kKinds, [this](int kind) { SetKind(kind, false, nullptr); });
-    on_message(WM_COM_COLORCHANGED, [this](platform::WPARAM, platform::LPARAM) {
-        if (!isVisible()) return platform::LRESULT(0);
-        current().SetColor(colour_->GetColor());
-        SetModified(true);
-        apply();
-        return platform::LRESULT(0);
-    });
+    follow_strip_and_colour(colour_);
     connect(directions_, &QButtonGroup::idClicked, this, [this](int radio) {
         if (writing_ || !isVisible()) return;
-        current().SetDirection(DirectionOfRadio(radio));
-        SetModified(true);
-        apply();
+        change([radio](CComLogoEffect& effect) { effect.SetDirection(DirectionOfRadio(radio)); });
     });
     for (RangeSpinBox* box : {x_, y_})
         connect(box, &QSpinBox::textChanged, this, [this] {
@@ -193,7 +175,7 @@ CComLogoPropEffectPage::CComLogoPropEffectPage(const QString& caption, QWidget* 
     });
     connect(strength_, &QSlider::sliderReleased, this, [this] {
         timers_->KillTimer(kStrengthTimer);
-        strength_changed();
+        slider_paused();
     });
     connect(strength_, &QSlider::valueChanged, this, [this] {
         if (!writing_ && !strength_->isSliderDown()) timers_->SetTimer(kStrengthTimer, kPause);
@@ -202,46 +184,7 @@ CComLogoPropEffectPage::CComLogoPropEffectPage(const QString& caption, QWidget* 
     SetKind(0, true, nullptr);
 }
 
-CComLogoPropEffectPage::~CComLogoPropEffectPage() = default;
-
-void CComLogoPropEffectPage::LoadEffect(const CComLogoEffect* effect) {
-    int kind = 0;
-    if (effect)
-        for (int i = 0; i < kKinds - 1; ++i)
-            if (std::strcmp(effect->GetRuntimeClass()->m_lpszClassName, kKindClasses[i]) == 0)
-                kind = i + 1;
-    SetKind(kind, true, kind ? effect : nullptr);
-}
-
-void CComLogoPropEffectPage::SetKind(int kind, bool select, const CComLogoEffect* object) {
-    if (kind < 0 || kind >= kKinds) kind = 0;
-    kind_ = kind;
-    if (object) current().CopyFrom(*object);
-    if (select) strip()->SelectById(kind);
-    groups_ = kKindGroups[kind];
-    enable_groups();
-    if (kind != 0) UpdateControls();
-}
-
-const CComLogoEffect* CComLogoPropEffectPage::GetEffect() const {
-    return kind_ == 0 ? nullptr : objects_[size_t(kind_)].get();
-}
-
-void CComLogoPropEffectPage::enable_groups() {
-    direction_group_->setEnabled(groups_ & kDirection);
-    strength_group_->setEnabled(groups_ & kStrength);
-    colour_group_->setEnabled(groups_ & kColour);
-    distance_group_->setEnabled(groups_ & kDistance);
-}
-
-void CComLogoPropEffectPage::OnSetActive() {
-    wizard_buttons(true);
-    CComStripPage::OnSetActive();
-}
-
-void CComLogoPropEffectPage::UpdateControls() {
-    const CComLogoEffect& object = current();
-    writing_ = true;
+void CComLogoPropEffectPage::show_values(const CComLogoEffect& object) {
     if (QAbstractButton* button = directions_->button(RadioOfDirection(object.GetDirection())))
         button->setChecked(true);
     const dPoint offset = object.GetOffset();
@@ -249,27 +192,16 @@ void CComLogoPropEffectPage::UpdateControls() {
     y_->setValue(offset.y);
     x_slider_->setValue(offset.x);
     y_slider_->setValue(offset.y);
-    strength_->setRange(kKindMinimumLevel[kind_], 5);
+    strength_->setRange(kKindMinimumLevel[kind()], 5);
     strength_->setValue(object.GetLevel());
     colour_->SetColor(object.GetColor());
-    writing_ = false;
-    timers_->KillTimer(kDistanceTimer);
-    timers_->KillTimer(kStrengthTimer);
 }
 
-void CComLogoPropEffectPage::strength_changed() {
-    current().SetLevel(strength_->value());
-    SetModified(true);
-    apply();
+void CComLogoPropEffectPage::slider_paused() {
+    change([this](CComLogoEffect& effect) { effect.SetLevel(strength_->value()); });
 }
 
-void CComLogoPropEffectPage::OnTimer(uint32_t id) {
-    timers_->KillTimer(id);
-    if (id == kStrengthTimer) {
-        strength_changed();
-        return;
-    }
-    if (id != kDistanceTimer) return;
+void CComLogoPropEffectPage::field_paused() {
     int x = 0;
     int y = 0;
     for (auto [box, value] : {std::pair{x_, &x}, std::pair{y_, &y}}) {
@@ -282,7 +214,5 @@ void CComLogoPropEffectPage::OnTimer(uint32_t id) {
     x_slider_->setValue(x);
     y_slider_->setValue(y);
     writing_ = false;
-    current().SetOffset(x, y);
-    SetModified(true);
-    apply();
+    change([x, y](CComLogoEffect& effect) { effect.SetOffset(x, y); });
 }

@@ -5,53 +5,33 @@
 // the colour button and the X and Y distance. Every change asks the sheet to apply the
 // page; slider drags and typing apply once, at the release or 600 ms after the last change.
 
-#include <array>
-#include <memory>
-#include <vector>
+#include "composer/dialogs/com_logo_kind_page.h"
+#include "composer/document/com_logo_effect.h"
 
-#include "composer/dialogs/com_prop_page.h"
-
-class CComColorButton;
-class CComLogoEffect;
 class QButtonGroup;
 class QSlider;
 class RangeSpinBox;
-namespace platform {
-class WindowTimers;
-}
 
 /// The effect direction (0..7) of a direction button (radio index 0..7, row by row around
 /// the picture), and back.
 int DirectionOfRadio(int radio);
 int RadioOfDirection(int direction);
 
-class CComLogoPropEffectPage : public CComStripPage {
+class CComLogoPropEffectPage : public CComLogoKindPage<CComLogoEffect, 7> {
   public:
     static constexpr int kTemplate = 216;
-    static constexpr int kKinds = 7;
     /// Bits of the enabled control groups.
     enum Groups { kDirection = 1, kStrength = 2, kColour = 4, kDistance = 8 };
     static constexpr uint32_t kDistanceTimer = 327;
     static constexpr uint32_t kStrengthTimer = 328;
 
     explicit CComLogoPropEffectPage(const QString& caption, QWidget* parent = nullptr);
-    ~CComLogoPropEffectPage() override;
 
     /// Shows the kind of `effect` (None for null or an unknown class) with its values.
-    void LoadEffect(const CComLogoEffect* effect);
-    void SetKind(int kind, bool select, const CComLogoEffect* object);
-    int GetKind() const { return kind_; }
+    void LoadEffect(const CComLogoEffect* effect) { load(effect); }
     /// The effect the sheet gives the logo a copy of; null for None.
-    const CComLogoEffect* GetEffect() const;
-    int GetEnabledGroups() const { return groups_; }
+    const CComLogoEffect* GetEffect() const { return chosen(); }
 
-    void OnSetActive() override;
-    /// A page timer fired: the pause after typing or dragging is over.
-    void OnTimer(uint32_t id);
-    void UpdateControls() override;
-
-    std::vector<CComGalleryItem>& Items() { return items_; }
-    CComItemView* Strip() const { return strip(); }
     QSlider* StrengthSlider() const { return strength_; }
     QSlider* XSlider() const { return x_slider_; }
     QSlider* YSlider() const { return y_slider_; }
@@ -59,18 +39,12 @@ class CComLogoPropEffectPage : public CComStripPage {
     RangeSpinBox* YBox() const { return y_; }
     QButtonGroup* Directions() const { return directions_; }
     CComColorButton* ColourButton() const { return colour_; }
-    platform::WindowTimers& Timers() const { return *timers_; }
 
   private:
-    void strength_changed();
-    void enable_groups();
-    CComLogoEffect& current() const { return *objects_[size_t(kind_)]; }
+    void show_values(const CComLogoEffect& object) override;
+    void slider_paused() override;
+    void field_paused() override;
 
-    std::vector<CComGalleryItem> items_;
-    int kind_ = 0;
-    std::array<std::unique_ptr<CComLogoEffect>, kKinds> objects_;
-    int groups_ = 0;
-    bool writing_ = false;
     CComPageGroup* direction_group_;
     CComPageGroup* strength_group_;
     CComPageGroup* colour_group_;
@@ -82,5 +56,4 @@ class CComLogoPropEffectPage : public CComStripPage {
     QSlider* y_slider_;
     RangeSpinBox* x_;
     RangeSpinBox* y_;
-    platform::WindowTimers* timers_;
 };
