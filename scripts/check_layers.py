@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
-"""Fails when a source file includes a header of a target that its own target does not link.
+"""Fails when a target links a target above it, or when a source file includes a header of a
+target that its own target does not link.
 
-Reads the table CMake writes (target, folder or single source file, linked targets), follows
+Reads the table CMake writes (target, folder or single source file, and the targets it links
+as CMake records them), in which each target's floor is the place of its first line: a
+target links only targets listed before it (a link to a target the table does not list, such
+as Qt's, is not checked). It follows
 the links through to every target an entry may reach, and checks each include of each
 entry's files against it: quoted includes as the compiler finds them (beside the including
 file first, so relative paths such as "../x/y.h" count), and bracketed ones from the
@@ -158,7 +162,18 @@ class Checker:
                 if name.endswith(SOURCES) and path not in self.checked:
                     yield path
 
+    def upward_links(self):
+        floor = {}
+        for target, _ in self.entries:
+            floor.setdefault(target, len(floor))
+        for target, place in floor.items():
+            for dep in self.links.get(target, []):
+                if floor.get(dep, -1) >= place:
+                    yield (f"{target} links {dep}, which the layer table lists above it "
+                           "(a target links only the targets below it)")
+
     def run(self):
+        self.faults += self.upward_links()
         for target, where in self.entries:
             self.check_entry(target, where)
         for path in self.unchecked_files():

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The layer check over small source trees: a clean tree passes, and each way around the
-layers (an include by brackets or by a relative path, a program's main.cpp, a test, a
+layers (a target linking one listed after it, an include by brackets or by a relative path, a program's main.cpp, a test, a
 test fixture, a benchmark, a fuzz target, a file no target builds, a private library header,
 a product file that includes a test fixture or a benchmark helper, headers in folders no
 target owns) is caught, and an include the preprocessor drops (`#if 0`) is not."""
@@ -66,6 +66,8 @@ HOLES = [
     ("headers in folders no target owns",
      {"loose/deep/x.h": '#include "other/other.h"\n', "loose/y.h": '#include "deep/x.h"\n',
       "high/bad.cpp": '#include "loose/y.h"\n'}, [], "loose/deep/x.h: other/other.h (through"),
+    ("link upward", {"low2/low2.h": "", "above/above.h": ""}, ["low2 low2 above", "above above"],
+     "low2 links above"),
     ("include after an #if 0's #else",
      {"high/bad.cpp": '#if 0\n#if 1\n#endif\n#else\n#include "other/other.h"\n#endif\n'}, [],
      "other/other.h"),
