@@ -10,12 +10,12 @@
 
 #include "core/model/image.h"
 #include "formats/jpeg/jpeg_image_file.h"
+#include "support/toolkit_fixtures.h"
 #include "toolkit/properties/image_prop.h"
 #include "toolkit/properties/jpeg_prop.h"
 #include "toolkit/v_generic.h"
 #include "toolkit/v_image_handle.h"
 #include "toolkit/vimage.h"
-#include "toolkit_fixtures.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include "platform/cfile.h"
 #include "support/gif_bytes.h"
 #include "support/png_fixtures.h"
+#include "support/toolkit_fixtures.h"
 #include "toolkit/mimg/memory_file.h"
 #include "toolkit/mimg/mimg_container.h"
 #include "toolkit/properties/png_prop.h"
 #include "toolkit/v_generic.h"
 #include "toolkit/vimage.h"
-#include "toolkit_fixtures.h"
 
 namespace fs = std::filesystem;
 

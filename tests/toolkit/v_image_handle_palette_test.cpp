@@ -4,8 +4,8 @@
 
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
+#include "support/toolkit_fixtures.h"
 #include "toolkit/v_image_handle.h"
-#include "toolkit_fixtures.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "platform/screen_depth.h"
 #include "support/gif_bytes.h"
 #include "support/png_fixtures.h"
+#include "support/toolkit_fixtures.h"
 #include "toolkit/properties/image_prop.h"
 #include "toolkit/v_generic.h"
 #include "toolkit/v_image_handle.h"
-#include "toolkit_fixtures.h"
 
 namespace fs = std::filesystem;
 

@@ -5,9 +5,9 @@
 #include "core/model/image_exports.h"
 #include "platform/device_context.h"
 #include "platform/screen_depth.h"
+#include "support/toolkit_fixtures.h"
 #include "toolkit/display/kro_dib.h"
 #include "toolkit/vimage.h"
-#include "toolkit_fixtures.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "core/model/image_exports.h"
+#include "support/toolkit_fixtures.h"
 #include "toolkit/display/kro_dib.h"
 #include "toolkit/status_code.h"
 #include "toolkit/vimage.h"
-#include "toolkit_fixtures.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "core/model/image_exports.h"
+#include "support/toolkit_fixtures.h"
 #include "toolkit/display/kro_dib.h"
 #include "toolkit/vimage.h"
-#include "toolkit_fixtures.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "support/toolkit_fixtures.h"
 #include "toolkit/display/kro_dib.h"
-#include "toolkit_fixtures.h"
 
 TEST(KroDib, TableSizesByDepth) {
     struct Case {

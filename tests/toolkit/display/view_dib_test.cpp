@@ -5,8 +5,8 @@
 
 #include "platform/device_context.h"
 #include "platform/screen_depth.h"
+#include "support/toolkit_fixtures.h"
 #include "toolkit/display/view_dib.h"
-#include "toolkit_fixtures.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include "platform/device_context.h"
 #include "platform/screen_depth.h"
 #include "platform/window_timers.h"
+#include "support/toolkit_fixtures.h"
 #include "toolkit/alias/anim_player_registry.h"
 #include "toolkit/alias/v_alias.h"
 #include "toolkit/alias/win_dib.h"
-#include "toolkit_fixtures.h"
 
 TEST(WinDib, CreateByDepth) {
     struct Case {

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "support/toolkit_fixtures.h"
 #include "toolkit/alias/quor_index_image.h"
 #include "toolkit/alias/ulm_interface.h"
-#include "toolkit_fixtures.h"
 
 namespace {
 
