@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the built suite into a scratch prefix, moves the tree elsewhere and checks the
 # image library there as another program's build uses it: every installed header compiles
-# on its own, and a small program builds and runs against the moved tree once through the
-# pkg-config file and once through the CMake package (find_package(Quor105)).
+# on its own, and two small programs build and run against the moved tree once through the
+# pkg-config file and once through the CMake package (find_package(Quor105)): one that makes
+# a picture and saves it as PNG, and README.md's example, which reads that PNG and saves it
+# as BMP.
 #
 #     library_package_test.sh BUILD_DIR CXX
 set -euo pipefail
@@ -27,23 +29,41 @@ xargs -P "$(nproc)" -I{} bash -c 'printf "#include \"%s\"\n" "$1" |
     < "$scratch/headers" || fail "an installed header does not compile on its own"
 echo "$(wc -l < "$scratch/headers") installed headers compile on their own"
 
-# The program: makes a picture with the library and reads a pixel back.
+# The program: makes a picture with the library, reads a pixel back and saves it as PNG.
 mkdir -p "$scratch/program"
 cat > "$scratch/program/program.cpp" <<'PROGRAM'
 #include "quor105.h"
 
 #include <cstdio>
 
-int main() {
+int main(int, char** argv) {
     dDirectImagePtr image(dCreateDirectImage());
     if (image->set_dimension(3, 2, nullptr) != 0 ||
         dCreateColor1Image(image.get(), ARGB(0x11, 0x22, 0x33, 0x44)) != 0 ||
         image->pixels(1)[2] != 0x11223344u)
         return 1;
+    dPNGImageFile png;
+    if (png.set_image(image.get(), false) != 0 || png.write(argv[1]) <= 0) return 1;
     std::puts("a 3 x 2 picture made with the installed library");
     return 0;
 }
 PROGRAM
+# README.md's example, as the text stands there (its one C++ block).
+readme="$(dirname "$0")/../../README.md"
+awk '/^```cpp$/ { inside = 1; next } /^```$/ && inside { exit } inside' "$readme" \
+    > "$scratch/program/png2bmp.cpp"
+grep -q "int main" "$scratch/program/png2bmp.cpp" || fail "no C++ example in $readme"
+
+# Runs both programs built one way: the picture saved as PNG, then as BMP by the example.
+run_both() {
+    local made="$1" example="$2" way="$3"
+    rm -f "$scratch/picture.png" "$scratch/picture.bmp"
+    "$made" "$scratch/picture.png" || fail "the program built through $way does not run"
+    "$example" "$scratch/picture.png" "$scratch/picture.bmp" ||
+        fail "README.md's example built through $way does not run"
+    [ "$(head -c 2 "$scratch/picture.bmp")" = BM ] ||
+        fail "README.md's example built through $way wrote no BMP file"
+}
 
 # Through pkg-config, which finds the file in the moved tree by the search path alone.
 flags="$(PKG_CONFIG_PATH="$tree/lib/pkgconfig" pkg-config --cflags --libs quor105)" ||
@@ -51,8 +71,12 @@ flags="$(PKG_CONFIG_PATH="$tree/lib/pkgconfig" pkg-config --cflags --libs quor10
 # shellcheck disable=SC2086 # the flags are words
 "$cxx" -std=c++20 -o "$scratch/program/by-pkg-config" "$scratch/program/program.cpp" $flags ||
     fail "the program does not build with pkg-config's flags: $flags"
-LD_LIBRARY_PATH="$tree/lib" "$scratch/program/by-pkg-config" ||
-    fail "the program built through pkg-config does not run"
+# shellcheck disable=SC2086 # the flags are words
+"$cxx" -std=c++20 -Wall -Wextra -Werror -o "$scratch/program/png2bmp-by-pkg-config" \
+    "$scratch/program/png2bmp.cpp" $flags ||
+    fail "README.md's example does not build with pkg-config's flags: $flags"
+LD_LIBRARY_PATH="$tree/lib" run_both "$scratch/program/by-pkg-config" \
+    "$scratch/program/png2bmp-by-pkg-config" pkg-config
 
 # Through the CMake package, found below the prefix given in CMAKE_PREFIX_PATH.
 cat > "$scratch/program/CMakeLists.txt" <<'PROJECT'
@@ -61,6 +85,8 @@ project(Quor105User LANGUAGES CXX)
 find_package(Quor105 4 REQUIRED)
 add_executable(by-cmake program.cpp)
 target_link_libraries(by-cmake PRIVATE Quor105::Quor105)
+add_executable(png2bmp png2bmp.cpp)
+target_link_libraries(png2bmp PRIVATE Quor105::Quor105)
 PROJECT
 if ! env -u CMAKE_PREFIX_PATH cmake -S "$scratch/program" -B "$scratch/program/build" \
     -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$tree" > "$scratch/cmake.log" 2>&1 ||
@@ -68,5 +94,5 @@ if ! env -u CMAKE_PREFIX_PATH cmake -S "$scratch/program" -B "$scratch/program/b
     cat "$scratch/cmake.log"
     fail "the program does not build with find_package(Quor105)"
 fi
-"$scratch/program/build/by-cmake" || fail "the program built through the CMake package does not run"
-echo "a program builds and runs against a moved tree through pkg-config and through CMake"
+run_both "$scratch/program/build/by-cmake" "$scratch/program/build/png2bmp" "the CMake package"
+echo "two programs build and run against a moved tree through pkg-config and through CMake"
