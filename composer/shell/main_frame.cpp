@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -27,6 +28,7 @@
 #include "composer/res/command_ids.h"
 #include "composer/shell/frame_placement.h"
 #include "platform/application_title.h"
+#include "platform/floating_bars.h"
 #include "platform/help_service.h"
 #include "platform/idle_updates.h"
 #include "platform/install_prefix.h"
@@ -617,6 +619,11 @@ QMargins CMainFrame::frame_margins() const {
     constexpr int kBorder = 4;
     return QMargins(kBorder, style()->pixelMetric(QStyle::PM_TitleBarHeight) + kBorder, kBorder,
                     kBorder);
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) platform::BringFloatingBarsToFront(*this);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

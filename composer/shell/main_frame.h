@@ -111,6 +111,8 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    /// Brings the bars restored floating in front of the window (they were mapped first).
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:

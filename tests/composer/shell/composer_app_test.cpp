@@ -10,7 +10,9 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSlider>
+#include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -173,6 +175,44 @@ TEST_F(ComposerApp, AFirstStartShowsTheWholeCanvasOnTheScreen) {
     EXPECT_TRUE(available.contains(app.GetMainFrame()->geometry()))
         << app.GetMainFrame()->geometry().width() << " x "
         << app.GetMainFrame()->geometry().height();
+}
+
+// A window manager stacks a window over the ones mapped before it: a tool bar restored
+// floating at start is shown again after the main window, so that it comes out in front of
+// it, at the place it was left.
+TEST_F(ComposerApp, AFloatingToolBarComesBackInFrontOfTheMainWindow) {
+    QRect left_at;
+    {
+        CComposerApp first;
+        first.SetPrompts(ComposerAppPrompts{{}, {}, {}, [](const QString&) {}, {}});
+        ASSERT_TRUE(first.InitInstance({"Composer"}));
+        QDockWidget& bar = *first.GetMainFrame()->GetBar(FrameBar::EffectPalette);
+        bar.show();
+        bar.setFloating(true);
+        bar.setGeometry(120, 140, 300, 200);
+        left_at = bar.geometry();
+        ASSERT_TRUE(first.GetMainFrame()->close());
+    }
+    // The order in which the main window and the bar are shown.
+    struct ShowOrder : QObject {
+        std::vector<std::string> shown;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show && watched->isWidgetType()) {
+                if (dynamic_cast<CMainFrame*>(watched)) shown.push_back("frame");
+                if (watched->objectName() == "EffectPaletteBar") shown.push_back("bar");
+            }
+            return false;
+        }
+    } order;
+    qApp->installEventFilter(&order);
+    ASSERT_TRUE(start());
+    QDockWidget& bar = *app.GetMainFrame()->GetBar(FrameBar::EffectPalette);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return bar.isVisible() && !order.shown.empty() && order.shown.back() == "bar"; }));
+    qApp->removeEventFilter(&order);
+    EXPECT_TRUE(bar.isFloating());
+    EXPECT_NE(std::find(order.shown.begin(), order.shown.end(), "frame"), order.shown.end());
+    EXPECT_EQ(bar.geometry(), left_at);
 }
 
 TEST_F(ComposerApp, AStoredMinimisedShowCommandStartsMinimised) {
