@@ -3,12 +3,15 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDockWidget>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 #include <filesystem>
 #include <fstream>
@@ -143,6 +146,55 @@ TEST_F(MainFrame, EscapeCancelsTheRunAndTellsItsDialogOnce) {
     EXPECT_FALSE(frame->GetGauge()->isHidden());
     EXPECT_EQ(ProgressCancelFlag, 0);
     QApplication::processEvents();
+}
+
+// A double click that starts a run leaves its button's release to come while the run
+// polls for Escape. The release ends the press in the window, so that the pointer is no
+// longer routed to the pressed widget (which took hover, tooltips and prompts from every
+// other one), but the widget is not told in the middle of the run.
+TEST_F(MainFrame, AButtonReleasedDuringARunEndsThePressWithoutReachingTheWidget) {
+    struct Watched : QWidget {
+        Watched() { setMouseTracking(true); }
+        bool event(QEvent* event) override {
+            if (event->type() == QEvent::Enter) ++enters;
+            if (event->type() == QEvent::MouseMove) ++moves;
+            if (event->type() == QEvent::MouseButtonRelease) ++releases;
+            return QWidget::event(event);
+        }
+        int enters = 0, moves = 0, releases = 0;
+    };
+    auto* row = new QWidget;
+    auto* pressed = new Watched;
+    auto* other = new Watched;
+    auto* layout = new QHBoxLayout(row);
+    layout->addWidget(pressed);
+    layout->addWidget(other);
+    frame->setCentralWidget(row);
+    frame->resize(600, 400);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    QWindow* window = frame->windowHandle();
+    const auto at = [&](QWidget* widget) {
+        return widget->mapTo(frame.get(), widget->rect().center());
+    };
+    QTest::mouseMove(window, at(pressed));
+    QTest::mousePress(window, Qt::LeftButton, {}, at(pressed));
+    QMetaObject::invokeMethod(
+        qApp, [&] { QTest::mouseRelease(window, Qt::LeftButton, {}, at(pressed)); },
+        Qt::QueuedConnection);
+    // Escape released in the same poll is still seen.
+    QApplication::postEvent(frame.get(),
+                            new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+    progress(kProgressStep, 10, true);
+    EXPECT_EQ(ProgressCancelFlag, 1);
+    progress(kProgressDone, 0, false);
+    EXPECT_EQ(pressed->releases, 0);
+
+    const int moves_before = pressed->moves;
+    QTest::mouseMove(window, at(other));
+    EXPECT_EQ(other->enters, 1);
+    EXPECT_EQ(other->moves, 1);
+    EXPECT_EQ(pressed->moves, moves_before);
 }
 
 TEST_F(MainFrame, EveryProgressStepLetsTheWindowRepaint) {
