@@ -483,9 +483,20 @@ QString CMainFrame::GetStatusText() const {
 
 void CMainFrame::SetStatusText(const QString& text) {
     if (!status_pane_) return;
+    // One message pane: a prompt the status bar shows for the control under the pointer
+    // hides it, so what is written now takes its place.
+    statusBar()->clearMessage();
+    if (status_pane_->text() == text) return;
     status_pane_->setText(text);
     // Drawn at once: the operation that reports holds the event loop.
     status_pane_->repaint();
+}
+
+bool CMainFrame::event(QEvent* event) {
+    // While the gauge runs the message pane says how to stop it ("Quit by ESC"); a control
+    // that the pointer meets in the meantime keeps its prompt to itself.
+    if (event->type() == QEvent::StatusTip && gauge_ && !gauge_->isHidden()) return true;
+    return QMainWindow::event(event);
 }
 
 void CMainFrame::draw_gauge(int percent) {

@@ -83,8 +83,9 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     platform::MessageTarget* GetProgressTarget() const { return progress_target_; }
     QProgressBar* GetGauge() const { return gauge_; }
     int GetLastPercent() const { return last_percent_; }
-    /// The text of the status bar's first pane.
+    /// The text of the status bar's first pane (the message pane).
     QString GetStatusText() const;
+    /// Writes the message pane, in place of any prompt the status bar shows.
     void SetStatusText(const QString& text);
     /// The text of status pane `index`: 0 the message pane, 1 and 2 the fixed panes.
     void SetPaneText(int index, const QString& text);
@@ -110,6 +111,7 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     void SetModifiedSource(std::function<bool()> modified);
 
   protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     /// Brings the bars restored floating in front of the window (they were mapped first).
     void showEvent(QShowEvent* event) override;

@@ -5,10 +5,12 @@
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <QWindow>
@@ -146,6 +148,27 @@ TEST_F(MainFrame, EscapeCancelsTheRunAndTellsItsDialogOnce) {
     EXPECT_FALSE(frame->GetGauge()->isHidden());
     EXPECT_EQ(ProgressCancelFlag, 0);
     QApplication::processEvents();
+}
+
+// The message pane is the one pane of messages: a prompt of a control under the pointer
+// waits while a run says how to stop it, and what is written takes the place of a prompt.
+TEST_F(MainFrame, WhileARunShowsTheGaugePromptsLeaveTheMessagePaneShown) {
+    frame->show();
+    QLabel* pane = frame->GetStatusPane(0);
+    QStatusTipEvent before("A control's prompt.");
+    QApplication::sendEvent(frame.get(), &before);
+    EXPECT_FALSE(pane->isVisible());
+    progress(kProgressStep, 10, true);
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_EQ(frame->GetStatusText(), "Quit by ESC");
+    QStatusTipEvent during("Another prompt.");
+    QApplication::sendEvent(frame.get(), &during);
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "");
+    progress(kProgressDone, 0, false);
+    QStatusTipEvent after("A prompt after the run.");
+    QApplication::sendEvent(frame.get(), &after);
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "A prompt after the run.");
 }
 
 // A double click that starts a run leaves its button's release to come while the run
