@@ -516,6 +516,7 @@ LRESULT CMainFrame::OnProgress(WPARAM kind, LPARAM lParam) {
         if (gauge_->isHidden()) {
             gauge_->show();
             ProgressCancelFlag = 0;
+            stopped_by_user_ = false;
         }
         const int percent = platform::HighWord(uintptr_t(lParam));
         if (percent != last_percent_) {
@@ -533,7 +534,8 @@ LRESULT CMainFrame::OnProgress(WPARAM kind, LPARAM lParam) {
         draw_gauge(100);
         gauge_->hide();
         progress_target_ = nullptr;
-        SetStatusText(QString());
+        // The end of a run the user stopped leaves the word that it was stopped.
+        if (!stopped_by_user_) SetStatusText(QString());
         last_percent_ = 0;
         break;
     case kProgressCancelled:
@@ -542,6 +544,7 @@ LRESULT CMainFrame::OnProgress(WPARAM kind, LPARAM lParam) {
             platform::SendMessage(target, WM_COM_PROGRESS, kProgressCancelled, 0);
         }
         SetStatusText(QString::fromUtf8(kStoppedByUser));
+        stopped_by_user_ = true;
         gauge_->hide();
         last_percent_ = 0;
         ProgressCancelFlag = 1;

@@ -156,6 +156,8 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     QLabel* status_pane_ = nullptr;
     QLabel* fixed_panes_[2] = {};
     int last_percent_ = 0;
+    /// The user stopped the last run: its done report keeps "Stop progress by user.".
+    bool stopped_by_user_ = false;
     platform::MessageTarget* progress_target_ = nullptr;
     EscapePoll escape_poll_;
     QToolBar* standard_bar_ = nullptr;

@@ -139,6 +139,8 @@ TEST_F(MainFrame, EscapeCancelsTheRunAndTellsItsDialogOnce) {
 
     progress(kProgressCancelled, 0, false); // the callback's own cancel that follows
     EXPECT_EQ(dialog.cancels, 1);
+    progress(kProgressDone, 0, false); // the end of the stopped run leaves its word
+    EXPECT_EQ(frame->GetStatusText(), "Stop progress by user.");
 
     // Without the Esc permission the key is never looked for.
     progress(kProgressStep, 1, false);
@@ -148,6 +150,8 @@ TEST_F(MainFrame, EscapeCancelsTheRunAndTellsItsDialogOnce) {
     EXPECT_FALSE(frame->GetGauge()->isHidden());
     EXPECT_EQ(ProgressCancelFlag, 0);
     QApplication::processEvents();
+    progress(kProgressDone, 0, false); // a run that ends on its own clears the pane
+    EXPECT_EQ(frame->GetStatusText(), "");
 }
 
 // The message pane is the one pane of messages: a prompt of a control under the pointer
