@@ -348,6 +348,38 @@ TEST_F(ComposerApp, AnOpenedPictureBecomesTheOnlyObjectOfANewCanvas) {
     EXPECT_EQ(doc->GetObjectStack().GetCount(), 0);
 }
 
+// A picture opened on its own is seen whole: the default canvas, which the last New with
+// Canvas Size may have made small, grows where the picture is larger, up to the largest
+// canvas.
+TEST_F(ComposerApp, AnOpenedPictureIsSeenWholeOnItsCanvas) {
+    ASSERT_TRUE(start());
+    ThePreferences().snap_to_new_size = 1;
+    app.SetNewCanvasDialog([](int, int) { return std::optional<std::pair<int, int>>{{468, 60}}; });
+    app.GetRouter().Execute(ID_FILE_NEW_CANVAS);
+    ASSERT_EQ(wh(app.GetDocument()->GetCanvasSize()), WH(468, 60));
+    const struct {
+        const char* name;
+        int width, height;
+        WH canvas;
+    } cases[] = {{"photo.png", 320, 240, {468, 240}},
+                 {"strip.png", 3000, 10, {2048, 60}},
+                 {"small.png", 40, 30, {468, 60}}};
+    for (const auto& c : cases) {
+        QImage picture(c.width, c.height, QImage::Format_RGB32);
+        picture.fill(qRgb(0, 128, 0));
+        ASSERT_TRUE(picture.save(QString::fromStdString(file(c.name).string())));
+        ASSERT_TRUE(app.OpenDocumentFile(file(c.name))) << c.name;
+        EXPECT_EQ(wh(app.GetDocument()->GetCanvasSize()), c.canvas) << c.name;
+        EXPECT_EQ(wh(app.GetView()->GetBufferObject()->GetSize()), c.canvas) << c.name;
+        const int right = std::min(c.width, c.canvas.first) - 1;
+        const int bottom = std::min(c.height, c.canvas.second) - 1;
+        EXPECT_EQ(buffer_pixel(right, bottom), 0xFF008000u) << c.name;
+    }
+    // New gives the default canvas again.
+    app.GetRouter().Execute(ID_FILE_NEW);
+    EXPECT_EQ(wh(app.GetDocument()->GetCanvasSize()), WH(468, 60));
+}
+
 // A first file that cannot be opened (missing, or not a picture) is reported, and the
 // program goes on with the main window and a new canvas.
 class ComposerFirstFile : public ComposerApp, public ::testing::WithParamInterface<const char*> {};
