@@ -32,6 +32,7 @@
 #include "animator/views/anm_player_wnd.h"
 #include "animator/views/anm_view.h"
 #include "animator/views/child_frame.h"
+#include "platform/floating_bars.h"
 #include "platform/help_key.h"
 #include "platform/help_service.h"
 #include "platform/idle_updates.h"
@@ -577,19 +578,7 @@ void CMainFrame::SaveWindowPlacement() {
 
 void CMainFrame::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (event->spontaneous() || !m_propertiesDock->isFloating() || !m_propertiesDock->isVisible())
-        return;
-    // A floating bar restored before the main window was shown was mapped first, and a
-    // window manager stacks the main window mapped after it on top: the bar is mapped again
-    // once the main window is, and comes out in front of it as its transient.
-    const QRect place = m_propertiesDock->geometry();
-    m_propertiesDock->hide();
-    QTimer::singleShot(0, this, [this, place] {
-        if (!m_propertiesDock->isFloating()) return;
-        m_propertiesDock->setGeometry(place);
-        m_propertiesDock->show();
-        m_propertiesDock->raise();
-    });
+    if (!event->spontaneous()) platform::BringFloatingBarsToFront(*this);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -51,7 +51,7 @@ enum ComToolMode : int32_t {
 /// What the view needs of the program around it. The canvas does not link the frame or the
 /// bars, so the program hands these in; a missing one leaves its feature out.
 struct ComViewHooks {
-    /// Writes status pane 1 (position) or 2 (size).
+    /// Writes status pane 0 (the message pane), 1 (position) or 2 (size).
     std::function<void(int pane, const QString& text)> set_pane_text;
     /// The program's command routing: the context menus' items and the double-click run
     /// through it and take their enabled and checked states from it.
@@ -163,7 +163,7 @@ class CComposerView : public CComView, public platform::CCmdTarget, public platf
     /// Writes the tracking's change to the main window's status bar; without `show`, the
     /// idle prompt.
     void ShowTrackStatus(bool show, int kind, const RECT& start, const RECT& current, int angle);
-    /// Shows a text in the main window's status bar.
+    /// Shows a text in the main window's message pane (status pane 0).
     void ShowStatusText(const QString& text);
     /// The paint tool that paint mode drives.
     CComPaintEngine& GetPaintEngine() { return paint_engine_; }

@@ -4,11 +4,9 @@
 
 #include <QDrag>
 #include <QKeyEvent>
-#include <QMainWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStatusBar>
 
 #include <algorithm>
 
@@ -358,14 +356,12 @@ QString TrackStatusText(int kind, const RECT& start, const RECT& current, int an
 
 void CComposerView::ShowTrackStatus(bool show, int kind, const RECT& start, const RECT& current,
                                     int angle) {
-    auto* frame = qobject_cast<QMainWindow*>(window());
-    if (!frame) return;
     if (!show) {
-        frame->statusBar()->showMessage(QStringLiteral("For Help, press F1."));
+        ShowStatusText(QStringLiteral("For Help, press F1."));
         return;
     }
     const QString text = TrackStatusText(kind, start, current, angle);
-    if (!text.isEmpty()) frame->statusBar()->showMessage(text);
+    if (!text.isEmpty()) ShowStatusText(text);
 }
 
 void CComposerView::track_feedback(int kind, int angle) {

@@ -3,9 +3,6 @@
 // and the air brush's timer stamps again while the pointer rests. Every stroke is one undo
 // step holding the picture as it was before.
 
-#include <QMainWindow>
-#include <QStatusBar>
-
 #include <memory>
 
 #include "composer/canvas/canvas_grid.h"
@@ -37,7 +34,9 @@ void CComposerView::bind_paint() {
 }
 
 void CComposerView::ShowStatusText(const QString& text) {
-    if (auto* frame = qobject_cast<QMainWindow*>(window())) frame->statusBar()->showMessage(text);
+    // The message pane, where the progress of long work writes too: a message of the status
+    // bar's own would hide that pane for as long as it is shown.
+    if (hooks_.set_pane_text) hooks_.set_pane_text(0, text);
 }
 
 void CComposerView::paint_points(QPoint client, Qt::KeyboardModifiers modifiers, bool snaps,

@@ -1,7 +1,12 @@
 #include "composer/contents/com_rename_dlg.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -14,6 +19,47 @@ namespace {
 
 /// The longest name the file systems take, in bytes.
 constexpr size_t kMaxNameBytes = 255;
+
+/// Renames `from` to `to` unless `to` exists, in one step, so that nothing another program
+/// makes under the new name meanwhile is replaced; 0, or the error.
+int rename_without_replacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL) return errno;
+    // A file system that cannot refuse the replacement in the rename: a second link that
+    // refuses an existing name, then the old name goes. A folder cannot take a second link;
+    // a rename never puts one in place of a file or a folder with entries.
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    return ::unlink(from.c_str()) == 0 ? 0 : errno;
+}
+
+/// Why a rename failed, as the user can act on it.
+QString rename_failure_cause(int error, const std::string& name, const std::string& new_name) {
+    const QString old_text = QString::fromStdString(name);
+    const QString new_text = QString::fromStdString(new_name);
+    switch (error) {
+    case EEXIST:
+    case ENOTEMPTY:
+    case ENOTDIR:
+    case EISDIR:
+        return QObject::tr("\"%1\" is already in the folder.").arg(new_text);
+    case ENOENT:
+        return QObject::tr("\"%1\" is no longer in the folder.").arg(old_text);
+    case EACCES:
+    case EPERM:
+        return QObject::tr("The folder does not let you rename \"%1\".").arg(old_text);
+    case EROFS:
+        return QObject::tr("The folder is on a disk that cannot be written.");
+    case EBUSY:
+        return QObject::tr("\"%1\" is in use.").arg(old_text);
+    case ENAMETOOLONG:
+        return QObject::tr("The name is too long.");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error)) + ".";
+    }
+}
 
 } // namespace
 
@@ -45,11 +91,7 @@ CComRenameDlg::CComRenameDlg(const std::string& folder, const std::string& path,
 
 bool CComRenameDlg::nameAllowed(const std::string& name) const {
     if (name == "." || name == ".." || name.size() > kMaxNameBytes) return false;
-    if (name.find_first_of("/:\\") != std::string::npos || name.find('\0') != std::string::npos)
-        return false;
-    // Renaming onto another entry would silently replace it.
-    std::error_code ec;
-    return name == name_ || !std::filesystem::exists(std::filesystem::path(folder_) / name, ec);
+    return name.find_first_of("/:\\") == std::string::npos && name.find('\0') == std::string::npos;
 }
 
 void CComRenameDlg::OnOK() {
@@ -64,6 +106,14 @@ void CComRenameDlg::OnOK() {
     }
     old_path_ = folder_ + "/" + name_;
     new_path_ = folder_ + "/" + name;
-    if (name != name_ && !name_.empty()) std::rename(old_path_.c_str(), new_path_.c_str());
+    if (name != name_ && !name_.empty()) {
+        // Another entry of the name is never replaced; a failed rename keeps the dialog
+        // open with its cause, so that the user can try another name.
+        if (const int error = rename_without_replacing(old_path_, new_path_); error != 0) {
+            stop_(this, tr("Cannot change the file name to the specified one.") + "\n" +
+                            rename_failure_cause(error, name_, name));
+            return;
+        }
+    }
     accept();
 }

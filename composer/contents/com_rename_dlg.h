@@ -1,7 +1,7 @@
 #pragma once
 // The Rename dialog of the contents file list: shows the entry's name and renames it within
 // its folder to the name typed, refusing names that would leave the folder or replace
-// another entry.
+// another entry (even one made meanwhile), and telling why the file system refused a rename.
 
 #include <functional>
 #include <string>
@@ -15,7 +15,8 @@ class CComRenameDlg : public QDialog {
     /// folder: the entry's folder without a trailing "/"; path: the entry's full path.
     CComRenameDlg(const std::string& folder, const std::string& path, QWidget* parent = nullptr);
 
-    /// Checks the new name and renames; the dialog stays open after a refusal.
+    /// Checks the new name and renames; the dialog stays open after a refusal or a failed
+    /// rename.
     void OnOK();
 
     /// Shows a refusal (a stop message); replaceable for tests.

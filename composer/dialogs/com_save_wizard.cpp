@@ -52,7 +52,7 @@ CComSaveWizardDialog::CComSaveWizardDialog(QWidget* parent)
     : QDialog(parent), pages_(new QStackedWidget),
       back_(new QPushButton(QStringLiteral("< &Back"))),
       next_(new QPushButton(QStringLiteral("&Next >"))),
-      finish_(new QPushButton(QStringLiteral("Finish"))) {
+      finish_(new QPushButton(QStringLiteral("&Finish"))) {
     setWindowTitle(QStringLiteral("Save Wizard"));
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
     auto* buttons = new QHBoxLayout;

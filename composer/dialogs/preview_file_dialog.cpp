@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "composer/document/open_file_filter.h"
 #include "core/model/image_exports.h"
 #include "toolkit/file_kind.h"
 #include "toolkit/metafile/v_wmf.h"
@@ -25,9 +26,8 @@ struct FilterEntry {
     const char* name;
     const char* patterns;
 };
+/// The entries after the first, "All Image Files", which lists what the loader reads.
 constexpr FilterEntry kFilters[] = {
-    {"All Image Files", "*.mif *.gif *.jpg *.jpeg *.jpe *.png *.bmp *.wmf *.emf *.tif *.tiff "
-                        "*.fpx *.pcd *.wxl"},
     {"Glyphon Files", "*.mif"},
     {"GIF Files", "*.gif"},
     {"JPEG Files", "*.jpg *.jpeg *.jpe"},
@@ -123,7 +123,9 @@ void CQarPreviewStatic::paintEvent(QPaintEvent*) {
 }
 
 QString CQarPreviewFileDialog::DefaultFilter() {
-    QStringList entries;
+    // The documents and every picture the loader reads, as Open lists them.
+    QStringList entries{QStringLiteral("All Image Files (*.mif %1)")
+                            .arg(QString::fromStdString(ReadablePicturePatterns()))};
     for (const FilterEntry& entry : kFilters)
         entries << QStringLiteral("%1 (%2)").arg(entry.name, entry.patterns);
     return entries.join(QStringLiteral(";;"));

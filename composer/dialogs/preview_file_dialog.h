@@ -52,8 +52,8 @@ class CQarPreviewFileDialog : public QFileDialog {
     /// Shows the size line for a shown image, hides it otherwise.
     void UpdateSizeText();
 
-    /// The filter of every type the composer opens, "All Image Files" first and "All Files"
-    /// last.
+    /// The filter of every type the composer opens, "All Image Files" first (the documents
+    /// and every picture the loader reads, as Open lists them) and "All Files" last.
     static QString DefaultFilter();
 
     CQarPreviewStatic* Preview() const { return preview_; }

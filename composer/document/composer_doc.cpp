@@ -1,5 +1,7 @@
 #include "composer/document/composer_doc.h"
 
+#include <algorithm>
+
 #include <stdexcept>
 #include <vector>
 
@@ -188,6 +190,15 @@ void CComposerDoc::SetCanvasSize(int32_t width, int32_t height) {
     canvas_width_ = width;
     canvas_height_ = height;
     if (background_) background_->SetSize(width, height);
+}
+
+void CComposerDoc::GrowCanvasToHold(const CComDib& object) {
+    RECT bound;
+    object.GetBoundRect(bound);
+    const auto side = [](int32_t canvas, int32_t reach) {
+        return std::clamp(std::max(canvas, reach), int32_t(1), kMaxCanvasSide);
+    };
+    SetCanvasSize(side(canvas_width_, bound.right), side(canvas_height_, bound.bottom));
 }
 
 void CComposerDoc::SetBackground(CComTexture* texture, bool undo) {

@@ -98,6 +98,10 @@ class CComposerDoc : public platform::CDocument {
     void DrawCanvas(CComDib& target, int32_t dx, int32_t dy, const RECT& rect) const;
     /// Stores the canvas size (the background takes it as its wanted size).
     void SetCanvasSize(int32_t width, int32_t height);
+    /// Grows the canvas where it is smaller than the object's bounding rectangle reaches from
+    /// the canvas origin, up to the largest canvas the program makes (2048 pixels a side): a
+    /// picture opened on its own is seen whole.
+    void GrowCanvasToHold(const CComDib& object);
     dSize GetCanvasSize() const { return dSize(canvas_width_, canvas_height_); }
     /// The background texture (the document's); null only before the first emptying.
     CComTexture* GetBackground() const { return background_.get(); }

@@ -302,7 +302,8 @@ bool CComposerApp::open_file(const std::filesystem::path& path, bool document, b
     if (document) {
         if (!incoming->OnOpenDocument(path)) return false; // the document said why
     } else {
-        // Any other file is a picture: it becomes the one object of a new canvas.
+        // Any other file is a picture: it becomes the one object of a new canvas of the
+        // default size, grown where the picture is larger, so that it is seen whole.
         CComposerPreferences& preferences = ThePreferences();
         preferences.new_canvas_width = preferences.canvas_width;
         preferences.new_canvas_height = preferences.canvas_height;
@@ -312,9 +313,10 @@ bool CComposerApp::open_file(const std::filesystem::path& path, bool document, b
             const std::string cause = line == std::string::npos ? "" : text.substr(line + 1);
             report_failure(QString::fromStdString(text.substr(0, line)) + "\n%1", path, cause);
         });
-        if (!incoming->OnNewDocument() ||
-            !incoming->InsertFile(path, 0, 0, false, nullptr, &ended_early))
-            return false; // the document said why
+        if (!incoming->OnNewDocument()) return false;
+        const CComDib* picture = incoming->InsertFile(path, 0, 0, false, nullptr, &ended_early);
+        if (!picture) return false; // the document said why
+        incoming->GrowCanvasToHold(*picture);
         connect_document(*incoming);
         // The picture is what was opened, not a change to undo: its insertion closes as a
         // step that the cleared history then forgets, so that the first change after the

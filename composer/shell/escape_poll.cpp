@@ -59,10 +59,14 @@ bool EscapePoll::Poll() {
     return platform::IsEscapeKeyDown();
 }
 
-bool EscapePoll::eventFilter(QObject*, QEvent* event) {
+bool EscapePoll::eventFilter(QObject* watched, QEvent* event) {
     if (!is_user_input(event->type())) return false;
     if (event->type() == QEvent::KeyRelease &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
         released_ = true;
-    return true;
+    // A button released while the operation runs ends the press for the window system's
+    // window, which routes the pointer to the pressed widget until then (no hover, tooltip
+    // or prompt anywhere else); the widget itself is not told, so that it starts nothing
+    // in the middle of the operation.
+    return !(event->type() == QEvent::MouseButtonRelease && watched->isWindowType());
 }

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -27,6 +28,7 @@
 #include "composer/res/command_ids.h"
 #include "composer/shell/frame_placement.h"
 #include "platform/application_title.h"
+#include "platform/floating_bars.h"
 #include "platform/help_service.h"
 #include "platform/idle_updates.h"
 #include "platform/install_prefix.h"
@@ -481,9 +483,20 @@ QString CMainFrame::GetStatusText() const {
 
 void CMainFrame::SetStatusText(const QString& text) {
     if (!status_pane_) return;
+    // One message pane: a prompt the status bar shows for the control under the pointer
+    // hides it, so what is written now takes its place.
+    statusBar()->clearMessage();
+    if (status_pane_->text() == text) return;
     status_pane_->setText(text);
     // Drawn at once: the operation that reports holds the event loop.
     status_pane_->repaint();
+}
+
+bool CMainFrame::event(QEvent* event) {
+    // While the gauge runs the message pane says how to stop it ("Quit by ESC"); a control
+    // that the pointer meets in the meantime keeps its prompt to itself.
+    if (event->type() == QEvent::StatusTip && gauge_ && !gauge_->isHidden()) return true;
+    return QMainWindow::event(event);
 }
 
 void CMainFrame::draw_gauge(int percent) {
@@ -503,6 +516,7 @@ LRESULT CMainFrame::OnProgress(WPARAM kind, LPARAM lParam) {
         if (gauge_->isHidden()) {
             gauge_->show();
             ProgressCancelFlag = 0;
+            stopped_by_user_ = false;
         }
         const int percent = platform::HighWord(uintptr_t(lParam));
         if (percent != last_percent_) {
@@ -520,7 +534,8 @@ LRESULT CMainFrame::OnProgress(WPARAM kind, LPARAM lParam) {
         draw_gauge(100);
         gauge_->hide();
         progress_target_ = nullptr;
-        SetStatusText(QString());
+        // The end of a run the user stopped leaves the word that it was stopped.
+        if (!stopped_by_user_) SetStatusText(QString());
         last_percent_ = 0;
         break;
     case kProgressCancelled:
@@ -529,6 +544,7 @@ LRESULT CMainFrame::OnProgress(WPARAM kind, LPARAM lParam) {
             platform::SendMessage(target, WM_COM_PROGRESS, kProgressCancelled, 0);
         }
         SetStatusText(QString::fromUtf8(kStoppedByUser));
+        stopped_by_user_ = true;
         gauge_->hide();
         last_percent_ = 0;
         ProgressCancelFlag = 1;
@@ -617,6 +633,11 @@ QMargins CMainFrame::frame_margins() const {
     constexpr int kBorder = 4;
     return QMargins(kBorder, style()->pixelMetric(QStyle::PM_TitleBarHeight) + kBorder, kBorder,
                     kBorder);
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) platform::BringFloatingBarsToFront(*this);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

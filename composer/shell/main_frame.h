@@ -83,8 +83,9 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     platform::MessageTarget* GetProgressTarget() const { return progress_target_; }
     QProgressBar* GetGauge() const { return gauge_; }
     int GetLastPercent() const { return last_percent_; }
-    /// The text of the status bar's first pane.
+    /// The text of the status bar's first pane (the message pane).
     QString GetStatusText() const;
+    /// Writes the message pane, in place of any prompt the status bar shows.
     void SetStatusText(const QString& text);
     /// The text of status pane `index`: 0 the message pane, 1 and 2 the fixed panes.
     void SetPaneText(int index, const QString& text);
@@ -110,7 +111,10 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     void SetModifiedSource(std::function<bool()> modified);
 
   protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    /// Brings the bars restored floating in front of the window (they were mapped first).
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
@@ -152,6 +156,8 @@ class CMainFrame : public QMainWindow, public platform::MessageTarget, public pl
     QLabel* status_pane_ = nullptr;
     QLabel* fixed_panes_[2] = {};
     int last_percent_ = 0;
+    /// The user stopped the last run: its done report keeps "Stop progress by user.".
+    bool stopped_by_user_ = false;
     platform::MessageTarget* progress_target_ = nullptr;
     EscapePoll escape_poll_;
     QToolBar* standard_bar_ = nullptr;

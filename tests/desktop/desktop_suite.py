@@ -412,8 +412,88 @@ def empty_clipboard(options):
                  lambda: grab(composer.window, box) != before)
 
 
+# Places in the main window of a Composer started fresh with picture.png on the suite's
+# screen: a point of the picture on the canvas, a point of the canvas below the floating
+# bar that the floating-bar scenario moves to FLOATING_BAR_AT on the screen, the Oil
+# Painting thumbnail and the title of the Effect Palette docked below the canvas, and the
+# toolbar's first button (New).
+CANVAS_PICTURE = (500, 150)
+CANVAS_BELOW_BAR = (700, 560)
+FLOATING_BAR_AT = (200, 150)
+OIL_PAINTING = (704, 578)
+EFFECT_PALETTE_TITLE = (60, 418)
+NEW_BUTTON = (22, 35)
+
+
+def click_at(window, point, repeat=1):
+    x("xdotool", "mousemove", "--window", str(window), *map(str, point),
+      "click", "--repeat", str(repeat), "1")
+
+
+def stacking():
+    """The managed windows from the bottom of the stack to the top."""
+    out = x("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
+    return [int(w, 16) for w in out.split("#", 1)[1].replace(",", " ").split()] if "#" in out else []
+
+
+def floating_bar(options):
+    """A tool bar left floating comes back in front of the Composer at the next start, and a
+    click on the main window leaves it there."""
+    with session(options) as s:
+        composer = s.composer("picture.png")
+        wait_settled([composer], "the starting Composer")
+        composer.menu("t", "e")  # Tool > Effect: the palette docks below the canvas
+        time.sleep(1)
+        x("xdotool", "windowactivate", "--sync", str(composer.window))
+        click_at(composer.window, EFFECT_PALETTE_TITLE, repeat=2)  # floats it
+        bar = wait_for("the Effect Palette to float", lambda: [
+            w for w in visible_windows(composer.pid)
+            if w != composer.window and title(w) == "Effect Palette"])[0]
+        x("xdotool", "windowmove", "--sync", str(bar), *map(str, FLOATING_BAR_AT))
+        keys(composer.window, "ctrl+q")
+        wait_for("the Composer to exit", lambda: composer.process.poll() is not None)
+
+        composer = s.composer("picture.png")
+        bar = wait_for("the floating Effect Palette at the next start", lambda: [
+            w for w in visible_windows(composer.pid)
+            if w != composer.window and title(w) == "Effect Palette"])[0]
+        wait_settled([composer], "the starting Composer")
+
+        def in_front(what):
+            order = stacking()
+            if bar not in order or composer.window not in order or \
+                    order.index(bar) < order.index(composer.window):
+                raise Failure(f"{what} the floating Effect Palette is stacked below the main "
+                              "window")
+        in_front("at the start")
+        click_at(composer.window, CANVAS_BELOW_BAR)
+        time.sleep(1)
+        in_front("after a click on the main window")
+        print("the floating Effect Palette is in front of the main window")
+
+
+def hover_after_double_click(options):
+    """After a double click on an Effect Palette thumbnail runs its effect, the pointer on a
+    toolbar button shows the button's tooltip."""
+    with session(options) as s:
+        composer = s.composer("picture.png")
+        wait_settled([composer], "the starting Composer")
+        x("xdotool", "windowactivate", "--sync", str(composer.window))
+        click_at(composer.window, CANVAS_PICTURE)  # selects the picture
+        composer.menu("t", "e")
+        time.sleep(1)
+        click_at(composer.window, OIL_PAINTING, repeat=2)
+        composer.wait_title("the effect applied", lambda t: t.startswith("picture.png*"))
+        wait_settled([composer], "the Composer after the effect")
+        x("xdotool", "mousemove", "--window", str(composer.window), *map(str, NEW_BUTTON))
+        wait_for("the New button's tooltip after the pointer moved onto it",
+                 lambda: [w for w in visible_windows(composer.pid) if w != composer.window])
+        print("the toolbar button shows its tooltip after the double click")
+
+
 SCENARIOS = {"idle": idle, "prompts": prompts, "side-by-side": side_by_side,
-             "animator-click": animator_click, "empty-clipboard": empty_clipboard}
+             "animator-click": animator_click, "empty-clipboard": empty_clipboard,
+             "floating-bar": floating_bar, "hover-after-double-click": hover_after_double_click}
 
 
 def main():

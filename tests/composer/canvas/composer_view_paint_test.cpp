@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QMouseEvent>
-#include <QStatusBar>
 
 #include "composer/canvas/composer_view.h"
 #include "composer/document/com_image.h"
@@ -53,6 +51,9 @@ class ViewPaint : public testing::Test {
             foreground = kForeground;
             background = kBackground;
         };
+        hooks.set_pane_text = [this](int pane, const QString& text) {
+            if (pane == 0) message = text;
+        };
         view.SetHooks(hooks);
         image = doc.NewImageObject(100, 80, 50, 50, true);
         ASSERT_TRUE(image);
@@ -94,6 +95,8 @@ class ViewPaint : public testing::Test {
     CComposerView view;
     CComPaintSettings bar;
     CComImage* image = nullptr;
+    /// What the view last wrote into the message pane.
+    QString message;
 };
 
 } // namespace
@@ -341,19 +344,15 @@ TEST_F(ViewPaint, TheEraserClearsUnderItsTipOnly) {
 }
 
 TEST_F(ViewPaint, TheStatusBarNamesTheToolAndItsPoints) {
-    QMainWindow frame;
-    view.setParent(&frame);
-    frame.setCentralWidget(&view);
     use(kPaintRect, 1);
     mouse(QEvent::MouseButtonPress, {60, 60});
     mouse(QEvent::MouseMove, {70, 65});
-    EXPECT_EQ(frame.statusBar()->currentMessage(), "Rectangle : (60,60) -> (70,65)");
+    EXPECT_EQ(message, "Rectangle : (60,60) -> (70,65)");
     mouse(QEvent::MouseButtonRelease, {70, 65});
-    EXPECT_EQ(frame.statusBar()->currentMessage(), "For Help, press F1.");
+    EXPECT_EQ(message, "For Help, press F1.");
     use(kPaintAirBrush, 3);
     mouse(QEvent::MouseMove, {12, 34});
-    EXPECT_EQ(frame.statusBar()->currentMessage(), "Air Brush : (12,34)");
-    view.setParent(nullptr);
+    EXPECT_EQ(message, "Air Brush : (12,34)");
 }
 
 TEST_F(ViewPaint, AStrokeWhosePictureIsUndoneEndsThere) {

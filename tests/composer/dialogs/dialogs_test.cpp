@@ -14,6 +14,7 @@
 #include "composer/dialogs/com_align_dlg.h"
 #include "composer/dialogs/com_new_canvas_dlg.h"
 #include "composer/dialogs/preview_file_dialog.h"
+#include "composer/document/open_file_filter.h"
 #include "platform/settings_store.h"
 #include "support/metafile_writer.h"
 #include "support/settings_sandbox.h"
@@ -148,4 +149,17 @@ TEST(PreviewFileDialog, ShowsTheSelectedImageAndItsSize) {
     ASSERT_EQ(filters.size(), 12);
     EXPECT_TRUE(filters.front().startsWith("All Image Files"));
     EXPECT_TRUE(filters.back().startsWith("All Files"));
+}
+
+// Paste File offers the kinds that Open offers: what the loader reads, and documents.
+TEST(PreviewFileDialog, ItsFirstFilterListsTheKindsOpenLists) {
+    const auto patterns = [](const QString& filter) {
+        const QString first = filter.section(";;", 0, 0);
+        QStringList list = first.section('(', 1).chopped(1).split(' ', Qt::SkipEmptyParts);
+        list.sort();
+        return list;
+    };
+    const QString paste = CQarPreviewFileDialog::DefaultFilter();
+    EXPECT_TRUE(paste.startsWith("All Image Files (*.mif "));
+    EXPECT_EQ(patterns(paste), patterns(QString::fromStdString(OpenFileFilter())));
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -206,6 +208,26 @@ TEST(SaveWizard, ButtonsFollowThePages) {
 
     CComSaveWizardDialog none;
     EXPECT_EQ(none.Run(nullptr, nullptr), -1);
+}
+
+// On each format page the keyboard reaches Finish, as Back and Next, by a letter of its own.
+TEST(SaveWizard, EveryFormatPageReachesFinishByALetterOfItsOwn) {
+    TempFolder folder;
+    for (int format = 0; format < 3; ++format) {
+        Wizard wizard(format, false, folder.path);
+        wizard.dialog.show();
+        std::multiset<QKeySequence> letters;
+        for (QWidget* control : wizard.dialog.findChildren<QWidget*>()) {
+            if (!control->isVisible()) continue;
+            if (auto* button = qobject_cast<QAbstractButton*>(control))
+                letters.insert(QKeySequence::mnemonic(button->text()));
+            if (auto* label = qobject_cast<QLabel*>(control))
+                if (label->buddy()) letters.insert(QKeySequence::mnemonic(label->text()));
+        }
+        const QKeySequence finish = QKeySequence::mnemonic(wizard.dialog.FinishButton()->text());
+        EXPECT_FALSE(finish.isEmpty()) << format;
+        EXPECT_EQ(letters.count(finish), 1u) << format;
+    }
 }
 
 TEST(SaveWizard, SameFormatKeepsItsPageAnotherReplacesIt) {

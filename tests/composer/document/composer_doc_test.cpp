@@ -239,6 +239,10 @@ TEST_F(StackOperations, NewDocumentEmptiesStackAndHistory) {
 namespace {
 
 TEST(OpenFileFilter, ListsThePicturesTheLoaderReadsNow) {
+    // The layered file is read as the TIFF it is.
+    if (vLoaderReads(vLoaderTIFF)) {
+        EXPECT_NE(OpenFileFilter().find(" *.wxl"), std::string::npos);
+    }
     if (vLoaderReads(vLoaderPhotoCD)) {
         // Built in: the filter lists Photo CD and FlashPix files with the others.
         EXPECT_NE(OpenFileFilter().find(" *.pcd"), std::string::npos);

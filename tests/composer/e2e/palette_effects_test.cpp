@@ -1,6 +1,8 @@
 // Effects run from the Effect Palette on the selected picture.
 
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 
 #include "composer_session.h"
@@ -75,6 +77,44 @@ TEST_F(PaletteEffects, TheGaugeOffersEscapeOnlyWhileItCancels) {
     EXPECT_EQ(history().GetPosition(), 1);
     EXPECT_TRUE(full);
     EXPECT_NE(text_at_full, "Quit by ESC");
+}
+
+// The status bar's message pane tells how to stop a run and, once the user stopped it,
+// that it was stopped. The pointer crossed the canvas first, which writes the idle prompt
+// there: a prompt of the status bar's own would hide the pane and what the run writes.
+TEST_F(PaletteEffects, TheMessagePaneSaysHowToStopARunAndThatItWasStopped) {
+    CComImage* picture = OpenPicture(300, 200);
+    ASSERT_NE(picture, nullptr);
+    Choose(ID_TOOL_EFFECT);
+    CComEffectButton* oil = ShowEffect(kOilPainting);
+    ASSERT_NE(oil, nullptr);
+    QWidget* canvas = view()->viewport();
+    const QPoint inside = CanvasPoint(20, 20);
+    QMouseEvent move(QEvent::MouseMove, inside, canvas->mapToGlobal(inside), Qt::NoButton,
+                     Qt::NoButton, {});
+    QApplication::sendEvent(canvas, &move);
+    EXPECT_EQ(frame()->GetStatusText(), "For Help, press F1.");
+    QLabel* pane = frame()->GetStatusPane(0);
+    EXPECT_TRUE(pane->isVisible());
+
+    // What the pane shows at the run's first report; then the user presses Escape.
+    bool shown_during_run = false;
+    QString text_during_run;
+    const auto watch = QObject::connect(frame()->GetGauge(), &QProgressBar::valueChanged, [&] {
+        if (!text_during_run.isEmpty()) return;
+        shown_during_run = pane->isVisible();
+        text_during_run = pane->text();
+        QCoreApplication::postEvent(
+            frame(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+    });
+    QTest::mouseDClick(oil, Qt::LeftButton, {}, oil->rect().center());
+    settle();
+    QObject::disconnect(watch);
+    EXPECT_TRUE(shown_during_run);
+    EXPECT_EQ(text_during_run, "Quit by ESC");
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_EQ(frame()->GetStatusText(), "Stop progress by user.");
+    EXPECT_TRUE(frame()->GetGauge()->isHidden());
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSlider>
+#include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -175,6 +177,44 @@ TEST_F(ComposerApp, AFirstStartShowsTheWholeCanvasOnTheScreen) {
         << app.GetMainFrame()->geometry().height();
 }
 
+// A window manager stacks a window over the ones mapped before it: a tool bar restored
+// floating at start is shown again after the main window, so that it comes out in front of
+// it, at the place it was left.
+TEST_F(ComposerApp, AFloatingToolBarComesBackInFrontOfTheMainWindow) {
+    QRect left_at;
+    {
+        CComposerApp first;
+        first.SetPrompts(ComposerAppPrompts{{}, {}, {}, [](const QString&) {}, {}});
+        ASSERT_TRUE(first.InitInstance({"Composer"}));
+        QDockWidget& bar = *first.GetMainFrame()->GetBar(FrameBar::EffectPalette);
+        bar.show();
+        bar.setFloating(true);
+        bar.setGeometry(120, 140, 300, 200);
+        left_at = bar.geometry();
+        ASSERT_TRUE(first.GetMainFrame()->close());
+    }
+    // The order in which the main window and the bar are shown.
+    struct ShowOrder : QObject {
+        std::vector<std::string> shown;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show && watched->isWidgetType()) {
+                if (dynamic_cast<CMainFrame*>(watched)) shown.push_back("frame");
+                if (watched->objectName() == "EffectPaletteBar") shown.push_back("bar");
+            }
+            return false;
+        }
+    } order;
+    qApp->installEventFilter(&order);
+    ASSERT_TRUE(start());
+    QDockWidget& bar = *app.GetMainFrame()->GetBar(FrameBar::EffectPalette);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return bar.isVisible() && !order.shown.empty() && order.shown.back() == "bar"; }));
+    qApp->removeEventFilter(&order);
+    EXPECT_TRUE(bar.isFloating());
+    EXPECT_NE(std::find(order.shown.begin(), order.shown.end(), "frame"), order.shown.end());
+    EXPECT_EQ(bar.geometry(), left_at);
+}
+
 TEST_F(ComposerApp, AStoredMinimisedShowCommandStartsMinimised) {
     WriteAppRegistryDword("Window", "ShowCmd", 2);
     ASSERT_TRUE(start());
@@ -306,6 +346,38 @@ TEST_F(ComposerApp, AnOpenedPictureBecomesTheOnlyObjectOfANewCanvas) {
     EXPECT_EQ(doc->GetSelection().GetCount(), 1);
     EXPECT_TRUE(app.GetRouter().Execute(kCmdDelete));
     EXPECT_EQ(doc->GetObjectStack().GetCount(), 0);
+}
+
+// A picture opened on its own is seen whole: the default canvas, which the last New with
+// Canvas Size may have made small, grows where the picture is larger, up to the largest
+// canvas.
+TEST_F(ComposerApp, AnOpenedPictureIsSeenWholeOnItsCanvas) {
+    ASSERT_TRUE(start());
+    ThePreferences().snap_to_new_size = 1;
+    app.SetNewCanvasDialog([](int, int) { return std::optional<std::pair<int, int>>{{468, 60}}; });
+    app.GetRouter().Execute(ID_FILE_NEW_CANVAS);
+    ASSERT_EQ(wh(app.GetDocument()->GetCanvasSize()), WH(468, 60));
+    const struct {
+        const char* name;
+        int width, height;
+        WH canvas;
+    } cases[] = {{"photo.png", 320, 240, {468, 240}},
+                 {"strip.png", 3000, 10, {2048, 60}},
+                 {"small.png", 40, 30, {468, 60}}};
+    for (const auto& c : cases) {
+        QImage picture(c.width, c.height, QImage::Format_RGB32);
+        picture.fill(qRgb(0, 128, 0));
+        ASSERT_TRUE(picture.save(QString::fromStdString(file(c.name).string())));
+        ASSERT_TRUE(app.OpenDocumentFile(file(c.name))) << c.name;
+        EXPECT_EQ(wh(app.GetDocument()->GetCanvasSize()), c.canvas) << c.name;
+        EXPECT_EQ(wh(app.GetView()->GetBufferObject()->GetSize()), c.canvas) << c.name;
+        const int right = std::min(c.width, c.canvas.first) - 1;
+        const int bottom = std::min(c.height, c.canvas.second) - 1;
+        EXPECT_EQ(buffer_pixel(right, bottom), 0xFF008000u) << c.name;
+    }
+    // New gives the default canvas again.
+    app.GetRouter().Execute(ID_FILE_NEW);
+    EXPECT_EQ(wh(app.GetDocument()->GetCanvasSize()), WH(468, 60));
 }
 
 // A first file that cannot be opened (missing, or not a picture) is reported, and the

@@ -3,12 +3,17 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDockWidget>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QStatusBar>
+#include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 #include <filesystem>
 #include <fstream>
@@ -134,6 +139,8 @@ TEST_F(MainFrame, EscapeCancelsTheRunAndTellsItsDialogOnce) {
 
     progress(kProgressCancelled, 0, false); // the callback's own cancel that follows
     EXPECT_EQ(dialog.cancels, 1);
+    progress(kProgressDone, 0, false); // the end of the stopped run leaves its word
+    EXPECT_EQ(frame->GetStatusText(), "Stop progress by user.");
 
     // Without the Esc permission the key is never looked for.
     progress(kProgressStep, 1, false);
@@ -143,6 +150,78 @@ TEST_F(MainFrame, EscapeCancelsTheRunAndTellsItsDialogOnce) {
     EXPECT_FALSE(frame->GetGauge()->isHidden());
     EXPECT_EQ(ProgressCancelFlag, 0);
     QApplication::processEvents();
+    progress(kProgressDone, 0, false); // a run that ends on its own clears the pane
+    EXPECT_EQ(frame->GetStatusText(), "");
+}
+
+// The message pane is the one pane of messages: a prompt of a control under the pointer
+// waits while a run says how to stop it, and what is written takes the place of a prompt.
+TEST_F(MainFrame, WhileARunShowsTheGaugePromptsLeaveTheMessagePaneShown) {
+    frame->show();
+    QLabel* pane = frame->GetStatusPane(0);
+    QStatusTipEvent before("A control's prompt.");
+    QApplication::sendEvent(frame.get(), &before);
+    EXPECT_FALSE(pane->isVisible());
+    progress(kProgressStep, 10, true);
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_EQ(frame->GetStatusText(), "Quit by ESC");
+    QStatusTipEvent during("Another prompt.");
+    QApplication::sendEvent(frame.get(), &during);
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "");
+    progress(kProgressDone, 0, false);
+    QStatusTipEvent after("A prompt after the run.");
+    QApplication::sendEvent(frame.get(), &after);
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "A prompt after the run.");
+}
+
+// A double click that starts a run leaves its button's release to come while the run
+// polls for Escape. The release ends the press in the window, so that the pointer is no
+// longer routed to the pressed widget (which took hover, tooltips and prompts from every
+// other one), but the widget is not told in the middle of the run.
+TEST_F(MainFrame, AButtonReleasedDuringARunEndsThePressWithoutReachingTheWidget) {
+    struct Watched : QWidget {
+        Watched() { setMouseTracking(true); }
+        bool event(QEvent* event) override {
+            if (event->type() == QEvent::Enter) ++enters;
+            if (event->type() == QEvent::MouseMove) ++moves;
+            if (event->type() == QEvent::MouseButtonRelease) ++releases;
+            return QWidget::event(event);
+        }
+        int enters = 0, moves = 0, releases = 0;
+    };
+    auto* row = new QWidget;
+    auto* pressed = new Watched;
+    auto* other = new Watched;
+    auto* layout = new QHBoxLayout(row);
+    layout->addWidget(pressed);
+    layout->addWidget(other);
+    frame->setCentralWidget(row);
+    frame->resize(600, 400);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    QWindow* window = frame->windowHandle();
+    const auto at = [&](QWidget* widget) {
+        return widget->mapTo(frame.get(), widget->rect().center());
+    };
+    QTest::mouseMove(window, at(pressed));
+    QTest::mousePress(window, Qt::LeftButton, {}, at(pressed));
+    QMetaObject::invokeMethod(
+        qApp, [&] { QTest::mouseRelease(window, Qt::LeftButton, {}, at(pressed)); },
+        Qt::QueuedConnection);
+    // Escape released in the same poll is still seen.
+    QApplication::postEvent(frame.get(),
+                            new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+    progress(kProgressStep, 10, true);
+    EXPECT_EQ(ProgressCancelFlag, 1);
+    progress(kProgressDone, 0, false);
+    EXPECT_EQ(pressed->releases, 0);
+
+    const int moves_before = pressed->moves;
+    QTest::mouseMove(window, at(other));
+    EXPECT_EQ(other->enters, 1);
+    EXPECT_EQ(other->moves, 1);
+    EXPECT_EQ(pressed->moves, moves_before);
 }
 
 TEST_F(MainFrame, EveryProgressStepLetsTheWindowRepaint) {
