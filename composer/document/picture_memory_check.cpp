@@ -3,7 +3,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,14 +148,18 @@ std::string PictureMemoryCause(const std::filesystem::path& path, const MemoryRo
 
 std::string MemoryAmountText(int64_t bytes, bool round_up) {
     constexpr int64_t mb = int64_t(1) << 20;
+    constexpr int64_t gb = int64_t(1) << 30;
+    // Whole numbers throughout: an amount that is exactly so many megabytes or tenths of a
+    // gigabyte reads as that number whichever way it is rounded. The unit follows the
+    // rounded amount, so that just below a gigabyte rounded up reads "1.0 GB".
+    const int64_t whole = (bytes + (round_up ? mb - 1 : 0)) / mb;
     char text[32];
-    if (bytes < 1024 * mb) {
-        const int64_t whole = (bytes + (round_up ? mb - 1 : 0)) / mb;
+    if (whole < 1024) {
         std::snprintf(text, sizeof text, "%lld MB", static_cast<long long>(whole));
     } else {
-        const double tenths = double(bytes) / double(1024 * mb) * 10;
-        std::snprintf(text, sizeof text, "%.1f GB",
-                      (round_up ? std::ceil(tenths) : std::floor(tenths)) / 10);
+        const int64_t tenths = (bytes * 10 + (round_up ? gb - 1 : 0)) / gb;
+        std::snprintf(text, sizeof text, "%lld.%lld GB", static_cast<long long>(tenths / 10),
+                      static_cast<long long>(tenths % 10));
     }
     return text;
 }

@@ -99,11 +99,28 @@ TEST(PictureMemoryCause, NamesTheSizeAndTheNeedWhenTheRoomIsShort) {
     const std::string header = PngHeader(100000, 100000, 8, 6, 0);
     std::ofstream(huge, std::ios::binary).write(header.data(), std::streamsize(header.size()));
     EXPECT_EQ(PictureMemoryCause(huge, {int64_t(1) << 20, -1}), "");
-    EXPECT_EQ(MemoryAmountText(int64_t(3) << 29, true), "1.5 GB");
-    EXPECT_EQ(MemoryAmountText((int64_t(3) << 29) + 1, true), "1.6 GB");
-    EXPECT_EQ(MemoryAmountText((int64_t(3) << 29) + 1, false), "1.5 GB");
-    EXPECT_EQ(MemoryAmountText(1, true), "1 MB");
-    EXPECT_EQ(MemoryAmountText(1, false), "0 MB");
+}
+
+TEST(MemoryAmountText, RoundsOnlyWhatIsNotWhole) {
+    constexpr int64_t mb = int64_t(1) << 20;
+    const struct {
+        int64_t bytes;
+        const char* up;
+        const char* down;
+    } cases[] = {
+        {1, "1 MB", "0 MB"},
+        {512 * mb, "512 MB", "512 MB"},
+        {512 * mb + 1, "513 MB", "512 MB"},
+        {1024 * mb - 1, "1.0 GB", "1023 MB"},
+        {1024 * mb, "1.0 GB", "1.0 GB"},
+        {1536 * mb, "1.5 GB", "1.5 GB"},
+        {1536 * mb + 1, "1.6 GB", "1.5 GB"},
+        {int64_t(40) << 30, "40.0 GB", "40.0 GB"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MemoryAmountText(c.bytes, true), c.up) << c.bytes;
+        EXPECT_EQ(MemoryAmountText(c.bytes, false), c.down) << c.bytes;
+    }
 }
 
 TEST(MachineMemoryRoom, ReadsWhatTheSystemHasLeft) {
