@@ -18,7 +18,7 @@
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_fixtures.h"
 #include "composer/document/picture_file_bytes.h"
-#include "composer/document/picture_memory_check.h"
+#include "toolkit/picture_memory.h"
 #include "support/temp_dir.h"
 
 namespace {
