@@ -12,6 +12,7 @@
 #include "core/model/base_image.h"
 #include "core/model/image_file.h"
 #include "core/status/status.h"
+#include "formats/jpeg/jpeg_image_info.h"
 #include "formats/png/png_image_info.h"
 
 namespace {
@@ -114,8 +115,9 @@ int64_t png_needs(const dPNGImageInfo& png, int64_t width, int64_t height, bool 
     return std::max(pixels * 2 + rows, pixels * (2 + (own_alpha ? 4 : 1)));
 }
 
-/// The needs of a picture whose header the library described.
-PictureOpenNeeds needs_of(const dPNGImageInfo& info, bool true_colour) {
+/// The needs of a picture whose header the library described (in the record of its
+/// format, for PNG and JPEG).
+PictureOpenNeeds needs_of(const dImageInfo& info, bool true_colour) {
     // A GIF's pictures lie on its logical screen, which is the picture the loader makes.
     PictureOpenNeeds needs{std::max(info.width, info.screen_width),
                            std::max(info.height, info.screen_height), 0};
@@ -123,12 +125,17 @@ PictureOpenNeeds needs_of(const dPNGImageInfo& info, bool true_colour) {
     const int64_t pixels = needs.width * needs.height;
     switch (info.file_type) {
     case dFilePNG:
-        needs.bytes = png_needs(info, needs.width, needs.height, true_colour);
+        needs.bytes = png_needs(static_cast<const dPNGImageInfo&>(info), needs.width, needs.height,
+                                true_colour);
         break;
-    case dFileJPEG:
-        // Decoded straight into the picture, row by row.
-        needs.bytes = pixels * 4;
+    case dFileJPEG: {
+        // Decoded straight into the picture, row by row; a progressive file's scans refine
+        // every coefficient of the picture, which are held at once: 2 bytes a coefficient,
+        // for each component at full resolution at most.
+        const auto& jpeg = static_cast<const dJPGImageInfo&>(info);
+        needs.bytes = pixels * (4 + (jpeg.progressive_mode ? 2 * jpeg.num_components : 0));
         break;
+    }
     case dFileBMP:
         // True colour is decoded straight into the picture.
         needs.bytes = pixels * (info.bit_count <= 8 ? index_bytes(true_colour) : 4);
@@ -151,6 +158,16 @@ PictureOpenNeeds needs_of(const dPNGImageInfo& info, bool true_colour) {
     }
     needs.bytes += kDecoderState;
     return needs;
+}
+
+/// The needs from a header read into the record of the file's type.
+template <class Read> PictureOpenNeeds needs_from(int file_type, bool true_colour, Read read) {
+    dPNGImageInfo png;
+    dJPGImageInfo jpeg;
+    dImageInfo plain;
+    dImageInfo& info = file_type == dFilePNG ? png : file_type == dFileJPEG ? jpeg : plain;
+    if (read(info) != dOk) return {};
+    return needs_of(info, true_colour);
 }
 
 } // namespace
@@ -207,15 +224,16 @@ int64_t MemoryRoomBytes(const MemoryRoom& room) {
 }
 
 PictureOpenNeeds PictureOpenCost(const char* path, bool true_colour) {
-    dPNGImageInfo info;
-    if (!path || dImageFile::read_headerinfo(info, path) != dOk) return {};
-    return needs_of(info, true_colour);
+    if (!path) return {};
+    return needs_from(dImageFile::read_filetype(path), true_colour,
+                      [&](dImageInfo& info) { return dImageFile::read_headerinfo(info, path); });
 }
 
 PictureOpenNeeds PictureOpenCost(const unsigned char* data, int size, bool true_colour) {
-    dPNGImageInfo info;
-    if (!data || size <= 0 || dImageFile::read_headerinfo(info, data, size) != dOk) return {};
-    return needs_of(info, true_colour);
+    if (!data || size <= 0) return {};
+    return needs_from(dImageFile::read_filetype(data, size), true_colour, [&](dImageInfo& info) {
+        return dImageFile::read_headerinfo(info, data, size);
+    });
 }
 
 std::string PictureMemoryCause(const PictureOpenNeeds& needs, const MemoryRoom& room) {

@@ -23,6 +23,7 @@
 #include "support/temp_dir.h"
 #include "toolkit/picture_memory.h"
 #include "toolkit/properties/image_prop.h"
+#include "toolkit/properties/jpeg_prop.h"
 #include "toolkit/v_image_handle.h"
 
 namespace fs = std::filesystem;
@@ -112,7 +113,15 @@ bool save_through_loader(const fs::path& path) {
     vImageHandle handle;
     if (!handle.set_image(test_picture(false), 0, 0, 0, kWidth, kHeight)) return false;
     const std::string ext = path.extension().string();
-    if (ext == ".jpg") return handle.save_jpeg(path.c_str(), nullptr) > 0;
+    if (ext == ".jpg") {
+        // "progressive.jpg" in 2 x 2 sampling, "progressive444.jpg" with none.
+        vJpegProp jpeg;
+        const std::string stem = path.stem().string();
+        jpeg.progressive = stem.rfind("progressive", 0) == 0;
+        if (stem == "progressive444") jpeg.set_sampling(1, 1);
+        if (stem == "progressive") jpeg.set_sampling(2, 2);
+        return handle.save_jpeg(path.c_str(), &jpeg) > 0;
+    }
     if (path.stem() == "palette" && !handle.reduce_colors(256, false, 0, 0, 0, nullptr))
         return false;
     if (ext == ".bmp") return handle.save_bmp(path.c_str(), nullptr) > 0;
@@ -207,6 +216,8 @@ TEST(PictureOpenCost, CoversWhatTheLoaderTakesAtItsPeak) {
         bool (*make)(const fs::path&);
     } pictures[] = {
         {"photo.jpg", save_through_loader},
+        {"progressive.jpg", save_through_loader},
+        {"progressive444.jpg", save_through_loader},
         {"photo.bmp", save_through_loader},
         {"palette.bmp", save_through_loader},
         {"photo.gif", save_through_loader},
