@@ -29,7 +29,15 @@
 namespace fs = std::filesystem;
 
 // Every heap block of the program, counted by its usable size: the peak of the bytes in
-// use is what an open takes at its worst.
+// use is what an open takes at its worst. Under a sanitizer runtime, which replaces malloc
+// itself, nothing is counted.
+namespace {
+
+std::atomic<long long> heap_in_use{0};
+std::atomic<long long> heap_peak{0};
+
+} // namespace
+
 #if QUOR_INTERPOSE_LIBC
 extern "C" {
 void* __libc_malloc(size_t);
@@ -40,9 +48,6 @@ void* __libc_memalign(size_t, size_t);
 }
 
 namespace {
-
-std::atomic<long long> heap_in_use{0};
-std::atomic<long long> heap_peak{0};
 
 void* counted(void* block) {
     if (!block) return block;
@@ -180,7 +185,6 @@ bool save_tiff(const fs::path& path) {
     return true;
 }
 
-#if QUOR_INTERPOSE_LIBC
 /// The most heap an open took beyond what was in use before it: the load and the handing
 /// over of its picture, as the programs open one (the Composer in true colour, the Animator
 /// as read, palette pictures kept).
@@ -199,7 +203,6 @@ long long open_peak(const fs::path& path, bool true_colour) {
     delete picture;
     return peak;
 }
-#endif
 
 } // namespace
 
@@ -207,9 +210,7 @@ long long open_peak(const fs::path& path, bool true_colour) {
 // check neither lets a picture through that the memory cannot hold nor refuses one that
 // fits by a wide margin.
 TEST(PictureOpenCost, CoversWhatTheLoaderTakesAtItsPeak) {
-#if !QUOR_INTERPOSE_LIBC
-    GTEST_SKIP() << "the sanitizer runtime counts the heap its own way";
-#else
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer runtime counts the heap its own way";
     TempDir dir;
     const struct {
         const char* name;
@@ -249,7 +250,6 @@ TEST(PictureOpenCost, CoversWhatTheLoaderTakesAtItsPeak) {
             EXPECT_LE(needs.bytes, peak * 3 / 2);
         }
     }
-#endif
 }
 
 TEST(PictureOpenCost, NothingForBytesWithoutASize) {
