@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/picture_memory.h"
 #include "composer_session.h"
+#include "toolkit/picture_memory.h"
 
 namespace {
 
