@@ -117,6 +117,24 @@ def far_strip_tiff(compression):
     return b"II*\0" + struct.pack("<I", 8) + ifd + bytes(4)
 
 
+def ycbcr_tiff(luma):
+    """A 4 x 2 YCbCr TIFF without subsampling whose YCbCrCoefficients are the rationals
+    `luma` (numerator, denominator for red, green and blue); every pixel has luma 100, Cb 56
+    and Cr 200, chroma 72 away from grey either way."""
+    bits_at, luma_at = 8 + 2 + 13 * 12 + 4, 8 + 2 + 13 * 12 + 4 + 6
+    strip_at = luma_at + 24
+    entries = [(256, 3, 1, 4), (257, 3, 1, 2), (258, 3, 3, bits_at), (259, 3, 1, 1),
+               (262, 3, 1, 6), (273, 4, 1, strip_at), (277, 3, 1, 3), (278, 3, 1, 2),
+               (279, 4, 1, 24), (284, 3, 1, 1), (529, 5, 3, luma_at), (530, 3, 2, 0x10001),
+               (531, 3, 1, 1)]
+    ifd = struct.pack("<H", len(entries)) + b"".join(
+        struct.pack("<HHII", tag, kind, count, value) for tag, kind, count, value in entries)
+    rationals = b"".join(struct.pack("<II", n, d) for n, d in luma)
+    data = b"II*\0" + struct.pack("<I", 8) + ifd + bytes(4) + struct.pack("<HHH", 8, 8, 8)
+    assert len(data) == luma_at
+    return data + rationals + bytes([100, 56, 200]) * 8
+
+
 def main():
     # 8 KB decoding to 16.6 million bytes, declared as a 16384 x 16384 frame: the rest was
     # filled with the background (256 MB) because it was within 16 times the decoded bytes.
@@ -155,6 +173,13 @@ def main():
         assert len(data) == 110
         for reader in ("tiff", "wox", "loader"):
             write(reader, "strip_far_beyond_the_end_" + name, data)
+
+    # YCbCr coefficients taken as they came: a green of one millionth made a factor beyond
+    # an int, one of 1/1550 factors whose products with the chroma overflowed one.
+    write("tiff", "ycbcr_coefficients_beyond_an_int",
+          ycbcr_tiff([(299, 1000), (1, 1000000), (114, 1000)]))
+    write("tiff", "ycbcr_factor_products_beyond_an_int",
+          ycbcr_tiff([(1, 2), (1, 1550), (1, 2)]))
 
     # 16-bit pixels with an alpha bit field (compression 6): the file class reads the alpha,
     # and the round trip through a 32-bit BI_RGB file, which holds none, expected it back.

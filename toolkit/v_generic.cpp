@@ -23,6 +23,7 @@
 #include "toolkit/gif_page_reader.h"
 #include "toolkit/mimg/memory_file.h"
 #include "toolkit/mimg/mimg_container.h"
+#include "toolkit/picture_memory.h"
 #include "toolkit/properties/png_prop.h"
 #include "toolkit/vimage.h"
 #include "toolkit/xbitmap/w_xbitmap.h"
@@ -198,10 +199,20 @@ bool vGeneric::is_valid() const {
     return image_ && image_->loaded();
 }
 
+bool vGeneric::room_for(const PictureOpenNeeds& needs) {
+    // No size, nothing to ask the machine for.
+    if (needs.bytes <= 0) return true;
+    shortfall_ = PictureMemoryCause(needs, CurrentMemoryRoom());
+    return shortfall_.empty();
+}
+
 bool vGeneric::read_file(const char* path) {
     release();
     error_ = dOk;
+    shortfall_.clear();
     if (!path) return fail(dErrInvalidArg);
+    // A picture the memory left cannot hold is refused before any of it is decoded.
+    if (!room_for(PictureOpenCost(path, true_colour_))) return fail(dErrNoMemory);
     switch (dImageFile::read_filetype(path)) {
     case dErrOpen:
         return fail(dErrOpen);
@@ -228,8 +239,10 @@ bool vGeneric::read_file(const char* path) {
 bool vGeneric::read_memory(const char* data, int size) {
     release();
     error_ = dOk;
+    shortfall_.clear();
     if (!data || size <= 0) return fail(dErrInvalidArg);
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    if (!room_for(PictureOpenCost(bytes, size, true_colour_))) return fail(dErrNoMemory);
     switch (dImageFile::read_filetype(bytes, size)) {
     case dFileWOX:
     case dFileTIFF:
@@ -258,11 +271,14 @@ bool vGeneric::read_registered(int format, const char* path, const unsigned char
 bool vGeneric::read_mimg(platform::CFile* file, int index) {
     release();
     error_ = dOk;
+    shortfall_.clear();
     if (!file) return fail(dErrInvalidArg);
     vMemoryFile buffer;
     // A short or missing image shows as a PNG that does not decode.
     MimgReadImage(&buffer, *file, index);
     if (buffer.size() <= 0) return fail(dErrMalformed);
+    if (!room_for(PictureOpenCost(buffer.data(), buffer.size(), true_colour_)))
+        return fail(dErrNoMemory);
     return read_png(nullptr, buffer.data(), buffer.size());
 }
 

@@ -5,6 +5,7 @@
 // its frames; every other image is a toolkit image.
 
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "core/model/image_ptr.h"
@@ -23,6 +24,7 @@ class vJpegProp;
 class vPngProp;
 class vImage;
 class vGeneric;
+struct PictureOpenNeeds;
 struct vPoint;
 struct vRect;
 namespace platform {
@@ -94,6 +96,10 @@ class vGeneric {
     /// The image library's code (dErr*) of the step that made the last read or save fail;
     /// dOk after a success, and after a failure whose step had no code.
     int last_error() const { return error_; }
+    /// Why the last read refused its picture before decoding it, failing with dErrNoMemory:
+    /// its size and the memory it needs beside the memory left (PictureMemoryCause); empty
+    /// when the last read refused nothing.
+    const std::string& memory_shortfall() const { return shortfall_; }
 
     /// Reads image `index` of an MIMG container as a PNG (kind 3).
     bool read_mimg(platform::CFile* file, int index);
@@ -245,6 +251,9 @@ class vGeneric {
     bool read_png(const char* path, const unsigned char* data, int size);
     bool read_xbitmap(const char* path, const unsigned char* data, int size);
     bool read_registered(int format, const char* path, const unsigned char* data, int size);
+    /// Whether the memory left holds a picture of these needs; when not, the shortfall is
+    /// recorded for the caller.
+    bool room_for(const PictureOpenNeeds& needs);
 
     bool alias_held_ = false;
     vAlias* alias_ = nullptr;
@@ -255,4 +264,5 @@ class vGeneric {
     bool data_ended_early_ = false;
     vImageProp* properties_ = nullptr;
     int error_ = 0;
+    std::string shortfall_;
 };

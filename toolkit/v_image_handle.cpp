@@ -53,6 +53,10 @@ bool vImageHandle::load_true_colour_file(const char* path) {
     return true;
 }
 
+std::string vImageHandle::memory_shortfall() const {
+    return loader_ ? loader_->memory_shortfall() : std::string();
+}
+
 bool vImageHandle::load_memory(const char* data, int size) {
     vGeneric* loader = new_loader(monitor_);
     return loaded(loader && loader->read_memory(data, size));

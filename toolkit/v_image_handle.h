@@ -3,6 +3,7 @@
 // image through the loader it owns, and answers "nothing" when it has none.
 
 #include <cstdint>
+#include <string>
 
 #include "core/model/monitor.h"
 
@@ -137,6 +138,10 @@ class vImageHandle {
     /// else its cause: 1 cancelled, -9 malformed data, -3 file access, -5 no image or an
     /// invalid argument, -1 out of memory, -100 anything else.
     int last_status() const { return status_; }
+    /// Why the last load refused its picture before reading it, its status then -1: the
+    /// picture's size and the memory it needs beside the memory left, as a clause for the
+    /// user; empty when it refused nothing.
+    std::string memory_shortfall() const;
 
   private:
     vGeneric* new_loader(const dMonitorArg* monitor);

@@ -193,9 +193,13 @@ class CAnmDoc : public platform::CDocument {
     // until inserted.
     using NewFrames = std::vector<std::unique_ptr<AnmFrame>>;
     /// Appends the frames of an image file (one per GIF page, else one); false for an
-    /// unknown extension or a file that cannot be read (frames already made stay).
-    bool LoadFileFrames(const std::string& path, NewFrames& frames);
-    bool LoadGifFrames(const std::string& path, NewFrames& frames);
+    /// unknown extension or a file that cannot be read (frames already made stay). A
+    /// picture the memory left cannot hold is refused before it is decoded; `shortfall`,
+    /// when given, then says why (its size and need beside the memory left), else it is
+    /// left empty.
+    bool LoadFileFrames(const std::string& path, NewFrames& frames,
+                        std::string* shortfall = nullptr);
+    bool LoadGifFrames(const std::string& path, NewFrames& frames, std::string* shortfall);
     /// One image page of `source` as a new frame with the preferences' timing; null on
     /// failure.
     std::unique_ptr<ImageFrame> GifPageToFrame(dGifImageData& page, const dGifImage& source);

@@ -22,6 +22,7 @@
 #include "formats/gif/gif_functions.h"
 #include "formats/gif/gif_image.h"
 #include "toolkit/file_kind.h"
+#include "toolkit/picture_memory.h"
 
 namespace {
 
@@ -36,18 +37,27 @@ bool keeps_own_palette() {
 
 } // namespace
 
-bool CAnmDoc::LoadFileFrames(const std::string& path, NewFrames& frames) {
+bool CAnmDoc::LoadFileFrames(const std::string& path, NewFrames& frames, std::string* shortfall) {
+    if (shortfall) shortfall->clear();
     const vFileKind kind = FileTypeFromExtension(path.c_str());
-    if (kind == vFileGIF) return LoadGifFrames(path, frames);
+    if (kind == vFileGIF) return LoadGifFrames(path, frames, shortfall);
     if (kind == vFileNone) return false;
-    std::unique_ptr<ImageFrame> frame = ImageToFrame(LoadImageFile(path.c_str()));
+    std::unique_ptr<ImageFrame> frame = ImageToFrame(LoadImageFile(path.c_str(), shortfall));
     if (!frame) return false;
     frame->SetName(GetPathFileTitle(path));
     frames.push_back(std::move(frame));
     return true;
 }
 
-bool CAnmDoc::LoadGifFrames(const std::string& path, NewFrames& frames) {
+bool CAnmDoc::LoadGifFrames(const std::string& path, NewFrames& frames, std::string* shortfall) {
+    // Every page is decoded at once: a first picture the memory left cannot hold is
+    // refused before, as the loader refuses one.
+    const std::string cause =
+        PictureMemoryCause(PictureOpenCost(path.c_str(), false), CurrentMemoryRoom());
+    if (!cause.empty()) {
+        if (shortfall) *shortfall = cause;
+        return false;
+    }
     dGifImage gif;
     const int read = gif.read(path.c_str());
     if (read == dErrNoMemory) throw std::bad_alloc();

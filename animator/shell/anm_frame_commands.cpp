@@ -198,11 +198,13 @@ void CAnmFrameCommands::InsertImage() {
 bool CAnmFrameCommands::InsertImageFiles(const std::vector<std::filesystem::path>& paths) {
     CAnmDoc::NewFrames frames;
     for (const std::filesystem::path& path : paths) {
-        if (m_doc.LoadFileFrames(path.string(), frames)) continue;
+        std::string shortfall;
+        if (m_doc.LoadFileFrames(path.string(), frames, &shortfall)) continue;
         if (m_hooks.message) {
             std::string text = LoadAnmString(IDS_ANM_MSG_LOAD_FILE_FAILED);
             if (const size_t at = text.find("%1"); at != std::string::npos)
                 text.replace(at, 2, path.string());
+            if (!shortfall.empty()) text += "\n" + shortfall;
             m_hooks.message(text);
         }
         return false;

@@ -3,9 +3,13 @@
 #include "core/model/image.h"
 #include "toolkit/v_image_handle.h"
 
-dImage* LoadImageFile(const char* path) {
+dImage* LoadImageFile(const char* path, std::string* shortfall) {
     vImageHandle handle;
-    if (!path || !handle.load_file(path)) return nullptr;
+    if (!path) return nullptr;
+    if (!handle.load_file(path)) {
+        if (shortfall) *shortfall = handle.memory_shortfall();
+        return nullptr;
+    }
     switch (handle.image_kind()) {
     case vImageKindTrueColour:
         return handle.detach_image();

@@ -18,7 +18,6 @@
 #include "composer/document/com_tex_image.h"
 #include "composer/document/document_paths.h"
 #include "composer/document/mif_file.h"
-#include "composer/document/picture_memory_check.h"
 #include "composer/res/com_messages.h"
 #include "composer/widgets/com_color_button.h"
 #include "composer/widgets/com_color_view.h"
@@ -213,14 +212,14 @@ void CComPropColorPage::load_gradation(const std::string& path) {
 }
 
 bool CComPropColorPage::load_picture(const std::string& path) {
-    // A picture the memory left cannot hold is refused before any of it is decoded.
-    if (const std::string cause = PictureMemoryCause(path, CurrentMemoryRoom()); !cause.empty()) {
-        tell(tr("Fail to read the file.") + "\n" + QString::fromStdString(cause));
-        return false;
-    }
     auto picture = std::make_unique<CComDib>();
-    if (!picture->LoadImageFile(path.c_str())) {
-        tell(tr("Fail to read the file."));
+    int status = 0;
+    std::string shortfall;
+    if (!picture->LoadImageFile(path.c_str(), status, nullptr, &shortfall)) {
+        // A picture the memory left cannot hold was refused before any of it was decoded.
+        tell(shortfall.empty()
+                 ? tr("Fail to read the file.")
+                 : tr("Fail to read the file.") + "\n" + QString::fromStdString(shortfall));
         return false;
     }
     auto texture = std::make_unique<CComTexImage>();

@@ -167,7 +167,8 @@ bool CComDib::LoadImageFile(const char* path) {
     return LoadImageFile(path, status);
 }
 
-bool CComDib::LoadImageFile(const char* path, int& status, bool* data_ended_early) {
+bool CComDib::LoadImageFile(const char* path, int& status, bool* data_ended_early,
+                            std::string* shortfall) {
     ObjectProgress progress(ObjectProgress::Escape::cancels);
     vImageHandle handle;
     handle.set_monitor(progress.monitor());
@@ -175,7 +176,10 @@ bool CComDib::LoadImageFile(const char* path, int& status, bool* data_ended_earl
     // straight into them.
     const bool loaded = handle.load_true_colour_file(path);
     status = handle.last_status();
-    if (!loaded) return false;
+    if (!loaded) {
+        if (shortfall) *shortfall = handle.memory_shortfall();
+        return false;
+    }
     if (data_ended_early) *data_ended_early = handle.data_ended_early();
     dImagePtr image(handle.detach_image());
     if (image) image->set_monitor_arg(nullptr);

@@ -194,10 +194,13 @@ bool CComposerDoc::paste_image(dDirectImage* image, const ComDropContext* contex
 }
 
 bool CComposerDoc::paste_into_background(const std::filesystem::path& file) {
-    if (refuse_picture_too_large(file)) return false;
     auto image = std::make_unique<CComImage>();
-    if (!image->LoadImageFile(file.c_str())) {
-        show_message(kFailReadFileMessage, kFailReadFileText);
+    int status = 0;
+    std::string shortfall;
+    if (!image->LoadImageFile(file.c_str(), status, nullptr, &shortfall)) {
+        show_message(kFailReadFileMessage, shortfall.empty()
+                                               ? std::string(kFailReadFileText)
+                                               : std::string(kFailReadFileText) + "\n" + shortfall);
         return false;
     }
     image->FillBackground(0xFFFFFFFFu, false);

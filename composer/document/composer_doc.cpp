@@ -16,7 +16,6 @@
 #include "composer/document/document_classes.h"
 #include "composer/document/mif_file.h"
 #include "composer/document/picture_file_check.h"
-#include "composer/document/picture_memory_check.h"
 #include "composer/document/undo_actions.h"
 #include "composer/progress/report_progress.h"
 #include "composer/settings/com_preferences.h"
@@ -424,28 +423,22 @@ CComDib* CComposerDoc::InsertFile(const std::filesystem::path& path, int32_t x, 
             return AddObject(metafile.release(), true);
         }
     }
-    if (refuse_picture_too_large(path)) return nullptr;
     auto image = std::make_unique<CComImage>();
     int status = 0;
-    if (!image->LoadImageFile(path.c_str(), status, data_ended_early)) {
+    std::string shortfall;
+    if (!image->LoadImageFile(path.c_str(), status, data_ended_early, &shortfall)) {
         // The user stopped it with Escape: nothing to tell.
         if (status == vStatusToCode(dErrCancelled)) return nullptr;
-        // The message, then why the file could not be read: what its bytes show when
-        // they show more than the loader's failure.
-        std::string cause = PictureFailureCause(path);
+        // The message, then why the file could not be read: the memory a picture needs
+        // beyond what is left, what its bytes show when they show more than the loader's
+        // failure, else that failure.
+        std::string cause = shortfall.empty() ? PictureFailureCause(path) : shortfall;
         if (cause.empty()) cause = vStatusText(status);
         show_message(kFailReadFileMessage, std::string(kFailReadFileText) + "\n" + cause);
         return nullptr;
     }
     image->MoveTo(x, y, centred);
     return AddObject(image.release(), true);
-}
-
-bool CComposerDoc::refuse_picture_too_large(const std::filesystem::path& path) const {
-    const std::string cause = PictureMemoryCause(path, CurrentMemoryRoom());
-    if (cause.empty()) return false;
-    show_message(kFailReadFileMessage, std::string(kFailReadFileText) + "\n" + cause);
-    return true;
 }
 
 CComImage* CComposerDoc::RasterizeObject(CComDib* object, bool trim) {

@@ -230,9 +230,6 @@ class CComposerDoc : public platform::CDocument {
     bool paste_gallery_item(const QByteArray& data, const ComDropContext* context);
     bool paste_color(const QByteArray& data);
     bool paste_into_background(const std::filesystem::path& file);
-    /// True, after telling the user why, when the memory left cannot hold the picture file:
-    /// it is refused before any of it is decoded.
-    bool refuse_picture_too_large(const std::filesystem::path& path) const;
     void fit_and_paste(const std::filesystem::path& file, dPoint point, bool centred,
                        const char* logo_text);
     void place_new_object(CComDib* object, const ComDropContext* context);

@@ -1,16 +1,14 @@
 #include "composer/document/picture_file_check.h"
 
-#include <algorithm>
-#include <cstring>
 #include <fstream>
-#include <optional>
 
+#include "core/model/base_image.h"
 #include "core/model/image_file.h"
-#include "core/model/image_info.h"
 #include "core/status/status.h"
 #include "platform/cfile.h"
 #include "toolkit/file_kind.h"
 #include "toolkit/mimg/mimg_container.h"
+#include "toolkit/picture_memory.h"
 
 namespace {
 
@@ -85,41 +83,6 @@ bool same_kind(vFileKind a, vFileKind b) {
     return family(a) == family(b);
 }
 
-struct PictureSize {
-    int64_t width;
-    int64_t height;
-};
-
-/// The size the header of a PNG file states. The image library describes a PNG only by
-/// decoding it whole, which a picture too large to hold cannot be; its first chunk is the
-/// header, at a fixed place.
-std::optional<PictureSize> png_header_size(const std::filesystem::path& path) {
-    unsigned char head[24];
-    if (!std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(head), 24) ||
-        std::memcmp(head + 12, "IHDR", 4) != 0)
-        return std::nullopt;
-    const auto big_endian = [](const unsigned char* b) {
-        return int64_t(uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]);
-    };
-    return PictureSize{big_endian(head + 16), big_endian(head + 20)};
-}
-
-/// The picture size that the file's header states, as the image library reads it.
-std::optional<PictureSize> stated_size(vFileKind kind, const std::filesystem::path& path) {
-    if (kind == vFilePNG) return png_header_size(path);
-    dImageInfo info;
-    if (dImageFile::read_imageinfo(info, path.c_str()) != dOk) return std::nullopt;
-    // A GIF's pictures lie on its logical screen, which is the picture the loader makes.
-    return PictureSize{std::max(info.width, info.screen_width),
-                       std::max(info.height, info.screen_height)};
-}
-
-/// Whether the stated size is over the limit; a damaged header can state sizes whose product
-/// does not fit in 64 bits, so the limit is divided instead.
-bool too_many_pixels(const PictureSize& size) {
-    return size.width > 0 && size.height > 0 && size.width > kMaxPicturePixels / size.height;
-}
-
 } // namespace
 
 std::string PictureFailureCause(const std::filesystem::path& path) {
@@ -132,15 +95,17 @@ std::string PictureFailureCause(const std::filesystem::path& path) {
     if (holds == vFileNone)
         return told_by_name_only(named) ? std::string()
                                         : "the file is not a picture or a document of the program";
-    if (const auto size = stated_size(holds, path)) {
+    // The size as the loader reads it from the header, before the memory for it is asked.
+    if (const PictureOpenNeeds size = PictureOpenCost(path.c_str(), true);
+        size.width != 0 || size.height != 0) {
         const std::string stated =
-            std::to_string(size->width) + " x " + std::to_string(size->height) + " pixels";
-        if (size->width <= 0 || size->height <= 0)
+            std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
+        if (size.width <= 0 || size.height <= 0)
             return "the picture is damaged: its header states a size of " + stated;
-        if (too_many_pixels(*size))
+        if (size.beyond_limit())
             return "the picture is too large: it is " + stated +
                    ", and a picture may have at most " +
-                   std::to_string(kMaxPicturePixels / 1000000) + " million pixels";
+                   std::to_string(dMaxDirectPixels / 1000000) + " million pixels";
     }
     if (named != vFileNone && !same_kind(holds, named))
         return std::string("the file is ") + check_kind_name(holds) + ", not " +

@@ -3,13 +3,8 @@
 // picture at all, a different kind than its name says or too large to hold. The loader
 // only knows that it failed; this tells the user why.
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
-
-/// The most pixels a picture may have: its 32-bit pixels must fit one buffer that the image
-/// library can address.
-inline constexpr int64_t kMaxPicturePixels = 0x7FFFFFFF / 4;
 
 /// Why a file that did not load is no picture the program can open, as a clause for the
 /// user ("the file is empty"); empty when its bytes show no better cause than the loader's.

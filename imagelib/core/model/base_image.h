@@ -24,6 +24,11 @@ enum dBufferMode : int {
     dReferenceBuffer = 2, ///< use the data without owning it
 };
 
+/// The most pixels a true-colour image may have: the size of its 32-bit buffer must fit an
+/// int, or the kernels cannot address it (create refuses a larger one as memory that cannot
+/// be had).
+inline constexpr long long dMaxDirectPixels = 0x7FFFFFFF / 4;
+
 /// Frees a buffer that an image owns, in place of the library's allocator.
 using dFreeHandler = void (*)(unsigned char* buffer);
 

@@ -218,6 +218,19 @@ int dImageFile::read_imageinfo(dImageInfo& info, InputData* stream) {
     return reader ? reader(info, stream) : dErrFailure;
 }
 
+int dImageFile::read_headerinfo(dImageInfo& info, InputData* stream) {
+    dImageInfoReader reader = dFindImageHeaderReader(read_filetype(stream));
+    return reader ? reader(info, stream) : dErrFailure;
+}
+
+int dImageFile::read_headerinfo(dImageInfo& info, const unsigned char* buffer, int length) {
+    return dReadFrom(buffer, length, [&](InputData* in) { return read_headerinfo(info, in); });
+}
+
+int dImageFile::read_headerinfo(dImageInfo& info, const char* path) {
+    return dReadFrom(path, [&](InputData* in) { return read_headerinfo(info, in); });
+}
+
 int dImageFile::read_imageinfo(dImageInfo& info, const unsigned char* buffer, int length) {
     return dReadFrom(buffer, length, [&](InputData* in) { return read_imageinfo(info, in); });
 }

@@ -93,12 +93,18 @@ class dImageFile : public dStatusBase, public dMonitorBase {
     static int read_imageinfo(dImageInfo& info, const char* path);
     static int read_imageinfo(dImageInfo& info, int descriptor);
     static int read_imageinfo(dImageInfo& info, HANDLE handle);
+    /// read_imageinfo from the header alone, without decoding any pixel: the size and kind
+    /// of a picture before the memory for it is asked for (a PNG's description otherwise
+    /// decodes it whole).
+    static int read_headerinfo(dImageInfo& info, const unsigned char* buffer, int length);
+    static int read_headerinfo(dImageInfo& info, const char* path);
 
   protected:
     int read(InputData* stream);
     int write(OutputData* stream) const;
     static int read_filetype(InputData* stream);
     static int read_imageinfo(dImageInfo& info, InputData* stream);
+    static int read_headerinfo(dImageInfo& info, InputData* stream);
 
     /// Lets go of the held image: an owned one is destroyed, a borrowed one forgotten.
     void release_image();

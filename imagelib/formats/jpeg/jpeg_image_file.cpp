@@ -462,6 +462,10 @@ int dJPGImageFile::read_imageinfo(dImageInfo& info, InputData* stream) {
     info.compression = dCompressionJPEG;
     info.x_resolution = x;
     info.y_resolution = y;
+    if (info.type() != dFileJPEG) return dOk;
+    auto& jpeg = static_cast<dJPGImageInfo&>(info);
+    jpeg.num_components = header.num_components;
+    jpeg.progressive_mode = header.progressive != 0;
     return dOk;
 }
 

@@ -119,7 +119,9 @@ class dJPGImageFile : public dImageFile {
     long write(HANDLE handle) const;
     long write(dVFile* file) const;
 
-    /// Describes a JPEG source from its header: 0 or a negative code.
+    /// Describes a JPEG source from its header: 0 or a negative code. A dJPGImageInfo also
+    /// gets the component count and whether the file is progressive, whose decoding holds
+    /// every coefficient of the picture at once.
     static int read_imageinfo(dImageInfo& info, const unsigned char* data, int length);
     static int read_imageinfo(dImageInfo& info, const char* path);
     static int read_imageinfo(dImageInfo& info, int descriptor);

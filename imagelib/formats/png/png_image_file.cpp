@@ -105,7 +105,8 @@ const unsigned char png_signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 
 const dImageInfoReaderRegistration
     dPNGImageFile::info_reader_(dFilePNG,
-                                static_cast<dImageInfoReader>(&dPNGImageFile::read_imageinfo));
+                                static_cast<dImageInfoReader>(&dPNGImageFile::read_imageinfo),
+                                &dPNGImageFile::read_headerinfo);
 
 // Construction ---------------------------------------------------------------------------
 
@@ -746,6 +747,84 @@ int dPNGImageFile::read_imageinfo(dImageInfo& info, InputData* stream) {
     const int result = file.read(stream);
     if (result < 0) return result;
     file.get_imageinfo(info);
+    return dOk;
+}
+
+namespace {
+
+uint32_t big_endian_32(const unsigned char* b) {
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+}
+
+// The transparency of a tRNS chunk's data: one alpha per palette entry, or the one
+// transparent grey level or colour.
+void take_transparency(dPNGtRNSChunk& chunk, int color_type, const unsigned char* data,
+                       int length) {
+    if (color_type == PNG_COLOR_TYPE_PALETTE) {
+        chunk.set_value(data, length, nullptr);
+        return;
+    }
+    const auto sample = [&](int i) { return uint16_t(data[2 * i] << 8 | data[2 * i + 1]); };
+    dPNGColor16 key;
+    if (color_type == PNG_COLOR_TYPE_GRAY && length >= 2) {
+        key.gray = sample(0);
+    } else if (color_type == PNG_COLOR_TYPE_RGB && length >= 6) {
+        key.red = sample(0);
+        key.green = sample(1);
+        key.blue = sample(2);
+    } else {
+        return;
+    }
+    chunk.set_value(nullptr, 0, &key);
+}
+
+} // namespace
+
+int dPNGImageFile::read_headerinfo(dImageInfo& info, InputData* stream) {
+    // The signature, then the header chunk: length 13, "IHDR" and its 13 bytes. The size is
+    // described as stated, zero included; only one beyond what PNG allows is no size.
+    unsigned char head[8 + 8 + 13];
+    if (stream->read(head, 24) != 24) return dErrRead;
+    if (!check_sig(head, 8) || big_endian_32(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4))
+        return dErrMalformed;
+    const uint32_t width = big_endian_32(head + 16), height = big_endian_32(head + 20);
+    if (width > PNG_UINT_31_MAX || height > PNG_UINT_31_MAX) return dErrMalformed;
+    info.file_type = dFilePNG;
+    info.screen_width = info.width = int(width);
+    info.screen_height = info.height = int(height);
+    info.x_offset = info.y_offset = 0;
+    info.compression = dCompressionDeflate;
+    // A source that ends within the header describes its size alone.
+    if (stream->read(head + 24, 5) != 5) return dOk;
+    const int depth = head[24], color_type = head[25];
+    info.bit_count = short(channels_of(color_type) * depth);
+    if (info.type() != dFilePNG) return dOk;
+    auto& png = static_cast<dPNGImageInfo&>(info);
+    png.color_type = color_type;
+    png.bit_depth = depth;
+    png.compression_type = head[26];
+    png.filter_type = head[27];
+    png.interlace_type = head[28];
+    png.tRNS.reset();
+    // The header's CRC.
+    if (stream->seek(4, SEEK_CUR) < 0) return dOk;
+    // The chunks up to the image data, for the transparency; each step moves on by at least
+    // the 12 bytes of a chunk's frame, so a source ends the walk by its end.
+    unsigned char frame[8];
+    while (stream->read(frame, 8) == 8) {
+        const uint32_t length = big_endian_32(frame);
+        if (length > PNG_UINT_31_MAX || !std::memcmp(frame + 4, "IDAT", 4) ||
+            !std::memcmp(frame + 4, "IEND", 4))
+            break;
+        long skip = long(length) + 4;
+        if (!std::memcmp(frame + 4, "tRNS", 4) && length <= 256) {
+            unsigned char data[256];
+            if (stream->read(data, int(length)) != int(length)) break;
+            take_transparency(png.tRNS, color_type, data, int(length));
+            skip = 4;
+        }
+        if (stream->seek(skip, SEEK_CUR) < 0) break;
+    }
     return dOk;
 }
 

@@ -201,6 +201,12 @@ class dPNGImageFile : public dImageFile {
     static int read_imageinfo(dImageInfo& info, FILE* file);
     static int read_imageinfo(dImageInfo& info, HANDLE handle);
     static int read_imageinfo(dImageInfo& info, InputData* stream);
+    /// Describes a PNG source from its header and the chunks before its image data, decoding
+    /// nothing: the size as stated, the depth, colour type and interlace and, in a
+    /// dPNGImageInfo, the transparency (tRNS). 0, dErrRead when the source ends before the
+    /// size, or dErrMalformed when its signature or header is not a PNG's or states a side
+    /// beyond PNG's 2^31 - 1 pixels.
+    static int read_headerinfo(dImageInfo& info, InputData* stream);
 
   protected:
     int read(InputData* stream);

@@ -4,6 +4,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -17,12 +18,34 @@ constexpr uint64_t kMaxBlockBytes = uint64_t(64) << 20;
 
 enum class PixelKind { RgbOpaque, RgbCopied, RgbMultiplied, Cmyk, YCbCr, PseudoSingle, PseudoPair };
 
-uint8_t clamp_byte(int32_t v) {
+uint8_t clamp_byte(int64_t v) {
     return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
+// The largest YCbCr factor accepted, in 16.16 fixed point: 256, far beyond any real luma
+// coefficients (the defaults give at most 1.772). It keeps fixed() within an int32_t, and
+// every sum of two chroma products within 64 bits: 2 x 128 x 2^24 = 2^32.
+constexpr double kMaxFactor = double(1 << 24);
+
 int32_t fixed(double v) {
     return int32_t(v * 65536 + 0.5);
+}
+
+// The 16.16 factors of a YCbCr page, from its luma coefficients; false when the file's
+// coefficients are no coefficients: not finite, outside 0..1, a zero green (every factor of
+// green divides by it) or one so small that the factors are absurd.
+bool ycbcr_factors(double red, double green, double blue, int32_t out[4]) {
+    const auto unit = [](double v) { return std::isfinite(v) && v >= 0 && v <= 1; };
+    if (!unit(red) || !unit(green) || !unit(blue) || green <= 0) return false;
+    const double factors[4] = {2 - 2 * red, 2 - 2 * blue, (2 - 2 * red) * red / green,
+                               (2 - 2 * blue) * blue / green};
+    for (const double f : factors)
+        if (!(f * 65536 <= kMaxFactor)) return false;
+    out[0] = fixed(factors[0]);
+    out[1] = fixed(factors[1]);
+    out[2] = -fixed(factors[2]);
+    out[3] = -fixed(factors[3]);
+    return true;
 }
 
 } // namespace
@@ -41,6 +64,7 @@ struct OTiffRdr::Layout {
     int samples = 1;
     int sub_h = 1;
     int sub_v = 1;
+    // 16.16 factors, each within +-kMaxFactor.
     int32_t cr_r = 0, cb_b = 0, cr_g = 0, cb_g = 0;
 };
 
@@ -126,20 +150,20 @@ bool OTiffRdr::setup_direct(Layout& layout) {
         const bool ok =
             (h == 1 && v == 1) || (h == 2 && (v == 1 || v == 2)) || (h == 4 && (v == 1 || v == 2));
         if (ok) {
+            // Coefficients that are no coefficients count as absent: the page still shows,
+            // in the colours of the usual ones.
+            int32_t f[4];
             float* luma = nullptr;
-            double red = 0.299, green = 0.587, blue = 0.114;
-            if (TIFFGetField(tif, TIFFTAG_YCBCRCOEFFICIENTS, &luma) && luma && luma[1] != 0) {
-                red = luma[0];
-                green = luma[1];
-                blue = luma[2];
-            }
+            if (!TIFFGetField(tif, TIFFTAG_YCBCRCOEFFICIENTS, &luma) || !luma ||
+                !ycbcr_factors(luma[0], luma[1], luma[2], f))
+                ycbcr_factors(0.299, 0.587, 0.114, f);
             layout.kind = PixelKind::YCbCr;
             layout.sub_h = h;
             layout.sub_v = v;
-            layout.cr_r = fixed(2 - 2 * red);
-            layout.cb_b = fixed(2 - 2 * blue);
-            layout.cr_g = -fixed((2 - 2 * red) * red / green);
-            layout.cb_g = -fixed((2 - 2 * blue) * blue / green);
+            layout.cr_r = f[0];
+            layout.cb_b = f[1];
+            layout.cr_g = f[2];
+            layout.cb_g = f[3];
             return true;
         }
     }
@@ -219,10 +243,11 @@ void OTiffRdr::convert(const Layout& l, const Block& block, void* pixels, long s
                 const uint8_t* unit =
                     block.plane[0] +
                     (size_t(r / uint32_t(l.sub_v)) * across + c / uint32_t(l.sub_h)) * unit_bytes;
-                const int32_t luma =
+                const int64_t luma =
                     unit[(r % uint32_t(l.sub_v)) * uint32_t(l.sub_h) + c % uint32_t(l.sub_h)];
-                const int32_t cb = unit[l.sub_h * l.sub_v] - 128;
-                const int32_t cr = unit[l.sub_h * l.sub_v + 1] - 128;
+                // 64 bits: a chroma of at most 128 times a factor of at most 2^24, twice.
+                const int64_t cb = unit[l.sub_h * l.sub_v] - 128;
+                const int64_t cr = unit[l.sub_h * l.sub_v + 1] - 128;
                 const uint8_t red = clamp_byte(luma + ((cr * l.cr_r + 32768) >> 16));
                 const uint8_t green =
                     clamp_byte(luma + ((cb * l.cb_g + cr * l.cr_g + 32768) >> 16));

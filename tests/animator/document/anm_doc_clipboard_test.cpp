@@ -17,6 +17,7 @@
 #include "frame_fixtures.h"
 #include "platform/clipboard_format.h"
 #include "support/bmp_bytes.h"
+#include "toolkit/picture_memory.h"
 
 using namespace anm_test;
 
@@ -181,6 +182,25 @@ TEST_F(AnmClipboard, DroppedFilesBecomeFramesAndBadOnesAreReported) {
     EXPECT_EQ(d.image(2)->GetName(), "three");
     ASSERT_EQ(d.texts.size(), 1u);
     EXPECT_EQ(d.texts[0], "Failed to load the file " + (folder / "bad.gif").string() + ".");
+}
+
+// A dropped picture the memory left cannot hold is reported with its size and need.
+TEST_F(AnmClipboard, ADroppedPictureTheMemoryCannotHoldSaysWhatItNeeds) {
+    TempFolder folder;
+    BmpSpec spec;
+    spec.width = spec.height = 2000;
+    WriteBytes(folder / "wall.bmp", bmp_file(spec));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString((folder / "wall.bmp").string()))});
+    SetMemoryRoomSource([] { return MemoryRoom{int64_t(10) << 20, -1, -1}; });
+    Doc d;
+    d.doc.PasteFrames(&data, nullptr);
+    SetMemoryRoomSource(nullptr);
+    EXPECT_EQ(d.doc.GetFrameCount(), 1); // the attribute frame alone
+    ASSERT_EQ(d.texts.size(), 1u);
+    EXPECT_EQ(d.texts[0], "Failed to load the file " + (folder / "wall.bmp").string() +
+                              ".\nthe picture is 2000 x 2000 pixels and needs 16 MB of memory to "
+                              "open, but only 10 MB is free");
 }
 
 TEST_F(AnmClipboard, TextIsRefusedAndABitmapBecomesOnePlacedFrame) {

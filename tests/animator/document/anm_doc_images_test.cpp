@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
 #include "support/bmp_bytes.h"
 #include "support/gif_bytes.h"
 
@@ -8,6 +15,8 @@
 #include "animator/settings/anm_app_preferences.h"
 #include "doc_fixtures.h"
 #include "frame_fixtures.h"
+#include "support/libc_interposition.h"
+#include "toolkit/picture_memory.h"
 
 using namespace anm_test;
 
@@ -138,6 +147,72 @@ TEST_F(AnmImages, UnknownOrUnreadableFilesAreRefused) {
     EXPECT_FALSE(doc.LoadFileFrames((folder / "broken.png").string(), frames));
     EXPECT_FALSE(doc.LoadFileFrames((folder / "missing.gif").string(), frames));
     EXPECT_TRUE(frames.empty());
+}
+
+// A picture frame the memory left cannot hold is refused before it is decoded, and says
+// why; with room again it loads.
+TEST_F(AnmImages, APictureTheMemoryCannotHoldIsRefusedWithItsNeed) {
+    TempFolder folder;
+    BmpSpec spec;
+    spec.pixels.assign(16, 0x40);
+    WriteBytes(folder / "dot.bmp", bmp_file(spec));
+    GifBytes g;
+    g.start(2, 2, 2).image(2, 2, ramp(2, 2, 4)).end();
+    WriteBytes(folder / "dot.gif", std::vector<uint8_t>(g.b.begin(), g.b.end()));
+    SetMemoryRoomSource([] { return MemoryRoom{1000, -1, -1}; });
+    for (const char* name : {"dot.bmp", "dot.gif"}) {
+        SCOPED_TRACE(name);
+        CAnmDoc::NewFrames frames;
+        std::string shortfall;
+        EXPECT_FALSE(doc.LoadFileFrames((folder / name).string(), frames, &shortfall));
+        EXPECT_TRUE(frames.empty());
+        EXPECT_EQ(shortfall, "the picture is 2 x 2 pixels and needs 1 MB of memory to open, "
+                             "but only 0 MB is free");
+    }
+    SetMemoryRoomSource(nullptr);
+    CAnmDoc::NewFrames frames;
+    std::string shortfall = "stale";
+    EXPECT_TRUE(doc.LoadFileFrames((folder / "dot.bmp").string(), frames, &shortfall));
+    EXPECT_EQ(shortfall, "");
+}
+
+// The address-space limit (as prlimit --as sets it) counts: a picture beyond what it
+// leaves is refused undecoded.
+TEST_F(AnmImages, APictureBeyondTheAddressSpaceLeftIsRefused) {
+#if !QUOR_INTERPOSE_LIBC
+    GTEST_SKIP() << "the sanitizer runtime reserves more address space than any limit leaves";
+#else
+    const auto mapped = [] {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0) return rlim_t(std::atoll(line.c_str() + 7)) * 1024;
+        return rlim_t(0);
+    };
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    // Half a gigabyte beyond what the process has mapped, unless a limit leaves less already.
+    const int64_t left = MachineMemoryRoom().address_space;
+    if (left < 0 || left > (int64_t(512) << 20)) {
+        rlimit lowered = before;
+        lowered.rlim_cur = mapped() + (rlim_t(512) << 20);
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
+    }
+    TempFolder folder;
+    BmpSpec spec;
+    spec.width = spec.height = 16000;
+    WriteBytes(folder / "wall.bmp", bmp_file(spec));
+    CAnmDoc::NewFrames frames;
+    std::string shortfall;
+    const bool loaded = doc.LoadFileFrames((folder / "wall.bmp").string(), frames, &shortfall);
+    setrlimit(RLIMIT_AS, &before);
+    EXPECT_FALSE(loaded);
+    std::printf("%s\n", shortfall.c_str());
+    EXPECT_EQ(shortfall.rfind("the picture is 16000 x 16000 pixels and needs 977 MB of memory "
+                              "to open, but only ",
+                              0),
+              0u)
+        << shortfall;
+#endif
 }
 
 TEST_F(AnmImages, AnAcquiredBitmapIsOneUndoableFrame) {

@@ -29,10 +29,10 @@
 #include "composer/document/com_logo_outline.h"
 #include "composer/document/com_tex_grad.h"
 #include "composer/document/com_tex_image.h"
-#include "composer/document/picture_memory_check.h"
 #include "composer/res/com_messages.h"
 #include "composer/widgets/com_color_view.h"
 #include "platform/window_timers.h"
+#include "toolkit/picture_memory.h"
 
 namespace {
 

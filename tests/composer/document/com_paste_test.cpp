@@ -18,8 +18,8 @@
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_fixtures.h"
 #include "composer/document/picture_file_bytes.h"
-#include "composer/document/picture_memory_check.h"
 #include "support/temp_dir.h"
+#include "toolkit/picture_memory.h"
 
 namespace {
 

@@ -41,6 +41,15 @@ std::string BmpStating(int width, int height) {
     return EncodedPicture("BMP").replace(18, 8, LittleEndian32(width) + LittleEndian32(height));
 }
 
+/// A PNG's signature and header chunk stating width x height (8-bit RGBA), and no more.
+std::string PngStating(uint32_t width, uint32_t height) {
+    const auto big32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    return "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR"s + big32(width) + big32(height) + "\x08\x06\0\0\0"s +
+           big32(0);
+}
+
 /// A GIF whose logical screen and one picture are width x height.
 std::string GifStating(int width, int height) {
     const std::string size = LittleEndian16(width) + LittleEndian16(height);
@@ -80,13 +89,13 @@ TEST(PictureFailureCause, NamesWhatTheBytesShow) {
         {"huge.bmp", BmpStating(60000, 60000), too_large},
         {"huge.gif", GifStating(60000, 60000), too_large},
         {"large.jpg", JpegStating(20000, 20000), ""},
-        {"damaged.png", "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR"s + std::string(8, '\xFF'),
-         "the picture is too large: it is 4294967295 x 4294967295 pixels, and a picture may "
-         "have at most 536 million pixels"},
+        {"huge.png", PngStating(60000, 60000), too_large},
+        // Beyond what PNG allows: no size, and the loader's cause (damaged) stands.
+        {"damaged.png", PngStating(0xFFFFFFFFu, 0xFFFFFFFFu), ""},
         // No row to divide the limit by: the header is damaged.
-        {"flat.png", "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x01\0\0\0\0\0"s,
+        {"flat.png", PngStating(256, 0),
          "the picture is damaged: its header states a size of 256 x 0 pixels"},
-        {"thin.png", "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\0\0\0\x01\0"s,
+        {"thin.png", PngStating(0, 256),
          "the picture is damaged: its header states a size of 0 x 256 pixels"},
     };
     for (const auto& c : cases) {

@@ -19,9 +19,9 @@
 #include "composer/document/com_logo_effect.h"
 #include "composer/document/com_tex_image.h"
 #include "composer/document/document_commands.h"
-#include "composer/document/picture_memory_check.h"
 #include "composer_session.h"
 #include "support/busy_machine.h"
+#include "toolkit/picture_memory.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "composer/document/picture_memory_check.h"
 #include "composer_session.h"
+#include "toolkit/picture_memory.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ TEST_F(OpenLargePicture, APictureTheMemoryCannotHoldIsRefusedAndTheDocumentStays
     Open(file("photo.png"));
     ASSERT_NE(TopPicture(), nullptr);
     WriteZeroPng(file("large.png"), 4000, 3000);
-    // A machine with 32 MB free; the picture takes 46 MB at 4 bytes a pixel.
+    // A machine with 32 MB free; the picture takes 47 MB: 4 bytes a pixel and the decoder.
     SetMemoryRoomSource([] { return MemoryRoom{int64_t(32) << 20, -1}; });
 
     Answer(ChooseFile(file("large.png")));
@@ -70,7 +70,7 @@ TEST_F(OpenLargePicture, APictureTheMemoryCannotHoldIsRefusedAndTheDocumentStays
     Choose(ID_FILE_OPEN);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("large.png")) << messages[0].toStdString();
-    EXPECT_TRUE(messages[0].contains("the picture is 4000 x 3000 pixels and needs 46 MB of "
+    EXPECT_TRUE(messages[0].contains("the picture is 4000 x 3000 pixels and needs 47 MB of "
                                      "memory to open, but only 32 MB is free"))
         << messages[0].toStdString();
     ASSERT_NE(TopPicture(), nullptr);
@@ -84,7 +84,7 @@ TEST_F(OpenLargePicture, APictureTheMemoryCannotHoldIsRefusedAndTheDocumentStays
     AnswerMessage();
     Choose(ID_FILE_OPEN);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains("needs 46 MB of memory to open, but only 40 MB is free"))
+    EXPECT_TRUE(messages[0].contains("needs 47 MB of memory to open, but only 40 MB is free"))
         << messages[0].toStdString();
     EXPECT_EQ(TopPicture()->GetSize().w, 64);
 

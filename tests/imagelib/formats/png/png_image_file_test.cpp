@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "core/model/image_file.h"
 #include "formats/png/png_image_file.h"
+#include "formats/png/png_image_info.h"
+#include "support/png_fixtures.h"
 
 namespace {
 
@@ -213,4 +216,26 @@ TEST(PNGImageFileSettings, SignatureTest) {
     EXPECT_EQ(dPNGImageFile::check_sig(bytes, 8), 0);
     EXPECT_EQ(dPNGImageFile::check_sig(bytes, 100), 0);
     EXPECT_EQ(dPNGImageFile::check_sig(bytes, -1), 0);
+}
+
+// The header alone describes a PNG: the size and kind a picture's memory is reckoned from
+// are known before any image data is read, even where that data is missing.
+TEST(PNGImageFile, HeaderinfoReadsNoFurtherThanTheImageData) {
+    using namespace png_fixture;
+    const Bytes png = file({ihdr(3000, 2000, 16, 2, 1), chunk("tRNS", {0, 1, 0, 2, 0, 3})});
+    dPNGImageInfo info;
+    ASSERT_EQ(dImageFile::read_headerinfo(info, png.data(), int(png.size())), 0);
+    EXPECT_EQ(info.file_type, dFilePNG);
+    EXPECT_EQ(info.width, 3000);
+    EXPECT_EQ(info.height, 2000);
+    EXPECT_EQ(info.bit_count, 48);
+    EXPECT_EQ(info.color_type, 2);
+    EXPECT_EQ(info.interlace_type, 1);
+    ASSERT_NE(info.tRNS.trans_values(), nullptr);
+    EXPECT_EQ(info.tRNS.blue(), 3);
+    dPNGImageInfo decoded;
+    EXPECT_NE(dImageFile::read_imageinfo(decoded, png.data(), int(png.size())), 0);
+
+    const Bytes beyond = file({ihdr(0x80000000u, 1, 8, 0)});
+    EXPECT_EQ(dImageFile::read_headerinfo(info, beyond.data(), int(beyond.size())), dErrMalformed);
 }

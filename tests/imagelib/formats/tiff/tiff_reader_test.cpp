@@ -257,6 +257,55 @@ TEST(TiffReader, YCbCrDataUnitsBecomeRgb) {
     EXPECT_EQ(red & 0xFF, 200u);
 }
 
+// A 4x1 YCbCr file without subsampling, with the coefficients given (none for null), whose
+// pixels span the chroma: grey-free corners and a pure red.
+std::vector<uint32_t> ycbcr_pixels(const float* luma) {
+    TempTiff file({});
+    TIFF* tif = TIFFOpen(file.path().c_str(), "wl");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 4);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+    TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, 1, 1);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 1);
+    if (luma) TIFFSetField(tif, TIFFTAG_YCBCRCOEFFICIENTS, luma);
+    const uint8_t units[] = {100, 0, 0, 100, 56, 200, 100, 255, 255, 30, 128, 255};
+    TIFFWriteRawStrip(tif, 0, const_cast<uint8_t*>(units), tmsize_t(sizeof units));
+    TIFFClose(tif);
+    auto bytes = reader_file_bytes(file.path());
+    dTIFImageFile tiff;
+    if (tiff.read(bytes.data(), int(bytes.size())) != 4) return {};
+    const uint32_t* row = static_cast<const dDirectImage*>(tiff.image())->pixels(0);
+    return {row, row + 4};
+}
+
+// Coefficients that are no luma coefficients read as the usual ones; large ones that are
+// taken keep their chroma sums in range.
+TEST(TiffReader, YCbCrCoefficientsOutOfTheirRangeReadAsTheDefaults) {
+    const std::vector<uint32_t> defaults = ycbcr_pixels(nullptr);
+    ASSERT_EQ(defaults.size(), 4u);
+    const float standard[3] = {0.299f, 0.587f, 0.114f};
+    EXPECT_EQ(ycbcr_pixels(standard), defaults);
+    const struct {
+        const char* name;
+        float luma[3];
+    } refused[] = {
+        {"zero green", {0.299f, 0, 0.114f}},
+        {"a factor beyond an int", {0.299f, 1e-6f, 0.114f}},
+        {"factors beyond 256", {0.5f, 1 / 1550.0f, 0.5f}},
+        {"red beyond one", {1000, 0.587f, 0.114f}},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(ycbcr_pixels(c.luma), defaults) << c.name;
+    // Green factors of 143: Cb and Cr 128 below grey add up to beyond 2^31 in 16.16 fixed
+    // point, and green saturates.
+    const float steep[3] = {0.5f, 0.0035f, 0.5f};
+    const std::vector<uint32_t> pixels = ycbcr_pixels(steep);
+    ASSERT_EQ(pixels.size(), 4u);
+    EXPECT_EQ(pixels[0], 0xFF00FF00u);
+}
+
 TEST(TiffReader, HostileHeadersAndSizesFailCleanly) {
     const ReadLayout rgb{"",    PHOTOMETRIC_RGB, 8,     3, kNoExtra, COMPRESSION_LZW,
                          false, false,           false, 0};

@@ -1,0 +1,64 @@
+#pragma once
+// Whether the machine has the memory to open a picture: read before anything is decoded,
+// from the picture's header, so that a picture too large for the memory left is refused
+// with its size and its needs instead of freezing the program until the system kills it.
+// The loader asks it before every read of a picture (vGeneric::read_file, read_memory).
+
+#include <cstdint>
+#include <string>
+
+/// What the machine can give the program now, in bytes; -1 where nothing bounds it.
+struct MemoryRoom {
+    int64_t available = -1;     ///< what the system can give without swapping (MemAvailable)
+    int64_t address_space = -1; ///< what the process's address-space limit leaves it
+    int64_t control_group = -1; ///< what the memory limits of its control group leave it
+};
+
+/// The room now: MemAvailable of /proc/meminfo; the soft RLIMIT_AS less the process's
+/// present address space (VmSize of /proc/self/status); and the ControlGroupRoom of the
+/// process's group of the unified hierarchy (/proc/self/cgroup, where /proc/self/mountinfo
+/// says cgroup2 is mounted).
+MemoryRoom MachineMemoryRoom();
+
+/// What the memory limits of a cgroup v2 group (group "/a/b" of the hierarchy mounted at
+/// `mount`) and of the groups above it leave: the least of memory.max less memory.current
+/// among those that set a limit; -1 when none does.
+int64_t ControlGroupRoom(const std::string& mount, std::string group);
+
+/// Where the loader asks for the room; tests put a small one in its place (null: the
+/// machine's again).
+using MemoryRoomSource = MemoryRoom (*)();
+void SetMemoryRoomSource(MemoryRoomSource source);
+/// The room from the source set, else the machine's.
+MemoryRoom CurrentMemoryRoom();
+
+/// The least of the room's bounds; -1 when none bounds it.
+int64_t MemoryRoomBytes(const MemoryRoom& room);
+
+/// A picture's size as its header states it (for a GIF, its logical screen where that is
+/// larger: the picture the loader makes), and what the loader takes at its peak to open
+/// it: the picture and every copy the read holds beside it on the way.
+struct PictureOpenNeeds {
+    int64_t width = 0;
+    int64_t height = 0;
+    int64_t bytes = 0; ///< 0 when the header tells no size, or one beyond the pixel limit
+    /// Whether the stated size has more pixels than a picture may have (dMaxDirectPixels).
+    bool beyond_limit() const;
+};
+
+/// The needs of a picture file or of a picture's bytes, read as the loader reads them (in
+/// true colour or not, vGeneric::set_true_colour); nothing for bytes the image library
+/// does not recognise or whose header tells no size.
+PictureOpenNeeds PictureOpenCost(const char* path, bool true_colour);
+PictureOpenNeeds PictureOpenCost(const unsigned char* data, int size, bool true_colour);
+
+/// Why a picture of these needs cannot be opened in the room given, as a clause for the
+/// user naming its size and the memory it needs ("the picture is 16000 x 16000 pixels and
+/// needs 977 MB of memory to open, but only 512 MB is free"); empty when it fits, when its
+/// size is not known, or when it has more pixels than a picture may have (the read refuses
+/// it).
+std::string PictureMemoryCause(const PictureOpenNeeds& needs, const MemoryRoom& room);
+
+/// The amount as the user reads it, in whole megabytes below a gigabyte ("977 MB"), else
+/// in tenths of gigabytes ("1.5 GB"), rounded up or down.
+std::string MemoryAmountText(int64_t bytes, bool round_up);
