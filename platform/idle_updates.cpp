@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -101,7 +102,9 @@ void OnIdleUpdate(QObject* owner, std::function<void()> pass) {
 }
 
 void RequestIdleUpdate() {
-    IdleHub::instance().request();
+    // Work without an application, or on another thread, has no passes to ask for.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) IdleHub::instance().request();
 }
 
 void RunIdleUpdate() {

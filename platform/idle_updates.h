@@ -21,8 +21,8 @@ namespace platform {
 /// Adds `pass` to every idle pass for as long as `owner` lives, and asks for a pass.
 void OnIdleUpdate(QObject* owner, std::function<void()> pass);
 
-/// Asks for a pass once the events queued now are handled (several requests make one pass).
-/// Only from the application's thread.
+/// Asks for a pass once the events queued now are handled (several requests make one pass);
+/// nothing without an application or outside its thread.
 void RequestIdleUpdate();
 
 /// Runs a pass now, for code that needs every state current at once.

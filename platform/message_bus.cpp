@@ -30,8 +30,7 @@ class Mailbox : public QObject {
         target_.WindowProc(posted->message, posted->wParam, posted->lParam);
         // What the message did (a field applied when it lost the focus, a step of work done)
         // shows in the commands' states.
-        if (const auto* app = QCoreApplication::instance(); app && thread() == app->thread())
-            RequestIdleUpdate();
+        RequestIdleUpdate();
         return true;
     }
 

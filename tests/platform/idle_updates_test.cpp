@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <QtCore/qtestsupport_core.h>
 
+#include "platform/document.h"
 #include "platform/idle_updates.h"
 #include "platform/message_bus.h"
 #include "platform/window_timers.h"
@@ -93,7 +94,7 @@ TEST(IdleUpdates, UserInputAndRequestsRunOnePassEach) {
     EXPECT_EQ(passes, 2);
 }
 
-TEST(IdleUpdates, WhatATimerOrAPostedMessageChangedIsShownByAPass) {
+TEST(IdleUpdates, WhatATimerAPostedMessageOrADocumentChangedIsShownByAPass) {
     QObject owner;
     int passes = 0;
     bool changed = false, shown = false;
@@ -122,6 +123,13 @@ TEST(IdleUpdates, WhatATimerOrAPostedMessageChangedIsShownByAPass) {
     PostMessage(&target, 1);
     settle();
     EXPECT_TRUE(shown);
+    EXPECT_EQ(passes, 1);
+
+    // A document that changed, whatever changed it, has told its views: a pass follows.
+    CDocument doc;
+    passes = 0;
+    doc.UpdateAllViews(nullptr);
+    settle();
     EXPECT_EQ(passes, 1);
 }
 
