@@ -3,10 +3,10 @@
 // runs in one pass, when something may have changed what it shows: soon after each thing the
 // user does (a key, a click, a wheel turn, a drop, a window activated), when the application
 // becomes active, after a window's timer fired or a posted message was handled, and when
-// asked for (a command run, the clipboard changed, play went on). A program left alone runs
-// no pass at all: there is no clock. Nor does a pass run on the event loop's own wake-ups: on
-// X11 a pass that touches a window or the clipboard wakes the loop again, and a pass on every
-// wake-up fed itself forever.
+// asked for (a command run, a document changed, the clipboard changed, play went on). A
+// program left alone runs no pass at all: there is no clock. Nor does a pass run on the event
+// loop's own wake-ups: on X11 a pass that touches a window or the clipboard wakes the loop
+// again, and a pass on every wake-up fed itself forever.
 //
 // With TRAMLIGHT_TRACE_IDLE_PASSES set in the environment, each pass writes the line
 // "idle pass" to standard error, so that tests can count the passes of a running program.
