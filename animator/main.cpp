@@ -6,10 +6,6 @@
 
 int main(int argc, char** argv) {
     return platform::RunProgram(argc, argv,
-                                {"tramlight4-animator",
-                                 "animator",
-                                 "the Animator",
-                                 {},
-                                 CheckAnimatorData,
-                                 platform::RunApplication<CAnmApp>});
+                                {"tramlight4-animator", "animator", "the Animator",
+                                 CheckAnimatorData, platform::RunApplication<CAnmApp>});
 }

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/cfile.h"
+#include "platform/idle_updates.h"
 #include "platform/replace_file.h"
 
 namespace platform {
@@ -88,6 +89,9 @@ void CDocument::UpdateAllViews(CView* sender, intptr_t hint, CObject* object) {
     const std::vector<CView*> views = views_;
     for (CView* view : views)
         if (view != sender && view->document_ == this) view->OnUpdate(sender, hint, object);
+    // Whatever changed the document (a command, a drag to another program, a timer), the
+    // commands' states follow.
+    RequestIdleUpdate();
 }
 
 void CDocument::SetPathName(const std::filesystem::path& path) {

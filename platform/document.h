@@ -80,7 +80,7 @@ class CDocument : public CObject {
     void AddView(CView* view);
     void RemoveView(CView* view);
     const std::vector<CView*>& GetViews() const { return views_; }
-    /// Calls `OnUpdate` of every view but `sender`, in order.
+    /// Calls `OnUpdate` of every view but `sender`, in order, then asks for an idle pass.
     void UpdateAllViews(CView* sender, intptr_t hint = 0, CObject* object = nullptr);
 
     /// The modified flag; `SaveModified` asks to save exactly when `IsModified` is true.

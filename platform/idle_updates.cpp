@@ -4,7 +4,10 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -12,11 +15,9 @@ namespace platform {
 
 namespace {
 
-/// How often the pass runs while the application is active and nothing asks for it: often
-/// enough that a state changed by a timer or by other work shows within a moment.
-constexpr int kActiveIntervalMs = 250;
-
-bool is_user_input(QEvent::Type type) {
+/// The events after which the user may see another state: input, and a window that becomes
+/// the active one (which changes the focus and the route of the commands).
+bool changes_what_is_shown(QEvent::Type type) {
     switch (type) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
@@ -25,6 +26,7 @@ bool is_user_input(QEvent::Type type) {
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
     case QEvent::Drop:
+    case QEvent::WindowActivate:
         return true;
     default:
         return false;
@@ -35,17 +37,16 @@ bool is_user_input(QEvent::Type type) {
 class IdleHub : public QObject {
   public:
     IdleHub() : QObject(QCoreApplication::instance()) {
+        trace_ = std::getenv("TRAMLIGHT_TRACE_IDLE_PASSES") != nullptr;
         soon_.setSingleShot(true);
         soon_.setInterval(0);
         connect(&soon_, &QTimer::timeout, this, [this] { run(); });
-        active_.setInterval(kActiveIntervalMs);
-        connect(&active_, &QTimer::timeout, this, [this] { run(); });
         QCoreApplication::instance()->installEventFilter(this);
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             connect(qApp, &QGuiApplication::applicationStateChanged, this,
-                    [this](Qt::ApplicationState state) { follow_state(state); });
-            follow_state(QGuiApplication::applicationState());
-        }
+                    [this](Qt::ApplicationState state) {
+                        if (state == Qt::ApplicationActive) request();
+                    });
     }
 
     static IdleHub& instance() {
@@ -56,6 +57,7 @@ class IdleHub : public QObject {
 
     void add(QObject* owner, std::function<void()> pass) {
         passes_.push_back({owner, std::move(pass)});
+        request(); // the new pass shows its states at once
     }
 
     void request() {
@@ -64,6 +66,8 @@ class IdleHub : public QObject {
 
     void run() {
         soon_.stop();
+        ++count_;
+        if (trace_) std::fputs("idle pass\n", stderr);
         std::erase_if(passes_, [](const Pass& pass) { return pass.owner.isNull(); });
         // A pass may add passes or destroy owners: walk a copy, skipping owners gone since.
         const auto passes = passes_;
@@ -71,9 +75,11 @@ class IdleHub : public QObject {
             if (!pass.owner.isNull()) pass.run();
     }
 
+    uint64_t count() const { return count_; }
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (is_user_input(event->type())) request();
+        if (changes_what_is_shown(event->type())) request();
         return QObject::eventFilter(watched, event);
     }
 
@@ -83,18 +89,10 @@ class IdleHub : public QObject {
         std::function<void()> run;
     };
 
-    void follow_state(Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive) {
-            active_.start();
-            request();
-        } else {
-            active_.stop();
-        }
-    }
-
     std::vector<Pass> passes_;
     QTimer soon_;
-    QTimer active_;
+    uint64_t count_ = 0;
+    bool trace_ = false;
 };
 
 } // namespace
@@ -104,11 +102,17 @@ void OnIdleUpdate(QObject* owner, std::function<void()> pass) {
 }
 
 void RequestIdleUpdate() {
-    IdleHub::instance().request();
+    // Work without an application, or on another thread, has no passes to ask for.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) IdleHub::instance().request();
 }
 
 void RunIdleUpdate() {
     IdleHub::instance().run();
+}
+
+uint64_t IdlePassCount() {
+    return IdleHub::instance().count();
 }
 
 } // namespace platform

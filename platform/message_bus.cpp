@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QPointer>
 
+#include "platform/idle_updates.h"
+
 namespace platform {
 
 namespace {
@@ -26,6 +28,9 @@ class Mailbox : public QObject {
         if (e->type() != kPostedMessage) return QObject::event(e);
         auto* posted = static_cast<PostedMessage*>(e);
         target_.WindowProc(posted->message, posted->wParam, posted->lParam);
+        // What the message did (a field applied when it lost the focus, a step of work done)
+        // shows in the commands' states.
+        RequestIdleUpdate();
         return true;
     }
 

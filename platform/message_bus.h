@@ -1,7 +1,8 @@
 #pragma once
 // Window messages between the program's own windows. Sending calls the target's handler at
 // once and returns its answer; posting queues the message through Qt's event loop and
-// delivers it later in posting order. Message numbers and the meaning of their two
+// delivers it later in posting order, each followed by an idle pass (idle_updates.h).
+// Message numbers and the meaning of their two
 // parameters belong to the programs.
 
 #include <QObject>

@@ -6,6 +6,7 @@
 
 #include "core/parallel/quiet_wait.h"
 #include "platform/dialog_frame.h"
+#include "platform/display_check.h"
 #include "platform/help_key.h"
 #include "platform/help_service.h"
 #include "platform/settings_store.h"
@@ -17,12 +18,11 @@ int RunProgram(int argc, char** argv, const ProgramStart& start) {
     dChooseQuietThreadWait(argv);
     const std::vector<std::string> arguments(argv, argv + argc);
     PrepareInstallationCheck(arguments);
-    if (start.before_qt) {
-        const std::string refusal = start.before_qt(arguments);
-        if (!refusal.empty()) {
-            std::fputs(refusal.c_str(), stderr);
-            return 2;
-        }
+    // Without a display Qt would abort; the user hears why instead (the installation check
+    // has chosen the offscreen platform by now, so it needs none).
+    if (const std::string missing = MissingDisplayMessage(arguments); !missing.empty()) {
+        std::fputs(missing.c_str(), stderr);
+        return 2;
     }
     QApplication app(argc, argv);
     // The desktop matches the windows with the installed menu entry and its icon.

@@ -1,6 +1,7 @@
 #pragma once
 // The start of a program, the same for the Composer and the Animator: quiet library threads,
-// the Qt application with the program's desktop name, icon and manual, the installation
+// the check for a display (a program without one says so and ends with status 2), the Qt
+// application with the program's desktop name, icon and manual, the installation
 // check, then the program's application object, which opens the main window with the first
 // file of the command line (or a new document), and the event loop until the window closes.
 
@@ -23,9 +24,6 @@ struct ProgramStart {
     std::string book;
     /// The program as messages name it ("the Composer").
     std::string program_words;
-    /// Checked before Qt starts, with the command line: a message for standard error that ends
-    /// the program with status 2, or empty. May be empty.
-    std::function<std::string(const std::vector<std::string>&)> before_qt;
     /// The program's installed data, checked once Qt runs.
     std::function<std::vector<InstalledPiece>()> installed_data;
     /// Makes the application object, runs the event loop and gives the exit status.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/idle_updates.h"
+
 namespace platform {
 
 uint32_t WindowTimers::SetTimer(uint32_t id, uint32_t interval_ms) {
@@ -35,6 +37,7 @@ void WindowTimers::timerEvent(QTimerEvent* event) {
             // The handler may set or kill timers, so nothing of the map is used after it.
             const uint32_t fired = id;
             on_timer_(fired);
+            RequestIdleUpdate(); // what the timer changed shows in the commands' states
             return;
         }
     QObject::timerEvent(event);

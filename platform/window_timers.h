@@ -1,7 +1,8 @@
 #pragma once
 // Timers by id for one window: setting a timer with an id that runs already restarts it
 // with the new interval, and every expiry calls the window's timer handler with the id
-// until the timer is killed. An interval of 0 runs every 10 ms.
+// until the timer is killed, then asks for an idle pass (idle_updates.h). An interval of 0
+// runs every 10 ms.
 
 #include <QBasicTimer>
 #include <QObject>

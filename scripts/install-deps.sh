@@ -2,8 +2,8 @@
 # Installs the Debian packages the project needs. Quiet and quick when all are there.
 #   --tests    also what only scripts/test.sh needs: clang with its sanitizer and libFuzzer
 #              runtimes and its OpenMP runtime, for the sanitizer check and the fuzz targets
-#              (about 45 MB to download, 270 MB installed), and the window manager and X
-#              tools of the desktop suite
+#              (about 45 MB to download, 270 MB installed), and the window manager, X
+#              tools and strace of the desktop suite
 #   --missing  installs nothing: prints the packages that are missing, one line
 set -euo pipefail
 
@@ -18,7 +18,7 @@ packages=(
 list_only=
 for arg in "$@"; do
     case "$arg" in
-        --tests) packages+=(clang libclang-rt-14-dev libomp-14-dev openbox xdotool x11-utils) ;;
+        --tests) packages+=(clang libclang-rt-14-dev libomp-14-dev openbox xdotool x11-utils strace) ;;
         --missing) list_only=1 ;;
         *)
             echo "install-deps.sh: unknown option $arg" >&2

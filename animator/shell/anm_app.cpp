@@ -210,6 +210,7 @@ bool CAnmApp::InitInstance(const QStringList& arguments) {
     m_twain->SetMessageBox([this](const QString& text) { m_prompts.message(text); });
     m_recent.ReadList();
     m_frame->SetRecentFiles(m_recent.entries());
+    m_sampleFolderExists = SampleFolderExists();
     bind_commands();
     m_frame->show();
     if (arguments.size() >= 2) {
@@ -226,7 +227,7 @@ bool CAnmApp::InitInstance(const QStringList& arguments) {
 }
 
 void CAnmApp::run_startup() {
-    const auto answer = m_prompts.startup(SampleFolderExists());
+    const auto answer = m_prompts.startup(m_sampleFolderExists);
     // Esc opens a new empty animation, as a start without the dialog does.
     if (!answer) {
         OnFileNew();
@@ -287,7 +288,8 @@ void CAnmApp::bind_commands() {
     on_command(ID_ANM_TWAIN_ACQUIRE, [this] { m_twain->OnTwainAcquire(); });
     on_command_range(ID_ANM_MRU_FILE1, ID_ANM_MRU_FILE1 + kAnmRecentFileCount - 1,
                      [this](uint32_t id) { open_recent(id - ID_ANM_MRU_FILE1); });
-    on_update(ID_ANM_OPEN_SAMPLE, [](platform::CCmdUI& ui) { ui.Enable(SampleFolderExists()); });
+    on_update(ID_ANM_OPEN_SAMPLE,
+              [this](platform::CCmdUI& ui) { ui.Enable(m_sampleFolderExists); });
     on_command(ID_ANM_WIZARD, [this] { OnAnimationWizard(); });
     on_command(ID_ANM_PREFERENCES, [this] { OnPreferences(); });
     // The view switches are program-wide preferences, saved at once.

@@ -137,4 +137,8 @@ class CAnmApp : public platform::CCmdTarget {
     std::function<bool(CAnmDoc& doc)> m_wizard;
     /// Set between a wizard request and the next new document.
     bool m_runWizard = false;
+    /// Whether the installation has its sample animations, looked at once at start: the
+    /// installed tree does not change under a running program, and the command's state is
+    /// asked in every idle pass.
+    bool m_sampleFolderExists = false;
 };

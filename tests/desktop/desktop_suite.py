@@ -12,13 +12,15 @@ one of those.
     desktop_suite.py --installed PREFIX SCENARIO
     desktop_suite.py --installed PREFIX --list
 
-Needs DISPLAY (tests/desktop/with_desktop.sh starts Xvfb and openbox), xdotool, xprop and
-ImageMagick.
+Needs DISPLAY (tests/desktop/with_desktop.sh starts Xvfb and openbox), xdotool, xprop,
+ImageMagick and strace.
 """
 
 import argparse
+import ctypes
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -36,7 +38,20 @@ LEFT_OPEN = 10  # seconds programs stay open side by side before the user turns 
 START_TIMEOUT = 90  # seconds for a program's main window
 SHOW_TIMEOUT = 30  # seconds for a box, a menu, a title or a picture to change
 IDLE_SECONDS = 20  # how long the idle programs are watched
+# An idle program runs no idle pass and makes no file-system call: both are counted, which a
+# busy machine cannot change. Its CPU time is bounded too, generously: on a machine whose
+# every core is taken, the little an idle program does (an X event answered) costs more.
 IDLE_SHARE = 0.01  # the share of a core an idle program may use
+# The system calls an idle program may make in the whole time it is watched: a clock that
+# wakes it every half second makes as many; answering the X server now and then, a few. Threads
+# that end in that time (a thread pool's idle threads expire) are not counted: they end
+# work done before.
+IDLE_CALLS = 40
+# System calls that look at or open files and folders by name.
+FILE_CALLS = {"open", "openat", "openat2", "creat", "stat", "lstat", "newfstatat", "statx",
+              "access", "faccessat", "faccessat2", "readlink", "readlinkat", "getdents64",
+              "mkdir", "mkdirat", "unlink", "unlinkat", "rename", "renameat", "renameat2",
+              "chdir", "truncate", "utimensat", "inotify_add_watch"}
 ASKING_SHARE = 0.02  # the share of a core a program waiting for an answer may use
 SETTLED_SHARE = 0.02  # below this share of a core in each of two seconds, a start is over
 # ImageMagick's tools run one thread each: on a machine with every core taken by other work,
@@ -123,6 +138,16 @@ def wait_settled(programs, what, timeout=START_TIMEOUT):
                           + ", ".join(f"{u:.2f} s" for u in used) + " in the last second")
 
 
+def allow_tracing():
+    """Lets strace attach to the program about to start (run in the child before it starts the
+    program, and kept by it): where the kernel lets a process trace only its own descendants
+    (Yama's ptrace_scope 1), any process of the user may trace it. Elsewhere it changes
+    nothing."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    PR_SET_PTRACER, PR_SET_PTRACER_ANY = 0x59616D61, ctypes.c_ulong(-1)
+    libc.prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0)
+
+
 class Program:
     """One started program and its main window."""
 
@@ -130,7 +155,7 @@ class Program:
         self.title_part = title_part
         self.process = subprocess.Popen(
             [binary, *args], cwd=session.folder, env=session.env,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=allow_tracing)
         session.programs.append(self)
         self.window = wait_for(f"the window of {os.path.basename(binary)}", self._main_window,
                                START_TIMEOUT)
@@ -262,22 +287,117 @@ def title_changes(windows, seconds):
     return counts
 
 
+class Calls:
+    """What one program did in a time, read from its strace output."""
+
+    def __init__(self, trace, start, end):
+        calls = []  # (thread, name, the call)
+        ended = set()
+        with open(trace, errors="replace") as lines:
+            for line in lines:
+                fields = line.split(None, 2)  # thread, time, the call
+                if len(fields) < 3 or not start <= float(fields[1]) <= end:
+                    continue
+                thread, call = fields[0], fields[2]
+                if call.startswith(("<...", "+++", "---")) or "(" not in call:
+                    continue  # a call resumed, the end of a process, a signal
+                name = call.split("(", 1)[0]
+                if name == "exit":
+                    ended.add(thread)
+                calls.append((thread, name, call))
+        self.names = {}
+        for thread, name, _ in calls:
+            if thread not in ended:
+                self.names[name] = self.names.get(name, 0) + 1
+        self.total = sum(self.names.values())
+        self.files = sum(1 for _, name, _ in calls if name in FILE_CALLS)
+        self.passes = sum(1 for _, _, call in calls if call.startswith('write(2, "idle pass'))
+        self.threads_ended = len(ended)
+
+    def __str__(self):
+        most = sorted(self.names.items(), key=lambda item: -item[1])[:6]
+        ended = f", {self.threads_ended} threads ended" if self.threads_ended else ""
+        return (f"{self.total} system calls ({', '.join(f'{n} {name}' for name, n in most)})"
+                + ended)
+
+
+def make_active(program):
+    """Makes the program's main window the active one, as a click on it would."""
+    x("xdotool", "windowactivate", "--sync", str(program.window))
+    wait_for(f"the window of pid {program.pid} to be the active one",
+             lambda: x("xdotool", "getactivewindow").strip() == str(program.window))
+
+
+def tracer_of(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("TracerPid:"):
+                return int(line.split()[1])
+    return 0
+
+
+@contextmanager
+def traced(programs, folder):
+    """Runs strace on every thread of each program while the block runs; gives the files it
+    writes, each call with the time it was made."""
+    files = [os.path.join(folder, f"{p.pid}-{time.monotonic_ns()}.strace") for p in programs]
+    tracers = [subprocess.Popen(["strace", "-f", "-qq", "-ttt", "-o", f, "-p", str(p.pid)],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+               for p, f in zip(programs, files)]
+    try:
+        for program, tracer in zip(programs, tracers):
+            def attached():
+                if tracer.poll() is not None:
+                    raise Failure(f"strace could not attach to pid {program.pid}: "
+                                  + tracer.stderr.read().strip())
+                return tracer_of(program.pid) == tracer.pid
+            wait_for(f"strace to attach to pid {program.pid}", attached, START_TIMEOUT)
+        yield files
+    finally:
+        for tracer in tracers:
+            tracer.send_signal(signal.SIGINT)  # strace lets the program go and ends
+        for tracer in tracers:
+            tracer.communicate(timeout=COMMAND_TIMEOUT)
+
+
 def idle(options):
-    """Left alone with a document open, neither program sets its title or uses the CPU."""
+    """Left alone with a document open, while either is the active program, neither program
+    sets its title, runs an idle pass, looks at a file or uses the CPU."""
+    if not shutil.which("strace"):
+        raise Failure("strace is missing (scripts/install-deps.sh --tests)")
     seconds = IDLE_SECONDS
+    names = ("Composer", "Animator")
+    failures = []
     with session(options) as s:
+        s.env["TRAMLIGHT_TRACE_IDLE_PASSES"] = "1"  # each pass writes a line that strace sees
         programs = [s.composer("picture.png"), s.animator("animation.gif")]
-        wait_settled(programs, "the starting programs")
-        before = [cpu_seconds(p.pid) for p in programs]
-        changes = title_changes([p.window for p in programs], seconds)
-        used = [cpu_seconds(p.pid) - b for p, b in zip(programs, before)]
-        for name, count, cpu in zip(("Composer", "Animator"), changes, used):
-            print(f"{name}: {count} title changes, {cpu:.2f} s of CPU in {seconds} s idle")
-        for name, count, cpu in zip(("Composer", "Animator"), changes, used):
-            if count:
-                raise Failure(f"the idle {name} set its title {count} times")
-            if cpu > IDLE_SHARE * cpu_scale * seconds:
-                raise Failure(f"the idle {name} used {cpu:.2f} s of CPU in {seconds} s")
+        for active_name, active in zip(names, programs):
+            make_active(active)
+            wait_settled(programs, "the programs after the activation")
+            with traced(programs, s.folder) as traces:
+                before = [cpu_seconds(p.pid) for p in programs]
+                start = time.time()
+                changes = title_changes([p.window for p in programs], seconds)
+                end = time.time()
+                used = [cpu_seconds(p.pid) - b for p, b in zip(programs, before)]
+            for name, trace, count, cpu in zip(names, traces, changes, used):
+                calls = Calls(trace, start, end)
+                print(f"{active_name} active: the {name}: {count} title changes, "
+                      f"{calls.passes} idle passes, {calls.files} file-system calls, {calls}, "
+                      f"{cpu:.2f} s of CPU in {seconds} s idle")
+                where = f"the idle {name} ({active_name} active)"
+                if count:
+                    failures.append(f"{where} set its title {count} times")
+                if calls.passes:
+                    failures.append(f"{where} ran {calls.passes} idle passes")
+                if calls.files:
+                    failures.append(f"{where} made {calls.files} file-system calls")
+                if calls.total > IDLE_CALLS:
+                    failures.append(f"{where} made {calls.total} system calls")
+                if cpu > IDLE_SHARE * cpu_scale * seconds:
+                    failures.append(f"{where} used {cpu:.2f} s of CPU in {seconds} s")
+    if failures:
+        raise Failure("; ".join(failures))
 
 
 def modify(composer):

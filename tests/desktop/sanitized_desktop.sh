@@ -26,9 +26,8 @@ cp build-asan/composer/Composer build-asan/animator/Animator "$tree/bin/"
 export ASAN_OPTIONS="detect_leaks=1:log_path=$scratch/reports/asan"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$scratch/reports/ubsan"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
-# The sanitized programs do their idle work (a few updates a second while active) at about
-# five times the plain programs' cost, about 1% of a core for the Animator on a busy machine:
-# the scenarios allow them five times the plain programs' shares of a core.
+# The sanitized programs do the same work at about five times the plain programs' cost: the
+# scenarios allow them five times the plain programs' shares of a core.
 failed=0
 for scenario in $(python3 tests/desktop/desktop_suite.py --installed "$tree" --list); do
     bash tests/desktop/with_desktop.sh python3 tests/desktop/desktop_suite.py \

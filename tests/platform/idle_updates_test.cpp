@@ -3,12 +3,18 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
+#include <QtCore/qtestsupport_core.h>
 
+#include "platform/document.h"
 #include "platform/idle_updates.h"
+#include "platform/message_bus.h"
+#include "platform/window_timers.h"
+#include "support/busy_machine.h"
 
 using namespace platform;
 
@@ -22,6 +28,12 @@ void spin(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+/// Handles what is queued now, including the pass it asks for.
+void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 TEST(IdleUpdates, APassThatWakesTheLoopDoesNotFeedItself) {
@@ -33,29 +45,92 @@ TEST(IdleUpdates, APassThatWakesTheLoopDoesNotFeedItself) {
         ++passes;
         QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
     });
+    settle();
+    passes = 0;
     RequestIdleUpdate();
     spin(300);
-    // The asked-for pass, and at most one of the active application's few per second.
-    EXPECT_GE(passes, 1);
-    EXPECT_LE(passes, 3);
+    EXPECT_EQ(passes, 1);
+}
+
+TEST(IdleUpdates, TheActiveProgramLeftAloneRunsNoPass) {
+    // A program that has nothing to do does nothing: no clock runs passes while it is the
+    // active one.
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return QGuiApplication::applicationState() == Qt::ApplicationActive &&
+                   window.isActiveWindow();
+        },
+        test_support::kBusyMachineWaitMs));
+    QObject owner;
+    int passes = 0;
+    OnIdleUpdate(&owner, [&] { ++passes; });
+    settle(); // the pass the new owner asked for, and those of the activation
+    ASSERT_GT(passes, 0);
+    passes = 0;
+    const uint64_t counted = IdlePassCount();
+    spin(700);
+    EXPECT_EQ(passes, 0);
+    EXPECT_EQ(IdlePassCount(), counted);
 }
 
 TEST(IdleUpdates, UserInputAndRequestsRunOnePassEach) {
     QObject owner;
     int passes = 0;
     OnIdleUpdate(&owner, [&] { ++passes; });
-    QCoreApplication::processEvents();
+    settle();
     passes = 0;
     RequestIdleUpdate();
     RequestIdleUpdate();
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(passes, 1);
 
     QWidget widget;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
     QCoreApplication::sendEvent(&widget, &press);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(passes, 2);
+}
+
+TEST(IdleUpdates, WhatATimerAPostedMessageOrADocumentChangedIsShownByAPass) {
+    QObject owner;
+    int passes = 0;
+    bool changed = false, shown = false;
+    OnIdleUpdate(&owner, [&] {
+        ++passes;
+        shown = changed;
+    });
+    settle();
+
+    WindowTimers timers([&](uint32_t id) {
+        changed = true;
+        timers.KillTimer(id);
+    });
+    timers.SetTimer(1, 20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, test_support::kBusyMachineWaitMs));
+
+    struct Target : MessageTarget {};
+    Target target;
+    changed = false;
+    target.on_message(1, [&](WPARAM, LPARAM) {
+        changed = true;
+        return 0;
+    });
+    settle();
+    passes = 0;
+    PostMessage(&target, 1);
+    settle();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(passes, 1);
+
+    // A document that changed, whatever changed it, has told its views: a pass follows.
+    CDocument doc;
+    passes = 0;
+    doc.UpdateAllViews(nullptr);
+    settle();
+    EXPECT_EQ(passes, 1);
 }
 
 TEST(IdleUpdates, APassEndsWithItsOwner) {

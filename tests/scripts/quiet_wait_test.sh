@@ -3,7 +3,7 @@
 # runtime's own report of its settings (OMP_DISPLAY_ENV, printed when the runtime loads):
 # without the user's variable the threads sleep at once (a spin count of 0); a wait the
 # user chose is kept. The programs run without a display, so they stop right after the
-# report (the Composer with its message, the Animator when Qt finds no display).
+# report with their message that no display was found.
 set -uo pipefail
 ulimit -c 0
 

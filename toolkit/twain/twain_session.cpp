@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/application_title.h"
+#include "platform/idle_updates.h"
 #include "toolkit/twain/scan_frame.h"
 #include "toolkit/twain/twain_source_dlg.h"
 
@@ -147,8 +148,12 @@ bool CQarTwainSession::EnableSource(QWidget* window) {
     user_interface_.hParent = ResolveParent(window);
     SetState(5);
     result(TWRC_SUCCESS);
-    // The source speaks once the program's event loop runs again.
-    QTimer::singleShot(0, &events_, [this] { ProcessMessage(); });
+    // The source speaks once the program's event loop runs again; what it delivered then
+    // shows in the commands' states.
+    QTimer::singleShot(0, &events_, [this] {
+        ProcessMessage();
+        platform::RequestIdleUpdate();
+    });
     return true;
 }
 

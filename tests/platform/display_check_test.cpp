@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "composer/shell/display_check.h"
+#include "platform/display_check.h"
 
 namespace {
+
+using platform::ChosenQtPlatform;
+using platform::MissingDisplayMessage;
 
 TEST(DisplayCheck, NeedsADisplayOnlyForPlatformsThatUseOne) {
     struct Case {
@@ -23,10 +26,13 @@ TEST(DisplayCheck, NeedsADisplayOnlyForPlatformsThatUseOne) {
         {"vnc:size=800x600", "", "", true},
     };
     for (const Case& c : cases) {
-        const std::string message = MissingDisplayMessage(c.platform, c.x11, c.wayland);
+        const std::string message =
+            MissingDisplayMessage("/opt/t4/bin/Animator", c.platform, c.x11, c.wayland);
         EXPECT_EQ(message.empty(), c.ok) << c.platform << " " << c.x11 << " " << c.wayland;
         if (!c.ok) {
-            EXPECT_NE(message.find("xvfb-run"), std::string::npos);
+            // Named as the program was started, with the command that gives it a display.
+            EXPECT_EQ(message.rfind("Animator: no display found", 0), 0u) << message;
+            EXPECT_NE(message.find("xvfb-run -a /opt/t4/bin/Animator\n"), std::string::npos);
         }
     }
 }
@@ -39,9 +45,10 @@ TEST(DisplayCheck, APlatformOnTheCommandLineOverridesTheEnvironment) {
               "offscreen");
     EXPECT_EQ(ChosenQtPlatform({"Composer", "-platform"}, "wayland"), "wayland"); // no value
     // Started with "-platform offscreen" and no display at all, the program still runs.
-    EXPECT_TRUE(
-        MissingDisplayMessage(ChosenQtPlatform({"Composer", "-platform", "offscreen"}, ""), "", "")
-            .empty());
+    EXPECT_TRUE(MissingDisplayMessage("Composer",
+                                      ChosenQtPlatform({"Composer", "-platform", "offscreen"}, ""),
+                                      "", "")
+                    .empty());
 }
 
 } // namespace
