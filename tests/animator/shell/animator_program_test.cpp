@@ -764,6 +764,12 @@ TEST_F(AnimatorProgram, BadFilesSayWhatIsWrong) {
     huge.GetAttributeFrame()->SetWidth(65535);
     huge.GetAttributeFrame()->SetHeight(65535);
     ASSERT_TRUE(huge.FileSaveAs(folder_ / "huge.gif"));
+    // A whole GIF whose one frame covers a screen of 65535 x 65535: too large, not damaged.
+    static const char kHugeFrame[] = "GIF89a\xFF\xFF\xFF\xFF\x80\0\0" // screen, 2 colours
+                                     "\0\0\0\xFF\xFF\xFF"             // black, white
+                                     ",\0\0\0\0\xFF\xFF\xFF\xFF\0"    // the frame
+                                     "\x02\x02\x4C\x01\0;";           // its data, the end
+    const fs::path hugeFrame = write("frame.gif", std::string(kHugeFrame, sizeof kHugeFrame - 1));
     QImage png(4, 4, QImage::Format_RGB32);
     png.fill(Qt::red);
     ASSERT_TRUE(png.save(QString::fromStdString((folder_ / "picture.gif").string()), "PNG"));
@@ -776,6 +782,8 @@ TEST_F(AnimatorProgram, BadFilesSayWhatIsWrong) {
         {write("header.gif", "GIF89a\x10"), "It is a GIF file that ends before its first frame."},
         {folder_ / "huge.gif", "Its logical screen of 65535 x 65535 pixels is larger than the "
                                "animator can show"},
+        {hugeFrame, "Its logical screen of 65535 x 65535 pixels is larger than the animator "
+                    "can show"},
     };
     CAnmApp app;
     app.SetPrompts(prompts(folder_ / "unused.gif"));
