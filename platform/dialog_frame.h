@@ -3,10 +3,14 @@
 // come from. A window manager draws a resize handle along the bottom edge and a maximize
 // button for every window whose size may change, whatever decorations the window asks for;
 // a dialog whose least and greatest sizes agree gets a title bar with its close button only.
-// File dialogs stay resizable: their lists are meant to be widened.
+// File dialogs stay resizable: their lists are meant to be widened. A message box is made
+// wide enough for the window manager to show its whole title beside the title bar's buttons:
+// Qt leaves it room for a few more characters only, so a short message cut the title down.
 
 class QApplication;
 class QDialog;
+class QMessageBox;
+class QString;
 
 namespace platform {
 
@@ -18,5 +22,13 @@ void InstallDialogFrames(QApplication& application);
 /// constraint, or none) and file dialogs keep their size rules. Qt gives a dialog's window
 /// the title, system menu and close hints only.
 void UseDialogFrame(QDialog& dialog);
+
+/// The least width of a message box whose title is `title`: the title in the bold face
+/// window managers draw titles with, and room for the icon and buttons of the title bar.
+int MessageBoxWidthForTitle(const QString& title);
+
+/// Widens a message box to `MessageBoxWidthForTitle` of its title; the box keeps the height
+/// it gave itself. Message boxes fix their own size whenever they lay out again.
+void FitMessageBoxTitle(QMessageBox& box);
 
 } // namespace platform

@@ -23,6 +23,8 @@ using platform::CArchiveException;
 namespace {
 
 constexpr const char* kEndsBeforeFrames = "it is a GIF file that ends before its first frame";
+/// The logical screen's width and height follow the 6-byte signature, little-endian.
+constexpr int kScreenSizeEnd = 10;
 
 /// Why a file that holds no GIF cannot be opened, in words for the user.
 std::string not_a_gif_text(int type) {
@@ -62,6 +64,18 @@ void CAnmDoc::load_gif(platform::CArchive& ar) {
     const bool gifHeader = length >= 3 && std::memcmp(bytes.data(), "GIF", 3) == 0;
     if (const int type = dImageFile::read_filetype(bytes.data(), length); type != dFileGIF)
         throw std::runtime_error(gifHeader ? kEndsBeforeFrames : not_a_gif_text(type));
+    // Every view of the animation draws whole screens: one beyond the budget would leave
+    // them blank. The screen is refused before the frames are decoded, which the image
+    // library refuses for such sizes as more than it reads.
+    if (length >= kScreenSizeEnd) {
+        const int width = bytes[6] | bytes[7] << 8;
+        const int height = bytes[8] | bytes[9] << 8;
+        if (int64_t(width) * height > kMaxScreenPixels)
+            throw std::runtime_error("its logical screen of " + std::to_string(width) + " x " +
+                                     std::to_string(height) +
+                                     " pixels is larger than the animator can show (" +
+                                     std::to_string(kMaxScreenPixels) + " pixels at most)");
+    }
     dGifImage gif;
     const int read = gif.read(bytes.data(), length);
     if (read == dErrNoMemory) throw std::bad_alloc();
@@ -69,15 +83,6 @@ void CAnmDoc::load_gif(platform::CArchive& ar) {
     if (read <= 0 && !(read == dErrRead && gif.number_pages() > 0))
         throw std::runtime_error(read == dErrRead ? kEndsBeforeFrames
                                                   : "it is a damaged GIF file that cannot be read");
-    const int width = gif.logical_screen.logical_screen_width;
-    const int height = gif.logical_screen.logical_screen_height;
-    // Every view of the animation draws whole screens: one beyond the budget would leave
-    // them blank.
-    if (int64_t(width) * height > kMaxScreenPixels)
-        throw std::runtime_error("its logical screen of " + std::to_string(width) + " x " +
-                                 std::to_string(height) +
-                                 " pixels is larger than the animator can show (" +
-                                 std::to_string(kMaxScreenPixels) + " pixels at most)");
     m_cutShort = read < 0;
 
     AttributeFrame& a = *m_attribute;

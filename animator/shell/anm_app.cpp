@@ -27,6 +27,7 @@
 #include "animator/shell/anm_total_time_dlg.h"
 #include "animator/shell/anm_twain_client.h"
 #include "animator/shell/anm_wizard_sheet.h"
+#include "animator/shell/gif_save_dialog.h"
 #include "animator/transition_dialog/anm_transition_dialog.h"
 #include "animator/views/anm_player_clock.h"
 #include "animator/views/anm_view.h"
@@ -91,12 +92,8 @@ CAnmApp::CAnmApp()
         if (path.isEmpty()) return std::nullopt;
         return path.toStdString();
     };
-    m_prompts.save_path =
-        [this](const std::string& proposed) -> std::optional<std::filesystem::path> {
-        const QString path = QFileDialog::getSaveFileName(
-            m_frame.get(), QString(), QString::fromStdString(proposed), GifFileFilter());
-        if (path.isEmpty()) return std::nullopt;
-        return path.toStdString();
+    m_prompts.save_path = [this](const std::string& proposed) {
+        return AskGifSavePath(m_frame.get(), QString(), proposed);
     };
     m_prompts.ask_save = [this](const std::string& title) {
         const auto answer = QMessageBox::question(
@@ -124,15 +121,11 @@ CAnmApp::CAnmApp()
         if (path.isEmpty()) return std::nullopt;
         return path.toStdString();
     };
-    m_hooks.save_frame_path =
-        [this](const std::string& proposed) -> std::optional<std::filesystem::path> {
-        const QString path = QFileDialog::getSaveFileName(
-            m_frame.get(),
-            QObject::tr("Save %1 as")
-                .arg(QString::fromStdString(LoadAnmString(IDS_ANM_IMAGE_NAME))),
-            QString::fromStdString(proposed), GifFileFilter());
-        if (path.isEmpty()) return std::nullopt;
-        return path.toStdString();
+    m_hooks.save_frame_path = [this](const std::string& proposed) {
+        return AskGifSavePath(m_frame.get(),
+                              QObject::tr("Save %1 as")
+                                  .arg(QString::fromStdString(LoadAnmString(IDS_ANM_IMAGE_NAME))),
+                              proposed);
     };
     m_hooks.image_paths = [this] {
         const QStringList chosen = QFileDialog::getOpenFileNames(
@@ -505,7 +498,8 @@ bool CAnmApp::SaveActive(bool saveAs) {
 }
 
 std::optional<std::filesystem::path> CAnmApp::ask_save_path(const std::string& title) {
-    const std::string proposed = m_saveFolder.empty() ? title : (m_saveFolder / title).string();
+    const std::string name = WithGifExtension(title);
+    const std::string proposed = m_saveFolder.empty() ? name : (m_saveFolder / name).string();
     auto path = m_prompts.save_path(proposed);
     if (path && !path->empty()) m_saveFolder = path->parent_path();
     return path;

@@ -3,6 +3,9 @@
 
 #include <QString>
 
+/// The extension of the files the program opens and saves, without its dot.
+inline constexpr const char* kGifExtension = "gif";
+
 /// GIF animations, for opening and saving.
 inline QString GifFileFilter() {
     return QStringLiteral("GIF Files (*.gif)");

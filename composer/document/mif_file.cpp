@@ -88,9 +88,11 @@ bool CComMifFileBase::load_page(int index, vImageHandle& handle, vPngProp& prope
 int CComMifFileBase::ReadHeader() {
     if (!MimgVerify(*file_)) return -5;
     const int count = MimgCount(*file_);
-    // The header's count must not claim images that the file does not hold.
+    // The header's count must not claim images that the file does not hold; a file that
+    // starts as a container and breaks off is a damaged document, not another kind of file.
     const int chunks = MimgSkipToEnd(*file_);
-    if (count < 2 || chunks < count) return -5;
+    if (chunks < 0 || chunks < count) return kMifDamaged;
+    if (count < 2) return -5;
     page_pairs_ = count / 2;
 
     vImageHandle handle;
@@ -254,8 +256,10 @@ bool CComObList::ReadMif(platform::CFile& file, std::unique_ptr<CComTexture>* ba
     MifReadInfo& out = info ? *info : local;
     out = MifReadInfo{};
     CComMifFile mif(file);
-    if (mif.ReadHeader() != 1) {
-        out.error = "the file is not a composer document";
+    if (const int header = mif.ReadHeader(); header != 1) {
+        out.error = header == kMifDamaged
+                        ? "the document is damaged: it breaks off before its last page"
+                        : "the file is not a composer document";
         return false;
     }
     if (const dDirectImage* canvas = mif.GetCanvasImage())

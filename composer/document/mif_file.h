@@ -30,6 +30,9 @@ class vPngProp;
 inline constexpr const char* kMifApplicationName = "Glyphon Designer";
 inline constexpr int32_t kMifApplicationVersion = 400;
 
+/// What `CComMifFileBase::ReadHeader` answers for a document file that is damaged.
+inline constexpr int kMifDamaged = -9;
+
 /// One file's header state, for reading.
 class CComMifFileBase {
   public:
@@ -39,9 +42,10 @@ class CComMifFileBase {
     CComMifFileBase& operator=(const CComMifFileBase&) = delete;
     virtual ~CComMifFileBase();
 
-    /// Reads page 0: 1, or -5 when the file is no container, holds fewer than two images,
-    /// or claims more images than it holds. A canvas page that does not decode still gives 1
-    /// (no canvas image, empty name, numbers 0).
+    /// Reads page 0: 1, or -5 when the file is no container or holds fewer than two
+    /// images, or kMifDamaged when it is a container that claims more images than it holds
+    /// or whose chunks run past its end (a file cut short or torn). A canvas page that does
+    /// not decode still gives 1 (no canvas image, empty name, numbers 0).
     int ReadHeader();
 
     /// Whole page pairs of the file; 0 until `ReadHeader`.

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QMessageBox>
 #include <QVBoxLayout>
 
 #include "platform/dialog_frame.h"
@@ -39,6 +41,25 @@ TEST(DialogFrame, FileDialogStaysResizable) {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.show();
     EXPECT_NE(dialog.minimumSize(), dialog.maximumSize());
+}
+
+TEST(DialogFrame, AMessageBoxIsWideEnoughForItsTitle) {
+    platform::InstallDialogFrames(*qApp);
+    const QString title = "Glyphon Designer, a title longer than its message";
+    QMessageBox box(QMessageBox::Warning, title, "Done.");
+    box.show();
+    // The title in bold, as window managers draw it, beside at least an icon and two buttons
+    // of the title bar's height.
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int least = metrics.horizontalAdvance(title) + 4 * metrics.height();
+    EXPECT_GE(box.width(), least);
+    EXPECT_EQ(box.minimumSize(), box.maximumSize());
+    // Still after the box lays out its new text again.
+    box.setText("Done again.");
+    QApplication::processEvents();
+    EXPECT_GE(box.width(), least);
 }
 
 } // namespace

@@ -37,7 +37,7 @@ struct BmpSpec {
     uint16_t bits = 24;
     uint32_t compression = 0;
     uint32_t clr_used = 0;
-    uint32_t info_size = 40;            ///< 12 .. 39 writes the OS/2 core header
+    uint32_t info_size = 40; ///< 12 .. 15 writes the OS/2 core header, 16 .. 39 the OS/2 2.x one
     std::vector<unsigned char> palette; ///< the stored palette or mask bytes
     std::vector<unsigned char> pixels;  ///< the stored rows or RLE stream
     int offset_delta = 0;               ///< added to the correct pixel offset
@@ -47,13 +47,18 @@ struct BmpSpec {
 inline std::vector<unsigned char> bmp_file(const BmpSpec& s, bool with_file_header = true) {
     BmpBytes info;
     info.u32(s.info_size);
-    if (s.info_size < 40) {
+    if (s.info_size < 16) {
         info.u16(uint16_t(s.width)).u16(uint16_t(s.height)).u16(1).u16(s.bits);
         info.zeros(s.info_size - 12);
     } else {
+        // The Windows header's fields, as far as the size reaches (OS/2 2.x headers end early).
         info.u32(uint32_t(s.width)).u32(uint32_t(s.height)).u16(1).u16(s.bits);
         info.u32(s.compression).u32(uint32_t(s.pixels.size())).u32(2834).u32(2834);
-        info.u32(s.clr_used).u32(0).zeros(s.info_size - 40);
+        info.u32(s.clr_used).u32(0);
+        if (s.info_size < 40)
+            info.bytes.resize(s.info_size);
+        else
+            info.zeros(s.info_size - 40);
     }
     const uint32_t offset = uint32_t(14 + info.size() + s.palette.size() + s.offset_delta);
     BmpBytes file;

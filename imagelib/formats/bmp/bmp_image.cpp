@@ -107,7 +107,9 @@ int dBMPImage::read(InputData* in) {
         if (int rc = dDecodeBMPRLE(in, rle4, plan.width, plan.height, sink)) return set_error(rc);
     } else {
         for (int32_t y = 0; y < plan.height; ++y) {
-            if (in->read(row<uint8_t>(y), line_size()) != line_size()) return set_error(dErrRead);
+            // Rows missing from the stream make a damaged file.
+            if (in->read(row<uint8_t>(y), line_size()) != line_size())
+                return set_error(dErrMalformed);
             if (!progress.step()) return set_error(dErrCancelled);
         }
     }

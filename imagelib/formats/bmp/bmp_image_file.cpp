@@ -341,7 +341,8 @@ int dBMPImageFile::decode(InputData* in, dImage* image, dStreamProgress& progres
         return dErrNoMemory;
     }
     for (int32_t i = 0; i < height; ++i) {
-        if (in->read(scratch.data(), int(line)) != line) return dErrRead;
+        // Rows missing from the stream make a damaged file.
+        if (in->read(scratch.data(), int(line)) != line) return dErrMalformed;
         const int32_t y = topdown ? i : height - 1 - i;
         if (direct)
             decoder.to_argb(scratch.data(), image->row<uint32_t>(y), width);

@@ -19,6 +19,11 @@ constexpr long long rle_pixels_per_byte = 256;
 // 56 bytes on (V3 to V5) the alpha mask too.
 constexpr uint32_t header_with_masks = 52;
 constexpr uint32_t header_with_alpha_mask = 56;
+// OS/2 2.x headers run from 16 to 64 bytes: the Windows header's fields (32-bit width and
+// height first) as far as they reach. Below 16 bytes only the 12-byte core header fits.
+constexpr uint32_t os2_v2_header = 16;
+// No pixel has more bits than this; a larger count is a damaged header.
+constexpr int max_bit_count = 32;
 
 bool read_exactly(InputData* in, unsigned char* buffer, int n) {
     return in->read(buffer, n) == n;
@@ -114,10 +119,13 @@ int dReadBMPInfoHeader(InputData* in, dBMPHeaders& out) {
         return dErrMalformed;
     if (!read_exactly(in, b + 4, int(size) - 4)) return dErrRead;
     std::memset(&out.info, 0, sizeof out.info);
-    if (size >= uint32_t(dBMPInfoHeaderSize))
+    if (size >= os2_v2_header) {
+        // The fields a short header leaves out read as 0.
+        std::memset(b + size, 0, sizeof b - size);
         parse_windows_header(b, size, out);
-    else
+    } else {
         parse_core_header(b, out);
+    }
     out.info.header.biSize = dBMPInfoHeaderSize;
     return dOk;
 }
@@ -239,7 +247,7 @@ int dBeginBMPRead(InputData* in, bool dib, dStreamProgress& progress, dBMPReadPl
     if (int rc = dReadBMPHeaders(in, dib, plan.length, headers)) return rc;
     progress.step();
     const auto& h = headers.info.header;
-    if (h.biHeight == INT32_MIN) return dErrMalformed;
+    if (h.biHeight == INT32_MIN || h.biBitCount > max_bit_count) return dErrMalformed;
     plan.width = h.biWidth;
     plan.height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     plan.line = dBMPLineSize(h);
@@ -253,7 +261,8 @@ int dBeginBMPRead(InputData* in, bool dib, dStreamProgress& progress, dBMPReadPl
         if (available >= 0 && pixels > rle_free_pixels && pixels > available * rle_pixels_per_byte)
             return dErrMalformed;
     } else if (available >= 0 && plan.line * plan.height > available) {
-        return dErrRead;
+        // The file holds less pixel data than its header states: it is damaged.
+        return dErrMalformed;
     }
     if (!dib && in->seek(plan.start + long(headers.pixel_offset), 0) < 0) return dErrRead;
     progress.step();

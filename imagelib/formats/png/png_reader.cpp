@@ -42,6 +42,13 @@ struct dPNGImageFile::ReadState {
 
 namespace {
 
+// What an error raised by libpng ends a read with. libpng raises errors for a bad signature,
+// damaged or misplaced chunks, image data that is missing or short and chunks claiming more
+// than the stream holds (its allocations are bounded by the stream's length), and the read
+// handler for a stream that ends early: each means the file is damaged, not that it could
+// not be read, and callers tell the user so.
+constexpr int library_error = dErrMalformed;
+
 // Deflate never expands data by more than this factor, so a stream of n bytes cannot hold
 // more than n times this many bytes of rows.
 constexpr long long max_inflate_ratio = 1032;
@@ -333,7 +340,7 @@ int dPNGImageFile::read(InputData* stream) {
 }
 
 int dPNGImageFile::decode_header(ReadState& s) {
-    if (setjmp(png_jmpbuf(s.png))) return dErrRead;
+    if (setjmp(png_jmpbuf(s.png))) return library_error;
 
     png_set_read_fn(s.png, s.in, dPNGReadHandler);
     dPNGKeepPrivateChunks(s.png, &s.context);
@@ -358,7 +365,7 @@ int dPNGImageFile::decode_header(ReadState& s) {
     const long long row_bytes = (static_cast<long long>(width) * depth * s.channels + 7) / 8;
     if (s.image_data >= 0 && row_bytes * height > s.image_data * max_inflate_ratio) {
         set_error_message("image data too short for its size");
-        return dErrRead;
+        return dErrMalformed;
     }
 
     s.passes = png_set_interlace_handling(s.png);
@@ -442,7 +449,7 @@ int dPNGImageFile::decode_header(ReadState& s) {
 }
 
 int dPNGImageFile::decode_rows(ReadState& s) {
-    if (setjmp(png_jmpbuf(s.png))) return dErrRead;
+    if (setjmp(png_jmpbuf(s.png))) return library_error;
     const int passes = s.passes;
     const uint32_t height = s.height;
     // One progress step per image row whatever the number of passes.

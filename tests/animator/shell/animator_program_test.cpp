@@ -4,7 +4,10 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
+#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -37,10 +40,12 @@
 #include "animator/shell/anm_startup_dialog.h"
 #include "animator/shell/anm_wizard_file_page.h"
 #include "animator/shell/anm_wizard_sheet.h"
+#include "animator/shell/gif_save_dialog.h"
 #include "animator/views/anm_player_wnd.h"
 #include "animator/views/anm_view.h"
 #include "animator/views/child_frame.h"
 #include "animator/views/view_fixtures.h"
+#include "dialog_script.h"
 #include "platform/about_box.h"
 #include "platform/help_key.h"
 #include "platform/help_service.h"
@@ -454,6 +459,83 @@ TEST_F(AnimatorProgram, SaveAsStartsInTheFolderOfTheLastSave) {
     EXPECT_EQ(fs::path(proposed[1]), folder_ / "saved" / "copy1.gif");
 }
 
+/// Answers a save dialog: notes the name it proposes, types `name` and accepts.
+std::function<void(QFileDialog*)> TypeName(const QString& name, QString& proposed) {
+    return [name, &proposed](QFileDialog* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        if (!edit || !buttons || !buttons->button(QDialogButtonBox::Save)) {
+            ADD_FAILURE() << "the file dialog has no name field or Save button";
+            dialog->reject();
+            return;
+        }
+        proposed = edit->text();
+        // Typing into the focused name field drops the list's selection of the proposed
+        // file; without the focus, setting the text leaves it.
+        if (auto* list = dialog->findChild<QListView*>(QStringLiteral("listView")))
+            list->clearSelection();
+        edit->setText(name);
+        buttons->button(QDialogButtonBox::Save)->click();
+    };
+}
+
+TEST_F(AnimatorProgram, SaveAsAndSaveFrameGiveANameTypedWithoutExtensionItsGif) {
+    // Save As proposes the title of a new animation with the extension, and a name typed
+    // without one is saved as a GIF that the Open dialog lists.
+    AnmAppPrompts p = prompts(folder_ / "unused.gif");
+    p.save_path = [](const std::string& start) { return AskGifSavePath(nullptr, {}, start); };
+    CAnmApp app;
+    app.SetPrompts(p);
+    ASSERT_TRUE(app.InitInstance({"Animator"}));
+    ASSERT_NE(app.GetActive().doc, nullptr);
+    const QString title = QString::fromStdString(app.GetActive().doc->GetTitle());
+    QString proposed;
+    {
+        anm_shell_test::DialogScript script;
+        script.Then<QFileDialog>(
+            TypeName(QString::fromStdString((folder_ / "anim2").string()), proposed));
+        EXPECT_TRUE(app.SaveActive(true));
+        EXPECT_TRUE(script.Done());
+    }
+    EXPECT_EQ(proposed, title + ".gif");
+    EXPECT_TRUE(fs::exists(folder_ / "anim2.gif"));
+    EXPECT_FALSE(fs::exists(folder_ / "anim2"));
+    EXPECT_EQ(app.GetActive().doc->GetPathName(), folder_ / "anim2.gif");
+
+    // A name typed with an extension of its own is kept as it is.
+    {
+        anm_shell_test::DialogScript script;
+        script.Then<QFileDialog>(
+            TypeName(QString::fromStdString((folder_ / "copy.anim").string()), proposed));
+        EXPECT_TRUE(app.SaveActive(true));
+        EXPECT_TRUE(script.Done());
+    }
+    EXPECT_EQ(proposed, "anim2.gif");
+    EXPECT_TRUE(fs::exists(folder_ / "copy.anim"));
+
+    // Save Frame, through the program's own dialog.
+    ASSERT_NE(app.OpenDocumentFile(write_source()), nullptr);
+    MakeCurrent(*app.GetActive().doc, 1);
+    {
+        anm_shell_test::DialogScript script;
+        script.Then<QFileDialog>(
+            TypeName(QString::fromStdString((folder_ / "first").string()), proposed));
+        EXPECT_TRUE(app.GetRouter().Execute(ID_ANM_SAVE_FRAME));
+        EXPECT_TRUE(script.Done());
+    }
+    EXPECT_EQ(proposed, "frame000.gif");
+    EXPECT_TRUE(fs::exists(folder_ / "first.gif"));
+    EXPECT_EQ(messages_, std::vector<QString>());
+}
+
+TEST(WithGifExtension, AddsTheExtensionOnlyToANameWithoutOne) {
+    EXPECT_EQ(WithGifExtension("anim2"), "anim2.gif");
+    EXPECT_EQ(WithGifExtension("anim2.gif"), "anim2.gif");
+    EXPECT_EQ(WithGifExtension("anim2.GIF"), "anim2.GIF");
+    EXPECT_EQ(WithGifExtension("notes.txt"), "notes.txt");
+    EXPECT_EQ(WithGifExtension(""), "");
+}
+
 TEST_F(AnimatorProgram, HelpOpensTheMainWindowsPageOrSaysNoneIsInstalled) {
     platform::HelpService& help = platform::HelpService::instance();
     const fs::path saved_folder = help.folder();
@@ -678,6 +760,12 @@ TEST_F(AnimatorProgram, BadFilesSayWhatIsWrong) {
     huge.GetAttributeFrame()->SetWidth(65535);
     huge.GetAttributeFrame()->SetHeight(65535);
     ASSERT_TRUE(huge.FileSaveAs(folder_ / "huge.gif"));
+    // A whole GIF whose one frame covers a screen of 65535 x 65535: too large, not damaged.
+    static const char kHugeFrame[] = "GIF89a\xFF\xFF\xFF\xFF\x80\0\0" // screen, 2 colours
+                                     "\0\0\0\xFF\xFF\xFF"             // black, white
+                                     ",\0\0\0\0\xFF\xFF\xFF\xFF\0"    // the frame
+                                     "\x02\x02\x4C\x01\0;";           // its data, the end
+    const fs::path hugeFrame = write("frame.gif", std::string(kHugeFrame, sizeof kHugeFrame - 1));
     QImage png(4, 4, QImage::Format_RGB32);
     png.fill(Qt::red);
     ASSERT_TRUE(png.save(QString::fromStdString((folder_ / "picture.gif").string()), "PNG"));
@@ -690,6 +778,8 @@ TEST_F(AnimatorProgram, BadFilesSayWhatIsWrong) {
         {write("header.gif", "GIF89a\x10"), "It is a GIF file that ends before its first frame."},
         {folder_ / "huge.gif", "Its logical screen of 65535 x 65535 pixels is larger than the "
                                "animator can show"},
+        {hugeFrame, "Its logical screen of 65535 x 65535 pixels is larger than the animator "
+                    "can show"},
     };
     CAnmApp app;
     app.SetPrompts(prompts(folder_ / "unused.gif"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -461,23 +462,39 @@ TEST_F(MifTest, DamagedFilesFailToOpenWithAReason) {
     }
     for (int64_t i = offset + 60; i < offset + 90; ++i)
         broken[size_t(i)] ^= 0x5A;
+    // A torn file: the type of the chunk of image 6 overwritten.
+    std::vector<uint8_t> torn = bytes;
+    std::fill_n(torn.begin() + offset + 4, 4, 0);
 
-    for (const auto& [name, data] :
-         {std::pair{"counted.mif", counted}, std::pair{"one_more.mif", one_more},
-          std::pair{"broken.mif", broken},
-          std::pair{"short.mif", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 20)}}) {
-        const fs::path path = dir / name;
-        WriteBytes(path, data);
+    // A file that starts as a document and breaks off is a damaged document.
+    const char* damaged = "the document is damaged";
+    const std::vector<uint8_t> half(bytes.begin(), bytes.begin() + bytes.size() / 2);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> data;
+        const char* says;
+    } cases[] = {
+        {"counted.mif", counted, damaged},
+        {"one_more.mif", one_more, damaged},
+        {"short.mif", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 20), damaged},
+        {"half.mif", half, damaged},
+        {"torn.mif", torn, damaged},
+        {"broken.mif", broken, "object 3 of the file cannot be read"},
+        {"notes.mif", std::vector<uint8_t>(40, 'x'), "not a composer document"},
+    };
+    for (const auto& c : cases) {
+        const fs::path path = dir / c.name;
+        WriteBytes(path, c.data);
         CComposerDoc reader(8);
         std::vector<std::string> reports;
         reader.SetPrompts(
             {{}, {}, [&](platform::DocumentFailure, const fs::path&, const std::string& detail) {
                  reports.push_back(detail);
              }});
-        EXPECT_FALSE(reader.FileOpen(path)) << name;
-        ASSERT_EQ(reports.size(), 1u) << name;
-        EXPECT_FALSE(reports[0].empty());
-        EXPECT_TRUE(reader.GetObjectStack().IsEmpty()) << name;
+        EXPECT_FALSE(reader.FileOpen(path)) << c.name;
+        ASSERT_EQ(reports.size(), 1u) << c.name;
+        EXPECT_NE(reports[0].find(c.says), std::string::npos) << c.name << ": " << reports[0];
+        EXPECT_TRUE(reader.GetObjectStack().IsEmpty()) << c.name;
     }
 }
 

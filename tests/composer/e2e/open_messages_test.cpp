@@ -180,6 +180,55 @@ TEST_F(OpenMessages, AFileThatDoesNotOpenSaysWhyAndTheDocumentStays) {
     }
 }
 
+TEST_F(OpenMessages, ADamagedFileSaysThatItIsDamaged) {
+    WritePicture(file("photo.png"), 64, 48);
+    WritePicture(file("photo.bmp"), 64, 48, "BMP");
+    Open(file("photo.png"));
+    ASSERT_NE(TopPicture(), nullptr);
+    ASSERT_TRUE(doc()->FileSaveAs(file("document.mif")));
+    const std::string png = ReadBytes(file("photo.png"));
+    const std::string bmp = ReadBytes(file("photo.bmp"));
+    const std::string mif = ReadBytes(file("document.mif"));
+    std::string crc = png;
+    crc[32] = char(crc[32] ^ 1); // the header chunk's checksum
+    std::string deep = bmp;
+    deep[28] = char(0x30), deep[29] = char(0x75); // 30000 bits per pixel
+    WriteBytes(file("crc.png"), crc);
+    WriteBytes(file("cut.png"), png.substr(0, png.size() / 2));
+    WriteBytes(file("deep.bmp"), deep);
+    WriteBytes(file("cut.bmp"), bmp.substr(0, bmp.size() / 2));
+    WriteBytes(file("cut.mif"), mif.substr(0, mif.size() / 2));
+    for (const char* name : {"crc.png", "cut.png", "deep.bmp", "cut.bmp", "cut.mif"}) {
+        SCOPED_TRACE(name);
+        const QString text = OpenFailing(file(name));
+        EXPECT_TRUE(text.contains(name)) << text.toStdString();
+        EXPECT_TRUE(text.contains("damaged")) << text.toStdString();
+        EXPECT_FALSE(text.contains("cannot be opened, read or written")) << text.toStdString();
+        EXPECT_FALSE(text.contains("not a composer document")) << text.toStdString();
+        ASSERT_NE(TopPicture(), nullptr);
+        EXPECT_EQ(TopPicture()->GetSize().w, 64);
+    }
+}
+
+TEST_F(OpenMessages, AnOS2V2BitmapOpensAtItsWholeSize) {
+    // A 127 x 64 24-bit bitmap with the 16-byte OS/2 2.x header: 32-bit width and height.
+    std::string bmp = "BM";
+    const auto u32 = [&](uint32_t v) {
+        for (int shift = 0; shift < 32; shift += 8)
+            bmp += char(v >> shift);
+    };
+    const auto u16 = [&](uint16_t v) { bmp += char(v), bmp += char(v >> 8); };
+    const uint32_t row = 384, offset = 14 + 16;
+    u32(offset + row * 64), u32(0), u32(offset);
+    u32(16), u32(127), u32(64), u16(1), u16(24);
+    bmp += std::string(size_t(row) * 64, char(0x80));
+    WriteBytes(file("os2.bmp"), bmp);
+    Open(file("os2.bmp"));
+    ASSERT_NE(TopPicture(), nullptr);
+    EXPECT_EQ(TopPicture()->GetSize().w, 127);
+    EXPECT_EQ(TopPicture()->GetSize().h, 64);
+}
+
 TEST_F(OpenMessages, ACutOffJpegOpensAndSaysThatItIsDamaged) {
     WritePicture(file("whole.jpg"), 160, 120, "JPG");
     Open(file("whole.jpg")); // a whole JPEG opens without a word

@@ -331,16 +331,40 @@ TEST(BMPImageFile, TopDownAndOS2Headers) {
     EXPECT_EQ(info.compression, dCompressionNone);
 }
 
+TEST(BMPImageFile, AnOS2V2HeaderGivesThePictureItsWholeSize) {
+    // 32-bit width and height: read as the core header's 16-bit fields, 127 x 64 would
+    // come out 127 x 0.
+    BmpSpec s;
+    s.width = 127, s.height = 64, s.bits = 24, s.info_size = 16;
+    s.pixels = std::vector<unsigned char>(size_t(384) * 64, 0x40);
+    const auto bytes = bmp_file(s);
+    dImageInfo info;
+    ASSERT_EQ(dImageFile::read_imageinfo(info, bytes.data(), int(bytes.size())), 0);
+    EXPECT_EQ(info.width, 127);
+    EXPECT_EQ(info.height, 64);
+    std::unique_ptr<dBMPImageFile> file(read_file(bytes));
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(file->image(), nullptr);
+    EXPECT_EQ(file->image()->width(), 127);
+    EXPECT_EQ(file->image()->height(), 64);
+    EXPECT_EQ(file->os2(), 0) << "written back, it takes the Windows header";
+}
+
 TEST(BMPImageFile, FailuresLeaveNoImageAndWriteNothingUnwritable) {
-    // Reading: a raster cut short, too many colours, a depth without a decoder.
+    // Reading: a raster cut short and a bit count no pixel can have (both damaged files),
+    // too many colours, a depth without a decoder.
     BmpSpec s;
     s.pixels = std::vector<unsigned char>(16, 1);
     auto bytes = bmp_file(s);
     bytes.resize(bytes.size() - 1);
     dBMPImageFile file;
-    EXPECT_EQ(file.read(bytes.data(), int(bytes.size())), dErrRead);
+    EXPECT_EQ(file.read(bytes.data(), int(bytes.size())), dErrMalformed);
     EXPECT_EQ(file.image(), nullptr);
-    EXPECT_EQ(file.error(), dErrRead);
+    EXPECT_EQ(file.error(), dErrMalformed);
+    s.bits = 30000;
+    bytes = bmp_file(s);
+    EXPECT_EQ(file.read(bytes.data(), int(bytes.size())), dErrMalformed);
+    s.bits = 24;
     s.clr_used = 300;
     bytes = bmp_file(s);
     EXPECT_EQ(file.read(bytes.data(), int(bytes.size())), dErrMalformed);

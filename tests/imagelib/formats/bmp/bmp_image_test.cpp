@@ -48,8 +48,14 @@ TEST(BMPImage, ReadsHeaderKindsAndRefusesBadSizes) {
     BmpSpec core = small_8bit();
     core.info_size = 12;
     core.palette = ramp_palette(256, 3);
-    BmpSpec core20 = core;
-    core20.info_size = 20;
+    BmpSpec core14 = core;
+    core14.info_size = 14;
+    // OS/2 2.x headers: the Windows fields as far as they reach, 4-byte palette entries.
+    BmpSpec os2_16 = small_8bit();
+    os2_16.info_size = 16;
+    os2_16.palette = ramp_palette(256); // no colour count in the header: the whole palette
+    BmpSpec os2_36 = small_8bit();
+    os2_36.info_size = 36;
     BmpSpec v5 = small_8bit();
     v5.info_size = 124;
     auto plain = bmp_file(small_8bit());
@@ -67,7 +73,9 @@ TEST(BMPImage, ReadsHeaderKindsAndRefusesBadSizes) {
         {"bitmap array before BM", array, 1, 0},
         {"bitmap array twice", nested, dErrMalformed, 0},
         {"OS/2 core header", bmp_file(core), 1, 1},
-        {"core header with extra bytes", bmp_file(core20), 1, 1},
+        {"core header with extra bytes", bmp_file(core14), 1, 1},
+        {"OS/2 2.x header of 16 bytes", bmp_file(os2_16), 1, 0},
+        {"OS/2 2.x header of 36 bytes", bmp_file(os2_36), 1, 0},
         {"version 5 header", bmp_file(v5), 1, 0},
         {"header of 11 bytes", size_of(11), dErrMalformed, 0},
         {"header of 257 bytes", size_of(257), dErrMalformed, 0},
@@ -125,16 +133,16 @@ TEST(BMPImage, PaletteCountsAreKeptAndBounded) {
 }
 
 TEST(BMPImage, RasterIsCheckedAgainstTheFile) {
-    // A raster cut short is an error, whether the stream can be measured or not; rows the
-    // stream never reached stay cleared.
+    // A raster cut short makes a damaged file, whether the stream can be measured or not;
+    // rows the stream never reached stay cleared.
     BmpSpec s = small_8bit();
     auto bytes = bmp_file(s);
     bytes.resize(bytes.size() - 4);
     StreamBMPImage image;
-    EXPECT_EQ(image.read(bytes.data(), int(bytes.size())), dErrRead);
+    EXPECT_EQ(image.read(bytes.data(), int(bytes.size())), dErrMalformed);
 
     UnmeasuredInput in(bytes.data(), int(bytes.size()));
-    EXPECT_EQ(image.read(&in), dErrRead);
+    EXPECT_EQ(image.read(&in), dErrMalformed);
     ASSERT_NE(image.bits(), nullptr);
     EXPECT_EQ(row_of(image, 0), (std::vector<unsigned char>{0, 1, 2, 0}));
     EXPECT_EQ(row_of(image, 1), (std::vector<unsigned char>{0, 0, 0, 0}));
@@ -142,7 +150,12 @@ TEST(BMPImage, RasterIsCheckedAgainstTheFile) {
     // A huge raster declared by a tiny file is refused before anything is allocated.
     s.width = 20000, s.height = 20000, s.bits = 32, s.clr_used = 0, s.palette.clear();
     bytes = bmp_file(s);
-    EXPECT_EQ(image.read(bytes.data(), int(bytes.size())), dErrRead);
+    EXPECT_EQ(image.read(bytes.data(), int(bytes.size())), dErrMalformed);
+    // So is a bit count no pixel can have.
+    s.width = 2, s.height = 2, s.bits = 30000;
+    bytes = bmp_file(s);
+    EXPECT_EQ(image.read(bytes.data(), int(bytes.size())), dErrMalformed);
+    s.width = 20000, s.height = 20000;
     s.compression = BI_RLE8, s.bits = 8, s.clr_used = 1, s.palette = ramp_palette(1);
     s.pixels = {0, 1};
     bytes = bmp_file(s);

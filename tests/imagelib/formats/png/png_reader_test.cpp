@@ -235,12 +235,9 @@ TEST(PNGReader, PrivateChunksBeforeTheImageDataOnly) {
     EXPECT_STREQ(file.text()[0].key, "Key");
 }
 
-TEST(PNGReader, DamagedFilesFailCleanly) {
-    struct Case {
-        const char* what;
-        Bytes png;
-        int code;
-    };
+// A damaged file is malformed data, not a file that cannot be read: callers tell the user
+// that it is damaged.
+TEST(PNGReader, DamagedFilesFailCleanlyAsMalformed) {
     Bytes bad_idat = grey2({});
     bad_idat[bad_idat.size() - 13] ^= 1; // the IDAT checksum's last byte
     Bytes bad_ihdr = ihdr(4, 1, 2, 0);
@@ -250,25 +247,26 @@ TEST(PNGReader, DamagedFilesFailCleanly) {
     huge_text.insert(huge_text.end(), {'t', 'E', 'X', 't', 'S', 'o'});
     Bytes bad_signature = grey2({});
     bad_signature[1] = 'Q';
-    const Case cases[] = {
-        {"unknown critical chunk", grey2({chunk("GlDA", text_bytes("x"))}), -2020},
-        {"private chunk before IHDR", file({chunk("glDA"), ihdr(4, 1, 2, 0), idat({{0x1B}})}),
-         -2020},
-        {"bad IHDR checksum", file({bad_ihdr, idat({{0x1B}})}), -2020},
-        {"bad IDAT checksum", bad_idat, -2020},
-        {"bad signature", bad_signature, -2020},
-        {"zero width", file({ihdr(0, 1, 8, 0), idat({{}})}), -2020},
-        {"width beyond the library's limit", file({ihdr(2000000, 1, 8, 0), idat({{}})}), -2020},
-        {"huge image in a few bytes", file({ihdr(20000, 20000, 8, 0), idat({{0}})}), -2020},
-        {"palette file without PLTE", file({ihdr(1, 1, 8, 3), idat({{0}})}), -2020},
-        {"text chunk that claims 1.8 GB", file({ihdr(1, 1, 8, 0), huge_text}), -2020},
+    const std::pair<const char*, Bytes> cases[] = {
+        {"unknown critical chunk", grey2({chunk("GlDA", text_bytes("x"))})},
+        {"private chunk before IHDR", file({chunk("glDA"), ihdr(4, 1, 2, 0), idat({{0x1B}})})},
+        {"bad IHDR checksum", file({bad_ihdr, idat({{0x1B}})})},
+        {"bad IDAT checksum", bad_idat},
+        {"bad signature", bad_signature},
+        {"zero width", file({ihdr(0, 1, 8, 0), idat({{}})})},
+        {"width beyond the library's limit", file({ihdr(2000000, 1, 8, 0), idat({{}})})},
+        {"huge image in a few bytes", file({ihdr(20000, 20000, 8, 0), idat({{0}})})},
+        {"palette file without PLTE", file({ihdr(1, 1, 8, 3), idat({{0}})})},
+        {"text chunk that claims 1.8 GB", file({ihdr(1, 1, 8, 0), huge_text})},
+        {"no image data", file({ihdr(4, 1, 2, 0)})},
+        {"short image data", file({ihdr(4, 3, 8, 0), idat({{1, 2, 3, 4}})})},
     };
-    for (const Case& c : cases) {
+    for (const auto& [what, png] : cases) {
         dPNGImageFile file;
-        EXPECT_EQ(file.read(c.png.data(), int(c.png.size())), c.code) << c.what;
-        EXPECT_EQ(file.error(), c.code) << c.what;
-        EXPECT_EQ(file.image(), nullptr) << c.what;
-        EXPECT_STRNE(file.error_message(), "") << c.what;
+        EXPECT_EQ(file.read(png.data(), int(png.size())), dErrMalformed) << what;
+        EXPECT_EQ(file.error(), dErrMalformed) << what;
+        EXPECT_EQ(file.image(), nullptr) << what;
+        EXPECT_STRNE(file.error_message(), "") << what;
     }
 }
 
@@ -281,16 +279,16 @@ TEST(PNGReader, BytesAfterTheEndAreNoImageData) {
     dMonitorArg arg = recorder.arg();
     dPNGImageFile file;
     file.set_monitor_arg(&arg);
-    EXPECT_EQ(file.read(png.data(), int(png.size())), -2020);
+    EXPECT_EQ(file.read(png.data(), int(png.size())), dErrMalformed);
     EXPECT_STREQ(file.error_message(), "image data too short for its size");
     EXPECT_TRUE(recorder.calls.empty());
 }
 
-TEST(PNGReader, EveryTruncationFails) {
+TEST(PNGReader, EveryTruncationFailsAsDamaged) {
     const Bytes png = grey2({chunk("glDA", text_bytes("data"))});
     for (size_t n = 0; n < png.size(); ++n) {
         dPNGImageFile file;
-        EXPECT_EQ(file.read(png.data(), int(n)), -2020) << n << " bytes";
+        EXPECT_EQ(file.read(png.data(), int(n)), dErrMalformed) << n << " bytes";
         EXPECT_EQ(file.image(), nullptr);
     }
 }
@@ -315,7 +313,7 @@ TEST(PNGReader, AFailedReadLeavesNoChunksForTheNext) {
     ASSERT_GT(file.read(good.data(), int(good.size())), 0);
     EXPECT_TRUE(file.valid_gAMA());
     const Bytes bad = grey2({chunk("glDA"), chunk("GlDA")});
-    EXPECT_EQ(file.read(bad.data(), int(bad.size())), -2020);
+    EXPECT_EQ(file.read(bad.data(), int(bad.size())), dErrMalformed);
     EXPECT_FALSE(file.valid_pchunks());
     EXPECT_FALSE(file.valid_gAMA());
     EXPECT_NE(file.image(), nullptr) << "the image of the good read stays";
@@ -409,5 +407,6 @@ TEST(PNGReader, DescriptionThroughTheFileTypeTable) {
 
     Bytes broken = png;
     broken.resize(broken.size() - 20);
-    EXPECT_EQ(dPNGImageFile::read_imageinfo(info, broken.data(), int(broken.size())), -2020);
+    EXPECT_EQ(dPNGImageFile::read_imageinfo(info, broken.data(), int(broken.size())),
+              dErrMalformed);
 }
