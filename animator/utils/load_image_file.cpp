@@ -6,11 +6,11 @@
 dImage* LoadImageFile(const char* path) {
     vImageHandle handle;
     if (!path || !handle.load_file(path)) return nullptr;
-    switch (handle.image_kind()) {
+    switch (handle.loader().image_kind()) {
     case vImageKindTrueColour:
-        return handle.detach_image();
+        return handle.loader_to_change()->detach_image();
     case vImageKindPalette:
-        return handle.detach_palette_image();
+        return handle.loader_to_change()->detach_palette_image();
     default:
         return nullptr;
     }
