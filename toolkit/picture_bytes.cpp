@@ -10,7 +10,7 @@ dDirectImage* ReadPictureBytes(std::span<const uint8_t> bytes) {
     vImageHandle handle;
     if (!handle.load_memory(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())))
         return nullptr;
-    dImagePtr image(handle.detach_image());
+    dImagePtr image(handle.loader_to_change()->detach_image());
     auto* direct = dynamic_cast<dDirectImage*>(image.get());
     if (!direct || !direct->buffer()) return nullptr;
     image.release();

@@ -79,9 +79,9 @@ vImageHandle::vImageHandle(const vImageHandle& other) {
 }
 
 bool vImageHandle::assign(const vImageHandle& other) {
-    if (&other == this) return is_loaded();
+    if (&other == this) return loader().is_loaded();
     release();
-    if (!other.is_loaded()) return false;
+    if (!other.loader().is_loaded()) return false;
     vGeneric* loader = new_loader(other.monitor_);
     if (!loader || !loader->assign(*other.loader_)) {
         release();
@@ -121,58 +121,29 @@ bool vImageHandle::set_palette_image(dPseudoImage* image, int mode, int left, in
     return true;
 }
 
-bool vImageHandle::is_valid() const {
-    return loader_ && loader_->is_valid();
-}
-
-void vImageHandle::get_size(int& width, int& height) const {
-    width = height = 0;
-    if (loader_) loader_->size(width, height);
+const vGeneric& vImageHandle::loader() const {
+    static const vGeneric empty;
+    return loader_ ? *loader_ : empty;
 }
 
 int vImageHandle::width() const {
     int w, h;
-    get_size(w, h);
+    loader().size(w, h);
     return w;
 }
 
 int vImageHandle::height() const {
     int w, h;
-    get_size(w, h);
+    loader().size(w, h);
     return h;
 }
 
-void vImageHandle::get_offset(int& x, int& y) const {
-    x = y = 0;
-    if (loader_) loader_->offset(x, y);
-}
-
-int vImageHandle::transparency_kind() const {
-    return loader_ ? loader_->transparency_kind() : 0;
-}
-
 vImageProp* vImageHandle::properties() const {
-    return is_valid() ? loader_->properties() : nullptr;
-}
-
-int vImageHandle::pixel_index(int x, int y) const {
-    return loader_ ? loader_->pixel_index(x, y) : -1;
-}
-
-int vImageHandle::transparent_index() const {
-    return loader_ ? loader_->transparent_index() : -1;
+    return loader().is_valid() ? loader_->properties() : nullptr;
 }
 
 int vImageHandle::file_kind() const {
-    return is_valid() ? loader_->file_kind() : 0;
-}
-
-bool vImageHandle::is_animated() const {
-    return loader_ && loader_->is_animated();
-}
-
-bool vImageHandle::data_ended_early() const {
-    return loader_ && loader_->data_ended_early();
+    return loader().is_valid() ? loader_->file_kind() : 0;
 }
 
 void vImageHandle::set_monitor(const dMonitorArg* monitor) {
@@ -180,37 +151,9 @@ void vImageHandle::set_monitor(const dMonitorArg* monitor) {
     if (loader_) loader_->set_monitor(monitor);
 }
 
-bool vImageHandle::set_transparent_index(int index) {
-    return loader_ && loader_->set_transparent_index(index);
-}
-
-bool vImageHandle::add_transparent_index(int index) {
-    return loader_ && loader_->add_transparent_index(index);
-}
-
-void vImageHandle::clear_transparent_index() {
-    if (loader_) loader_->clear_transparent_index();
-}
-
 bool vImageHandle::set_transparent_color(int colour) {
     set_added_entry_color(colour);
     return loader_ && loader_->set_transparent_color(colour);
-}
-
-int vImageHandle::palette_size() const {
-    return loader_ ? loader_->palette_size() : 0;
-}
-
-const uint8_t* vImageHandle::palette_entries() const {
-    return loader_ ? loader_->palette_entries() : nullptr;
-}
-
-void vImageHandle::set_offset(int left, int top) {
-    if (loader_) loader_->set_offset(left, top);
-}
-
-void vImageHandle::set_screen_size(int width, int height) {
-    if (loader_) loader_->set_screen_size(width, height);
 }
 
 bool vImageHandle::reduce_colors(int colours, bool keep_transparency, int dither, int palette,
@@ -219,55 +162,6 @@ bool vImageHandle::reduce_colors(int colours, bool keep_transparency, int dither
     loader_->set_monitor(monitor_);
     if (colours < 2 || colours > 256) return false;
     return loader_->reduce_colors(colours, keep_transparency, dither, palette, count, entries);
-}
-
-bool vImageHandle::resize(int width, int height) {
-    return loader_ && loader_->resize(width, height);
-}
-
-int vImageHandle::image_kind() const {
-    return loader_ ? loader_->image_kind() : vImageKindNone;
-}
-
-bool vImageHandle::rotate(int angle) {
-    return loader_ && loader_->rotate(angle);
-}
-
-bool vImageHandle::mirror_horizontal() {
-    return loader_ && loader_->mirror_horizontal();
-}
-
-bool vImageHandle::mirror_vertical() {
-    return loader_ && loader_->mirror_vertical();
-}
-
-bool vImageHandle::crop(int left, int top, int right, int bottom) {
-    return loader_ && loader_->crop(left, top, right, bottom);
-}
-
-dPseudoImage* vImageHandle::copy_palette_image() const {
-    return loader_ ? loader_->copy_palette_image() : nullptr;
-}
-
-dPseudoImage* vImageHandle::detach_palette_image() {
-    return loader_ ? loader_->detach_palette_image() : nullptr;
-}
-
-dImage* vImageHandle::detach_image() {
-    return loader_ ? loader_->detach_image() : nullptr;
-}
-
-void vImageHandle::draw(platform::DeviceContext* dc, int left, int top, int right, int bottom,
-                        int x, int y, bool centre, int fit, bool opaque,
-                        platform::Palette* palette) {
-    if (loader_) loader_->draw(dc, left, top, right, bottom, x, y, centre, fit, opaque, palette);
-}
-
-void vImageHandle::draw_scaled(platform::DeviceContext* dc, int left, int top, int right,
-                               int bottom, int x, int y, bool opaque, float scale_x, float scale_y,
-                               platform::Palette* palette) {
-    if (loader_)
-        loader_->draw_scaled(dc, left, top, right, bottom, x, y, opaque, scale_x, scale_y, palette);
 }
 
 int vImageHandle::save_gif(const char* path, const vGifProp* prop) {

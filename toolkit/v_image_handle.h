@@ -1,15 +1,15 @@
 #pragma once
-// The one image facade of both programs: loads, measures, draws, converts and saves an
-// image through the loader it owns, and answers "nothing" when it has none.
+// The one image facade of both programs: owns the loader (v_generic.h) that holds the
+// image, loads and saves through it, and lends it out for everything else.
 
 #include <cstdint>
 #include <string>
 
 #include "core/model/monitor.h"
+#include "toolkit/v_generic.h"
 
 class dImage;
 class dPseudoImage;
-class vGeneric;
 class vImageProp;
 class vGifProp;
 class vJpegProp;
@@ -27,9 +27,6 @@ enum vImageKind : int {
     vImageKindPalette = 2,
 };
 
-/// Members without a comment of their own pass the call to the loader's member of the same
-/// name (v_generic.h), which says what it does; without a loader they change nothing and
-/// answer false, 0, -1 or null.
 class vImageHandle {
   public:
     vImageHandle() = default;
@@ -67,26 +64,23 @@ class vImageHandle {
                            int screen_height);
     void release();
 
-    bool is_valid() const;
-    bool is_loaded() const { return is_valid(); }
-    void get_size(int& width, int& height) const;
+    /// The loader, for what only asks about the image (v_generic.h says what each member
+    /// answers): an empty loader, which answers "nothing", when the handle has none.
+    const vGeneric& loader() const;
+    /// The loader, for what changes, draws or saves the image; null when the handle has
+    /// none.
+    vGeneric* loader_to_change() { return loader_; }
+
+    /// The width and height of the image; 0 without one.
     int width() const;
     int height() const;
-    void get_offset(int& x, int& y) const;
-    int transparency_kind() const;
+    /// The loader's property object while it holds an image, else null.
     vImageProp* properties() const;
-    int pixel_index(int x, int y) const;
-    int transparent_index() const;
-    /// The kind the loader recorded; 0 without one.
+    /// The kind the loader recorded while it holds an image, else 0.
     int file_kind() const;
-    bool is_animated() const;
-    bool data_ended_early() const;
 
     /// Stores the monitor and gives it to the current loader.
     void set_monitor(const dMonitorArg* monitor);
-    bool set_transparent_index(int index);
-    bool add_transparent_index(int index);
-    void clear_transparent_index();
     /// Stores the colour (0x00RRGGBB) that set_palette_image gives an added transparent
     /// entry, and recolours the transparent entry of a held palette image; false when no
     /// image was recoloured.
@@ -94,37 +88,15 @@ class vImageHandle {
     /// Stores the colour (0x00RRGGBB) that set_palette_image gives an added transparent
     /// entry, leaving the held image as it is.
     void set_added_entry_color(int colour) { added_entry_colour_ = colour & 0x00FFFFFF; }
-    int palette_size() const;
-    const uint8_t* palette_entries() const;
-    void set_offset(int left, int top);
-    void set_screen_size(int width, int height);
     /// A value the handle keeps for its owner and never reads.
     int spare() const { return spare_; }
     void set_spare(int value) { spare_ = value; }
     /// A palette image of 2..256 colours; false for an animated image or another count.
     bool reduce_colors(int colours, bool keep_transparency, int dither, int palette, int count,
                        const unsigned char* entries);
-    bool resize(int width, int height);
-    int image_kind() const;
-    /// Turns the image clockwise by 0, 90, 180 or 270 degrees with its logical screen.
-    bool rotate(int angle);
-    /// Mirror the image inside its logical screen.
-    bool mirror_horizontal();
-    bool mirror_vertical();
-    /// Cuts the logical screen down to a rectangle of screen coordinates.
-    bool crop(int left, int top, int right, int bottom);
-    dPseudoImage* copy_palette_image() const;
-    dPseudoImage* detach_palette_image();
-    dImage* detach_image();
 
-    /// Draws into (left, top)-(right, bottom) with the image's origin at (left + x,
-    /// top + y), scaled as vDrawFit `fit` says.
-    void draw(platform::DeviceContext* dc, int left, int top, int right, int bottom, int x, int y,
-              bool centre, int fit, bool opaque, platform::Palette* palette);
-    void draw_scaled(platform::DeviceContext* dc, int left, int top, int right, int bottom, int x,
-                     int y, bool opaque, float scale_x, float scale_y, platform::Palette* palette);
-
-    /// The loader's write result (a positive byte count on success); 0 without a loader.
+    /// Gives the loader the handle's monitor and saves: the loader's write result (a positive
+    /// byte count on success); 0 without a loader.
     int save_gif(const char* path, const vGifProp* prop);
     int save_gif(platform::CFile* file, const vGifProp* prop);
     int save_jpeg(const char* path, const vJpegProp* prop);

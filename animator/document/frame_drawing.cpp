@@ -25,13 +25,14 @@ void DrawFramePicture(vImageHandle& picture, const dRectangle& place, platform::
     const int left = int(place.x * zoom), top = int(place.y * zoom);
     const int right = int((double(place.x) + place.w) * zoom);
     const int bottom = int((double(place.y) + place.h) * zoom);
-    picture.draw(dc, left, top, right, bottom, 0, 0, false, vFitStretch, false, nullptr);
+    if (vGeneric* loader = picture.loader_to_change())
+        loader->draw(dc, left, top, right, bottom, 0, 0, false, vFitStretch, false, nullptr);
 }
 
 bool CompositeFramePicture(const vImageHandle& picture, const dRectangle& place,
                            dDirectImage* canvas) {
     if (!canvas) return false;
-    dPseudoImagePtr palette(picture.copy_palette_image());
+    dPseudoImagePtr palette(picture.loader().copy_palette_image());
     if (!palette) return false;
     // A frame may lie wholly off the screen; the library refuses an empty block, but there
     // is simply nothing to draw.

@@ -76,7 +76,7 @@ void ImageFrame::Assign(const ImageFrame& other) {
     m_delay = other.m_delay;
     m_transparentIndex = other.m_transparentIndex;
     m_owner = other.m_owner;
-    if (dPseudoImagePtr copy{other.m_picture.copy_palette_image()}) {
+    if (dPseudoImagePtr copy{other.m_picture.loader().copy_palette_image()}) {
         install_picture(std::move(copy));
         if (m_transparent) install_transparent_index();
     } else {
@@ -95,17 +95,19 @@ bool ImageFrame::install_picture(dPseudoImagePtr image) {
 }
 
 bool ImageFrame::install_transparent_index() {
-    m_picture.clear_transparent_index();
-    return m_picture.set_transparent_index(m_transparentIndex);
+    vGeneric* loader = m_picture.loader_to_change();
+    if (!loader) return false;
+    loader->clear_transparent_index();
+    return loader->set_transparent_index(m_transparentIndex);
 }
 
 bool ImageFrame::SetImage(dPseudoImage* image, int transparency) {
     if (!image || !m_picture.set_palette_image(image, transparency, 0, 0, 0, 0)) return false;
-    const int index = m_picture.transparent_index();
+    const int index = m_picture.loader().transparent_index();
     if (index < 0) return true;
     // An entry that no pixel shows (a reduced palette's unused padding) is no transparency.
     if (!shows_through(*image, index)) {
-        m_picture.clear_transparent_index();
+        m_picture.loader_to_change()->clear_transparent_index();
         return true;
     }
     return SetTransparentIndex(index) && SetTransparent(true);
@@ -114,13 +116,13 @@ bool ImageFrame::SetImage(dPseudoImage* image, int transparency) {
 bool ImageFrame::SetTransparent(bool on) {
     m_transparent = on ? 1 : 0;
     if (on) return install_transparent_index();
-    m_picture.clear_transparent_index();
+    if (vGeneric* loader = m_picture.loader_to_change()) loader->clear_transparent_index();
     return true;
 }
 
 bool ImageFrame::SetTransparentIndex(int index) {
-    if (index < 0 || index >= m_picture.palette_size()) {
-        m_picture.clear_transparent_index();
+    if (index < 0 || index >= m_picture.loader().palette_size()) {
+        if (vGeneric* loader = m_picture.loader_to_change()) loader->clear_transparent_index();
         return false;
     }
     m_transparentIndex = uint8_t(index);
@@ -189,18 +191,21 @@ bool ImageFrame::Sanitize() {
 }
 
 bool ImageFrame::Mirror(int axis) {
+    vGeneric* loader = m_picture.loader_to_change();
+    if (!loader) return false;
     switch (axis) {
     case 0:
-        return m_picture.mirror_horizontal();
+        return loader->mirror_horizontal();
     case 1:
-        return m_picture.mirror_vertical();
+        return loader->mirror_vertical();
     default:
         return false;
     }
 }
 
 bool ImageFrame::Rotate(int degrees) {
-    if (!m_picture.rotate(degrees)) return false;
+    vGeneric* loader = m_picture.loader_to_change();
+    if (!loader || !loader->rotate(degrees)) return false;
     if (degrees == 90 || degrees == 270) std::swap(m_width, m_height);
     return true;
 }
@@ -221,7 +226,7 @@ bool ImageFrame::ConvertToPalette(const dColormap& colormap, bool remap) {
     const int count = colormap.size();
     if (count < 1) return false;
     if (!remap) {
-        dPseudoImagePtr copy(m_picture.copy_palette_image());
+        dPseudoImagePtr copy(m_picture.loader().copy_palette_image());
         if (!copy) return false;
         if (!copy->colormap() || copy->colormap()->size() != count ||
             copy->set_colormap(colormap) != 0)
@@ -232,9 +237,9 @@ bool ImageFrame::ConvertToPalette(const dColormap& colormap, bool remap) {
 
     // The entry nearest to the colour of the current transparent entry becomes the
     // transparent one of the new palette.
-    const unsigned char* entries = m_picture.palette_entries();
+    const unsigned char* entries = m_picture.loader().palette_entries();
     int t = 0;
-    if (entries && m_transparentIndex < m_picture.palette_size()) {
+    if (entries && m_transparentIndex < m_picture.loader().palette_size()) {
         const unsigned char* e = entries + 4 * m_transparentIndex;
         t = std::max(0, colormap.closest_color(e[2], e[1], e[0]));
     }
@@ -249,14 +254,14 @@ bool ImageFrame::ConvertToPalette(const dColormap& colormap, bool remap) {
     if (method < 0) return false;
     if (!m_picture.reduce_colors(count, m_transparent != 0, method, 2, count, table.data()))
         return false;
-    const int index = m_transparent ? m_picture.transparent_index() : t;
+    const int index = m_transparent ? m_picture.loader().transparent_index() : t;
     if (index >= 0) m_transparentIndex = uint8_t(index);
     return !m_transparent || install_transparent_index();
 }
 
 int ImageFrame::GetPalette(dColormap& colormap) const {
-    const int count = m_picture.palette_size();
-    const unsigned char* entries = m_picture.palette_entries();
+    const int count = m_picture.loader().palette_size();
+    const unsigned char* entries = m_picture.loader().palette_entries();
     if (count < 1 || !entries || colormap.set_size(count) != count) return 0;
     for (int j = 0; j < count; ++j) {
         if (!colormap.settable(j)) continue;
@@ -267,8 +272,8 @@ int ImageFrame::GetPalette(dColormap& colormap) const {
 }
 
 bool ImageFrame::HasPalette(const dColormap& colormap) const {
-    const int count = m_picture.palette_size();
-    const unsigned char* entries = m_picture.palette_entries();
+    const int count = m_picture.loader().palette_size();
+    const unsigned char* entries = m_picture.loader().palette_entries();
     if (count != colormap.size() || (count > 0 && !entries)) return false;
     for (int j = 0; j < count; ++j) {
         const unsigned char* e = entries + 4 * j;

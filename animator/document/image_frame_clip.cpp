@@ -75,7 +75,7 @@ bool ImageFrame::FromClipRecord(std::span<const uint8_t> record, bool& localPale
 }
 
 int ImageFrame::ClipRecordSize() const {
-    const dPseudoImagePtr image(m_picture.copy_palette_image());
+    const dPseudoImagePtr image(m_picture.loader().copy_palette_image());
     if (!image) return 0;
     const int n = NativeStreamSize(*image);
     if (n <= 0) return 0;
@@ -86,7 +86,7 @@ int ImageFrame::ClipRecordSize() const {
 std::unique_ptr<uint8_t[]> ImageFrame::ClipRecord() const {
     const int size = ClipRecordSize();
     if (size <= 0) return nullptr;
-    const dPseudoImagePtr image(m_picture.copy_palette_image());
+    const dPseudoImagePtr image(m_picture.loader().copy_palette_image());
     if (!image) return nullptr;
     auto record = std::make_unique<uint8_t[]>(size_t(size));
     const int n = image->write(record.get(), size);

@@ -66,8 +66,8 @@ dPseudoImagePtr crop_picture(dPseudoImagePtr image, const PageCut& c) {
     const bool installed = handle.set_palette_image(image.get(), vTransparencyOpaque, 0, 0, 0, 0);
     image.reset();
     if (!installed) return nullptr;
-    handle.crop(c.keepLeft, c.keepTop, c.keepRight, c.keepBottom);
-    return dPseudoImagePtr(handle.detach_palette_image());
+    handle.loader_to_change()->crop(c.keepLeft, c.keepTop, c.keepRight, c.keepBottom);
+    return dPseudoImagePtr(handle.loader_to_change()->detach_palette_image());
 }
 
 } // namespace
@@ -112,7 +112,7 @@ bool ImageFrame::FromGifPage(dGifImageData& page, AttributeFrame* owner) {
 }
 
 dGifImageData* ImageFrame::ToGifPage() const {
-    dPseudoImagePtr image(m_picture.copy_palette_image());
+    dPseudoImagePtr image(m_picture.loader().copy_palette_image());
     if (!image) return nullptr;
     if (image->width() != m_width || image->height() != m_height) {
         image.reset(dResizeImage(image.get(), m_width, m_height));

@@ -435,11 +435,12 @@ void CAnmFrameCommands::SaveFrames() {
         prop.interlace = frame->IsInterlaced();
         const int l = frame->GetLeft(), t = frame->GetTop();
         bool saved = handle.assign(frame->GetPicture()) &&
-                     handle.resize(frame->GetWidth(), frame->GetHeight());
+                     handle.loader_to_change()->resize(frame->GetWidth(), frame->GetHeight());
         if (saved) {
-            handle.set_offset(l, t);
-            handle.set_screen_size(screen.GetWidth(), screen.GetHeight());
-            saved = handle.crop(l, t, l + frame->GetWidth(), t + frame->GetHeight()) &&
+            handle.loader_to_change()->set_offset(l, t);
+            handle.loader_to_change()->set_screen_size(screen.GetWidth(), screen.GetHeight());
+            saved = handle.loader_to_change()->crop(l, t, l + frame->GetWidth(),
+                                                    t + frame->GetHeight()) &&
                     handle.save_gif(path->c_str(), &prop) > 0;
         }
         if (!saved && m_hooks.message) {

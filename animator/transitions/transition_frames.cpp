@@ -59,12 +59,12 @@ ReducedImage ReduceTransitionImage(const AttributeFrame& attribute, dDirectImage
     image.release(); // the handle owns it now
     if (!handle.reduce_colors(kTransitionColours, true, dither, kOctreePalette, 0, nullptr))
         return out;
-    out.transparentIndex = handle.transparent_index();
+    out.transparentIndex = handle.loader().transparent_index();
     if (out.transparentIndex < 0)
         out.hasTransparency = false;
     else
         handle.set_transparent_color(int(TransitionBackground(&attribute) & 0x00FFFFFFu));
-    out.image.reset(handle.detach_palette_image());
+    out.image.reset(handle.loader_to_change()->detach_palette_image());
     if (!out.image) out.transparentIndex = -1;
     return out;
 }

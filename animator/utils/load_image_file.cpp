@@ -10,11 +10,11 @@ dImage* LoadImageFile(const char* path, std::string* shortfall) {
         if (shortfall) *shortfall = handle.memory_shortfall();
         return nullptr;
     }
-    switch (handle.image_kind()) {
+    switch (handle.loader().image_kind()) {
     case vImageKindTrueColour:
-        return handle.detach_image();
+        return handle.loader_to_change()->detach_image();
     case vImageKindPalette:
-        return handle.detach_palette_image();
+        return handle.loader_to_change()->detach_palette_image();
     default:
         return nullptr;
     }

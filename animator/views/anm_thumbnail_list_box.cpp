@@ -185,7 +185,8 @@ const QImage& CAnmThumbnailListBox::thumbnail(const AnmFrame* frame, const QSize
     image.fill(palette().color(QPalette::Button));
     platform::DeviceContext dc(surface_of(image));
     auto& picture = const_cast<ImageFrame&>(static_cast<const ImageFrame&>(*frame)).GetPicture();
-    picture.draw(&dc, 0, 0, size.width(), size.height(), 0, 0, false, kStretch, false, nullptr);
+    if (vGeneric* loader = picture.loader_to_change())
+        loader->draw(&dc, 0, 0, size.width(), size.height(), 0, 0, false, kStretch, false, nullptr);
     return image;
 }
 

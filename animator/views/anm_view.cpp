@@ -313,7 +313,7 @@ void CAnmView::update_pick_status(QPoint point) {
     }
     viewport()->setCursor(Qt::CrossCursor);
     ImageFrame* frame = m_player->GetCurrentFrame();
-    const int index = frame->GetPicture().pixel_index(pixel.x(), pixel.y());
+    const int index = frame->GetPicture().loader().pixel_index(pixel.x(), pixel.y());
     dColormap colormap;
     frame->GetPalette(colormap);
     int r = 0, g = 0, b = 0;
@@ -331,7 +331,8 @@ void CAnmView::pick(QPoint point) {
     CAnmDoc* doc = GetAnmDocument();
     if (frame && doc && pick_hit(point, pixel)) {
         auto action = std::make_unique<CAnmUndoImageFrame>(frame);
-        if (frame->SetTransparentIndex(frame->GetPicture().pixel_index(pixel.x(), pixel.y()))) {
+        if (frame->SetTransparentIndex(
+                frame->GetPicture().loader().pixel_index(pixel.x(), pixel.y()))) {
             // The properties bar shows the new index at its next update.
             doc->RequestReload();
             doc->FrameChanged(frame);

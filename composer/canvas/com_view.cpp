@@ -200,10 +200,11 @@ void CComView::draw_through_palette(platform::DeviceContext& target, const QRect
     vImageHandle handle;
     if (!image || !handle.set_image(image, 0, 0, 0, image->width(), image->height())) return;
     const float scale = GetScale();
-    handle.draw_scaled(&target, area.left(), area.top(), area.right() + 1, area.bottom() + 1,
-                       origin_x - area.left(), origin_y - area.top(), true, scale, scale, nullptr);
+    handle.loader_to_change()->draw_scaled(&target, area.left(), area.top(), area.right() + 1,
+                                           area.bottom() + 1, origin_x - area.left(),
+                                           origin_y - area.top(), true, scale, scale, nullptr);
     // The buffer keeps its image: the handle only borrowed it.
-    handle.detach_image();
+    handle.loader_to_change()->detach_image();
 }
 
 void CComView::paintEvent(QPaintEvent* event) {

@@ -28,9 +28,10 @@ QBrush checkerboard() {
 } // namespace
 
 QImage HandleToPicture(const vImageHandle& handle) {
-    if (!handle.is_valid()) return {};
+    if (!handle.loader().is_valid()) return {};
     vImageHandle copy(handle);
-    const dImagePtr image(copy.detach_image());
+    vGeneric* loader = copy.loader_to_change();
+    const dImagePtr image(loader ? loader->detach_image() : nullptr);
     auto* direct = image && image->type() == dDirectImageType
                        ? static_cast<const dDirectImage*>(image.get())
                        : nullptr;

@@ -124,7 +124,7 @@ bool CComSaveWizardImagePage::SetExportImage(const dDirectImage* export_image) {
     if (!source_.set_image(copy.get(), 0, 0, 0, w, h)) return false;
     copy.release();
     cached_ = export_image;
-    source_opaque_ = source_.transparency_kind() == vTransparencyOpaque;
+    source_opaque_ = source_.loader().transparency_kind() == vTransparencyOpaque;
     export_pane_->handle.assign(source_);
     export_pane_->ImageChanged();
     export_size_->setText(byte_text(qint64(w) * h * 4));
@@ -134,7 +134,8 @@ bool CComSaveWizardImagePage::SetExportImage(const dDirectImage* export_image) {
 
 bool CComSaveWizardImagePage::MakeWorking(uint32_t (*fill)(uint32_t)) {
     vImageHandle copy(source_);
-    dImagePtr image(copy.detach_image());
+    vGeneric* loader = copy.loader_to_change();
+    dImagePtr image(loader ? loader->detach_image() : nullptr);
     if (!image || image->type() != dDirectImageType || !image->buffer()) return false;
     auto* direct = static_cast<dDirectImage*>(image.get());
     for (int y = 0; y < direct->height(); ++y) {
@@ -275,7 +276,7 @@ bool CComSaveWizardGifPage::Build() {
     const int colours = std::clamp(SourceOpaque() ? count_ : count_ - 1, 2, 256);
     if (!converted_.reduce_colors(colours, !SourceOpaque(), dither_type_, 1, 0, nullptr))
         return false;
-    reduced_index_ = converted_.transparent_index();
+    reduced_index_ = converted_.loader().transparent_index();
     if (reduced_index_ >= 0) converted_.set_transparent_color(0xFFFFFF);
     if (!SourceOpaque()) {
         const QSignalBlocker quiet(transparent_);
@@ -286,7 +287,7 @@ bool CComSaveWizardGifPage::Build() {
 
 int CComSaveWizardGifPage::transparent_index() const {
     if (picked_.x() < 0) return reduced_index_;
-    return converted_.pixel_index(picked_.x(), picked_.y());
+    return converted_.loader().pixel_index(picked_.x(), picked_.y());
 }
 
 void CComSaveWizardGifPage::BeforeEncode() {
@@ -298,10 +299,10 @@ void CComSaveWizardGifPage::BeforeEncode() {
     if (index < 0) return;
     if (transparent_->isChecked()) {
         index_text_->setText(QString::number(index));
-        converted_.set_transparent_index(index);
+        if (vGeneric* loader = converted_.loader_to_change()) loader->set_transparent_index(index);
     } else {
         index_text_->clear();
-        converted_.clear_transparent_index();
+        if (vGeneric* loader = converted_.loader_to_change()) loader->clear_transparent_index();
     }
 }
 

@@ -84,7 +84,7 @@ bool CQarPreviewStatic::LoadPreview(const QString& path) {
     } else {
         vImageHandle handle;
         if (handle.load_file(local.constData())) {
-            std::unique_ptr<dImage, ImageDeleter> image(handle.detach_image());
+            std::unique_ptr<dImage, ImageDeleter> image(handle.loader_to_change()->detach_image());
             if (image) image_ = to_qimage(image.get());
         }
     }

@@ -180,8 +180,8 @@ bool CComDib::LoadImageFile(const char* path, int& status, bool* data_ended_earl
         if (shortfall) *shortfall = handle.memory_shortfall();
         return false;
     }
-    if (data_ended_early) *data_ended_early = handle.data_ended_early();
-    dImagePtr image(handle.detach_image());
+    if (data_ended_early) *data_ended_early = handle.loader().data_ended_early();
+    dImagePtr image(handle.loader_to_change()->detach_image());
     if (image) image->set_monitor_arg(nullptr);
     auto* direct = dynamic_cast<dDirectImage*>(image.get());
     if (!direct || !direct->buffer()) {
@@ -211,7 +211,7 @@ bool prepare_transparent(vImageHandle& handle, dDirectImage* copy, const dDirect
     if (kind != vFileGIF) return true;
     if (dCopyImage(copy, shown, dChannelAlpha) != 0) return false;
     if (!handle.reduce_colors(255, true, 3, 1, 0, nullptr)) return false;
-    if (handle.transparent_index() >= 0) {
+    if (handle.loader().transparent_index() >= 0) {
         handle.set_transparent_color(0xFFFFFF);
         gif.transparent = true;
     }
@@ -233,7 +233,7 @@ bool CComDib::ExportFile(const char* path) const {
     dDirectImage* copy = owned.release();
     vGifProp gif;
     gif.transparent = false;
-    if (handle.transparency_kind() != vTransparencyOpaque &&
+    if (handle.loader().transparency_kind() != vTransparencyOpaque &&
         !prepare_transparent(handle, copy, shown, kind, gif))
         return false;
     handle.set_monitor(progress.monitor());
@@ -633,7 +633,8 @@ void CComDib::Serialize(CArchive& ar) {
 
 int CComDib::ReadProperties(vImageHandle& handle, const vPngProp& properties) {
     Reset();
-    dImagePtr image(handle.detach_image());
+    vGeneric* loader = handle.loader_to_change();
+    dImagePtr image(loader ? loader->detach_image() : nullptr);
     auto* direct = dynamic_cast<dDirectImage*>(image.get());
     if (!direct) return -1;
     image.release();

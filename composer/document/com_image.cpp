@@ -98,9 +98,9 @@ namespace {
 int transparency_of(dDirectImage* image) {
     vImageHandle handle;
     if (!handle.set_image(image, 0, 0, 0, image->width(), image->height())) return 0;
-    const int kind = handle.transparency_kind();
+    const int kind = handle.loader().transparency_kind();
     // The handle gives back the very image it was lent (a true-colour image is not copied).
-    handle.detach_image();
+    handle.loader_to_change()->detach_image();
     return kind;
 }
 

@@ -103,7 +103,7 @@ int CComMifFileBase::ReadHeader() {
     application_name_ = name ? name : "";
     application_version_ = ReadPropertyInt32(properties, kApplicationVersionKey).value_or(0);
     background_page_index_ = ReadPropertyInt32(properties, kBackgroundPageIndexKey).value_or(0);
-    dImagePtr image(handle.detach_image());
+    dImagePtr image(handle.loader_to_change()->detach_image());
     if (auto* direct = dynamic_cast<dDirectImage*>(image.get())) {
         image.release();
         canvas_image_.reset(direct);
@@ -231,7 +231,7 @@ std::vector<uint8_t> CComMifFile::ReadDataBlock(int i) {
     const char* type = properties.get_text(kObjectTypeKey);
     const std::optional<int32_t> length = ReadPropertyInt32(properties, kDataBlockSizeKey);
     if (!type || std::strcmp(type, kDataBlockType) != 0 || !length || *length <= 0) return {};
-    const dImagePtr image(handle.detach_image());
+    const dImagePtr image(handle.loader_to_change()->detach_image());
     const auto* direct = dynamic_cast<const dDirectImage*>(image.get());
     if (!direct) return {};
     // The block is the first bytes of the pixels; its size must fit in them.

@@ -7,7 +7,7 @@
 dDirectImage* LoadEffectSampleImage() {
     vImageHandle handle;
     if (!handle.load_file((GetGalleryFolder() + "/effect.bmp").c_str())) return nullptr;
-    dImagePtr image(handle.detach_image());
+    dImagePtr image(handle.loader_to_change()->detach_image());
     auto* direct = dynamic_cast<dDirectImage*>(image.get());
     if (!direct || !direct->buffer() || direct->width() <= 0 || direct->height() <= 0)
         return nullptr;

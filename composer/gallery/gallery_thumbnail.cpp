@@ -9,7 +9,7 @@
 QImage LoadGalleryThumbnail(const std::string& path, const QSize& box) {
     vImageHandle handle;
     if (!handle.load_file(path.c_str())) return {};
-    const dImagePtr image(handle.detach_image());
+    const dImagePtr image(handle.loader_to_change()->detach_image());
     const auto* direct = dynamic_cast<const dDirectImage*>(image.get());
     if (!direct || !direct->buffer() || direct->width() <= 0 || direct->height() <= 0) return {};
     QImage picture(direct->width(), direct->height(), QImage::Format_ARGB32);

@@ -37,12 +37,12 @@ TEST(FarStripLoader, EveryWayOfLoadingRefusesIt) {
              vImageHandle handle;
              return handle.load_memory(reinterpret_cast<const char*>(bytes.data()),
                                        int(bytes.size())) ||
-                    handle.is_loaded();
+                    handle.loader().is_loaded();
          }},
         {"handle, path",
          [](const auto&, const auto& path) {
              vImageHandle handle;
-             return handle.load_file(path.c_str()) || handle.is_loaded();
+             return handle.load_file(path.c_str()) || handle.loader().is_loaded();
          }},
     };
     TempDir dir;

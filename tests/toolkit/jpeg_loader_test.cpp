@@ -136,9 +136,9 @@ TEST(JpegLoader, TheHandleTellsWhetherTheLastFileEndedEarly) {
     vImageHandle handle;
     ASSERT_TRUE(handle.load_file(cut.c_str()));
     EXPECT_EQ(handle.width(), 64);
-    EXPECT_TRUE(handle.data_ended_early());
+    EXPECT_TRUE(handle.loader().data_ended_early());
     ASSERT_TRUE(handle.load_file(complete.c_str()));
-    EXPECT_FALSE(handle.data_ended_early());
+    EXPECT_FALSE(handle.loader().data_ended_early());
 }
 
 } // namespace

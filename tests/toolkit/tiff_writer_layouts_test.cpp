@@ -101,11 +101,11 @@ TEST(TiffWriterLayouts, EveryLayoutOpensInTheFileClassAndTheHandle) {
         vImageHandle handle;
         ASSERT_TRUE(handle.load_file(path.c_str())) << what;
         int width = 0, height = 0;
-        handle.get_size(width, height);
+        handle.loader().size(width, height);
         EXPECT_EQ(width, l.width) << what;
         EXPECT_EQ(height, l.height) << what;
         if (l.kind == Kind::Opaque || l.kind == Kind::WithAlpha) {
-            std::unique_ptr<dImage> image(handle.detach_image());
+            std::unique_ptr<dImage> image(handle.loader_to_change()->detach_image());
             ASSERT_NE(image, nullptr) << what;
             ASSERT_EQ(image->type(), dDirectImageType) << what;
             const int x = l.width - 1, y = l.height - 1;

@@ -11,7 +11,7 @@ namespace {
 
 /// The alpha (flag) byte of palette entry i.
 int flag_of(const vImageHandle& h, int i) {
-    return h.palette_entries()[4 * i + 3];
+    return h.loader().palette_entries()[4 * i + 3];
 }
 
 /// A w × h image of `colours` usable entries whose pixel (0, 0) has mask 0.
@@ -37,13 +37,13 @@ TEST(VImageHandlePalette, InstallsAPaletteImageWithItsTransparentEntry) {
     EXPECT_EQ(added.b, 0x30);
     EXPECT_EQ(added.flag, 0);
 
-    EXPECT_TRUE(handle.is_loaded());
-    EXPECT_EQ(handle.image_kind(), 2);
-    EXPECT_EQ(handle.palette_size(), 256);
-    EXPECT_EQ(handle.transparent_index(), 255);
-    EXPECT_EQ(handle.pixel_index(0, 0), 255);
-    EXPECT_EQ(handle.pixel_index(1, 0), 0);
-    const uint8_t* e = handle.palette_entries();
+    EXPECT_TRUE(handle.loader().is_loaded());
+    EXPECT_EQ(handle.loader().image_kind(), 2);
+    EXPECT_EQ(handle.loader().palette_size(), 256);
+    EXPECT_EQ(handle.loader().transparent_index(), 255);
+    EXPECT_EQ(handle.loader().pixel_index(0, 0), 255);
+    EXPECT_EQ(handle.loader().pixel_index(1, 0), 0);
+    const uint8_t* e = handle.loader().palette_entries();
     EXPECT_EQ(e[4 * 255] + e[4 * 255 + 1] + e[4 * 255 + 2], 3 * 255); // white in the alias
     EXPECT_EQ(flag_of(handle, 255), 0);
     EXPECT_EQ(e[4 * 7], 21); // entry 7 blue = 3 × 7
@@ -53,16 +53,16 @@ TEST(VImageHandlePalette, InstallsAPaletteImageWithItsTransparentEntry) {
     auto full = with_clear_corner(4, 3, 256);
     ASSERT_TRUE(handle.set_palette_image(full.get(), 2, 0, 0, 0, 0));
     EXPECT_EQ(full->colormap()->size(), 256); // the caller's colormap gains no entry
-    EXPECT_EQ(handle.palette_size(), 256);
-    EXPECT_EQ(handle.transparent_index(), -1);
-    EXPECT_EQ(handle.pixel_index(0, 0), 3);
+    EXPECT_EQ(handle.loader().palette_size(), 256);
+    EXPECT_EQ(handle.loader().transparent_index(), -1);
+    EXPECT_EQ(handle.loader().pixel_index(0, 0), 3);
 
     // Mode 1 leaves pixels and colormap alone.
     auto plain = with_clear_corner(4, 3, 8);
     ASSERT_TRUE(handle.set_palette_image(plain.get(), 1, 0, 0, 0, 0));
     EXPECT_EQ(plain->colormap()->size(), 8);
-    EXPECT_EQ(handle.palette_size(), 8);
-    EXPECT_EQ(handle.pixel_index(0, 0), 3);
+    EXPECT_EQ(handle.loader().palette_size(), 8);
+    EXPECT_EQ(handle.loader().pixel_index(0, 0), 3);
 }
 
 TEST(VImageHandlePalette, InstallKeepsEveryIndexInPlace) {
@@ -75,7 +75,7 @@ TEST(VImageHandlePalette, InstallKeepsEveryIndexInPlace) {
     ASSERT_TRUE(handle.set_palette_image(image.get(), 1, 0, 0, 0, 0));
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 37; ++x)
-            ASSERT_EQ(handle.pixel_index(x, y), (x * 7 + y * 61) & 0xFF) << x << ", " << y;
+            ASSERT_EQ(handle.loader().pixel_index(x, y), (x * 7 + y * 61) & 0xFF) << x << ", " << y;
 }
 
 TEST(VImageHandlePalette, AFailedInstallKeepsTheOldImage) {
@@ -86,10 +86,10 @@ TEST(VImageHandlePalette, AFailedInstallKeepsTheOldImage) {
     empty->set_colormap(dColormap(4));
     EXPECT_FALSE(handle.set_palette_image(empty.get(), 1, 0, 0, 0, 0));
     EXPECT_FALSE(handle.set_palette_image(nullptr, 1, 0, 0, 0, 0));
-    EXPECT_TRUE(handle.is_loaded());
-    EXPECT_EQ(handle.palette_size(), 8);
+    EXPECT_TRUE(handle.loader().is_loaded());
+    EXPECT_EQ(handle.loader().palette_size(), 8);
     int x, y;
-    handle.get_offset(x, y);
+    handle.loader().offset(x, y);
     EXPECT_EQ(x, 2);
     EXPECT_EQ(y, 1);
 }
@@ -103,9 +103,9 @@ TEST(VImageHandlePalette, TurnsInsideTheScreenGivenAtInstall) {
         vImageHandle handle;
         auto image = make_pseudo(20, 10, 4);
         ASSERT_TRUE(handle.set_palette_image(image.get(), 1, 5, 2, 100, 50));
-        ASSERT_TRUE(handle.rotate(c.angle));
+        ASSERT_TRUE(handle.loader_to_change()->rotate(c.angle));
         int x, y;
-        handle.get_offset(x, y);
+        handle.loader().offset(x, y);
         EXPECT_EQ(x, c.left) << c.angle;
         EXPECT_EQ(y, c.top) << c.angle;
         EXPECT_EQ(handle.width(), 50) << c.angle; // the screen
@@ -116,11 +116,11 @@ TEST(VImageHandlePalette, TurnsInsideTheScreenGivenAtInstall) {
     vImageHandle handle;
     auto image = make_pseudo(20, 10, 4);
     ASSERT_TRUE(handle.set_palette_image(image.get(), 1, 0, 0, 100, 0));
-    handle.set_offset(5, 2);
-    handle.set_screen_size(100, 50);
-    ASSERT_TRUE(handle.rotate(90));
+    handle.loader_to_change()->set_offset(5, 2);
+    handle.loader_to_change()->set_screen_size(100, 50);
+    ASSERT_TRUE(handle.loader_to_change()->rotate(90));
     int x, y;
-    handle.get_offset(x, y);
+    handle.loader().offset(x, y);
     EXPECT_EQ(x, 38);
     EXPECT_EQ(y, 5);
 }
@@ -132,31 +132,32 @@ TEST(VImageHandlePalette, TransparentEntriesAreAddedReplacedAndCleared) {
         auto image = make_pseudo(4, 3, 8);
         ASSERT_TRUE(handle.set_palette_image(image.get(), 1, 0, 0, 0, 0));
         if (toolkit_image) {
-            ASSERT_TRUE(handle.rotate(0));
+            ASSERT_TRUE(handle.loader_to_change()->rotate(0));
         }
 
-        EXPECT_TRUE(handle.add_transparent_index(1));
-        EXPECT_TRUE(handle.add_transparent_index(2));
+        EXPECT_TRUE(handle.loader_to_change()->add_transparent_index(1));
+        EXPECT_TRUE(handle.loader_to_change()->add_transparent_index(2));
         EXPECT_EQ(flag_of(handle, 1), 0) << toolkit_image;
         EXPECT_EQ(flag_of(handle, 2), 0) << toolkit_image;
-        EXPECT_EQ(handle.transparent_index(), 1);
-        EXPECT_FALSE(handle.add_transparent_index(8));
-        EXPECT_FALSE(handle.add_transparent_index(-1));
+        EXPECT_EQ(handle.loader().transparent_index(), 1);
+        EXPECT_FALSE(handle.loader_to_change()->add_transparent_index(8));
+        EXPECT_FALSE(handle.loader_to_change()->add_transparent_index(-1));
 
-        EXPECT_TRUE(handle.set_transparent_index(3)); // the one transparent entry
+        EXPECT_TRUE(
+            handle.loader_to_change()->set_transparent_index(3)); // the one transparent entry
         EXPECT_EQ(flag_of(handle, 1), 255) << toolkit_image;
-        EXPECT_EQ(handle.transparent_index(), 3);
+        EXPECT_EQ(handle.loader().transparent_index(), 3);
 
-        handle.clear_transparent_index();
-        EXPECT_EQ(handle.transparent_index(), -1) << toolkit_image;
-        EXPECT_EQ(handle.transparency_kind(), 1) << toolkit_image;
+        handle.loader_to_change()->clear_transparent_index();
+        EXPECT_EQ(handle.loader().transparent_index(), -1) << toolkit_image;
+        EXPECT_EQ(handle.loader().transparency_kind(), 1) << toolkit_image;
     }
 }
 
 TEST(VImageHandlePalette, CopiesAreWholeAndIndependent) {
     vImageHandle empty;
     vImageHandle copy_of_empty(empty);
-    EXPECT_FALSE(copy_of_empty.is_loaded());
+    EXPECT_FALSE(copy_of_empty.loader().is_loaded());
 
     for (bool toolkit_image : {false, true}) {
         vImageHandle source;
@@ -164,44 +165,44 @@ TEST(VImageHandlePalette, CopiesAreWholeAndIndependent) {
         image->pixels(2)[3] = 0xFF05;
         ASSERT_TRUE(source.set_palette_image(image.get(), 1, 3, 4, 20, 20));
         if (toolkit_image) {
-            ASSERT_TRUE(source.rotate(0));
+            ASSERT_TRUE(source.loader_to_change()->rotate(0));
         }
         source.set_spare(7 * 65536 + 9);
 
         vImageHandle copy(source);
-        ASSERT_TRUE(copy.is_loaded()) << toolkit_image;
+        ASSERT_TRUE(copy.loader().is_loaded()) << toolkit_image;
         EXPECT_EQ(copy.spare(), 7 * 65536 + 9);
-        EXPECT_EQ(copy.pixel_index(3, 2), 5);
-        EXPECT_EQ(copy.palette_size(), 8);
+        EXPECT_EQ(copy.loader().pixel_index(3, 2), 5);
+        EXPECT_EQ(copy.loader().palette_size(), 8);
         int x, y;
-        copy.get_offset(x, y);
+        copy.loader().offset(x, y);
         EXPECT_EQ(x, 3);
         EXPECT_EQ(y, 4);
         EXPECT_EQ(copy.width(), source.width());
 
-        ASSERT_TRUE(copy.add_transparent_index(5));
-        EXPECT_EQ(source.transparent_index(), -1) << toolkit_image;
-        EXPECT_NE(copy.palette_entries(), source.palette_entries());
+        ASSERT_TRUE(copy.loader_to_change()->add_transparent_index(5));
+        EXPECT_EQ(source.loader().transparent_index(), -1) << toolkit_image;
+        EXPECT_NE(copy.loader().palette_entries(), source.loader().palette_entries());
 
         // Assigning from an empty handle empties the target.
         EXPECT_FALSE(copy.assign(empty));
-        EXPECT_FALSE(copy.is_loaded());
+        EXPECT_FALSE(copy.loader().is_loaded());
         EXPECT_TRUE(copy.assign(source));
-        EXPECT_EQ(copy.pixel_index(3, 2), 5);
+        EXPECT_EQ(copy.loader().pixel_index(3, 2), 5);
     }
 }
 
 TEST(VImageHandlePalette, ATrueColourImageHasNoPalette) {
     vImageHandle handle;
-    EXPECT_EQ(handle.palette_size(), 0);
-    EXPECT_EQ(handle.palette_entries(), nullptr);
+    EXPECT_EQ(handle.loader().palette_size(), 0);
+    EXPECT_EQ(handle.loader().palette_entries(), nullptr);
     ASSERT_TRUE(handle.set_image(make_direct(2, 2, 0xFF112233).release(), 1, 0, 0, 2, 2));
-    EXPECT_EQ(handle.image_kind(), 1);
-    EXPECT_EQ(handle.palette_size(), 0);
-    EXPECT_EQ(handle.palette_entries(), nullptr);
-    EXPECT_FALSE(handle.add_transparent_index(0));
+    EXPECT_EQ(handle.loader().image_kind(), 1);
+    EXPECT_EQ(handle.loader().palette_size(), 0);
+    EXPECT_EQ(handle.loader().palette_entries(), nullptr);
+    EXPECT_FALSE(handle.loader_to_change()->add_transparent_index(0));
     vImageHandle copy(handle);
-    EXPECT_EQ(copy.image_kind(), 1);
+    EXPECT_EQ(copy.loader().image_kind(), 1);
 }
 
 namespace {
@@ -213,8 +214,8 @@ TEST(VImageHandlePalette, AnInstalledPaletteImageCanBeReducedToAGivenPalette) {
     const unsigned char grey[4 * 4] = {0,   0,   0,   255, 85,  85,  85,  255,
                                        170, 170, 170, 255, 255, 255, 255, 255};
     ASSERT_TRUE(handle.reduce_colors(4, false, 0, 2, 4, grey));
-    EXPECT_EQ(handle.image_kind(), 2);
-    EXPECT_EQ(handle.palette_size(), 4);
+    EXPECT_EQ(handle.loader().image_kind(), 2);
+    EXPECT_EQ(handle.loader().palette_size(), 4);
     EXPECT_EQ(handle.width(), 4);
 }
 

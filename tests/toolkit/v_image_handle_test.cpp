@@ -47,17 +47,17 @@ TEST_F(VImageHandle, LoadsAFileAndRecordsItsLength) {
     EXPECT_EQ(handle.width(), 4);
     EXPECT_EQ(handle.height(), 3);
     EXPECT_EQ(handle.file_kind(), 1);
-    EXPECT_TRUE(handle.is_animated());
+    EXPECT_TRUE(handle.loader().is_animated());
 
     // The animated GIF keeps its frames in the alias: no colour reduction there, but a
     // resize turns it into one toolkit image first.
     EXPECT_FALSE(handle.reduce_colors(16, true, 0, 1, 0, nullptr));
-    EXPECT_TRUE(handle.resize(8, 6));
-    EXPECT_FALSE(handle.is_animated());
+    EXPECT_TRUE(handle.loader_to_change()->resize(8, 6));
+    EXPECT_FALSE(handle.loader().is_animated());
     EXPECT_EQ(handle.width(), 8);
 
     EXPECT_FALSE(handle.load_file("/nonexistent/a.gif"));
-    EXPECT_FALSE(handle.is_valid());
+    EXPECT_FALSE(handle.loader().is_valid());
     EXPECT_EQ(handle.width(), 0);
     EXPECT_EQ(handle.file_kind(), 0);
 }
@@ -83,15 +83,15 @@ TEST_F(VImageHandle, ATrueColourLoadDecodesGreyAndPaletteFilesIntoTrueColourPixe
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(handle.load_true_colour_file(write(c.bytes)));
         // Nothing of palette indices is held beside the picture.
-        EXPECT_EQ(std::unique_ptr<dPseudoImage>(handle.copy_palette_image()), nullptr);
-        std::unique_ptr<dImage> image(handle.detach_image());
+        EXPECT_EQ(std::unique_ptr<dPseudoImage>(handle.loader().copy_palette_image()), nullptr);
+        std::unique_ptr<dImage> image(handle.loader_to_change()->detach_image());
         auto* direct = dynamic_cast<dDirectImage*>(image.get());
         ASSERT_NE(direct, nullptr);
         for (int x = 0; x < 3; ++x)
             EXPECT_EQ(direct->pixels(0)[x], c.pixels[x]) << x;
         // The plain load keeps the indices.
         ASSERT_TRUE(handle.load_file(write(c.bytes)));
-        EXPECT_NE(std::unique_ptr<dPseudoImage>(handle.copy_palette_image()), nullptr);
+        EXPECT_NE(std::unique_ptr<dPseudoImage>(handle.loader().copy_palette_image()), nullptr);
     }
 }
 
@@ -99,26 +99,26 @@ TEST_F(VImageHandle, ReduceDetachAndTheEmptyHandle) {
     auto image = make_direct(4, 4, 0xFF204080);
     image->pixels(0)[0] = 0xFF000000;
     ASSERT_TRUE(handle.set_image(image.release(), 0, 0, 0, 4, 4));
-    EXPECT_EQ(handle.transparency_kind(), 1);
-    EXPECT_EQ(handle.pixel_index(0, 0), -1);
+    EXPECT_EQ(handle.loader().transparency_kind(), 1);
+    EXPECT_EQ(handle.loader().pixel_index(0, 0), -1);
     for (int colours : {1, 257}) {
         EXPECT_FALSE(handle.reduce_colors(colours, true, 0, 1, 0, nullptr)) << colours;
-        EXPECT_EQ(handle.pixel_index(0, 0), -1); // still true colour
+        EXPECT_EQ(handle.loader().pixel_index(0, 0), -1); // still true colour
     }
     ASSERT_TRUE(handle.reduce_colors(16, true, 0, 1, 0, nullptr));
-    EXPECT_GE(handle.pixel_index(0, 0), 0);
+    EXPECT_GE(handle.loader().pixel_index(0, 0), 0);
 
-    std::unique_ptr<dImage> detached(handle.detach_image());
+    std::unique_ptr<dImage> detached(handle.loader_to_change()->detach_image());
     ASSERT_NE(detached, nullptr);
     EXPECT_EQ(detached->type(), dDirectImageType);
     EXPECT_EQ(handle.width() + handle.height(), 0);
-    EXPECT_EQ(handle.detach_image(), nullptr);
+    EXPECT_EQ(handle.loader_to_change()->detach_image(), nullptr);
 
     vImageHandle empty;
     EXPECT_EQ(empty.save_png("/tmp/never.png", nullptr), 0);
     EXPECT_EQ(empty.properties(), nullptr);
-    EXPECT_EQ(empty.transparent_index(), -1);
-    EXPECT_FALSE(empty.resize(2, 2));
+    EXPECT_EQ(empty.loader().transparent_index(), -1);
+    EXPECT_EQ(empty.loader_to_change(), nullptr);
 }
 
 TEST_F(VImageHandle, DrawsOnTrueColourAndPaletteDisplays) {
@@ -128,7 +128,7 @@ TEST_F(VImageHandle, DrawsOnTrueColourAndPaletteDisplays) {
         platform::ScopedScreenDepth screen(depth);
         auto target = make_direct(8, 8, 0xFF123456);
         platform::DeviceContext dc(platform::SurfaceOf(target.get()));
-        handle.draw(&dc, 2, 2, 6, 5, 0, 0, false, 0, true, nullptr);
+        handle.loader_to_change()->draw(&dc, 2, 2, 6, 5, 0, 0, false, 0, true, nullptr);
         // Entry i of the grey table is (10i, 10i + 1, 10i + 2): pixel (1, 0) has index 1.
         uint32_t shown = target->pixels(2)[3] & 0xFFFFFF;
         EXPECT_NE(shown, 0x123456u) << depth;
@@ -141,9 +141,9 @@ TEST_F(VImageHandle, GifSaveLeavesThePaletteVersion) {
     auto image = make_direct(3, 2, 0xFF00FF00);
     image->pixels(1)[2] = 0xFF0000FF;
     ASSERT_TRUE(handle.set_image(image.release(), 1, 0, 0, 3, 2));
-    EXPECT_EQ(handle.pixel_index(0, 0), -1);
+    EXPECT_EQ(handle.loader().pixel_index(0, 0), -1);
     ASSERT_GT(handle.save_gif(write({}), nullptr), 0);
-    EXPECT_GE(handle.pixel_index(0, 0), 0);
+    EXPECT_GE(handle.loader().pixel_index(0, 0), 0);
     vImageHandle again;
     ASSERT_TRUE(again.load_file(path_.c_str()));
     EXPECT_EQ(again.file_kind(), 1);
@@ -164,33 +164,31 @@ TEST_F(VImageHandle, SavesAndReloadsWithTheFileSize) {
 }
 
 TEST_F(VImageHandle, TurnsMirrorsAndCropsAnAliasHeldPaletteImage) {
-    EXPECT_EQ(handle.image_kind(), 0);
-    EXPECT_FALSE(handle.rotate(90));
-    EXPECT_FALSE(handle.mirror_horizontal());
-    EXPECT_FALSE(handle.crop(0, 0, 1, 1));
+    EXPECT_EQ(handle.loader().image_kind(), 0);
+    EXPECT_EQ(handle.loader_to_change(), nullptr);
 
     ASSERT_TRUE(handle.load_file(write(animated())));
-    EXPECT_EQ(handle.image_kind(), 2);
+    EXPECT_EQ(handle.loader().image_kind(), 2);
     int before[3][4];
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
-            before[y][x] = handle.pixel_index(x, y);
+            before[y][x] = handle.loader().pixel_index(x, y);
 
-    EXPECT_FALSE(handle.rotate(45));
-    ASSERT_TRUE(handle.rotate(90));
-    EXPECT_EQ(handle.image_kind(), 2);
+    EXPECT_FALSE(handle.loader_to_change()->rotate(45));
+    ASSERT_TRUE(handle.loader_to_change()->rotate(90));
+    EXPECT_EQ(handle.loader().image_kind(), 2);
     EXPECT_EQ(handle.width(), 3);
     EXPECT_EQ(handle.height(), 4);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(handle.pixel_index(2 - y, x), before[y][x]);
+            EXPECT_EQ(handle.loader().pixel_index(2 - y, x), before[y][x]);
 
-    ASSERT_TRUE(handle.mirror_vertical());
-    EXPECT_EQ(handle.pixel_index(2, 3), before[0][0]);
-    ASSERT_TRUE(handle.crop(1, 1, 3, 4));
+    ASSERT_TRUE(handle.loader_to_change()->mirror_vertical());
+    EXPECT_EQ(handle.loader().pixel_index(2, 3), before[0][0]);
+    ASSERT_TRUE(handle.loader_to_change()->crop(1, 1, 3, 4));
     EXPECT_EQ(handle.width(), 2);
     EXPECT_EQ(handle.height(), 3);
-    EXPECT_EQ(handle.pixel_index(1, 2), before[0][0]);
+    EXPECT_EQ(handle.loader().pixel_index(1, 2), before[0][0]);
 }
 
 TEST(UlmKindToImageKind, MapsNoneAndPaletteAndTreatsTheRestAsTrueColour) {
@@ -202,40 +200,40 @@ TEST(UlmKindToImageKind, MapsNoneAndPaletteAndTreatsTheRestAsTrueColour) {
 
 TEST_F(VImageHandle, HandsOutItsPaletteImageAsACopyOrForGood) {
     using Owned = std::unique_ptr<dPseudoImage, void (*)(dImage*)>;
-    EXPECT_EQ(handle.copy_palette_image(), nullptr);
-    EXPECT_EQ(handle.detach_palette_image(), nullptr);
+    EXPECT_EQ(handle.loader().copy_palette_image(), nullptr);
+    EXPECT_EQ(handle.loader_to_change(), nullptr);
 
     ASSERT_TRUE(handle.load_file(write(animated())));
-    const int corner = handle.pixel_index(3, 0);
+    const int corner = handle.loader().pixel_index(3, 0);
     {
-        Owned copy(handle.copy_palette_image(), dDestroyImage);
+        Owned copy(handle.loader().copy_palette_image(), dDestroyImage);
         ASSERT_TRUE(copy);
         EXPECT_EQ(copy->width(), 4);
         EXPECT_EQ(copy->height(), 3);
         EXPECT_EQ(copy->pixels(0)[3] & 0xFF, corner);
-        EXPECT_TRUE(handle.is_valid());
+        EXPECT_TRUE(handle.loader().is_valid());
     }
     // After a pixel change the image is a toolkit image; it is handed out the same way.
-    ASSERT_TRUE(handle.rotate(90));
-    Owned detached(handle.detach_palette_image(), dDestroyImage);
+    ASSERT_TRUE(handle.loader_to_change()->rotate(90));
+    Owned detached(handle.loader_to_change()->detach_palette_image(), dDestroyImage);
     ASSERT_TRUE(detached);
     EXPECT_EQ(detached->width(), 3);
     EXPECT_EQ(detached->pixels(3)[2] & 0xFF, corner);
-    EXPECT_FALSE(handle.is_valid());
-    EXPECT_EQ(handle.copy_palette_image(), nullptr);
+    EXPECT_FALSE(handle.loader().is_valid());
+    EXPECT_EQ(handle.loader().copy_palette_image(), nullptr);
 }
 
 TEST_F(VImageHandle, ACopyKeepsTheFileKindAndProperties) {
     ASSERT_TRUE(handle.load_file(write(animated())));
     vImageHandle copy(handle);
-    ASSERT_TRUE(copy.is_loaded());
+    ASSERT_TRUE(copy.loader().is_loaded());
     EXPECT_EQ(copy.file_kind(), handle.file_kind());
     ASSERT_NE(copy.properties(), nullptr);
     EXPECT_NE(copy.properties(), handle.properties());
     EXPECT_EQ(copy.properties()->kind(), vPropGif);
-    EXPECT_TRUE(copy.is_animated());
+    EXPECT_TRUE(copy.loader().is_animated());
     handle.release();
-    EXPECT_EQ(copy.pixel_index(2, 0), 2); // the copy lives on its own
+    EXPECT_EQ(copy.loader().pixel_index(2, 0), 2); // the copy lives on its own
 }
 
 TEST_F(VImageHandle, KeepsTheCauseOfTheLastFailedLoad) {

@@ -88,12 +88,14 @@ void expect_same_frame(const ImageFrame& a, const ImageFrame& b) {
     EXPECT_EQ(a.GetTransparentIndex(), b.GetTransparentIndex());
     EXPECT_EQ(a.HasLocalPalette(), b.HasLocalPalette());
     EXPECT_EQ(a.GetName(), b.GetName());
-    ASSERT_EQ(a.GetPicture().palette_size(), b.GetPicture().palette_size());
-    EXPECT_EQ(0, std::memcmp(a.GetPicture().palette_entries(), b.GetPicture().palette_entries(),
-                             size_t(4 * a.GetPicture().palette_size())));
+    ASSERT_EQ(a.GetPicture().loader().palette_size(), b.GetPicture().loader().palette_size());
+    EXPECT_EQ(0, std::memcmp(a.GetPicture().loader().palette_entries(),
+                             b.GetPicture().loader().palette_entries(),
+                             size_t(4 * a.GetPicture().loader().palette_size())));
     for (int y = 0; y < a.GetHeight(); ++y)
         for (int x = 0; x < a.GetWidth(); ++x)
-            EXPECT_EQ(a.GetPicture().pixel_index(x, y), b.GetPicture().pixel_index(x, y));
+            EXPECT_EQ(a.GetPicture().loader().pixel_index(x, y),
+                      b.GetPicture().loader().pixel_index(x, y));
 }
 
 } // namespace

@@ -64,12 +64,12 @@ TEST_F(AnmImages, OwnPaletteKeepsTheTransparentBackground) {
     EXPECT_TRUE(frame->HasLocalPalette());
     EXPECT_TRUE(frame->IsTransparent());
     const int clear = frame->GetTransparentIndex();
-    EXPECT_EQ(frame->GetPicture().pixel_index(3, 1), clear);
-    EXPECT_NE(frame->GetPicture().pixel_index(0, 0), clear);
+    EXPECT_EQ(frame->GetPicture().loader().pixel_index(3, 1), clear);
+    EXPECT_NE(frame->GetPicture().loader().pixel_index(0, 0), clear);
     EXPECT_EQ(frame->GetDelay(), 33);
     EXPECT_EQ(frame->GetDisposal(), 2);
     EXPECT_TRUE(frame->IsInterlaced());
-    EXPECT_LE(frame->GetPicture().palette_size(), 256);
+    EXPECT_LE(frame->GetPicture().loader().palette_size(), 256);
     EXPECT_TRUE(messages.empty());
 }
 
@@ -87,7 +87,7 @@ TEST_F(AnmImages, AnOpaquePictureGetsNoTransparentIndex) {
         auto frame = doc.ImageToFrame(image);
         ASSERT_TRUE(frame);
         EXPECT_FALSE(frame->IsTransparent());
-        EXPECT_LT(frame->GetPicture().transparent_index(), 0);
+        EXPECT_LT(frame->GetPicture().loader().transparent_index(), 0);
     }
 }
 
@@ -103,7 +103,7 @@ TEST_F(AnmImages, GlobalPaletteFlattensOverWhiteAndIsAdoptedOnce) {
     // The background became white, the entry nearest white is the background index.
     const dColorPacket& bg = a.GetColormap()[a.GetBackgroundIndex()];
     EXPECT_EQ(bg.r + bg.g + bg.b, 3 * 255);
-    EXPECT_EQ(frame->GetPicture().pixel_index(3, 0), a.GetBackgroundIndex());
+    EXPECT_EQ(frame->GetPicture().loader().pixel_index(3, 0), a.GetBackgroundIndex());
 
     auto second = doc.ImageToFrame(red_on_clear());
     ASSERT_TRUE(second);

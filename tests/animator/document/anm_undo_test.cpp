@@ -118,15 +118,17 @@ TEST_F(AnmUndo, FlipUndoAndRedoReuseTheFirstSnapshot) {
     auto owned = MakeFrame(doc.GetAttributeFrame(), 3, 1, 4);
     ImageFrame* frame = owned.release();
     doc.InsertFrames({frame}, nullptr, false);
-    PseudoPtr before(frame->GetPicture().copy_palette_image());
+    PseudoPtr before(frame->GetPicture().loader().copy_palette_image());
 
     doc.AddUndoAction(std::make_unique<CAnmUndoImageFrame>(frame));
     ASSERT_TRUE(frame->Mirror(0));
     doc.CommitUndoStep();
-    PseudoPtr flipped(frame->GetPicture().copy_palette_image());
+    PseudoPtr flipped(frame->GetPicture().loader().copy_palette_image());
     ASSERT_NE(flipped->pixels(0)[0], before->pixels(0)[0]);
 
-    auto first = [&] { return PseudoPtr(frame->GetPicture().copy_palette_image())->pixels(0)[0]; };
+    auto first = [&] {
+        return PseudoPtr(frame->GetPicture().loader().copy_palette_image())->pixels(0)[0];
+    };
     for (int round = 0; round < 2; ++round) {
         doc.GetUndoManager().Undo();
         EXPECT_EQ(first(), before->pixels(0)[0]);

@@ -91,7 +91,7 @@ TEST(FrameDrawing, DrawsThePictureStretchedAtTheZoom) {
 TEST(FrameDrawing, AFrameIsDrawnAndCompositedAtItsPlace) {
     vImageHandle source;
     load_picture(source);
-    std::unique_ptr<dPseudoImage, void (*)(dImage*)> image(source.copy_palette_image(),
+    std::unique_ptr<dPseudoImage, void (*)(dImage*)> image(source.loader().copy_palette_image(),
                                                            dDestroyImage);
     ASSERT_TRUE(image);
     ImageFrame frame;

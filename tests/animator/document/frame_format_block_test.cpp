@@ -48,7 +48,7 @@ TEST(FrameFormatBlock, FramesTravelThroughTheBlock) {
     EXPECT_EQ(back.GetDelay(), 12);
     EXPECT_EQ(back.GetDisposal(), 3);
     EXPECT_TRUE(back.IsTransparent());
-    EXPECT_EQ(back.GetPicture().transparent_index(), 6);
+    EXPECT_EQ(back.GetPicture().loader().transparent_index(), 6);
     CommentFrame text;
     ASSERT_TRUE(text.FromClipRecord(records[1].bytes));
     EXPECT_EQ(text.GetText().size(), 400u);

@@ -75,17 +75,17 @@ TEST(ImageFrame, TransparentIndexMustLieInThePalette) {
     auto frame = MakeFrame(nullptr, 4, 4, 16);
     ASSERT_TRUE(frame->SetTransparentIndex(5));
     ASSERT_TRUE(frame->SetTransparent(true));
-    EXPECT_EQ(frame->GetPicture().transparent_index(), 5);
+    EXPECT_EQ(frame->GetPicture().loader().transparent_index(), 5);
 
     EXPECT_FALSE(frame->SetTransparentIndex(20));
     EXPECT_EQ(frame->GetTransparentIndex(), 5);
     EXPECT_TRUE(frame->IsTransparent()); // the flag stays, the picture is opaque
-    EXPECT_EQ(frame->GetPicture().transparent_index(), -1);
+    EXPECT_EQ(frame->GetPicture().loader().transparent_index(), -1);
 
     EXPECT_TRUE(frame->SetTransparentIndex(7));
-    EXPECT_EQ(frame->GetPicture().transparent_index(), 7);
+    EXPECT_EQ(frame->GetPicture().loader().transparent_index(), 7);
     EXPECT_TRUE(frame->SetTransparent(false));
-    EXPECT_EQ(frame->GetPicture().transparent_index(), -1);
+    EXPECT_EQ(frame->GetPicture().loader().transparent_index(), -1);
 }
 
 // The palette size itself is one past the last index: refused, with the transparency flag
@@ -99,10 +99,10 @@ TEST(ImageFrame, TransparentIndexEqualToThePaletteSizeIsRefused) {
         EXPECT_FALSE(frame->IsTransparent()) << colours;
 
         ASSERT_TRUE(frame->SetTransparent(true)) << colours;
-        EXPECT_EQ(frame->GetPicture().transparent_index(), colours - 1) << colours;
+        EXPECT_EQ(frame->GetPicture().loader().transparent_index(), colours - 1) << colours;
         EXPECT_FALSE(frame->SetTransparentIndex(colours)) << colours;
         EXPECT_EQ(frame->GetTransparentIndex(), colours - 1) << colours;
-        EXPECT_EQ(frame->GetPicture().transparent_index(), -1) << colours;
+        EXPECT_EQ(frame->GetPicture().loader().transparent_index(), -1) << colours;
     }
 }
 
@@ -240,9 +240,9 @@ TEST(ImageFrame, GifPageRoundTripKeepsFieldsAndPixels) {
     EXPECT_EQ(back.GetDelay(), 25);
     EXPECT_TRUE(back.IsTransparent());
     EXPECT_EQ(back.GetTransparentIndex(), 2);
-    EXPECT_EQ(back.GetPicture().transparent_index(), 2);
-    PseudoPtr a(frame->GetPicture().copy_palette_image());
-    PseudoPtr b(back.GetPicture().copy_palette_image());
+    EXPECT_EQ(back.GetPicture().loader().transparent_index(), 2);
+    PseudoPtr a(frame->GetPicture().loader().copy_palette_image());
+    PseudoPtr b(back.GetPicture().loader().copy_palette_image());
     ASSERT_TRUE(a && b);
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 12; ++x)
@@ -320,8 +320,8 @@ TEST(ImageFrame, CopyAndAssignCopyThePicture) {
     frame->SetTransparent(true);
 
     const auto entries = [](const ImageFrame& f) {
-        const uint8_t* first = f.GetPicture().palette_entries();
-        return std::vector<uint8_t>(first, first + 4 * f.GetPicture().palette_size());
+        const uint8_t* first = f.GetPicture().loader().palette_entries();
+        return std::vector<uint8_t>(first, first + 4 * f.GetPicture().loader().palette_size());
     };
     ImageFrame copy(*frame);
     // The transparent entry keeps its colour: a copy is an undo snapshot or a duplicate.
@@ -330,14 +330,14 @@ TEST(ImageFrame, CopyAndAssignCopyThePicture) {
     EXPECT_EQ(copy.GetName(), "walk");
     EXPECT_TRUE(copy.HasSourcePlacement());
     EXPECT_EQ(copy.GetPicture().width(), 6);
-    EXPECT_EQ(copy.GetPicture().transparent_index(), 4);
+    EXPECT_EQ(copy.GetPicture().loader().transparent_index(), 4);
 
     ImageFrame assigned;
     assigned.Assign(*frame);
     EXPECT_EQ(assigned.GetLeft(), 2);
     EXPECT_EQ(assigned.GetSourceScreenWidth(), 40);
     EXPECT_EQ(assigned.GetPicture().height(), 4);
-    EXPECT_EQ(assigned.GetPicture().transparent_index(), 4);
+    EXPECT_EQ(assigned.GetPicture().loader().transparent_index(), 4);
     EXPECT_EQ(entries(assigned), entries(*frame));
 
     ASSERT_TRUE(frame->Mirror(0));
@@ -376,9 +376,9 @@ TEST(ImageFrame, AnEntryAddedAfterACopyHasTheColourOfAFreshFrame) {
         picture->pixels(1)[2] = 3; // masked out: it takes the added transparent entry
         ASSERT_TRUE(f.frame->SetImage(picture.get(), vTransparencyBinary)) << f.how;
         ASSERT_TRUE(f.frame->SetLocalPalette(true)) << f.how;
-        ASSERT_EQ(f.frame->GetPicture().palette_size(), 7) << f.how;
-        ASSERT_EQ(f.frame->GetPicture().transparent_index(), 6) << f.how;
-        const uint8_t* added = f.frame->GetPicture().palette_entries() + 4 * 6;
+        ASSERT_EQ(f.frame->GetPicture().loader().palette_size(), 7) << f.how;
+        ASSERT_EQ(f.frame->GetPicture().loader().transparent_index(), 6) << f.how;
+        const uint8_t* added = f.frame->GetPicture().loader().palette_entries() + 4 * 6;
         EXPECT_EQ(added[0] << 16 | added[1] << 8 | added[2], 0xFFFFFF) << f.how;
         // The given picture gets the grown colormap too, the added entry in the frame's colour.
         ASSERT_EQ(picture->colormap()->size(), 7) << f.how;

@@ -87,7 +87,7 @@ TEST_F(Transitions, BlendToTransparentEndClearsWhereTheEndIsClear) {
     ASSERT_TRUE(MakeBlendTransition(list, attribute, 6, *start, *end, {}, false, true, nullptr));
     ASSERT_EQ(list.size(), 6u);
     // Past the half, the frames are transparent exactly where the end picture is.
-    dPseudoImagePtr late(list[4]->GetPicture().copy_palette_image());
+    dPseudoImagePtr late(list[4]->GetPicture().loader().copy_palette_image());
     ASSERT_TRUE(late);
     EXPECT_TRUE(list[4]->IsTransparent());
     for (int y = 0; y < 6; ++y)

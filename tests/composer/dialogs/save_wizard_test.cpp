@@ -252,7 +252,7 @@ TEST(SaveWizard, GifColourButtonsGiveTheColoursTheirLabelsSay) {
     EXPECT_EQ(colour_count(gif.ConvertedPane()->Picture()), 16u);
     gif.ColorButton(0)->setChecked(true);
     EXPECT_LE(colour_count(gif.ConvertedPane()->Picture()), 8u);
-    EXPECT_EQ(gif.ConvertedPane()->handle.palette_size(), 8);
+    EXPECT_EQ(gif.ConvertedPane()->handle.loader().palette_size(), 8);
     gif.ColorButton(6)->setChecked(true);
     gif.OtherCount()->setValue(12);
     EXPECT_TRUE(gif.RefreshPending()); // typed counts wait for a pause
@@ -269,7 +269,7 @@ TEST(SaveWizard, GifColourButtonsGiveTheColoursTheirLabelsSay) {
     vImageHandle back;
     ASSERT_TRUE(back.load_file((wizard.target.string() + ".gif").c_str()));
     EXPECT_EQ(back.width(), 64);
-    EXPECT_EQ(back.palette_size(), 16);
+    EXPECT_EQ(back.loader().palette_size(), 16);
 }
 
 TEST(SaveWizard, GifKeepsTransparencyOnAWhiteEntry) {
@@ -281,10 +281,10 @@ TEST(SaveWizard, GifKeepsTransparencyOnAWhiteEntry) {
     finish(wizard, "gif");
     vImageHandle back;
     ASSERT_TRUE(back.load_file((wizard.target.string() + ".gif").c_str()));
-    const int index = back.transparent_index();
+    const int index = back.loader().transparent_index();
     ASSERT_GE(index, 0);
-    EXPECT_EQ(back.pixel_index(0, 0), index);
-    const uint8_t* entries = back.palette_entries();
+    EXPECT_EQ(back.loader().pixel_index(0, 0), index);
+    const uint8_t* entries = back.loader().palette_entries();
     ASSERT_NE(entries, nullptr);
 
     // Turning transparency off clears the index text and writes an opaque file.
@@ -292,7 +292,7 @@ TEST(SaveWizard, GifKeepsTransparencyOnAWhiteEntry) {
     EXPECT_TRUE(gif.IndexText()->text().isEmpty());
     finish(wizard, "gif");
     ASSERT_TRUE(back.load_file((wizard.target.string() + ".gif").c_str()));
-    EXPECT_LT(back.transparent_index(), 0);
+    EXPECT_LT(back.loader().transparent_index(), 0);
 }
 
 TEST(SaveWizard, GifTakesThePickedColourAsTransparentEvenInTheFirstColumn) {
@@ -323,10 +323,10 @@ TEST(SaveWizard, GifTakesThePickedColourAsTransparentEvenInTheFirstColumn) {
     finish(wizard, "gif");
     vImageHandle back;
     ASSERT_TRUE(back.load_file((wizard.target.string() + ".gif").c_str()));
-    const int index = back.transparent_index();
+    const int index = back.loader().transparent_index();
     ASSERT_GE(index, 0);
-    EXPECT_EQ(back.pixel_index(0, 4), index);
-    EXPECT_NE(back.pixel_index(4, 4), index); // the next block keeps its colour
+    EXPECT_EQ(back.loader().pixel_index(0, 4), index);
+    EXPECT_NE(back.loader().pixel_index(4, 4), index); // the next block keeps its colour
     EXPECT_EQ(gif.IndexText()->text(), QString::number(index));
 }
 

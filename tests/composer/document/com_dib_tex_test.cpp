@@ -60,7 +60,7 @@ TEST(ComDibTex, WritingAWhiteColourPage) {
 
     ASSERT_EQ(handle.width(), 64);
     ASSERT_EQ(handle.height(), 64);
-    EXPECT_EQ(handle.transparency_kind(), 1);
+    EXPECT_EQ(handle.loader().transparency_kind(), 1);
     const std::vector<int32_t> corners{0, 0, 63, 0, 63, 63, 0, 63};
     const char* keys[] = {"image position1 x", "image position1 y", "image position2 x",
                           "image position2 y", "image position3 x", "image position3 y",
@@ -70,7 +70,7 @@ TEST(ComDibTex, WritingAWhiteColourPage) {
     EXPECT_EQ(ReadPropertyInt32(props, "image alpha"), 255);
     EXPECT_EQ(ReadPropertyString(props, "texture object type"), "color");
     EXPECT_EQ(blob_bytes(props, "texture color1"), (std::vector<uint8_t>{0x00, 0xFF, 0xFF, 0xFF}));
-    dImage* page = handle.detach_image();
+    dImage* page = handle.loader_to_change()->detach_image();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(static_cast<dDirectImage*>(page)->pixels(63)[63], 0xFFFFFFFFu);
     dDestroyImage(page);

@@ -68,7 +68,7 @@ class BuiltGallery : public ::testing::Test {
 dImagePtr load(const fs::path& path) {
     vImageHandle handle;
     if (!handle.load_file(path.c_str())) return nullptr;
-    return dImagePtr(handle.detach_image());
+    return dImagePtr(handle.loader_to_change()->detach_image());
 }
 
 TEST_F(BuiltGallery, EveryDocumentOpensWithTheObjectOfItsFolder) {

@@ -264,7 +264,7 @@ TEST(vWmf, TheLoaderReadsMetafilesAsPictures) {
     EXPECT_EQ(handle.file_kind(), vFileMetafile);
     EXPECT_EQ(handle.width(), 95);
     EXPECT_EQ(handle.height(), 47);
-    EXPECT_EQ(handle.transparency_kind(), 2);
+    EXPECT_EQ(handle.loader().transparency_kind(), 2);
     vImageHandle memory;
     EXPECT_TRUE(memory.load_memory(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())));
     EXPECT_FALSE(memory.load_memory("\x01\x00\x09\x00", 4));
