@@ -195,9 +195,10 @@ long long open_peak(const fs::path& path, bool true_colour) {
     const bool loaded =
         true_colour ? handle.load_true_colour_file(path.c_str()) : handle.load_file(path.c_str());
     EXPECT_TRUE(loaded) << handle.last_status();
-    dImage* picture = !true_colour && handle.image_kind() == vImageKindPalette
-                          ? handle.detach_palette_image()
-                          : handle.detach_image();
+    vGeneric* loader = handle.loader_to_change();
+    dImage* picture = !true_colour && handle.loader().image_kind() == vImageKindPalette
+                          ? loader->detach_palette_image()
+                          : loader->detach_image();
     EXPECT_NE(picture, nullptr);
     const long long peak = heap_peak.load() - before;
     delete picture;
