@@ -29,20 +29,6 @@ const char* cause_text(CArchiveException::Cause cause) {
     }
 }
 
-const char* write_failure_text(int error) {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return "the file or its folder is read-only";
-    case ENOSPC:
-    case EDQUOT:
-        return "the disk is full";
-    default:
-        return "the file cannot be written";
-    }
-}
-
 } // namespace
 
 CView::~CView() {
@@ -148,7 +134,7 @@ bool CDocument::OnSaveDocument(const std::filesystem::path& path) {
         const std::vector<uint8_t> bytes = archive.DetachBuffer();
         int error = 0;
         ok = ReplaceFileContents(path, bytes, &error);
-        if (!ok) detail = write_failure_text(error);
+        if (!ok) detail = SaveFailureText(error);
     } catch (const CArchiveException& error) {
         ok = false;
         detail = cause_text(error.m_cause);

@@ -194,8 +194,12 @@ class CAnmDoc : public platform::CDocument {
     using NewFrames = std::vector<std::unique_ptr<AnmFrame>>;
     /// Appends the frames of an image file (one per GIF page, else one); false for an
     /// unknown extension or a file that cannot be read (frames already made stay).
-    bool LoadFileFrames(const std::string& path, NewFrames& frames);
-    bool LoadGifFrames(const std::string& path, NewFrames& frames);
+    /// `named_as`, when given, is the name whose extension tells the picture's kind and
+    /// whose title the frames take (a copy of a backup is read as the file it was).
+    bool LoadFileFrames(const std::string& path, NewFrames& frames,
+                        const std::string& named_as = {});
+    bool LoadGifFrames(const std::string& path, NewFrames& frames,
+                       const std::string& named_as = {});
     /// One image page of `source` as a new frame with the preferences' timing; null on
     /// failure.
     std::unique_ptr<ImageFrame> GifPageToFrame(dGifImageData& page, const dGifImage& source);

@@ -36,24 +36,27 @@ bool keeps_own_palette() {
 
 } // namespace
 
-bool CAnmDoc::LoadFileFrames(const std::string& path, NewFrames& frames) {
-    const vFileKind kind = FileTypeFromExtension(path.c_str());
-    if (kind == vFileGIF) return LoadGifFrames(path, frames);
+bool CAnmDoc::LoadFileFrames(const std::string& path, NewFrames& frames,
+                             const std::string& named_as) {
+    const std::string& name = named_as.empty() ? path : named_as;
+    const vFileKind kind = FileTypeFromExtension(name.c_str());
+    if (kind == vFileGIF) return LoadGifFrames(path, frames, named_as);
     if (kind == vFileNone) return false;
     std::unique_ptr<ImageFrame> frame = ImageToFrame(LoadImageFile(path.c_str()));
     if (!frame) return false;
-    frame->SetName(GetPathFileTitle(path));
+    frame->SetName(GetPathFileTitle(name));
     frames.push_back(std::move(frame));
     return true;
 }
 
-bool CAnmDoc::LoadGifFrames(const std::string& path, NewFrames& frames) {
+bool CAnmDoc::LoadGifFrames(const std::string& path, NewFrames& frames,
+                            const std::string& named_as) {
     dGifImage gif;
     const int read = gif.read(path.c_str());
     if (read == dErrNoMemory) throw std::bad_alloc();
     // A file cut short still gives the pages read before the cut, as when it is opened.
     if (read <= 0 && !(read == dErrRead && gif.number_pages() > 0)) return false;
-    const std::string name = GetPathFileTitle(path);
+    const std::string name = GetPathFileTitle(named_as.empty() ? path : named_as);
     for (dGifPage* page = gif.get_page(0); page; page = page->get_next()) {
         if (page->page_type() == dGifImagePage) {
             auto& data = *static_cast<dGifImageData*>(page);
