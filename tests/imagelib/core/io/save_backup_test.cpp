@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +93,20 @@ struct LinkedFile {
         return std::filesystem::exists(folder) ? names_in(folder).size() : 0;
     }
 };
+
+/// Whether a process comes to wait for a lock (flock) on the file with inode `inode`, as
+/// /proc/locks shows the waiters ("->"); false when none came in a minute.
+bool waits_for_lock(ino_t inode) {
+    const std::string mark = ":" + std::to_string(inode) + " ";
+    for (int tries = 0; tries < 60000; ++tries) {
+        std::ifstream locks("/proc/locks");
+        for (std::string line; std::getline(locks, line);)
+            if (line.find("->") != std::string::npos && line.find(mark) != std::string::npos)
+                return true;
+        ::usleep(1000);
+    }
+    return false;
+}
 
 /// Kills the saving process after its second write into `file`: the file is torn.
 void arm_kill_in_write(ino_t file) {
@@ -330,6 +345,7 @@ TEST(SaveBackup, RestoreNeverOverwritesASaveThatFinishedMeanwhile) {
     int restored = -1;
     std::thread restore(
         [&] { restored = dRestoreSaveBackup(linked.file.c_str(), backup.c_str()); });
+    ASSERT_TRUE(waits_for_lock(inode)) << "the restore never waited for the file";
     ::close(gate[1]);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -449,7 +465,7 @@ TEST(SaveBackup, ARecordOfAnEarlierFileIsNeverAppliedToANewOne) {
     ASSERT_FALSE(settled_backup(linked.other).empty()); // and the killed save's temporary goes
     const auto folder = linked.dir.path / "state/quor105/save-backups";
     ASSERT_EQ(names_in(folder).size(), 1u);
-    const std::filesystem::path record_path = folder / names_in(folder)[0];
+    std::filesystem::path record_path = folder / names_in(folder)[0];
     const auto text = TempDir::read(record_path.string());
     dSaveBackupRecord record;
     ASSERT_TRUE(dParseSaveBackupRecord(std::string(text.begin(), text.end()), &record));
@@ -476,6 +492,10 @@ TEST(SaveBackup, ARecordOfAnEarlierFileIsNeverAppliedToANewOne) {
     ASSERT_EQ(dIdentityOfPath(fresh.c_str(), &unknown.file), 0);
     unknown.file.birth_seconds = unknown.file.birth_nanoseconds = 0;
     unknown.file.has_generation = false;
+    // The record is filed under the new file's device and inode, as the earlier file's was.
+    std::filesystem::remove(record_path);
+    record_path = folder / (std::to_string(unknown.file.device) + "-" +
+                            std::to_string(unknown.file.inode) + "-1-1");
     rewrite(unknown);
     EXPECT_EQ(settled_backup(fresh), "");
     EXPECT_NE(dRestoreSaveBackup(fresh.c_str(), record.backup.c_str()), 0);
