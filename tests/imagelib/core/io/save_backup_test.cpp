@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -586,4 +588,37 @@ TEST(SaveBackup, AnInPlaceSaveSyncsAndNamesItsFilesInOrder) {
                           "sync file",                                   // the new bytes written
                           "remove backup", "remove record",              // the backup, its record
                           "remove temporary", "remove record"}));        // the temporary's
+}
+
+// A record written by an earlier version of the program (without generation, prefixes or
+// mark, and with no record on the backup) still leads to its backup.
+TEST(SaveBackup, ARecordOfTheFirstVersionStillLeadsToItsBackup) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    const auto old = filled(kBackupSize, 'o');
+    LinkedFile linked(old);
+    killed_save(linked.file, kBackupSize, 'n', arm_kill_in_write);
+    const std::string backup = settled_backup(linked.other);
+    ASSERT_FALSE(backup.empty());
+    const auto folder = linked.dir.path / "state/quor105/save-backups";
+    ASSERT_EQ(names_in(folder).size(), 1u);
+    const std::string name = names_in(folder)[0];
+    const auto text = TempDir::read((folder / name).string());
+    dSaveBackupRecord record;
+    ASSERT_TRUE(dParseSaveBackupRecord(std::string(text.begin(), text.end()), &record));
+    char first[1024];
+    std::snprintf(first, sizeof first,
+                  "quor105 save backup 1\ndevice %llu\ninode %llu\nbirth %lld %lld\nold %llu "
+                  "%016llx\nnew %llu %016llx\nbackup %s\n",
+                  (unsigned long long)record.file.device, (unsigned long long)record.file.inode,
+                  (long long)record.file.birth_seconds, (long long)record.file.birth_nanoseconds,
+                  (unsigned long long)record.old_bytes.size,
+                  (unsigned long long)record.old_bytes.hash,
+                  (unsigned long long)record.new_bytes.size,
+                  (unsigned long long)record.new_bytes.hash, backup.c_str());
+    linked.dir.write("state/quor105/save-backups/" + name,
+                     std::vector<unsigned char>(first, first + std::strlen(first)));
+    ::removexattr(backup.c_str(), dBackupRecordAttribute);
+    EXPECT_EQ(settled_backup(linked.file), backup);
+    EXPECT_EQ(dRestoreSaveBackup(linked.file.c_str(), backup.c_str()), 0);
+    EXPECT_EQ(TempDir::read(linked.other), old);
 }
