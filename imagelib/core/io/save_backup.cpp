@@ -135,7 +135,8 @@ class Settlement {
         // A backup that holds the torn bytes of an earlier cut save leads to that save's.
         for (const auto& found : found_)
             for (const auto& other : found_)
-                if (other != found && other->record.old_bytes != found->record.old_bytes &&
+                if (other != found && other->earlier != found.get() &&
+                    other->record.old_bytes != found->record.old_bytes &&
                     dTornBy(other->record, found->backup_fd, other->backup_fd)) {
                     found->earlier = other.get();
                     break;

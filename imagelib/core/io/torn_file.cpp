@@ -115,6 +115,9 @@ bool dTornBy(const dSaveBackupRecord& record, int file, int backup) {
     // are the old ones, and a file longer than the old bytes ends within that step.
     const uint64_t mixed_end =
         written == new_size ? new_size : std::min(written + record.step, new_size);
+    // Neither the whole new bytes nor the whole old ones are torn.
+    if (written == new_size && size == new_size) return false;
     if (size > old_size) return size <= mixed_end;
-    return old_from(file, backup, std::min(mixed_end, size), size);
+    const uint64_t old_part = std::min(mixed_end, size);
+    return old_from(file, backup, old_part, size) && !old_from(file, backup, 0, old_part);
 }

@@ -13,6 +13,6 @@ int dDigestOfNewBytes(int source, dSaveBackupRecord* record);
 
 /// Whether the file open at `file` holds what the save of `record` leaves when it is cut
 /// short: the new bytes up to a point and, from there on, the old bytes of the backup open
-/// at `backup` (neither of them whole). A record of the first version holds no prefixes:
-/// then only the sizes are checked.
+/// at `backup` (neither of them whole: a file that holds either whole is not torn). A record of the
+/// first version holds no prefixes: then only the sizes are checked.
 bool dTornBy(const dSaveBackupRecord& record, int file, int backup);

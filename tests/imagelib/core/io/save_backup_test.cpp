@@ -622,3 +622,36 @@ TEST(SaveBackup, ARecordOfTheFirstVersionStillLeadsToItsBackup) {
     EXPECT_EQ(dRestoreSaveBackup(linked.file.c_str(), backup.c_str()), 0);
     EXPECT_EQ(TempDir::read(linked.other), old);
 }
+
+// A restore cut short leaves the file torn by the restore: the backup offered is still the
+// last whole version, and a second restore brings it back.
+TEST(SaveBackup, ARestoreCutShortStillOffersTheLastWholeVersion) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    const auto old = filled(kBackupSize, 'o');
+    LinkedFile linked(old);
+    killed_save(linked.file, kBackupSize, 'n', arm_kill_in_write);
+    const std::string backup = settled_backup(linked.other);
+    ASSERT_FALSE(backup.empty());
+    const auto torn = TempDir::read(linked.file);
+    const ino_t inode = inode_of(linked.file);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        killing_inode = inode;
+        writes_before_kill = 1;
+        ::_exit(dRestoreSaveBackup(linked.other.c_str(), backup.c_str()));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the restore was not killed";
+    const auto left = TempDir::read(linked.file);
+    EXPECT_NE(left, torn);
+    EXPECT_NE(left, old);
+    dTornFileReport report;
+    ASSERT_TRUE(dSettleSaveBackupsOf(linked.file.c_str(), &report));
+    EXPECT_EQ(std::string(report.backup), backup);
+    EXPECT_EQ(report.cut_saves, 2);
+    EXPECT_EQ(TempDir::read(report.newest), torn);
+    EXPECT_EQ(dRestoreSaveBackup(linked.file.c_str(), backup.c_str()), 0);
+    EXPECT_EQ(TempDir::read(linked.other), old);
+    EXPECT_EQ(names_in(linked.dir.path), (std::vector<std::string>{"doc.bin", "link", "state"}));
+}
