@@ -30,20 +30,6 @@ const char* cause_text(CArchiveException::Cause cause) {
     }
 }
 
-const char* write_failure_text(int error) {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return "the file or its folder is read-only";
-    case ENOSPC:
-    case EDQUOT:
-        return "the disk is full";
-    default:
-        return "the file cannot be written";
-    }
-}
-
 /// Runs the archive work of an open or a save: what it answers, or false with the failure's
 /// text in `detail` when it throws.
 template <typename Work> bool run_archive_work(Work&& work, std::string& detail) {
@@ -161,7 +147,7 @@ bool CDocument::OnSaveDocument(const std::filesystem::path& path) {
             const std::vector<uint8_t> bytes = archive.DetachBuffer();
             int error = 0;
             if (ReplaceFileContents(path, bytes, &error)) return true;
-            detail = write_failure_text(error);
+            detail = SaveFailureText(error);
             return false;
         },
         detail);

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <vector>
 
 #include "core/io/safe_save.h"
+#include "core/io/save_backup.h"
 
 namespace platform {
 
@@ -51,6 +54,39 @@ int open_source(const std::filesystem::path& source, int& error) {
 }
 
 } // namespace
+
+std::string SaveFailureText(int error) {
+    char folder[PATH_MAX];
+    // The state folder failed, not the file's own: it is named, with what is wrong with it.
+    if (const int state = dSaveStateFolderError(folder, sizeof folder);
+        state != 0 && state == error) {
+        const std::string place = std::string("the folder ") + folder +
+                                  ", where saves into files with several names keep the records "
+                                  "of their backups, ";
+        switch (state) {
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return place + "is read-only";
+        case ENOSPC:
+        case EDQUOT:
+            return place + "is on a full disk";
+        default:
+            return place + "cannot be written (" + std::strerror(state) + ")";
+        }
+    }
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return "the file or its folder is read-only";
+    case ENOSPC:
+    case EDQUOT:
+        return "the disk is full";
+    default:
+        return "the file cannot be written";
+    }
+}
 
 void SetReplaceFileWriter(ReplaceFileWriter replacement) {
     writer = replacement ? replacement : write_all;

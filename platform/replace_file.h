@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 
 namespace platform {
 
@@ -21,6 +22,11 @@ bool ReplaceFileContents(const std::filesystem::path& file, std::span<const uint
 /// device is never read, so it cannot hang the program).
 bool ReplaceFileWithCopy(const std::filesystem::path& file, const std::filesystem::path& source,
                          int* error = nullptr);
+
+/// Why a save failed with `error` (the errno value ReplaceFileContents gave), for a
+/// message: what was wrong with the file's folder or disk, or with the folder where saves
+/// into hard-linked files keep the records of their backups, named, when that was it.
+std::string SaveFailureText(int error);
 
 /// The step that writes the new bytes to the temporary file: 0, or the errno value of the
 /// failure. Tests put in one that fails as a full or read-only disk would; null restores

@@ -20,9 +20,18 @@ namespace platform {
 /// open the file, open a copy of the backup, put the backup's bytes back, or open nothing.
 enum class SaveBackupChoice { keep, open_copy, restore, cancel };
 
-/// Asks the user about `backup`, the whole old bytes of the torn `file`.
-using SaveBackupQuestion = std::function<SaveBackupChoice(const std::filesystem::path& file,
-                                                          const std::filesystem::path& backup)>;
+/// A torn file and its backups: `backup` holds its last whole version; `newest` is the
+/// backup of the last of the `cut_saves` saves in a row that were cut short (the same file
+/// when one save was).
+struct TornFile {
+    std::filesystem::path file;
+    std::filesystem::path backup;
+    std::filesystem::path newest;
+    int cut_saves = 1;
+};
+
+/// Asks the user about the torn file and its backups.
+using SaveBackupQuestion = std::function<SaveBackupChoice(const TornFile& torn)>;
 
 /// What to open after the question: the file, or a copy of the backup, which opens
 /// untitled so that no save writes into the backup.
@@ -31,21 +40,25 @@ struct FileToOpen {
     bool as_copy = false;
 };
 
-/// The text that says what is known of the torn file and its backup and what the choices do.
-QString SaveBackupMessage(const std::filesystem::path& file, const std::filesystem::path& backup);
+/// The text that says what is known of the torn file and its backups and what the choices
+/// do.
+QString SaveBackupMessage(const TornFile& torn);
 
 /// The message box that asks it, parented to `parent`, titled `title`; Keep is the default.
-SaveBackupChoice AskAboutSaveBackup(QWidget* parent, const QString& title,
-                                    const std::filesystem::path& file,
-                                    const std::filesystem::path& backup);
+SaveBackupChoice AskAboutSaveBackup(QWidget* parent, const QString& title, const TornFile& torn);
 
 /// Before `file` opens: settles what interrupted saves of it left and, when they left it
 /// torn, asks `ask` and carries out the choice. What to open then: `file` (as it stands,
-/// or with the backup's bytes put back and the backup gone) or a copy of the backup;
-/// nothing when the user cancelled or the restore failed, which `message` then reports
-/// (the file stays as it was).
+/// with its backups kept until the user restores them or removes them, or with the last
+/// whole version put back and the backups gone) or a copy of that version; nothing when
+/// the user cancelled or the restore failed, which `message` then reports (the file and
+/// its backups stay as they were). A state folder that cannot be read is reported through
+/// `message` too, before the file opens.
 std::optional<FileToOpen> SettleSaveBackup(const std::filesystem::path& file,
                                            const SaveBackupQuestion& ask,
                                            const std::function<void(const QString&)>& message);
+
+/// Why a restore failed, for the message that says so (errno values of dRestoreSaveBackup).
+QString RestoreFailureText(int error);
 
 } // namespace platform

@@ -196,10 +196,12 @@ class CAnmDoc : public platform::CDocument {
     /// unknown extension or a file that cannot be read (frames already made stay). A
     /// picture the memory left cannot hold is refused before it is decoded; `shortfall`,
     /// when given, then says why (its size and need beside the memory left), else it is
-    /// left empty.
+    /// left empty. `named_as`, when given, is the name whose extension tells the picture's
+    /// kind and whose title the frames take (a copy of a backup is read as the file it was).
     bool LoadFileFrames(const std::string& path, NewFrames& frames,
-                        std::string* shortfall = nullptr);
-    bool LoadGifFrames(const std::string& path, NewFrames& frames, std::string* shortfall);
+                        std::string* shortfall = nullptr, const std::string& named_as = {});
+    bool LoadGifFrames(const std::string& path, NewFrames& frames, std::string* shortfall,
+                       const std::string& named_as = {});
     /// One image page of `source` as a new frame with the preferences' timing; null on
     /// failure.
     std::unique_ptr<ImageFrame> GifPageToFrame(dGifImageData& page, const dGifImage& source);

@@ -37,19 +37,22 @@ bool keeps_own_palette() {
 
 } // namespace
 
-bool CAnmDoc::LoadFileFrames(const std::string& path, NewFrames& frames, std::string* shortfall) {
+bool CAnmDoc::LoadFileFrames(const std::string& path, NewFrames& frames, std::string* shortfall,
+                             const std::string& named_as) {
     if (shortfall) shortfall->clear();
-    const vFileKind kind = FileTypeFromExtension(path.c_str());
-    if (kind == vFileGIF) return LoadGifFrames(path, frames, shortfall);
+    const std::string& name = named_as.empty() ? path : named_as;
+    const vFileKind kind = FileTypeFromExtension(name.c_str());
+    if (kind == vFileGIF) return LoadGifFrames(path, frames, shortfall, named_as);
     if (kind == vFileNone) return false;
     std::unique_ptr<ImageFrame> frame = ImageToFrame(LoadImageFile(path.c_str(), shortfall));
     if (!frame) return false;
-    frame->SetName(GetPathFileTitle(path));
+    frame->SetName(GetPathFileTitle(name));
     frames.push_back(std::move(frame));
     return true;
 }
 
-bool CAnmDoc::LoadGifFrames(const std::string& path, NewFrames& frames, std::string* shortfall) {
+bool CAnmDoc::LoadGifFrames(const std::string& path, NewFrames& frames, std::string* shortfall,
+                            const std::string& named_as) {
     // Every page is decoded at once: a first picture the memory left cannot hold is
     // refused before, as the loader refuses one.
     const std::string cause =
@@ -63,7 +66,7 @@ bool CAnmDoc::LoadGifFrames(const std::string& path, NewFrames& frames, std::str
     if (read == dErrNoMemory) throw std::bad_alloc();
     // A file cut short still gives the pages read before the cut, as when it is opened.
     if (read <= 0 && !(read == dErrRead && gif.number_pages() > 0)) return false;
-    const std::string name = GetPathFileTitle(path);
+    const std::string name = GetPathFileTitle(named_as.empty() ? path : named_as);
     for (dGifPage* page = gif.get_page(0); page; page = page->get_next()) {
         if (page->page_type() == dGifImagePage) {
             auto& data = *static_cast<dGifImageData*>(page);

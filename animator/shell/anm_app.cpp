@@ -104,10 +104,9 @@ CAnmApp::CAnmApp()
                : answer == QMessageBox::No ? platform::SaveAnswer::no
                                            : platform::SaveAnswer::cancel;
     };
-    m_prompts.ask_backup = [this](const std::filesystem::path& file,
-                                  const std::filesystem::path& backup) {
+    m_prompts.ask_backup = [this](const platform::TornFile& torn) {
         return platform::AskAboutSaveBackup(
-            m_frame.get(), QString::fromStdString(LoadAnmString(IDS_ANM_APP_TITLE)), file, backup);
+            m_frame.get(), QString::fromStdString(LoadAnmString(IDS_ANM_APP_TITLE)), torn);
     };
     m_prompts.startup = [this](bool sampleExists) -> std::optional<std::pair<int, bool>> {
         CAnmStartupDialog dialog(sampleExists, m_frame.get());
@@ -126,6 +125,12 @@ CAnmApp::CAnmApp()
                               QObject::tr("Save %1 as")
                                   .arg(QString::fromStdString(LoadAnmString(IDS_ANM_IMAGE_NAME))),
                               proposed);
+    };
+    m_hooks.settle_file =
+        [this](const std::filesystem::path& file) -> std::optional<std::filesystem::path> {
+        const auto read = platform::SettleSaveBackup(file, m_prompts.ask_backup, m_prompts.message);
+        if (!read) return std::nullopt;
+        return read->path;
     };
     m_hooks.image_paths = [this] {
         const QStringList chosen = QFileDialog::getOpenFileNames(

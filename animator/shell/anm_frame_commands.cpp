@@ -198,8 +198,11 @@ void CAnmFrameCommands::InsertImage() {
 bool CAnmFrameCommands::InsertImageFiles(const std::vector<std::filesystem::path>& paths) {
     CAnmDoc::NewFrames frames;
     for (const std::filesystem::path& path : paths) {
+        // A picture an interrupted save left torn is asked about first, as when it opens.
+        const auto file = m_hooks.settle_file ? m_hooks.settle_file(path) : path;
+        if (!file) return false;
         std::string shortfall;
-        if (m_doc.LoadFileFrames(path.string(), frames, &shortfall)) continue;
+        if (m_doc.LoadFileFrames(file->string(), frames, &shortfall, path.string())) continue;
         if (m_hooks.message) {
             std::string text = LoadAnmString(IDS_ANM_MSG_LOAD_FILE_FAILED);
             if (const size_t at = text.find("%1"); at != std::string::npos)

@@ -26,6 +26,11 @@ class ImageFrame;
 struct AnmFrameCommandHooks {
     /// The image files to insert, in the order chosen; empty when cancelled.
     std::function<std::vector<std::filesystem::path>()> image_paths;
+    /// Before a picture file is read: settles what interrupted saves of it left and asks
+    /// about a torn one. What to read (the file, or a copy of its backup), or nothing when
+    /// nothing is to be inserted. Without it the file is read as it is.
+    std::function<std::optional<std::filesystem::path>(const std::filesystem::path& file)>
+        settle_file;
     /// Runs the transition dialog from the picture `start` to `end` (null when no image
     /// frame follows); on OK moves the generated frames into `frames`, sets `swapped` when
     /// they run from the end back to the start, and returns true.

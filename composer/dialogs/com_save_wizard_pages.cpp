@@ -190,8 +190,12 @@ bool CComSaveWizardImagePage::Finish() {
     if (path.isEmpty()) return false;
     WriteRegistryString(GetAppRegistryKey() + "\\File", "Save Directory",
                         QFileInfo(path).absolutePath().toStdString() + "/");
-    if (!platform::ReplaceFileContents(path.toStdString(), encoder_.Bytes())) {
-        if (report_) report_(QStringLiteral("Fail to save the file."));
+    if (int error = 0;
+        !platform::ReplaceFileContents(path.toStdString(), encoder_.Bytes(), &error)) {
+        // The message says why, and names the file.
+        if (report_)
+            report_(QStringLiteral("Fail to save the file.\n%1: %2.")
+                        .arg(path, QString::fromStdString(platform::SaveFailureText(error))));
         return false;
     }
     return true;

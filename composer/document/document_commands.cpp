@@ -327,7 +327,10 @@ void CComDocCommands::paste_file() {
     if (!choice) return;
     write_file_setting("Paste Directory", choice->path.parent_path().string());
     WriteAppRegistryDword(kFileSection, "Paste Preview On", choice->preview ? 1 : 0);
-    if (CComDib* object = doc_.InsertFile(choice->path, 0, 0, false, nullptr)) {
+    // A picture an interrupted save left torn is asked about first, as when it opens.
+    const auto file = hooks_.settle_file ? hooks_.settle_file(choice->path) : choice->path;
+    if (!file) return;
+    if (CComDib* object = doc_.InsertFile(*file, 0, 0, false, nullptr)) {
         doc_.SelectObject(object, nullptr, true);
         doc_.CommitUndo();
     }

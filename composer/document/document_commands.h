@@ -76,6 +76,11 @@ struct ComCommandHooks {
     /// preview switch as given. Nothing when cancelled.
     std::function<std::optional<ComPasteFileChoice>(const std::string& folder, bool preview)>
         paste_file;
+    /// Before a picture file is read into the document: settles what interrupted saves of it
+    /// left and asks about a torn one. What to read (the file, or a copy of its backup), or
+    /// nothing when nothing is to be read. Without it the file is read as it is.
+    std::function<std::optional<std::filesystem::path>(const std::filesystem::path& file)>
+        settle_file;
     /// The Align Objects dialog: the chosen mode 0 to 8, nothing when cancelled.
     std::function<std::optional<int>()> align_dialog;
     /// The save wizard with the canvas image and the objects' image (either may be null;

@@ -99,7 +99,7 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
     view_ = new CComposerView(frame_);
     frame_->setCentralWidget(view_);
     document_->AddView(view_);
-    doc_commands_ = std::make_unique<CComDocCommandTarget>(*document_, frame_);
+    make_document_commands();
     if (!new_canvas_dialog_)
         SetNewCanvasDialog([this](int width, int height) -> std::optional<std::pair<int, int>> {
             CComNewCanvasDlg dialog(frame_);
@@ -153,9 +153,9 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
                 QMessageBox::warning(frame_, QString::fromStdString(platform::ApplicationTitle()),
                                      text);
             },
-            [this](const std::filesystem::path& file, const std::filesystem::path& backup) {
+            [this](const platform::TornFile& torn) {
                 return platform::AskAboutSaveBackup(
-                    frame_, QString::fromStdString(platform::ApplicationTitle()), file, backup);
+                    frame_, QString::fromStdString(platform::ApplicationTitle()), torn);
             }});
     else
         SetPrompts(prompts_);
@@ -351,10 +351,25 @@ void CComposerApp::take_document(std::unique_ptr<CComposerDoc> document) {
     }
     document_ = std::move(document);
     SetActiveDocument(document_.get());
-    doc_commands_ = std::make_unique<CComDocCommandTarget>(*document_, frame_);
+    make_document_commands();
     // What the views showed and kept of the old document (the selection outline and its
     // status panes, the stack's thumbnails, a tool mode) went with it.
     document_->UpdateAllViews(nullptr, kHintDocumentEmptied, nullptr);
+}
+
+void CComposerApp::make_document_commands() {
+    doc_commands_ = std::make_unique<CComDocCommandTarget>(*document_, frame_);
+    // A picture pasted from a file is settled as an opened one, with the same question.
+    doc_commands_->Commands().hooks().settle_file =
+        [this](const std::filesystem::path& file) -> std::optional<std::filesystem::path> {
+        const auto read = platform::SettleSaveBackup(file, prompts_.ask_backup, prompts_.message);
+        if (!read) return std::nullopt;
+        return read->path;
+    };
+}
+
+CComDocCommands& CComposerApp::GetDocumentCommands() {
+    return doc_commands_->Commands();
 }
 
 bool CComposerApp::OnFileSave() {

@@ -20,6 +20,7 @@
 #include "platform/save_backup_prompt.h"
 
 class CComDocCommandTarget;
+class CComDocCommands;
 class CComposerDoc;
 class CComposerView;
 class CMainFrame;
@@ -99,10 +100,14 @@ class CComposerApp : public platform::CCmdTarget {
     CComposerDoc* GetDocument() const { return document_.get(); }
     CComposerView* GetView() const { return view_; }
     platform::CommandRouter& GetRouter() { return router_; }
+    /// The document commands and the dialogs they ask (tests answer them in place).
+    CComDocCommands& GetDocumentCommands();
     CRecentFileList& GetRecentFiles() { return recent_files_; }
 
   private:
     void bind_commands();
+    /// The document commands of the shown document, with the settling of pasted files.
+    void make_document_commands();
     /// OpenDocumentFile of `path`, read as a document when `document` is set, as an
     /// untitled copy when `as_copy` is.
     bool open_file(const std::filesystem::path& path, bool document, bool as_copy);

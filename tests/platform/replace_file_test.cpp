@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/replace_file.h"
 #include "support/temp_dir.h"
@@ -63,4 +70,47 @@ TEST(ReplaceFileWithCopy, ACopyThatFailsHalfwayLeavesTheOldFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path),
                             std::filesystem::directory_iterator()),
               2);
+}
+
+// A save into a hard-linked file that the state folder refuses names that folder and what
+// is wrong with it, not the file or its folder, which are writable.
+TEST(ReplaceFileContents, AStateFolderThatRefusesTheRecordIsNamedInTheReason) {
+    TempDir dir;
+    const auto file = dir.write("linked.bin", {'o', 'l', 'd'});
+    std::filesystem::create_hard_link(file, dir.file("other.bin"));
+    const char* saved = std::getenv("XDG_STATE_HOME");
+    const std::string restore = saved ? saved : "";
+    // A state folder that cannot be made: its place is taken by a file.
+    dir.write("state", {'x'});
+    ::setenv("XDG_STATE_HOME", dir.file("state").c_str(), 1);
+    const std::string records = dir.file("state") + "/quor105/save-backups";
+    int error = 0;
+    EXPECT_FALSE(ReplaceFileContents(file, std::vector<uint8_t>(10, 'n'), &error));
+    std::string reason = SaveFailureText(error);
+    EXPECT_NE(reason.find("the folder " + records), std::string::npos) << reason;
+    EXPECT_EQ(reason.find("the file or its folder"), std::string::npos) << reason;
+    EXPECT_EQ(contents(file), "old");
+    // A read-only one (an immutable folder refuses even root).
+    std::filesystem::create_directories(dir.path / "readonly/quor105/save-backups");
+    const int folder = ::open(dir.file("readonly/quor105/save-backups").c_str(), O_RDONLY);
+    int flags = 0;
+    const bool immutable = ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 &&
+                           ::ioctl(folder, FS_IOC_SETFLAGS, &(flags |= FS_IMMUTABLE_FL)) == 0;
+    if (immutable) {
+        ::setenv("XDG_STATE_HOME", dir.file("readonly").c_str(), 1);
+        EXPECT_FALSE(ReplaceFileContents(file, std::vector<uint8_t>(10, 'n'), &error));
+        reason = SaveFailureText(error);
+        EXPECT_EQ(reason, "the folder " + dir.file("readonly") +
+                              "/quor105/save-backups, where saves into files with several names "
+                              "keep the records of their backups, is read-only");
+        flags &= ~FS_IMMUTABLE_FL;
+        ::ioctl(folder, FS_IOC_SETFLAGS, &flags);
+    }
+    ::close(folder);
+    if (saved)
+        ::setenv("XDG_STATE_HOME", restore.c_str(), 1);
+    else
+        ::unsetenv("XDG_STATE_HOME");
+    // A failure of the file's own names the file.
+    EXPECT_EQ(SaveFailureText(ENOSPC), "the disk is full");
 }

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-// The calls of a save that decide what a power loss leaves, recorded while `recording`.
+// The calls of a save that decide what a power loss leaves, recorded while `recording`:
+// "sync <kind>", "rename <kind>" (of the file renamed) and "remove <kind>", the kind being
+// "temporary", "backup", "record" or "file", and "sync folder".
 extern bool recording;
 extern std::vector<std::string> events;
 
@@ -45,6 +47,15 @@ extern int backup_writes_before_kill;
 // The process kills itself when it is about to remove a whole backup: the new bytes are
 // in the file then.
 extern bool kill_at_backup_removal;
+
+// The process kills itself when it is about to cut the file with this inode to its new
+// length: every new byte is written then, and the old ones past them are still there.
+extern ino_t truncate_kill_inode;
+
+// Leaves `path`, a file with several hard links, torn as a save of `bytes` killed before it
+// cut the file to their length leaves it (the file is longer than `bytes`). Whether the
+// child was killed so.
+bool TearBeforeTheCut(const std::string& path, const std::string& bytes);
 
 // Leaves `path`, a file with several hard links, torn as a save killed during its in-place
 // write leaves it: a forked child saves `size` bytes of `mark` into it and is killed after

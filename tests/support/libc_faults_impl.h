@@ -35,6 +35,7 @@ ino_t killing_inode = 0;
 int writes_before_kill = 0;
 int backup_writes_before_kill = -1;
 bool kill_at_backup_removal = false;
+ino_t truncate_kill_inode = 0;
 
 #if QUOR_INTERPOSE_LIBC
 
@@ -48,6 +49,23 @@ bool names_backup_part(int fd) {
     path[n] = '\0';
     const char* end = path + n;
     return std::strstr(path, ".backup-") && n > 5 && std::strcmp(end - 5, ".part") == 0;
+}
+
+/// What kind of file of a save `path` names, for the recorded events.
+const char* kind_of(const char* path) {
+    if (std::strstr(path, "/save-backups/")) return "record";
+    if (std::strstr(path, ".backup-")) return "backup";
+    if (std::strstr(path, ".save-")) return "temporary";
+    return "file";
+}
+
+std::string fd_kind(int fd) {
+    char link[64], path[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, path, sizeof path - 1);
+    if (n <= 0) return "file";
+    path[n] = '\0';
+    return kind_of(path);
 }
 
 bool is_inode(int fd, ino_t inode) {
@@ -87,24 +105,31 @@ extern "C" ssize_t write(int fd, const void* buffer, size_t n) {
     return real(fd, buffer, n);
 }
 
+extern "C" int ftruncate(int fd, off_t length) noexcept {
+    static auto real = reinterpret_cast<int (*)(int, off_t)>(::dlsym(RTLD_NEXT, "ftruncate"));
+    if (libc_faults::is_inode(fd, truncate_kill_inode)) ::raise(SIGKILL);
+    return real(fd, length);
+}
+
 extern "C" int fsync(int fd) {
     static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
     struct stat st {};
     if (recording && ::fstat(fd, &st) == 0)
-        events.push_back(S_ISDIR(st.st_mode) ? "sync folder" : "sync file");
+        events.push_back(S_ISDIR(st.st_mode) ? "sync folder" : "sync " + libc_faults::fd_kind(fd));
     return real(fd);
 }
 
 extern "C" int rename(const char* from, const char* to) noexcept {
     static auto real =
         reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
-    if (recording) events.push_back("rename");
+    if (recording) events.push_back(std::string("rename ") + libc_faults::kind_of(from));
     return real(from, to);
 }
 
 extern "C" int unlink(const char* path) noexcept {
     static auto real = reinterpret_cast<int (*)(const char*)>(::dlsym(RTLD_NEXT, "unlink"));
     const size_t size = std::strlen(path);
+    if (recording) events.push_back(std::string("remove ") + libc_faults::kind_of(path));
     if (kill_at_backup_removal && std::strstr(path, ".backup-") &&
         !(size > 5 && std::strcmp(path + size - 5, ".part") == 0))
         ::raise(SIGKILL);
@@ -112,6 +137,23 @@ extern "C" int unlink(const char* path) noexcept {
 }
 
 #endif
+
+bool TearBeforeTheCut(const std::string& path, const std::string& bytes) {
+    if (!QUOR_INTERPOSE_LIBC) return false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        truncate_kill_inode = st.st_ino;
+        dSafeSave save(path.c_str());
+        if (::write(save.descriptor(), bytes.data(), bytes.size()) == ssize_t(bytes.size()))
+            save.commit();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
 
 bool TearByAKilledSave(const std::string& path, size_t size, char mark) {
     if (!QUOR_INTERPOSE_LIBC) return false;

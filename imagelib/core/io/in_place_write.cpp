@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,8 +12,10 @@
 #include <string>
 
 #include "core/io/file_copy.h"
+#include "core/io/file_metadata.h"
 #include "core/io/folder_sync.h"
 #include "core/io/save_backup_record.h"
+#include "core/io/torn_file.h"
 
 namespace {
 
@@ -37,13 +40,17 @@ struct Backup {
     ~Backup() {
         if (fd >= 0) ::close(fd);
     }
-    /// Copies the file open at `source` into a new file beside `target` named as a part;
-    /// `digest` receives the digest of the bytes copied. 0, or the errno value of the
-    /// failure (nothing is then left behind).
+    /// Copies the file open at `source` into a new file beside `target` named as a part,
+    /// readable by whoever may read the file; `digest` receives the digest of the bytes
+    /// copied. 0, or the errno value of the failure (nothing is then left behind).
     int make(const std::string& target, int source, dContentDigest* digest);
-    /// Gives the whole, synced copy its final name.
-    int publish() const;
+    /// Gives the whole, synced copy its record (found on the backup itself beside the file's
+    /// name) and its final name.
+    int publish(const std::string& record) const;
     void remove() const { ::unlink(name.c_str()); }
+
+  private:
+    void give_file_access(const std::string& target, int source) const;
 };
 
 int Backup::make(const std::string& target, int source, dContentDigest* digest) {
@@ -63,6 +70,7 @@ int Backup::make(const std::string& target, int source, dContentDigest* digest) 
             fd = -1;
             continue;
         }
+        if (error == 0) give_file_access(target, source);
         if (error == 0) error = dCopyContents(source, fd, digest);
         if (error == 0) return 0;
         ::close(fd);
@@ -73,7 +81,22 @@ int Backup::make(const std::string& target, int source, dContentDigest* digest) 
     return EEXIST;
 }
 
-int Backup::publish() const {
+void Backup::give_file_access(const std::string& target, int source) const {
+    struct stat st;
+    // Whoever may read the file may read its old bytes: the backup takes the file's group,
+    // attributes and mode. Where that fails it stays this user's alone.
+    if (::fstat(source, &st) != 0 || dCopyFileMetadata(target.c_str(), st, fd) != 0)
+        ::fchmod(fd, 0600);
+    // Marked as a file of a save, so that it alone is ever taken for a leftover.
+    ::fsetxattr(fd, dSaveFileAttribute, "part", 4, 0);
+}
+
+int Backup::publish(const std::string& record) const {
+    // A file system without user attributes has the record in the state folder only.
+    if (::fsetxattr(fd, dBackupRecordAttribute, record.data(), record.size(), 0) != 0 &&
+        errno != ENOTSUP && errno != E2BIG && errno != ENOSPC && errno != EPERM)
+        return errno;
+    if (::fsync(fd) != 0) return errno;
     if (::rename(part.c_str(), name.c_str()) != 0) return errno;
     // The backup's name must outlast a crash in the middle of the overwrite.
     return dSyncFolderOf(name);
@@ -83,14 +106,13 @@ int Backup::publish() const {
 /// bytes (kept in `backup`) and the new ones (the file open at `source`). The record's
 /// descriptor (locked), or -1 with the errno value in `error`.
 int record_save(int fd, int source, const Backup& backup, const dContentDigest& old_bytes,
-                std::string* record_path, int* error) {
-    dSaveBackupRecord record;
-    record.old_bytes = old_bytes;
-    record.backup = backup.name;
-    if ((*error = dIdentityOf(fd, &record.file)) != 0 ||
-        (*error = dDigestOfFile(source, &record.new_bytes)) != 0)
+                dSaveBackupRecord* record, std::string* record_path, int* error) {
+    record->old_bytes = old_bytes;
+    record->backup = backup.name;
+    if ((*error = dIdentityOf(fd, &record->file)) != 0 ||
+        (*error = dDigestOfNewBytes(source, record)) != 0)
         return -1;
-    const int record_fd = dWriteSaveBackupRecord(record, record_path);
+    const int record_fd = dWriteSaveBackupRecord(*record, record_path);
     if (record_fd < 0) *error = errno;
     return record_fd;
 }
@@ -99,30 +121,39 @@ int record_save(int fd, int source, const Backup& backup, const dContentDigest& 
 /// write: saves of it through other names or by other processes wait for each other, so
 /// the file ends with the whole bytes of one of them, never a mix.
 int write_in_place(const char* target, int source) {
-    const std::string target_path = absolute(target);
-    if (target_path.empty()) return errno;
     const int fd = ::open(target, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno;
     struct stat st;
     int error = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
     while (error == 0 && ::flock(fd, LOCK_EX) != 0)
         if (errno != EINTR) error = errno;
+    if (error == 0) error = dWriteInPlaceLocked(fd, target, source);
+    ::close(fd);
+    return error;
+}
+
+} // namespace
+
+int dWriteInPlaceLocked(int fd, const char* target, int source) {
+    const std::string target_path = absolute(target);
+    if (target_path.empty()) return errno;
     Backup backup;
     dContentDigest old_bytes;
-    if (error == 0) error = backup.make(target_path, fd, &old_bytes);
+    int error = backup.make(target_path, fd, &old_bytes);
+    dSaveBackupRecord record;
     std::string record_path;
     int record_fd = -1;
     // The record exists before the backup has its final name, so that every whole backup
     // can be told apart from the file it belongs to.
-    if (error == 0) record_fd = record_save(fd, source, backup, old_bytes, &record_path, &error);
-    if (error == 0) error = backup.publish();
+    if (error == 0)
+        record_fd = record_save(fd, source, backup, old_bytes, &record, &record_path, &error);
+    if (error == 0) error = backup.publish(dSaveBackupRecordText(record));
     if (error != 0) {
         if (backup.fd >= 0) {
             ::unlink(backup.part.c_str());
             backup.remove();
         }
         if (record_fd >= 0) dDropSaveBackupRecord(record_path, record_fd);
-        ::close(fd);
         return error;
     }
     error = dCopyContents(source, fd);
@@ -134,11 +165,8 @@ int write_in_place(const char* target, int source) {
     } else {
         ::close(record_fd);
     }
-    ::close(fd);
     return error;
 }
-
-} // namespace
 
 int dWriteInPlace(const char* target, const char* source) {
     const int fd = ::open(source, O_RDONLY | O_CLOEXEC);

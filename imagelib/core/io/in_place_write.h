@@ -20,3 +20,7 @@ inline constexpr const char* dInPlaceBackupPartSuffix = ".part";
 /// then holds its old bytes again (or, when even putting them back failed, they stand in
 /// the backup beside it, which is then kept with its record).
 int dWriteInPlace(const char* target, const char* source);
+
+/// The same for the regular file `target` open (read and write) at `fd`, which the caller
+/// has locked (flock) already, with the new bytes open at `source`.
+int dWriteInPlaceLocked(int fd, const char* target, int source);

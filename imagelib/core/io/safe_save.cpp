@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -62,6 +63,32 @@ int write_refusal(const char* path, const struct stat& st, int access_mode) {
     return ::access(path, access_mode) == 0 ? 0 : errno;
 }
 
+/// `path` made absolute against the working folder.
+std::string absolute_path(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char folder[PATH_MAX];
+    return ::getcwd(folder, sizeof folder) ? std::string(folder) + "/" + path : std::string();
+}
+
+/// Records the temporary of a save into the hard-linked file at `target`, so that a save
+/// through any other name removes it when this one is killed: the record's descriptor
+/// (locked while the save runs), or -1 when it cannot be written, which costs nothing but
+/// that.
+int record_temporary(const std::string& target, const std::string& temporary, char** path) {
+    dSaveBackupRecord record;
+    record.temporary = absolute_path(temporary);
+    std::string record_path;
+    int fd = -1;
+    if (!record.temporary.empty() && dIdentityOfPath(target.c_str(), &record.file) == 0)
+        fd = dWriteSaveBackupRecord(record, &record_path);
+    dClearStateFolderError();
+    if (fd >= 0 && !(*path = duplicate(record_path))) {
+        dDropSaveBackupRecord(record_path, fd);
+        fd = -1;
+    }
+    return fd;
+}
+
 /// Whether the file open at `fd` still has a name.
 bool still_linked(int fd) {
     struct stat st;
@@ -78,6 +105,7 @@ bool gives_away(const struct stat& replaced, int fd) {
 } // namespace
 
 dSafeSave::dSafeSave(const char* path, bool read_write) {
+    dClearStateFolderError();
     if (!path || !*path) {
         error_ = ENOENT;
         return;
@@ -138,6 +166,10 @@ dSafeSave::dSafeSave(const char* path, bool read_write) {
             mode_ = int(st.st_mode & 07777);
             in_place_ = gives_away(st, fd);
         }
+        // Marked as a file of a save (after the replaced file's attributes were copied), so
+        // that it alone is ever taken for a leftover.
+        ::fsetxattr(fd, dSaveFileAttribute, "temporary", 9, 0);
+        if (replaces && st.st_nlink > 1) record_fd_ = record_temporary(target, temporary, &record_);
         descriptor_ = fd;
     }
     if (descriptor_ < 0 && error_ == 0) error_ = EEXIST;
@@ -148,8 +180,17 @@ dSafeSave::~dSafeSave() {
         ::close(descriptor_);
         ::unlink(temporary_);
     }
+    drop_record();
     std::free(temporary_);
     std::free(target_);
+}
+
+void dSafeSave::drop_record() {
+    if (record_fd_ < 0) return;
+    dDropSaveBackupRecord(record_, record_fd_);
+    record_fd_ = -1;
+    std::free(record_);
+    record_ = nullptr;
 }
 
 int dSafeSave::commit() {
@@ -161,8 +202,6 @@ int dSafeSave::commit() {
     // The lock is held until the rename, so no other save takes the file for stale.
     if (error_ == 0 && ::fsync(fd) != 0) error_ = errno;
     struct stat st;
-    dFileIdentity replaced;
-    const bool replaces = dIdentityOfPath(target_, &replaced) == 0;
     const bool in_place = error_ == 0 && ::stat(target_, &st) == 0 && S_ISREG(st.st_mode) &&
                           (st.st_nlink > 1 || in_place_);
     bool renamed = false;
@@ -172,10 +211,12 @@ int dSafeSave::commit() {
         error_ = errno;
     if (::close(fd) != 0 && error_ == 0) error_ = errno;
     if (!renamed) ::unlink(temporary_);
+    drop_record();
     if (error_ != 0) return dErrWrite;
+    // The saved file is no file of a save's any more. What earlier saves of it left when
+    // they were cut short is not this save's to remove: the user may have chosen to keep
+    // it, and settling the file decides.
+    if (renamed) ::removexattr(target_, dSaveFileAttribute);
     if (renamed && (error_ = dSyncFolderOf(target_)) != 0) return dErrWrite;
-    // The file is whole again: what earlier saves of it left when they were cut short has
-    // served its turn.
-    if (replaces) dDiscardSaveBackups(replaced);
     return dOk;
 }

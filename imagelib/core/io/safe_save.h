@@ -10,12 +10,13 @@
 // replaces; a new file follows the umask. A file with more than one hard link is not
 // replaced but written in place once the new bytes are complete and synced (see
 // in_place_write.h), so that every name of it sees them; so is another user's file that
-// the process could not give back to its owner and group after a rename. A complete save
-// removes the backups that earlier, interrupted in-place saves of this user left
-// (save_backup.h). A save holds a lock on its temporary file
-// until it ends, so the next save of the same target recognises temporaries that a crash left
-// behind (named
-// "<name>.save-<pid>-<n>" and locked by nobody) and removes them.
+// the process could not give back to its owner and group after a rename. A save removes
+// only what its own run made: the backups that earlier, interrupted in-place saves left are
+// settled when the file opens (save_backup.h). A save holds a lock on its temporary file
+// until it ends and marks it as its own, so the next save of the same target recognises
+// temporaries that a crash left behind (named "<name>.save-<pid>-<n>", marked, and locked
+// by nobody) and removes them; a save into a hard-linked file records its temporary, so
+// that they are found through every name of the file.
 
 #include "core/api/quor_api.h"
 
@@ -52,6 +53,10 @@ class dSafeSave {
     /// The new file could not take the replaced file's owner and group: the new bytes are
     /// written into it in place of a rename.
     bool in_place_ = false;
+    /// The record of the temporary of a save into a hard-linked file, locked while it runs.
+    char* record_ = nullptr;
+    int record_fd_ = -1;
+    void drop_record();
 };
 
 QUOR_API_END

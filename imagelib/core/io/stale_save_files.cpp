@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstring>
 
 #include "core/io/in_place_write.h"
 #include "core/io/path_parts.h"
+#include "core/io/save_backup_record.h"
 
 namespace {
 
@@ -63,7 +65,10 @@ void dRemoveStaleSaveFiles(const std::string& target) {
             ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        // Only a file that a save of ours marked as its own is taken for a leftover: a file of
+        // the user's may have a name of the same shape.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fgetxattr(fd, dSaveFileAttribute, nullptr, 0) >= 0)
             ::unlinkat(dir_fd, entry->d_name, 0);
         ::close(fd);
     }

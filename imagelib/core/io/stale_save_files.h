@@ -1,9 +1,10 @@
 #pragma once
 // The files a save makes beside its target for the time it runs: the temporary that takes
 // the new bytes, "<name>.save-<pid>-<n>", and the part of an in-place save's backup still
-// being copied, "<name>.backup-<pid>-<n>.part". A running save holds each locked; one
-// that nobody holds was left by a crash and is worth nothing: the target was not touched
-// while it was written.
+// being copied, "<name>.backup-<pid>-<n>.part". A running save holds each locked and marks
+// it as its own (an extended attribute); one that carries the mark and that nobody holds
+// was left by a crash and is worth nothing: the target was not touched while it was
+// written. A file without the mark is the user's, whatever its name.
 
 #include <string>
 
@@ -14,5 +15,6 @@ inline constexpr const char* dSaveTemporaryMark = ".save-";
 /// save of `name` gives a file of its own beside it; `pid` then holds the saver's pid.
 bool dIsSaveFileOf(const char* entry, const char* name, const char* mark, long* pid = nullptr);
 
-/// Removes the temporaries and backup parts beside `target` that no running save holds.
+/// Removes the temporaries and backup parts beside `target` that a save of ours left and no
+/// running save holds.
 void dRemoveStaleSaveFiles(const std::string& target);

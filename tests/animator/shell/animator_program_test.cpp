@@ -669,8 +669,8 @@ TEST_F(AnimatorProgram, ATornFileOffersACopyOfItsBackupOrItsRestore) {
     std::vector<std::pair<fs::path, fs::path>> questions;
     platform::SaveBackupChoice answer = platform::SaveBackupChoice::open_copy;
     AnmAppPrompts p = prompts(folder_ / "unused.gif");
-    p.ask_backup = [&](const fs::path& file, const fs::path& found) {
-        questions.emplace_back(file, found);
+    p.ask_backup = [&](const platform::TornFile& torn) {
+        questions.emplace_back(torn.file, torn.backup);
         return answer;
     };
     CAnmApp app;
@@ -694,6 +694,80 @@ TEST_F(AnimatorProgram, ATornFileOffersACopyOfItsBackupOrItsRestore) {
     EXPECT_EQ(bytes(other), whole);
     EXPECT_FALSE(app.GetActive().doc->WasCutShort());
     EXPECT_FALSE(fs::exists(backup));
+}
+
+// Keep keeps: a save cut short before it cut the file to its new length leaves the new,
+// shorter animation readable; Enter (Keep) opens it through the other name, and the save
+// after it leaves the backup, the only whole copy of the version before, in place.
+TEST_F(AnimatorProgram, KeepKeepsTheBackupThroughTheNextSave) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns the calls that tear the file";
+    const fs::path source = write_source();
+    const fs::path other = folder_ / "other name.gif";
+    fs::create_hard_link(source, other);
+    const auto bytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string whole = bytes(source);
+    {
+        CAnmDoc shorter;
+        std::vector<std::unique_ptr<ImageFrame>> frames;
+        frames.push_back(anm_view_test::ColourFrame(nullptr, 20, 20, 2, 0, 0));
+        anm_view_test::MakeAnimation(shorter, 60, 40, std::move(frames));
+        ASSERT_TRUE(shorter.FileSaveAs(folder_ / "shorter.gif"));
+    }
+    ASSERT_TRUE(TearBeforeTheCut(source.string(), bytes(folder_ / "shorter.gif")));
+    std::vector<fs::path> backups;
+    AnmAppPrompts p = prompts(folder_ / "unused.gif");
+    p.ask_backup = [&](const platform::TornFile& torn) {
+        backups.push_back(torn.backup);
+        return platform::SaveBackupChoice::keep;
+    };
+    {
+        CAnmApp app;
+        app.SetPrompts(p);
+        ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(other.string())}));
+        ASSERT_EQ(backups.size(), 1u);
+        EXPECT_EQ(app.GetActive().doc->GetImageFrameCount(), 1);
+        ASSERT_TRUE(app.SaveActive(false));
+    }
+    EXPECT_EQ(bytes(backups[0]), whole);
+    // Opened again, the file is whole: nothing is asked, and the backup still stays.
+    CAnmApp again;
+    again.SetPrompts(p);
+    ASSERT_TRUE(again.InitInstance({"Animator", QString::fromStdString(source.string())}));
+    EXPECT_EQ(backups.size(), 1u);
+    EXPECT_EQ(bytes(backups[0]), whole);
+}
+
+// Insert Image of a torn picture asks the question too: a copy of the backup gives its
+// frames, Cancel inserts nothing.
+TEST_F(AnimatorProgram, InsertingATornPictureAsksAboutItsBackup) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns the calls that tear the file";
+    const fs::path source = write_source();
+    const fs::path other = folder_ / "other name.gif";
+    fs::create_hard_link(source, other);
+    ASSERT_TRUE(TearByAKilledSave(source.string(), 400000, 'x'));
+    std::vector<fs::path> asked;
+    platform::SaveBackupChoice answer = platform::SaveBackupChoice::cancel;
+    AnmAppPrompts p = prompts(folder_ / "unused.gif");
+    p.ask_backup = [&](const platform::TornFile& torn) {
+        asked.push_back(torn.file);
+        return answer;
+    };
+    CAnmApp app;
+    app.SetPrompts(p);
+    ASSERT_TRUE(app.InitInstance({"Animator"}));
+    ASSERT_NE(app.OnFileNew(), nullptr);
+    CAnmDoc* doc = app.GetActive().doc;
+    const int before = doc->GetImageFrameCount();
+    EXPECT_FALSE(app.GetActiveCommands()->InsertImageFiles({other}));
+    ASSERT_EQ(asked, std::vector<fs::path>{other});
+    EXPECT_EQ(doc->GetImageFrameCount(), before);
+    answer = platform::SaveBackupChoice::open_copy;
+    EXPECT_TRUE(app.GetActiveCommands()->InsertImageFiles({other}));
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(doc->GetImageFrameCount(), before + 3);
 }
 
 TEST_F(AnimatorProgram, TheWindowMenuListsTheAnimationsAndMarksChangedOnes) {

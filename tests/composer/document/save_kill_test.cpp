@@ -200,8 +200,7 @@ TEST(SaveKills, EveryKillLeavesAWholeFileOrAWholeBackupReportedThroughEveryName)
             EXPECT_EQ(bytes_of(backup), old_bytes);
             // Enter answers Keep: the file opens as it is and both stay.
             const auto opened = platform::SettleSaveBackup(
-                file,
-                [](const fs::path&, const fs::path&) { return platform::SaveBackupChoice::keep; },
+                file, [](const platform::TornFile&) { return platform::SaveBackupChoice::keep; },
                 {});
             ASSERT_TRUE(opened);
             EXPECT_EQ(opened->path, file);

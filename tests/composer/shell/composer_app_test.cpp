@@ -57,18 +57,18 @@ class ComposerApp : public testing::Test {
 
     /// Starts the program with dialogs that answer from the test.
     bool start(QStringList arguments = {"Composer"}) {
-        app.SetPrompts(ComposerAppPrompts{
-            [this](const std::filesystem::path& folder) {
-                open_folders.push_back(folder);
-                return open_answer;
-            },
-            [this](const std::string&) { return save_answer; },
-            [](const std::string&) { return platform::SaveAnswer::no; },
-            [this](const QString& text) { messages << text; },
-            [this](const std::filesystem::path& file, const std::filesystem::path& backup) {
-                backup_questions.emplace_back(file, backup);
-                return backup_answer;
-            }});
+        app.SetPrompts(
+            ComposerAppPrompts{[this](const std::filesystem::path& folder) {
+                                   open_folders.push_back(folder);
+                                   return open_answer;
+                               },
+                               [this](const std::string&) { return save_answer; },
+                               [](const std::string&) { return platform::SaveAnswer::no; },
+                               [this](const QString& text) { messages << text; },
+                               [this](const platform::TornFile& torn) {
+                                   backup_questions.emplace_back(torn.file, torn.backup);
+                                   return backup_answer;
+                               }});
         return app.InitInstance(arguments);
     }
     std::filesystem::path file(const char* name) const { return sandbox.folder() / name; }
@@ -496,6 +496,59 @@ TEST_F(ComposerApp, ATornFileOffersItsBackupAndNoAnswerSavesIntoTheBackup) {
     backup_questions.clear();
     EXPECT_TRUE(app.OpenDocumentFile(file("linked.mif")));
     EXPECT_TRUE(backup_questions.empty());
+}
+
+// A restore that fails partway (the disk full) says why, keeps the backup and opens
+// nothing; Paste File of a torn picture asks the same question as opening it.
+TEST_F(ComposerApp, AFailedRestoreOpensNothingAndPasteFileAsksToo) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns the calls that tear the file";
+    ASSERT_TRUE(start());
+    app.GetDocument()->NewImageObject(10, 10, 0, 0, true);
+    save_answer = file("linked.mif");
+    ASSERT_TRUE(app.OnFileSaveAs());
+    std::filesystem::create_hard_link(file("linked.mif"), file("other name.mif"));
+    const auto whole = std::filesystem::file_size(file("linked.mif"));
+    ASSERT_TRUE(TearByAKilledSave(file("linked.mif"), 400000, 'x'));
+    const auto torn = std::filesystem::file_size(file("linked.mif"));
+    CComposerDoc* shown = app.GetDocument();
+    backup_answer = platform::SaveBackupChoice::restore;
+    struct stat st {};
+    ASSERT_EQ(::stat(file("linked.mif").c_str(), &st), 0);
+    failing_inode = st.st_ino;
+    writes_before_failure = 0;
+    messages.clear();
+    EXPECT_FALSE(app.OpenDocumentFile(file("other name.mif")));
+    EXPECT_EQ(failing_inode, 0u) << "the restore wrote nothing";
+    failing_inode = 0;
+    ASSERT_EQ(backup_questions.size(), 1u);
+    const std::filesystem::path backup = backup_questions[0].second;
+    EXPECT_EQ(app.GetDocument(), shown);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("could not be restored")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("the disk is full")) << messages[0].toStdString();
+    EXPECT_EQ(std::filesystem::file_size(backup), whole);
+    EXPECT_EQ(std::filesystem::file_size(file("linked.mif")), torn);
+
+    // A picture pasted from a file: Cancel pastes nothing, a copy pastes the backup's.
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(file("pic.bmp").string()), "BMP"));
+    std::filesystem::create_hard_link(file("pic.bmp"), file("other pic.bmp"));
+    ASSERT_TRUE(TearByAKilledSave(file("pic.bmp"), 400000, 'x'));
+    app.GetDocumentCommands().hooks().paste_file = [this](const std::string&, bool) {
+        return std::optional<ComPasteFileChoice>(ComPasteFileChoice{file("other pic.bmp"), false});
+    };
+    const int objects = app.GetDocument()->GetObjectStack().GetCount();
+    backup_questions.clear();
+    backup_answer = platform::SaveBackupChoice::cancel;
+    app.GetRouter().Execute(kCmdPasteFile);
+    ASSERT_EQ(backup_questions.size(), 1u);
+    EXPECT_EQ(backup_questions[0].first, file("other pic.bmp"));
+    EXPECT_EQ(app.GetDocument()->GetObjectStack().GetCount(), objects);
+    backup_answer = platform::SaveBackupChoice::open_copy;
+    app.GetRouter().Execute(kCmdPasteFile);
+    EXPECT_EQ(backup_questions.size(), 2u);
+    EXPECT_EQ(app.GetDocument()->GetObjectStack().GetCount(), objects + 1);
 }
 
 TEST_F(ComposerApp, ZoomAndGridCommandsReachTheCanvas) {

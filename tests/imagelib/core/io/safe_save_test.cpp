@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/io/file_metadata.h"
+#include "core/io/save_backup_record.h"
 #include "core/io/stream_overloads.h"
 #include "support/libc_faults_impl.h"
 #include "support/libc_interposition.h"
@@ -183,13 +184,22 @@ TEST(SafeSave, TemporariesLeftByACrashAreRemovedByTheNextSave) {
     TempDir dir;
     Carrier carrier;
     const auto file = dir.write("doc.bin", bytes("old"));
-    dir.write("doc.bin.save-4242-0", bytes("stale"));
-    dir.write("doc.bin.save-1-17", bytes("stale"));
+    // What a save of ours leaves carries its mark; a file of the user's with a name of the
+    // same shape does not, and stays.
+    const auto stale = [&](const char* name) {
+        const std::string path = dir.write(name, bytes("stale"));
+        ::setxattr(path.c_str(), dSaveFileAttribute, "temporary", 9, 0);
+        return path;
+    };
+    stale("doc.bin.save-4242-0");
+    stale("doc.bin.save-1-17");
     // A save in progress holds its temporary locked; names of other kinds are not ours.
-    const auto busy = dir.write("doc.bin.save-77-3", bytes("busy"));
+    const auto busy = stale("doc.bin.save-77-3");
     const int busy_fd = ::open(busy.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(busy_fd, LOCK_EX), 0);
-    for (const char* other : {"doc.bin.save-notes", "doc.bin.save-1-", "other.bin.save-1-2"})
+    const char* kept[] = {"doc.bin.save-notes", "doc.bin.save-1-", "other.bin.save-1-2",
+                          "doc.bin.save-2024-06"};
+    for (const char* other : kept)
         dir.write(other, bytes("keep"));
 
     EXPECT_EQ(dWriteTo(file.c_str(), write_new, &carrier), 3);
@@ -197,8 +207,10 @@ TEST(SafeSave, TemporariesLeftByACrashAreRemovedByTheNextSave) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("doc.bin.save-4242-0")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("doc.bin.save-1-17")));
     EXPECT_TRUE(std::filesystem::exists(busy));
-    for (const char* other : {"doc.bin.save-notes", "doc.bin.save-1-", "other.bin.save-1-2"})
+    for (const char* other : kept)
         EXPECT_TRUE(std::filesystem::exists(dir.file(other))) << other;
+    // The saved file does not keep the mark of the temporary it was.
+    EXPECT_TRUE(attribute(file, dSaveFileAttribute).empty());
 }
 
 TEST(SafeSave, TheFileIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
@@ -211,7 +223,8 @@ TEST(SafeSave, TheFileIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
     const int written = dWriteTo(file.c_str(), write_new, &carrier);
     recording = false;
     EXPECT_EQ(written, 3);
-    EXPECT_EQ(events, (std::vector<std::string>{"sync file", "rename", "sync folder"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"sync temporary", "rename temporary", "sync folder"}));
 }
 
 TEST(SafeSave, EveryNameOfAHardLinkedFileSeesTheNewBytes) {
