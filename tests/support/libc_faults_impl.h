@@ -138,13 +138,16 @@ extern "C" int unlink(const char* path) noexcept {
 
 #endif
 
-bool TearBeforeTheCut(const std::string& path, const std::string& bytes) {
+namespace libc_faults {
+// Saves bytes to path in a child that arm(inode of path) sets up to be killed partway;
+// true when the child was killed.
+template <class Arm> bool KilledSave(const std::string& path, const std::string& bytes, Arm arm) {
     if (!QUOR_INTERPOSE_LIBC) return false;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;
     const pid_t pid = ::fork();
     if (pid == 0) {
-        truncate_kill_inode = st.st_ino;
+        arm(st.st_ino);
         dSafeSave save(path.c_str());
         if (::write(save.descriptor(), bytes.data(), bytes.size()) == ssize_t(bytes.size()))
             save.commit();
@@ -154,22 +157,15 @@ bool TearBeforeTheCut(const std::string& path, const std::string& bytes) {
     ::waitpid(pid, &status, 0);
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
+} // namespace libc_faults
+
+bool TearBeforeTheCut(const std::string& path, const std::string& bytes) {
+    return libc_faults::KilledSave(path, bytes, [](ino_t inode) { truncate_kill_inode = inode; });
+}
 
 bool TearByAKilledSave(const std::string& path, size_t size, char mark) {
-    if (!QUOR_INTERPOSE_LIBC) return false;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return false;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        killing_inode = st.st_ino;
+    return libc_faults::KilledSave(path, std::string(size, mark), [](ino_t inode) {
+        killing_inode = inode;
         writes_before_kill = 2;
-        const std::string bytes(size, mark);
-        dSafeSave save(path.c_str());
-        if (::write(save.descriptor(), bytes.data(), bytes.size()) == ssize_t(bytes.size()))
-            save.commit();
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    });
 }
