@@ -89,6 +89,14 @@ class AnimatorProgram : public ::testing::Test {
         return path;
     }
 
+    /// write_source(), with a second name, "other name.gif", for the same file.
+    std::pair<fs::path, fs::path> write_linked_source() {
+        const fs::path source = write_source();
+        const fs::path other = folder_ / "other name.gif";
+        fs::create_hard_link(source, other);
+        return {source, other};
+    }
+
     AnmAppPrompts prompts(const fs::path& save_to) {
         AnmAppPrompts p;
         p.save_path = [save_to](const std::string&) { return std::optional<fs::path>(save_to); };
@@ -657,14 +665,8 @@ TEST_F(AnimatorProgram, OpeningAnOpenFileShowsItsWindowAgain) {
 
 TEST_F(AnimatorProgram, ATornFileOffersACopyOfItsBackupOrItsRestore) {
     if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns the calls that tear the file";
-    const fs::path source = write_source();
-    const fs::path other = folder_ / "other name.gif";
-    fs::create_hard_link(source, other);
-    const auto bytes = [](const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    const std::string whole = bytes(source);
+    const auto [source, other] = write_linked_source();
+    const std::vector<char> whole = read_bytes(source);
     ASSERT_TRUE(TearByAKilledSave(source.string(), 400000, 'x'));
     std::vector<std::pair<fs::path, fs::path>> questions;
     platform::SaveBackupChoice answer = platform::SaveBackupChoice::open_copy;
@@ -680,7 +682,7 @@ TEST_F(AnimatorProgram, ATornFileOffersACopyOfItsBackupOrItsRestore) {
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].first, other);
     const fs::path backup = questions[0].second;
-    EXPECT_EQ(bytes(backup), whole);
+    EXPECT_EQ(read_bytes(backup), whole);
     CAnmDoc* copy = app.GetActive().doc;
     EXPECT_TRUE(copy->GetPathName().empty());
     EXPECT_TRUE(copy->GetTitle().starts_with("Animation")) << copy->GetTitle();
@@ -690,8 +692,8 @@ TEST_F(AnimatorProgram, ATornFileOffersACopyOfItsBackupOrItsRestore) {
     ASSERT_NE(app.OpenDocumentFile(source), nullptr);
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[1], std::pair(source, backup));
-    EXPECT_EQ(bytes(source), whole);
-    EXPECT_EQ(bytes(other), whole);
+    EXPECT_EQ(read_bytes(source), whole);
+    EXPECT_EQ(read_bytes(other), whole);
     EXPECT_FALSE(app.GetActive().doc->WasCutShort());
     EXPECT_FALSE(fs::exists(backup));
 }
@@ -701,14 +703,8 @@ TEST_F(AnimatorProgram, ATornFileOffersACopyOfItsBackupOrItsRestore) {
 // after it leaves the backup, the only whole copy of the version before, in place.
 TEST_F(AnimatorProgram, KeepKeepsTheBackupThroughTheNextSave) {
     if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns the calls that tear the file";
-    const fs::path source = write_source();
-    const fs::path other = folder_ / "other name.gif";
-    fs::create_hard_link(source, other);
-    const auto bytes = [](const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    const std::string whole = bytes(source);
+    const auto [source, other] = write_linked_source();
+    const std::vector<char> whole = read_bytes(source);
     {
         CAnmDoc shorter;
         std::vector<std::unique_ptr<ImageFrame>> frames;
@@ -716,7 +712,8 @@ TEST_F(AnimatorProgram, KeepKeepsTheBackupThroughTheNextSave) {
         anm_view_test::MakeAnimation(shorter, 60, 40, std::move(frames));
         ASSERT_TRUE(shorter.FileSaveAs(folder_ / "shorter.gif"));
     }
-    ASSERT_TRUE(TearBeforeTheCut(source.string(), bytes(folder_ / "shorter.gif")));
+    const std::vector<char> shorter = read_bytes(folder_ / "shorter.gif");
+    ASSERT_TRUE(TearBeforeTheCut(source.string(), {shorter.begin(), shorter.end()}));
     std::vector<fs::path> backups;
     AnmAppPrompts p = prompts(folder_ / "unused.gif");
     p.ask_backup = [&](const platform::TornFile& torn) {
@@ -731,22 +728,20 @@ TEST_F(AnimatorProgram, KeepKeepsTheBackupThroughTheNextSave) {
         EXPECT_EQ(app.GetActive().doc->GetImageFrameCount(), 1);
         ASSERT_TRUE(app.SaveActive(false));
     }
-    EXPECT_EQ(bytes(backups[0]), whole);
+    EXPECT_EQ(read_bytes(backups[0]), whole);
     // Opened again, the file is whole: nothing is asked, and the backup still stays.
     CAnmApp again;
     again.SetPrompts(p);
     ASSERT_TRUE(again.InitInstance({"Animator", QString::fromStdString(source.string())}));
     EXPECT_EQ(backups.size(), 1u);
-    EXPECT_EQ(bytes(backups[0]), whole);
+    EXPECT_EQ(read_bytes(backups[0]), whole);
 }
 
 // Insert Image of a torn picture asks the question too: a copy of the backup gives its
 // frames, Cancel inserts nothing.
 TEST_F(AnimatorProgram, InsertingATornPictureAsksAboutItsBackup) {
     if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns the calls that tear the file";
-    const fs::path source = write_source();
-    const fs::path other = folder_ / "other name.gif";
-    fs::create_hard_link(source, other);
+    const auto [source, other] = write_linked_source();
     ASSERT_TRUE(TearByAKilledSave(source.string(), 400000, 'x'));
     std::vector<fs::path> asked;
     platform::SaveBackupChoice answer = platform::SaveBackupChoice::cancel;
