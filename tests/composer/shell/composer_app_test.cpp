@@ -72,6 +72,17 @@ class ComposerApp : public testing::Test {
         return app.InitInstance(arguments);
     }
     std::filesystem::path file(const char* name) const { return sandbox.folder() / name; }
+    /// Starts the program, saves a one-object document as linked.mif, names the file
+    /// "other name.mif" too, and tears it by a killed save; whole is its size before.
+    void tear_a_linked_document(std::uintmax_t& whole) {
+        ASSERT_TRUE(start());
+        app.GetDocument()->NewImageObject(10, 10, 0, 0, true);
+        save_answer = file("linked.mif");
+        ASSERT_TRUE(app.OnFileSaveAs());
+        std::filesystem::create_hard_link(file("linked.mif"), file("other name.mif"));
+        whole = std::filesystem::file_size(file("linked.mif"));
+        ASSERT_TRUE(TearByAKilledSave(file("linked.mif"), 400000, 'x'));
+    }
     uint32_t buffer_pixel(int x, int y) const {
         return app.GetView()->GetBufferObject()->GetImage(kShownImage)->pixels(y)[x];
     }
@@ -450,13 +461,8 @@ TEST_F(ComposerApp, AnOpenedDocumentReplacesTheShownOneAndNewIsAlwaysGlyphon) {
 
 TEST_F(ComposerApp, ATornFileOffersItsBackupAndNoAnswerSavesIntoTheBackup) {
     if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns the calls that tear the file";
-    ASSERT_TRUE(start());
-    app.GetDocument()->NewImageObject(10, 10, 0, 0, true);
-    save_answer = file("linked.mif");
-    ASSERT_TRUE(app.OnFileSaveAs());
-    std::filesystem::create_hard_link(file("linked.mif"), file("other name.mif"));
-    const auto whole = std::filesystem::file_size(file("linked.mif"));
-    ASSERT_TRUE(TearByAKilledSave(file("linked.mif"), 400000, 'x'));
+    std::uintmax_t whole = 0;
+    ASSERT_NO_FATAL_FAILURE(tear_a_linked_document(whole));
 
     const struct {
         platform::SaveBackupChoice answer;
@@ -502,13 +508,8 @@ TEST_F(ComposerApp, ATornFileOffersItsBackupAndNoAnswerSavesIntoTheBackup) {
 // nothing; Paste File of a torn picture asks the same question as opening it.
 TEST_F(ComposerApp, AFailedRestoreOpensNothingAndPasteFileAsksToo) {
     if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns the calls that tear the file";
-    ASSERT_TRUE(start());
-    app.GetDocument()->NewImageObject(10, 10, 0, 0, true);
-    save_answer = file("linked.mif");
-    ASSERT_TRUE(app.OnFileSaveAs());
-    std::filesystem::create_hard_link(file("linked.mif"), file("other name.mif"));
-    const auto whole = std::filesystem::file_size(file("linked.mif"));
-    ASSERT_TRUE(TearByAKilledSave(file("linked.mif"), 400000, 'x'));
+    std::uintmax_t whole = 0;
+    ASSERT_NO_FATAL_FAILURE(tear_a_linked_document(whole));
     const auto torn = std::filesystem::file_size(file("linked.mif"));
     CComposerDoc* shown = app.GetDocument();
     backup_answer = platform::SaveBackupChoice::restore;
