@@ -131,6 +131,80 @@ void killed_save(const std::string& path, size_t size, char mark, void (*arm)(in
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save was not killed";
 }
 
+/// A save in a forked child of `size` bytes of `mark` through `path`, held between its
+/// backup and its first new byte into the file with inode `inode` until released.
+class HeldSave {
+  public:
+    HeldSave(ino_t inode, const std::string& path, size_t size, char mark) {
+        if (::pipe(arrivals_) != 0) return;
+        if (::pipe(gate_) != 0) {
+            ::close(arrivals_[0]);
+            ::close(arrivals_[1]);
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(arrivals_[0]);
+            ::close(gate_[1]);
+            held_inode = inode;
+            held_arrived = arrivals_[1];
+            held_go = gate_[0];
+            ::_exit(save_marks(path, size, mark) == int(size) ? 0 : 1);
+        }
+        ::close(arrivals_[1]);
+        ::close(gate_[0]);
+    }
+    ~HeldSave() {
+        if (pid_ > 0) release();
+    }
+    /// Whether the save came to hold the file.
+    bool arrived() {
+        char mark = 0;
+        return pid_ > 0 && ::read(arrivals_[0], &mark, 1) == 1;
+    }
+    /// Lets the save go on and waits for it; whether it finished whole.
+    bool release() {
+        ::close(gate_[1]);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        ::close(arrivals_[0]);
+        pid_ = -1;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+  private:
+    int arrivals_[2] = {-1, -1};
+    int gate_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
+/// Tears the linked file by an in-place save of new bytes killed in its write.
+void tear(const LinkedFile& linked) {
+    killed_save(linked.file, kBackupSize, 'n', arm_kill_in_write);
+}
+
+/// tear(), then the backup settled through the other name; empty when none is named.
+std::string tear_and_find_backup(const LinkedFile& linked) {
+    tear(linked);
+    return settled_backup(linked.other);
+}
+
+/// Restores `backup` through the name `through`: both names hold `old` again.
+void expect_restored(const LinkedFile& linked, const std::string& through,
+                     const std::string& backup, const std::vector<unsigned char>& old) {
+    EXPECT_EQ(dRestoreSaveBackup(through.c_str(), backup.c_str()), 0);
+    EXPECT_EQ(TempDir::read(linked.other), old);
+    EXPECT_EQ(TempDir::read(linked.file), old);
+}
+
+const std::vector<std::string> kJustTheFiles = {"doc.bin", "link", "state"};
+
+/// Nothing is left beside the file or in the records but the file and its folders.
+void expect_nothing_left(const LinkedFile& linked) {
+    EXPECT_EQ(names_in(linked.dir.path), kJustTheFiles);
+    EXPECT_EQ(linked.records(), 0u);
+}
+
 } // namespace
 
 // A kill at each step of an in-place save leaves the old bytes, the new bytes, or a torn
@@ -170,9 +244,7 @@ TEST(SaveBackup, AKilledInPlaceSaveLeavesAWholeFileOrAWholeBackupFoundThroughEve
             EXPECT_EQ(settled_backup(linked.file), "");
         }
         EXPECT_EQ(TempDir::read(linked.other), c.left == Left::new_bytes ? new_bytes : old);
-        EXPECT_EQ(names_in(linked.dir.path),
-                  (std::vector<std::string>{"doc.bin", "link", "state"}));
-        EXPECT_EQ(linked.records(), 0u);
+        expect_nothing_left(linked);
     }
 }
 
@@ -184,16 +256,14 @@ TEST(SaveBackup, ACompleteSaveThroughAnyNameEndsTheBackupButNeverOneThatChanged)
     const auto old = filled(kBackupSize, 'o');
     {
         LinkedFile linked(old);
-        killed_save(linked.file, kBackupSize, 'n', arm_kill_in_write);
+        tear(linked);
         EXPECT_EQ(save_marks(linked.other, 10, 'w'), 10);
         EXPECT_EQ(settled_backup(linked.file), "");
         EXPECT_EQ(TempDir::read(linked.file), filled(10, 'w'));
-        EXPECT_EQ(names_in(linked.dir.path),
-                  (std::vector<std::string>{"doc.bin", "link", "state"}));
-        EXPECT_EQ(linked.records(), 0u);
+        expect_nothing_left(linked);
     }
     LinkedFile linked(old);
-    killed_save(linked.file, kBackupSize, 'n', arm_kill_in_write);
+    tear(linked);
     const std::string backup = settled_backup(linked.file);
     ASSERT_FALSE(backup.empty());
     const auto torn = TempDir::read(linked.file);
@@ -210,23 +280,8 @@ TEST(SaveBackup, ACompleteSaveThroughAnyNameEndsTheBackupButNeverOneThatChanged)
 TEST(SaveBackup, TheBackupOfASaveThatRunsIsLeftToIt) {
     if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
     LinkedFile linked(filled(kBackupSize, 'o'));
-    int arrivals[2], gate[2];
-    ASSERT_EQ(::pipe(arrivals), 0);
-    ASSERT_EQ(::pipe(gate), 0);
-    const ino_t inode = inode_of(linked.file);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(arrivals[0]);
-        ::close(gate[1]);
-        held_inode = inode;
-        held_arrived = arrivals[1];
-        held_go = gate[0];
-        ::_exit(save_marks(linked.file, kBackupSize, 'n') == int(kBackupSize) ? 0 : 1);
-    }
-    ::close(arrivals[1]);
-    ::close(gate[0]);
-    char mark = 0;
-    ASSERT_EQ(::read(arrivals[0], &mark, 1), 1) << "the save never reached the file";
+    HeldSave save(inode_of(linked.file), linked.file, kBackupSize, 'n');
+    ASSERT_TRUE(save.arrived()) << "the save never reached the file";
     // The save holds the file between its backup and its first new byte.
     std::vector<std::string> beside = names_in(linked.dir.path);
     const auto backup = std::find_if(beside.begin(), beside.end(), [](const std::string& name) {
@@ -237,11 +292,7 @@ TEST(SaveBackup, TheBackupOfASaveThatRunsIsLeftToIt) {
     EXPECT_EQ(settled_backup(linked.file), "");
     EXPECT_TRUE(std::filesystem::exists(linked.dir.path / *backup));
     EXPECT_EQ(linked.records(), 2u); // its temporary's and its backup's
-    ::close(gate[1]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(arrivals[0]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(save.release());
     EXPECT_EQ(TempDir::read(linked.other), filled(kBackupSize, 'n'));
     EXPECT_EQ(linked.records(), 0u);
 }
@@ -287,8 +338,7 @@ TEST(SaveBackup, AKilledSavesTemporaryGoesWhenTheFileOpensThroughAnotherName) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_EQ(names_in(linked.dir.path).size(), 4u) << "the temporary was not left";
     EXPECT_EQ(settled_backup(linked.other), "");
-    EXPECT_EQ(names_in(linked.dir.path), (std::vector<std::string>{"doc.bin", "link", "state"}));
-    EXPECT_EQ(linked.records(), 0u);
+    expect_nothing_left(linked);
 }
 
 // Keep keeps: a backup the user kept survives later complete saves of the file through any
@@ -297,8 +347,7 @@ TEST(SaveBackup, ABackupTheUserKeptSurvivesLaterSaves) {
     if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
     const auto old = filled(kBackupSize, 'o');
     LinkedFile linked(old);
-    killed_save(linked.file, kBackupSize, 'n', arm_kill_in_write);
-    const std::string backup = settled_backup(linked.other);
+    const std::string backup = tear_and_find_backup(linked);
     ASSERT_FALSE(backup.empty());
     EXPECT_EQ(dKeepSaveBackup(linked.other.c_str(), backup.c_str()), 0);
     EXPECT_EQ(save_marks(linked.other, 10, 'w'), 10);
@@ -308,8 +357,7 @@ TEST(SaveBackup, ABackupTheUserKeptSurvivesLaterSaves) {
     EXPECT_EQ(TempDir::read(backup), old);
     // Without the mark the same saves and openings end it: the file was saved whole since.
     LinkedFile unkept(old);
-    killed_save(unkept.file, kBackupSize, 'n', arm_kill_in_write);
-    const std::string left = settled_backup(unkept.other);
+    const std::string left = tear_and_find_backup(unkept);
     ASSERT_FALSE(left.empty());
     EXPECT_EQ(save_marks(unkept.other, 10, 'w'), 10);
     EXPECT_TRUE(std::filesystem::exists(left)) << "a save removed a backup it did not make";
@@ -322,38 +370,19 @@ TEST(SaveBackup, ABackupTheUserKeptSurvivesLaterSaves) {
 TEST(SaveBackup, RestoreNeverOverwritesASaveThatFinishedMeanwhile) {
     if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
     LinkedFile linked(filled(kBackupSize, 'o'));
-    killed_save(linked.file, kBackupSize, 'n', arm_kill_in_write);
-    const std::string backup = settled_backup(linked.other);
+    const std::string backup = tear_and_find_backup(linked);
     ASSERT_FALSE(backup.empty());
     // Another process saves the file whole and holds it, between its own backup and its
     // first new byte, while the restore starts.
-    int arrivals[2], gate[2];
-    ASSERT_EQ(::pipe(arrivals), 0);
-    ASSERT_EQ(::pipe(gate), 0);
     const ino_t inode = inode_of(linked.file);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(arrivals[0]);
-        ::close(gate[1]);
-        held_inode = inode;
-        held_arrived = arrivals[1];
-        held_go = gate[0];
-        ::_exit(save_marks(linked.other, 5000, 'w') == 5000 ? 0 : 1);
-    }
-    ::close(arrivals[1]);
-    ::close(gate[0]);
-    char mark = 0;
-    ASSERT_EQ(::read(arrivals[0], &mark, 1), 1) << "the save never reached the file";
+    HeldSave save(inode, linked.other, 5000, 'w');
+    ASSERT_TRUE(save.arrived()) << "the save never reached the file";
     int restored = -1;
     std::thread restore(
         [&] { restored = dRestoreSaveBackup(linked.file.c_str(), backup.c_str()); });
     ASSERT_TRUE(waits_for_lock(inode)) << "the restore never waited for the file";
-    ::close(gate[1]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(save.release());
     restore.join();
-    ::close(arrivals[0]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(restored, EAGAIN);
     EXPECT_EQ(TempDir::read(linked.file), filled(5000, 'w'));
     EXPECT_TRUE(std::filesystem::exists(backup));
@@ -368,8 +397,7 @@ TEST(SaveBackup, AFailedRestoreKeepsTheBackupAndItsRecord) {
     if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
     const auto old = filled(kBackupSize, 'o');
     LinkedFile linked(old);
-    killed_save(linked.file, kBackupSize, 'n', arm_kill_in_write);
-    const std::string backup = settled_backup(linked.other);
+    const std::string backup = tear_and_find_backup(linked);
     ASSERT_FALSE(backup.empty());
     const size_t records = linked.records();
     failing_inode = inode_of(linked.file);
@@ -380,8 +408,7 @@ TEST(SaveBackup, AFailedRestoreKeepsTheBackupAndItsRecord) {
     EXPECT_EQ(TempDir::read(backup), old);
     EXPECT_EQ(linked.records(), records);
     EXPECT_EQ(settled_backup(linked.other), backup);
-    EXPECT_EQ(dRestoreSaveBackup(linked.other.c_str(), backup.c_str()), 0);
-    EXPECT_EQ(TempDir::read(linked.file), old);
+    expect_restored(linked, linked.other, backup, old);
 }
 
 // Two saves cut short in a row: the newest backup holds the first save's torn bytes; the
@@ -390,8 +417,7 @@ TEST(SaveBackup, TwoCutSavesInARowOfferTheLastWholeVersion) {
     if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
     const auto old = filled(kBackupSize, 'o');
     LinkedFile linked(old);
-    killed_save(linked.file, kBackupSize, 'n', arm_kill_in_write);
-    const std::string first = settled_backup(linked.other);
+    const std::string first = tear_and_find_backup(linked);
     ASSERT_FALSE(first.empty());
     ASSERT_EQ(dKeepSaveBackup(linked.other.c_str(), first.c_str()), 0);
     const auto torn_once = TempDir::read(linked.file);
@@ -404,10 +430,8 @@ TEST(SaveBackup, TwoCutSavesInARowOfferTheLastWholeVersion) {
     EXPECT_NE(std::string(report.newest), first);
     EXPECT_EQ(TempDir::read(report.newest), torn_once);
     EXPECT_EQ(dRestoreSaveBackup(linked.file.c_str(), report.newest), ENOENT);
-    EXPECT_EQ(dRestoreSaveBackup(linked.file.c_str(), first.c_str()), 0);
-    EXPECT_EQ(TempDir::read(linked.other), old);
-    EXPECT_EQ(names_in(linked.dir.path), (std::vector<std::string>{"doc.bin", "link", "state"}));
-    EXPECT_EQ(linked.records(), 0u);
+    expect_restored(linked, linked.file, first, old);
+    expect_nothing_left(linked);
 }
 
 // A torn file is found without its record: its folder moved (the record names the old
@@ -419,7 +443,7 @@ TEST(SaveBackup, ATornFileIsFoundBesideItsNameWithoutItsRecord) {
     {
         LinkedFile linked(old);
         ::chmod(linked.file.c_str(), 0664);
-        killed_save(linked.file, kBackupSize, 'n', arm_kill_in_write);
+        tear(linked);
         std::filesystem::rename(linked.dir.path / "link", linked.dir.path / "moved");
         std::filesystem::create_directory(linked.dir.path / "sub");
         std::filesystem::rename(linked.file, linked.dir.path / "sub/doc.bin");
@@ -439,7 +463,7 @@ TEST(SaveBackup, ATornFileIsFoundBesideItsNameWithoutItsRecord) {
         EXPECT_EQ(TempDir::read(linked.dir.file("moved/other.bin")), old);
     }
     LinkedFile linked(old);
-    killed_save(linked.file, kBackupSize, 'n', arm_kill_in_write);
+    tear(linked);
     // Another user's state folder, and then one that cannot be read.
     std::filesystem::create_directory(linked.dir.path / "elsewhere");
     ::setenv("XDG_STATE_HOME", linked.dir.file("elsewhere").c_str(), 1);
@@ -463,8 +487,7 @@ TEST(SaveBackup, ARecordOfAnEarlierFileIsNeverAppliedToANewOne) {
     if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
     const auto old = filled(kBackupSize, 'o');
     LinkedFile linked(old);
-    killed_save(linked.file, kBackupSize, 'n', arm_kill_in_write);
-    ASSERT_FALSE(settled_backup(linked.other).empty()); // and the killed save's temporary goes
+    ASSERT_FALSE(tear_and_find_backup(linked).empty()); // and the killed save's temporary goes
     const auto folder = linked.dir.path / "state/quor105/save-backups";
     ASSERT_EQ(names_in(folder).size(), 1u);
     std::filesystem::path record_path = folder / names_in(folder)[0];
@@ -596,8 +619,7 @@ TEST(SaveBackup, ARecordOfTheFirstVersionStillLeadsToItsBackup) {
     if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
     const auto old = filled(kBackupSize, 'o');
     LinkedFile linked(old);
-    killed_save(linked.file, kBackupSize, 'n', arm_kill_in_write);
-    const std::string backup = settled_backup(linked.other);
+    const std::string backup = tear_and_find_backup(linked);
     ASSERT_FALSE(backup.empty());
     const auto folder = linked.dir.path / "state/quor105/save-backups";
     ASSERT_EQ(names_in(folder).size(), 1u);
@@ -619,8 +641,7 @@ TEST(SaveBackup, ARecordOfTheFirstVersionStillLeadsToItsBackup) {
                      std::vector<unsigned char>(first, first + std::strlen(first)));
     ::removexattr(backup.c_str(), dBackupRecordAttribute);
     EXPECT_EQ(settled_backup(linked.file), backup);
-    EXPECT_EQ(dRestoreSaveBackup(linked.file.c_str(), backup.c_str()), 0);
-    EXPECT_EQ(TempDir::read(linked.other), old);
+    expect_restored(linked, linked.file, backup, old);
 }
 
 // A restore cut short leaves the file torn by the restore: the backup offered is still the
@@ -629,8 +650,7 @@ TEST(SaveBackup, ARestoreCutShortStillOffersTheLastWholeVersion) {
     if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
     const auto old = filled(kBackupSize, 'o');
     LinkedFile linked(old);
-    killed_save(linked.file, kBackupSize, 'n', arm_kill_in_write);
-    const std::string backup = settled_backup(linked.other);
+    const std::string backup = tear_and_find_backup(linked);
     ASSERT_FALSE(backup.empty());
     const auto torn = TempDir::read(linked.file);
     const ino_t inode = inode_of(linked.file);
@@ -651,7 +671,6 @@ TEST(SaveBackup, ARestoreCutShortStillOffersTheLastWholeVersion) {
     EXPECT_EQ(std::string(report.backup), backup);
     EXPECT_EQ(report.cut_saves, 2);
     EXPECT_EQ(TempDir::read(report.newest), torn);
-    EXPECT_EQ(dRestoreSaveBackup(linked.file.c_str(), backup.c_str()), 0);
-    EXPECT_EQ(TempDir::read(linked.other), old);
-    EXPECT_EQ(names_in(linked.dir.path), (std::vector<std::string>{"doc.bin", "link", "state"}));
+    expect_restored(linked, linked.file, backup, old);
+    EXPECT_EQ(names_in(linked.dir.path), kJustTheFiles);
 }
