@@ -42,8 +42,10 @@ class IdleHub : public QObject {
         soon_.setInterval(0);
         connect(&soon_, &QTimer::timeout, this, [this] { run(); });
         QCoreApplication::instance()->installEventFilter(this);
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            connect(qApp, &QGuiApplication::applicationStateChanged, this,
+        // A program without widgets (the gallery's and samples' generators) has a
+        // QGuiApplication: qApp would name a QApplication it is not.
+        if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            connect(gui, &QGuiApplication::applicationStateChanged, this,
                     [this](Qt::ApplicationState state) {
                         if (state == Qt::ApplicationActive) request();
                     });
