@@ -67,19 +67,6 @@ constexpr int kPngRgb = 2;
 constexpr int kPngGreyAlpha = 4;
 constexpr int kPngRgba = 6;
 
-int png_channels(int type) {
-    switch (type) {
-    case kPngRgb:
-        return 3;
-    case kPngGreyAlpha:
-        return 2;
-    case kPngRgba:
-        return 4;
-    default:
-        return 1;
-    }
-}
-
 /// The decoders' own state beside the pixels: zlib's window and tables, libjpeg's and
 /// libtiff's buffers and the file objects, a few hundred kilobytes at most.
 constexpr int64_t kDecoderState = int64_t(256) << 10;
@@ -105,11 +92,12 @@ int64_t png_needs(const dPNGImageInfo& png, int64_t width, int64_t height, bool 
     int64_t rows = 0;
     if (png.interlace_type != 0 && !straight) {
         // A colour key of 16-bit samples turns into an alpha sample of the rows.
-        const int channels = png_channels(type) + (key && png.bit_depth == 16 ? 1 : 0);
+        const int channels =
+            dPNGImageInfo::channels_of(type) + (key && png.bit_depth == 16 ? 1 : 0);
         const int bits = std::min(png.bit_depth, 8) * channels;
         rows = (width * bits + 7) / 8 * height;
     }
-    if (true_colour || png_channels(type) >= 3) return pixels * 4 + rows;
+    if (true_colour || dPNGImageInfo::channels_of(type) >= 3) return pixels * 4 + rows;
     const bool own_alpha =
         type == kPngGreyAlpha || (type == kPngGrey && png.bit_depth == 16 && key);
     return std::max(pixels * 2 + rows, pixels * (2 + (own_alpha ? 4 : 1)));

@@ -71,22 +71,6 @@ bool is_allowed_depth_value(int depth) {
     return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
 }
 
-int channels_of(int color_type) {
-    switch (color_type) {
-    case PNG_COLOR_TYPE_GRAY:
-    case PNG_COLOR_TYPE_PALETTE:
-        return 1;
-    case PNG_COLOR_TYPE_GA:
-        return 2;
-    case PNG_COLOR_TYPE_RGB:
-        return 3;
-    case PNG_COLOR_TYPE_RGBA:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
 constexpr double inches_per_metre = 0.0254;
 constexpr double metres_per_inch = 39.37007874015748;
 
@@ -648,7 +632,7 @@ int dPNGImageFile::get_imageinfo(dImageInfo& info) {
     info.screen_height = info.height = image()->height();
     info.x_offset = is_valid(oFFs_) ? int(oFFs_->offset_x()) : 0;
     info.y_offset = is_valid(oFFs_) ? int(oFFs_->offset_y()) : 0;
-    info.bit_count = short(channels_of(color_type_) * bit_depth_);
+    info.bit_count = short(dPNGImageInfo::channels_of(color_type_) * bit_depth_);
     info.compression = dCompressionDeflate;
     info.x_resolution = x_fresolution();
     info.y_resolution = y_fresolution();
@@ -797,7 +781,7 @@ int dPNGImageFile::read_headerinfo(dImageInfo& info, InputData* stream) {
     // A source that ends within the header describes its size alone.
     if (stream->read(head + 24, 5) != 5) return dOk;
     const int depth = head[24], color_type = head[25];
-    info.bit_count = short(channels_of(color_type) * depth);
+    info.bit_count = short(dPNGImageInfo::channels_of(color_type) * depth);
     if (info.type() != dFilePNG) return dOk;
     auto& png = static_cast<dPNGImageInfo&>(info);
     png.color_type = color_type;

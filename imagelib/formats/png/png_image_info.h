@@ -14,6 +14,24 @@ class dPNGImageInfo : public dImageInfo {
   public:
     int type() const override { return dFilePNG; }
 
+    /// Samples per pixel of a PNG colour type: 1 for grey levels and palette indices, 2 for
+    /// grey and alpha, 3 for RGB, 4 for RGBA; 0 for a type PNG does not define.
+    static int channels_of(int32_t color_type) {
+        switch (color_type) {
+        case 0: // grey
+        case 3: // palette
+            return 1;
+        case 4: // grey and alpha
+            return 2;
+        case 2: // RGB
+            return 3;
+        case 6: // RGBA
+            return 4;
+        default:
+            return 0;
+        }
+    }
+
     int32_t color_type = -1;
     int32_t bit_depth = 0;
     int32_t interlace_type = 0;

@@ -29,19 +29,6 @@ struct dPNGImageFile::WriteState {
 
 namespace {
 
-int channels_of(int color_type) {
-    switch (color_type) {
-    case PNG_COLOR_TYPE_RGB:
-        return 3;
-    case PNG_COLOR_TYPE_GA:
-        return 2;
-    case PNG_COLOR_TYPE_RGBA:
-        return 4;
-    default:
-        return 1;
-    }
-}
-
 // Writes samples of 1 to 16 bits into a row: below 8 bits packed from the most significant
 // bits of each byte, 16 bits as v x 257 (the value in both bytes), so 0..255 spans the whole
 // 16-bit range and white meets a transparent key of 0xFFFF.
@@ -255,7 +242,10 @@ int dPNGImageFile::encode(WriteState& s) const {
     png_write_info(s.png, s.info);
 
     const long long packed =
-        ((static_cast<long long>(channels_of(color_type_)) * bit_depth_ * width + 31) / 32) * 4;
+        ((static_cast<long long>(dPNGImageInfo::channels_of(color_type_)) * bit_depth_ * width +
+          31) /
+         32) *
+        4;
     const long long library = static_cast<long long>(png_get_rowbytes(s.png, s.info));
     const long long row_size = std::max(packed, library);
     if (row_size * height < 1) return dErrBadSize;
