@@ -22,6 +22,7 @@ namespace {
 
 /// The thumbnail area inside a cell: the cell less its frame and margin.
 constexpr int kInset = 4;
+constexpr int kThumbnailRoom = CComObjectStackView::kCell - 2 * kInset;
 
 /// The image as a Qt image of at most `most` pixels a side: every pixel, or for a larger
 /// image every step-th pixel of every step-th row, so that a picture of a gigabyte is never
@@ -45,6 +46,17 @@ QImage to_qimage(const dDirectImage& image, int most) {
     return out;
 }
 
+/// The thumbnail of an object: its shown image reduced to fit `room` (never enlarged).
+QImage make_thumbnail(const CComDib& object, int room) {
+    const dDirectImage* image = object.GetImage(kShownImage);
+    if (!image || image->width() <= 0 || image->height() <= 0) return QImage();
+    // Four source pixels a thumbnail pixel are enough for the smooth scaling.
+    QImage thumbnail = to_qimage(*image, 4 * room);
+    if (thumbnail.width() > room || thumbnail.height() > room)
+        thumbnail = thumbnail.scaled(room, room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return thumbnail;
+}
+
 } // namespace
 
 CComObjectStackView::CComObjectStackView(CComposerDoc& document, QWidget* parent)
@@ -57,6 +69,7 @@ CComObjectStackView::CComObjectStackView(CComposerDoc& document, QWidget* parent
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     verticalScrollBar()->setSingleStep(kCell / 4);
     document.AddView(this);
+    make_thumbnails();
     update_scroll_range();
 }
 
@@ -85,7 +98,14 @@ void CComObjectStackView::update_scroll_range() {
 
 void CComObjectStackView::OnUpdate(platform::CView*, intptr_t hint, platform::CObject* object) {
     if (hint >= kHintCanvasChanged && hint <= kHintStackOrder) {
-        thumbnails_.clear();
+        // An object added, removed or moved in the stack leaves the others' thumbnails.
+        const auto* named = dynamic_cast<const CComDib*>(object);
+        if (hint == kHintObjectAdded && named)
+            thumbnails_[named] = make_thumbnail(*named, kThumbnailRoom);
+        else if (hint == kHintObjectRemoved && named)
+            thumbnails_.erase(named);
+        else if (hint != kHintStackOrder || !named)
+            make_thumbnails();
         update_scroll_range();
         viewport()->update();
     } else if (hint == kHintObjectChanged) {
@@ -93,7 +113,9 @@ void CComObjectStackView::OnUpdate(platform::CView*, intptr_t hint, platform::CO
         if (!changed) return;
         thumbnails_.erase(changed);
         const int index = doc() ? doc()->GetObjectStack().IndexOf(changed) : -1;
-        if (index >= 0) viewport()->update(GetCellRect(index));
+        if (index < 0) return;
+        thumbnails_[changed] = make_thumbnail(*changed, kThumbnailRoom);
+        viewport()->update(GetCellRect(index));
     } else if (hint == kHintSelection) {
         viewport()->update();
     }
@@ -124,19 +146,16 @@ bool CComObjectStackView::DropObject(int from, const QPoint& point) {
     return true;
 }
 
+void CComObjectStackView::make_thumbnails() {
+    thumbnails_.clear();
+    if (const CComposerDoc* document = doc())
+        for (const CComDib* object : document->GetObjectStack())
+            thumbnails_[object] = make_thumbnail(*object, kThumbnailRoom);
+}
+
 QImage CComObjectStackView::GetThumbnail(const CComDib* object) {
     if (auto found = thumbnails_.find(object); found != thumbnails_.end()) return found->second;
-    QImage thumbnail;
-    if (const dDirectImage* image = object->GetImage(kShownImage);
-        image && image->width() > 0 && image->height() > 0) {
-        const int room = kCell - 2 * kInset;
-        // Four source pixels a thumbnail pixel are enough for the smooth scaling.
-        thumbnail = to_qimage(*image, 4 * room);
-        if (thumbnail.width() > room || thumbnail.height() > room)
-            thumbnail = thumbnail.scaled(room, room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    thumbnails_[object] = thumbnail;
-    return thumbnail;
+    return thumbnails_[object] = make_thumbnail(*object, kThumbnailRoom);
 }
 
 void CComObjectStackView::paintEvent(QPaintEvent* event) {

@@ -40,7 +40,10 @@ class CComObjectStackView : public QAbstractScrollArea, public platform::CView {
     bool DropObject(int from, const QPoint& point);
     /// The drag data format of this view alone, so that only it accepts its own drags.
     const QString& GetReorderFormat() const { return reorder_format_; }
-    /// The thumbnail drawn for an object (centred, reduced to fit, never enlarged).
+    /// The thumbnail drawn for an object (centred, reduced to fit, never enlarged). The
+    /// thumbnails are made as the document's hints arrive, never while painting: an effect
+    /// that has a picture may hold its pixels in another byte order while it lets repaints
+    /// through.
     QImage GetThumbnail(const CComDib* object);
     /// Where the object menu's commands go (the program's command routing).
     void SetCommandHandler(std::function<void(uint32_t id)> handler) {
@@ -65,6 +68,8 @@ class CComObjectStackView : public QAbstractScrollArea, public platform::CView {
     int object_count() const;
     int content_height() const;
     void update_scroll_range();
+    /// Makes the thumbnail of every object of the stack afresh.
+    void make_thumbnails();
     void start_drag(int index);
 
     QString reorder_format_;

@@ -60,6 +60,14 @@ bool EscapePoll::Poll() {
 }
 
 bool EscapePoll::eventFilter(QObject* watched, QEvent* event) {
+    // A close the window system asks for (its title bar's button) reaches the widget as a
+    // spontaneous close event; the program's own close() does not. Refused, the window
+    // stays open, and no document or dialog is torn down under the operation.
+    if (event->type() == QEvent::Close) {
+        if (!watched->isWidgetType() || !event->spontaneous()) return false;
+        event->ignore();
+        return true;
+    }
     if (!is_user_input(event->type())) return false;
     if (event->type() == QEvent::KeyRelease &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)

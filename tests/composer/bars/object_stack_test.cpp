@@ -9,7 +9,9 @@
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_fixtures.h"
 #include "composer/document/view_hints.h"
+#include "core/model/image_ptr.h"
 #include "support/settings_sandbox.h"
+#include "zub/zub_filters.h"
 
 namespace {
 
@@ -53,15 +55,44 @@ TEST_F(ObjectStack, DrawsTheTopObjectHighestAndTheColumnFromTheBottom) {
 TEST_F(ObjectStack, ALargePictureGetsAThumbnailOfItsWholeFromASample) {
     // Red on the left half, blue on the right: 2001 x 501 pixels, no multiple of the
     // sampling step.
-    CComDib* wide = document.InsertObject(MakeObject(2001, 501, 0, 0, 0xFFFF0000u));
+    CComDib* wide = MakeObject(2001, 501, 0, 0, 0xFFFF0000u);
     dDirectImage* image = wide->GetImage(kSourceImage);
     for (int y = 0; y < image->height(); ++y)
         for (int x = 1001; x < image->width(); ++x)
             image->pixels(y)[x] = 0xFF0000FFu;
+    document.InsertObject(wide);
     const QImage thumbnail = view().GetThumbnail(wide);
     EXPECT_EQ(thumbnail.size(), QSize(64, 16));
     EXPECT_EQ(thumbnail.pixel(2, 8), 0xFFFF0000u);
     EXPECT_EQ(thumbnail.pixel(61, 8), 0xFF0000FFu);
+}
+
+TEST_F(ObjectStack, ACellPaintedWhileAnEffectReadsThePictureShowsItsColours) {
+    // A libzub effect reads the picture turned round in place (A, R, G, B) until it
+    // returns, and the program lets repaints through at each of its progress reports: a
+    // cell painted then for the first time since the picture came (a resize uncovers it)
+    // still shows the picture's own colours.
+    CComDib* orange = document.InsertObject(MakeObject(40, 20, 0, 0, 0xFFFF8000u));
+    const QRect cell = view().GetCellRect(3);
+    ASSERT_TRUE(viewport()->rect().contains(cell));
+    dDirectImage* picture = orange->GetImage(kShownImage);
+    struct Painting {
+        QWidget* viewport;
+        QImage shown;
+    } painting{viewport(), {}};
+    const dMonitorArg monitor(
+        [](const dMonitorCallData*, void* user) {
+            auto* at = static_cast<Painting*>(user);
+            if (at->shown.isNull()) at->shown = at->viewport->grab().toImage();
+            return 1;
+        },
+        &painting);
+    picture->set_monitor_arg(&monitor);
+    dDirectImagePtr blurred(dZUBBlurFilterImage(picture, 0.05f, 0.05f, 0, 1));
+    picture->set_monitor_arg(nullptr);
+    ASSERT_TRUE(blurred);
+    ASSERT_FALSE(painting.shown.isNull());
+    EXPECT_EQ(painting.shown.pixelColor(cell.center()), QColor(255, 128, 0));
 }
 
 TEST_F(ObjectStack, ClicksSelectLikeTheCanvas) {

@@ -1,9 +1,11 @@
 // Effects run from the Effect Palette on the selected picture.
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QWindow>
 
 #include "composer_session.h"
 
@@ -115,6 +117,42 @@ TEST_F(PaletteEffects, TheMessagePaneSaysHowToStopARunAndThatItWasStopped) {
     EXPECT_TRUE(pane->isVisible());
     EXPECT_EQ(frame()->GetStatusText(), "Stop progress by user.");
     EXPECT_TRUE(frame()->GetGauge()->isHidden());
+}
+
+// The main window's close asked by the window system (its title bar's button) while an
+// effect runs would ask whether to save the changes, in a box the run holds all input from,
+// about a picture the effect may hold turned round. It waits for the user to ask again.
+TEST_F(PaletteEffects, TheWindowSystemsCloseDuringARunAsksNothingAndClosesNothing) {
+    CComImage* picture = OpenPicture(300, 200);
+    ASSERT_NE(picture, nullptr);
+    Choose(ID_TOOL_EFFECT);
+    CComEffectButton* oil = ShowEffect(kOilPainting);
+    ASSERT_NE(oil, nullptr);
+    QTest::mouseDClick(oil, Qt::LeftButton, {}, oil->rect().center());
+    settle();
+    ASSERT_EQ(history().GetPosition(), 1); // a change to save
+
+    bool asked = false;
+    const auto watch = QObject::connect(frame()->GetGauge(), &QProgressBar::valueChanged, [&] {
+        if (asked) return;
+        asked = true;
+        QCoreApplication::postEvent(frame()->windowHandle(), new QCloseEvent);
+    });
+    QTest::mouseDClick(oil, Qt::LeftButton, {}, oil->rect().center());
+    settle();
+    QObject::disconnect(watch);
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(frame()->isVisible());
+    EXPECT_EQ(history().GetPosition(), 2);
+    // No message box: TearDown fails on any that opened.
+
+    // Asked again after the run, the close asks about the changes as usual.
+    AnswerMessage("Cancel");
+    QCoreApplication::postEvent(frame()->windowHandle(), new QCloseEvent);
+    settle();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("Save changes")) << messages[0].toStdString();
+    EXPECT_TRUE(frame()->isVisible());
 }
 
 } // namespace

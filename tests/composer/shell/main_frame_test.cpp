@@ -2,6 +2,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -222,6 +223,26 @@ TEST_F(MainFrame, AButtonReleasedDuringARunEndsThePressWithoutReachingTheWidget)
     EXPECT_EQ(other->enters, 1);
     EXPECT_EQ(other->moves, 1);
     EXPECT_EQ(pressed->moves, moves_before);
+}
+
+// A window's close asked by the window system (its title bar's button) is refused while a
+// run polls for Escape, like the user's other input: nothing closes under the operation.
+// The program's own closes still pass.
+TEST_F(MainFrame, ARunRefusesTheWindowSystemsCloseButNotTheProgramsOwn) {
+    QWidget asked, closed;
+    asked.show();
+    closed.show();
+    QApplication::postEvent(asked.windowHandle(), new QCloseEvent);
+    QMetaObject::invokeMethod(
+        &closed, [&] { closed.close(); }, Qt::QueuedConnection);
+    progress(kProgressStep, 10, true);
+    EXPECT_TRUE(asked.isVisible());
+    EXPECT_FALSE(closed.isVisible());
+    progress(kProgressDone, 0, false);
+
+    QApplication::postEvent(asked.windowHandle(), new QCloseEvent);
+    QApplication::processEvents();
+    EXPECT_FALSE(asked.isVisible());
 }
 
 TEST_F(MainFrame, EveryProgressStepLetsTheWindowRepaint) {
