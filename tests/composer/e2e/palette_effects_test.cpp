@@ -13,41 +13,46 @@ namespace {
 
 constexpr int32_t kOilPainting = 14;
 
-using PaletteEffects = ComposerSession;
+class PaletteEffects : public ComposerSession {
+  protected:
+    /// Opens a picture of width x height and shows Oil Painting on the Effect Palette.
+    void ShowOilPaintingFor(int width, int height) {
+        picture_ = OpenPicture(width, height);
+        ASSERT_NE(picture_, nullptr);
+        Choose(ID_TOOL_EFFECT);
+        oil_ = ShowEffect(kOilPainting);
+        ASSERT_NE(oil_, nullptr);
+    }
+
+    CComImage* picture_ = nullptr;
+    CComEffectButton* oil_ = nullptr;
+};
 
 TEST_F(PaletteEffects, EscapeDuringALongEffectLeavesThePictureAndHistoryAndNoMessage) {
-    CComImage* picture = OpenPicture(800, 600);
-    ASSERT_NE(picture, nullptr);
-    const std::vector<uint32_t> opened = Pixels(picture);
-    Choose(ID_TOOL_EFFECT);
-    CComEffectButton* oil = ShowEffect(kOilPainting);
-    ASSERT_NE(oil, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ShowOilPaintingFor(800, 600));
+    const std::vector<uint32_t> opened = Pixels(picture_);
 
     // The user presses Escape while the effect runs: the key waits in the queue until the
     // effect's first progress report looks at it.
     QCoreApplication::postEvent(frame(),
                                 new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
-    QTest::mouseDClick(oil, Qt::LeftButton, {}, oil->rect().center());
+    QTest::mouseDClick(oil_, Qt::LeftButton, {}, oil_->rect().center());
     settle();
-    EXPECT_EQ(Pixels(picture), opened);
+    EXPECT_EQ(Pixels(picture_), opened);
     EXPECT_EQ(history().GetPosition(), 0);
     EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
     // No message box: TearDown fails on any that opened.
 
     // The same double click without Escape runs the effect: the one above was cancelled.
-    QTest::mouseDClick(oil, Qt::LeftButton, {}, oil->rect().center());
+    QTest::mouseDClick(oil_, Qt::LeftButton, {}, oil_->rect().center());
     settle();
-    EXPECT_NE(Pixels(picture), opened);
+    EXPECT_NE(Pixels(picture_), opened);
     EXPECT_EQ(history().GetPosition(), 1);
 }
 
 TEST_F(PaletteEffects, TheGaugeOffersEscapeOnlyWhileItCancels) {
-    CComImage* picture = OpenPicture(300, 200);
-    ASSERT_NE(picture, nullptr);
-    const std::vector<uint32_t> opened = Pixels(picture);
-    Choose(ID_TOOL_EFFECT);
-    CComEffectButton* oil = ShowEffect(kOilPainting);
-    ASSERT_NE(oil, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ShowOilPaintingFor(300, 200));
+    const std::vector<uint32_t> opened = Pixels(picture_);
 
     // Escape comes while the gauge shows 99%: the last report sees it, and the effect is
     // cancelled, not applied under the cancel's status text.
@@ -59,9 +64,9 @@ TEST_F(PaletteEffects, TheGaugeOffersEscapeOnlyWhileItCancels) {
             QCoreApplication::postEvent(
                 frame(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
     });
-    QTest::mouseDClick(oil, Qt::LeftButton, {}, oil->rect().center());
+    QTest::mouseDClick(oil_, Qt::LeftButton, {}, oil_->rect().center());
     settle();
-    EXPECT_EQ(Pixels(picture), opened);
+    EXPECT_EQ(Pixels(picture_), opened);
     EXPECT_EQ(history().GetPosition(), 0);
     QObject::disconnect(watch);
 
@@ -73,9 +78,9 @@ TEST_F(PaletteEffects, TheGaugeOffersEscapeOnlyWhileItCancels) {
             text_at_full = frame()->GetStatusText();
         }
     });
-    QTest::mouseDClick(oil, Qt::LeftButton, {}, oil->rect().center());
+    QTest::mouseDClick(oil_, Qt::LeftButton, {}, oil_->rect().center());
     settle();
-    EXPECT_NE(Pixels(picture), opened);
+    EXPECT_NE(Pixels(picture_), opened);
     EXPECT_EQ(history().GetPosition(), 1);
     EXPECT_TRUE(full);
     EXPECT_NE(text_at_full, "Quit by ESC");
@@ -85,11 +90,7 @@ TEST_F(PaletteEffects, TheGaugeOffersEscapeOnlyWhileItCancels) {
 // that it was stopped. The pointer crossed the canvas first, which writes the idle prompt
 // there: a prompt of the status bar's own would hide the pane and what the run writes.
 TEST_F(PaletteEffects, TheMessagePaneSaysHowToStopARunAndThatItWasStopped) {
-    CComImage* picture = OpenPicture(300, 200);
-    ASSERT_NE(picture, nullptr);
-    Choose(ID_TOOL_EFFECT);
-    CComEffectButton* oil = ShowEffect(kOilPainting);
-    ASSERT_NE(oil, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ShowOilPaintingFor(300, 200));
     QWidget* canvas = view()->viewport();
     const QPoint inside = CanvasPoint(20, 20);
     QMouseEvent move(QEvent::MouseMove, inside, canvas->mapToGlobal(inside), Qt::NoButton,
@@ -109,7 +110,7 @@ TEST_F(PaletteEffects, TheMessagePaneSaysHowToStopARunAndThatItWasStopped) {
         QCoreApplication::postEvent(
             frame(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
     });
-    QTest::mouseDClick(oil, Qt::LeftButton, {}, oil->rect().center());
+    QTest::mouseDClick(oil_, Qt::LeftButton, {}, oil_->rect().center());
     settle();
     QObject::disconnect(watch);
     EXPECT_TRUE(shown_during_run);
@@ -123,12 +124,8 @@ TEST_F(PaletteEffects, TheMessagePaneSaysHowToStopARunAndThatItWasStopped) {
 // effect runs would ask whether to save the changes, in a box the run holds all input from,
 // about a picture the effect may hold turned round. It waits for the user to ask again.
 TEST_F(PaletteEffects, TheWindowSystemsCloseDuringARunAsksNothingAndClosesNothing) {
-    CComImage* picture = OpenPicture(300, 200);
-    ASSERT_NE(picture, nullptr);
-    Choose(ID_TOOL_EFFECT);
-    CComEffectButton* oil = ShowEffect(kOilPainting);
-    ASSERT_NE(oil, nullptr);
-    QTest::mouseDClick(oil, Qt::LeftButton, {}, oil->rect().center());
+    ASSERT_NO_FATAL_FAILURE(ShowOilPaintingFor(300, 200));
+    QTest::mouseDClick(oil_, Qt::LeftButton, {}, oil_->rect().center());
     settle();
     ASSERT_EQ(history().GetPosition(), 1); // a change to save
 
@@ -138,7 +135,7 @@ TEST_F(PaletteEffects, TheWindowSystemsCloseDuringARunAsksNothingAndClosesNothin
         asked = true;
         QCoreApplication::postEvent(frame()->windowHandle(), new QCloseEvent);
     });
-    QTest::mouseDClick(oil, Qt::LeftButton, {}, oil->rect().center());
+    QTest::mouseDClick(oil_, Qt::LeftButton, {}, oil_->rect().center());
     settle();
     QObject::disconnect(watch);
     ASSERT_TRUE(asked);
