@@ -8,27 +8,18 @@
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <string>
 
 #include "core/io/file_copy.h"
 #include "core/io/file_metadata.h"
 #include "core/io/folder_sync.h"
+#include "core/io/path_parts.h"
 #include "core/io/save_backup_record.h"
 #include "core/io/torn_file.h"
 
 namespace {
 
 std::atomic<unsigned> backup_counter{0};
-
-/// `path` made absolute against the working folder, so that a record names the backup
-/// wherever it is read.
-std::string absolute(const char* path) {
-    if (path[0] == '/') return path;
-    char folder[PATH_MAX];
-    if (!::getcwd(folder, sizeof folder)) return {};
-    return std::string(folder) + "/" + path;
-}
 
 /// The copy of the old bytes, open and locked while the save runs so that no other
 /// process takes it for one a crash left.
@@ -135,7 +126,7 @@ int write_in_place(const char* target, int source) {
 } // namespace
 
 int dWriteInPlaceLocked(int fd, const char* target, int source) {
-    const std::string target_path = absolute(target);
+    const std::string target_path = dAbsolutePath(target);
     if (target_path.empty()) return errno;
     Backup backup;
     dContentDigest old_bytes;

@@ -1,5 +1,9 @@
 #include "core/io/path_parts.h"
 
+#include <unistd.h>
+
+#include <climits>
+
 std::string dFolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -9,4 +13,10 @@ std::string dFolderOf(const std::string& path) {
 std::string dNameOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string dAbsolutePath(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char folder[PATH_MAX];
+    return ::getcwd(folder, sizeof folder) ? std::string(folder) + "/" + path : std::string();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The folder and the name of a path, as the saves use them to place their temporary files
-// and backups beside the file they replace.
+// The folder, the name and the absolute form of a path, as the saves use them to place their
+// temporary files and backups beside the file they replace.
 
 #include <string>
 
@@ -9,3 +9,7 @@ std::string dFolderOf(const std::string& path);
 
 /// The last component of `path`.
 std::string dNameOf(const std::string& path);
+
+/// `path` made absolute against the working folder, so that a record names its files
+/// wherever it is read; empty when the working folder cannot be had.
+std::string dAbsolutePath(const std::string& path);

@@ -63,20 +63,13 @@ int write_refusal(const char* path, const struct stat& st, int access_mode) {
     return ::access(path, access_mode) == 0 ? 0 : errno;
 }
 
-/// `path` made absolute against the working folder.
-std::string absolute_path(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    char folder[PATH_MAX];
-    return ::getcwd(folder, sizeof folder) ? std::string(folder) + "/" + path : std::string();
-}
-
 /// Records the temporary of a save into the hard-linked file at `target`, so that a save
 /// through any other name removes it when this one is killed: the record's descriptor
 /// (locked while the save runs), or -1 when it cannot be written, which costs nothing but
 /// that.
 int record_temporary(const std::string& target, const std::string& temporary, char** path) {
     dSaveBackupRecord record;
-    record.temporary = absolute_path(temporary);
+    record.temporary = dAbsolutePath(temporary);
     std::string record_path;
     int fd = -1;
     if (!record.temporary.empty() && dIdentityOfPath(target.c_str(), &record.file) == 0)

@@ -159,12 +159,6 @@ class Settlement {
         if (cut_saves) *cut_saves = count;
         return at;
     }
-    bool in_chain(const Found* found) const {
-        int count = 0;
-        for (const Found* at = head_; at && count <= int(found_.size()); at = at->earlier, ++count)
-            if (at == found) return true;
-        return false;
-    }
 
     /// Removes the backups whose file holds their bytes or was saved whole since (unless the
     /// user kept them, or the file is not proven to be the one they belong to).

@@ -387,11 +387,3 @@ bool dBackupFileIsWhole(int fd, const dSaveBackupRecord& record) {
            uint64_t(st.st_size) == record.old_bytes.size && dDigestOfFile(fd, &digest) == 0 &&
            digest == record.old_bytes;
 }
-
-bool dBackupIsWhole(const dSaveBackupRecord& record) {
-    const int fd = ::open(record.backup.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool whole = dBackupFileIsWhole(fd, record);
-    ::close(fd);
-    return whole;
-}

@@ -96,9 +96,7 @@ int dForEachSaveBackupRecord(
     const std::function<void(const std::string& path, const dSaveBackupRecord& record, int fd)>&
         visit);
 
-/// Whether the backup a record names still holds, whole, the old bytes it was made with.
-bool dBackupIsWhole(const dSaveBackupRecord& record);
-/// The same for the backup open at `fd`.
+/// Whether the backup open at `fd` still holds, whole, the old bytes its record was made with.
 bool dBackupFileIsWhole(int fd, const dSaveBackupRecord& record);
 
 /// The extended attribute that carries a backup's record, and the one that marks the files
