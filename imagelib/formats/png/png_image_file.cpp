@@ -736,10 +736,6 @@ int dPNGImageFile::read_imageinfo(dImageInfo& info, InputData* stream) {
 
 namespace {
 
-uint32_t big_endian_32(const unsigned char* b) {
-    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
-}
-
 // The transparency of a tRNS chunk's data: one alpha per palette entry, or the one
 // transparent grey level or colour.
 void take_transparency(dPNGtRNSChunk& chunk, int color_type, const unsigned char* data,
@@ -769,9 +765,9 @@ int dPNGImageFile::read_headerinfo(dImageInfo& info, InputData* stream) {
     // described as stated, zero included; only one beyond what PNG allows is no size.
     unsigned char head[8 + 8 + 13];
     if (stream->read(head, 24) != 24) return dErrRead;
-    if (!check_sig(head, 8) || big_endian_32(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4))
+    if (!check_sig(head, 8) || png_get_uint_32(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4))
         return dErrMalformed;
-    const uint32_t width = big_endian_32(head + 16), height = big_endian_32(head + 20);
+    const uint32_t width = png_get_uint_32(head + 16), height = png_get_uint_32(head + 20);
     if (width > PNG_UINT_31_MAX || height > PNG_UINT_31_MAX) return dErrMalformed;
     info.file_type = dFilePNG;
     info.screen_width = info.width = int(width);
@@ -796,7 +792,7 @@ int dPNGImageFile::read_headerinfo(dImageInfo& info, InputData* stream) {
     // the 12 bytes of a chunk's frame, so a source ends the walk by its end.
     unsigned char frame[8];
     while (stream->read(frame, 8) == 8) {
-        const uint32_t length = big_endian_32(frame);
+        const uint32_t length = png_get_uint_32(frame);
         if (length > PNG_UINT_31_MAX || !std::memcmp(frame + 4, "IDAT", 4) ||
             !std::memcmp(frame + 4, "IEND", 4))
             break;

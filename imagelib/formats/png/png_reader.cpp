@@ -53,10 +53,6 @@ constexpr int library_error = dErrMalformed;
 // more than n times this many bytes of rows.
 constexpr long long max_inflate_ratio = 1032;
 
-uint32_t be32(const unsigned char* b) {
-    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
-}
-
 // The bytes of the IDAT chunks of the PNG stream at the position (available bytes long), up
 // to IEND or the end of the stream, where a chunk cut off counts what is there; -1 when the
 // stream cannot be walked. Bytes after IEND are no image data. The position is left where it
@@ -69,7 +65,7 @@ long long idat_bytes(InputData* in, long available) {
     unsigned char b[head];
     for (long long at = signature; at + head <= available;) {
         if (in->seek(long(start + at), 0) < 0 || in->read(b, int(head)) != head) break;
-        const long long length = be32(b);
+        const long long length = png_get_uint_32(b);
         if (std::memcmp(b + 4, "IEND", 4) == 0) break;
         if (std::memcmp(b + 4, "IDAT", 4) == 0) total += std::min(length, available - at - head);
         at += head + length + crc;
