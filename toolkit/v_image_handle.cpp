@@ -53,8 +53,8 @@ bool vImageHandle::load_true_colour_file(const char* path) {
     return true;
 }
 
-std::string vImageHandle::memory_shortfall() const {
-    return loader_ ? loader_->memory_shortfall() : std::string();
+const std::string& vImageHandle::memory_shortfall() const {
+    return loader().memory_shortfall();
 }
 
 bool vImageHandle::load_memory(const char* data, int size) {

@@ -113,7 +113,7 @@ class vImageHandle {
     /// Why the last load refused its picture before reading it, its status then -1: the
     /// picture's size and the memory it needs beside the memory left, as a clause for the
     /// user; empty when it refused nothing.
-    std::string memory_shortfall() const;
+    const std::string& memory_shortfall() const;
 
   private:
     vGeneric* new_loader(const dMonitorArg* monitor);

@@ -65,9 +65,10 @@ dPseudoImagePtr crop_picture(dPseudoImagePtr image, const PageCut& c) {
     vImageHandle handle;
     const bool installed = handle.set_palette_image(image.get(), vTransparencyOpaque, 0, 0, 0, 0);
     image.reset();
-    if (!installed) return nullptr;
-    handle.loader_to_change()->crop(c.keepLeft, c.keepTop, c.keepRight, c.keepBottom);
-    return dPseudoImagePtr(handle.loader_to_change()->detach_palette_image());
+    vGeneric* loader = installed ? handle.loader_to_change() : nullptr;
+    if (!loader) return nullptr;
+    loader->crop(c.keepLeft, c.keepTop, c.keepRight, c.keepBottom);
+    return dPseudoImagePtr(loader->detach_palette_image());
 }
 
 } // namespace

@@ -437,13 +437,12 @@ void CAnmFrameCommands::SaveFrames() {
         prop.transparent = frame->IsTransparent();
         prop.interlace = frame->IsInterlaced();
         const int l = frame->GetLeft(), t = frame->GetTop();
-        bool saved = handle.assign(frame->GetPicture()) &&
-                     handle.loader_to_change()->resize(frame->GetWidth(), frame->GetHeight());
+        vGeneric* loader = handle.assign(frame->GetPicture()) ? handle.loader_to_change() : nullptr;
+        bool saved = loader && loader->resize(frame->GetWidth(), frame->GetHeight());
         if (saved) {
-            handle.loader_to_change()->set_offset(l, t);
-            handle.loader_to_change()->set_screen_size(screen.GetWidth(), screen.GetHeight());
-            saved = handle.loader_to_change()->crop(l, t, l + frame->GetWidth(),
-                                                    t + frame->GetHeight()) &&
+            loader->set_offset(l, t);
+            loader->set_screen_size(screen.GetWidth(), screen.GetHeight());
+            saved = loader->crop(l, t, l + frame->GetWidth(), t + frame->GetHeight()) &&
                     handle.save_gif(path->c_str(), &prop) > 0;
         }
         if (!saved && m_hooks.message) {

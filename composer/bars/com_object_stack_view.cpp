@@ -111,9 +111,11 @@ void CComObjectStackView::OnUpdate(platform::CView*, intptr_t hint, platform::CO
     } else if (hint == kHintObjectChanged) {
         auto* changed = dynamic_cast<CComDib*>(object);
         if (!changed) return;
-        thumbnails_.erase(changed);
         const int index = doc() ? doc()->GetObjectStack().IndexOf(changed) : -1;
-        if (index < 0) return;
+        if (index < 0) {
+            thumbnails_.erase(changed);
+            return;
+        }
         thumbnails_[changed] = make_thumbnail(*changed, kThumbnailRoom);
         viewport()->update(GetCellRect(index));
     } else if (hint == kHintSelection) {
