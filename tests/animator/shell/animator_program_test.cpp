@@ -54,7 +54,7 @@
 #include "support/busy_machine.h"
 #include "support/libc_faults_impl.h"
 #include "support/libc_interposition.h"
-#include "support/temp_dir.h"
+#include "support/settings_sandbox.h"
 #include "toolkit/toolbar/qar_tool_bar.h"
 
 namespace {
@@ -68,17 +68,8 @@ std::vector<char> read_bytes(const fs::path& path) {
 
 class AnimatorProgram : public ::testing::Test {
   protected:
-    TempDir scratch_;
-    fs::path folder_ = scratch_.path;
-
-    void SetUp() override {
-        ::setenv(platform::kSettingsRootVariable, folder_.c_str(), 1);
-        ::setenv("XDG_STATE_HOME", (folder_ / "state").c_str(), 1);
-    }
-    void TearDown() override {
-        ::unsetenv(platform::kSettingsRootVariable);
-        ::unsetenv("XDG_STATE_HOME");
-    }
+    SettingsSandbox sandbox_;
+    const fs::path folder_ = sandbox_.folder();
 
     /// The three-frame animation of the view tests, written as a GIF.
     fs::path write_source() {
