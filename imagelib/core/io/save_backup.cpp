@@ -45,17 +45,6 @@ bool attribute_record(int fd, dSaveBackupRecord* record) {
            record->temporary.empty();
 }
 
-/// Removes the temporary a killed save of ours left, once nobody holds it.
-void remove_stale_temporary(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::fgetxattr(fd, dSaveFileAttribute, nullptr, 0) >= 0)
-        ::unlink(path.c_str());
-    ::close(fd);
-}
-
 /// One backup of the file's cut saves, found through its record or beside a name of the
 /// file. Its descriptors hold the locks of the backup and of its record while the file is
 /// settled, so that no other process settles them at the same time.
@@ -150,14 +139,19 @@ class Settlement {
 
     /// The newest cut save that left the file as it is, nullptr when the file is not torn.
     Found* head() const { return head_; }
+    /// The cut saves from the newest back to the one whose backup holds the last whole
+    /// version; no longer than the backups found, whatever their records say.
+    std::vector<Found*> chain() const {
+        std::vector<Found*> saves;
+        for (Found* at = head_; at && saves.size() < found_.size(); at = at->earlier)
+            saves.push_back(at);
+        return saves;
+    }
     /// The backup that holds the last whole version, and how many cut saves lead to it.
     Found* whole_version(int* cut_saves = nullptr) const {
-        Found* at = head_;
-        int count = at ? 1 : 0;
-        for (; at && at->earlier && count <= int(found_.size()); ++count)
-            at = at->earlier;
-        if (cut_saves) *cut_saves = count;
-        return at;
+        const std::vector<Found*> saves = chain();
+        if (cut_saves) *cut_saves = int(saves.size());
+        return saves.empty() ? nullptr : saves.back();
     }
 
     /// Removes the backups whose file holds their bytes or was saved whole since (unless the
@@ -207,7 +201,7 @@ class Settlement {
 
     void from_record(const std::string& path, const dSaveBackupRecord& record, int record_fd) {
         if (!record.temporary.empty()) {
-            remove_stale_temporary(record.temporary);
+            dRemoveIfStaleSaveFile(AT_FDCWD, record.temporary.c_str());
             ::unlink(path.c_str());
             return;
         }
@@ -315,8 +309,7 @@ int dKeepSaveBackup(const char* path, const char* backup) {
     Found* whole = settlement.whole_version();
     if (!whole || ::stat(backup, &st) != 0 || !whole->is(st)) return ENOENT;
     bool marked = false;
-    int count = 0;
-    for (Found* at = settlement.head(); at && count < 64; at = at->earlier, ++count)
+    for (Found* at : settlement.chain())
         marked = keep(at) || marked;
     return marked ? 0 : EPERM;
 }
@@ -342,8 +335,7 @@ int dRestoreSaveBackup(const char* path, const char* backup) {
         return error;
     dContentDigest now;
     if (dDigestOfFile(settlement.fd(), &now) != 0 || now != whole->record.old_bytes) return ESTALE;
-    int count = 0;
-    for (Found* at = settlement.head(); at && count < 64; at = at->earlier, ++count)
+    for (Found* at : settlement.chain())
         at->remove();
     return 0;
 }

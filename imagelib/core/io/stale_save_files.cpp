@@ -60,17 +60,19 @@ void dRemoveStaleSaveFiles(const std::string& target) {
     if (!dir) return;
     const int dir_fd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
-        if (!is_stale_save_file(entry->d_name, name)) continue;
-        const int fd =
-            ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat st;
-        // Only a file that a save of ours marked as its own is taken for a leftover: a file of
-        // the user's may have a name of the same shape.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::fgetxattr(fd, dSaveFileAttribute, nullptr, 0) >= 0)
-            ::unlinkat(dir_fd, entry->d_name, 0);
-        ::close(fd);
+        if (is_stale_save_file(entry->d_name, name)) dRemoveIfStaleSaveFile(dir_fd, entry->d_name);
     }
     ::closedir(dir);
+}
+
+void dRemoveIfStaleSaveFile(int dir_fd, const char* name) {
+    const int fd = ::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    // Only a file that a save of ours marked as its own is taken for a leftover: a file of
+    // the user's may have a name of the same shape.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fgetxattr(fd, dSaveFileAttribute, nullptr, 0) >= 0)
+        ::unlinkat(dir_fd, name, 0);
+    ::close(fd);
 }

@@ -18,3 +18,7 @@ bool dIsSaveFileOf(const char* entry, const char* name, const char* mark, long* 
 /// Removes the temporaries and backup parts beside `target` that a save of ours left and no
 /// running save holds.
 void dRemoveStaleSaveFiles(const std::string& target);
+
+/// Removes `name` in the folder open at `dir_fd` (AT_FDCWD for a path) when it is a file a
+/// save of ours marked as its own and no running save holds.
+void dRemoveIfStaleSaveFile(int dir_fd, const char* name);
