@@ -103,6 +103,14 @@ std::optional<FileToOpen> SettleSaveBackup(const std::filesystem::path& file,
     return std::nullopt;
 }
 
+std::optional<std::filesystem::path>
+SettleBeforeReading(const std::filesystem::path& file, const SaveBackupQuestion& ask,
+                    const std::function<void(const QString&)>& message) {
+    const auto read = SettleSaveBackup(file, ask, message);
+    if (!read) return std::nullopt;
+    return read->path;
+}
+
 QString RestoreFailureText(int error) {
     switch (error) {
     case ESTALE:

@@ -58,6 +58,13 @@ std::optional<FileToOpen> SettleSaveBackup(const std::filesystem::path& file,
                                            const SaveBackupQuestion& ask,
                                            const std::function<void(const QString&)>& message);
 
+/// SettleSaveBackup for a file that is read into an open document (an inserted or pasted
+/// picture) rather than opened as one: the path to read, the file or the copy of its last
+/// whole version; nothing when the user cancelled or the restore failed.
+std::optional<std::filesystem::path>
+SettleBeforeReading(const std::filesystem::path& file, const SaveBackupQuestion& ask,
+                    const std::function<void(const QString&)>& message);
+
 /// Why a restore failed, for the message that says so (errno values of dRestoreSaveBackup).
 QString RestoreFailureText(int error);
 

@@ -126,11 +126,8 @@ CAnmApp::CAnmApp()
                                   .arg(QString::fromStdString(LoadAnmString(IDS_ANM_IMAGE_NAME))),
                               proposed);
     };
-    m_hooks.settle_file =
-        [this](const std::filesystem::path& file) -> std::optional<std::filesystem::path> {
-        const auto read = platform::SettleSaveBackup(file, m_prompts.ask_backup, m_prompts.message);
-        if (!read) return std::nullopt;
-        return read->path;
+    m_hooks.settle_file = [this](const std::filesystem::path& file) {
+        return platform::SettleBeforeReading(file, m_prompts.ask_backup, m_prompts.message);
     };
     m_hooks.image_paths = [this] {
         const QStringList chosen = QFileDialog::getOpenFileNames(

@@ -360,11 +360,8 @@ void CComposerApp::take_document(std::unique_ptr<CComposerDoc> document) {
 void CComposerApp::make_document_commands() {
     doc_commands_ = std::make_unique<CComDocCommandTarget>(*document_, frame_);
     // A picture pasted from a file is settled as an opened one, with the same question.
-    doc_commands_->Commands().hooks().settle_file =
-        [this](const std::filesystem::path& file) -> std::optional<std::filesystem::path> {
-        const auto read = platform::SettleSaveBackup(file, prompts_.ask_backup, prompts_.message);
-        if (!read) return std::nullopt;
-        return read->path;
+    doc_commands_->Commands().hooks().settle_file = [this](const std::filesystem::path& file) {
+        return platform::SettleBeforeReading(file, prompts_.ask_backup, prompts_.message);
     };
 }
 
