@@ -234,6 +234,11 @@ std::string PictureMemoryCause(const PictureOpenNeeds& needs, const MemoryRoom& 
            " of memory to open, but only " + MemoryAmountText(room_bytes, false) + " is free";
 }
 
+std::string PictureShortfall(const PictureOpenNeeds& needs) {
+    if (needs.bytes <= 0) return {};
+    return PictureMemoryCause(needs, CurrentMemoryRoom());
+}
+
 std::string MemoryAmountText(int64_t bytes, bool round_up) {
     constexpr int64_t mb = int64_t(1) << 20;
     constexpr int64_t gb = int64_t(1) << 30;

@@ -59,6 +59,10 @@ PictureOpenNeeds PictureOpenCost(const unsigned char* data, int size, bool true_
 /// it).
 std::string PictureMemoryCause(const PictureOpenNeeds& needs, const MemoryRoom& room);
 
+/// PictureMemoryCause against the memory left now; the machine is not asked when the
+/// picture's size is not known.
+std::string PictureShortfall(const PictureOpenNeeds& needs);
+
 /// The amount as the user reads it, in whole megabytes below a gigabyte ("977 MB"), else
 /// in tenths of gigabytes ("1.5 GB"), rounded up or down.
 std::string MemoryAmountText(int64_t bytes, bool round_up);

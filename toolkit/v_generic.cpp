@@ -200,9 +200,7 @@ bool vGeneric::is_valid() const {
 }
 
 bool vGeneric::room_for(const PictureOpenNeeds& needs) {
-    // No size, nothing to ask the machine for.
-    if (needs.bytes <= 0) return true;
-    shortfall_ = PictureMemoryCause(needs, CurrentMemoryRoom());
+    shortfall_ = PictureShortfall(needs);
     return shortfall_.empty();
 }
 

@@ -55,8 +55,7 @@ bool CAnmDoc::LoadGifFrames(const std::string& path, NewFrames& frames, std::str
                             const std::string& named_as) {
     // Every page is decoded at once: a first picture the memory left cannot hold is
     // refused before, as the loader refuses one.
-    const std::string cause =
-        PictureMemoryCause(PictureOpenCost(path.c_str(), false), CurrentMemoryRoom());
+    const std::string cause = PictureShortfall(PictureOpenCost(path.c_str(), false));
     if (!cause.empty()) {
         if (shortfall) *shortfall = cause;
         return false;
