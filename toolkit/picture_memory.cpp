@@ -213,7 +213,12 @@ int64_t MemoryRoomBytes(const MemoryRoom& room) {
 
 PictureOpenNeeds PictureOpenCost(const char* path, bool true_colour) {
     if (!path) return {};
-    return needs_from(dImageFile::read_filetype(path), true_colour,
+    return PictureOpenCost(path, dImageFile::read_filetype(path), true_colour);
+}
+
+PictureOpenNeeds PictureOpenCost(const char* path, int file_type, bool true_colour) {
+    if (!path) return {};
+    return needs_from(file_type, true_colour,
                       [&](dImageInfo& info) { return dImageFile::read_headerinfo(info, path); });
 }
 

@@ -51,6 +51,8 @@ struct PictureOpenNeeds {
 /// does not recognise or whose header tells no size.
 PictureOpenNeeds PictureOpenCost(const char* path, bool true_colour);
 PictureOpenNeeds PictureOpenCost(const unsigned char* data, int size, bool true_colour);
+/// The same for a file whose type (dImageFile::read_filetype) the caller has read already.
+PictureOpenNeeds PictureOpenCost(const char* path, int file_type, bool true_colour);
 
 /// Why a picture of these needs cannot be opened in the room given, as a clause for the
 /// user naming its size and the memory it needs ("the picture is 16000 x 16000 pixels and

@@ -209,9 +209,10 @@ bool vGeneric::read_file(const char* path) {
     error_ = dOk;
     shortfall_.clear();
     if (!path) return fail(dErrInvalidArg);
+    const int type = dImageFile::read_filetype(path);
     // A picture the memory left cannot hold is refused before any of it is decoded.
-    if (!room_for(PictureOpenCost(path, true_colour_))) return fail(dErrNoMemory);
-    switch (dImageFile::read_filetype(path)) {
+    if (!room_for(PictureOpenCost(path, type, true_colour_))) return fail(dErrNoMemory);
+    switch (type) {
     case dErrOpen:
         return fail(dErrOpen);
     case dFileWOX:
