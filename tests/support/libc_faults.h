@@ -52,6 +52,12 @@ extern bool kill_at_backup_removal;
 // length: every new byte is written then, and the old ones past them are still there.
 extern ino_t truncate_kill_inode;
 
+namespace libc_faults {
+// Saves `bytes` to `path` in place, in a forked child that `arm(inode of path)` sets up to
+// be killed partway; whether the child was killed.
+bool KilledSave(const std::string& path, const std::string& bytes, void (*arm)(ino_t inode));
+} // namespace libc_faults
+
 // Leaves `path`, a file with several hard links, torn as a save of `bytes` killed before it
 // cut the file to their length leaves it (the file is longer than `bytes`). Whether the
 // child was killed so.

@@ -139,9 +139,7 @@ extern "C" int unlink(const char* path) noexcept {
 #endif
 
 namespace libc_faults {
-// Saves bytes to path in a child that arm(inode of path) sets up to be killed partway;
-// true when the child was killed.
-template <class Arm> bool KilledSave(const std::string& path, const std::string& bytes, Arm arm) {
+bool KilledSave(const std::string& path, const std::string& bytes, void (*arm)(ino_t inode)) {
     if (!QUOR_INTERPOSE_LIBC) return false;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;

@@ -116,19 +116,11 @@ void arm_kill_in_write(ino_t file) {
     writes_before_kill = 2;
 }
 
-/// Runs `arm` in a forked child, then an in-place save of `mark` bytes into `path`; the
-/// child is expected to die by SIGKILL on the way.
+/// An in-place save of `mark` bytes into `path` in a child that `arm` sets up to die by
+/// SIGKILL on the way.
 void killed_save(const std::string& path, size_t size, char mark, void (*arm)(ino_t file)) {
-    const ino_t file = inode_of(path);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        arm(file);
-        save_marks(path, size, mark);
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save was not killed";
+    EXPECT_TRUE(libc_faults::KilledSave(path, std::string(size, mark), arm))
+        << "the save was not killed";
 }
 
 /// A save in a forked child of `size` bytes of `mark` through `path`, held between its
