@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/io/safe_save.h"
-#include "core/io/save_backup.h"
+#include "core/safe_save/safe_save.h"
+#include "core/safe_save/save_backup.h"
 
 namespace platform {
 
@@ -61,8 +61,8 @@ std::string SaveFailureText(int error) {
     if (const int state = dSaveStateFolderError(folder, sizeof folder);
         state != 0 && state == error) {
         const std::string place = std::string("the folder ") + folder +
-                                  ", where saves into files with several names keep the records "
-                                  "of their backups, ";
+                                  ", where saves into files with several names keep their marks "
+                                  "on disks without file attributes, ";
         switch (state) {
         case EACCES:
         case EPERM:

@@ -10,7 +10,7 @@
 #include <gsf/gsf-utils.h>
 #include <unistd.h>
 
-#include "core/io/safe_save.h"
+#include "core/safe_save/safe_save.h"
 
 namespace fpx {
 

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "platform/replace_file.h"
+#include "support/libc_faults_impl.h"
+#include "support/libc_interposition.h"
 #include "support/temp_dir.h"
 
 using namespace platform;
@@ -72,9 +74,12 @@ TEST(ReplaceFileWithCopy, ACopyThatFailsHalfwayLeavesTheOldFile) {
               2);
 }
 
-// A save into a hard-linked file that the state folder refuses names that folder and what
-// is wrong with it, not the file or its folder, which are writable.
-TEST(ReplaceFileContents, AStateFolderThatRefusesTheRecordIsNamedInTheReason) {
+// A save into a hard-linked file on a file system without attributes, whose mark the state
+// folder refuses, names that folder and what is wrong with it, not the file or its folder,
+// which are writable.
+TEST(ReplaceFileContents, AStateFolderThatRefusesTheMarkIsNamedInTheReason) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    marks_unsupported = true;
     TempDir dir;
     const auto file = dir.write("linked.bin", {'o', 'l', 'd'});
     std::filesystem::create_hard_link(file, dir.file("other.bin"));
@@ -83,7 +88,7 @@ TEST(ReplaceFileContents, AStateFolderThatRefusesTheRecordIsNamedInTheReason) {
     // A state folder that cannot be made: its place is taken by a file.
     dir.write("state", {'x'});
     ::setenv("XDG_STATE_HOME", dir.file("state").c_str(), 1);
-    const std::string records = dir.file("state") + "/quor105/save-backups";
+    const std::string records = dir.file("state") + "/quor105/save-marks";
     int error = 0;
     EXPECT_FALSE(ReplaceFileContents(file, std::vector<uint8_t>(10, 'n'), &error));
     std::string reason = SaveFailureText(error);
@@ -91,8 +96,8 @@ TEST(ReplaceFileContents, AStateFolderThatRefusesTheRecordIsNamedInTheReason) {
     EXPECT_EQ(reason.find("the file or its folder"), std::string::npos) << reason;
     EXPECT_EQ(contents(file), "old");
     // A read-only one (an immutable folder refuses even root).
-    std::filesystem::create_directories(dir.path / "readonly/quor105/save-backups");
-    const int folder = ::open(dir.file("readonly/quor105/save-backups").c_str(), O_RDONLY);
+    std::filesystem::create_directories(dir.path / "readonly/quor105/save-marks");
+    const int folder = ::open(dir.file("readonly/quor105/save-marks").c_str(), O_RDONLY);
     int flags = 0;
     const bool immutable = ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 &&
                            ::ioctl(folder, FS_IOC_SETFLAGS, &(flags |= FS_IMMUTABLE_FL)) == 0;
@@ -101,8 +106,9 @@ TEST(ReplaceFileContents, AStateFolderThatRefusesTheRecordIsNamedInTheReason) {
         EXPECT_FALSE(ReplaceFileContents(file, std::vector<uint8_t>(10, 'n'), &error));
         reason = SaveFailureText(error);
         EXPECT_EQ(reason, "the folder " + dir.file("readonly") +
-                              "/quor105/save-backups, where saves into files with several names "
-                              "keep the records of their backups, is read-only");
+                              "/quor105/save-marks, where saves into files with several names "
+                              "keep their marks on disks without file attributes, is "
+                              "read-only");
         flags &= ~FS_IMMUTABLE_FL;
         ::ioctl(folder, FS_IOC_SETFLAGS, &flags);
     }
@@ -113,4 +119,5 @@ TEST(ReplaceFileContents, AStateFolderThatRefusesTheRecordIsNamedInTheReason) {
         ::unsetenv("XDG_STATE_HOME");
     // A failure of the file's own names the file.
     EXPECT_EQ(SaveFailureText(ENOSPC), "the disk is full");
+    marks_unsupported = false;
 }

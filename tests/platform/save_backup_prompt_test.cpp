@@ -8,6 +8,8 @@
 #include <cstdlib>
 
 #include "platform/save_backup_prompt.h"
+#include "support/libc_faults.h"
+#include "support/libc_interposition.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -31,33 +33,28 @@ void press_in_dialog(int key) {
 // Enter and Esc take the answers that change no file: Keep opens the file as it is, Esc
 // opens nothing.
 TEST(SaveBackupPrompt, EnterKeepsBothFilesAndEscapeCancels) {
-    const platform::TornFile torn{"/data/doc.bmp", "/data/doc.bmp.backup-7-0",
-                                  "/data/doc.bmp.backup-7-0", 1};
+    const platform::TornFile torn{
+        "/data/doc.bmp", "/data/doc.bmp.backup-7-0", "/data/doc.bmp.save-7-1", {}};
     press_in_dialog(Qt::Key_Return);
     EXPECT_EQ(platform::AskAboutSaveBackup(nullptr, "Composer", torn),
               platform::SaveBackupChoice::keep);
     press_in_dialog(Qt::Key_Escape);
     EXPECT_EQ(platform::AskAboutSaveBackup(nullptr, "Composer", torn),
               platform::SaveBackupChoice::cancel);
+    // Both whole versions are named for what they hold, and earlier ones where there are.
     const QString text = platform::SaveBackupMessage(torn);
-    EXPECT_TRUE(text.contains("/data/doc.bmp.backup-7-0 holds the whole file as it was before"))
+    EXPECT_TRUE(text.contains("/data/doc.bmp.backup-7-0 holds /data/doc.bmp as it was before"))
         << text.toStdString();
-    // After two cut saves in a row each backup is said for what it holds, and the one
-    // Restore and Open a Copy take is the last whole version.
-    const platform::TornFile twice{"/data/doc.bmp", "/data/doc.bmp.backup-7-0",
-                                   "/data/doc.bmp.backup-8-0", 2};
-    const QString both = platform::SaveBackupMessage(twice);
-    EXPECT_TRUE(both.contains("2 saves of /data/doc.bmp in a row were cut short"))
-        << both.toStdString();
-    EXPECT_TRUE(both.contains("/data/doc.bmp.backup-7-0 holds the last whole version"));
-    EXPECT_TRUE(both.contains("/data/doc.bmp.backup-8-0, the backup of the last save, holds the "
-                              "file as the saves before it had left it, torn too"));
-    EXPECT_TRUE(both.contains("Restore puts the contents of /data/doc.bmp.backup-7-0 back"));
+    EXPECT_TRUE(text.contains("/data/doc.bmp.save-7-1 holds what the save was writing"));
+    const platform::TornFile again{torn.file, torn.before, torn.saved, {"/data/doc.bmp.save-5-0"}};
+    EXPECT_TRUE(platform::SaveBackupMessage(again).contains("/data/doc.bmp.save-5-0"));
 }
 
-// A state folder that cannot be read is told before the file opens, naming the folder: a
-// backup whose record lies there may be missed.
+// On a file system without attributes, a state folder that cannot be read is told before
+// the file opens, naming the folder: the mark of a cut save that lies there may be missed.
 TEST(SaveBackupPrompt, AStateFolderThatCannotBeReadIsTold) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    marks_unsupported = true;
     TempDir dir;
     const std::string file = dir.write("doc.bmp", {'B', 'M'});
     dir.write("state", {'x'});
@@ -68,6 +65,7 @@ TEST(SaveBackupPrompt, AStateFolderThatCannotBeReadIsTold) {
     const auto opened = platform::SettleSaveBackup(
         file, [](const platform::TornFile&) { return platform::SaveBackupChoice::cancel; },
         [&](const QString& text) { messages << text; });
+    marks_unsupported = false;
     if (saved)
         ::setenv("XDG_STATE_HOME", restore.c_str(), 1);
     else
@@ -76,6 +74,6 @@ TEST(SaveBackupPrompt, AStateFolderThatCannotBeReadIsTold) {
     EXPECT_EQ(opened->path, file);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(
-        messages[0].contains(QString::fromStdString(dir.file("state") + "/quor105/save-backups")))
+        messages[0].contains(QString::fromStdString(dir.file("state") + "/quor105/save-marks")))
         << messages[0].toStdString();
 }

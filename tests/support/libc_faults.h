@@ -52,6 +52,17 @@ extern bool kill_at_backup_removal;
 // length: every new byte is written then, and the old ones past them are still there.
 extern ino_t truncate_kill_inode;
 
+// The file system keeps no attribute for the mark of an in-place save: setting or reading
+// it answers ENOTSUP, as a file system without user attributes does.
+extern bool marks_unsupported;
+
+// An fsync or a rename of this kind of file ("backup", "temporary", "file") fails with EIO.
+extern std::string failing_step;
+
+// The mode the file had when the save first gave a file its owner (fchown): what another
+// user could open it with until then. -1 until a save calls fchown.
+extern int mode_at_first_fchown;
+
 namespace libc_faults {
 // Saves `bytes` to `path` in place, in a forked child that `arm(inode of path)` sets up to
 // be killed partway; whether the child was killed.

@@ -2,7 +2,7 @@
 // The definitions behind support/libc_faults.h. Include this in exactly one source file of
 // a test program: it defines the C library calls for the whole program.
 
-#include "core/io/safe_save.h"
+#include "core/safe_save/safe_save.h"
 #include "support/libc_faults.h"
 
 #include <dlfcn.h>
@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,6 +37,11 @@ int writes_before_kill = 0;
 int backup_writes_before_kill = -1;
 bool kill_at_backup_removal = false;
 ino_t truncate_kill_inode = 0;
+bool marks_unsupported = false;
+// The attribute that carries the mark of an in-place save (dSaveMarkAttribute).
+constexpr const char* kSaveMarkAttribute = "user.quor105.save-mark";
+std::string failing_step;
+int mode_at_first_fchown = -1;
 
 #if QUOR_INTERPOSE_LIBC
 
@@ -53,7 +59,7 @@ bool names_backup_part(int fd) {
 
 /// What kind of file of a save `path` names, for the recorded events.
 const char* kind_of(const char* path) {
-    if (std::strstr(path, "/save-backups/")) return "record";
+    if (std::strstr(path, "/save-marks/")) return "record";
     if (std::strstr(path, ".backup-")) return "backup";
     if (std::strstr(path, ".save-")) return "temporary";
     return "file";
@@ -116,6 +122,10 @@ extern "C" int fsync(int fd) {
     struct stat st {};
     if (recording && ::fstat(fd, &st) == 0)
         events.push_back(S_ISDIR(st.st_mode) ? "sync folder" : "sync " + libc_faults::fd_kind(fd));
+    if (!failing_step.empty() && failing_step == "sync " + libc_faults::fd_kind(fd)) {
+        errno = EIO;
+        return -1;
+    }
     return real(fd);
 }
 
@@ -123,7 +133,41 @@ extern "C" int rename(const char* from, const char* to) noexcept {
     static auto real =
         reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
     if (recording) events.push_back(std::string("rename ") + libc_faults::kind_of(from));
+    if (!failing_step.empty() &&
+        failing_step == std::string("rename ") + libc_faults::kind_of(from)) {
+        errno = EIO;
+        return -1;
+    }
     return real(from, to);
+}
+
+extern "C" int fchown(int fd, uid_t owner, gid_t group) noexcept {
+    static auto real = reinterpret_cast<int (*)(int, uid_t, gid_t)>(::dlsym(RTLD_NEXT, "fchown"));
+    struct stat st {};
+    if (mode_at_first_fchown < 0 && ::fstat(fd, &st) == 0)
+        mode_at_first_fchown = st.st_mode & 07777;
+    return real(fd, owner, group);
+}
+
+extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size,
+                         int flags) noexcept {
+    static auto real = reinterpret_cast<int (*)(int, const char*, const void*, size_t, int)>(
+        ::dlsym(RTLD_NEXT, "fsetxattr"));
+    if (marks_unsupported && std::strcmp(name, kSaveMarkAttribute) == 0) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    return real(fd, name, value, size, flags);
+}
+
+extern "C" ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) noexcept {
+    static auto real = reinterpret_cast<ssize_t (*)(int, const char*, void*, size_t)>(
+        ::dlsym(RTLD_NEXT, "fgetxattr"));
+    if (marks_unsupported && std::strcmp(name, kSaveMarkAttribute) == 0) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    return real(fd, name, value, size);
 }
 
 extern "C" int unlink(const char* path) noexcept {

@@ -22,9 +22,13 @@ struct TempDir {
     std::string file(const std::string& name) const { return (path / name).string(); }
 
     std::string write(const std::string& name, const std::vector<unsigned char>& bytes) const {
-        std::ofstream(file(name), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        write_to(file(name), bytes);
         return file(name);
+    }
+
+    static void write_to(const std::string& path, const std::vector<unsigned char>& bytes) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 
     static std::vector<unsigned char> read(const std::string& file) {

@@ -18,7 +18,7 @@
 #include "core/io/in_out_data.h"
 #include "core/io/input_data.h"
 #include "core/io/output_data.h"
-#include "core/io/safe_save.h"
+#include "core/safe_save/safe_save.h"
 #include "core/status/status.h"
 
 /// Opens path read-only; a descriptor, or -1 when it cannot be opened.
@@ -141,7 +141,7 @@ template <class Op> int dUpdateTo(dVFile* file, Op&& op) {
 
 /// As dWriteTo (path) with a read/write stream over the new file.
 template <class Op> int dUpdateTo(const char* path, Op&& op, const dStatusBase* status = nullptr) {
-    dSafeSave save(path, true);
+    dSafeSave save(path);
     if (save.descriptor() < 0) return status ? status->set_error(dErrOpen) : dErrOpen;
     int result;
     {

@@ -7,11 +7,11 @@
 #include <memory>
 #include <new>
 
-#include "core/io/safe_save.h"
 #include "core/io/stream_overloads.h"
 #include "core/model/colormap.h"
 #include "core/model/fixed_colormaps.h"
 #include "core/model/image_info_readers.h"
+#include "core/safe_save/safe_save.h"
 #include "formats/codec/codec_procs.h"
 #include "formats/tiff/tiff_reader.h"
 #include "formats/tiff/tiff_writer.h"
@@ -488,7 +488,7 @@ int dTiffPageFile::write(const char* path) {
     // The page goes into a new file, which replaces the old one only once the page is
     // complete. A layered document grows by a page a write: its new file starts as a copy
     // of the old one, so a failed append leaves the document as it was.
-    dSafeSave save(path, true);
+    dSafeSave save(path);
     if (save.descriptor() < 0) return set_error(dErrOpen), 0;
     if (page_kind_.layered && !copy_existing(path, save.descriptor()))
         return set_error(dErrWrite), 0;

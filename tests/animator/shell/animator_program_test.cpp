@@ -663,7 +663,7 @@ TEST_F(AnimatorProgram, ATornFileOffersACopyOfItsBackupOrItsRestore) {
     platform::SaveBackupChoice answer = platform::SaveBackupChoice::open_copy;
     AnmAppPrompts p = prompts(folder_ / "unused.gif");
     p.ask_backup = [&](const platform::TornFile& torn) {
-        questions.emplace_back(torn.file, torn.backup);
+        questions.emplace_back(torn.file, torn.before);
         return answer;
     };
     CAnmApp app;
@@ -678,15 +678,23 @@ TEST_F(AnimatorProgram, ATornFileOffersACopyOfItsBackupOrItsRestore) {
     EXPECT_TRUE(copy->GetPathName().empty());
     EXPECT_TRUE(copy->GetTitle().starts_with("Animation")) << copy->GetTitle();
     EXPECT_EQ(copy->GetImageFrameCount(), 3);
-    // Restore puts the whole file back under both names.
+    // The copy left both versions to the user: the file is asked about no more. Torn
+    // again, Restore puts the whole file back under both names.
+    ASSERT_EQ(app.OpenDocumentFile(source), nullptr);
+    EXPECT_EQ(questions.size(), 1u);
+    std::ofstream(source, std::ios::binary | std::ios::trunc)
+        .write(whole.data(), std::streamsize(whole.size()));
+    ASSERT_TRUE(TearByAKilledSave(source.string(), 400000, 'x'));
     answer = platform::SaveBackupChoice::restore;
     ASSERT_NE(app.OpenDocumentFile(source), nullptr);
     ASSERT_EQ(questions.size(), 2u);
-    EXPECT_EQ(questions[1], std::pair(source, backup));
+    EXPECT_EQ(questions[1].first, source);
+    const fs::path restored = questions[1].second;
     EXPECT_EQ(read_bytes(source), whole);
     EXPECT_EQ(read_bytes(other), whole);
     EXPECT_FALSE(app.GetActive().doc->WasCutShort());
-    EXPECT_FALSE(fs::exists(backup));
+    EXPECT_FALSE(fs::exists(restored));
+    EXPECT_EQ(read_bytes(backup), whole);
 }
 
 // Keep keeps: a save cut short before it cut the file to its new length leaves the new,
@@ -708,7 +716,7 @@ TEST_F(AnimatorProgram, KeepKeepsTheBackupThroughTheNextSave) {
     std::vector<fs::path> backups;
     AnmAppPrompts p = prompts(folder_ / "unused.gif");
     p.ask_backup = [&](const platform::TornFile& torn) {
-        backups.push_back(torn.backup);
+        backups.push_back(torn.before);
         return platform::SaveBackupChoice::keep;
     };
     {

@@ -22,9 +22,9 @@
 
 #include "composer/document/com_image.h"
 #include "composer/document/composer_doc.h"
-#include "core/io/save_backup.h"
 #include "core/model/image.h"
 #include "core/parallel/thread_count.h"
+#include "core/safe_save/save_backup.h"
 #include "formats/bmp/bmp_image_exports.h"
 #include "platform/save_backup_prompt.h"
 #include "support/settings_sandbox.h"
@@ -149,10 +149,10 @@ void sleep_for(int64_t nanoseconds) {
 
 // In-place saves of a hard-linked BMP and *.mif, killed at random moments from before the
 // backup's copy to after the write (every other one in the part from the backup's start): each
-// leaves the old bytes, the new bytes, or a torn file whose whole backup is reported through both
-// names; Enter at the question (Keep) changes nothing, and Restore gives back the old bytes under
-// both names.
-TEST(SaveKills, EveryKillLeavesAWholeFileOrAWholeBackupReportedThroughEveryName) {
+// leaves the old bytes, the new bytes, or a torn file whose two whole versions are reported
+// through both names; Enter at the question (Keep) changes nothing, and Restore gives back the
+// old bytes under both names.
+TEST(SaveKills, EveryKillLeavesAWholeFileOrBothVersionsReportedThroughEveryName) {
     SettingsSandbox sandbox;
     const Saver savers[] = {{"BMP", save_bmp, 30}, {"*.mif", save_mif, 24}};
     std::mt19937 random(20261215);
@@ -186,37 +186,46 @@ TEST(SaveKills, EveryKillLeavesAWholeFileOrAWholeBackupReportedThroughEveryName)
             ::waitpid(pid, nullptr, 0);
 
             const std::vector<uint8_t> left = bytes_of(file);
-            char backup[4096];
-            const bool torn_through_link = dSettleSaveBackups(other.c_str(), backup, sizeof backup);
+            dTornFileReport report;
+            const bool torn_through_link = dSettleSaveBackupsOf(other.c_str(), &report);
             if (left == old_bytes || left == new_bytes) {
                 ++counts[left == old_bytes ? 0 : 1];
                 EXPECT_FALSE(torn_through_link) << "a whole file is reported torn, round " << round;
-                EXPECT_FALSE(dSettleSaveBackups(file.c_str(), backup, sizeof backup));
+                EXPECT_FALSE(dSettleSaveBackupsOf(file.c_str(), &report));
                 continue;
             }
             ++counts[2];
             ASSERT_TRUE(torn_through_link)
-                << "a torn file's backup is not reported, round " << round;
-            EXPECT_EQ(bytes_of(backup), old_bytes);
-            // Enter answers Keep: the file opens as it is and both stay.
-            const auto opened = platform::SettleSaveBackup(
-                file, [](const platform::TornFile&) { return platform::SaveBackupChoice::keep; },
-                {});
-            ASSERT_TRUE(opened);
-            EXPECT_EQ(opened->path, file);
-            EXPECT_EQ(bytes_of(file), left);
-            EXPECT_EQ(bytes_of(backup), old_bytes);
-            EXPECT_EQ(dRestoreSaveBackup(file.c_str(), backup), 0);
-            EXPECT_EQ(bytes_of(other), old_bytes);
-            EXPECT_FALSE(fs::exists(backup));
+                << "a torn file's versions are not reported, round " << round;
+            EXPECT_EQ(bytes_of(report.before), old_bytes);
+            EXPECT_EQ(bytes_of(report.saved), new_bytes);
+            if (round % 4 == 1) {
+                // Enter answers Keep: the file opens as it is, both versions stay and are
+                // the user's; nothing is asked again.
+                const auto opened = platform::SettleSaveBackup(
+                    file,
+                    [](const platform::TornFile&) { return platform::SaveBackupChoice::keep; }, {});
+                ASSERT_TRUE(opened);
+                EXPECT_EQ(opened->path, file);
+                EXPECT_EQ(bytes_of(file), left);
+                EXPECT_FALSE(dSettleSaveBackupsOf(other.c_str(), &report));
+            } else {
+                EXPECT_EQ(dRestoreSaveBackup(file.c_str(), report.before), 0);
+                EXPECT_EQ(bytes_of(other), old_bytes);
+                EXPECT_FALSE(fs::exists(report.before));
+            }
+            EXPECT_EQ(bytes_of(report.saved), new_bytes);
+            fs::remove(report.before);
+            fs::remove(report.saved);
         }
-        // Only the two names and the state folder are left.
+        // Nothing of the saves is left beside the names.
         ASSERT_TRUE(saver.save(other, 0));
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(sandbox.folder()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"link", "picture", "reference", "state"}));
+        for (const auto& entry : fs::directory_iterator(sandbox.folder())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name.find(".backup-") == std::string::npos &&
+                        name.find(".save-") == std::string::npos)
+                << name;
+        }
         std::printf("%s: %d kills left the old bytes, %d the new, %d a torn file\n", saver.kind,
                     counts[0], counts[1], counts[2]);
         fs::remove(file);

@@ -66,7 +66,7 @@ class ComposerApp : public testing::Test {
                                [](const std::string&) { return platform::SaveAnswer::no; },
                                [this](const QString& text) { messages << text; },
                                [this](const platform::TornFile& torn) {
-                                   backup_questions.emplace_back(torn.file, torn.backup);
+                                   backup_questions.emplace_back(torn.file, torn.before);
                                    return backup_answer;
                                }});
         return app.InitInstance(arguments);
@@ -469,15 +469,13 @@ TEST_F(ComposerApp, ATornFileOffersItsBackupAndNoAnswerSavesIntoTheBackup) {
         bool opens;
         const char* title;
     } cases[] = {{platform::SaveBackupChoice::cancel, false, ""},
-                 {platform::SaveBackupChoice::keep, false, ""}, // the torn file cannot be read
-                 {platform::SaveBackupChoice::open_copy, true, "Untitled"},
-                 {platform::SaveBackupChoice::restore, true, "other name.mif"}};
+                 {platform::SaveBackupChoice::open_copy, true, "Untitled"}};
     std::filesystem::path backup;
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.answer));
         backup_questions.clear();
         backup_answer = c.answer;
-        // Asked through the other name: the backup belongs to the file, not to a name.
+        // Asked through the other name: the versions belong to the file, not to a name.
         EXPECT_EQ(app.OpenDocumentFile(file("other name.mif")), c.opens);
         ASSERT_EQ(backup_questions.size(), 1u);
         EXPECT_EQ(backup_questions[0].first, file("other name.mif"));
@@ -487,7 +485,6 @@ TEST_F(ComposerApp, ATornFileOffersItsBackupAndNoAnswerSavesIntoTheBackup) {
         if (!c.opens) continue;
         EXPECT_EQ(app.GetDocument()->GetObjectStack().GetCount(), 1);
         EXPECT_EQ(app.GetDocument()->GetTitle(), c.title);
-        if (c.answer != platform::SaveBackupChoice::open_copy) continue;
         // The copy's first save asks for a name; the backup keeps its bytes.
         EXPECT_TRUE(app.GetDocument()->GetPathName().empty());
         save_answer = file("from the backup.mif");
@@ -495,8 +492,25 @@ TEST_F(ComposerApp, ATornFileOffersItsBackupAndNoAnswerSavesIntoTheBackup) {
         EXPECT_EQ(std::filesystem::file_size(backup), whole);
         EXPECT_EQ(app.GetRecentFiles().entries().front(), file("from the backup.mif").string());
     }
-    // Restored under both names, the backup gone: the next open asks nothing.
-    EXPECT_FALSE(std::filesystem::exists(backup));
+    // Open a Copy left both versions to the user: the next open asks nothing, the backup
+    // stays.
+    backup_questions.clear();
+    app.OpenDocumentFile(file("linked.mif"));
+    EXPECT_TRUE(backup_questions.empty());
+    EXPECT_EQ(std::filesystem::file_size(backup), whole);
+}
+
+// Restore puts the version from before the cut save back under both names; the next open
+// asks nothing.
+TEST_F(ComposerApp, RestoreBringsTheWholeVersionBackUnderEveryName) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns the calls that tear the file";
+    std::uintmax_t whole = 0;
+    ASSERT_NO_FATAL_FAILURE(tear_a_linked_document(whole));
+    backup_answer = platform::SaveBackupChoice::restore;
+    EXPECT_TRUE(app.OpenDocumentFile(file("other name.mif")));
+    ASSERT_EQ(backup_questions.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(backup_questions[0].second));
+    EXPECT_EQ(app.GetDocument()->GetTitle(), "other name.mif");
     EXPECT_EQ(std::filesystem::file_size(file("other name.mif")), whole);
     EXPECT_EQ(std::filesystem::file_size(file("linked.mif")), whole);
     backup_questions.clear();

@@ -2,9 +2,11 @@
 // The files a save makes beside its target for the time it runs: the temporary that takes
 // the new bytes, "<name>.save-<pid>-<n>", and the part of an in-place save's backup still
 // being copied, "<name>.backup-<pid>-<n>.part". A running save holds each locked and marks
-// it as its own (an extended attribute); one that carries the mark and that nobody holds
-// was left by a crash and is worth nothing: the target was not touched while it was
-// written. A file without the mark is the user's, whatever its name.
+// it as its own ("temporary", "part"); one that carries that mark, belongs to this user or
+// to the target's owner, and that nobody holds was left by a crash and is worth nothing:
+// the target was not touched while it was written. A whole version that the mark of an
+// in-place save names ("version") is no leftover, and a file without the mark is the
+// user's, whatever its name.
 
 #include <string>
 
@@ -18,7 +20,3 @@ bool dIsSaveFileOf(const char* entry, const char* name, const char* mark, long* 
 /// Removes the temporaries and backup parts beside `target` that a save of ours left and no
 /// running save holds.
 void dRemoveStaleSaveFiles(const std::string& target);
-
-/// Removes `name` in the folder open at `dir_fd` (AT_FDCWD for a path) when it is a file a
-/// save of ours marked as its own and no running save holds.
-void dRemoveIfStaleSaveFile(int dir_fd, const char* name);

@@ -1,4 +1,4 @@
-#include "core/io/stale_save_files.h"
+#include "core/safe_save/stale_save_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,9 +9,10 @@
 
 #include <cstring>
 
-#include "core/io/in_place_write.h"
-#include "core/io/path_parts.h"
-#include "core/io/save_backup_record.h"
+#include "core/safe_save/in_place_write.h"
+#include "core/safe_save/path_parts.h"
+#include "core/safe_save/save_mark.h"
+#include "core/safe_save/unique_fd.h"
 
 namespace {
 
@@ -54,25 +55,34 @@ bool dIsSaveFileOf(const char* entry, const char* name, const char* mark, long* 
     return true;
 }
 
+namespace {
+
+/// Removes `name` in the folder open at `dir_fd` when it is a leftover of a save: marked as
+/// a temporary or a backup part, of this user or of `owner`, and held by no running save.
+void remove_if_stale(int dir_fd, const char* name, uid_t owner) {
+    const dUniqueFd fd(::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    char kind[16] = {};
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        (st.st_uid != ::geteuid() && st.st_uid != owner) ||
+        ::fgetxattr(fd.get(), dSaveFileAttribute, kind, sizeof kind - 1) < 0)
+        return;
+    if ((std::strcmp(kind, "temporary") == 0 || std::strcmp(kind, "part") == 0) &&
+        ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+        ::unlinkat(dir_fd, name, 0);
+}
+
+} // namespace
+
 void dRemoveStaleSaveFiles(const std::string& target) {
     const std::string name = dNameOf(target);
+    struct stat st;
+    const uid_t owner = ::stat(target.c_str(), &st) == 0 ? st.st_uid : ::geteuid();
     DIR* dir = ::opendir(dFolderOf(target).c_str());
     if (!dir) return;
     const int dir_fd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
-        if (is_stale_save_file(entry->d_name, name)) dRemoveIfStaleSaveFile(dir_fd, entry->d_name);
+        if (is_stale_save_file(entry->d_name, name)) remove_if_stale(dir_fd, entry->d_name, owner);
     }
     ::closedir(dir);
-}
-
-void dRemoveIfStaleSaveFile(int dir_fd, const char* name) {
-    const int fd = ::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat st;
-    // Only a file that a save of ours marked as its own is taken for a leftover: a file of
-    // the user's may have a name of the same shape.
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::fgetxattr(fd, dSaveFileAttribute, nullptr, 0) >= 0)
-        ::unlinkat(dir_fd, name, 0);
-    ::close(fd);
 }

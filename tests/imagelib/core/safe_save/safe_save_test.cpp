@@ -21,9 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "core/io/file_metadata.h"
-#include "core/io/save_backup_record.h"
 #include "core/io/stream_overloads.h"
+#include "core/safe_save/file_metadata.h"
+#include "core/safe_save/save_mark.h"
+#include "support/as_user.h"
 #include "support/libc_faults_impl.h"
 #include "support/libc_interposition.h"
 #include "support/temp_dir.h"
@@ -86,31 +87,6 @@ int save_filled(const std::string& path, size_t size, char mark) {
     const std::string fill(size, mark);
     return dWriteTo(path.c_str(),
                     [&](OutputData* out) { return out->write(fill.data(), int(fill.size())); });
-}
-
-/// Runs `body` (which answers what it found wrong, empty when nothing) in a forked child
-/// that became the user `uid` with the groups `groups` (the first its own); its answer.
-template <class Body>
-std::string as_user(uid_t uid, const std::vector<gid_t>& groups, Body&& body) {
-    int channel[2];
-    if (::pipe(channel) != 0) return "no pipe";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(channel[0]);
-        const bool became = ::setgroups(groups.size(), groups.data()) == 0 &&
-                            ::setgid(groups[0]) == 0 && ::setuid(uid) == 0;
-        const std::string failures = became ? body() : "could not become the user";
-        ::write(channel[1], failures.data(), failures.size());
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string failures;
-    char block[256];
-    for (ssize_t n; (n = ::read(channel[0], block, sizeof block)) > 0;)
-        failures.append(block, size_t(n));
-    ::close(channel[0]);
-    ::waitpid(pid, nullptr, 0);
-    return failures;
 }
 
 } // namespace
@@ -313,7 +289,7 @@ TEST(SafeSave, AUserWhoMayWriteAnotherUsersFileLeavesItToItsOwnerAndGroup) {
     ASSERT_EQ(::chown(fresh.c_str(), kSaver, kOwnGroup), 0);
 
     const std::string failures = as_user(kSaver, {kOwnGroup, kSharedGroup}, [&] {
-        // The in-place save records its backup in the saver's own state folder.
+        // The in-place save marks the file itself: no state folder is needed.
         ::setenv("XDG_STATE_HOME", (dir.path / "state").c_str(), 1);
         std::string found;
         Carrier carrier;
@@ -333,7 +309,7 @@ TEST(SafeSave, AUserWhoMayWriteAnotherUsersFileLeavesItToItsOwnerAndGroup) {
     EXPECT_EQ(status_of(file).st_uid, kOwner);
     EXPECT_EQ(status_of(file).st_gid, kSharedGroup);
     EXPECT_EQ(mode_of(file), 0664u);
-    EXPECT_EQ(entries(dir.path), 3u); // the file, the fresh one and the state folder
+    EXPECT_EQ(entries(dir.path), 2u); // the file and the fresh one
 }
 
 TEST(SafeSave, ConcurrentSavesOfAHardLinkedFileLeaveTheWholeBytesOfOneOfThem) {

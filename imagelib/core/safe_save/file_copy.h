@@ -2,7 +2,7 @@
 // Copying one open file's whole contents over another's, the step in-place saves, their
 // backups and restores are made of.
 
-#include "core/io/content_digest.h"
+#include "core/safe_save/content_digest.h"
 
 /// Makes the file open at `to` hold exactly the bytes of the file open at `from`, both from
 /// their start, and syncs it; `digest`, when given, receives the digest of the bytes

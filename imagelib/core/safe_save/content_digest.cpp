@@ -1,4 +1,4 @@
-#include "core/io/content_digest.h"
+#include "core/safe_save/content_digest.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "core/io/file_metadata.h"
+#include "core/safe_save/file_metadata.h"
 
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -17,6 +17,12 @@ constexpr std::string_view kAclPrefix = "system.posix_acl_";
 
 bool is_acl(const std::string& name) {
     return std::string_view(name).starts_with(kAclPrefix);
+}
+
+/// The saves' own attributes (the mark of an in-place save, the mark of a save's files)
+/// belong to one file and never travel to another.
+bool is_saves_own(const std::string& name) {
+    return std::string_view(name).starts_with("user.quor105.");
 }
 
 /// Calls `query(buffer, size)` (a listxattr or getxattr) until the answer fits; the bytes,
@@ -70,12 +76,13 @@ int copy_attributes(const char* from, int to) {
     const std::vector<std::string> names = split_names(list);
     if (query_bytes([&](char* b, size_t n) { return ::flistxattr(to, b, n); }, list)) {
         for (const std::string& own : split_names(list))
-            if (std::find(names.begin(), names.end(), own) == names.end())
+            if (!is_saves_own(own) && std::find(names.begin(), names.end(), own) == names.end())
                 ::fremovexattr(to, own.c_str());
     }
     std::vector<char> value;
     for (const std::string& name : names) {
         const char* key = name.c_str();
+        if (is_saves_own(name)) continue;
         if (!query_bytes([&](char* b, size_t n) { return ::getxattr(from, key, b, n); }, value)) {
             // Gone since it was listed, or one this process may not read.
             if (errno == ENODATA || !is_acl(name)) continue;

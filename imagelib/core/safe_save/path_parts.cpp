@@ -1,4 +1,4 @@
-#include "core/io/path_parts.h"
+#include "core/safe_save/path_parts.h"
 
 #include <unistd.h>
 

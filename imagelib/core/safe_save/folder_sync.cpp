@@ -1,11 +1,11 @@
-#include "core/io/folder_sync.h"
+#include "core/safe_save/folder_sync.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "core/io/path_parts.h"
+#include "core/safe_save/path_parts.h"
 
 int dSyncFolderOf(const std::string& path) {
     const int fd = ::open(dFolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

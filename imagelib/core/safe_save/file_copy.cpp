@@ -1,4 +1,4 @@
-#include "core/io/file_copy.h"
+#include "core/safe_save/file_copy.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,0 +1,231 @@
+#include "core/safe_save/safe_save.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/safe_save/file_metadata.h"
+#include "core/safe_save/folder_sync.h"
+#include "core/safe_save/in_place_write.h"
+#include "core/safe_save/locked_file.h"
+#include "core/safe_save/path_parts.h"
+#include "core/safe_save/save_mark.h"
+#include "core/safe_save/save_survey.h"
+#include "core/safe_save/stale_save_files.h"
+#include "core/safe_save/unique_fd.h"
+#include "core/status/status.h"
+
+namespace {
+
+constexpr int kMaxLinkDepth = 40;
+
+std::atomic<unsigned> save_counter{0};
+
+char* duplicate(const std::string& text) {
+    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    if (!copy) throw std::bad_alloc();
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+/// Whether the kernel's protected-symlinks rule lets this user follow the link with status
+/// `link` in `folder`: in a sticky folder that everybody may write, only a link of this
+/// user's or of the folder's owner is followed, so another user cannot point a save there.
+bool may_follow(const std::string& folder, const struct stat& link) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0) return false;
+    const bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == st.st_uid;
+}
+
+/// The end of the chain of symbolic links that starts at path (path itself when it is no
+/// link, or a path that does not exist yet); empty with errno set when the chain is too
+/// long, a link cannot be read or may not be followed.
+std::string final_target(const char* path) {
+    std::string target = path;
+    for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+        struct stat st;
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+        if (!may_follow(dFolderOf(target), st)) {
+            errno = EACCES;
+            return {};
+        }
+        char link[PATH_MAX];
+        const ssize_t length = ::readlink(target.c_str(), link, sizeof link);
+        if (length <= 0 || size_t(length) == sizeof link) {
+            if (length >= 0) errno = ENAMETOOLONG;
+            return {};
+        }
+        std::string next(link, size_t(length));
+        // A relative link is relative to the folder that holds it.
+        if (next[0] != '/') next = dFolderOf(target) + "/" + next;
+        target = std::move(next);
+    }
+    errno = ELOOP;
+    return {};
+}
+
+/// 0 when the user may write path, else the reason. A file or folder without any write
+/// permission bit is read-only for everyone, even for root, whom access() would let write.
+int write_refusal(const char* path, const struct stat& st, int access_mode) {
+    if ((st.st_mode & 0222) == 0) return EACCES;
+    return ::access(path, access_mode) == 0 ? 0 : errno;
+}
+
+/// Whether the file open at `fd` still has a name.
+bool still_linked(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
+/// Whether the new file open at `fd` would hand the replaced file (status `replaced`) to
+/// another owner or group: a user who may write another user's file cannot give it back.
+bool gives_away(const struct stat& replaced, int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) != 0 || st.st_uid != replaced.st_uid || st.st_gid != replaced.st_gid;
+}
+
+} // namespace
+
+dSafeSave::dSafeSave(const char* path) {
+    dClearStateFolderError();
+    try {
+        open_temporary(path);
+    } catch (const std::bad_alloc&) {
+        error_ = ENOMEM;
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+            descriptor_ = -1;
+            if (temporary_) ::unlink(temporary_);
+        }
+    }
+}
+
+void dSafeSave::open_temporary(const char* path) {
+    if (!path || !*path) {
+        error_ = ENOENT;
+        return;
+    }
+    const std::string target = final_target(path);
+    if (target.empty()) {
+        error_ = errno;
+        return;
+    }
+    const std::string folder = dFolderOf(target);
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0) {
+        error_ = errno;
+        return;
+    }
+    if ((error_ = write_refusal(folder.c_str(), st, W_OK | X_OK)) != 0) return;
+    const bool replaces = ::stat(target.c_str(), &st) == 0;
+    if (replaces && !S_ISREG(st.st_mode)) {
+        error_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return;
+    }
+    if (replaces && (error_ = write_refusal(target.c_str(), st, W_OK)) != 0) return;
+
+    dRemoveStaleSaveFiles(target);
+    target_ = duplicate(target);
+    // The new bytes of a file that exists are nobody else's until the file's own owner,
+    // ACL and mode are given; a new file is as readable as it will be.
+    const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    for (int attempt = 0; attempt < 100 && descriptor_ < 0; ++attempt) {
+        const std::string temporary = target + dSaveTemporaryMark + std::to_string(::getpid()) +
+                                      "-" + std::to_string(save_counter++);
+        dUniqueFd fd(::open(temporary.c_str(), flags, replaces ? 0600 : 0666));
+        if (!fd) {
+            if (errno == EEXIST) continue;
+            error_ = errno;
+            return;
+        }
+        if (::flock(fd.get(), LOCK_EX) != 0) {
+            error_ = errno;
+            ::unlink(temporary.c_str());
+            return;
+        }
+        // Another save may have taken the file for one a crash left, in the moment before
+        // it was locked, and removed it: a new one is made then.
+        if (!still_linked(fd.get())) continue;
+        std::free(temporary_);
+        temporary_ = duplicate(temporary);
+        int failure = replaces ? dCopyFileMetadata(target_, st, fd.get()) : 0;
+        // Marked as a file of a save (after the replaced file's attributes were copied), so
+        // that it alone is ever taken for a leftover.
+        if (failure == 0) failure = dMarkSaveFile(fd.get(), "temporary");
+        if (failure != 0) {
+            error_ = failure;
+            ::unlink(temporary_);
+            return;
+        }
+        if (replaces) {
+            mode_ = int(st.st_mode & 07777);
+            in_place_ = gives_away(st, fd.get());
+        }
+        descriptor_ = fd.release();
+    }
+    if (descriptor_ < 0 && error_ == 0) error_ = EEXIST;
+}
+
+dSafeSave::~dSafeSave() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+        ::unlink(temporary_);
+    }
+    std::free(temporary_);
+    std::free(target_);
+}
+
+int dSafeSave::commit() {
+    if (descriptor_ < 0) return dErrWrite;
+    // The temporary's lock is held until the end, so no other save takes it for stale.
+    dUniqueFd fd(descriptor_);
+    descriptor_ = -1;
+    dNewBytesFile left = dNewBytesFile::yours;
+    try {
+        error_ = finish(fd.get(), &left);
+    } catch (const std::bad_alloc&) {
+        error_ = ENOMEM;
+    }
+    if (fd.reset() != 0 && error_ == 0) error_ = errno;
+    // An in-place write that left the file torn keeps the new bytes, which its mark names.
+    if (left == dNewBytesFile::yours) ::unlink(temporary_);
+    return error_ == 0 ? dOk : dErrWrite;
+}
+
+int dSafeSave::finish(int fd, dNewBytesFile* left) {
+    // Writing may have cleared the set-id bits that the replaced file had.
+    if (mode_ >= 0 && ::fchmod(fd, mode_t(mode_)) != 0) return errno;
+    if (::fsync(fd) != 0) return errno;
+    struct stat st;
+    const bool exists = ::stat(target_, &st) == 0 && S_ISREG(st.st_mode);
+    if (exists && (st.st_nlink > 1 || in_place_)) {
+        const dUniqueFd target = dOpenLocked(target_, O_RDWR | O_NOFOLLOW);
+        if (!target) return errno;
+        return dWriteInPlaceLocked(target.get(), target_, fd, temporary_, left);
+    }
+    // A mark that a cut in-place save left on the file being replaced is settled first, so
+    // that its versions are not lost with the file's inode.
+    dUniqueFd target = exists ? dOpenLocked(target_, O_RDONLY | O_NOFOLLOW) : dUniqueFd();
+    if (target) {
+        dSaveSurvey earlier;
+        std::vector<std::string> versions;
+        if (dSettleBeforeSave(target.get(), target_, &earlier, &versions) == 0 && !versions.empty())
+            dRemoveSaveMark(target.get());
+    }
+    if (::rename(temporary_, target_) != 0) return errno;
+    *left = dNewBytesFile::removed;
+    // The saved file is no file of a save's any more.
+    dMarkSaveFile(fd, nullptr);
+    return dSyncFolderOf(target_);
+}

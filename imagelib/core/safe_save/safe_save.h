@@ -1,0 +1,68 @@
+#pragma once
+// Saving a file so that a failure or a crash never destroys what was there: the new bytes go
+// to a temporary file beside the target, which is synced and then renamed over it, and the
+// folder is synced after the rename, so a power loss leaves either the old or the new file.
+//
+// The target is the end of the path's chain of symbolic links (the links stay and their
+// file gets the new contents); in a sticky folder that others may write, a link is followed
+// only where the kernel's protected-symlinks rule would follow it (its owner is this user
+// or the folder's). A target the user cannot write, a read-only file or folder, is refused
+// and left as it is. The temporary of a file that exists is private (0600) until it has the
+// replaced file's owner and group (where the process may set them), extended attributes,
+// POSIX ACLs and mode; a new file follows the umask. A file with more than one hard link is
+// not replaced but written in place once the new bytes are complete and synced (see
+// in_place_write.h), so that every name of it sees them; so is another user's file that the
+// process could not give back to its owner and group after a rename. A save holds a lock
+// on its temporary file until it ends and marks it as its own, so the next save of the same
+// target recognises temporaries that a crash left behind (named "<name>.save-<pid>-<n>",
+// marked, and locked by nobody) and removes them. Every failure, a failed allocation
+// included, is a status; no exception leaves a save.
+
+#include "core/api/quor_api.h"
+
+/// What became of a save's temporary after an in-place write (in_place_write.h).
+enum class dNewBytesFile;
+
+QUOR_API_BEGIN
+
+/// One save of one file: create it, write through `descriptor`, then `commit`. Dropped
+/// again, temporary file and all, unless committed.
+class dSafeSave {
+  public:
+    /// The temporary file is open for reading too (InOutData writers and in-place saves
+    /// read it back).
+    explicit dSafeSave(const char* path);
+    dSafeSave(const dSafeSave&) = delete;
+    dSafeSave& operator=(const dSafeSave&) = delete;
+    ~dSafeSave();
+
+    /// The temporary file's descriptor; -1 when the target is refused or the file could not
+    /// be created (`error` says why).
+    int descriptor() const { return descriptor_; }
+    /// Syncs the file, renames it over the target (or writes it into a hard-linked target)
+    /// and syncs the folder; 0, or dErrWrite when a step fails (the old file then stands
+    /// unless the folder's sync was what failed).
+    int commit();
+    /// The errno value of the first failure, 0 when there was none: EACCES or EROFS for a
+    /// target the user cannot write, ENOSPC for a full disk, ENOMEM for a failed allocation,
+    /// EAGAIN when the file was saved by another program while this save wrote into it.
+    int error() const { return error_; }
+
+  private:
+    void open_temporary(const char* path);
+    /// The steps of commit(); 0 or the errno value. `left` says what became of the
+    /// temporary (renamed, written into the file, or still the save's own).
+    int finish(int fd, dNewBytesFile* left);
+
+    char* target_ = nullptr;
+    char* temporary_ = nullptr;
+    int descriptor_ = -1;
+    int error_ = 0;
+    /// The replaced file's mode, -1 for a new file.
+    int mode_ = -1;
+    /// The new file could not take the replaced file's owner and group: the new bytes are
+    /// written into it in place of a rename.
+    bool in_place_ = false;
+};
+
+QUOR_API_END

@@ -1,0 +1,172 @@
+#include "core/safe_save/save_survey.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/safe_save/path_parts.h"
+#include "core/safe_save/torn_file.h"
+
+namespace {
+
+/// Whether the file open at `fd` carries the mark of a save's files, or sits on a file
+/// system without attributes, where the mark itself came from this user's state folder.
+bool marked_as_save_file(int fd, bool mark_in_state_folder) {
+    char kind[16];
+    if (::fgetxattr(fd, dSaveFileAttribute, kind, sizeof kind) >= 0) return true;
+    return mark_in_state_folder && errno == ENOTSUP;
+}
+
+/// Opens the file the mark names at `named`, or, when nothing trusted lies there, the file
+/// of that name beside `path` (the folder of the save's files was moved with the file).
+dUniqueFd open_named(const std::string& named, const std::string& path, const struct stat& file,
+                     bool mark_in_state_folder, std::string* where) {
+    char resolved[PATH_MAX];
+    const std::string real = ::realpath(path.c_str(), resolved) ? resolved : path;
+    for (const std::string& candidate : {named, dFolderOf(real) + "/" + dNameOf(named)}) {
+        dUniqueFd fd(::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st;
+        if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            (st.st_uid != file.st_uid && st.st_uid != ::geteuid()) ||
+            (st.st_dev == file.st_dev && st.st_ino == file.st_ino) ||
+            !marked_as_save_file(fd.get(), mark_in_state_folder))
+            continue;
+        *where = candidate;
+        return fd;
+    }
+    where->clear();
+    return {};
+}
+
+/// Opens a whole version the mark names: found, trusted and holding `bytes`.
+dUniqueFd open_version(const std::string& named, const std::string& path, const struct stat& file,
+                       const dSaveMark& mark, const dContentDigest& bytes, std::string* where) {
+    dUniqueFd fd = open_named(named, path, file, mark.in_state_folder, where);
+    dContentDigest digest;
+    if (fd && (dDigestOfFile(fd.get(), &digest) != 0 || digest != bytes)) {
+        fd.reset();
+        where->clear();
+    }
+    return fd;
+}
+
+/// Removes the file the mark names, when it is one of the save's own that no running save
+/// holds.
+void remove_named(const std::string& named, const std::string& path, const struct stat& file,
+                  const dSaveMark& mark) {
+    std::string where;
+    const dUniqueFd fd = open_named(named, path, file, mark.in_state_folder, &where);
+    if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(where.c_str());
+}
+
+using State = dSaveSurvey::State;
+
+State by_digest(int fd, const dSaveMark& mark) {
+    dContentDigest now;
+    if (dDigestOfFile(fd, &now) != 0) return State::changed;
+    return now == mark.new_bytes   ? State::complete
+           : now == mark.old_bytes ? State::unchanged
+                                   : State::changed;
+}
+
+State by_bytes(int fd, const dSaveSurvey& survey, int* error) {
+    dSaveOutcome outcome = dSaveOutcome::other;
+    *error = dCompareWithVersions(fd, survey.old_fd.get(), survey.new_fd.get(), &outcome);
+    switch (outcome) {
+    case dSaveOutcome::new_bytes:
+        return State::complete;
+    case dSaveOutcome::old_bytes:
+        return State::unchanged;
+    case dSaveOutcome::torn:
+        return State::torn;
+    case dSaveOutcome::other:
+        break;
+    }
+    return State::changed;
+}
+
+} // namespace
+
+int dSurveySave(int fd, const std::string& path, dSaveSurvey* survey) {
+    survey->state = State::none;
+    bool found = false;
+    if (const int error = dGetSaveMark(fd, &survey->mark, &found)) return error;
+    if (!found) return 0;
+    const dSaveMark& mark = survey->mark;
+    if (!mark.writing) {
+        survey->state = State::prepared;
+        return 0;
+    }
+    struct stat file;
+    if (::fstat(fd, &file) != 0) return errno;
+    survey->old_fd = open_version(mark.backup, path, file, mark, mark.old_bytes, &survey->old_path);
+    survey->new_fd =
+        open_version(mark.temporary, path, file, mark, mark.new_bytes, &survey->new_path);
+    if (!survey->old_fd || !survey->new_fd) {
+        // Without both versions a mix cannot be proven; the file may still be either whole.
+        survey->state = by_digest(fd, mark);
+        return 0;
+    }
+    int error = 0;
+    survey->state = by_bytes(fd, *survey, &error);
+    return error;
+}
+
+void dCleanUpSave(int fd, const std::string& path, const dSaveSurvey& survey) {
+    struct stat file;
+    if (::fstat(fd, &file) != 0) return;
+    const dSaveMark& mark = survey.mark;
+    if (survey.state == State::prepared) {
+        remove_named(mark.temporary, path, file, mark);
+        remove_named(mark.backup + ".part", path, file, mark);
+        remove_named(mark.backup, path, file, mark);
+    } else {
+        // The versions found were checked against their digests already.
+        if (!survey.old_path.empty()) ::unlink(survey.old_path.c_str());
+        if (!survey.new_path.empty()) ::unlink(survey.new_path.c_str());
+    }
+    dRemoveSaveMark(fd);
+}
+
+std::vector<std::string> dLeaveVersionsToUser(const dSaveSurvey& survey) {
+    std::vector<std::string> versions = survey.mark.earlier;
+    for (const auto* fd : {&survey.old_fd, &survey.new_fd})
+        if (*fd) dMarkSaveFile(fd->get(), nullptr);
+    versions.push_back(survey.old_path.empty() ? survey.mark.backup : survey.old_path);
+    versions.push_back(survey.new_path.empty() ? survey.mark.temporary : survey.new_path);
+    return versions;
+}
+
+int dMarkSaveFile(int fd, const char* kind) {
+    const int result = kind ? ::fsetxattr(fd, dSaveFileAttribute, kind, std::strlen(kind), 0)
+                            : ::fremovexattr(fd, dSaveFileAttribute);
+    return result == 0 || errno == ENOTSUP || errno == ENODATA ? 0 : errno;
+}
+
+int dSettleBeforeSave(int fd, const std::string& path, dSaveSurvey* survey,
+                      std::vector<std::string>* left) {
+    left->clear();
+    if (const int error = dSurveySave(fd, path, survey)) return error;
+    switch (survey->state) {
+    case State::none:
+        return 0;
+    case State::prepared:
+    case State::complete:
+    case State::unchanged:
+        dCleanUpSave(fd, path, *survey);
+        survey->state = State::none;
+        return 0;
+    case State::torn:
+    case State::changed:
+        break;
+    }
+    *left = dLeaveVersionsToUser(*survey);
+    return 0;
+}

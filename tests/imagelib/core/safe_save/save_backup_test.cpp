@@ -1,0 +1,577 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/xattr.h>
+
+#include "core/io/stream_overloads.h"
+#include "core/safe_save/content_digest.h"
+#include "core/safe_save/safe_save.h"
+#include "core/safe_save/save_backup.h"
+#include "core/safe_save/save_mark.h"
+#include "core/safe_save/torn_file.h"
+#include "support/as_user.h"
+#include "support/libc_faults.h"
+#include "support/libc_interposition.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr size_t kBackupSize = 300000; // several copy blocks
+
+std::vector<unsigned char> filled(size_t size, char mark) {
+    return std::vector<unsigned char>(size, static_cast<unsigned char>(mark));
+}
+
+ino_t inode_of(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_ino;
+}
+
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+/// Saves `size` bytes of `mark` into `path`; the save's answer.
+int save_marks(const std::string& path, size_t size, char mark) {
+    const std::vector<unsigned char> bytes = filled(size, mark);
+    return dWriteTo(path.c_str(), [&](OutputData* out) {
+        return out->write(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+    });
+}
+
+/// What settling `path` found.
+struct Settled {
+    bool torn = false;
+    dTornFileReport report{};
+};
+
+Settled settle(const std::string& path) {
+    Settled settled;
+    settled.torn = dSettleSaveBackupsOf(path.c_str(), &settled.report);
+    return settled;
+}
+
+/// The version from before the cut save that settling `path` offers; empty when the file is
+/// not torn.
+std::string settled_backup(const std::string& path) {
+    const Settled settled = settle(path);
+    return settled.torn ? settled.report.before : "";
+}
+
+/// A hard-linked file with a private folder of records: "doc.bin" and "link/other.bin".
+struct LinkedFile {
+    TempDir dir;
+    std::string file;
+    std::string other;
+    std::string saved_state;
+
+    explicit LinkedFile(const std::vector<unsigned char>& bytes) {
+        file = dir.write("doc.bin", bytes);
+        std::filesystem::create_directory(dir.path / "link");
+        other = dir.file("link/other.bin");
+        std::filesystem::create_hard_link(file, other);
+        std::filesystem::create_directory(dir.path / "state");
+        const char* state = std::getenv("XDG_STATE_HOME");
+        if (state) saved_state = state;
+        ::setenv("XDG_STATE_HOME", dir.file("state").c_str(), 1);
+    }
+    ~LinkedFile() {
+        if (saved_state.empty())
+            ::unsetenv("XDG_STATE_HOME");
+        else
+            ::setenv("XDG_STATE_HOME", saved_state.c_str(), 1);
+    }
+    size_t records() const {
+        const auto folder = dir.path / "state/quor105/save-marks";
+        return std::filesystem::exists(folder) ? names_in(folder).size() : 0;
+    }
+};
+
+/// Whether a process comes to wait for a lock (flock) on the file with inode `inode`, as
+/// /proc/locks shows the waiters ("->"); false when none came in a minute.
+bool waits_for_lock(ino_t inode) {
+    const std::string mark = ":" + std::to_string(inode) + " ";
+    for (int tries = 0; tries < 60000; ++tries) {
+        std::ifstream locks("/proc/locks");
+        for (std::string line; std::getline(locks, line);)
+            if (line.find("->") != std::string::npos && line.find(mark) != std::string::npos)
+                return true;
+        ::usleep(1000);
+    }
+    return false;
+}
+
+/// Kills the saving process after its second write into `file`: the file is torn.
+void arm_kill_in_write(ino_t file) {
+    killing_inode = file;
+    writes_before_kill = 2;
+}
+
+/// An in-place save of `mark` bytes into `path` in a child that `arm` sets up to die by
+/// SIGKILL on the way.
+void killed_save(const std::string& path, size_t size, char mark, void (*arm)(ino_t file)) {
+    EXPECT_TRUE(libc_faults::KilledSave(path, std::string(size, mark), arm))
+        << "the save was not killed";
+}
+
+/// Work in a forked child (a save, a restore) held at its first write into the file with
+/// inode `inode` (after its backup and its mark) until released; the child's exit status is
+/// what `body` answers.
+class HeldSave {
+  public:
+    HeldSave(ino_t inode, const std::string& path, size_t size, char mark)
+        : HeldSave(inode, [=] { return save_marks(path, size, mark) == int(size) ? 0 : 1; }) {}
+    template <class Body> HeldSave(ino_t inode, Body body) {
+        if (::pipe(arrivals_) != 0) return;
+        if (::pipe(gate_) != 0) {
+            ::close(arrivals_[0]);
+            ::close(arrivals_[1]);
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(arrivals_[0]);
+            ::close(gate_[1]);
+            held_inode = inode;
+            held_arrived = arrivals_[1];
+            held_go = gate_[0];
+            ::_exit(body());
+        }
+        ::close(arrivals_[1]);
+        ::close(gate_[0]);
+    }
+    ~HeldSave() {
+        if (pid_ > 0) release();
+    }
+    /// Whether the save came to hold the file.
+    bool arrived() {
+        char mark = 0;
+        return pid_ > 0 && ::read(arrivals_[0], &mark, 1) == 1;
+    }
+    /// Lets the work go on and waits for it; whether it answered 0.
+    bool release() { return status() == 0; }
+    /// Lets the work go on and waits for it; its answer (-1 when it did not exit).
+    int status() {
+        ::close(gate_[1]);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        ::close(arrivals_[0]);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    int arrivals_[2] = {-1, -1};
+    int gate_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
+/// Tears the linked file by an in-place save of `size` new bytes killed in its write.
+void tear(const LinkedFile& linked, size_t size = kBackupSize, char mark = 'n') {
+    killed_save(linked.file, size, mark, arm_kill_in_write);
+}
+
+/// The files beside the linked file's first name, and in its link folder, that a save made
+/// or kept.
+std::vector<std::string> save_files(const LinkedFile& linked) {
+    std::vector<std::string> found;
+    for (const auto& name : names_in(linked.dir.path))
+        if (name.find(".backup-") != std::string::npos || name.find(".save-") != std::string::npos)
+            found.push_back(name);
+    return found;
+}
+
+const std::vector<std::string> kJustTheFiles = {"doc.bin", "link", "state"};
+
+/// Nothing is left beside the file or in the state folder but the file and its folders.
+void expect_nothing_left(const LinkedFile& linked) {
+    EXPECT_EQ(names_in(linked.dir.path), kJustTheFiles);
+    EXPECT_EQ(linked.records(), 0u);
+}
+
+/// Whether `bytes` are `size` new bytes followed by the old ones (the shape of a cut save).
+bool new_then_old(const std::vector<unsigned char>& bytes, char mark) {
+    return !bytes.empty() && bytes.front() == static_cast<unsigned char>(mark) &&
+           bytes.back() == 'o';
+}
+
+} // namespace
+
+// A kill at each step of an in-place save leaves the old bytes, the new bytes, or a torn
+// file whose two whole versions are offered through every name; whatever the file holds
+// whole is settled without a question, and nothing of the save is left.
+TEST(SaveBackup, AKilledInPlaceSaveLeavesAWholeFileOrBothWholeVersions) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    enum class Left { old_bytes, torn, new_bytes };
+    struct Case {
+        const char* moment;
+        void (*arm)(ino_t file);
+        Left left;
+    } cases[] = {
+        {"during the backup's copy", [](ino_t) { backup_writes_before_kill = 2; }, Left::old_bytes},
+        {"during the write", arm_kill_in_write, Left::torn},
+        {"before the cut to length", [](ino_t file) { truncate_kill_inode = file; }, Left::torn},
+        {"after the write", [](ino_t) { kill_at_backup_removal = true; }, Left::new_bytes},
+    };
+    const auto old = filled(kBackupSize, 'o');
+    const auto new_bytes = filled(kBackupSize / 2, 'n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moment);
+        LinkedFile linked(old);
+        killed_save(linked.file, new_bytes.size(), 'n', c.arm);
+        if (c.left == Left::torn) {
+            EXPECT_TRUE(new_then_old(TempDir::read(linked.file), 'n'));
+            // Through the other name first: the versions lie beside the name that was saved.
+            const Settled found = settle(linked.other);
+            ASSERT_TRUE(found.torn) << "the torn file is not reported";
+            EXPECT_EQ(TempDir::read(found.report.before), old);
+            EXPECT_EQ(TempDir::read(found.report.saved), new_bytes);
+            EXPECT_EQ(settled_backup(linked.file), found.report.before);
+            EXPECT_EQ(dRestoreSaveBackup(linked.other.c_str(), found.report.before), 0);
+            EXPECT_EQ(TempDir::read(linked.other), old);
+            // The version not chosen is left to the user; nothing asks about it again.
+            EXPECT_EQ(TempDir::read(found.report.saved), new_bytes);
+            std::filesystem::remove(found.report.saved);
+        } else {
+            EXPECT_FALSE(settle(linked.other).torn);
+            EXPECT_FALSE(settle(linked.file).torn);
+            EXPECT_EQ(TempDir::read(linked.other), c.left == Left::old_bytes ? old : new_bytes);
+        }
+        EXPECT_FALSE(settle(linked.file).torn);
+        expect_nothing_left(linked);
+    }
+}
+
+// The test is exact: a save that completed is never called cut short, whatever the sizes
+// (a file under 4 KiB, a change within its first 4 KiB, the same size as before), after a
+// Keep, after two cut saves in a row, and through either name.
+TEST(SaveBackup, ACompleteSaveIsNeverCalledCutShort) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    struct Case {
+        const char* name;
+        size_t old_size, new_size;
+    } cases[] = {{"small", 100, 60}, {"same size", 3000, 3000}, {"grows", 3000, 5000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkedFile linked(filled(c.old_size, 'o'));
+        // A bottom-up picture's small edit: only the first bytes differ.
+        auto edited = filled(c.new_size, 'o');
+        edited[0] = 'e';
+        // Two saves in a row killed after their last byte (before the cut to length, which
+        // leaves a whole file where the new bytes are as long as the old), then a Keep where
+        // a file is torn, then complete saves of small edits.
+        const auto kill_at_cut = [](ino_t file) { truncate_kill_inode = file; };
+        killed_save(linked.file, c.new_size, 'n', kill_at_cut);
+        killed_save(linked.other, c.new_size, 'm', kill_at_cut);
+        const Settled found = settle(linked.file);
+        if (found.torn) {
+            EXPECT_EQ(dKeepSaveBackup(linked.file.c_str(), found.report.before), 0);
+        }
+        for (const std::string& name : {linked.file, linked.other}) {
+            ASSERT_EQ(dWriteTo(name.c_str(),
+                               [&](OutputData* out) {
+                                   return out->write(reinterpret_cast<const char*>(edited.data()),
+                                                     int(edited.size()));
+                               }),
+                      int(edited.size()));
+            EXPECT_FALSE(settle(linked.file).torn);
+            EXPECT_FALSE(settle(linked.other).torn);
+            EXPECT_EQ(TempDir::read(linked.other), edited);
+        }
+    }
+}
+
+// Keep leaves both versions to the user for good: later saves through every name and the
+// openings after them ask nothing and remove neither, and a copy of a version (cp -a keeps
+// its attributes) is never taken for one.
+TEST(SaveBackup, KeptVersionsOutliveEverySave) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    const auto old = filled(kBackupSize, 'o');
+    LinkedFile linked(old);
+    tear(linked);
+    const Settled found = settle(linked.other);
+    ASSERT_TRUE(found.torn);
+    const std::string before = found.report.before, saved = found.report.saved;
+    const std::string copy = linked.dir.file("doc.bin.backup-99-1");
+    std::filesystem::copy_file(before, copy);
+    ::setxattr(copy.c_str(), dSaveFileAttribute, "version", 7, 0);
+    EXPECT_EQ(dKeepSaveBackup(linked.other.c_str(), before.c_str()), 0);
+    EXPECT_EQ(save_marks(linked.other, 10, 'w'), 10);
+    EXPECT_FALSE(settle(linked.file).torn);
+    EXPECT_EQ(save_marks(linked.file, 12, 'v'), 12);
+    EXPECT_FALSE(settle(linked.other).torn);
+    EXPECT_EQ(TempDir::read(before), old);
+    EXPECT_EQ(TempDir::read(saved), filled(kBackupSize, 'n'));
+    EXPECT_EQ(TempDir::read(copy), old);
+    // Keep after the file was saved whole since is refused: nothing is torn any more.
+    EXPECT_EQ(dKeepSaveBackup(linked.other.c_str(), before.c_str()), EAGAIN);
+}
+
+// Restore is a save: it puts the chosen version in under the file's lock and removes
+// nothing when the name no longer names the file it wrote (a save by rename replaced it
+// meanwhile), and it never writes over a save that finished while it waited.
+TEST(SaveBackup, RestoreNeverWritesIntoAReplacedFileNorOverASaveThatFinished) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    {
+        LinkedFile linked(filled(kBackupSize, 'o'));
+        tear(linked);
+        const Settled found = settle(linked.file);
+        ASSERT_TRUE(found.torn);
+        const std::string before = found.report.before;
+        const std::string path = linked.file;
+        HeldSave restore(inode_of(linked.file),
+                         [&] { return dRestoreSaveBackup(path.c_str(), before.c_str()); });
+        ASSERT_TRUE(restore.arrived()) << "the restore never wrote into the file";
+        const std::string replacement = linked.dir.write("new.bin", filled(7, 'r'));
+        ASSERT_EQ(::rename(replacement.c_str(), linked.file.c_str()), 0);
+        EXPECT_EQ(restore.status(), EAGAIN);
+        EXPECT_EQ(TempDir::read(linked.file), filled(7, 'r'));
+        EXPECT_EQ(TempDir::read(before), filled(kBackupSize, 'o'));
+        EXPECT_EQ(TempDir::read(found.report.saved), filled(kBackupSize, 'n'));
+    }
+    LinkedFile linked(filled(kBackupSize, 'o'));
+    tear(linked);
+    const std::string before = settled_backup(linked.file);
+    ASSERT_FALSE(before.empty());
+    const ino_t inode = inode_of(linked.file);
+    HeldSave save(inode, linked.other, 5000, 'w');
+    ASSERT_TRUE(save.arrived()) << "the save never reached the file";
+    int restored = -1;
+    std::thread restore(
+        [&] { restored = dRestoreSaveBackup(linked.file.c_str(), before.c_str()); });
+    ASSERT_TRUE(waits_for_lock(inode)) << "the restore never waited for the file";
+    EXPECT_TRUE(save.release());
+    restore.join();
+    EXPECT_EQ(restored, EAGAIN);
+    EXPECT_EQ(TempDir::read(linked.file), filled(5000, 'w'));
+    // The save left both versions of the cut one to the user.
+    EXPECT_EQ(TempDir::read(before), filled(kBackupSize, 'o'));
+}
+
+// A restore that fails partway (the disk full) leaves the file torn and marked: it is asked
+// about again, and both versions can still be put in.
+TEST(SaveBackup, AFailedRestoreKeepsBothVersions) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    const auto old = filled(kBackupSize, 'o');
+    LinkedFile linked(old);
+    tear(linked);
+    const std::string before = settled_backup(linked.file);
+    ASSERT_FALSE(before.empty());
+    failing_inode = inode_of(linked.file);
+    writes_before_failure = 1;
+    EXPECT_EQ(dRestoreSaveBackup(linked.file.c_str(), before.c_str()), ENOSPC);
+    EXPECT_EQ(failing_inode, 0u) << "the restore did not write";
+    failing_inode = 0;
+    const Settled again = settle(linked.other);
+    ASSERT_TRUE(again.torn);
+    EXPECT_EQ(TempDir::read(again.report.before), old);
+    EXPECT_EQ(dRestoreSaveBackup(linked.other.c_str(), again.report.saved), 0);
+    EXPECT_EQ(TempDir::read(linked.file), filled(kBackupSize, 'n'));
+}
+
+// The mark lives on the file: a torn file is found through its other name after the folder
+// of the first moved, with another state folder, and its versions are found beside the
+// first name where they moved with it. A file that reuses a deleted torn file's inode has
+// no mark and is asked nothing.
+TEST(SaveBackup, TheMarkIsFoundThroughEveryNameFolderAndStateFolder) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    const auto old = filled(kBackupSize, 'o');
+    LinkedFile linked(old);
+    std::filesystem::create_directory(linked.dir.path / "a");
+    const std::string first = linked.dir.file("a/doc.bin");
+    std::filesystem::rename(linked.file, first);
+    killed_save(first, kBackupSize, 'n', arm_kill_in_write);
+    std::filesystem::rename(linked.dir.path / "a", linked.dir.path / "b");
+    std::filesystem::create_directory(linked.dir.path / "other-state");
+    ::setenv("XDG_STATE_HOME", linked.dir.file("other-state").c_str(), 1);
+    const std::string moved = linked.dir.file("b/doc.bin");
+    const Settled found = settle(moved);
+    ASSERT_TRUE(found.torn) << "the torn file was not found through its moved name";
+    EXPECT_EQ(TempDir::read(found.report.before), old);
+    // Through the other name the versions cannot be found where the mark says: the file is
+    // not called whole, both versions stay, and they are named once.
+    const Settled other = settle(linked.other);
+    EXPECT_FALSE(other.torn);
+    EXPECT_TRUE(other.report.changed);
+    EXPECT_EQ(save_marks(linked.other, 10, 'w'), 10);
+    EXPECT_FALSE(settle(moved).torn);
+    EXPECT_EQ(TempDir::read(found.report.before), old);
+    EXPECT_EQ(TempDir::read(found.report.saved), filled(kBackupSize, 'n'));
+
+    // A new file in the place of a deleted torn one.
+    LinkedFile reused(old);
+    tear(reused);
+    const std::string left = settled_backup(reused.file);
+    ASSERT_FALSE(left.empty());
+    std::filesystem::remove(reused.file);
+    std::filesystem::remove(reused.other);
+    const std::string fresh = reused.dir.write("doc.bin", filled(50, 'f'));
+    EXPECT_FALSE(settle(fresh).torn);
+    EXPECT_EQ(TempDir::read(fresh), filled(50, 'f'));
+    EXPECT_EQ(TempDir::read(left), old);
+}
+
+// On a file system without user attributes the mark is a record in this user's state
+// folder: the torn file is found and restored through it, and the record goes with the
+// mark.
+TEST(SaveBackup, WithoutAttributesTheMarkLivesInTheStateFolder) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    const auto old = filled(kBackupSize, 'o');
+    LinkedFile linked(old);
+    marks_unsupported = true;
+    tear(linked);
+    EXPECT_EQ(linked.records(), 1u);
+    const Settled found = settle(linked.other);
+    ASSERT_TRUE(found.torn);
+    EXPECT_EQ(dRestoreSaveBackup(linked.file.c_str(), found.report.before), 0);
+    marks_unsupported = false;
+    EXPECT_EQ(TempDir::read(linked.other), old);
+    std::filesystem::remove(found.report.saved);
+    expect_nothing_left(linked);
+}
+
+// A file written since by somebody else is neither torn nor whole: it opens as it is, both
+// versions stay beside it, and they are named once.
+TEST(SaveBackup, AFileWrittenSinceKeepsBothVersionsAndIsToldOnce) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    LinkedFile linked(filled(kBackupSize, 'o'));
+    tear(linked);
+    std::ofstream(linked.other, std::ios::binary | std::ios::in) << "somebody else's bytes";
+    const Settled first = settle(linked.file);
+    EXPECT_FALSE(first.torn);
+    EXPECT_TRUE(first.report.changed);
+    EXPECT_EQ(TempDir::read(first.report.before), filled(kBackupSize, 'o'));
+    EXPECT_EQ(TempDir::read(first.report.saved), filled(kBackupSize, 'n'));
+    EXPECT_FALSE(settle(linked.file).report.changed);
+    EXPECT_EQ(save_files(linked).size(), 2u);
+}
+
+// Nothing another user can plant is trusted: in a shared sticky folder another user can
+// neither put a mark on a file it may only read nor have its own files taken for the
+// versions of a file it may write; and the new bytes of a private file are never readable
+// by another user, not even for a moment.
+TEST(SaveBackup, NothingAnotherUserCanPlantIsTrusted) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    TempDir dir;
+    const auto shared = dir.path / "shared";
+    std::filesystem::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    ::chmod(dir.path.c_str(), 0755);
+    const std::string file = (shared / "doc.bin").string();
+    TempDir::write_to(file, filled(100, 'o'));
+    ::chmod(file.c_str(), 0666);
+    constexpr uid_t kOther = 65534;
+    const std::string planted = (shared / "doc.bin.backup-1-1").string();
+    const std::string failures = as_user(kOther, {kOther}, [&]() -> std::string {
+        TempDir::write_to(planted, filled(100, 'p'));
+        TempDir::write_to(planted + "n", filled(100, 'q'));
+        dSaveMark mark;
+        mark.writing = true;
+        mark.backup = planted;
+        mark.temporary = planted + "n";
+        dDigestBuilder p, q;
+        const auto pb = filled(100, 'p'), qb = filled(100, 'q');
+        p.add(pb.data(), pb.size());
+        q.add(qb.data(), qb.size());
+        mark.old_bytes = p.finish();
+        mark.new_bytes = q.finish();
+        for (const std::string& name : {planted, planted + "n"})
+            ::setxattr(name.c_str(), dSaveFileAttribute, "version", 7, 0);
+        const std::string text = dSaveMarkText(mark);
+        return ::setxattr(file.c_str(), dSaveMarkAttribute, text.data(), text.size(), 0) == 0
+                   ? ""
+                   : "could not mark the shared file";
+    });
+    ASSERT_EQ(failures, "");
+    const Settled found = settle(file);
+    EXPECT_FALSE(found.torn) << "another user's files were taken for versions";
+    EXPECT_NE(dRestoreSaveBackup(file.c_str(), planted.c_str()), 0);
+    EXPECT_EQ(TempDir::read(file), filled(100, 'o'));
+    EXPECT_EQ(TempDir::read(planted), filled(100, 'p'));
+
+    // A private file's temporary is private from the start.
+    const std::string secret = (dir.path / "secret.bin").string();
+    TempDir::write_to(secret, filled(10, 's'));
+    ::chmod(secret.c_str(), 0600);
+    mode_at_first_fchown = -1;
+    EXPECT_EQ(save_marks(secret, 20, 't'), 20);
+    EXPECT_EQ(mode_at_first_fchown, 0600);
+}
+
+// A link in a sticky folder that everybody may write is followed only as the kernel would:
+// another user's link there cannot point a save at this user's file.
+TEST(SaveBackup, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    TempDir dir;
+    const auto shared = dir.path / "shared";
+    std::filesystem::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    ::chmod(dir.path.c_str(), 0755);
+    const std::string target = dir.write("mine.bin", filled(10, 'm'));
+    const std::string link = (shared / "doc.bin").string();
+    ASSERT_EQ(as_user(65534, {65534},
+                      [&]() -> std::string {
+                          return ::symlink(target.c_str(), link.c_str()) == 0 ? "" : "no link";
+                      }),
+              "");
+    EXPECT_LT(save_marks(link, 5, 'x'), 0);
+    EXPECT_EQ(TempDir::read(target), filled(10, 'm'));
+}
+
+// A failed sync or rename of the backup, or of the temporary, stops the save before the
+// file changes: the file keeps its bytes, carries no mark, and nothing is left.
+TEST(SaveBackup, AFailedStepOfTheBackupStopsTheSaveBeforeTheFileChanges) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    for (const char* step : {"sync backup", "rename backup", "sync temporary"}) {
+        SCOPED_TRACE(step);
+        const auto old = filled(kBackupSize, 'o');
+        LinkedFile linked(old);
+        failing_step = step;
+        EXPECT_LT(save_marks(linked.file, 100, 'n'), 0);
+        failing_step.clear();
+        EXPECT_EQ(TempDir::read(linked.other), old);
+        EXPECT_FALSE(settle(linked.file).torn);
+        expect_nothing_left(linked);
+    }
+}
+
+// A save by a user other than root keeps the set-id bits that writing clears.
+TEST(SaveBackup, ASaveByAnotherUserKeepsSetIdBits) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    TempDir dir;
+    ::chmod(dir.path.c_str(), 0777);
+    const std::string file = dir.file("tool.bin");
+    const std::string failures = as_user(65534, {65534}, [&]() -> std::string {
+        TempDir::write_to(file, filled(10, 'o'));
+        ::chmod(file.c_str(), 02755);
+        if (save_marks(file, 20, 'n') != 20) return "the save failed";
+        struct stat st {};
+        ::stat(file.c_str(), &st);
+        return (st.st_mode & 07777) == 02755 ? "" : "mode " + std::to_string(st.st_mode & 07777);
+    });
+    EXPECT_EQ(failures, "");
+}
