@@ -1,6 +1,6 @@
 #pragma once
-// The one image facade of both programs: owns the loader (v_generic.h) that holds the
-// image, loads and saves through it, and lends it out for everything else.
+// The one image facade of both programs: loads, measures, draws, converts and saves an
+// image through the loader (v_generic.h) it owns, and answers "nothing" when it has none.
 
 #include <cstdint>
 #include <string>
@@ -27,6 +27,9 @@ enum vImageKind : int {
     vImageKindPalette = 2,
 };
 
+/// Members without a comment of their own pass the call to the loader's member of the same
+/// name (v_generic.h), which says what it does; without a loader they change nothing and
+/// answer false, 0, -1 or null.
 class vImageHandle {
   public:
     vImageHandle() = default;
@@ -64,23 +67,47 @@ class vImageHandle {
                            int screen_height);
     void release();
 
-    /// The loader, for what only asks about the image (v_generic.h says what each member
-    /// answers): an empty loader, which answers "nothing", when the handle has none.
+    /// The loader, for what only asks about the image: an empty loader, which answers
+    /// "nothing", when the handle has none.
     const vGeneric& loader() const;
     /// The loader, for what changes, draws or saves the image; null when the handle has
     /// none.
     vGeneric* loader_to_change() { return loader_; }
 
+    bool is_valid() const { return loader().is_valid(); }
+    bool is_loaded() const { return loader().is_loaded(); }
+    /// The size: (0, 0) without an image.
+    void get_size(int& width, int& height) const { loader().size(width, height); }
     /// The width and height of the image; 0 without one.
     int width() const;
     int height() const;
+    /// The image's position in its logical screen: (0, 0) without an image.
+    void get_offset(int& x, int& y) const { loader().offset(x, y); }
+    int transparency_kind() const { return loader().transparency_kind(); }
     /// The loader's property object while it holds an image, else null.
     vImageProp* properties() const;
+    int pixel_index(int x, int y) const { return loader().pixel_index(x, y); }
+    int transparent_index() const { return loader().transparent_index(); }
     /// The kind the loader recorded while it holds an image, else 0.
     int file_kind() const;
+    bool is_animated() const { return loader().is_animated(); }
+    bool data_ended_early() const { return loader().data_ended_early(); }
+    int image_kind() const { return loader().image_kind(); }
+    int palette_size() const { return loader().palette_size(); }
+    const uint8_t* palette_entries() const { return loader().palette_entries(); }
+    dPseudoImage* copy_palette_image() const { return loader().copy_palette_image(); }
 
     /// Stores the monitor and gives it to the current loader.
     void set_monitor(const dMonitorArg* monitor);
+    bool set_transparent_index(int index) {
+        return loader_ && loader_->set_transparent_index(index);
+    }
+    bool add_transparent_index(int index) {
+        return loader_ && loader_->add_transparent_index(index);
+    }
+    void clear_transparent_index() {
+        if (loader_) loader_->clear_transparent_index();
+    }
     /// Stores the colour (0x00RRGGBB) that set_palette_image gives an added transparent
     /// entry, and recolours the transparent entry of a held palette image; false when no
     /// image was recoloured.
@@ -94,6 +121,40 @@ class vImageHandle {
     /// A palette image of 2..256 colours; false for an animated image or another count.
     bool reduce_colors(int colours, bool keep_transparency, int dither, int palette, int count,
                        const unsigned char* entries);
+    bool resize(int width, int height) { return loader_ && loader_->resize(width, height); }
+    void set_offset(int left, int top) {
+        if (loader_) loader_->set_offset(left, top);
+    }
+    void set_screen_size(int width, int height) {
+        if (loader_) loader_->set_screen_size(width, height);
+    }
+    /// Turns the image clockwise by 0, 90, 180 or 270 degrees with its logical screen.
+    bool rotate(int angle) { return loader_ && loader_->rotate(angle); }
+    /// Mirror the image inside its logical screen.
+    bool mirror_horizontal() { return loader_ && loader_->mirror_horizontal(); }
+    bool mirror_vertical() { return loader_ && loader_->mirror_vertical(); }
+    /// Cuts the logical screen down to a rectangle of screen coordinates.
+    bool crop(int left, int top, int right, int bottom) {
+        return loader_ && loader_->crop(left, top, right, bottom);
+    }
+    dPseudoImage* detach_palette_image() {
+        return loader_ ? loader_->detach_palette_image() : nullptr;
+    }
+    dImage* detach_image() { return loader_ ? loader_->detach_image() : nullptr; }
+
+    /// Draws into (left, top)-(right, bottom) with the image's origin at (left + x,
+    /// top + y), scaled as vDrawFit `fit` says.
+    void draw(platform::DeviceContext* dc, int left, int top, int right, int bottom, int x, int y,
+              bool centre, int fit, bool opaque, platform::Palette* palette) {
+        if (loader_)
+            loader_->draw(dc, left, top, right, bottom, x, y, centre, fit, opaque, palette);
+    }
+    void draw_scaled(platform::DeviceContext* dc, int left, int top, int right, int bottom, int x,
+                     int y, bool opaque, float scale_x, float scale_y, platform::Palette* palette) {
+        if (loader_)
+            loader_->draw_scaled(dc, left, top, right, bottom, x, y, opaque, scale_x, scale_y,
+                                 palette);
+    }
 
     /// Gives the loader the handle's monitor and saves: the loader's write result (a positive
     /// byte count on success); 0 without a loader.

@@ -13,6 +13,7 @@
 #include "animator/utils/preset_palettes.h"
 #include "core/model/colormap.h"
 #include "platform/clipboard_format.h"
+#include "platform/idle_updates.h"
 #include "platform/main_window.h"
 
 const platform::CRuntimeClass CAnmDoc::runtimeClass = {
@@ -180,6 +181,19 @@ ImageFrame* CAnmDoc::GetNextImageFrame(const AnmFrame* frame, bool wrap) const {
 
 // Selection --------------------------------------------------------------------------------
 
+namespace {
+
+/// The bars and the command states show the selection and the current frame in the idle
+/// pass. Input asks for a pass, but a selection changed through the document without input
+/// would stay unshown until the next one: a change asks for its pass itself. Answers
+/// `changed`.
+bool anm_selection_shown(bool changed) {
+    if (changed) platform::RequestIdleUpdate();
+    return changed;
+}
+
+} // namespace
+
 CAnmFrameView* CAnmDoc::GetFrameView() const {
     for (platform::CView* view : GetViews())
         if (auto* frameView = dynamic_cast<CAnmFrameView*>(view)) return frameView;
@@ -215,7 +229,7 @@ void CAnmDoc::TrackFrameMenu(int x, int y) {
 
 bool CAnmDoc::SelectRow(int row, bool select) {
     CAnmFrameView* view = GetFrameView();
-    return view && view->SelectRow(row, select);
+    return view && anm_selection_shown(view->SelectRow(row, select));
 }
 
 bool CAnmDoc::IsRowSelected(int row) const {
@@ -235,7 +249,7 @@ int CAnmDoc::GetCaretIndex() const {
 
 bool CAnmDoc::SetCaretIndex(int row) {
     CAnmFrameView* view = GetFrameView();
-    return view && view->SetCaretIndex(row);
+    return view && anm_selection_shown(view->SetCaretIndex(row));
 }
 
 AnmFrame* CAnmDoc::GetCaretFrame() const {

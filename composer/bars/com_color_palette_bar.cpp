@@ -31,8 +31,7 @@ CComColorPaletteBar::CComColorPaletteBar(QWidget* parent)
       eyedropper_(new QToolButton(this)), fold_(new QToolButton(this)),
       other_(new QPushButton(tr("Other Colors..."), this)), values_(new QWidget(this)) {
     setWindowTitle(tr("Color Palette"));
-    SetForegroundColor(ReadAppRegistryDword(kSection, kForegroundValue, 0, false), true);
-    SetBackgroundColor(ReadAppRegistryDword(kSection, kBackgroundValue, 0xFFFFFF, false), true);
+    LoadColors();
     open_ = ReadAppRegistryDword(kSection, kOpenValue, 0, false) != 0;
 
     eyedropper_->setIcon(QIcon(QStringLiteral(":/icons/eyedropper.svg")));
@@ -93,6 +92,11 @@ CComColorPaletteBar::CComColorPaletteBar(QWidget* parent)
 
 CComColorPaletteBar::~CComColorPaletteBar() {
     SaveState();
+}
+
+void CComColorPaletteBar::LoadColors() {
+    SetForegroundColor(ReadAppRegistryDword(kSection, kForegroundValue, 0, false), true);
+    SetBackgroundColor(ReadAppRegistryDword(kSection, kBackgroundValue, 0xFFFFFF, false), true);
 }
 
 void CComColorPaletteBar::SaveState() const {

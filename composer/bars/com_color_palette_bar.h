@@ -55,6 +55,8 @@ class CComColorPaletteBar : public QWidget, public platform::MessageTarget {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    /// Gives the swatches the colours SaveState stored (black and white before any).
+    void LoadColors();
     void apply_open_state();
     void show_values(bool show);
     platform::LRESULT on_eyedropper(COLORREF color, int flags);

@@ -61,7 +61,7 @@ void CComEyedropperWnd::finish() {
     if (loop_) loop_->quit();
 }
 
-void CComEyedropperWnd::sample(const QPoint& global, bool held, bool final) {
+void CComEyedropperWnd::SampleColor(const QPoint& global, bool held, bool final) {
     const std::optional<COLORREF> colour = sampler_(global);
     if (!colour) return;
     uint32_t flags = 0;
@@ -72,15 +72,15 @@ void CComEyedropperWnd::sample(const QPoint& global, bool held, bool final) {
 
 void CComEyedropperWnd::Press(const QPoint& global, bool alt) {
     alt_ = alt;
-    sample(global, true, false);
+    SampleColor(global, true, false);
 }
 
 void CComEyedropperWnd::Move(const QPoint& global, bool left_held) {
-    sample(global, left_held, false);
+    SampleColor(global, left_held, false);
 }
 
 void CComEyedropperWnd::Release(const QPoint& global) {
-    sample(global, false, true);
+    SampleColor(global, false, true);
     alt_ = false;
     finish();
 }

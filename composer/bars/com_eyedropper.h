@@ -54,7 +54,7 @@ class CComEyedropperWnd : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void sample(const QPoint& global, bool held, bool final);
+    void SampleColor(const QPoint& global, bool held, bool final);
     void finish();
 
     platform::MessageTarget* owner_;

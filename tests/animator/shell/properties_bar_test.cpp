@@ -38,6 +38,7 @@
 #include "core/model/colormap.h"
 #include "platform/idle_updates.h"
 #include "platform/registry.h"
+#include "support/busy_machine.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -262,6 +263,30 @@ TEST_F(PropertiesBarProgram, TheImagePageTakesTheTransparentIndexAndEditsTheLoca
     undo();
     EXPECT_EQ(green.GetPalette(palette), 4);
     EXPECT_EQ(green.GetTransparentIndex(), 3);
+}
+
+TEST_F(PropertiesBarProgram, AFrameMadeCurrentThroughTheDocumentShowsItsPageWithoutInput) {
+    // The frame has its own palette with a transparent entry: its page enables Edit... and
+    // Pick.
+    ImageFrame& green = image(2);
+    ASSERT_TRUE(green.SetLocalPalette(true));
+    ASSERT_TRUE(green.SetTransparent(true));
+    // The program is the active one before the change: its activation asks for a pass too.
+    CMainFrame& frame = *app_.GetMainFrame();
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    CAnmPropertiesBar& bar = show(0);
+    ASSERT_EQ(bar.GetShownPage(), CAnmPropertiesBar::pageAttribute);
+    QCoreApplication::processEvents(); // what showing the bar queued
+
+    // The document changes the selection and the caret, as a drop or the player does; no
+    // input comes, and nobody runs a pass by hand.
+    anm_view_test::MakeCurrent(*doc_, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.GetShownPage() == CAnmPropertiesBar::pageImage; },
+                                test_support::kBusyMachineWaitMs));
+    EXPECT_EQ(bar.GetCaption(), "Image properties");
+    EXPECT_TRUE(bar.button(kPropLocalEdit)->isEnabled());
+    EXPECT_TRUE(bar.button(kPropPickTransparent)->isEnabled());
 }
 
 TEST_F(PropertiesBarProgram, PickTakesTheColourUnderAClickOnTheAnimationAsOneStep) {
