@@ -208,7 +208,8 @@ TEST(SaveKills, EveryKillLeavesAWholeFileOrBothVersionsReportedThroughEveryName)
                 ASSERT_TRUE(opened);
                 EXPECT_EQ(opened->path, file);
                 EXPECT_EQ(bytes_of(file), left);
-                EXPECT_FALSE(dSettleSaveBackupsOf(other.c_str(), &report));
+                dTornFileReport again;
+                EXPECT_FALSE(dSettleSaveBackupsOf(other.c_str(), &again));
             } else {
                 EXPECT_EQ(dRestoreSaveBackup(file.c_str(), report.before), 0);
                 EXPECT_EQ(bytes_of(other), old_bytes);
