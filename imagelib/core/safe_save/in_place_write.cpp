@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -131,9 +132,14 @@ int dWriteInPlaceLocked(int fd, const std::string& path, int source, const std::
         *left = dNewBytesFile::kept;
         return EAGAIN;
     }
+    *left = dNewBytesFile::removed;
     backup.remove();
     ::unlink(new_path.c_str());
-    *left = dNewBytesFile::removed;
-    dRemoveSaveMark(fd);
+    try {
+        dRemoveSaveMark(fd);
+    } catch (const std::bad_alloc&) {
+        // The save is done: a mark left on a file that holds its new bytes whole is
+        // removed by the next settling.
+    }
     return 0;
 }

@@ -24,14 +24,23 @@ bool marked_as_save_file(int fd, bool mark_in_state_folder) {
     return mark_in_state_folder && errno == ENOTSUP;
 }
 
+/// Whether a failure to open a named file says it is not there (rather than that it could
+/// not be opened just now: too many open files, no permission, an I/O error).
+bool not_there(int error) {
+    return error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG;
+}
+
 /// Opens the file the mark names at `named`, or, when nothing trusted lies there, the file
 /// of that name beside `path` (the folder of the save's files was moved with the file).
+/// `failure` receives the errno value of an open that failed for another reason than that
+/// the file is not there.
 dUniqueFd open_named(const std::string& named, const std::string& path, const struct stat& file,
-                     bool mark_in_state_folder, std::string* where) {
+                     bool mark_in_state_folder, std::string* where, int* failure = nullptr) {
     char resolved[PATH_MAX];
     const std::string real = ::realpath(path.c_str(), resolved) ? resolved : path;
     for (const std::string& candidate : {named, dFolderOf(real) + "/" + dNameOf(named)}) {
         dUniqueFd fd(::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!fd && failure && !not_there(errno)) *failure = errno;
         struct stat st;
         if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
             (st.st_uid != file.st_uid && st.st_uid != ::geteuid()) ||
@@ -47,10 +56,13 @@ dUniqueFd open_named(const std::string& named, const std::string& path, const st
 
 /// Opens a whole version the mark names: found, trusted and holding `bytes`.
 dUniqueFd open_version(const std::string& named, const std::string& path, const struct stat& file,
-                       const dSaveMark& mark, const dContentDigest& bytes, std::string* where) {
-    dUniqueFd fd = open_named(named, path, file, mark.in_state_folder, where);
+                       const dSaveMark& mark, const dContentDigest& bytes, std::string* where,
+                       int* failure) {
+    dUniqueFd fd = open_named(named, path, file, mark.in_state_folder, where, failure);
     dContentDigest digest;
-    if (fd && (dDigestOfFile(fd.get(), &digest) != 0 || digest != bytes)) {
+    int error = fd ? dDigestOfFile(fd.get(), &digest) : 0;
+    if (error != 0) *failure = error;
+    if (fd && (error != 0 || digest != bytes)) {
         fd.reset();
         where->clear();
     }
@@ -106,9 +118,13 @@ int dSurveySave(int fd, const std::string& path, dSaveSurvey* survey) {
     }
     struct stat file;
     if (::fstat(fd, &file) != 0) return errno;
-    survey->old_fd = open_version(mark.backup, path, file, mark, mark.old_bytes, &survey->old_path);
+    int failure = 0;
+    survey->old_fd =
+        open_version(mark.backup, path, file, mark, mark.old_bytes, &survey->old_path, &failure);
     survey->new_fd =
-        open_version(mark.temporary, path, file, mark, mark.new_bytes, &survey->new_path);
+        open_version(mark.temporary, path, file, mark, mark.new_bytes, &survey->new_path, &failure);
+    // A version that could not be opened just now may be there: nothing is decided on it.
+    if ((!survey->old_fd || !survey->new_fd) && failure != 0) return failure;
     if (!survey->old_fd || !survey->new_fd) {
         // Without both versions a mix cannot be proven; the file may still be either whole.
         survey->state = by_digest(fd, mark);

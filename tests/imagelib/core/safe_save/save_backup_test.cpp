@@ -575,3 +575,27 @@ TEST(SaveBackup, ASaveByAnotherUserKeepsSetIdBits) {
     });
     EXPECT_EQ(failures, "");
 }
+
+// A version that cannot be opened just now (too many open files) decides nothing: the file
+// stays marked and is asked about once it can be read.
+TEST(SaveBackup, AVersionThatCannotBeOpenedJustNowDecidesNothing) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    LinkedFile linked(filled(kBackupSize, 'o'));
+    tear(linked);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Every descriptor taken but two: the folder's listing and the file open, the
+        // versions do not.
+        std::vector<int> taken;
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
+            taken.push_back(fd);
+        ::close(taken.back());
+        ::close(taken[taken.size() - 2]);
+        dTornFileReport report;
+        ::_exit(dSettleSaveBackupsOf(linked.file.c_str(), &report) ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_TRUE(settle(linked.other).torn) << "a version that could not be opened lost the mark";
+}
