@@ -868,8 +868,10 @@ TEST_F(AnimatorProgram, BadFilesSayWhatIsWrong) {
                                "animator can show"},
         {hugeFrame, "Its logical screen of 65535 x 65535 pixels is larger than the animator "
                     "can show"},
-        // Cut inside its first frame's descriptor: no frame was read, as the Composer finds.
-        {write("cut.gif", "GIF89a\4\0\3\0\0\0\0,\0\0"),
+        // Cut inside its first frame's descriptor, after a table of four colours: no frame
+        // was read, as the Composer finds.
+        {write("cut-frame.gif", "GIF89a" + std::string("\4\0\3\0\x81\0\0", 7) +
+                                    std::string(12, '\x40') + std::string(",\0\0\0\0\4\0\3", 8)),
          "It is a GIF file that ends before its first frame."},
         // Every frame counts, in the memory room the loop below leaves.
         {folder_ / "frames.gif", "The picture is 1500 x 1500 pixels in 120 frames and needs 524 "
