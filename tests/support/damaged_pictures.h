@@ -22,6 +22,8 @@ struct Case {
     Bytes bytes;
     int status;        ///< the image handle's toolkit status (vStatusToCode)
     const char* cause; ///< the handle's failure_cause, and the line under the message
+    /// The Composer's cause where its own check of the file's bytes says more.
+    const char* composer_cause = nullptr;
 };
 
 /// A little-endian TIFF of 4 x 4 grey pixels in one uncompressed strip, cut `cut` bytes
@@ -78,7 +80,8 @@ inline std::vector<Case> cases() {
         {"no-height.gif", flat.b, -9, kDamaged},
         {"bad-checksum.png", bad_png, -9, kDamaged},
         {"cut.bmp", cut_bmp(100), -9, kDamaged},
-        {"notes.png", text, -100, kUnsupported},
+        {"notes.png", text, -100, kUnsupported,
+         "the file is not a picture or a document of the program"},
     };
 }
 
