@@ -10,6 +10,9 @@
 
 namespace {
 
+/// How many first bytes the image library tests to tell a file's type.
+constexpr int kTypeBytes = 30;
+
 struct Ending {
     const char* text;
     vFileKind kind;
@@ -34,13 +37,6 @@ vFileKind FileTypeFromExtension(const char* path) {
     }
     return vFileNone;
 }
-
-namespace {
-
-/// How many first bytes the image library tests to tell a file's type.
-constexpr int kTypeBytes = 30;
-
-} // namespace
 
 int ReadPictureType(const char* path) {
     const int type = dImageFile::read_filetype(path);
