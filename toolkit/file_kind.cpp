@@ -1,9 +1,17 @@
 #include "toolkit/file_kind.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
+#include "core/model/image_file.h"
+#include "core/status/status.h"
+
 namespace {
+
+/// How many first bytes the image library tests to tell a file's type.
+constexpr int kTypeBytes = 30;
 
 struct Ending {
     const char* text;
@@ -28,4 +36,23 @@ vFileKind FileTypeFromExtension(const char* path) {
         if (length >= n && strcasecmp(path + length - n, e.text) == 0) return e.kind;
     }
     return vFileNone;
+}
+
+int ReadPictureType(const char* path) {
+    const int type = dImageFile::read_filetype(path);
+    if (type != dErrRead) return type;
+    unsigned char head[kTypeBytes] = {};
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return dErrOpen;
+    const size_t got = std::fread(head, 1, kTypeBytes, file);
+    std::fclose(file);
+    return ReadPictureType(head, int(got));
+}
+
+int ReadPictureType(const unsigned char* data, int size) {
+    if (!data || size <= 0) return dErrRead;
+    if (size >= kTypeBytes) return dImageFile::read_filetype(data, size);
+    unsigned char head[kTypeBytes] = {};
+    std::copy(data, data + size, head);
+    return dImageFile::read_filetype(head, kTypeBytes);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The toolkit's file kinds, and the kind a path's ending names.
+// The toolkit's file kinds, the kind a path's ending names, and the type a file's first
+// bytes show.
 
 /// File kinds: the numbers the loader records and the document code compares.
 enum vFileKind : int {
@@ -20,3 +21,10 @@ enum vFileKind : int {
 /// The kind whose ending the path has, compared without regard to case and without
 /// needing a dot before it (a name that merely ends in "gif" is a GIF); 0 for none.
 vFileKind FileTypeFromExtension(const char* path);
+
+/// dImageFile::read_filetype of a file or of a picture's bytes, which also tells the type of
+/// one shorter than the 30 bytes the library tests (it answers dErrRead for those): the
+/// bytes there are, padded with zeros, so that a picture cut short still shows its kind by
+/// its signature. dErrOpen for a file that cannot be opened.
+int ReadPictureType(const char* path);
+int ReadPictureType(const unsigned char* data, int size);

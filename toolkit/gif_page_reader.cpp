@@ -1,5 +1,7 @@
 #include "toolkit/gif_page_reader.h"
 
+#include "formats/gif/gif_image.h"
+
 int vGifImageFile::read(const char* path) {
     dGifImage gif;
     gif.set_monitor_arg(monitor_arg());
@@ -14,9 +16,21 @@ int vGifImageFile::read(const char* data, int size) {
     return finish_read(gif, false);
 }
 
+bool GifReadAnImage(const dGifImage& gif) {
+    for (const dGifPage* page = gif.get_page(0); page; page = page->get_next()) {
+        if (page->page_type() == dGifImagePage && static_cast<const dGifImageData*>(page)->buffer())
+            return true;
+    }
+    return false;
+}
+
+int GifReadError(int code) {
+    return code == dErrBadSize ? dErrMalformed : code;
+}
+
 int vGifImageFile::finish_read(const dGifImage& gif, bool accept_partial) {
-    int code = gif.error();
-    bool partial = accept_partial && code == dErrRead && gif.number_pages() > 0;
+    const int code = GifReadError(gif.error());
+    const bool partial = accept_partial && code == dErrRead && GifReadAnImage(gif);
     if (code != 0 && !partial) {
         set_error(code);
         return code;

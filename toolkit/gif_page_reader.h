@@ -5,12 +5,21 @@
 
 #include "formats/gif/gif_image_file.h"
 
+class dGifImage;
+
+/// Whether a container read, whole or cut short, holds an image page with its pixels: what
+/// a file cut short must have to be read still.
+bool GifReadAnImage(const dGifImage& gif);
+/// The cause of a failed read of a GIF container as its readers report it: a page of no
+/// width or height (the raster's dErrBadSize) is damaged data; other codes stand.
+int GifReadError(int code);
+
 class vGifImageFile : public dGifImageFile {
   public:
     /// Reads the whole GIF and takes its first image page: 1 when taken, 0 when taking it
-    /// failed (the code in the status), or the container's negative code. From a path, a
-    /// file whose reading broke off (dErrRead) after at least one page still gives its
-    /// first image; from memory it does not.
+    /// failed (the code in the status), or the container's negative code (GifReadError).
+    /// From a path, a file whose reading broke off (dErrRead) after the pixels of an image
+    /// page still gives its first image; from memory it does not.
     int read(const char* path);
     int read(const char* data, int size);
     /// Takes the first image page of the container (dGifImageFile::take_first_image) and

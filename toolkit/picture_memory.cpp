@@ -12,6 +12,7 @@
 #include "core/model/base_image.h"
 #include "core/model/image_file.h"
 #include "core/status/status.h"
+#include "formats/gif/gif_image.h"
 #include "formats/jpeg/jpeg_image_info.h"
 #include "formats/png/png_image_info.h"
 
@@ -70,6 +71,11 @@ constexpr int kPngRgba = 6;
 /// The decoders' own state beside the pixels: zlib's window and tables, libjpeg's and
 /// libtiff's buffers and the file objects, a few hundred kilobytes at most.
 constexpr int64_t kDecoderState = int64_t(256) << 10;
+
+/// What a GIF's pages take while a read holds them all, per pixel: the decoded indices.
+constexpr int64_t kGifPageBytes = 1;
+/// What a frame made of a GIF page holds, per pixel: its indices.
+constexpr int64_t kFrameBytes = 1;
 
 /// What a picture of indices (a palette or grey levels) takes at its peak, per pixel: the
 /// reader's 2-byte indices, which the loader copies into its own image of 1 byte a pixel;
@@ -148,14 +154,58 @@ PictureOpenNeeds needs_of(const dImageInfo& info, bool true_colour) {
     return needs;
 }
 
-/// The needs from a header read into the record of the file's type.
-template <class Read> PictureOpenNeeds needs_from(int file_type, bool true_colour, Read read) {
+/// Counts a GIF's image pages and their pixels together into the needs, from the pages'
+/// descriptors alone (`read` reads the container; no colour table or picture data is
+/// decoded); answers the largest page's pixels. A file cut short counts the pages before
+/// the cut.
+template <class Read> int64_t count_gif_pages(PictureOpenNeeds& needs, Read read) {
+    dGifImage gif;
+    gif.set_read_ops(dGifReadDescriptorsOnly);
+    read(gif);
+    int64_t largest = 0;
+    for (dGifPage* page = gif.get_page(0); page; page = page->get_next()) {
+        if (page->page_type() != dGifImagePage) continue;
+        const dGifImageDescriptor& d = static_cast<const dGifImageData*>(page)->image_descriptor;
+        const int64_t pixels = int64_t(d.width) * d.height;
+        ++needs.pages;
+        needs.page_pixels += pixels;
+        largest = std::max(largest, pixels);
+    }
+    return largest;
+}
+
+/// The needs from a header read into the record of the file's type (`header`), and for a
+/// GIF its pages (`pages` reads the container).
+template <class Header, class Pages>
+PictureOpenNeeds needs_from(int file_type, bool true_colour, Header header, Pages pages) {
     dPNGImageInfo png;
     dJPGImageInfo jpeg;
     dImageInfo plain;
     dImageInfo& info = file_type == dFilePNG ? png : file_type == dFileJPEG ? jpeg : plain;
-    if (read(info) != dOk) return {};
-    return needs_of(info, true_colour);
+    if (header(info) != dOk) return {};
+    PictureOpenNeeds needs = needs_of(info, true_colour);
+    if (file_type == dFileGIF && needs.bytes > 0) {
+        // The read decodes every page at once, a byte a pixel, beside the picture made.
+        count_gif_pages(needs, pages);
+        needs.bytes += needs.page_pixels * kGifPageBytes;
+    }
+    return needs;
+}
+
+/// The needs of making a frame of every page of a GIF (`pages` reads the container).
+template <class Pages> PictureOpenNeeds frames_from(Pages pages) {
+    PictureOpenNeeds needs;
+    const int64_t largest = count_gif_pages(needs, [&](dGifImage& gif) {
+        const int read = pages(gif);
+        needs.width = gif.logical_screen.logical_screen_width;
+        needs.height = gif.logical_screen.logical_screen_height;
+        return read;
+    });
+    if (needs.pages == 0) return {};
+    // Each page decoded, and its frame's indices beside it; on the way, the largest page
+    // as the palette image (2 bytes a pixel) a frame is made from and its copy.
+    needs.bytes = needs.page_pixels * (kGifPageBytes + kFrameBytes) + largest * 4 + kDecoderState;
+    return needs;
 }
 
 } // namespace
@@ -218,15 +268,28 @@ PictureOpenNeeds PictureOpenCost(const char* path, bool true_colour) {
 
 PictureOpenNeeds PictureOpenCost(const char* path, int file_type, bool true_colour) {
     if (!path) return {};
-    return needs_from(file_type, true_colour,
-                      [&](dImageInfo& info) { return dImageFile::read_headerinfo(info, path); });
+    return needs_from(
+        file_type, true_colour,
+        [&](dImageInfo& info) { return dImageFile::read_headerinfo(info, path); },
+        [&](dGifImage& gif) { return gif.read(path); });
 }
 
 PictureOpenNeeds PictureOpenCost(const unsigned char* data, int size, bool true_colour) {
     if (!data || size <= 0) return {};
-    return needs_from(dImageFile::read_filetype(data, size), true_colour, [&](dImageInfo& info) {
-        return dImageFile::read_headerinfo(info, data, size);
-    });
+    return needs_from(
+        dImageFile::read_filetype(data, size), true_colour,
+        [&](dImageInfo& info) { return dImageFile::read_headerinfo(info, data, size); },
+        [&](dGifImage& gif) { return gif.read(data, size); });
+}
+
+PictureOpenNeeds GifFramesCost(const char* path) {
+    if (!path || dImageFile::read_filetype(path) != dFileGIF) return {};
+    return frames_from([&](dGifImage& gif) { return gif.read(path); });
+}
+
+PictureOpenNeeds GifFramesCost(const unsigned char* data, int size) {
+    if (!data || size <= 0 || dImageFile::read_filetype(data, size) != dFileGIF) return {};
+    return frames_from([&](dGifImage& gif) { return gif.read(data, size); });
 }
 
 std::string PictureMemoryCause(const PictureOpenNeeds& needs, const MemoryRoom& room) {
@@ -234,8 +297,10 @@ std::string PictureMemoryCause(const PictureOpenNeeds& needs, const MemoryRoom& 
     // A size beyond what a picture may have needs nothing here: the read refuses it.
     if (room_bytes < 0 || needs.bytes <= room_bytes) return {};
     // The need is rounded up and the room down, so that the two never read the same.
+    const std::string frames =
+        needs.pages > 1 ? " in " + std::to_string(needs.pages) + " frames" : std::string();
     return "the picture is " + std::to_string(needs.width) + " x " + std::to_string(needs.height) +
-           " pixels and needs " + MemoryAmountText(needs.bytes, true) +
+           " pixels" + frames + " and needs " + MemoryAmountText(needs.bytes, true) +
            " of memory to open, but only " + MemoryAmountText(room_bytes, false) + " is free";
 }
 

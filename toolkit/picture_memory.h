@@ -42,6 +42,10 @@ struct PictureOpenNeeds {
     int64_t width = 0;
     int64_t height = 0;
     int64_t bytes = 0; ///< 0 when the header tells no size, or one beyond the pixel limit
+    /// A GIF's image pages, which a read decodes all at once, and their pixels together
+    /// (each page at its own size); 0 for other pictures.
+    int64_t pages = 0;
+    int64_t page_pixels = 0;
     /// Whether the stated size has more pixels than a picture may have (dMaxDirectPixels).
     bool beyond_limit() const;
 };
@@ -54,11 +58,18 @@ PictureOpenNeeds PictureOpenCost(const unsigned char* data, int size, bool true_
 /// The same for a file whose type (dImageFile::read_filetype) the caller has read already.
 PictureOpenNeeds PictureOpenCost(const char* path, int file_type, bool true_colour);
 
+/// What making a frame of every image page of a GIF takes at its peak (the Animator's
+/// open and its GIF pages): the pages decoded at once, a frame beside each, and the largest
+/// page's palette copy on the way; nothing for bytes that are no GIF.
+PictureOpenNeeds GifFramesCost(const char* path);
+PictureOpenNeeds GifFramesCost(const unsigned char* data, int size);
+
 /// Why a picture of these needs cannot be opened in the room given, as a clause for the
-/// user naming its size and the memory it needs ("the picture is 16000 x 16000 pixels and
-/// needs 977 MB of memory to open, but only 512 MB is free"); empty when it fits, when its
-/// size is not known, or when it has more pixels than a picture may have (the read refuses
-/// it).
+/// user naming its size, its frames when it has several, and the memory it needs ("the
+/// picture is 16000 x 16000 pixels and needs 977 MB of memory to open, but only 512 MB is
+/// free"; "the picture is 1500 x 1500 pixels in 120 frames and needs ..."); empty when it
+/// fits, when its size is not known, or when it has more pixels than a picture may have
+/// (the read refuses it).
 std::string PictureMemoryCause(const PictureOpenNeeds& needs, const MemoryRoom& room);
 
 /// PictureMemoryCause against the memory left now; the machine is not asked when the

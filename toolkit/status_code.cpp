@@ -47,3 +47,17 @@ const char* vStatusText(int code) {
         return "the file's format is not supported, or the operation failed";
     }
 }
+
+const char* vErrorText(int library_code) {
+    switch (library_code) {
+    case dErrOpen:
+        return "the file cannot be opened";
+    case dErrRead:
+        // Reading a file or a picture's bytes stops short only where they end.
+        return "the file is damaged: it ends early";
+    case dErrWrite:
+        return "the file cannot be written";
+    default:
+        return vStatusText(vStatusToCode(library_code));
+    }
+}

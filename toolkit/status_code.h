@@ -8,3 +8,9 @@ int vStatusToCode(int library_code);
 /// The cause of a failure of that toolkit code in words for the user ("the file is
 /// damaged..."); empty for success.
 const char* vStatusText(int toolkit_code);
+
+/// The cause of a failed load or save of that image-library code (dErr*) in words for the
+/// user: the text of its toolkit code, told apart where the library's code says more (a
+/// file that ends early, one that cannot be opened, one that cannot be written); empty
+/// for success.
+const char* vErrorText(int library_code);

@@ -209,7 +209,7 @@ bool vGeneric::read_file(const char* path) {
     error_ = dOk;
     shortfall_.clear();
     if (!path) return fail(dErrInvalidArg);
-    const int type = dImageFile::read_filetype(path);
+    const int type = ReadPictureType(path);
     // A picture the memory left cannot hold is refused before any of it is decoded.
     if (!room_for(PictureOpenCost(path, type, true_colour_))) return fail(dErrNoMemory);
     switch (type) {
@@ -242,7 +242,7 @@ bool vGeneric::read_memory(const char* data, int size) {
     if (!data || size <= 0) return fail(dErrInvalidArg);
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     if (!room_for(PictureOpenCost(bytes, size, true_colour_))) return fail(dErrNoMemory);
-    switch (dImageFile::read_filetype(bytes, size)) {
+    switch (ReadPictureType(bytes, size)) {
     case dFileWOX:
     case dFileTIFF:
         return read_registered(vLoaderTIFF, nullptr, bytes, size);

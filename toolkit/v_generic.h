@@ -96,6 +96,9 @@ class vGeneric {
     /// The image library's code (dErr*) of the step that made the last read or save fail;
     /// dOk after a success, and after a failure whose step had no code.
     int last_error() const { return error_; }
+    /// Records why a read failed, for the readers bound from other files: the code the
+    /// library's file class reported (dErr*; dOk when it reported none). Answers false.
+    bool refuse(int code) { return fail(code); }
     /// Why the last read refused its picture before decoding it, failing with dErrNoMemory:
     /// its size and the memory it needs beside the memory left (PictureMemoryCause); empty
     /// when the last read refused nothing.

@@ -21,7 +21,7 @@ constexpr int kJpegOpaque = 1;
 bool read_jpeg(vGeneric& loader, const char* path, const unsigned char* data, int size) {
     dJPGImageFile file;
     file.set_monitor_arg(loader.monitor());
-    if ((path ? file.read(path) : file.read(data, size)) <= 0) return false;
+    if ((path ? file.read(path) : file.read(data, size)) <= 0) return loader.refuse(file.error());
     dJPGImageInfo info;
     auto* props = new (std::nothrow) vJpegProp;
     file.get_imageinfo(info);

@@ -49,10 +49,15 @@ vImage* take_image(dTIFImageFile& file) {
     return nullptr;
 }
 
-bool take_file(vGeneric& loader, dTIFImageFile& file) {
+// Takes what the file read (its result `read`); false, with the file's code recorded in the
+// loader, when the read or the taking failed.
+bool take_file(vGeneric& loader, dTIFImageFile& file, int read) {
+    if (read <= 0) return loader.refuse(file.error());
     dTIFImageInfo info;
     auto props = std::unique_ptr<vTiffProp>(new (std::nothrow) vTiffProp);
-    if (!props || file.get_imageinfo(info) != 0 || !props->init_from_info(&info)) return false;
+    if (!props) return loader.refuse(dErrNoMemory);
+    if (const int code = file.get_imageinfo(info); code != 0) return loader.refuse(code);
+    if (!props->init_from_info(&info)) return false;
     vImage* image = take_image(file);
     return image && loader.take(image, props.release(), kTiffKind);
 }
@@ -61,14 +66,14 @@ bool read_tiff_path(vGeneric& loader, const char* path) {
     dTIFImageFile file;
     file.set_extrasample_as_alpha(true);
     file.set_monitor_arg(loader.monitor());
-    return file.read(path, 0) > 0 && take_file(loader, file);
+    return take_file(loader, file, file.read(path, 0));
 }
 
 bool read_tiff_memory(vGeneric& loader, const unsigned char* data, int size) {
     dTIFImageFile file;
     file.set_extrasample_as_alpha(true);
     file.set_monitor_arg(loader.monitor());
-    return file.read(data, size, 0) > 0 && take_file(loader, file);
+    return take_file(loader, file, file.read(data, size, 0));
 }
 
 const vLoaderReaderRegistration tiff_reader(vLoaderTIFF, read_tiff_path, read_tiff_memory);

@@ -20,15 +20,22 @@ bool vImageHandle::loaded(bool ok) {
     int code = dOk;
     if (!ok) code = loader_ ? loader_->last_error() : dErrNoMemory;
     // A failure whose step kept no code still reads as a failure.
-    status_ = vStatusToCode(ok || code != dOk ? code : dErrFailure);
+    error_ = ok || code != dOk ? code : dErrFailure;
+    status_ = vStatusToCode(error_);
     return ok;
 }
 
 int vImageHandle::saved(int result) {
     int code = dOk;
     if (result <= 0) code = result < 0 ? result : loader_ ? loader_->last_error() : dErrNoImage;
-    status_ = vStatusToCode(result > 0 || code != dOk ? code : dErrFailure);
+    error_ = result > 0 || code != dOk ? code : dErrFailure;
+    status_ = vStatusToCode(error_);
     return result;
+}
+
+std::string vImageHandle::failure_cause() const {
+    if (error_ == dErrNoMemory && !memory_shortfall().empty()) return memory_shortfall();
+    return vErrorText(error_);
 }
 
 void vImageHandle::release() {

@@ -171,6 +171,10 @@ class vImageHandle {
     /// else its cause: 1 cancelled, -9 malformed data, -3 file access, -5 no image or an
     /// invalid argument, -1 out of memory, -100 anything else.
     int last_status() const { return status_; }
+    /// Why the last load or save failed, as a clause for the user: the memory shortfall
+    /// when the load refused its picture for its size, else the cause of the library's code
+    /// (vErrorText); empty after a success.
+    std::string failure_cause() const;
     /// Why the last load refused its picture before reading it, its status then -1: the
     /// picture's size and the memory it needs beside the memory left, as a clause for the
     /// user; empty when it refused nothing.
@@ -192,5 +196,7 @@ class vImageHandle {
     /// The colour of an added transparent entry, 0x00RRGGBB: pure blue until set.
     int added_entry_colour_ = 0x0000FF;
     int spare_ = 0;
+    /// The library's code (dErr*) of the last load or save: dOk after a success.
+    int error_ = 0;
     int status_ = 0;
 };

@@ -194,13 +194,14 @@ class CAnmDoc : public platform::CDocument {
     using NewFrames = std::vector<std::unique_ptr<AnmFrame>>;
     /// Appends the frames of an image file (one per GIF page, else one); false for an
     /// unknown extension or a file that cannot be read (frames already made stay). A
-    /// picture the memory left cannot hold is refused before it is decoded; `shortfall`,
-    /// when given, then says why (its size and need beside the memory left), else it is
-    /// left empty. `named_as`, when given, is the name whose extension tells the picture's
-    /// kind and whose title the frames take (a copy of a backup is read as the file it was).
-    bool LoadFileFrames(const std::string& path, NewFrames& frames,
-                        std::string* shortfall = nullptr, const std::string& named_as = {});
-    bool LoadGifFrames(const std::string& path, NewFrames& frames, std::string* shortfall,
+    /// picture the memory left cannot hold is refused before it is decoded. `cause`, when
+    /// given, says why a file was refused, as a clause for the user (for a picture too
+    /// large, its size and need beside the memory left), and is left empty on success.
+    /// `named_as`, when given, is the name whose extension tells the picture's kind and
+    /// whose title the frames take (a copy of a backup is read as the file it was).
+    bool LoadFileFrames(const std::string& path, NewFrames& frames, std::string* cause = nullptr,
+                        const std::string& named_as = {});
+    bool LoadGifFrames(const std::string& path, NewFrames& frames, std::string* cause,
                        const std::string& named_as = {});
     /// One image page of `source` as a new frame with the preferences' timing; null on
     /// failure.

@@ -102,12 +102,12 @@ bool CAnmDoc::PasteFrames(const QMimeData* data, AnmFrame* position) {
         for (const QUrl& url : data->urls()) {
             if (!url.isLocalFile()) continue;
             const std::string path = url.toLocalFile().toStdString();
-            std::string shortfall;
-            if (!LoadFileFrames(path, frames, &shortfall) && m_prompts.messageText) {
+            std::string cause;
+            if (!LoadFileFrames(path, frames, &cause) && m_prompts.messageText) {
                 std::string text = LoadAnmString(IDS_ANM_MSG_LOAD_FILE_FAILED);
                 if (const size_t at = text.find("%1"); at != std::string::npos)
                     text.replace(at, 2, path);
-                if (!shortfall.empty()) text += "\n" + shortfall;
+                if (!cause.empty()) text += "\n" + cause;
                 m_prompts.messageText(text);
             }
         }

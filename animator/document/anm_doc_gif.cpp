@@ -17,6 +17,8 @@
 #include "core/model/image_info.h"
 #include "core/status/status.h"
 #include "formats/gif/gif_image.h"
+#include "toolkit/gif_page_reader.h"
+#include "toolkit/picture_memory.h"
 
 using platform::CArchiveException;
 
@@ -76,11 +78,16 @@ void CAnmDoc::load_gif(platform::CArchive& ar) {
                                      " pixels is larger than the animator can show (" +
                                      std::to_string(kMaxScreenPixels) + " pixels at most)");
     }
+    // Every page is decoded at once and each becomes a frame: an animation the memory left
+    // cannot hold is refused before, with its size and its need.
+    if (const std::string shortfall = PictureShortfall(GifFramesCost(bytes.data(), length));
+        !shortfall.empty())
+        throw std::runtime_error(shortfall);
     dGifImage gif;
     const int read = gif.read(bytes.data(), length);
     if (read == dErrNoMemory) throw std::bad_alloc();
-    // A file cut short still opens with the pages read before the cut.
-    if (read <= 0 && !(read == dErrRead && gif.number_pages() > 0))
+    // A file cut short still opens with the frames read before the cut.
+    if (read <= 0 && !(read == dErrRead && GifReadAnImage(gif)))
         throw std::runtime_error(read == dErrRead ? kEndsBeforeFrames
                                                   : "it is a damaged GIF file that cannot be read");
     m_cutShort = read < 0;

@@ -22,7 +22,9 @@
 #include "formats/gif/gif_functions.h"
 #include "formats/gif/gif_image.h"
 #include "toolkit/file_kind.h"
+#include "toolkit/gif_page_reader.h"
 #include "toolkit/picture_memory.h"
+#include "toolkit/status_code.h"
 
 namespace {
 
@@ -30,6 +32,9 @@ namespace {
 constexpr size_t kMaxInsertedComment = 255;
 constexpr int kTransparencyBinary = 1;
 constexpr int kTransparencyFromAlpha = 2;
+/// Why a file whose name has no picture ending is not read.
+constexpr const char* kUnknownEnding =
+    "its name does not end in the extension of a picture format the animator reads";
 
 bool keeps_own_palette() {
     return AnmAppPreferences().palette == 1;
@@ -37,34 +42,40 @@ bool keeps_own_palette() {
 
 } // namespace
 
-bool CAnmDoc::LoadFileFrames(const std::string& path, NewFrames& frames, std::string* shortfall,
+bool CAnmDoc::LoadFileFrames(const std::string& path, NewFrames& frames, std::string* cause,
                              const std::string& named_as) {
-    if (shortfall) shortfall->clear();
+    if (cause) cause->clear();
     const std::string& name = named_as.empty() ? path : named_as;
     const vFileKind kind = FileTypeFromExtension(name.c_str());
-    if (kind == vFileGIF) return LoadGifFrames(path, frames, shortfall, named_as);
-    if (kind == vFileNone) return false;
-    std::unique_ptr<ImageFrame> frame = ImageToFrame(LoadImageFile(path.c_str(), shortfall));
+    if (kind == vFileGIF) return LoadGifFrames(path, frames, cause, named_as);
+    if (kind == vFileNone) {
+        if (cause) *cause = kUnknownEnding;
+        return false;
+    }
+    std::unique_ptr<ImageFrame> frame = ImageToFrame(LoadImageFile(path.c_str(), cause));
     if (!frame) return false;
     frame->SetName(GetPathFileTitle(name));
     frames.push_back(std::move(frame));
     return true;
 }
 
-bool CAnmDoc::LoadGifFrames(const std::string& path, NewFrames& frames, std::string* shortfall,
+bool CAnmDoc::LoadGifFrames(const std::string& path, NewFrames& frames, std::string* cause,
                             const std::string& named_as) {
-    // Every page is decoded at once: a first picture the memory left cannot hold is
-    // refused before, as the loader refuses one.
-    const std::string cause = PictureShortfall(PictureOpenCost(path.c_str(), false));
-    if (!cause.empty()) {
-        if (shortfall) *shortfall = cause;
+    // Every page is decoded at once and each becomes a frame: an animation the memory left
+    // cannot hold is refused before.
+    const std::string shortfall = PictureShortfall(GifFramesCost(path.c_str()));
+    if (!shortfall.empty()) {
+        if (cause) *cause = shortfall;
         return false;
     }
     dGifImage gif;
     const int read = gif.read(path.c_str());
     if (read == dErrNoMemory) throw std::bad_alloc();
     // A file cut short still gives the pages read before the cut, as when it is opened.
-    if (read <= 0 && !(read == dErrRead && gif.number_pages() > 0)) return false;
+    if (read <= 0 && !(read == dErrRead && GifReadAnImage(gif))) {
+        if (cause) *cause = vErrorText(GifReadError(read));
+        return false;
+    }
     const std::string name = GetPathFileTitle(named_as.empty() ? path : named_as);
     for (dGifPage* page = gif.get_page(0); page; page = page->get_next()) {
         if (page->page_type() == dGifImagePage) {

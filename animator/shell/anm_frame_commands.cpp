@@ -201,13 +201,13 @@ bool CAnmFrameCommands::InsertImageFiles(const std::vector<std::filesystem::path
         // A picture an interrupted save left torn is asked about first, as when it opens.
         const auto file = m_hooks.settle_file ? m_hooks.settle_file(path) : path;
         if (!file) return false;
-        std::string shortfall;
-        if (m_doc.LoadFileFrames(file->string(), frames, &shortfall, path.string())) continue;
+        std::string cause;
+        if (m_doc.LoadFileFrames(file->string(), frames, &cause, path.string())) continue;
         if (m_hooks.message) {
             std::string text = LoadAnmString(IDS_ANM_MSG_LOAD_FILE_FAILED);
             if (const size_t at = text.find("%1"); at != std::string::npos)
                 text.replace(at, 2, path.string());
-            if (!shortfall.empty()) text += "\n" + shortfall;
+            if (!cause.empty()) text += "\n" + cause;
             m_hooks.message(text);
         }
         return false;

@@ -3,11 +3,11 @@
 #include "core/model/image.h"
 #include "toolkit/v_image_handle.h"
 
-dImage* LoadImageFile(const char* path, std::string* shortfall) {
+dImage* LoadImageFile(const char* path, std::string* cause) {
     vImageHandle handle;
     if (!path) return nullptr;
     if (!handle.load_file(path)) {
-        if (shortfall) *shortfall = handle.memory_shortfall();
+        if (cause) *cause = handle.failure_cause();
         return nullptr;
     }
     switch (handle.loader().image_kind()) {

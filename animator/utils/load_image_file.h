@@ -7,6 +7,6 @@ class dImage;
 
 /// A new library image of the file, the caller's (destroyed through the library): a
 /// dDirectImage for a true-colour file, a dPseudoImage for a palette file. Null when the
-/// file cannot be read or holds neither kind; `shortfall`, when given, then says why a
-/// picture the memory left cannot hold was refused (vImageHandle::memory_shortfall).
-dImage* LoadImageFile(const char* path, std::string* shortfall = nullptr);
+/// file cannot be read or holds neither kind; `cause`, when given, then says why the file
+/// could not be read, as a clause for the user (vImageHandle::failure_cause).
+dImage* LoadImageFile(const char* path, std::string* cause = nullptr);

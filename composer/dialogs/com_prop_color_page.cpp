@@ -214,12 +214,9 @@ void CComPropColorPage::load_gradation(const std::string& path) {
 bool CComPropColorPage::load_picture(const std::string& path) {
     auto picture = std::make_unique<CComDib>();
     int status = 0;
-    std::string shortfall;
-    if (!picture->LoadImageFile(path.c_str(), status, nullptr, &shortfall)) {
-        // A picture the memory left cannot hold was refused before any of it was decoded.
-        tell(shortfall.empty()
-                 ? tr("Fail to read the file.")
-                 : tr("Fail to read the file.") + "\n" + QString::fromStdString(shortfall));
+    std::string cause;
+    if (!picture->LoadImageFile(path.c_str(), status, nullptr, &cause)) {
+        tell(tr("Fail to read the file.") + "\n" + QString::fromStdString(cause));
         return false;
     }
     auto texture = std::make_unique<CComTexImage>();

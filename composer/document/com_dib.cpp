@@ -168,7 +168,7 @@ bool CComDib::LoadImageFile(const char* path) {
 }
 
 bool CComDib::LoadImageFile(const char* path, int& status, bool* data_ended_early,
-                            std::string* shortfall) {
+                            std::string* cause) {
     ObjectProgress progress(ObjectProgress::Escape::cancels);
     vImageHandle handle;
     handle.set_monitor(progress.monitor());
@@ -177,7 +177,7 @@ bool CComDib::LoadImageFile(const char* path, int& status, bool* data_ended_earl
     const bool loaded = handle.load_true_colour_file(path);
     status = handle.last_status();
     if (!loaded) {
-        if (shortfall) *shortfall = handle.memory_shortfall();
+        if (cause) *cause = handle.failure_cause();
         return false;
     }
     if (data_ended_early) *data_ended_early = handle.loader().data_ended_early();

@@ -124,9 +124,9 @@ class CComDib : public platform::CObject {
     /// LoadImageFile, which also gives the toolkit status code of the load (vStatusToCode:
     /// 0 on success, else the cause of the failure) and, when asked, whether the file's
     /// picture data ended early (the image loaded, its missing part filled in grey) and why
-    /// a picture the memory left cannot hold was refused (vImageHandle::memory_shortfall).
+    /// the load failed, as a clause for the user (vImageHandle::failure_cause).
     bool LoadImageFile(const char* path, int& status, bool* data_ended_early = nullptr,
-                       std::string* shortfall = nullptr);
+                       std::string* cause = nullptr);
     /// Writes the shown image to a GIF, PNG or BMP file chosen by the path's ending. A
     /// transparent image is flattened onto white for GIF (keeping its fully transparent
     /// pixels as the transparent entry) and BMP; PNG keeps the alpha over transparent white.

@@ -196,11 +196,9 @@ bool CComposerDoc::paste_image(dDirectImage* image, const ComDropContext* contex
 bool CComposerDoc::paste_into_background(const std::filesystem::path& file) {
     auto image = std::make_unique<CComImage>();
     int status = 0;
-    std::string shortfall;
-    if (!image->LoadImageFile(file.c_str(), status, nullptr, &shortfall)) {
-        show_message(kFailReadFileMessage, shortfall.empty()
-                                               ? std::string(kFailReadFileText)
-                                               : std::string(kFailReadFileText) + "\n" + shortfall);
+    std::string cause;
+    if (!image->LoadImageFile(file.c_str(), status, nullptr, &cause)) {
+        show_message(kFailReadFileMessage, std::string(kFailReadFileText) + "\n" + cause);
         return false;
     }
     image->FillBackground(0xFFFFFFFFu, false);

@@ -425,15 +425,15 @@ CComDib* CComposerDoc::InsertFile(const std::filesystem::path& path, int32_t x, 
     }
     auto image = std::make_unique<CComImage>();
     int status = 0;
-    std::string shortfall;
-    if (!image->LoadImageFile(path.c_str(), status, data_ended_early, &shortfall)) {
+    std::string cause;
+    if (!image->LoadImageFile(path.c_str(), status, data_ended_early, &cause)) {
         // The user stopped it with Escape: nothing to tell.
         if (status == vStatusToCode(dErrCancelled)) return nullptr;
         // The message, then why the file could not be read: the memory a picture needs
-        // beyond what is left, what its bytes show when they show more than the loader's
-        // failure, else that failure.
-        std::string cause = shortfall.empty() ? PictureFailureCause(path) : shortfall;
-        if (cause.empty()) cause = vStatusText(status);
+        // beyond what is left, else what its bytes show when they show more than the
+        // loader's cause, else that cause.
+        if (status != vStatusToCode(dErrNoMemory))
+            if (std::string shown = PictureFailureCause(path); !shown.empty()) cause = shown;
         show_message(kFailReadFileMessage, std::string(kFailReadFileText) + "\n" + cause);
         return nullptr;
     }

@@ -1,9 +1,11 @@
 #include "composer/document/document_commands.h"
 
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "composer/document/com_dib.h"
@@ -55,6 +57,29 @@ bool write_object_file(const std::filesystem::path& path, const CComObList& obje
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
     if (memory.Read(bytes.data(), int(length)) != int(length)) return false;
     return platform::ReplaceFileContents(path, std::span<const uint8_t>(bytes));
+}
+
+/// Why Export (and Save Object, which also writes documents when `documents`) refuses a
+/// name, as a clause for the user: pictures are written as GIF, JPEG, PNG or BMP, chosen by
+/// the name's extension; empty for a name they write.
+std::string refused_name(const std::filesystem::path& path, bool documents) {
+    switch (FileTypeFromExtension(path.c_str())) {
+    case vFileGIF:
+    case vFileJPEG:
+    case vFilePNG:
+    case vFileBMP:
+        return {};
+    case vFileComposer:
+        if (documents) return {};
+        break;
+    default:
+        break;
+    }
+    const std::string extension = path.extension().string();
+    return std::string("pictures are written as GIF, JPEG, PNG or BMP files (.gif, .jpg, .png, "
+                       ".bmp)") +
+           (documents ? " or as Composer documents (.mif)" : "") + ", not as " +
+           (extension.empty() ? "a name without an extension" : extension + " files");
 }
 
 } // namespace
@@ -209,8 +234,10 @@ void CComDocCommands::wait(bool on) const {
     if (hooks_.wait_cursor) hooks_.wait_cursor(on);
 }
 
-void CComDocCommands::show_failure() const {
-    if (hooks_.message) hooks_.message(kFailSaveFileMessage, kFailSaveFileText);
+void CComDocCommands::show_failure(const std::string& cause) const {
+    if (hooks_.message)
+        hooks_.message(kFailSaveFileMessage, cause.empty() ? std::string(kFailSaveFileText)
+                                                           : kFailSaveFileText + ("\n" + cause));
 }
 
 void CComDocCommands::save_object() {
@@ -218,6 +245,11 @@ void CComDocCommands::save_object() {
     if (!path) return;
     write_file_setting("Save Directory", path->parent_path().string());
     wait(true);
+    if (const std::string refused = refused_name(*path, true); !refused.empty()) {
+        show_failure(refused);
+        wait(false);
+        return;
+    }
     CComObList objects;
     doc_.CopySelection(objects, false);
     std::unique_ptr<CComImage> flat(objects.Flatten(false));
@@ -277,7 +309,9 @@ void CComDocCommands::export_canvas() {
     wait(true);
     CComDib canvas;
     const dSize size = doc_.GetCanvasSize();
-    if (canvas.CreateImage(size.w, size.h)) {
+    if (const std::string refused = refused_name(*path, false); !refused.empty())
+        show_failure(refused);
+    else if (canvas.CreateImage(size.w, size.h)) {
         doc_.DrawCanvas(canvas, 0, 0, canvas_rect(doc_));
         if (!canvas.ExportFile(path->c_str())) show_failure();
     }

@@ -133,7 +133,8 @@ class CComDocCommands {
     void rasterize();
     void fit_in_size();
     void undo(bool redo);
-    void show_failure() const;
+    /// The failed save's message, with its cause on a line of its own when one is given.
+    void show_failure(const std::string& cause = {}) const;
     void wait(bool on) const;
 
     CComposerDoc& doc_;

@@ -1,7 +1,5 @@
 #include "composer/document/picture_file_check.h"
 
-#include <fstream>
-
 #include "core/model/base_image.h"
 #include "core/model/image_file.h"
 #include "core/status/status.h"
@@ -12,19 +10,13 @@
 
 namespace {
 
-/// How many first bytes the image library looks at to tell a file's kind.
-constexpr int kKindBytes = 30;
-
-/// The kind the file's bytes show: the program's document, or the picture kind the image
-/// library tells (the loader asks it the same); vFileNone for anything else. The library
-/// wants its whole window of bytes, so a shorter file is padded with zeros: its signature
-/// still counts.
+/// The kind the file's bytes show: the program's document, or the picture kind its first
+/// bytes tell, as the loader reads them (a file cut short still shows its signature);
+/// vFileNone for anything else.
 vFileKind kind_of_contents(const std::filesystem::path& path) {
     platform::CFile file;
     if (file.Open(path, platform::CFile::modeRead) && MimgVerify(file)) return vFileComposer;
-    unsigned char head[kKindBytes] = {};
-    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(head), kKindBytes);
-    switch (dImageFile::read_filetype(head, kKindBytes)) {
+    switch (ReadPictureType(path.c_str())) {
     case dFileWOX:
         return vFileWox;
     case dFileBMP:

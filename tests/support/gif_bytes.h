@@ -120,3 +120,16 @@ inline Bytes ramp(int width, int height, int m) {
         v[i] = uint8_t(i % size_t(m));
     return v;
 }
+
+/// A GIF of `frames` image pages of width x height on a screen of that size, each of one
+/// colour: the picture data is encoded once and repeated, so that a file of many large
+/// frames is cheap to make.
+inline Bytes many_frames_gif(int frames, int width, int height) {
+    GifBytes frame;
+    frame.image(width, height, Bytes(size_t(width) * size_t(height), 1));
+    GifBytes g;
+    g.start(width, height, 2);
+    for (int i = 0; i < frames; ++i)
+        g.b.insert(g.b.end(), frame.b.begin(), frame.b.end());
+    return g.end().b;
+}

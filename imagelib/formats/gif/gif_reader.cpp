@@ -32,10 +32,9 @@ constexpr int64_t fill_allowance = int64_t(1) << 20;
 
 // The frames of one stream together hold no more pixels than its bytes could make: a 12-bit
 // code stands for at most 4096 bytes, so LZW data expands at most this many times; beyond
-// that only the fill allowance above. And never more than this ceiling, however long the
-// stream. Both are checked before a frame is allocated.
+// that only the fill allowance above. Checked before a frame is allocated; how many pixels
+// the memory can hold is the caller's to ask before the read.
 constexpr int64_t max_lzw_expansion = 4096 * 8 / 12 + 1;
-constexpr int64_t max_stream_pixels = int64_t(1) << 28;
 
 uint16_t le16(const unsigned char* b) {
     return uint16_t(b[0] | (b[1] << 8));
@@ -232,7 +231,7 @@ class StreamReader {
     /// plain-text block.
     bool has_pending_control_ = false;
     dGifGraphicControlExtension pending_control_;
-    int64_t pixel_budget_ = max_stream_pixels; ///< what later frames may still hold
+    int64_t pixel_budget_ = 0; ///< what later frames may still hold
 };
 
 int StreamReader::run() {
@@ -241,9 +240,9 @@ int StreamReader::run() {
     long end = in_->tell();
     total_ = end > start_ ? end - start_ : 0;
     in_->seek(start_, 0);
-    if (total_ > 0)
-        pixel_budget_ =
-            std::min(pixel_budget_, int64_t(total_) * max_lzw_expansion + fill_allowance);
+    // A stream whose length cannot be measured is bounded by what a picture may have.
+    pixel_budget_ =
+        total_ > 0 ? int64_t(total_) * max_lzw_expansion + fill_allowance : dMaxDirectPixels;
     report(0);
     if (int code = header_and_screen()) return code;
     report(consumed());

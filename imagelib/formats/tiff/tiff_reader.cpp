@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/model/base_image.h"
+
 namespace {
 
 // The layered file's sub-directory tag, which libtiff does not know.
@@ -286,9 +288,9 @@ bool OTiffRdr::check_size() {
     const uint64_t pixels = uint64_t(width_) * length_;
     const uint64_t bytes =
         (uint64_t(width_) * uint64_t(samples_) * uint64_t(bits_) + 7) / 8 * length_;
-    if (width_ == 0 || length_ == 0 || pixels > kMaxPixels ||
-        bytes > uint64_t(file_size_) * kMaxExpansion)
+    if (width_ == 0 || length_ == 0 || bytes > uint64_t(file_size_) * kMaxExpansion)
         return fail(OCodecRange);
+    if (pixels > uint64_t(dMaxDirectPixels)) return fail(OCodecNoMemory);
     return true;
 }
 

@@ -37,8 +37,6 @@ enum OTiffReadReason : int32_t {
 /// status and answers false. Calling order: bind, open, select_page, one read, close.
 class OTiffRdr {
   public:
-    /// The largest raster a page may declare, in pixels.
-    static constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
     /// Decoded bytes a page may declare per byte of the file (above LZW's best ratio).
     static constexpr uint64_t kMaxExpansion = 4096;
 
@@ -63,8 +61,10 @@ class OTiffRdr {
     bool open();
     /// Makes page (0-based) current and reads its tags and sub-directories.
     bool select_page(int page);
-    /// Whether the page's raster is within the limits and what the file can hold; records
-    /// 1536 when it is not. The reads check it too.
+    /// Whether the page's raster is what the file can hold: not empty (1536 otherwise), no
+    /// more decoded bytes than the file's bytes can expand to (1536), and no more pixels
+    /// than a picture may have (dMaxDirectPixels; 256, as the image's creation would).
+    /// Whether the memory left holds it is the caller's to ask. The reads check it too.
     bool check_size();
     /// Decode the current page into a raster of width x height allocated by the caller:
     /// direct rows of width pixels, pseudo rows padded to an even pixel count.

@@ -183,7 +183,8 @@ TEST_F(AnmClipboard, DroppedFilesBecomeFramesAndBadOnesAreReported) {
     EXPECT_EQ(d.image(1)->GetName(), "one");
     EXPECT_EQ(d.image(2)->GetName(), "three");
     ASSERT_EQ(d.texts.size(), 1u);
-    EXPECT_EQ(d.texts[0], "Failed to load the file " + (folder / "bad.gif").string() + ".");
+    EXPECT_EQ(d.texts[0], "Failed to load the file " + (folder / "bad.gif").string() +
+                              ".\nthe file is damaged: it ends early");
 }
 
 // A dropped picture the memory left cannot hold is reported with its size and need.

@@ -52,9 +52,12 @@
 #include "platform/idle_updates.h"
 #include "platform/registry.h"
 #include "support/busy_machine.h"
+#include "support/damaged_pictures.h"
+#include "support/gif_bytes.h"
 #include "support/libc_faults_impl.h"
 #include "support/libc_interposition.h"
 #include "support/settings_sandbox.h"
+#include "toolkit/picture_memory.h"
 #include "toolkit/toolbar/qar_tool_bar.h"
 
 namespace {
@@ -764,6 +767,31 @@ TEST_F(AnimatorProgram, InsertingATornPictureAsksAboutItsBackup) {
     EXPECT_EQ(doc->GetImageFrameCount(), before + 3);
 }
 
+TEST_F(AnimatorProgram, InsertImageNamesWhyADamagedPictureIsNotInserted) {
+    CAnmApp app;
+    app.SetPrompts(prompts(folder_ / "unused.gif"));
+    ASSERT_TRUE(app.InitInstance({"Animator"}));
+    ASSERT_NE(app.OnFileNew(), nullptr);
+    CAnmDoc* doc = app.GetActive().doc;
+    for (const damaged_pictures::Case& c : damaged_pictures::cases()) {
+        const fs::path path = folder_ / c.name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        messages_.clear();
+        const int before = doc->GetImageFrameCount();
+        EXPECT_EQ(app.GetActiveCommands()->InsertImageFiles({path}), c.status == 0) << c.name;
+        if (c.status == 0) {
+            EXPECT_EQ(doc->GetImageFrameCount(), before + 1) << c.name;
+            EXPECT_TRUE(messages_.empty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(doc->GetImageFrameCount(), before) << c.name;
+        ASSERT_EQ(messages_.size(), 1u) << c.name;
+        EXPECT_EQ(messages_[0].toStdString(),
+                  "Failed to load the file " + path.string() + ".\n" + c.cause);
+    }
+}
+
 TEST_F(AnimatorProgram, TheWindowMenuListsTheAnimationsAndMarksChangedOnes) {
     CAnmApp app;
     app.SetPrompts(prompts(folder_ / "unused.gif"));
@@ -848,11 +876,23 @@ TEST_F(AnimatorProgram, BadFilesSayWhatIsWrong) {
                                "animator can show"},
         {hugeFrame, "Its logical screen of 65535 x 65535 pixels is larger than the animator "
                     "can show"},
+        // Cut inside its first frame's descriptor, after a table of four colours: no frame
+        // was read, as the Composer finds.
+        {write("cut-frame.gif", "GIF89a" + std::string("\4\0\3\0\x81\0\0", 7) +
+                                    std::string(12, '\x40') + std::string(",\0\0\0\0\4\0\3", 8)),
+         "It is a GIF file that ends before its first frame."},
+        // Every frame counts, in the memory room the loop below leaves.
+        {folder_ / "frames.gif", "The picture is 1500 x 1500 pixels in 120 frames and needs 524 "
+                                 "MB of memory to open, but only 200 MB is free."},
     };
+    const Bytes many = many_frames_gif(120, 1500, 1500);
+    std::ofstream(folder_ / "frames.gif", std::ios::binary)
+        .write(reinterpret_cast<const char*>(many.data()), std::streamsize(many.size()));
     CAnmApp app;
     app.SetPrompts(prompts(folder_ / "unused.gif"));
     ASSERT_TRUE(app.InitInstance({"Animator"}));
     const int documents = app.GetDocumentCount();
+    SetMemoryRoomSource([] { return MemoryRoom{int64_t(200) << 20, -1, -1}; });
     for (const auto& [path, reason] : cases) {
         messages_.clear();
         EXPECT_EQ(app.OpenDocumentFile(path), nullptr) << path;
@@ -862,6 +902,7 @@ TEST_F(AnimatorProgram, BadFilesSayWhatIsWrong) {
         EXPECT_TRUE(messages_[0].contains(reason)) << messages_[0].toStdString();
         EXPECT_FALSE(messages_[0].contains("....")) << messages_[0].toStdString();
     }
+    SetMemoryRoomSource(nullptr);
     EXPECT_EQ(app.GetDocumentCount(), documents);
 
     // A file cut inside the picture data of its last frame opens with what was read, and

@@ -18,6 +18,7 @@
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_fixtures.h"
 #include "composer/document/picture_file_bytes.h"
+#include "support/damaged_pictures.h"
 #include "support/temp_dir.h"
 #include "toolkit/picture_memory.h"
 
@@ -173,6 +174,25 @@ TEST_F(PasteTest, PasteIntoBackgroundTakesThePictureAsATexture) {
     EXPECT_EQ(messages, std::vector<int>{kFailReadFileMessage});
     EXPECT_EQ(doc.GetBackground(), white);
     EXPECT_EQ(doc.GetUndoManager().GetPosition(), before);
+}
+
+// A picture placed from a file (Open, Paste File, a drop, the gallery's Other page) that
+// does not open is reported with the loader's cause, or what its bytes show beyond it.
+TEST_F(PasteTest, APlacedPictureThatDoesNotOpenNamesItsCause) {
+    std::vector<std::string> texts;
+    doc.SetMessageHandler([&](int, const std::string& text) { texts.push_back(text); });
+    for (const damaged_pictures::Case& c : damaged_pictures::cases()) {
+        texts.clear();
+        const std::string path = dir.write(c.name, c.bytes);
+        EXPECT_EQ(doc.InsertFile(path, 0, 0, false, nullptr) != nullptr, c.status == 0) << c.name;
+        if (c.status == 0) {
+            EXPECT_TRUE(texts.empty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(texts, std::vector<std::string>{std::string(kFailReadFileText) + "\n" +
+                                                  (c.composer_cause ? c.composer_cause : c.cause)})
+            << c.name;
+    }
 }
 
 // A picture dropped into the background is refused, as an opened one is, when the memory

@@ -41,7 +41,10 @@ struct Commands : ::testing::Test {
             return paste_choice;
         };
         hooks.save_file = [this](int, const std::string&, bool) { return save_path; };
-        hooks.message = [this](int id, const std::string&) { messages.push_back(id); };
+        hooks.message = [this](int id, const std::string& text) {
+            messages.push_back(id);
+            texts.push_back(text);
+        };
     }
     /// Adds an object on top, committed.
     CComDib* add(int w, int h, int x, int y, uint32_t argb = 0xFF102030) {
@@ -67,6 +70,7 @@ struct Commands : ::testing::Test {
     std::string asked_folder;
     bool asked_preview = false;
     std::vector<int> messages;
+    std::vector<std::string> texts;
 };
 
 bool same(const RECT& a, const RECT& b) {
@@ -435,6 +439,21 @@ TEST_F(Commands, SaveObjectAndExportWriteFilesAndReportFailures) {
     save_path = dir.path / "missing" / "canvas.png";
     commands().Run(kCmdExport);
     EXPECT_EQ(messages, std::vector<int>{kFailSaveFileMessage});
+
+    // A name of a format they do not write is refused, and the message says why.
+    texts.clear();
+    save_path = dir.path / "canvas.tif";
+    commands().Run(kCmdExport);
+    save_path = dir.path / "object.tif";
+    commands().Run(kCmdSaveObject);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "canvas.tif"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "object.tif"));
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Fail to save the file.\npictures are written as GIF, JPEG, PNG or BMP "
+                         "files (.gif, .jpg, .png, .bmp), not as .tif files",
+                         "Fail to save the file.\npictures are written as GIF, JPEG, PNG or BMP "
+                         "files (.gif, .jpg, .png, .bmp) or as Composer documents (.mif), not "
+                         "as .tif files"}));
 }
 
 TEST_F(Commands, PastedObjectsCannotAskForHugePlacements) {

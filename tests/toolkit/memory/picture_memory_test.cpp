@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/model/image.h"
+#include "support/gif_bytes.h"
 #include "support/libc_interposition.h"
 #include "support/png_fixtures.h"
 #include "support/temp_dir.h"
@@ -133,6 +134,14 @@ bool save_through_loader(const fs::path& path) {
     return handle.save_gif(path.c_str(), nullptr) > 0;
 }
 
+/// An animated GIF of six pages of the test's size, each of one colour.
+bool save_frames(const fs::path& path) {
+    const Bytes bytes = many_frames_gif(6, kWidth, kHeight);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return true;
+}
+
 /// A PNG of the colour type, depth and interlace given (with a colour key or palette
 /// transparency when `key`), made by libpng.
 bool save_png(const fs::path& path, int color_type, int depth, bool interlaced, bool key) {
@@ -223,6 +232,7 @@ TEST(PictureOpenCost, CoversWhatTheLoaderTakesAtItsPeak) {
         {"photo.bmp", save_through_loader},
         {"palette.bmp", save_through_loader},
         {"photo.gif", save_through_loader},
+        {"frames.gif", save_frames},
         {"photo.tif", save_tiff},
         {"rgba.png", [](const fs::path& p) { return save_png(p, 6, 8, false, false); }},
         {"rgb16.png", [](const fs::path& p) { return save_png(p, 2, 16, false, false); }},
@@ -296,6 +306,30 @@ TEST(PictureOpenCost, TheLoaderRefusesAPictureTheRoomCannotHold) {
     SetMemoryRoomSource([] { return MemoryRoom{int64_t(9) << 20, -1, int64_t(64) << 20}; });
     EXPECT_TRUE(handle.load_memory(bytes.data(), int(bytes.size())));
     EXPECT_EQ(handle.memory_shortfall(), "");
+    SetMemoryRoomSource(nullptr);
+}
+
+// A GIF's read decodes every page: the check counts them all, by their descriptors alone,
+// and names the frames of a picture it refuses. 120 frames of 1500 x 1500 (270 million
+// pixels) are refused in 200 MB undecoded.
+TEST(PictureOpenCost, CountsEveryPageOfAGif) {
+    TempDir dir;
+    const std::string path = dir.write("frames.gif", many_frames_gif(120, 1500, 1500));
+    const PictureOpenNeeds needs = PictureOpenCost(path.c_str(), true);
+    EXPECT_EQ(needs.pages, 120);
+    EXPECT_EQ(needs.page_pixels, int64_t(120) * 1500 * 1500);
+    const PictureOpenNeeds frames = GifFramesCost(path.c_str());
+    EXPECT_EQ(frames.page_pixels, needs.page_pixels);
+    EXPECT_GT(frames.bytes, needs.page_pixels * 2); // each page, and a frame of it
+    SetMemoryRoomSource([] { return MemoryRoom{int64_t(200) << 20, -1, -1}; });
+    vImageHandle handle;
+    EXPECT_FALSE(handle.load_true_colour_file(path.c_str()));
+    EXPECT_EQ(handle.last_status(), -1);
+    EXPECT_EQ(handle.memory_shortfall(),
+              "the picture is 1500 x 1500 pixels in 120 frames and needs "
+              "269 MB of memory to open, but only 200 MB is free");
+    EXPECT_EQ(PictureShortfall(frames), "the picture is 1500 x 1500 pixels in 120 frames and "
+                                        "needs 524 MB of memory to open, but only 200 MB is free");
     SetMemoryRoomSource(nullptr);
 }
 

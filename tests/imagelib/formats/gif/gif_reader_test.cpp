@@ -195,6 +195,18 @@ TEST(GifReader, HighlyCompressedFramesWithinTheStreamsBytesRead) {
     EXPECT_EQ(std::count(row.begin(), row.end(), 0), 4096 * 4096);
 }
 
+// 120 frames of 1500 x 1500: more pixels together (270 million) than any fixed ceiling of
+// 2^28 would let through, in a stream whose bytes can make them. How many the memory can
+// hold is the caller's question, asked before the read.
+TEST(GifReader, ManyLargeFramesThatTheBytesCanMakeAreRead) {
+    const Bytes bytes = many_frames_gif(120, 1500, 1500);
+    dGifImage gif;
+    ASSERT_EQ(read_into(gif, bytes), int(bytes.size()));
+    EXPECT_EQ(gif.number_images(), 120);
+    const dGifImageData& last = *frame_at(gif, 119);
+    EXPECT_EQ(last.row<unsigned char>(1499)[1499], 1);
+}
+
 TEST(GifReader, InterlacedRowsAreReordered) {
     const Bytes passes = {0, 8, 4, 2, 6, 1, 3, 5, 7}; // rows in the order they are stored
     GifBytes g;
