@@ -13,6 +13,7 @@
 
 namespace {
 
+#ifndef KMP_VERSION_MAJOR
 /// What GCC's runtime reports of one of its settings (OMP_DISPLAY_ENV) in a fresh process
 /// of this program, which links the library and nothing of the programs' start, run with
 /// the variables given in an environment that chooses no wait; runs no test.
@@ -36,6 +37,7 @@ std::string fresh_process_setting(const std::string& setting, const std::string&
     const std::regex line("\\n *" + setting + " = '([^']*)'");
     return std::regex_search(output, found, line) ? found[1].str() : "not reported";
 }
+#endif
 
 TEST(QuietWait, AProgramOfTheLibrarySleepsWhenIdleUnlessTheUserChose) {
 #ifdef KMP_VERSION_MAJOR
