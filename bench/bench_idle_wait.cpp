@@ -101,8 +101,8 @@ class IdleWaitReporter : public MedianConsoleReporter {
                 const RunMedians::Median* m =
                     medians_.find_function(std::string(work) + "/" + std::to_string(threads));
                 if (!m) continue;
-                std::printf("%-14s %8d %12.1f %12.1f %10.2f\n", work + 3, threads,
-                            m->seconds * 1e3, m->cpu_seconds * 1e3,
+                std::printf("%-14s %8d %12.1f %12.1f %10.2f\n", work + 3, threads, m->seconds * 1e3,
+                            m->cpu_seconds * 1e3,
                             one && one->cpu_seconds > 0 ? m->cpu_seconds / one->cpu_seconds : 0.0);
             }
         }

@@ -36,8 +36,8 @@ class ReadOnlyPicture {
     ReadOnlyPicture(int width, int height) {
         const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
         bytes_ = (std::size_t(width) * height * 4 + page - 1) / page * page;
-        void* pages = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                           -1, 0);
+        void* pages =
+            mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         pages_ = pages == MAP_FAILED ? nullptr : static_cast<unsigned char*>(pages);
         if (pages_) image_.set_dimension(width, height, pages_);
         fill_pattern(image_);

@@ -66,7 +66,10 @@ const ReaderFormat kReaderFormats[] = {
     {"GIF",
      [](const dDirectImage& picture) {
          const int w = picture.width(), h = picture.height();
-         return GifBytes().start(w, h, 8).descriptor(0, 0, w, h).data(ramp(w, h, 251), w, h, 8)
+         return GifBytes()
+             .start(w, h, 8)
+             .descriptor(0, 0, w, h)
+             .data(ramp(w, h, 251), w, h, 8)
              .end()
              .b;
      },
