@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the tests of the threads (the row-band loop and its quiet wait, the warps and
-# compositing over bands with the drag's warp strips, the palette's effects, libzub's threads)
+# compositing over bands with the drag's warp strips, the palette's effects, libzub's threads,
+# and callers' threads: effects from one source on two threads, the file readers on several)
 # with ThreadSanitizer in build-tsan/ (clang, -O1 with line tables, warnings as errors) and
 # runs them: a data race fails the run with the stacks of both accesses. Only the programs
 # of that run are built (target threaded_checks). The OpenMP runtime (LLVM's) is not

@@ -42,8 +42,10 @@ enum {
  *  width x 4 bytes. planes holds one pointer per source the command takes (two for the
  *  combining commands, one for the others), each to src_width x src_height pixels.
  *  dst_width and dst_height must equal the source's. dst may not overlap a source.
- *  progress may be null. Returns one of the ZUB_ results; on failure dst's content is
- *  undefined. */
+ *  The planes are only read, never written, not even for the length of the call: callers'
+ *  threads may run effects from one plane at once, and a plane may lie in read-only
+ *  memory. progress may be null. Returns one of the ZUB_ results; on failure dst's content
+ *  is undefined. */
 int ZUB_EffectBySize(const char* command, const unsigned char* const* planes, int src_width,
                      int src_height, unsigned char* dst, int dst_width, int dst_height,
                      const ZUB_Progress* progress);

@@ -3,7 +3,8 @@
 // sources' size; it may be either source) and returns 0 or a code recorded in both
 // sources (see dZUBRunEffect2); each creating form returns a new image owned by the
 // caller, or null with the code in the sources' status. Colour channels combine per
-// byte and alpha comes from the first source.
+// byte and alpha comes from the first source. The sources are only read, as zub_filters.h
+// says: each is turned into a copy of the call's own (one image given as both, once).
 
 #include "core/api/quor_api.h"
 #include "core/model/color_values.h"

@@ -1,10 +1,10 @@
 #pragma once
-// Geometric commands of the effects library libzub. Return values and status as in
-// zub_filters.h. Shared parameters: a centre runs from -1 to 1 across the image ((0, 0)
-// its middle, centre_y = 1 its top); a radius is in half image widths; angles and phases
-// are in degrees; feather (0 to 1) is the part of the effect's reach at full strength,
-// beyond which it fades out; edge says what a sample outside the image takes (0 the
-// nearest edge pixel, 1 the image repeated, 2 mirrored, 3 transparent) and interp how it
+// Geometric commands of the effects library libzub. Return values, status and what happens to
+// the source (it is only read) as in zub_filters.h. Shared parameters: a centre runs from -1 to
+// 1 across the image ((0, 0) its middle, centre_y = 1 its top); a radius is in half image
+// widths; angles and phases are in degrees; feather (0 to 1) is the part of the effect's reach
+// at full strength, beyond which it fades out; edge says what a sample outside the image takes
+// (0 the nearest edge pixel, 1 the image repeated, 2 mirrored, 3 transparent) and interp how it
 // is read (0 bilinear, 1 nearest). Pixels move with their alpha.
 
 #include "core/api/quor_api.h"

@@ -43,58 +43,37 @@ int record(std::initializer_list<const dDirectImage*> sources, int code) {
 }
 
 /// The planes libzub reads: every source's pixels in libzub's byte order, A, R, G, B (the
-/// library's images hold B, G, R, A). A source whose pixels are the destination's is copied
-/// into a scratch image, turned round, since libzub's destination may not be a source. Any
-/// other source is turned round where it stands for the call and back when the planes go:
-/// a scratch copy of it would be a third picture at the peak of every effect. Until the
-/// call returns such a source holds libzub's order, and nothing else may read it.
+/// library's images hold B, G, R, A), turned into a scratch image of the call's own. A
+/// source is only ever read: several threads may run effects from one source at once, a
+/// source may lie in read-only memory, and the destination may be a source (libzub's
+/// destination may not). One image given as both sources is turned once.
 class LibzubPlanes {
   public:
-    LibzubPlanes(const dDirectImage* dst, std::initializer_list<const dDirectImage*> sources) {
-        for (const dDirectImage* src : sources) {
-            if (src->buffer() == dst->buffer())
-                planes_[count_++] = scratch_plane(src);
-            else
-                planes_[count_++] = turned_plane(src);
-        }
+    explicit LibzubPlanes(std::initializer_list<const dDirectImage*> sources) {
+        for (const dDirectImage* src : sources)
+            if (!status_) planes_[count_++] = turned_copy(src);
     }
     LibzubPlanes(const LibzubPlanes&) = delete;
     LibzubPlanes& operator=(const LibzubPlanes&) = delete;
-    ~LibzubPlanes() {
-        for (int k = 0; k < turned_count_; ++k)
-            turn_round(turned_[k]);
-    }
 
     /// 0, or the code of the scratch image that could not be had.
     int status() const { return status_; }
     const unsigned char* const* planes() const { return planes_; }
 
   private:
-    static void turn_round(const dDirectImage* image) {
-        // The pixels are turned back before the call returns: the image is as it was.
-        dZUBSwapPixels(const_cast<dDirectImage*>(image), image);
+    const unsigned char* turned_copy(const dDirectImage* src) {
+        for (int k = 0; k < count_; ++k)
+            if (sources_[k] == src->buffer()) return planes_[k];
+        sources_[count_] = src->buffer();
+        dDirectImage& scratch = scratch_[count_];
+        status_ = scratch.set_dimension(src->width(), src->height(), nullptr);
+        if (status_) return nullptr;
+        dZUBSwapPixels(&scratch, src);
+        return scratch.buffer();
     }
 
-    const unsigned char* scratch_plane(const dDirectImage* src) {
-        if (!scratch_.buffer()) {
-            status_ = scratch_.set_dimension(src->width(), src->height(), nullptr);
-            if (status_) return nullptr;
-            dZUBSwapPixels(&scratch_, src);
-        }
-        return scratch_.buffer();
-    }
-
-    const unsigned char* turned_plane(const dDirectImage* src) {
-        for (int k = 0; k < turned_count_; ++k)
-            if (turned_[k]->buffer() == src->buffer()) return src->buffer();
-        turn_round(src);
-        turned_[turned_count_++] = src;
-        return src->buffer();
-    }
-
-    dDirectImage scratch_;
-    const dDirectImage* turned_[2] = {};
-    int turned_count_ = 0;
+    dDirectImage scratch_[2];
+    const unsigned char* sources_[2] = {};
     const unsigned char* planes_[2] = {};
     int count_ = 0;
     int status_ = dOk;
@@ -144,7 +123,7 @@ int dZUBRunEffectWithMonitor(dDirectImage* dst, const dDirectImage* src, const c
     if (int rc = dBeginInPlace(dst, src, dErrNoSource)) return rc;
     if (!same_size(dst, src) || !has_pixels(src) || !has_pixels(dst))
         return src->set_error(dErrBadSize);
-    const LibzubPlanes planes(dst, {src});
+    const LibzubPlanes planes({src});
     if (int rc = planes.status()) return src->set_error(rc);
     if (int rc = call_libzub(dst, planes.planes(), command, monitor)) return src->set_error(rc);
     return dOk;
@@ -162,7 +141,7 @@ int dZUBRunEffect2(dDirectImage* dst, const dDirectImage* src1, const dDirectIma
         return record({src1, src2}, dErrBadSize);
     src1->reset_error();
     src2->reset_error();
-    const LibzubPlanes planes(dst, {src1, src2});
+    const LibzubPlanes planes({src1, src2});
     if (int rc = planes.status()) return record({src1, src2}, rc);
     if (int rc = call_libzub(dst, planes.planes(), command, src1->monitor_arg()))
         return record({src1, src2}, rc);

@@ -12,12 +12,13 @@
 constexpr int dZUBProgressIdBase = 20000;
 
 /// Runs a one-source command from src into dst, which must have src's size (dst may be
-/// src). A src that is not dst holds libzub's byte order while libzub runs (nothing else
-/// may read it then) and is as it was when the call returns. 0, or: -1200 for a missing
-/// image, -1120 for sizes that differ or an empty image, -1000 when the working copy cannot
-/// be had, -3000 when the progress callback cancelled and -5000 when libzub failed, each
-/// recorded in src (a missing src records nothing). On a failure dst's pixels are
-/// undefined.
+/// src). libzub reads a copy of src's pixels in its byte order that the call makes and
+/// frees; src's pixels are only read, so other threads may read src meanwhile and src may
+/// lie in read-only memory. 0, or: -1200 for a missing image, -1120 for sizes that differ
+/// or an empty image, -1000 when the copy cannot be had, -3000 when the progress callback
+/// cancelled and -5000 when libzub failed, each recorded in src (a missing src records
+/// nothing; a status that already holds the code is not written). On a failure dst's
+/// pixels are undefined.
 int dZUBRunEffect(dDirectImage* dst, const dDirectImage* src, const char* command);
 
 /// The two-source form: src1, src2 and dst of one size (dst may be either source); the

@@ -5,6 +5,14 @@
 // cancelled by src's progress callback, -5000 libzub refused the command (a number out
 // of its range) or failed. Each creating form returns a new image owned by the caller,
 // or null with the code in src's status. Unless said otherwise alpha is kept.
+//
+// What happens to a source: its pixels are only read. libzub takes its pixels in another
+// byte order, so each call turns them into a copy of its own, of the source's size, which
+// it frees before it returns (while the call runs, that is one more picture's memory, the
+// copy beside the source and dst). So several threads may run commands from one source at
+// once, each with a dst of its own, and a source may lie in read-only memory. A status
+// that already holds the call's code is not written: a success on a source whose status
+// is clear writes nothing of it.
 
 #include "core/api/quor_api.h"
 #include "core/model/color_values.h"

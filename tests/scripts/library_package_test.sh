@@ -78,6 +78,21 @@ flags="$(PKG_CONFIG_PATH="$tree/lib/pkgconfig" pkg-config --cflags --libs quor10
 LD_LIBRARY_PATH="$tree/lib" run_both "$scratch/program/by-pkg-config" \
     "$scratch/program/png2bmp-by-pkg-config" pkg-config
 
+# The library's own wait: in a program that links it alone, idle OpenMP threads sleep at
+# once unless the user chose otherwise (GCC's runtime reports its spin count as it loads).
+spin_count() {
+    env -u OMP_WAIT_POLICY -u GOMP_SPINCOUNT -u KMP_BLOCKTIME -u KMP_LIBRARY \
+        OMP_DISPLAY_ENV=verbose LD_LIBRARY_PATH="$tree/lib" "$@" \
+        "$scratch/program/by-pkg-config" "$scratch/picture.png" 2>&1 > /dev/null |
+        sed -n "s/^ *GOMP_SPINCOUNT = '\\(.*\\)'\$/\\1/p" | tail -n 1
+}
+spin="$(spin_count)"
+if [ -n "$spin" ]; then
+    [ "$spin" = 0 ] || fail "idle threads of a program of the installed library spin $spin times"
+    [ "$(spin_count GOMP_SPINCOUNT=1234)" = 1234 ] || fail "the user's spin count was not kept"
+    echo "idle threads of a program of the installed library sleep at once"
+fi
+
 # Through the CMake package, found below the prefix given in CMAKE_PREFIX_PATH.
 cat > "$scratch/program/CMakeLists.txt" <<'PROJECT'
 cmake_minimum_required(VERSION 3.25)

@@ -4,25 +4,20 @@
 
 #include <unistd.h>
 
-namespace {
-
-// The standard variable and the runtimes' own ones (GCC's, LLVM's and Intel's) that set
-// how long idle threads spin.
-constexpr const char* kWaitVariables[] = {"OMP_WAIT_POLICY", "GOMP_SPINCOUNT", "KMP_BLOCKTIME",
-                                          "KMP_LIBRARY"};
-
-} // namespace
+// The library's wait (core/wait) records what the environment chose before it set its own
+// default. The library needs it after the OpenMP runtime, so that the dynamic linker starts
+// it first; it is linked with the library, never through this folder, which would have the
+// programs need it before the runtime.
+extern "C" bool quor_thread_wait_chosen();
 
 bool dThreadWaitChosen() {
-    for (const char* name : kWaitVariables)
-        if (std::getenv(name)) return true;
-    return false;
+    return quor_thread_wait_chosen();
 }
 
 void dChooseQuietThreadWait(char** argv) {
     if (dThreadWaitChosen() || !argv || !argv[0]) return;
-    // The new image finds the variable set and goes on; were it not set, it would not
-    // run anew again.
+    // The new image starts with the variable set and goes on; were it not set, it would
+    // not run anew again.
     if (setenv("OMP_WAIT_POLICY", "passive", 0) != 0) return;
     execv("/proc/self/exe", argv);
 }

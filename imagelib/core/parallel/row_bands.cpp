@@ -38,7 +38,7 @@ bool run_plain(int rows, dRowBandFn fn, void* context, dProgress* progress) {
 /// LLVM's runtime reads its settings when its first loop starts and keeps the wait of a
 /// team's idle threads per starting thread: before the first team a thread starts, the
 /// library has them sleep at once, unless the environment chose their wait. (GCC's runtime
-/// settles the wait when it loads; the programs choose it then, see quiet_wait.h.)
+/// settles the wait when it loads: the library chooses it before that, see quiet_wait.h.)
 void choose_team_wait() {
 #if defined(_OPENMP) && defined(KMP_VERSION_MAJOR)
     thread_local bool chosen = false;

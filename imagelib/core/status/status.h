@@ -34,7 +34,11 @@ class dStatus {
   public:
     void reset() { code_ = 0, detail_ = 0, message_ = nullptr; }
     int set(int code, int detail, const char* message) {
-        code_ = code, detail_ = detail, message_ = message;
+        // A record that already says this is not written: operations that several threads
+        // run from one source at once (each reading it only) record their success in it
+        // without a write.
+        if (code_ != code || detail_ != detail || message_ != message)
+            code_ = code, detail_ = detail, message_ = message;
         return code;
     }
     int error() const { return code_; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #include "core/model/image_exports.h"
@@ -56,7 +57,12 @@ extern "C" int ZUB_EffectBySize(const char* command, const unsigned char* const*
         if (takes_two_sources(command)) call.planes[1] = planes[1];
     }
     call.dst = dst;
-    r.calls.push_back(call);
+    {
+        // Callers' threads run effects at once (ZubSourceThreads).
+        static std::mutex calls_lock;
+        const std::lock_guard<std::mutex> hold(calls_lock);
+        r.calls.push_back(call);
+    }
     if (r.answer) {
         const std::size_t bytes = std::size_t(dst_width) * dst_height * 4;
         for (std::size_t k = 0; k < bytes && !r.answer_bytes.empty(); ++k)
@@ -80,8 +86,8 @@ class ZubDriver : public ::testing::Test {
 // 0xAARRGGBB = 0x80102030, held in memory as 30 20 10 80.
 constexpr uint32_t kPixel = 0x80102030u;
 
-// libzub reads and writes A, R, G, B: the source's own pixels turned round for the call,
-// with no copy of the picture, and as they were afterwards.
+// libzub reads and writes A, R, G, B: the source's pixels turned round into a copy of the
+// call's own, the source itself only read.
 TEST_F(ZubDriver, PixelsCrossInLibzubByteOrderBothWays) {
     dDirectImage src = make_image(3, 2, kPixel), dst = make_image(3, 2, 0);
     zub_recorder().answer = 0;
@@ -92,7 +98,7 @@ TEST_F(ZubDriver, PixelsCrossInLibzubByteOrderBothWays) {
     EXPECT_EQ(call.command, "Negate");
     EXPECT_EQ(call.width, 3);
     EXPECT_EQ(call.height, 2);
-    EXPECT_EQ(call.planes[0], src.buffer()) << "the source's own pixels, without a copy";
+    EXPECT_NE(call.planes[0], src.buffer()) << "a copy, never the source's own pixels";
     EXPECT_EQ(call.dst, dst.buffer());
     for (std::size_t k = 0; k < call.first_plane.size(); k += 4)
         EXPECT_EQ(0, std::memcmp(&call.first_plane[k], "\x80\x10\x20\x30", 4)) << k;
@@ -101,16 +107,17 @@ TEST_F(ZubDriver, PixelsCrossInLibzubByteOrderBothWays) {
     for (uint32_t p : pixels_of(src))
         EXPECT_EQ(p, kPixel) << "the source is as it was";
 
-    // Two sources: each its own pixels turned round, one image given twice turned once.
+    // Two sources: each turned into a copy, one image given twice turned once.
     dDirectImage second = make_image(3, 2, 0xff405060u);
     zub_recorder().reset();
     ASSERT_EQ(dZUBRunEffect2(&dst, &src, &second, "Add"), 0);
     ASSERT_EQ(dZUBRunEffect2(&dst, &second, &second, "Sub"), 0);
     ASSERT_EQ(zub_recorder().calls.size(), 2u);
-    EXPECT_EQ(zub_recorder().calls[0].planes[0], src.buffer());
-    EXPECT_EQ(zub_recorder().calls[0].planes[1], second.buffer());
-    EXPECT_EQ(zub_recorder().calls[1].planes[0], second.buffer());
-    EXPECT_EQ(zub_recorder().calls[1].planes[1], second.buffer());
+    const ZubCall& two = zub_recorder().calls[0];
+    EXPECT_NE(two.planes[0], src.buffer());
+    EXPECT_NE(two.planes[1], second.buffer());
+    EXPECT_NE(two.planes[0], two.planes[1]);
+    EXPECT_EQ(zub_recorder().calls[1].planes[0], zub_recorder().calls[1].planes[1]);
     EXPECT_EQ(0, std::memcmp(zub_recorder().calls[1].first_plane.data(), "\xff\x40\x50\x60", 4));
     EXPECT_EQ(pixels_of(src), std::vector<uint32_t>(6, kPixel));
     EXPECT_EQ(pixels_of(second), std::vector<uint32_t>(6, 0xff405060u));
