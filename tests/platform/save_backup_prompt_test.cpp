@@ -6,6 +6,9 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "platform/save_backup_prompt.h"
 #include "support/libc_faults.h"
@@ -76,4 +79,33 @@ TEST(SaveBackupPrompt, AStateFolderThatCannotBeReadIsTold) {
     EXPECT_TRUE(
         messages[0].contains(QString::fromStdString(dir.file("state") + "/quor105/save-marks")))
         << messages[0].toStdString();
+}
+
+// A torn file written since by another program is asked nothing: it opens as it is, and the
+// message names both versions of the cut save, which stay; the next opening says nothing.
+TEST(SaveBackupPrompt, AFileChangedSinceOpensAsItIsAndItsVersionsAreNamedOnce) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    TempDir dir;
+    const std::string file = dir.write("doc.bmp", std::vector<unsigned char>(300000, 'o'));
+    std::filesystem::create_hard_link(file, dir.file("other.bmp"));
+    ASSERT_TRUE(TearByAKilledSave(file, 300000, 'n'));
+    std::ofstream(file, std::ios::binary | std::ios::in) << "another program's bytes";
+    QStringList messages;
+    int asked = 0;
+    const auto ask = [&](const platform::TornFile&) {
+        ++asked;
+        return platform::SaveBackupChoice::cancel;
+    };
+    const auto tell = [&](const QString& text) { messages << text; };
+    const auto opened = platform::SettleSaveBackup(file, ask, tell);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->path, file);
+    EXPECT_EQ(asked, 0);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("was changed since a save of it was cut short"))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QString::fromStdString(dir.file("doc.bmp.backup-"))));
+    EXPECT_TRUE(messages[0].contains(QString::fromStdString(dir.file("doc.bmp.save-"))));
+    ASSERT_TRUE(platform::SettleSaveBackup(file, ask, tell));
+    EXPECT_EQ(messages.size(), 1);
 }
