@@ -588,6 +588,18 @@ TEST_F(AnimatorProgram, HelpOpensTheMainWindowsPageOrSaysNoneIsInstalled) {
     help.set_opener([](const fs::path&) { return false; });
 }
 
+// The desktop's key for Exit, as in the Composer.
+TEST_F(AnimatorProgram, CtrlQExits) {
+    CAnmApp app;
+    app.SetPrompts(prompts(folder_ / "unused.gif"));
+    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(write_source().string())}));
+    CMainFrame& frame = *app.GetMainFrame();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(app.GetActive().view, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(frame.isVisible());
+}
+
 TEST_F(AnimatorProgram, HelpAndF1OpenEachDialogsAndSheetsOwnPage) {
     platform::HelpService& help = platform::HelpService::instance();
     const auto asked = [&help] { return help.last_request(); };
