@@ -7,5 +7,6 @@
 int main(int argc, char** argv) {
     return platform::RunProgram(argc, argv,
                                 {"tramlight4-animator", "animator", "the Animator",
-                                 CheckAnimatorData, platform::RunApplication<CAnmApp>});
+                                 "a GIF animation", CheckAnimatorData,
+                                 platform::RunApplication<CAnmApp>});
 }

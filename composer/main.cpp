@@ -7,5 +7,6 @@
 int main(int argc, char** argv) {
     return platform::RunProgram(argc, argv,
                                 {"tramlight4-composer", "composer", "the Composer",
-                                 CheckComposerData, platform::RunApplication<CComposerApp>});
+                                 "a document (*.mif) or a picture", CheckComposerData,
+                                 platform::RunApplication<CComposerApp>});
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFont>
@@ -16,22 +17,22 @@ namespace platform {
 namespace {
 
 // Polish comes before the window is mapped, so the window manager sees the fixed size when it
-// first decorates the dialog.
+// first decorates the dialog. A message box is given its least width then, and again when its
+// title changes: it lays itself out over that width, as it is shown and whenever its text
+// changes. Nothing here follows the box's resize events, which also bring the sizes a window
+// system reports, a window's first 100 x 30 pixels among them.
 class DialogFrameFilter : public QObject {
   public:
     using QObject::QObject;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Polish) {
-            auto* dialog = qobject_cast<QDialog*>(watched);
-            if (dialog && dialog->isWindow()) UseDialogFrame(*dialog);
-        } else if (event->type() == QEvent::Resize) {
-            // A message box sets its size as it is shown (before it is mapped) and again
-            // whenever its text changes; each time it comes here.
-            auto* box = qobject_cast<QMessageBox*>(watched);
-            if (box && box->isWindow()) FitMessageBoxTitle(*box);
-        }
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Polish && type != QEvent::WindowTitleChange) return false;
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (!dialog || !dialog->isWindow()) return false;
+        if (type == QEvent::Polish) UseDialogFrame(*dialog);
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) FitMessageBoxTitle(*box);
         return false;
     }
 };
@@ -58,11 +59,14 @@ int MessageBoxWidthForTitle(const QString& title) {
 }
 
 void FitMessageBoxTitle(QMessageBox& box) {
+    auto* buttons = box.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!buttons || !box.layout()) return;
     int wanted = MessageBoxWidthForTitle(box.windowTitle());
     if (const QScreen* screen = box.screen())
         wanted = std::min(wanted, screen->availableGeometry().width());
-    if (box.width() >= wanted) return;
-    box.setFixedSize(wanted, box.height());
+    // The row of buttons spans the box: its least width is the box's, less the margins.
+    const QMargins margins = box.layout()->contentsMargins();
+    buttons->setMinimumWidth(std::max(0, wanted - margins.left() - margins.right()));
 }
 
 void InstallDialogFrames(QApplication& application) {

@@ -27,8 +27,9 @@ void UseDialogFrame(QDialog& dialog);
 /// window managers draw titles with, and room for the icon and buttons of the title bar.
 int MessageBoxWidthForTitle(const QString& title);
 
-/// Widens a message box to `MessageBoxWidthForTitle` of its title; the box keeps the height
-/// it gave itself. Message boxes fix their own size whenever they lay out again.
+/// Gives a message box the least width `MessageBoxWidthForTitle` of its title (within the
+/// screen) through its row of buttons, so that the box's own layout, which fixes its size as
+/// it is shown and whenever its text changes, makes it that wide at least.
 void FitMessageBoxTitle(QMessageBox& box);
 
 } // namespace platform

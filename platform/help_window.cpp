@@ -43,6 +43,11 @@ HelpWindow::HelpWindow(QWidget* parent)
     contents_ =
         bar->addAction(look->standardIcon(QStyle::SP_FileDialogDetailedView), tr("&Contents"));
     index_ = bar->addAction(look->standardIcon(QStyle::SP_FileDialogListView), tr("&Index"));
+    // Escape closes the window, as it closes the dialogs the page was asked from.
+    auto* close_window = new QAction(this);
+    close_window->setShortcut(Qt::Key_Escape);
+    addAction(close_window);
+    connect(close_window, &QAction::triggered, this, &QWidget::close);
     back_->setShortcut(QKeySequence::Back);
     forward_->setShortcut(QKeySequence::Forward);
     back_->setEnabled(false);

@@ -1,7 +1,7 @@
 #pragma once
 // The program's own help window: a page of the manual (Markdown with links and pictures)
 // beside a search over the book's pages, with back and forward through the pages shown and
-// the book's contents and index one click away.
+// the book's contents and index one click away; Escape closes it.
 
 #include <QMainWindow>
 

@@ -9,22 +9,26 @@
 #include "platform/display_check.h"
 #include "platform/help_key.h"
 #include "platform/help_service.h"
+#include "platform/program_usage.h"
 #include "platform/settings_store.h"
 
 namespace platform {
 
 int RunProgram(int argc, char** argv, const ProgramStart& start) {
+    const std::vector<std::string> arguments(argv, argv + argc);
+    if (AsksForUsage(arguments)) {
+        std::fputs(UsageText(arguments.front(), start.program_words, start.file_words).c_str(),
+                   stdout);
+        return 0;
+    }
     // Idle library threads sleep rather than spin, unless the user chose otherwise.
     dChooseQuietThreadWait(argv);
-    const std::vector<std::string> arguments(argv, argv + argc);
     PrepareInstallationCheck(arguments);
-    // Without a display Qt would abort; the user hears why instead (the installation check
-    // has chosen the offscreen platform by now, so it needs none).
-    if (const std::string missing = MissingDisplayMessage(arguments); !missing.empty()) {
-        std::fputs(missing.c_str(), stderr);
-        return 2;
-    }
+    // Where Qt finds no display it would abort; the user hears why instead (the installation
+    // check has chosen the offscreen platform by now, so it needs none).
+    BeginDisplayCheck(arguments);
     QApplication app(argc, argv);
+    EndDisplayCheck();
     // The desktop matches the windows with the installed menu entry and its icon.
     const QString name = QString::fromStdString(start.desktop_name);
     QGuiApplication::setDesktopFileName(name);

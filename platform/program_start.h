@@ -1,6 +1,7 @@
 #pragma once
-// The start of a program, the same for the Composer and the Animator: quiet library threads,
-// the check for a display (a program without one says so and ends with status 2), the Qt
+// The start of a program, the same for the Composer and the Animator: the usage for "--help",
+// quiet library threads, the check for a display (a program that cannot open its windows
+// says why and ends with status 2), the Qt
 // application with the program's desktop name, icon and manual, the installation
 // check, then the program's application object, which opens the main window with the first
 // file of the command line (or a new document), and the event loop until the window closes.
@@ -24,6 +25,8 @@ struct ProgramStart {
     std::string book;
     /// The program as messages name it ("the Composer").
     std::string program_words;
+    /// The file it opens from the command line, as its usage names it.
+    std::string file_words;
     /// The program's installed data, checked once Qt runs.
     std::function<std::vector<InstalledPiece>()> installed_data;
     /// Makes the application object, runs the event loop and gives the exit status.

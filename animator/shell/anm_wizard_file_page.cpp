@@ -34,10 +34,10 @@ CAnmWizardFilePage::CAnmWizardFilePage(CAnmWizardSheet& sheet, CAnmDirectories* 
         QString text;
     } entries[] = {{kWizardAddFile, tr("&Add Image File...")},
                    {kWizardDeleteFile, tr("&Delete Image File")},
-                   {kWizardStart, tr("Start")},
-                   {kWizardUp, tr("Up")},
-                   {kWizardDown, tr("Down")},
-                   {kWizardEnd, tr("End")}};
+                   {kWizardStart, tr("&Start")},
+                   {kWizardUp, tr("&Up")},
+                   {kWizardDown, tr("Do&wn")},
+                   {kWizardEnd, tr("&End")}};
     for (const auto& [id, label] : entries) {
         auto* button = new QPushButton(label, this);
         button->setObjectName(QString::number(id));

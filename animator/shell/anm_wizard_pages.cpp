@@ -112,7 +112,7 @@ CAnmWizardTimePage::CAnmWizardTimePage(CAnmWizardSheet& sheet)
     connect(radios, &QButtonGroup::idClicked, this, [this] { enable_count(); });
     repeat->addWidget(m_infinite, 0, 0);
     repeat->addWidget(m_finite, 1, 0);
-    auto* countLabel = new QLabel(tr("&Number of Repeats:"), this);
+    auto* countLabel = new QLabel(tr("Number of &Repeats:"), this);
     m_countEdit = new AnmSpinEdit(this);
     m_countEdit->setObjectName(QString::number(kWizardRepeatCount));
     m_countEdit->SetRange(1, kWizardSpinHigh);

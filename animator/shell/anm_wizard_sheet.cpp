@@ -39,7 +39,7 @@ CAnmWizardSheet::CAnmWizardSheet(CAnmDoc* doc, CAnmDirectories* directories, QWi
     auto* box = new QDialogButtonBox(this);
     m_back = box->addButton(tr("< &Back"), QDialogButtonBox::ActionRole);
     m_next = box->addButton(tr("&Next >"), QDialogButtonBox::ActionRole);
-    m_finishButton = box->addButton(tr("Finish"), QDialogButtonBox::ActionRole);
+    m_finishButton = box->addButton(tr("&Finish"), QDialogButtonBox::ActionRole);
     box->addButton(QDialogButtonBox::Cancel);
     connect(m_back, &QPushButton::clicked, this, [this] { Back(); });
     connect(m_next, &QPushButton::clicked, this, [this] { Next(); });

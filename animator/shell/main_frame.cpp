@@ -64,7 +64,7 @@ constexpr MenuEntry kFileMenu[] = {
     {0, nullptr},
     {ID_ANM_PREFERENCES, "&Preferences..."},
     {0, nullptr},
-    {ID_ANM_EXIT, "E&xit"},
+    {ID_ANM_EXIT, "E&xit\tCtrl+Q"},
 };
 constexpr MenuEntry kEditMenu[] = {
     {ID_ANM_UNDO, "&Undo\tCtrl+Z"},

@@ -257,7 +257,11 @@ void CComContentsWnd::deleteSelected() {
     const std::string name = SplitPath(selected_path_, parent);
     // Only an entry of the shown folder, never a path that leads out of it.
     if (name.empty() || name == "." || name == ".." || parent != folder_) return;
-    if (!services_.ask(this, tr("Are you sure you want to delete this file?"))) return;
+    // The file goes for good, not to a wastebasket: the question names it and says so.
+    if (!services_.ask(this, tr("Are you sure you want to delete this file?\n\n%1\n\nIt cannot "
+                                "be undone.")
+                                 .arg(QString::fromStdString(name))))
+        return;
     std::error_code ec;
     if (IsAppletEntry(selected_path_)) {
         DeleteFolderTree(selected_path_);

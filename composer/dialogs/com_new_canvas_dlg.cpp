@@ -4,31 +4,22 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QMessageBox>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "composer/dialogs/dialog_buttons.h"
+#include "composer/dialogs/range_spin_box.h"
 #include "composer/res/command_ids.h"
 
 namespace {
 
 constexpr uint32_t kNewCanvasHelpContext = kHelpContextBase + 141;
 
-QSpinBox* size_box(QWidget* parent) {
-    auto* box = new QSpinBox(parent);
-    box->setRange(kMinCanvasSide, kMaxCanvasSide);
-    box->setValue(1);
+RangeSpinBox* size_box(QWidget* parent) {
+    // The field takes whatever number is typed; OK tells the range of one beyond it.
+    auto* box = new RangeSpinBox(kMinCanvasSide, kMaxCanvasSide, parent);
     box->setSuffix(QObject::tr(" pixels"));
     box->setMinimumWidth(110);
     return box;
-}
-
-/// The field's typed value when it is a number inside the range.
-bool valid(const QSpinBox* box) {
-    QString text = box->cleanText().trimmed();
-    bool number = false;
-    const int value = text.toInt(&number);
-    return number && value >= kMinCanvasSide && value <= kMaxCanvasSide;
 }
 
 } // namespace
@@ -61,15 +52,13 @@ int CComNewCanvasDlg::GetHeight() const {
 }
 
 void CComNewCanvasDlg::accept() {
-    for (QSpinBox* box : {height_, width_}) {
-        if (valid(box)) continue;
-        const QString text = tr("Please enter an integer between %1 and %2.")
-                                 .arg(kMinCanvasSide)
-                                 .arg(kMaxCanvasSide);
+    for (RangeSpinBox* box : {height_, width_}) {
+        int value = 0;
+        if (box->Read(value) == RangeSpinBox::Reading::kInRange) continue;
         if (message_)
-            message_(text);
+            message_(box->RangeMessage());
         else
-            QMessageBox::warning(this, windowTitle(), text);
+            QMessageBox::warning(this, windowTitle(), box->RangeMessage());
         box->setFocus();
         box->selectAll();
         return;

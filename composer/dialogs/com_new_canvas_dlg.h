@@ -1,14 +1,14 @@
 #pragma once
 // The New Canvas dialog: the width and height of the canvas that New with Canvas Size
-// creates, each 1 to 2048 pixels. Out-of-range or empty values keep the dialog open with a
-// message and the focus back on the field.
+// creates, each 1 to 2048 pixels. Out-of-range or empty values, kept as typed, keep the
+// dialog open with a message and the focus back on the field.
 
 #include <QDialog>
 #include <QString>
 
 #include <functional>
 
-class QSpinBox;
+class RangeSpinBox;
 
 class CComNewCanvasDlg : public QDialog {
   public:
@@ -19,8 +19,8 @@ class CComNewCanvasDlg : public QDialog {
     int GetWidth() const;
     int GetHeight() const;
 
-    QSpinBox* WidthBox() const { return width_; }
-    QSpinBox* HeightBox() const { return height_; }
+    RangeSpinBox* WidthBox() const { return width_; }
+    RangeSpinBox* HeightBox() const { return height_; }
 
     /// Checks both fields (height first) and closes with OK when they are valid.
     void accept() override;
@@ -29,8 +29,8 @@ class CComNewCanvasDlg : public QDialog {
 
   private:
     std::function<void(const QString&)> message_;
-    QSpinBox* width_;
-    QSpinBox* height_;
+    RangeSpinBox* width_;
+    RangeSpinBox* height_;
 };
 
 inline constexpr int kMinCanvasSide = 1;

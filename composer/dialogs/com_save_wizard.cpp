@@ -256,9 +256,16 @@ void CComSaveWizardDialog::show_page(int index) {
 
 void CComSaveWizardDialog::update_buttons() {
     const int n = pages_->count(), i = pages_->currentIndex();
+    const bool last = n <= 1 || i == n - 1;
+    // Enter presses Next, and Finish on the last page. The button that takes that part is
+    // enabled first: Next, disabled while it has the focus, passes the focus down the row,
+    // and Cancel, had it been next, would take Enter with it.
+    QPushButton* main = last ? finish_ : next_;
+    main->setEnabled(true);
+    main->setDefault(true);
     back_->setEnabled(n > 1 && i > 0);
-    next_->setEnabled(n > 1 && i < n - 1);
-    finish_->setEnabled(n <= 1 || i == n - 1);
+    next_->setEnabled(!last);
+    finish_->setEnabled(last);
 }
 
 uint32_t CComSaveWizardDialog::help_context() const {

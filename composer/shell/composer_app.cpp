@@ -1,7 +1,6 @@
 #include "composer/shell/composer_app.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QMessageBox>
 
 #include <clocale>
@@ -25,6 +24,7 @@
 #include "composer/shell/main_frame.h"
 #include "platform/about_box.h"
 #include "platform/application_title.h"
+#include "platform/save_name_dialog.h"
 #include "platform/settings_store.h"
 
 namespace {
@@ -37,6 +37,13 @@ bool is_document_file(const std::filesystem::path& path) {
     for (char& c : extension)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return extension == kDocumentExtension;
+}
+
+/// The name a document is saved under: the chosen one, with the document's extension added
+/// to a name of another kind ("photo.png" is saved as "photo.png.mif").
+QString with_document_extension(const QString& chosen) {
+    return chosen.endsWith(kDocumentExtension, Qt::CaseInsensitive) ? chosen
+                                                                    : chosen + kDocumentExtension;
 }
 
 } // namespace
@@ -129,15 +136,14 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
                 return dialog.selectedFiles().front().toStdString();
             },
             [this](const std::string& title) -> std::optional<std::filesystem::path> {
-                QString chosen = QFileDialog::getSaveFileName(
-                    frame_, QObject::tr("Save As"),
-                    QDir(FileDialogFolder())
-                        .filePath(QString::fromStdString(SuggestedSaveName(title))),
-                    "Glyphon Files (*.mif)");
+                // The dialog asks about replacing the file of the name with its extension.
+                platform::SaveNameDialog dialog(frame_, QObject::tr("Save As"),
+                                                "Glyphon Files (*.mif)", with_document_extension);
+                dialog.selectFile(QDir(FileDialogFolder())
+                                      .filePath(QString::fromStdString(SuggestedSaveName(title))));
+                if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+                const QString chosen = dialog.SettledFile();
                 RememberFileDialogFolder(chosen);
-                if (chosen.isEmpty()) return std::nullopt;
-                if (!chosen.endsWith(kDocumentExtension, Qt::CaseInsensitive))
-                    chosen += kDocumentExtension;
                 return chosen.toStdString();
             },
             [this](const std::string& title) {

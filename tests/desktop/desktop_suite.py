@@ -179,14 +179,15 @@ class Program:
         return wait_for(f"{what} (title now {self.title()!r})", lambda: test(self.title()),
                         timeout)
 
-    def wait_box(self, what):
-        """The modal box the program has just opened: mapped, viewable and on the screen."""
+    def wait_box(self, what, least=(50, 30)):
+        """The modal box the program has just opened: mapped, viewable, on the screen and at
+        least `least` (width, height) pixels large."""
         def box():
             others = [w for w in visible_windows(self.pid) if w != self.window]
             return others[0] if others else None
         window = wait_for(f"{what} to be shown on the screen", box)
         left, top, width, height = geometry(window)
-        if width < 50 or height < 30 or left + width <= 0 or top + height <= 0:
+        if width < least[0] or height < least[1] or left + width <= 0 or top + height <= 0:
             raise Failure(f"{what} is mapped but not on the screen: {width}x{height}+{left}+{top}")
         return window
 
@@ -400,6 +401,10 @@ def idle(options):
         raise Failure("; ".join(failures))
 
 
+# The least size of the Save changes question: its text above a row of three buttons.
+QUESTION_SIZE = (200, 70)
+
+
 def modify(composer):
     """Changes the document through the Edit menu: select everything, delete it."""
     composer.menu("e", "a")
@@ -424,11 +429,23 @@ def prompts(options):
         composer = s.composer("picture.png")
         modify(composer)
         composer.menu("f", "n")  # New with unsaved changes
-        box = composer.wait_box("the Save changes question after New")
+        box = composer.wait_box("the Save changes question after New", QUESTION_SIZE)
         quiet_while_asking(composer, 3)
         keys(box, "n")  # its No button
         composer.wait_no_box("the question")
         composer.wait_title("the new document", lambda t: "picture.png" not in t and "*" not in t)
+
+        # New with Canvas Size: the question comes as the canvas dialog goes, its text and
+        # buttons laid out.
+        composer.stop()
+        composer = s.composer("picture.png")
+        modify(composer)
+        composer.menu("f", "c")
+        keys(composer.wait_box("the New Canvas dialog"), "Return")
+        box = composer.wait_box("the Save changes question after New with Canvas Size",
+                                QUESTION_SIZE)
+        keys(box, "n")
+        composer.wait_no_box("the question")
 
         composer.stop()
         composer = s.composer("picture.png")
@@ -457,6 +474,73 @@ def prompts(options):
         composer.wait_no_box("the message")
         if composer.process.poll() is not None:
             raise Failure("the Composer ended after the message")
+
+
+def unserved_display():
+    """A display name no X server of this machine serves."""
+    for n in range(93, 400):
+        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
+            return f":{n}"
+    raise Failure("every display from :93 to :400 is served")
+
+
+def display_choice(options):
+    """Each program opens its windows where Qt can (a display given with -display, a list of
+    platforms), and where it cannot it ends with status 2, saying which display and why."""
+    with session(options) as s:
+        served = s.env["DISPLAY"]
+        unserved = unserved_display()
+        for binary, title_part, file in ((s.composer_binary, " - Glyphon Designer", "picture.png"),
+                                         (s.animator_binary, "Reelwright - ", "animation.gif")):
+            name = os.path.basename(binary)
+            try:
+                done = subprocess.run([binary, file], cwd=s.folder,
+                                      env=dict(s.env, DISPLAY=unserved), capture_output=True,
+                                      text=True, timeout=START_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                raise Failure(f"{name} on the unserved display {unserved} did not end") from None
+            said = f'{name}: cannot open its windows on the X display "{unserved}"'
+            if done.returncode != 2 or said not in done.stderr:
+                raise Failure(f"{name} on the unserved display {unserved} ended with status "
+                              f"{done.returncode}: {done.stderr.strip()}")
+            # What Qt accepts: the display on the command line, a list of platforms.
+            s.env.pop("DISPLAY")
+            try:
+                Program(s, binary, ("-display", served, file), title_part).stop()
+            finally:
+                s.env["DISPLAY"] = served
+            s.env["QT_QPA_PLATFORM"] = "wayland;xcb"
+            try:
+                Program(s, binary, (file,), title_part).stop()
+            finally:
+                s.env["QT_QPA_PLATFORM"] = "xcb"
+            print(f"{name}: status 2 on {unserved}; windows with -display and a platform list")
+
+
+def save_wizard_enter(options):
+    """Enter through the Save Wizard's pages, as a user goes with the keyboard: Next on the
+    first pages, Finish on the format page, which asks for the file name and writes it."""
+    with session(options) as s:
+        composer = s.composer("picture.png")
+        wait_settled([composer], "the starting Composer")
+        composer.menu("f", "w")  # File > Save for Web...
+        wizard = composer.wait_box("the Save Wizard")
+        for page in ("Select File Format", "GIF Format"):
+            keys(wizard, "Return")
+            wait_for(f"the wizard's page {page!r} after Enter (now {title(wizard)!r})",
+                     lambda: title(wizard) == f"Save Wizard ({page})")
+        keys(wizard, "Return")  # Finish asks for the file
+        dialog = wait_for("the file dialog after Enter on the GIF page", lambda: [
+            w for w in visible_windows(composer.pid)
+            if w not in (composer.window, wizard)])[0]
+        keys(dialog, "ctrl+a")
+        x("xdotool", "type", "--delay", "20", os.path.join(s.folder, "web"))
+        keys(dialog, "Return")
+        target = os.path.join(s.folder, "web.gif")
+        wait_for("web.gif to be written", lambda: os.path.exists(target) and
+                 open(target, "rb").read(6) in (b"GIF87a", b"GIF89a"))
+        composer.wait_no_box("the Save Wizard")
+        print("Enter went Next, Next and Finish; web.gif was written")
 
 
 def side_by_side(options):
@@ -613,7 +697,8 @@ def hover_after_double_click(options):
 
 SCENARIOS = {"idle": idle, "prompts": prompts, "side-by-side": side_by_side,
              "animator-click": animator_click, "empty-clipboard": empty_clipboard,
-             "floating-bar": floating_bar, "hover-after-double-click": hover_after_double_click}
+             "floating-bar": floating_bar, "hover-after-double-click": hover_after_double_click,
+             "display-choice": display_choice, "save-wizard-enter": save_wizard_enter}
 
 
 def main():

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "platform/dialog_frame.h"
 
@@ -56,10 +57,33 @@ TEST(DialogFrame, AMessageBoxIsWideEnoughForItsTitle) {
     const int least = metrics.horizontalAdvance(title) + 4 * metrics.height();
     EXPECT_GE(box.width(), least);
     EXPECT_EQ(box.minimumSize(), box.maximumSize());
-    // Still after the box lays out its new text again.
+    // Still after the box lays out its new text again, and for a longer title.
     box.setText("Done again.");
     QApplication::processEvents();
     EXPECT_GE(box.width(), least);
+    const QString longer = title + ", and longer still than that";
+    box.setWindowTitle(longer);
+    QApplication::processEvents();
+    EXPECT_GE(box.width(), metrics.horizontalAdvance(longer) + 4 * metrics.height());
+}
+
+// A window manager may report a size the box had for a moment (the 100 x 30 pixels every
+// new window with a parent starts with), or one it chose while mapping the box before its
+// size hints arrived. The box keeps the size of its own layout: it never takes such a size
+// as its fixed one, where its text and buttons would be cut off.
+TEST(DialogFrame, AMessageBoxKeepsItsLaidOutSizeWhateverSizeTheWindowSystemReports) {
+    platform::InstallDialogFrames(*qApp);
+    QWidget parent;
+    QMessageBox box(QMessageBox::Question, "Glyphon Designer", "Save changes to Untitled?",
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, &parent);
+    box.show();
+    QApplication::processEvents();
+    const QSize laid_out = box.size();
+    ASSERT_GT(laid_out.height(), 60);
+    box.windowHandle()->resize(100, 30); // what the window system says the window is
+    QApplication::processEvents();
+    EXPECT_EQ(box.minimumSize(), laid_out);
+    EXPECT_EQ(box.maximumSize(), laid_out);
 }
 
 } // namespace

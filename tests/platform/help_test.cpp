@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -122,6 +123,18 @@ TEST_F(HelpBook, WindowShowsPagesFollowsLinksGoesBackAndSearches) {
     window.Search("lasso");
     ASSERT_EQ(window.Results()->count(), 1);
     EXPECT_EQ(window.Results()->item(0)->flags(), Qt::NoItemFlags);
+}
+
+TEST_F(HelpBook, EscapeClosesTheWindowWhereverTheFocusIs) {
+    HelpWindow window;
+    for (QWidget* focus :
+         {static_cast<QWidget*>(window.SearchField()), static_cast<QWidget*>(window.Browser())}) {
+        window.ShowPage(book() / "20080.md");
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_FALSE(window.isVisible()) << focus->metaObject()->className();
+    }
 }
 
 TEST_F(HelpBook, TheWindowIsPlacedWithinTheScreensFreeAreaWithRoomForItsFrame) {

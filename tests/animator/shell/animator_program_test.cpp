@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -515,6 +516,29 @@ TEST_F(AnimatorProgram, SaveAsAndSaveFrameGiveANameTypedWithoutExtensionItsGif) 
     EXPECT_EQ(proposed, "anim2.gif");
     EXPECT_TRUE(fs::exists(folder_ / "copy.anim"));
 
+    // A name of another picture kind gets ".gif" too, and the question about replacing a
+    // file is asked of that name: No keeps the file and the dialog.
+    std::ofstream(folder_ / "anim2.png.gif") << "kept";
+    QString question;
+    {
+        anm_shell_test::DialogScript script;
+        script
+            .Then<QFileDialog>(
+                TypeName(QString::fromStdString((folder_ / "anim2.png").string()), proposed))
+            .Then<QMessageBox>([&question](QMessageBox* box) {
+                question = box->text();
+                box->button(QMessageBox::No)->click();
+            })
+            .Then<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+        EXPECT_FALSE(app.SaveActive(true));
+        EXPECT_TRUE(script.Done());
+    }
+    EXPECT_TRUE(question.contains("anim2.png.gif")) << question.toStdString();
+    std::string kept;
+    std::ifstream(folder_ / "anim2.png.gif") >> kept;
+    EXPECT_EQ(kept, "kept");
+    EXPECT_FALSE(fs::exists(folder_ / "anim2.png"));
+
     // Save Frame, through the program's own dialog.
     ASSERT_NE(app.OpenDocumentFile(write_source()), nullptr);
     MakeCurrent(*app.GetActive().doc, 1);
@@ -530,10 +554,13 @@ TEST_F(AnimatorProgram, SaveAsAndSaveFrameGiveANameTypedWithoutExtensionItsGif) 
     EXPECT_EQ(messages_, std::vector<QString>());
 }
 
-TEST(WithGifExtension, AddsTheExtensionOnlyToANameWithoutOne) {
+TEST(WithGifExtension, AddsTheExtensionToANameWithoutOneOrOfAnotherPictureKind) {
     EXPECT_EQ(WithGifExtension("anim2"), "anim2.gif");
     EXPECT_EQ(WithGifExtension("anim2.gif"), "anim2.gif");
     EXPECT_EQ(WithGifExtension("anim2.GIF"), "anim2.GIF");
+    EXPECT_EQ(WithGifExtension("anim2.png"), "anim2.png.gif");
+    EXPECT_EQ(WithGifExtension("/a.b/photo.JPEG"), "/a.b/photo.JPEG.gif");
+    EXPECT_EQ(WithGifExtension("card.mif"), "card.mif.gif");
     EXPECT_EQ(WithGifExtension("notes.txt"), "notes.txt");
     EXPECT_EQ(WithGifExtension(""), "");
 }
@@ -562,6 +589,18 @@ TEST_F(AnimatorProgram, HelpOpensTheMainWindowsPageOrSaysNoneIsInstalled) {
     EXPECT_EQ(opened, std::vector<fs::path>{folder_ / "help" / "contents.md"});
     help.set_folder(saved_folder);
     help.set_opener([](const fs::path&) { return false; });
+}
+
+// The desktop's key for Exit, as in the Composer.
+TEST_F(AnimatorProgram, CtrlQExits) {
+    CAnmApp app;
+    app.SetPrompts(prompts(folder_ / "unused.gif"));
+    ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(write_source().string())}));
+    CMainFrame& frame = *app.GetMainFrame();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(app.GetActive().view, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(frame.isVisible());
 }
 
 TEST_F(AnimatorProgram, HelpAndF1OpenEachDialogsAndSheetsOwnPage) {

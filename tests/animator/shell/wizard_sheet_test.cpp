@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +19,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "animator/document/anm_doc.h"
 #include "animator/document/attribute_frame.h"
@@ -192,6 +196,36 @@ TEST_F(Wizard, F1OpensThePageOfTheStepShown) {
         asked.push_back(help.last_request().data);
     }
     EXPECT_EQ(asked, (std::vector<uint32_t>{0x200A2, 0x200A3, 0x200A4, 0x200A5}));
+}
+
+// On every step each button with a text, the step's own and the sheet's, is reached by a
+// letter that nothing else shown takes; Cancel is Escape.
+TEST_F(Wizard, EveryButtonOfEveryStepHasALetterOfItsOwn) {
+    file_->AddFiles({wide_});
+    file_->List()->setCurrentRow(0);
+    file_->AddFiles({tall_});
+    for (int step = 0; step < 4; ++step) {
+        if (step > 0) {
+            ASSERT_TRUE(sheet_->Next());
+        }
+        std::multiset<QKeySequence> letters;
+        std::vector<QAbstractButton*> buttons;
+        for (QWidget* control : sheet_->findChildren<QWidget*>()) {
+            if (!control->isVisible()) continue;
+            if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+                letters.insert(QKeySequence::mnemonic(button->text()));
+                if (!button->text().isEmpty() && button->text() != "Cancel")
+                    buttons.push_back(button);
+            }
+            if (auto* label = qobject_cast<QLabel*>(control))
+                if (label->buddy()) letters.insert(QKeySequence::mnemonic(label->text()));
+        }
+        for (QAbstractButton* button : buttons) {
+            const QKeySequence letter = QKeySequence::mnemonic(button->text());
+            EXPECT_FALSE(letter.isEmpty()) << step << " " << button->text().toStdString();
+            EXPECT_EQ(letters.count(letter), 1u) << step << " " << button->text().toStdString();
+        }
+    }
 }
 
 TEST_F(Wizard, ACountOutOfRangeKeepsTheUserOnTheTimePage) {

@@ -310,7 +310,8 @@ TEST_F(ContentsWnd, DeleteAsksAndRemovesOnlyWhatIsSelected) {
     wnd->OnCommand(ID_CONTENTS_DELETE);
     EXPECT_TRUE(fs::exists(dir.path / "a.txt"));
     ASSERT_EQ(log.questions.size(), 1u);
-    EXPECT_EQ(log.questions[0], "Are you sure you want to delete this file?");
+    EXPECT_EQ(log.questions[0],
+              "Are you sure you want to delete this file?\n\na.txt\n\nIt cannot be undone.");
 
     log.answer = true;
     wnd->SelectAt(cellOf("a.txt"));

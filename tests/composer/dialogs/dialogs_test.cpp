@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTest>
 
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "composer/dialogs/com_align_dlg.h"
 #include "composer/dialogs/com_new_canvas_dlg.h"
 #include "composer/dialogs/preview_file_dialog.h"
+#include "composer/dialogs/range_spin_box.h"
 #include "composer/document/open_file_filter.h"
 #include "platform/settings_store.h"
 #include "support/metafile_writer.h"
@@ -82,6 +84,24 @@ TEST(NewCanvasDlg, KeepsTheSizeAndRefusesValuesOutsideTheRange) {
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.GetHeight(), 300);
+}
+
+// A number typed beyond the range is kept as typed and refused with the range at OK, not cut
+// down key by key to a size the user did not ask for.
+TEST(NewCanvasDlg, AHeightTypedBeyondTheRangeIsRefusedWithTheRange) {
+    CComNewCanvasDlg dialog;
+    std::vector<QString> messages;
+    dialog.SetMessage([&](const QString& text) { messages.push_back(text); });
+    dialog.SetCanvasSize(640, 480);
+    dialog.show();
+    QLineEdit* edit = dialog.HeightBox()->findChild<QLineEdit*>();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "99999");
+    EXPECT_EQ(dialog.HeightBox()->cleanText(), "99999");
+    dialog.accept();
+    EXPECT_EQ(messages, std::vector<QString>{"Please enter an integer between 1 and 2048."});
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST(AlignDlg, OpensOnTheStoredPositionAndKeepsItOnCancel) {

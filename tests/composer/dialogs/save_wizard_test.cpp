@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeySequence>
@@ -228,6 +229,39 @@ TEST(SaveWizard, EveryFormatPageReachesFinishByALetterOfItsOwn) {
         EXPECT_FALSE(finish.isEmpty()) << format;
         EXPECT_EQ(letters.count(finish), 1u) << format;
     }
+}
+
+// Enter, pressed where the focus is, goes Next on the first pages and Finish on the format
+// page, whichever control held the focus when a button gave up its use.
+TEST(SaveWizard, EnterGoesNextThenFinishes) {
+    TempFolder folder;
+    CComSaveWizardDialog dialog;
+    int chooser_calls = 0;
+    const fs::path target = folder.path / "enter";
+    dialog.SetFileChooser([&](const QString&, const QString& suffix) {
+        ++chooser_calls;
+        return QString::fromStdString(target.string()) + "." + suffix;
+    });
+    ASSERT_TRUE(dialog.SetImages(make_image(20, 20, false), make_image(10, 10, true)));
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    const auto enter = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &dialog, Qt::Key_Return);
+    };
+    enter();
+    EXPECT_EQ(dialog.windowTitle(), "Save Wizard (Select File Format)");
+    EXPECT_TRUE(dialog.NextButton()->isDefault());
+    // The mouse on Next leaves the focus on it; the format page then takes Next's use away.
+    dialog.NextButton()->setFocus();
+    enter();
+    ASSERT_NE(dynamic_cast<CComSaveWizardGifPage*>(dialog.CurrentPage()), nullptr);
+    EXPECT_TRUE(dialog.FinishButton()->isDefault());
+    enter();
+    EXPECT_EQ(chooser_calls, 1);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(fs::exists(fs::path(target.string() + ".gif")));
 }
 
 TEST(SaveWizard, SameFormatKeepsItsPageAnotherReplacesIt) {
