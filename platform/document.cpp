@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kNoMemoryText = "there is not enough memory";
 
-const char* cause_text(CArchiveException::Cause cause) {
+const char* archive_failure_text(CArchiveException::Cause cause) {
     switch (cause) {
     case CArchiveException::endOfFile:
         return "the file ends early";
@@ -36,7 +36,7 @@ template <typename Work> bool run_archive_work(Work&& work, std::string& detail)
     try {
         return work();
     } catch (const CArchiveException& error) {
-        detail = cause_text(error.m_cause);
+        detail = archive_failure_text(error.m_cause);
     } catch (const std::bad_alloc&) {
         detail = kNoMemoryText;
     } catch (const std::exception& error) {

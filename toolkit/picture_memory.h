@@ -17,7 +17,8 @@ struct MemoryRoom {
 /// The room now: MemAvailable of /proc/meminfo; the soft RLIMIT_AS less the process's
 /// present address space (VmSize of /proc/self/status); and the ControlGroupRoom of the
 /// process's group of the unified hierarchy (/proc/self/cgroup, where /proc/self/mountinfo
-/// says cgroup2 is mounted).
+/// says cgroup2 is mounted). The limits of a version 1 memory controller are not read: on a
+/// machine that has only that hierarchy the room has no control-group bound.
 MemoryRoom MachineMemoryRoom();
 
 /// What the memory limits of a cgroup v2 group (group "/a/b" of the hierarchy mounted at

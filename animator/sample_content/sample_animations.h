@@ -1,6 +1,7 @@
 #pragma once
 // The sample animations installed with the suite, drawn by the project's own code: a
-// bouncing ball, and two pictures joined by the animator's own transitions.
+// bouncing ball, and two animations of two pictures joined by the animator's own
+// transitions.
 
 #include <filesystem>
 #include <string>

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
@@ -92,6 +93,48 @@ TEST(IdleUpdates, UserInputAndRequestsRunOnePassEach) {
     QCoreApplication::sendEvent(&widget, &press);
     settle();
     EXPECT_EQ(passes, 2);
+
+    // A pointer that only passes over a window changes nothing the passes show.
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &move);
+    settle();
+    EXPECT_EQ(passes, 2);
+}
+
+TEST(IdleUpdates, AnotherWindowBecomingActiveRunsAPass) {
+    // The active window routes the commands: their states change with it.
+    QWidget first, second;
+    first.show();
+    first.activateWindow();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return first.isActiveWindow(); }, test_support::kBusyMachineWaitMs));
+    QObject owner;
+    int passes = 0;
+    OnIdleUpdate(&owner, [&] { ++passes; });
+    settle();
+    passes = 0;
+    second.show();
+    second.activateWindow();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return second.isActiveWindow(); }, test_support::kBusyMachineWaitMs));
+    settle();
+    EXPECT_GE(passes, 1);
+}
+
+TEST(IdleUpdates, TheProgramReturnedToRunsAPass) {
+    // Another program may have changed the clipboard or the files while this one waited.
+    QObject owner;
+    int passes = 0;
+    OnIdleUpdate(&owner, [&] { ++passes; });
+    settle();
+    passes = 0;
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    settle();
+    EXPECT_EQ(passes, 0);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    settle();
+    EXPECT_EQ(passes, 1);
 }
 
 TEST(IdleUpdates, WhatATimerAPostedMessageOrADocumentChangedIsShownByAPass) {

@@ -7,6 +7,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,6 +26,10 @@ namespace {
 /// A file that another program writes under this path just before this one renames an
 /// entry to it: the moment between a look at the name and the rename.
 std::string written_before_rename;
+
+/// Whether renameat2 answers as a file system that cannot refuse a replacement in the
+/// rename itself: EINVAL for RENAME_NOREPLACE, after the other program's file is written.
+bool refuse_noreplace = false;
 
 } // namespace
 
@@ -50,6 +56,10 @@ extern "C" int renameat2(int from_dir, const char* from, int to_dir, const char*
     static auto real = reinterpret_cast<int (*)(int, const char*, int, const char*, unsigned)>(
         ::dlsym(RTLD_NEXT, "renameat2"));
     write_the_other_programs_file(to);
+    if (refuse_noreplace && (flags & RENAME_NOREPLACE) != 0) {
+        errno = EINVAL;
+        return -1;
+    }
     return real(from_dir, from, to_dir, to, flags);
 }
 #endif
@@ -115,6 +125,49 @@ TEST(ContentsRenameDlg, NeverReplacesAnEntryThatAppearsUnderTheNewName) {
     EXPECT_EQ(stops, std::vector<QString>{"Cannot change the file name to the specified one.\n"
                                           "\"b.txt\" is already in the folder."});
     EXPECT_NE(dialog.result(), QDialog::Accepted);
+}
+
+// On a file system that refuses RENAME_NOREPLACE, a file is renamed through a second link,
+// which refuses a name taken meanwhile as the rename would; a folder is renamed plainly.
+TEST(ContentsRenameDlg, RenamesWithoutReplacingWhereTheFileSystemRefusesTheFlag) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the C library's calls cannot be watched here";
+    TempDir dir;
+    std::ofstream(dir.path / "a.txt") << "mine";
+    fs::create_directory(dir.path / "folder");
+    touchFile(dir.path / "folder" / "inside.txt");
+    touchFile(dir.path / "c.txt");
+    refuse_noreplace = true;
+    const struct {
+        const char* from;
+        const char* to;
+        bool taken_meanwhile;
+        const char* stop;
+    } cases[] = {
+        {"a.txt", "b.txt", false, nullptr},
+        {"folder", "renamed", false, nullptr},
+        {"c.txt", "d.txt", true,
+         "Cannot change the file name to the specified one.\n\"d.txt\" is already in the "
+         "folder."},
+    };
+    for (const auto& c : cases) {
+        CComRenameDlg dialog(dir.path.string(), (dir.path / c.from).string());
+        std::vector<QString> stops;
+        dialog.SetStopMessage([&](QWidget*, const QString& text) { stops.push_back(text); });
+        dialog.ToField()->setText(c.to);
+        if (c.taken_meanwhile) written_before_rename = (dir.path / c.to).string();
+        dialog.OnOK();
+        written_before_rename.clear();
+        EXPECT_EQ(stops, c.stop ? std::vector<QString>{c.stop} : std::vector<QString>{}) << c.to;
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.stop == nullptr) << c.to;
+        EXPECT_EQ(fs::exists(dir.path / c.from), c.stop != nullptr) << c.from;
+    }
+    refuse_noreplace = false;
+    std::string text;
+    std::getline(std::ifstream(dir.path / "b.txt"), text);
+    EXPECT_EQ(text, "mine");
+    EXPECT_TRUE(fs::exists(dir.path / "renamed" / "inside.txt"));
+    std::getline(std::ifstream(dir.path / "d.txt"), text);
+    EXPECT_EQ(text, "the other program's file");
 }
 
 // A rename the file system refuses is told with its cause, and the dialog stays open.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -425,4 +426,61 @@ TEST(MachineMemoryRoom, ReadsWhatTheSystemHasLeft) {
     EXPECT_EQ(CurrentMemoryRoom().available, 7);
     SetMemoryRoomSource(nullptr);
     EXPECT_NE(CurrentMemoryRoom().available, 7);
+}
+
+// The pixel limit is exact: a picture of 23170 x 23170 pixels may be opened, one pixel
+// more across is refused by the read, whichever way the header states it.
+TEST(PictureOpenCost, MeetsThePixelLimitExactly) {
+    const struct {
+        uint32_t width, height;
+        bool beyond;
+    } cases[] = {
+        {23170, 23170, false},
+        {23171, 23170, true},
+        {23170, 23171, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const png_fixture::Bytes png = png_fixture::file(
+            {png_fixture::ihdr(c.width, c.height, 8, 2), png_fixture::chunk("IEND")});
+        const PictureOpenNeeds needs = PictureOpenCost(png.data(), int(png.size()), true);
+        EXPECT_EQ(needs.width, c.width);
+        EXPECT_EQ(needs.height, c.height);
+        EXPECT_EQ(needs.beyond_limit(), c.beyond);
+        EXPECT_EQ(needs.bytes > 0, !c.beyond);
+    }
+}
+
+// A GIF's frames lie on its logical screen, the picture the loader makes: a small first
+// frame on a large screen is measured by the screen.
+TEST(PictureOpenCost, MeasuresAGifByItsLogicalScreen) {
+    GifBytes gif;
+    gif.start(3000, 2000).descriptor(10, 20, 1, 1).data({0}, 1, 1).raw({0x3B});
+    const PictureOpenNeeds needs = PictureOpenCost(gif.b.data(), int(gif.b.size()), false);
+    EXPECT_EQ(needs.width, 3000);
+    EXPECT_EQ(needs.height, 2000);
+    EXPECT_GE(needs.bytes, int64_t(3000) * 2000 * 4);
+}
+
+// An address-space limit leaves only what the process does not use already.
+TEST(MachineMemoryRoom, AnAddressSpaceLimitLeavesWhatTheProcessDoesNotUse) {
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &before), 0);
+    std::ifstream status("/proc/self/status");
+    int64_t used_kb = -1;
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) used_kb = std::stoll(line.substr(7));
+    ASSERT_GT(used_kb, 0);
+    constexpr int64_t kHeadroom = int64_t(256) << 20;
+    const int64_t limit = used_kb * 1024 + kHeadroom;
+    if (before.rlim_max != RLIM_INFINITY && rlim_t(limit) > before.rlim_max)
+        GTEST_SKIP() << "the hard limit leaves no room for the test's";
+    rlimit tighter = before;
+    tighter.rlim_cur = rlim_t(limit);
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &tighter), 0);
+    const MemoryRoom room = MachineMemoryRoom();
+    ::setrlimit(RLIMIT_AS, &before);
+    // The process may have grown a little between the two looks at it.
+    EXPECT_LE(room.address_space, kHeadroom);
+    EXPECT_GT(room.address_space, kHeadroom / 2);
 }
