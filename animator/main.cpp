@@ -2,7 +2,7 @@
 // event loop until the main window closes.
 #include "animator/shell/anm_app.h"
 #include "animator/shell/anm_installed_data.h"
-#include "platform/program_start.h"
+#include "platform/start/program_start.h"
 
 int main(int argc, char** argv) {
     return platform::RunProgram(argc, argv,

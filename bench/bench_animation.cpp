@@ -15,7 +15,7 @@
 #include "animator/document/image_frame.h"
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "animator/document/image_frame.h"
 #include "animator/transitions/transition_generators.h"
 #include "core/model/image_exports.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "composer/document/com_image.h"
 #include "composer/document/com_tex_grad.h"
 #include "composer/document/composer_doc.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 
 #include "bench_defaults.h"
 #include "composer/shell/composer_app.h"
-#include "platform/registry.h"
+#include "platform/settings/registry.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/model/image_exports.h"
-#include "platform/device_context.h"
-#include "platform/screen_depth.h"
+#include "platform/drawing/device_context.h"
+#include "platform/drawing/screen_depth.h"
 #include "toolkit/vimage.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // event loop until the main window closes.
 #include "composer/shell/composer_app.h"
 #include "composer/shell/installed_data_check.h"
-#include "platform/program_start.h"
+#include "platform/start/program_start.h"
 
 int main(int argc, char** argv) {
     return platform::RunProgram(argc, argv,

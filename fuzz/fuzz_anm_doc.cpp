@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "animator/document/anm_doc.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;

@@ -9,7 +9,7 @@
 
 #include "composer/document/com_object_list.h"
 #include "composer/document/document_classes.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "composer/document/com_object_list.h"
 #include "composer/document/com_texture.h"
 #include "core/model/image_exports.h"
-#include "platform/cfile.h"
+#include "platform/files/cfile.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "formats/bmp/bmp_image_file.h"
 #include "formats/gif/gif_image_file.h"
 #include "formats/png/png_image_file.h"
-#include "platform/cfile.h"
+#include "platform/files/cfile.h"
 #include "toolkit/display/kro_dib.h"
 #include "toolkit/mimg/memory_file.h"
 #include "toolkit/mimg/mimg_container.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/model/image.h"
-#include "platform/device_context.h"
+#include "platform/drawing/device_context.h"
 #include "toolkit/display/dither_cube.h"
 #include "toolkit/display/draw_fit.h"
 #include "toolkit/display/kro_dib.h"

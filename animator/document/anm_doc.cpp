@@ -12,9 +12,9 @@
 #include "animator/settings/anm_app_preferences.h"
 #include "animator/utils/preset_palettes.h"
 #include "core/model/colormap.h"
-#include "platform/clipboard_format.h"
-#include "platform/idle_updates.h"
-#include "platform/main_window.h"
+#include "platform/clipboard/clipboard_format.h"
+#include "platform/idle/idle_updates.h"
+#include "platform/messages/main_window.h"
 
 const platform::CRuntimeClass CAnmDoc::runtimeClass = {
     "CAnmDoc", 1, &platform::CreateSerialObject<CAnmDoc>, &platform::CDocument::runtimeClass};

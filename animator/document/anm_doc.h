@@ -14,7 +14,7 @@
 #include <QtCore/qnamespace.h>
 
 #include "animator/document/anm_frame.h"
-#include "platform/document.h"
+#include "platform/documents/document.h"
 #include "toolkit/undo/undo_manager.h"
 
 class AttributeFrame;

@@ -21,8 +21,8 @@
 #include "animator/document/image_frame.h"
 #include "animator/res/anm_strings.h"
 #include "animator/settings/anm_app_preferences.h"
-#include "platform/clipboard_format.h"
-#include "platform/clipboard_picture.h"
+#include "platform/clipboard/clipboard_format.h"
+#include "platform/clipboard/clipboard_picture.h"
 #include "toolkit/picture_bytes.h"
 
 namespace {

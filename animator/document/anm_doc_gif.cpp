@@ -18,7 +18,7 @@
 #include "core/status/status.h"
 #include "formats/gif/gif_image.h"
 #include "toolkit/gif_page_reader.h"
-#include "toolkit/picture_memory.h"
+#include "toolkit/memory/picture_memory.h"
 
 using platform::CArchiveException;
 

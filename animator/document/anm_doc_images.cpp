@@ -23,7 +23,7 @@
 #include "formats/gif/gif_image.h"
 #include "toolkit/file_kind.h"
 #include "toolkit/gif_page_reader.h"
-#include "toolkit/picture_memory.h"
+#include "toolkit/memory/picture_memory.h"
 #include "toolkit/status_code.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/serial_object.h"
+#include "platform/documents/serial_object.h"
 
 /// The kind numbers of the frame classes.
 enum AnmFrameKind : int {

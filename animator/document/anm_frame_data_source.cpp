@@ -2,7 +2,7 @@
 
 #include "animator/document/anm_doc.h"
 #include "animator/document/frame_format_block.h"
-#include "platform/clipboard_format.h"
+#include "platform/clipboard/clipboard_format.h"
 
 namespace {
 

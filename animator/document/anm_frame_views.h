@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/document.h"
+#include "platform/documents/document.h"
 
 class AnmFrame;
 

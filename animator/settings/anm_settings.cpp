@@ -1,7 +1,7 @@
 #include "animator/settings/anm_settings.h"
 
 #include "animator/res/anm_strings.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 bool CAnmSettings::GetBool(uint32_t key, bool default_value) const {
     return GetInt(key, default_value ? 1 : 0) != 0;

@@ -2,7 +2,7 @@
 
 #include "animator/res/anm_strings.h"
 #include "animator/settings/window_placement_text.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 namespace {
 

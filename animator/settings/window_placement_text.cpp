@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "animator/res/anm_strings.h"
-#include "platform/screen_size.h"
+#include "platform/drawing/screen_size.h"
 
 namespace {
 

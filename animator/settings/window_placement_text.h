@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/window_placement.h"
+#include "platform/settings/window_placement.h"
 
 /// "Window\<width>x<height>" of the current screen ("Window\1024x768").
 std::string GetWindowSectionName();

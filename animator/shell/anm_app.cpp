@@ -32,8 +32,8 @@
 #include "animator/views/anm_player_clock.h"
 #include "animator/views/anm_view.h"
 #include "animator/views/child_frame.h"
-#include "platform/about_box.h"
-#include "platform/application_title.h"
+#include "platform/dialogs/about_box.h"
+#include "platform/settings/application_title.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include "animator/shell/anm_frame_commands.h"
 #include "animator/shell/main_frame.h"
-#include "platform/command_router.h"
-#include "platform/document.h"
-#include "platform/recent_file_list.h"
-#include "platform/save_backup_prompt.h"
+#include "platform/commands/command_router.h"
+#include "platform/documents/document.h"
+#include "platform/save/save_backup_prompt.h"
+#include "platform/settings/recent_file_list.h"
 
 class CAnmDirectories;
 class CAnmTwainClient;

@@ -13,8 +13,8 @@
 
 #include "animator/shell/anm_frame_properties.h"
 #include "animator/transitions/transition_frames.h"
-#include "platform/clipboard_check.h"
-#include "platform/command_router.h"
+#include "platform/clipboard/clipboard_check.h"
+#include "platform/commands/command_router.h"
 
 class AnmFrame;
 class AttributeFrame;

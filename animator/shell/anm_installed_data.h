@@ -4,6 +4,6 @@
 
 #include <vector>
 
-#include "platform/installed_data.h"
+#include "platform/start/installed_data.h"
 
 std::vector<platform::InstalledPiece> CheckAnimatorData();

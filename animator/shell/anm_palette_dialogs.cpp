@@ -20,7 +20,7 @@
 #include "animator/utils/preset_palettes.h"
 #include "animator/views/anm_color_button.h"
 #include "core/model/colormap.h"
-#include "platform/help_service.h"
+#include "platform/help/help_service.h"
 
 namespace {
 

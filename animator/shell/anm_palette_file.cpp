@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/model/colormap.h"
-#include "platform/replace_file.h"
+#include "platform/save/replace_file.h"
 
 namespace {
 

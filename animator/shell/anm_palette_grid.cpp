@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/model/colormap.h"
-#include "platform/frame_edges.h"
+#include "platform/drawing/frame_edges.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "animator/utils/path_names.h"
 #include "animator/utils/preset_palettes.h"
 #include "animator/views/anm_color_button.h"
-#include "platform/help_key.h"
+#include "platform/help/help_key.h"
 
 namespace {
 

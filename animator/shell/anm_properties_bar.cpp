@@ -30,7 +30,7 @@
 #include "animator/views/anm_format.h"
 #include "animator/views/anm_view.h"
 #include "core/model/colormap.h"
-#include "platform/plain_text_edit.h"
+#include "platform/dialogs/plain_text_edit.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <system_error>
 
 #include "animator/shell/anm_command_ids.h"
-#include "platform/help_key.h"
-#include "platform/settings_store.h"
+#include "platform/help/help_key.h"
+#include "platform/settings/settings_store.h"
 
 std::string SampleFolder() {
     return GetTopFolder() + "/sample/image/anim";

@@ -8,7 +8,7 @@
 #include "animator/res/anm_strings.h"
 #include "animator/shell/anm_command_ids.h"
 #include "animator/shell/anm_spin_edit.h"
-#include "platform/help_service.h"
+#include "platform/help/help_service.h"
 
 namespace {
 

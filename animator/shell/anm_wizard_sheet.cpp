@@ -19,7 +19,7 @@
 #include "animator/shell/anm_wizard_file_page.h"
 #include "animator/shell/anm_wizard_pages.h"
 #include "animator/views/anm_player_wnd.h"
-#include "platform/help_key.h"
+#include "platform/help/help_key.h"
 
 CAnmWizardSheet::CAnmWizardSheet(CAnmDoc* doc, CAnmDirectories* directories, QWidget* parent)
     : QDialog(parent), m_doc(doc) {

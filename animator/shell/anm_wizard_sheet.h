@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "animator/document/anm_wizard_params.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 class CAnmDirectories;
 class CAnmDoc;

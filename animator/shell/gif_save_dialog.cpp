@@ -1,7 +1,7 @@
 #include "animator/shell/gif_save_dialog.h"
 
 #include "animator/shell/anm_file_filters.h"
-#include "platform/save_name_dialog.h"
+#include "platform/save/save_name_dialog.h"
 #include "toolkit/file_kind.h"
 
 std::string WithGifExtension(const std::string& name) {

@@ -32,12 +32,12 @@
 #include "animator/views/anm_player_wnd.h"
 #include "animator/views/anm_view.h"
 #include "animator/views/child_frame.h"
-#include "platform/floating_bars.h"
-#include "platform/help_key.h"
-#include "platform/help_service.h"
-#include "platform/idle_updates.h"
-#include "platform/main_window.h"
-#include "platform/recent_file_menu.h"
+#include "platform/commands/recent_file_menu.h"
+#include "platform/dialogs/floating_bars.h"
+#include "platform/help/help_key.h"
+#include "platform/help/help_service.h"
+#include "platform/idle/idle_updates.h"
+#include "platform/messages/main_window.h"
 #include "toolkit/toolbar/qar_tool_bar.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_actions.h"
-#include "platform/command_router.h"
-#include "platform/message_bus.h"
+#include "platform/commands/command_actions.h"
+#include "platform/commands/command_router.h"
+#include "platform/messages/message_bus.h"
 
 class CAnmDoc;
 class CAnmPropertiesBar;

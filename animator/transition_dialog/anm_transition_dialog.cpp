@@ -23,8 +23,8 @@
 #include "animator/transitions/generate_transition.h"
 #include "animator/transitions/transition_generators.h"
 #include "animator/transitions/transition_kinds.h"
-#include "platform/help_service.h"
-#include "platform/wait_cursor.h"
+#include "platform/help/help_service.h"
+#include "platform/messages/wait_cursor.h"
 
 namespace {
 

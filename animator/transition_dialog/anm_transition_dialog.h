@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "animator/transitions/transition_frames.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 class AttributeFrame;
 class CAnmDirectories;

@@ -11,9 +11,9 @@
 #include "animator/document/image_frame.h"
 #include "animator/res/anm_messages.h"
 #include "animator/utils/image_drawing.h"
-#include "platform/device_context.h"
-#include "platform/message_bus.h"
-#include "platform/window_timers.h"
+#include "platform/drawing/device_context.h"
+#include "platform/messages/message_bus.h"
+#include "platform/messages/window_timers.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "core/model/colormap.h"
 #include "core/model/image.h"
-#include "platform/device_context.h"
-#include "platform/dib_section.h"
+#include "platform/drawing/device_context.h"
+#include "platform/drawing/dib_section.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/path_folder.h"
+#include "platform/files/path_folder.h"
 
 /// The file name with its extension ("a.gif" of "/x/a.gif").
 std::string GetPathFileName(const std::string& path);

@@ -14,8 +14,8 @@
 #include "animator/res/anm_messages.h"
 #include "core/model/image.h"
 #include "core/pixels/fill_image.h"
-#include "platform/device_context.h"
-#include "platform/message_bus.h"
+#include "platform/drawing/device_context.h"
+#include "platform/messages/message_bus.h"
 
 CAnmCanvasWnd::CAnmCanvasWnd(QWidget* parent) : CAnmImageWnd(parent) {
     m_tracker.m_nStyle = kTrackerStyle;

@@ -1,7 +1,7 @@
 #include "animator/views/anm_edit.h"
 
 #include "animator/res/anm_messages.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 CAnmEdit::CAnmEdit(int id, QWidget* parent) : QLineEdit(parent), m_id(id) {}
 

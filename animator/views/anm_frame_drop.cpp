@@ -4,7 +4,7 @@
 #include <QMimeData>
 
 #include "animator/document/anm_doc.h"
-#include "platform/clipboard_format.h"
+#include "platform/clipboard/clipboard_format.h"
 
 Qt::DropAction FrameDropAction(const QDropEvent* event) {
     const QString frames = platform::ClipboardFormatMimeType(CAnmDoc::FrameClipboardFormat());

@@ -15,7 +15,7 @@
 #include "animator/views/anm_frame_drop.h"
 #include "animator/views/anm_insertion_row.h"
 #include "animator/views/anm_list_row_texts.h"
-#include "platform/main_window.h"
+#include "platform/messages/main_window.h"
 
 namespace {
 

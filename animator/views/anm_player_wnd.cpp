@@ -11,8 +11,8 @@
 #include "animator/utils/image_drawing.h"
 #include "core/model/image.h"
 #include "core/pixels/fill_image.h"
-#include "platform/idle_updates.h"
-#include "platform/message_bus.h"
+#include "platform/idle/idle_updates.h"
+#include "platform/messages/message_bus.h"
 
 CAnmPlayerWnd::CAnmPlayerWnd(QWidget* parent, std::unique_ptr<AnmPlayerClock> clock)
     : CAnmImageWnd(parent), m_clock(clock ? std::move(clock) : std::make_unique<AnmSteadyClock>()) {

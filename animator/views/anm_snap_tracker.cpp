@@ -1,7 +1,7 @@
 #include "animator/views/anm_snap_tracker.h"
 
 #include "animator/res/anm_messages.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 void CAnmSnapTracker::AdjustRect(int handle, RECT& rect) {
     m_lastKind = handle == hitMiddle ? kindMove : kindResize;

@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 
 #include "animator/res/anm_messages.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 CAnmSpinButtonCtrl::CAnmSpinButtonCtrl(int id, QWidget* parent) : QSpinBox(parent), m_id(id) {}
 

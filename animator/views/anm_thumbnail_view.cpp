@@ -9,7 +9,7 @@
 #include "animator/res/anm_messages.h"
 #include "animator/views/anm_insertion_row.h"
 #include "animator/views/anm_thumbnail_list_box.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 namespace {
 

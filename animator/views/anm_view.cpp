@@ -19,7 +19,7 @@
 #include "animator/views/anm_frame_drop.h"
 #include "animator/views/anm_player_wnd.h"
 #include "animator/views/anm_view_geometry.h"
-#include "platform/main_window.h"
+#include "platform/messages/main_window.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "animator/document/anm_frame_views.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 class AnmPlayerClock;
 class CAnmCanvasWnd;

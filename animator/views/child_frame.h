@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/command_router.h"
-#include "platform/message_bus.h"
+#include "platform/commands/command_router.h"
+#include "platform/messages/message_bus.h"
 
 class AnmPlayerClock;
 class CAnmDoc;

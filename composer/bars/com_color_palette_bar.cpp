@@ -14,8 +14,8 @@
 #include "composer/bars/com_eyedropper.h"
 #include "composer/res/com_messages.h"
 #include "composer/widgets/com_color_button.h"
-#include "platform/main_window.h"
-#include "platform/settings_store.h"
+#include "platform/messages/main_window.h"
+#include "platform/settings/settings_store.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "composer/bars/com_eyedropper.h"
 #include "composer/widgets/com_color_view.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 class CComColorButton;
 class QLabel;

@@ -11,10 +11,10 @@
 
 #include "composer/res/com_messages.h"
 #include "composer/res/command_ids.h"
-#include "platform/command_actions.h"
-#include "platform/main_window.h"
-#include "platform/message_bus.h"
-#include "platform/settings_store.h"
+#include "platform/commands/command_actions.h"
+#include "platform/messages/main_window.h"
+#include "platform/messages/message_bus.h"
+#include "platform/settings/settings_store.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <array>
 
-#include "platform/command_router.h"
+#include "platform/commands/command_router.h"
 
 class QAbstractButton;
 class QSlider;

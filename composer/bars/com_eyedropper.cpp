@@ -12,7 +12,7 @@
 #include <QWidget>
 
 #include "composer/res/com_messages.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 std::optional<COLORREF> SampleScreenColor(const QPoint& global) {
     if (QWidget* under = QApplication::widgetAt(global)) {

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "composer/bars/com_sizing_bar.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 class CComGalleryTab;
 class CComposerDoc;

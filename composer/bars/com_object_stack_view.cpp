@@ -16,7 +16,7 @@
 #include "composer/document/composer_doc.h"
 #include "composer/res/command_ids.h"
 #include "core/model/image.h"
-#include "platform/frame_edges.h"
+#include "platform/drawing/frame_edges.h"
 
 namespace {
 

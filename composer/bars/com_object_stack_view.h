@@ -13,7 +13,7 @@
 #include <functional>
 #include <unordered_map>
 
-#include "platform/document.h"
+#include "platform/documents/document.h"
 
 class CComDib;
 class CComposerDoc;

@@ -17,9 +17,9 @@
 #include "composer/document/active_document.h"
 #include "composer/document/composer_doc.h"
 #include "composer/res/com_messages.h"
-#include "platform/idle_updates.h"
-#include "platform/main_window.h"
-#include "platform/settings_store.h"
+#include "platform/idle/idle_updates.h"
+#include "platform/messages/main_window.h"
+#include "platform/settings/settings_store.h"
 
 using platform::SendMessage;
 

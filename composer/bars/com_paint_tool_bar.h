@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "composer/paint/paint_settings.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 class CComPaintSizeWnd;
 class QLabel;

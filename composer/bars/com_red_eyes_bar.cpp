@@ -22,9 +22,9 @@
 #include "core/model/image_ptr.h"
 #include "core/pixels/fill_image.h"
 #include "effects/paint_out_fill.h"
-#include "platform/idle_updates.h"
-#include "platform/main_window.h"
-#include "platform/settings_store.h"
+#include "platform/idle/idle_updates.h"
+#include "platform/messages/main_window.h"
+#include "platform/settings/settings_store.h"
 
 using platform::LPARAM;
 using platform::LRESULT;

@@ -13,7 +13,7 @@
 #include "core/model/image.h"
 #include "core/model/image_ptr.h"
 #include "effects/paint_out_fill.h"
-#include "platform/wait_cursor.h"
+#include "platform/messages/wait_cursor.h"
 
 using platform::LPARAM;
 using platform::WPARAM;

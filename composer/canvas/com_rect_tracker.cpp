@@ -12,7 +12,7 @@
 #include "composer/canvas/com_view.h"
 #include "composer/canvas/qt_rect.h"
 #include "composer/res/com_messages.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "composer/canvas/tool_cursors.h"
 #include "composer/document/com_rect.h"
 #include "composer/res/com_messages.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 namespace {
 

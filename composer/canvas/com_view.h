@@ -14,9 +14,9 @@
 #include "composer/canvas/dirty_list.h"
 #include "composer/canvas/view_coordinates.h"
 #include "core/model/dib_types.h"
-#include "platform/device_context.h"
-#include "platform/dib_section.h"
-#include "platform/document.h"
+#include "platform/documents/document.h"
+#include "platform/drawing/device_context.h"
+#include "platform/drawing/dib_section.h"
 
 class CComDib;
 class CComQuad;

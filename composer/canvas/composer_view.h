@@ -14,9 +14,9 @@
 #include "composer/canvas/com_rect_tracker.h"
 #include "composer/canvas/com_select_tool.h"
 #include "composer/canvas/com_view.h"
-#include "platform/command_router.h"
-#include "platform/message_bus.h"
-#include "platform/window_timers.h"
+#include "platform/commands/command_router.h"
+#include "platform/messages/message_bus.h"
+#include "platform/messages/window_timers.h"
 #include "toolkit/undo/undo_manager.h"
 
 class CComDib;

@@ -10,7 +10,7 @@
 #include "composer/canvas/composer_view.h"
 #include "composer/document/com_data_source.h"
 #include "composer/document/composer_doc.h"
-#include "platform/application_title.h"
+#include "platform/settings/application_title.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "composer/document/com_rect.h"
 #include "composer/document/composer_doc.h"
 #include "composer/res/command_ids.h"
-#include "platform/wait_cursor.h"
+#include "platform/messages/wait_cursor.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "composer/document/document_commands.h"
 #include "composer/res/com_messages.h"
 #include "composer/res/command_ids.h"
-#include "platform/command_actions.h"
+#include "platform/commands/command_actions.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "composer/contents/file_types.h"
 #include "composer/contents/sel_dir_ex.h"
 #include "composer/res/command_ids.h"
-#include "platform/help_service.h"
+#include "platform/help/help_service.h"
 
 namespace {
 

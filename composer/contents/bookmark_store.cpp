@@ -1,6 +1,6 @@
 #include "composer/contents/bookmark_store.h"
 
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 namespace {
 

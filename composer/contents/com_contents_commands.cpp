@@ -21,10 +21,10 @@
 #include "composer/contents/contents_entries.h"
 #include "composer/res/com_messages.h"
 #include "composer/settings/com_preferences.h"
-#include "platform/install_prefix.h"
-#include "platform/main_window.h"
-#include "platform/replace_file.h"
-#include "platform/settings_store.h"
+#include "platform/files/install_prefix.h"
+#include "platform/messages/main_window.h"
+#include "platform/save/replace_file.h"
+#include "platform/settings/settings_store.h"
 #include "toolkit/file_kind.h"
 
 namespace fs = std::filesystem;

@@ -17,7 +17,7 @@
 #include "composer/gallery/gallery_thumbnail.h"
 #include "composer/res/com_messages.h"
 #include "composer/settings/com_preferences.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "composer/contents/contents_seams.h"
 #include "composer/contents/contents_services.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 class QMenu;
 

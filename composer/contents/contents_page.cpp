@@ -15,7 +15,7 @@
 #include "composer/contents/file_types.h"
 #include "composer/contents/folder_tree.h"
 #include "composer/contents/new_folder_dlg.h"
-#include "platform/frame_edges.h"
+#include "platform/drawing/frame_edges.h"
 
 namespace {
 

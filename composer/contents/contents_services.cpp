@@ -11,7 +11,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include "platform/process_start.h"
+#include "platform/files/process_start.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "composer/contents/folder_tree.h"
-#include "platform/wait_cursor.h"
+#include "platform/messages/wait_cursor.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -14,7 +14,7 @@
 
 #include "composer/dialogs/dialog_buttons.h"
 #include "composer/res/command_ids.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "composer/document/resize_to_fit.h"
 #include "composer/document/undo_actions.h"
 #include "composer/res/com_messages.h"
-#include "platform/application_title.h"
-#include "platform/help_service.h"
-#include "platform/wait_cursor.h"
+#include "platform/help/help_service.h"
+#include "platform/messages/wait_cursor.h"
+#include "platform/settings/application_title.h"
 
 using platform::LPARAM;
 using platform::SendMessage;

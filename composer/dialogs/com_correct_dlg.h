@@ -19,7 +19,7 @@
 
 #include "composer/dialogs/correct_steps.h"
 #include "core/model/image_ptr.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 class CComImage;
 class CComPreviewButton;

@@ -26,8 +26,8 @@
 #include "composer/effects/effect_table.h"
 #include "composer/res/com_messages.h"
 #include "effects/sparkle.h"
-#include "platform/help_service.h"
-#include "platform/wait_cursor.h"
+#include "platform/help/help_service.h"
+#include "platform/messages/wait_cursor.h"
 
 using platform::LPARAM;
 using platform::LRESULT;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "composer/res/command_ids.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 #include "toolkit/effects/photo_effects.h"
 
 class CComDib;

@@ -14,8 +14,8 @@
 #include "composer/effects/effect_table.h"
 #include "composer/res/com_messages.h"
 #include "composer/res/command_ids.h"
-#include "platform/help_service.h"
-#include "platform/settings_store.h"
+#include "platform/help/help_service.h"
+#include "platform/settings/settings_store.h"
 
 namespace {
 

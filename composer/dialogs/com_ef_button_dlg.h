@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 #include "toolkit/effects/button_effect.h"
 
 class CComImage;

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/cfile.h"
+#include "platform/files/cfile.h"
 #include "toolkit/properties/image_prop.h"
 #include "toolkit/properties/jpeg_prop.h"
 #include "toolkit/properties/png_prop.h"

@@ -1,7 +1,7 @@
 #include "composer/dialogs/com_focus_static.h"
 
 #include "composer/res/com_messages.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 CComFocusStatic::CComFocusStatic(QWidget* parent) : QFrame(parent) {
     setFocusPolicy(Qt::TabFocus);

@@ -9,7 +9,7 @@
 
 #include "core/model/image.h"
 #include "core/model/image_ptr.h"
-#include "platform/frame_edges.h"
+#include "platform/drawing/frame_edges.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "composer/gallery/gallery_thumbnail.h"
 #include "composer/res/com_messages.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 CComItemView::CComItemView(platform::MessageTarget* owner, std::vector<CComGalleryItem>* items,
                            int initial_group, bool titles, QWidget* parent)

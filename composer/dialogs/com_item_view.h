@@ -16,7 +16,7 @@
 
 #include "composer/gallery/gallery_item.h"
 
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 class CComItemView : public QAbstractScrollArea, public platform::MessageTarget {
   public:

@@ -22,7 +22,7 @@
 #include "composer/dialogs/com_prop_page.h"
 #include "composer/res/com_messages.h"
 #include "composer/widgets/com_color_button.h"
-#include "platform/window_timers.h"
+#include "platform/messages/window_timers.h"
 
 /// `Object` is the logo part the page edits (its kind 0, None, is the plain base class);
 /// `Kinds` counts the kinds with None.

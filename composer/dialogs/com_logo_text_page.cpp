@@ -16,9 +16,9 @@
 
 #include "composer/dialogs/range_spin_box.h"
 #include "composer/document/com_logo_alpha.h"
-#include "platform/plain_text_edit.h"
-#include "platform/settings_store.h"
-#include "platform/window_timers.h"
+#include "platform/dialogs/plain_text_edit.h"
+#include "platform/messages/window_timers.h"
+#include "platform/settings/settings_store.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "composer/document/com_dib.h"
 #include "composer/res/com_messages.h"
 #include "composer/res/command_ids.h"
-#include "platform/help_key.h"
+#include "platform/help/help_key.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 class CComDib;
 class QPushButton;

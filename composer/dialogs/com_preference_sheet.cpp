@@ -19,8 +19,8 @@
 
 #include "composer/res/com_messages.h"
 #include "composer/res/command_ids.h"
-#include "platform/help_key.h"
-#include "platform/settings_store.h"
+#include "platform/help/help_key.h"
+#include "platform/settings/settings_store.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "composer/settings/com_preferences.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 class QCheckBox;
 class QComboBox;

@@ -10,8 +10,8 @@
 #include "composer/res/com_messages.h"
 #include "core/model/image_exports.h"
 #include "core/model/image_ptr.h"
-#include "platform/frame_edges.h"
-#include "platform/message_bus.h"
+#include "platform/drawing/frame_edges.h"
+#include "platform/messages/message_bus.h"
 
 namespace {
 

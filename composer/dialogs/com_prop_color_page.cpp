@@ -21,8 +21,8 @@
 #include "composer/res/com_messages.h"
 #include "composer/widgets/com_color_button.h"
 #include "composer/widgets/com_color_view.h"
-#include "platform/cfile.h"
-#include "platform/settings_store.h"
+#include "platform/files/cfile.h"
+#include "platform/settings/settings_store.h"
 
 namespace {
 

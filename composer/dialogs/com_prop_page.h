@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "composer/gallery/gallery_item.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 class CComFocusStatic;
 class CComItemView;

@@ -14,7 +14,7 @@
 #include "composer/document/com_button.h"
 #include "composer/document/com_logo.h"
 #include "composer/res/com_messages.h"
-#include "platform/help_service.h"
+#include "platform/help/help_service.h"
 
 namespace {
 

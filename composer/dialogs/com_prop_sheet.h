@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 class CComButton;
 class CComButtonPropStylePage;

@@ -15,7 +15,7 @@
 #include "composer/res/command_ids.h"
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
-#include "platform/help_key.h"
+#include "platform/help/help_key.h"
 
 namespace {
 

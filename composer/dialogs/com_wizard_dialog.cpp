@@ -15,7 +15,7 @@
 #include "composer/document/com_button.h"
 #include "composer/document/com_logo.h"
 #include "core/model/image_ptr.h"
-#include "platform/help_key.h"
+#include "platform/help/help_key.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 
-#include "platform/help_service.h"
+#include "platform/help/help_service.h"
 
 QDialogButtonBox* MakeDialogButtons(QDialog* dialog, uint32_t help_context) {
     auto* buttons = new QDialogButtonBox(

@@ -3,7 +3,7 @@
 #include "composer/dialogs/com_preference_sheet.h"
 #include "composer/dialogs/com_save_wizard.h"
 #include "composer/res/command_ids.h"
-#include "platform/command_router.h"
+#include "platform/commands/command_router.h"
 
 void RunSaveWizard(QWidget* parent, dDirectImage* canvas, dDirectImage* objects) {
     CComSaveWizardDialog wizard(parent);

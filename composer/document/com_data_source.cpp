@@ -7,9 +7,9 @@
 #include "composer/document/com_object_list.h"
 #include "core/model/color_values.h"
 #include "core/model/image_exports.h"
-#include "platform/archive.h"
-#include "platform/cfile.h"
-#include "platform/clipboard_format.h"
+#include "platform/clipboard/clipboard_format.h"
+#include "platform/documents/archive.h"
+#include "platform/files/cfile.h"
 #include "toolkit/v_image_handle.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // PNG file, which other programs read as "image/png" too.
 //
 // Formats travel as MIME types: the registered private formats under their names (see
-// platform/clipboard_format.h), the standard Windows formats under the same scheme with
+// platform/clipboard/clipboard_format.h), the standard Windows formats under the same scheme with
 // their names ("CF_DIB", "CF_METAFILEPICT"), and dropped files as a "text/uri-list". Pictures
 // that other programs copy arrive as picture files under their own types ("image/png",
 // "image/bmp", "image/jpeg" and the like), which paste takes as it takes a DIB.

@@ -21,7 +21,7 @@
 #include "core/model/image_exports.h"
 #include "core/model/image_ptr.h"
 #include "core/pixels/fill_image.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 #include "toolkit/display/kro_dib.h"
 #include "toolkit/file_kind.h"
 #include "toolkit/properties/image_prop.h"

@@ -11,7 +11,7 @@
 #include "composer/document/com_quad.h"
 #include "core/model/image.h"
 #include "core/model/image_ptr.h"
-#include "platform/serial_object.h"
+#include "platform/documents/serial_object.h"
 
 class CComTexture;
 class vImageHandle;

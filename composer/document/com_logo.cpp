@@ -8,7 +8,7 @@
 #include "composer/document/com_logo_outline.h"
 #include "composer/document/com_tex_color.h"
 #include "composer/document/property_values.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 
 using platform::CArchive;
 using platform::CreateSerialObject;

@@ -10,8 +10,8 @@
 #include <QScreen>
 
 #include "composer/document/property_values.h"
-#include "platform/archive.h"
-#include "platform/settings_store.h"
+#include "platform/documents/archive.h"
+#include "platform/settings/settings_store.h"
 
 using platform::CArchive;
 using platform::CreateSerialObject;

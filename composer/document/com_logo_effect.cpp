@@ -11,7 +11,7 @@
 #include "composer/document/image_holders.h"
 #include "composer/document/property_values.h"
 #include "core/pixels/color_space.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 #include "toolkit/effects/distortion_effects.h"
 #include "toolkit/effects/filter_effects.h"
 #include "toolkit/effects/photo_effects.h"

@@ -12,7 +12,7 @@
 #include "core/model/geometry.h"
 #include "core/model/image.h"
 #include "core/model/image_ptr.h"
-#include "platform/serial_object.h"
+#include "platform/documents/serial_object.h"
 
 class kroEffect;
 class kroEffectBlur;

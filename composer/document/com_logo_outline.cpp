@@ -7,7 +7,7 @@
 #include "composer/document/com_tex_color.h"
 #include "composer/document/image_holders.h"
 #include "composer/document/property_values.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 
 using platform::CArchive;
 using platform::CreateSerialObject;

@@ -10,7 +10,7 @@
 #include "composer/document/logo_stage_progress.h"
 #include "core/model/geometry.h"
 #include "core/model/image.h"
-#include "platform/serial_object.h"
+#include "platform/documents/serial_object.h"
 
 class CComAlpha;
 class CDImg;

@@ -5,7 +5,7 @@
 
 #include "composer/document/com_image.h"
 #include "composer/document/com_rect.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 
 using platform::CArchive;
 using platform::CArchiveException;

@@ -15,7 +15,7 @@
 
 #include "composer/document/com_dib.h"
 #include "core/model/dib_types.h"
-#include "platform/serial_object.h"
+#include "platform/documents/serial_object.h"
 
 class CComImage;
 class CComTexture;

@@ -23,9 +23,9 @@
 #include "core/model/image_exports.h"
 #include "core/model/image_ptr.h"
 #include "formats/bmp/packed_bitmap.h"
-#include "platform/archive.h"
-#include "platform/cfile.h"
-#include "platform/clipboard_picture.h"
+#include "platform/clipboard/clipboard_picture.h"
+#include "platform/documents/archive.h"
+#include "platform/files/cfile.h"
 #include "toolkit/picture_bytes.h"
 #include "toolkit/v_image_handle.h"
 

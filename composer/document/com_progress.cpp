@@ -4,7 +4,7 @@
 
 #include "composer/progress/report_progress.h"
 #include "composer/res/com_messages.h"
-#include "platform/main_window.h"
+#include "platform/messages/main_window.h"
 
 void CComProgress::Reset(int32_t units) {
     ProgressCancelFlag = 0;

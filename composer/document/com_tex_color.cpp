@@ -1,6 +1,6 @@
 #include "composer/document/com_tex_color.h"
 
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 
 using platform::CArchive;
 using platform::CreateSerialObject;

@@ -9,7 +9,7 @@
 #include "core/model/image_exports.h"
 #include "core/model/image_ptr.h"
 #include "core/pixels/color_space.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 
 using platform::CArchive;
 using platform::CArchiveException;

@@ -3,7 +3,7 @@
 #include "composer/document/com_dib.h"
 #include "core/model/image_exports.h"
 #include "core/model/image_ptr.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 
 using platform::CArchive;
 using platform::CArchiveException;

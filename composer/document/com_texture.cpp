@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "composer/document/property_values.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 
 using platform::CArchive;
 using platform::CArchiveException;

@@ -23,8 +23,8 @@
 #include "core/model/image_ptr.h"
 #include "core/status/status.h"
 #include "formats/bmp/packed_bitmap.h"
-#include "platform/archive.h"
-#include "platform/cfile.h"
+#include "platform/documents/archive.h"
+#include "platform/files/cfile.h"
 #include "toolkit/file_kind.h"
 #include "toolkit/status_code.h"
 

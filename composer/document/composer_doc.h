@@ -19,7 +19,7 @@
 #include "core/model/dib_types.h"
 #include "core/model/geometry.h"
 #include "core/model/global_memory.h"
-#include "platform/document.h"
+#include "platform/documents/document.h"
 #include "toolkit/undo/undo_manager.h"
 
 class CComDib;

@@ -2,6 +2,6 @@
 // The serial classes of the composer's document that an archive may create by name: the
 // only names that clipboard, drag and undo data can make the composer instantiate.
 
-#include "platform/serial_object.h"
+#include "platform/documents/serial_object.h"
 
 const platform::ClassRegistry& DocumentClasses();

@@ -16,9 +16,9 @@
 #include "composer/document/undo_actions.h"
 #include "composer/settings/com_preferences.h"
 #include "core/model/image_exports.h"
-#include "platform/cfile.h"
-#include "platform/replace_file.h"
-#include "platform/settings_store.h"
+#include "platform/files/cfile.h"
+#include "platform/save/replace_file.h"
+#include "platform/settings/settings_store.h"
 #include "toolkit/file_kind.h"
 
 namespace {

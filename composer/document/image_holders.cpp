@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/model/image_exports.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 
 using platform::CArchive;
 using platform::CreateSerialObject;

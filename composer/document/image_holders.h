@@ -9,7 +9,7 @@
 #include "core/model/geometry.h"
 #include "core/model/image.h"
 #include "core/model/image_ptr.h"
-#include "platform/serial_object.h"
+#include "platform/documents/serial_object.h"
 
 /// x wrapped into 0..n-1 (n > 0), so that an image repeats endlessly in both directions.
 inline int32_t WrapIndex(int32_t x, int32_t n) {

@@ -19,7 +19,7 @@
 #include "composer/document/com_progress.h"
 #include "core/model/image.h"
 #include "core/model/image_ptr.h"
-#include "platform/cfile.h"
+#include "platform/files/cfile.h"
 
 class CComDib;
 class CComTexture;

@@ -3,10 +3,10 @@
 #include "core/model/base_image.h"
 #include "core/model/image_file.h"
 #include "core/status/status.h"
-#include "platform/cfile.h"
+#include "platform/files/cfile.h"
 #include "toolkit/file_kind.h"
+#include "toolkit/memory/picture_memory.h"
 #include "toolkit/mimg/mimg_container.h"
-#include "toolkit/picture_memory.h"
 
 namespace {
 

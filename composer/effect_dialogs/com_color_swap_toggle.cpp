@@ -6,7 +6,7 @@
 
 #include "composer/effect_dialogs/dialog_icons.h"
 #include "composer/res/com_messages.h"
-#include "platform/frame_edges.h"
+#include "platform/drawing/frame_edges.h"
 
 CComColorSwapToggle::CComColorSwapToggle(QWidget* parent)
     : QWidget(parent), plain_(DialogIcon(935)), swapped_(DialogIcon(938)) {

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 class CComColorSwapToggle : public QWidget {
   public:

@@ -20,7 +20,7 @@
 #include "composer/effects/effect_table.h"
 #include "composer/res/com_messages.h"
 #include "composer/widgets/com_color_button.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 namespace {
 

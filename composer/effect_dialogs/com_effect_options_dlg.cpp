@@ -12,7 +12,7 @@
 #include "composer/effects/effect_dispatch.h"
 #include "composer/res/com_messages.h"
 #include "composer/res/command_ids.h"
-#include "platform/help_service.h"
+#include "platform/help/help_service.h"
 #include "toolkit/effects/kro_effect.h"
 
 CComEffectOptionsDlg::CComEffectOptionsDlg(int32_t effect_id, uint32_t template_id, QWidget* parent)

@@ -21,7 +21,7 @@
 #include "composer/effects/effect_table.h"
 #include "core/model/geometry.h"
 #include "core/model/image_ptr.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 class CComEffectPreview;
 class CComImage;

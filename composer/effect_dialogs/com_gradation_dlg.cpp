@@ -29,10 +29,10 @@
 #include "composer/res/command_ids.h"
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
-#include "platform/command_router.h"
-#include "platform/help_service.h"
-#include "platform/settings_store.h"
-#include "platform/window_timers.h"
+#include "platform/commands/command_router.h"
+#include "platform/help/help_service.h"
+#include "platform/messages/window_timers.h"
+#include "platform/settings/settings_store.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 
 #include "composer/effect_dialogs/dial_hosts.h"
 #include "composer/effect_dialogs/gradation_choice.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 class CComAngleDial;
 class CComColorSwapToggle;

@@ -1,7 +1,7 @@
 #include "composer/effect_dialogs/gradation_choice.h"
 
 #include "composer/document/com_tex_grad.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 namespace {
 

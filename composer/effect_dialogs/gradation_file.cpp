@@ -5,8 +5,8 @@
 
 #include "composer/document/com_tex_grad.h"
 #include "composer/document/mif_file.h"
-#include "platform/cfile.h"
-#include "platform/replace_file.h"
+#include "platform/files/cfile.h"
+#include "platform/save/replace_file.h"
 
 GradationFileStatus SaveGradationFile(const std::filesystem::path& path, CComTexture& gradient) {
     // The file is built in memory and then replaces the old one, so that a failed write

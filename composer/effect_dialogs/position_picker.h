@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 #include "composer/effect_dialogs/dragged_control.h"
 

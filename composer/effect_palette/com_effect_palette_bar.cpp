@@ -13,8 +13,8 @@
 #include "composer/effects/effect_dispatch.h"
 #include "composer/effects/effect_table.h"
 #include "composer/widgets/com_bar_buttons.h"
-#include "platform/idle_updates.h"
-#include "platform/settings_store.h"
+#include "platform/idle/idle_updates.h"
+#include "platform/settings/settings_store.h"
 
 namespace {
 

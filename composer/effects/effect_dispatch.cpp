@@ -12,7 +12,7 @@
 #include "composer/effects/effect_table.h"
 #include "composer/progress/report_progress.h"
 #include "composer/res/com_messages.h"
-#include "platform/main_window.h"
+#include "platform/messages/main_window.h"
 #include "toolkit/effects/kro_effect.h"
 #include "toolkit/effects/shadow_effect.h"
 

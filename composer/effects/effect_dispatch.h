@@ -12,7 +12,7 @@
 
 #include "core/model/geometry.h"
 #include "core/model/image.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 class CComImage;
 class kroEffect;

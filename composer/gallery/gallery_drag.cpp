@@ -4,7 +4,7 @@
 #include <QDrag>
 #include <QWidget>
 
-#include "platform/clipboard_format.h"
+#include "platform/clipboard/clipboard_format.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "composer/gallery/gallery_folders.h"
 
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 std::string GetGalleryFolder() {
     return GetTopFolder() + "/Gallery";

@@ -12,7 +12,7 @@
 
 #include "composer/gallery/gallery_categories.h"
 #include "composer/gallery/gallery_item.h"
-#include "platform/plain_text_edit.h"
+#include "platform/dialogs/plain_text_edit.h"
 
 class QComboBox;
 class QLabel;

@@ -15,8 +15,8 @@
 #include "composer/res/com_messages.h"
 #include "composer/res/command_ids.h"
 #include "composer/settings/com_preferences.h"
-#include "platform/main_window.h"
-#include "platform/message_bus.h"
+#include "platform/messages/main_window.h"
+#include "platform/messages/message_bus.h"
 
 namespace {
 

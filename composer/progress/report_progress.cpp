@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "composer/res/com_messages.h"
-#include "platform/main_window.h"
+#include "platform/messages/main_window.h"
 
 int ProgressCancelFlag = 0;
 

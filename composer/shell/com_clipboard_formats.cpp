@@ -1,6 +1,6 @@
 #include "composer/shell/com_clipboard_formats.h"
 
-#include "platform/clipboard_format.h"
+#include "platform/clipboard/clipboard_format.h"
 
 uint16_t CF_COM_GALLERYDROP = 0;
 uint16_t CF_COM_OBJECTLIST = 0;

@@ -22,10 +22,10 @@
 #include "composer/shell/frame_bars.h"
 #include "composer/shell/frame_placement.h"
 #include "composer/shell/main_frame.h"
-#include "platform/about_box.h"
-#include "platform/application_title.h"
-#include "platform/save_name_dialog.h"
-#include "platform/settings_store.h"
+#include "platform/dialogs/about_box.h"
+#include "platform/save/save_name_dialog.h"
+#include "platform/settings/application_title.h"
+#include "platform/settings/settings_store.h"
 
 namespace {
 

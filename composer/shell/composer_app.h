@@ -14,10 +14,10 @@
 #include <string>
 
 #include "composer/settings/com_preferences.h"
-#include "platform/command_router.h"
-#include "platform/document.h"
-#include "platform/recent_file_list.h"
-#include "platform/save_backup_prompt.h"
+#include "platform/commands/command_router.h"
+#include "platform/documents/document.h"
+#include "platform/save/save_backup_prompt.h"
+#include "platform/settings/recent_file_list.h"
 
 class CComDocCommandTarget;
 class CComDocCommands;

@@ -16,8 +16,8 @@
 #include "composer/dialogs/file_dialog_folder.h"
 #include "composer/dialogs/install_dialogs.h"
 #include "composer/dialogs/preview_file_dialog.h"
-#include "platform/application_title.h"
-#include "platform/clipboard_check.h"
+#include "platform/clipboard/clipboard_check.h"
+#include "platform/settings/application_title.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "composer/document/document_commands.h"
-#include "platform/command_router.h"
+#include "platform/commands/command_router.h"
 
 class CComposerDoc;
 

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
-#include "platform/key_state.h"
+#include "platform/messages/key_state.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "composer/canvas/composer_view.h"
-#include "platform/command_router.h"
+#include "platform/commands/command_router.h"
 
 class CComposerDoc;
 class CMainFrame;

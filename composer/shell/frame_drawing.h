@@ -1,6 +1,6 @@
 #pragma once
 // A drawing helper with which property pages frame their item views (the raised 3-D edge
-// is the platform's, `platform/frame_edges.h`).
+// is the platform's, `platform/drawing/frame_edges.h`).
 
 class QPainter;
 class QRect;

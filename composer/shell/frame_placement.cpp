@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "platform/window_placement.h"
+#include "platform/settings/window_placement.h"
 
 /// Show commands as the placement stores them.
 inline constexpr uint32_t SW_SHOWNORMAL = 1;

@@ -5,6 +5,6 @@
 
 #include <vector>
 
-#include "platform/installed_data.h"
+#include "platform/start/installed_data.h"
 
 std::vector<platform::InstalledPiece> CheckComposerData();

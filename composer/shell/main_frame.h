@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "composer/shell/escape_poll.h"
-#include "platform/command_actions.h"
-#include "platform/command_router.h"
-#include "platform/message_bus.h"
-#include "platform/window_placement.h"
+#include "platform/commands/command_actions.h"
+#include "platform/commands/command_router.h"
+#include "platform/messages/message_bus.h"
+#include "platform/settings/window_placement.h"
 
 class QDockWidget;
 class QLabel;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 class CMainFrame;
 

@@ -2,7 +2,7 @@
 
 #include <QDockWidget>
 
-#include "platform/help_service.h"
+#include "platform/help/help_service.h"
 
 void ComConnectBarButtons(QWidget* bar, QAbstractButton* close, QAbstractButton* help,
                           uint32_t help_context) {

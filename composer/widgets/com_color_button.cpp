@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "composer/res/com_messages.h"
-#include "platform/frame_edges.h"
-#include "platform/message_bus.h"
+#include "platform/drawing/frame_edges.h"
+#include "platform/messages/message_bus.h"
 
 namespace {
 

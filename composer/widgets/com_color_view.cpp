@@ -11,8 +11,8 @@
 
 #include "composer/gallery/gallery_drag.h"
 #include "composer/res/com_messages.h"
-#include "platform/message_bus.h"
-#include "platform/settings_store.h"
+#include "platform/messages/message_bus.h"
+#include "platform/settings/settings_store.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/help_key.h"
-#include "platform/help_service.h"
-#include "platform/registry.h"
-#include "platform/settings_store.h"
+#include "platform/help/help_key.h"
+#include "platform/help/help_service.h"
+#include "platform/settings/registry.h"
+#include "platform/settings/settings_store.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "composer/res/com_messages.h"
-#include "platform/main_window.h"
+#include "platform/messages/main_window.h"
 
 class ProgressWindow : public platform::MessageTarget {
   public:

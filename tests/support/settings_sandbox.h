@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/registry.h"
+#include "platform/settings/registry.h"
 
 class SettingsSandbox {
   public:

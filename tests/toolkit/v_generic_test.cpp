@@ -10,7 +10,7 @@
 #include "core/model/image.h"
 #include "formats/bmp/bmp_image_file.h"
 #include "formats/png/png_image_file.h"
-#include "platform/cfile.h"
+#include "platform/files/cfile.h"
 #include "support/gif_bytes.h"
 #include "support/png_fixtures.h"
 #include "support/temp_dir.h"

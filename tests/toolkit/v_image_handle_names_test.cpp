@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/model/image.h"
-#include "platform/cfile.h"
-#include "platform/device_context.h"
+#include "platform/drawing/device_context.h"
+#include "platform/files/cfile.h"
 #include "support/temp_dir.h"
 #include "support/toolkit_fixtures.h"
 #include "toolkit/display/transparency_kind.h"

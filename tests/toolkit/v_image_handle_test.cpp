@@ -8,8 +8,8 @@
 
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
-#include "platform/device_context.h"
-#include "platform/screen_depth.h"
+#include "platform/drawing/device_context.h"
+#include "platform/drawing/screen_depth.h"
 #include "support/gif_bytes.h"
 #include "support/png_fixtures.h"
 #include "support/temp_dir.h"

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "core/model/image_exports.h"
-#include "platform/device_context.h"
-#include "platform/screen_depth.h"
+#include "platform/drawing/device_context.h"
+#include "platform/drawing/screen_depth.h"
 #include "support/toolkit_fixtures.h"
 #include "toolkit/display/kro_dib.h"
 #include "toolkit/vimage.h"

@@ -1,6 +1,6 @@
 #include "toolkit/alias/anim_player_registry.h"
 
-#include "platform/window_timers.h"
+#include "platform/messages/window_timers.h"
 #include "ulm100/ulm100.h"
 
 std::map<uint32_t, eWinAnimPlayer*>& AnimPlayerRegistry() {

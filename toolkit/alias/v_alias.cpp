@@ -7,7 +7,7 @@
 #include "core/model/colormap.h"
 #include "core/model/image.h"
 #include "core/model/image_ptr.h"
-#include "platform/device_context.h"
+#include "platform/drawing/device_context.h"
 #include "toolkit/alias/anim_player_registry.h"
 #include "toolkit/alias/ulm_interface.h"
 #include "toolkit/alias/win_dib.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/device_context.h"
-#include "platform/screen_depth.h"
+#include "platform/drawing/device_context.h"
+#include "platform/drawing/screen_depth.h"
 #include "toolkit/alias/v_alias.h"
 #include "toolkit/display/display_palettes.h"
 

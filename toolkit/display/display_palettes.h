@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/device_context.h"
-#include "platform/palette.h"
+#include "platform/drawing/device_context.h"
+#include "platform/drawing/palette.h"
 
 /// The main frame's display palette: none on true-colour displays, a colour cube on
 /// palette displays.

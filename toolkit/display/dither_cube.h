@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "core/model/dib_types.h"
-#include "platform/palette.h"
+#include "platform/drawing/palette.h"
 
 /// The 4 × 4 Bayer matrix, indexed by (row mod 4) × 4 + (column mod 4).
 extern const uint8_t kBayerMatrix[16];

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "core/model/dib_types.h"
-#include "platform/dib_section.h"
+#include "platform/drawing/dib_section.h"
 #include "toolkit/display/transparency_kind.h"
 
 class dPseudoImage;

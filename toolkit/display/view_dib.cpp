@@ -8,7 +8,7 @@
 #endif
 
 #include "core/model/image.h"
-#include "platform/device_context.h"
+#include "platform/drawing/device_context.h"
 #include "toolkit/display/dither_cube.h"
 
 uint32_t vBlendPixel(uint32_t d, uint32_t s, int a) {

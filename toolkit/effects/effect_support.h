@@ -9,7 +9,7 @@
 #include "core/model/color_values.h"
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 
 namespace kro {
 

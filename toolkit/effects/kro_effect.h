@@ -11,7 +11,7 @@
 #include <tuple>
 
 #include "core/model/image.h"
-#include "platform/serial_object.h"
+#include "platform/documents/serial_object.h"
 
 /// Declares the run-time class record, the default constructor and the copy constructor of
 /// a serial effect or correction class (their own assignment copies only some fields).

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/cfile.h"
+#include "platform/files/cfile.h"
 
 class vMemoryFile;
 

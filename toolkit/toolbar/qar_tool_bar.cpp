@@ -5,8 +5,8 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
-#include "platform/main_window.h"
-#include "platform/message_bus.h"
+#include "platform/messages/main_window.h"
+#include "platform/messages/message_bus.h"
 #include "toolkit/toolbar/toolbar_resource.h"
 
 CQarToolBar::CQarToolBar(const QString& title, QWidget* parent) : QToolBar(title, parent) {

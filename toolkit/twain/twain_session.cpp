@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/application_title.h"
-#include "platform/idle_updates.h"
+#include "platform/idle/idle_updates.h"
+#include "platform/settings/application_title.h"
 #include "toolkit/twain/scan_frame.h"
 #include "toolkit/twain/twain_source_dlg.h"
 

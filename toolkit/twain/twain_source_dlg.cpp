@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/help_service.h"
+#include "platform/help/help_service.h"
 
 CQarTwainSourceDlg::CQarTwainSourceDlg(const std::vector<std::string>& names,
                                        const std::vector<std::string>& labels,

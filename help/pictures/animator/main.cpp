@@ -23,7 +23,7 @@
 #include "animator/shell/anm_wizard_sheet.h"
 #include "animator/shell/main_frame.h"
 #include "help/pictures/window_grabber.h"
-#include "platform/application_title.h"
+#include "platform/settings/application_title.h"
 #include "toolkit/twain/twain_source_dlg.h"
 
 namespace {

@@ -24,8 +24,8 @@
 #include "composer/shell/composer_app.h"
 #include "composer/shell/main_frame.h"
 #include "help/pictures/window_grabber.h"
-#include "platform/application_title.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
+#include "platform/settings/application_title.h"
 #include "toolkit/twain/twain_source_dlg.h"
 
 namespace {

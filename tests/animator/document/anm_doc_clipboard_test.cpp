@@ -15,9 +15,9 @@
 #include "animator/settings/anm_app_preferences.h"
 #include "doc_fixtures.h"
 #include "frame_fixtures.h"
-#include "platform/clipboard_format.h"
+#include "platform/clipboard/clipboard_format.h"
 #include "support/bmp_bytes.h"
-#include "toolkit/picture_memory.h"
+#include "toolkit/memory/picture_memory.h"
 
 using namespace anm_test;
 

@@ -16,7 +16,7 @@
 #include "doc_fixtures.h"
 #include "frame_fixtures.h"
 #include "support/libc_interposition.h"
-#include "toolkit/picture_memory.h"
+#include "toolkit/memory/picture_memory.h"
 
 using namespace anm_test;
 

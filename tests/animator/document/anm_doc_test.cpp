@@ -12,9 +12,9 @@
 #include "animator/document/image_frame.h"
 #include "animator/settings/anm_app_preferences.h"
 #include "formats/gif/gif_image.h"
-#include "platform/clipboard_format.h"
-#include "platform/main_window.h"
-#include "platform/message_bus.h"
+#include "platform/clipboard/clipboard_format.h"
+#include "platform/messages/main_window.h"
+#include "platform/messages/message_bus.h"
 
 using namespace anm_test;
 

@@ -7,7 +7,7 @@
 #include "animator/document/image_frame.h"
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
-#include "platform/device_context.h"
+#include "platform/drawing/device_context.h"
 #include "toolkit/v_image_handle.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include "animator/settings/anm_directories.h"
 #include "animator/settings/anm_preferences.h"
 #include "animator/settings/anm_window_placement.h"
-#include "platform/application_title.h"
-#include "platform/screen_size.h"
-#include "platform/settings_store.h"
+#include "platform/drawing/screen_size.h"
+#include "platform/settings/application_title.h"
+#include "platform/settings/settings_store.h"
 #include "support/settings_sandbox.h"
 
 using platform::RegistryRoot;

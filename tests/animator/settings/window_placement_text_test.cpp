@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "animator/settings/window_placement_text.h"
-#include "platform/screen_size.h"
+#include "platform/drawing/screen_size.h"
 
 using platform::WindowPlacement;
 

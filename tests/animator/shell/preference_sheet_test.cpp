@@ -15,9 +15,9 @@
 #include "animator/settings/anm_preferences.h"
 #include "animator/shell/anm_preference_sheet.h"
 #include "animator/shell/anm_startup_dialog.h"
-#include "platform/help_key.h"
-#include "platform/help_service.h"
-#include "platform/registry.h"
+#include "platform/help/help_key.h"
+#include "platform/help/help_service.h"
+#include "platform/settings/registry.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -36,8 +36,8 @@
 #include "animator/views/anm_view.h"
 #include "animator/views/view_fixtures.h"
 #include "core/model/colormap.h"
-#include "platform/idle_updates.h"
-#include "platform/registry.h"
+#include "platform/idle/idle_updates.h"
+#include "platform/settings/registry.h"
 #include "support/busy_machine.h"
 #include "support/temp_dir.h"
 

@@ -11,8 +11,8 @@
 #include "animator/shell/anm_app.h"
 #include "animator/shell/anm_installed_data.h"
 #include "animator/shell/anm_startup_dialog.h"
-#include "platform/registry.h"
-#include "platform/settings_store.h"
+#include "platform/settings/registry.h"
+#include "platform/settings/settings_store.h"
 #include "support/settings_sandbox.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include "animator/document/anm_doc.h"
 #include "animator/shell/anm_app.h"
 #include "animator/shell/anm_command_ids.h"
-#include "platform/registry.h"
+#include "platform/settings/registry.h"
 #include "support/sane_test_backend.h"
 #include "support/temp_dir.h"
 

@@ -35,8 +35,8 @@
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
 #include "core/model/image_ptr.h"
-#include "platform/idle_updates.h"
-#include "platform/registry.h"
+#include "platform/idle/idle_updates.h"
+#include "platform/settings/registry.h"
 #include "support/temp_dir.h"
 
 namespace {

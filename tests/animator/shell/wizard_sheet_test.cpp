@@ -31,8 +31,8 @@
 #include "animator/shell/anm_wizard_sheet.h"
 #include "animator/shell/dialog_script.h"
 #include "animator/views/anm_player_wnd.h"
-#include "platform/help_key.h"
-#include "platform/help_service.h"
+#include "platform/help/help_key.h"
+#include "platform/help/help_service.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "animator/transitions/generate_transition.h"
 #include "animator/transitions/transition_fixtures.h"
 #include "animator/transitions/transition_kinds.h"
-#include "platform/help_service.h"
+#include "platform/help/help_service.h"
 #include "support/settings_sandbox.h"
 
 using namespace anm_test;

@@ -6,8 +6,8 @@
 #include "animator/transition_dialog/anm_transition_preview_wnd.h"
 #include "animator/transitions/generate_transition.h"
 #include "animator/transitions/transition_fixtures.h"
-#include "platform/message_bus.h"
-#include "platform/window_timers.h"
+#include "platform/messages/message_bus.h"
+#include "platform/messages/window_timers.h"
 
 using namespace anm_test;
 

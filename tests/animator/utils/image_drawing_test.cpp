@@ -6,8 +6,8 @@
 #include "animator/utils/image_drawing.h"
 #include "core/model/colormap.h"
 #include "core/model/image.h"
-#include "platform/device_context.h"
-#include "platform/dib_section.h"
+#include "platform/drawing/device_context.h"
+#include "platform/drawing/dib_section.h"
 
 TEST(ImageDrawing, FillsTheClippedPartOfAnImage) {
     dDirectImage image;

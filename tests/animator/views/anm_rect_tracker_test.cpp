@@ -2,7 +2,7 @@
 
 #include "animator/res/anm_messages.h"
 #include "animator/views/anm_snap_tracker.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "animator/views/anm_thumbnail_view.h"
 #include "animator/views/anm_view.h"
 #include "animator/views/child_frame.h"
-#include "platform/clipboard_format.h"
+#include "platform/clipboard/clipboard_format.h"
 #include "support/busy_machine.h"
 #include "view_fixtures.h"
 

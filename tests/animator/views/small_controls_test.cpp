@@ -10,7 +10,7 @@
 #include "animator/views/anm_spin_button_ctrl.h"
 #include "animator/views/anm_view_geometry.h"
 #include "mouse_events.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 using namespace anm_view_test;
 

@@ -7,7 +7,7 @@
 #include <QToolButton>
 
 #include "composer/widgets/com_color_button.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "support/settings_sandbox.h"
 
 TEST(ColorPaletteBar, StartsBlackOnWhiteClosedAndKeepsItsState) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "composer/res/com_messages.h"
-#include "platform/main_window.h"
-#include "platform/settings_store.h"
+#include "platform/messages/main_window.h"
+#include "platform/settings/settings_store.h"
 #include "support/settings_sandbox.h"
 
 namespace {

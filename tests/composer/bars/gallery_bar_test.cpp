@@ -30,8 +30,8 @@
 #include "composer/res/com_messages.h"
 #include "composer/settings/com_preferences.h"
 #include "composer/widgets/com_color_view.h"
-#include "platform/registry.h"
-#include "platform/settings_store.h"
+#include "platform/settings/registry.h"
+#include "platform/settings/settings_store.h"
 #include "support/settings_sandbox.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "composer/document/com_image.h"
 #include "composer/document/composer_doc.h"
 #include "composer/res/com_messages.h"
-#include "platform/main_window.h"
-#include "platform/settings_store.h"
+#include "platform/messages/main_window.h"
+#include "platform/settings/settings_store.h"
 #include "support/settings_sandbox.h"
 
 namespace {

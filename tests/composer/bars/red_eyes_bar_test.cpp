@@ -15,8 +15,8 @@
 #include "composer/document/com_image.h"
 #include "composer/document/composer_doc.h"
 #include "composer/widgets/com_color_button.h"
-#include "platform/help_service.h"
-#include "platform/settings_store.h"
+#include "platform/help/help_service.h"
+#include "platform/settings/settings_store.h"
 #include "support/settings_sandbox.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "composer/res/com_messages.h"
 #include "composer/res/command_ids.h"
 #include "composer/settings/com_preferences.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "composer/canvas/com_rect_tracker.h"
 #include "composer/canvas/com_view.h"
 #include "composer/res/com_messages.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "composer/document/com_dib.h"
 #include "composer/document/com_rect.h"
 #include "core/model/image.h"
-#include "platform/screen_depth.h"
+#include "platform/drawing/screen_depth.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "composer/document/com_image.h"
 #include "composer/res/com_messages.h"
 #include "composer/res/command_ids.h"
-#include "platform/command_router.h"
+#include "platform/commands/command_router.h"
 
 namespace {
 

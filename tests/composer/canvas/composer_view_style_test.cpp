@@ -13,7 +13,7 @@
 #include "composer/document/com_tex_color.h"
 #include "composer/res/com_messages.h"
 #include "composer/res/command_ids.h"
-#include "platform/command_router.h"
+#include "platform/commands/command_router.h"
 #include "support/settings_sandbox.h"
 
 namespace {

@@ -23,8 +23,8 @@
 #include "composer/res/com_messages.h"
 #include "composer/res/command_ids.h"
 #include "composer/settings/com_preferences.h"
-#include "platform/command_router.h"
-#include "platform/message_bus.h"
+#include "platform/commands/command_router.h"
+#include "platform/messages/message_bus.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "composer/contents/contents_page.h"
 #include "composer/contents/file_types.h"
 #include "composer/contents/folder_tree.h"
-#include "platform/registry.h"
-#include "platform/settings_store.h"
+#include "platform/settings/registry.h"
+#include "platform/settings/settings_store.h"
 #include "support/settings_sandbox.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "composer/res/com_messages.h"
 #include "composer/settings/com_preferences.h"
 #include "contents_fixture.h"
-#include "platform/main_window.h"
-#include "platform/replace_file.h"
-#include "platform/settings_store.h"
+#include "platform/messages/main_window.h"
+#include "platform/save/replace_file.h"
+#include "platform/settings/settings_store.h"
 #include "support/settings_sandbox.h"
 #include "support/temp_dir.h"
 

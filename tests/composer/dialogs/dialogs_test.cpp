@@ -17,7 +17,7 @@
 #include "composer/dialogs/preview_file_dialog.h"
 #include "composer/dialogs/range_spin_box.h"
 #include "composer/document/open_file_filter.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "support/metafile_writer.h"
 #include "support/settings_sandbox.h"
 #include "support/temp_dir.h"

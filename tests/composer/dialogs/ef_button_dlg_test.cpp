@@ -16,7 +16,7 @@
 #include "composer/res/com_messages.h"
 #include "core/model/image_exports.h"
 #include "core/model/image_ptr.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "support/settings_sandbox.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "composer/res/com_messages.h"
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
-#include "platform/message_bus.h"
+#include "platform/messages/message_bus.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "composer/res/com_messages.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "support/settings_sandbox.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "core/model/image_exports.h"
 #include "core/model/image_ptr.h"
 #include "formats/tiff/tiff_image_file.h"
-#include "platform/registry.h"
-#include "platform/settings_store.h"
+#include "platform/settings/registry.h"
+#include "platform/settings/settings_store.h"
 #include "support/settings_sandbox.h"
 
 class PropGallery {

@@ -31,8 +31,8 @@
 #include "composer/document/com_tex_image.h"
 #include "composer/res/com_messages.h"
 #include "composer/widgets/com_color_view.h"
-#include "platform/window_timers.h"
-#include "toolkit/picture_memory.h"
+#include "platform/messages/window_timers.h"
+#include "toolkit/memory/picture_memory.h"
 
 namespace {
 

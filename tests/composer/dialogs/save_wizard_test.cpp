@@ -30,7 +30,7 @@
 
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
-#include "platform/replace_file.h"
+#include "platform/save/replace_file.h"
 #include "support/settings_sandbox.h"
 
 namespace fs = std::filesystem;

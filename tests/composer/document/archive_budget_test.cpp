@@ -10,7 +10,7 @@
 #include "composer/document/com_button.h"
 #include "composer/document/com_tex_color.h"
 #include "composer/document/document_classes.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 
 namespace {
 

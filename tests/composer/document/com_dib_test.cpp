@@ -17,7 +17,7 @@
 #include "composer/settings/com_preferences.h"
 #include "core/model/image_exports.h"
 #include "core/parallel/thread_count.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 #include "support/progress_window.h"
 #include "support/temp_dir.h"
 #include "toolkit/properties/png_prop.h"

@@ -11,7 +11,7 @@
 #include "composer/document/document_classes.h"
 #include "composer/document/property_values.h"
 #include "core/model/image_exports.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 #include "toolkit/properties/image_prop.h"
 #include "toolkit/properties/png_prop.h"
 #include "toolkit/v_image_handle.h"

@@ -8,8 +8,8 @@
 #include "composer/document/com_image.h"
 #include "composer/progress/report_progress.h"
 #include "composer/res/com_messages.h"
-#include "platform/main_window.h"
-#include "platform/message_bus.h"
+#include "platform/messages/main_window.h"
+#include "platform/messages/message_bus.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "composer/document/com_image.h"
 #include "composer/document/document_classes.h"
 #include "core/model/image_exports.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "composer/document/document_classes.h"
 #include "composer/document/property_values.h"
 #include "logo_test_images.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 #include "toolkit/properties/png_prop.h"
 
 namespace {

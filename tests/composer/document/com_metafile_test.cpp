@@ -9,7 +9,7 @@
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_classes.h"
 #include "core/model/image_exports.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 #include "support/metafile_writer.h"
 #include "support/temp_dir.h"
 

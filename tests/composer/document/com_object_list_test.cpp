@@ -7,7 +7,7 @@
 #include "composer/document/com_rect.h"
 #include "composer/document/document_classes.h"
 #include "composer/document/document_fixtures.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 
 using platform::CArchive;
 using platform::CArchiveException;

@@ -20,7 +20,7 @@
 #include "composer/document/picture_file_bytes.h"
 #include "support/damaged_pictures.h"
 #include "support/temp_dir.h"
-#include "toolkit/picture_memory.h"
+#include "toolkit/memory/picture_memory.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "composer/document/property_values.h"
 #include "composer/document/texture_types.h"
 #include "core/model/image_exports.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 #include "toolkit/properties/png_prop.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_commands.h"
 #include "composer/document/document_fixtures.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "support/metafile_writer.h"
 #include "support/settings_sandbox.h"
 #include "support/temp_dir.h"

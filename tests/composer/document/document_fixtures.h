@@ -10,7 +10,7 @@
 #include "composer/document/com_rect.h"
 #include "composer/document/composer_doc.h"
 #include "core/model/image.h"
-#include "platform/document.h"
+#include "platform/documents/document.h"
 
 /// A canvas object that counts its own destruction, so tests see who frees it.
 class TrackedDib : public CComDib {

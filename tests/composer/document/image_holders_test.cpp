@@ -6,7 +6,7 @@
 #include "composer/document/document_classes.h"
 #include "composer/document/image_holders.h"
 #include "core/model/image_exports.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 
 namespace {
 

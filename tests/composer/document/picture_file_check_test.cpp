@@ -11,7 +11,7 @@
 
 #include "composer/document/encoded_picture.h"
 #include "composer/document/picture_file_check.h"
-#include "platform/cfile.h"
+#include "platform/files/cfile.h"
 #include "toolkit/mimg/mimg_container.h"
 
 namespace {

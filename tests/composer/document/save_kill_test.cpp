@@ -26,7 +26,7 @@
 #include "core/parallel/thread_count.h"
 #include "core/safe_save/save_backup.h"
 #include "formats/bmp/bmp_image_exports.h"
-#include "platform/save_backup_prompt.h"
+#include "platform/save/save_backup_prompt.h"
 #include "support/settings_sandbox.h"
 
 namespace fs = std::filesystem;

@@ -46,9 +46,9 @@
 #include "composer/res/command_ids.h"
 #include "composer/shell/composer_app.h"
 #include "composer/shell/main_frame.h"
-#include "platform/application_title.h"
-#include "platform/command_actions.h"
-#include "platform/settings_store.h"
+#include "platform/commands/command_actions.h"
+#include "platform/settings/application_title.h"
+#include "platform/settings/settings_store.h"
 #include "support/settings_sandbox.h"
 
 /// How a scripted answer handles the modal dialog it is given.

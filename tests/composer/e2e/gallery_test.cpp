@@ -21,7 +21,7 @@
 #include "composer/settings/com_preferences.h"
 #include "composer/widgets/com_color_view.h"
 #include "composer_session.h"
-#include "platform/registry.h"
+#include "platform/settings/registry.h"
 #include "support/busy_machine.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "composer/document/document_commands.h"
 #include "composer_session.h"
-#include "platform/help_key.h"
-#include "platform/help_service.h"
+#include "platform/help/help_key.h"
+#include "platform/help/help_service.h"
 #include "support/busy_machine.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "composer/document/document_commands.h"
 #include "composer_session.h"
 #include "support/busy_machine.h"
-#include "toolkit/picture_memory.h"
+#include "toolkit/memory/picture_memory.h"
 
 namespace {
 

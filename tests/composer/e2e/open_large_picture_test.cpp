@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "composer_session.h"
-#include "toolkit/picture_memory.h"
+#include "toolkit/memory/picture_memory.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "composer/effect_dialogs/dialog_fixture.h"
 #include "composer/effect_dialogs/effect_dialog_registry.h"
 #include "core/model/image_exports.h"
-#include "platform/help_service.h"
+#include "platform/help/help_service.h"
 #include "toolkit/effects/filter_effects.h"
 
 namespace {

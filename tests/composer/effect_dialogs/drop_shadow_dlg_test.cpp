@@ -11,7 +11,7 @@
 #include "composer/effect_dialogs/dialog_fixture.h"
 #include "composer/effects/effect_factory.h"
 #include "composer/widgets/com_color_button.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "composer/dialogs/com_effect_preview.h"
 #include "composer/effect_dialogs/dialog_fixture.h"
 #include "composer/effects/effect_table.h"
-#include "platform/help_service.h"
+#include "platform/help/help_service.h"
 #include "toolkit/effects/kro_effect.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "composer/effect_dialogs/number_dialog_cases.h"
 #include "composer/effects/effect_table.h"
 #include "composer/shell/escape_poll.h"
-#include "platform/main_window.h"
+#include "platform/messages/main_window.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "composer/effect_dialogs/com_tip_color_button.h"
 #include "composer/res/com_messages.h"
 #include "core/model/image.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "support/settings_sandbox.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "composer/effect_dialogs/com_tip_color_button.h"
 #include "composer/res/com_messages.h"
 #include "core/model/image.h"
-#include "platform/cfile.h"
-#include "platform/settings_store.h"
+#include "platform/files/cfile.h"
+#include "platform/settings/settings_store.h"
 #include "support/settings_sandbox.h"
 
 namespace {

@@ -26,9 +26,9 @@
 #include "composer/effect_palette/com_effect_view.h"
 #include "composer/effects/effect_table.h"
 #include "composer/gallery/gallery_folders.h"
-#include "platform/help_service.h"
-#include "platform/registry.h"
-#include "platform/settings_store.h"
+#include "platform/help/help_service.h"
+#include "platform/settings/registry.h"
+#include "platform/settings/settings_store.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "effects/sharpen_filter.h"
 #include "effects/sparkle.h"
 #include "effects/wind_effect.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 #include "toolkit/effects/effect_test_images.h"
 #include "toolkit/effects/kro_effect.h"
 #include "toolkit/effects/photo_effects.h"

@@ -20,8 +20,8 @@
 #include "composer/gallery/gallery_view.h"
 #include "composer/res/com_messages.h"
 #include "composer/settings/com_preferences.h"
-#include "platform/main_window.h"
-#include "platform/message_bus.h"
+#include "platform/messages/main_window.h"
+#include "platform/messages/message_bus.h"
 #include "support/settings_sandbox.h"
 
 namespace {

@@ -26,8 +26,8 @@
 #include "composer/gallery/gallery_view.h"
 #include "core/model/image.h"
 #include "core/model/image_ptr.h"
-#include "platform/registry.h"
-#include "platform/settings_store.h"
+#include "platform/settings/registry.h"
+#include "platform/settings/settings_store.h"
 #include "support/settings_sandbox.h"
 #include "toolkit/v_image_handle.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "composer/settings/com_preferences.h"
-#include "platform/application_title.h"
-#include "platform/settings_store.h"
+#include "platform/settings/application_title.h"
+#include "platform/settings/settings_store.h"
 #include "support/settings_sandbox.h"
 
 namespace {

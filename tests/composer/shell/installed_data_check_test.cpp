@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "composer/shell/installed_data_check.h"
-#include "platform/registry.h"
-#include "platform/settings_store.h"
+#include "platform/settings/registry.h"
+#include "platform/settings/settings_store.h"
 #include "support/settings_sandbox.h"
 
 namespace fs = std::filesystem;

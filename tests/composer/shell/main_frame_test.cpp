@@ -25,10 +25,10 @@
 #include "composer/res/command_ids.h"
 #include "composer/shell/frame_placement.h"
 #include "composer/shell/main_frame.h"
-#include "platform/application_title.h"
-#include "platform/help_service.h"
-#include "platform/main_window.h"
-#include "platform/settings_store.h"
+#include "platform/help/help_service.h"
+#include "platform/messages/main_window.h"
+#include "platform/settings/application_title.h"
+#include "platform/settings/settings_store.h"
 #include "support/settings_sandbox.h"
 
 using platform::MakeLParam;

@@ -29,9 +29,9 @@
 #include "composer/res/command_ids.h"
 #include "composer/shell/composer_app.h"
 #include "composer/shell/main_frame.h"
-#include "platform/application_title.h"
-#include "platform/command_router.h"
-#include "platform/settings_store.h"
+#include "platform/commands/command_router.h"
+#include "platform/settings/application_title.h"
+#include "platform/settings/settings_store.h"
 #include "support/settings_sandbox.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "composer/res/command_ids.h"
 #include "composer/settings/com_preferences.h"
 #include "composer/shell/main_frame.h"
-#include "platform/application_title.h"
-#include "platform/settings_store.h"
+#include "platform/settings/application_title.h"
+#include "platform/settings/settings_store.h"
 #include "support/sane_test_backend.h"
 #include "support/settings_sandbox.h"
 

@@ -5,8 +5,8 @@
 #include <QTest>
 
 #include "composer/res/com_messages.h"
-#include "platform/message_bus.h"
-#include "platform/settings_store.h"
+#include "platform/messages/message_bus.h"
+#include "platform/settings/settings_store.h"
 #include "support/settings_sandbox.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
-#include "platform/device_context.h"
+#include "platform/drawing/device_context.h"
 #include "support/gif_bytes.h"
 #include "support/temp_dir.h"
 #include "support/toolkit_fixtures.h"

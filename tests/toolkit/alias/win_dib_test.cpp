@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/device_context.h"
-#include "platform/screen_depth.h"
-#include "platform/window_timers.h"
+#include "platform/drawing/device_context.h"
+#include "platform/drawing/screen_depth.h"
+#include "platform/messages/window_timers.h"
 #include "support/toolkit_fixtures.h"
 #include "toolkit/alias/anim_player_registry.h"
 #include "toolkit/alias/v_alias.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/screen_depth.h"
+#include "platform/drawing/screen_depth.h"
 #include "toolkit/display/display_palettes.h"
 #include "toolkit/display/dither_cube.h"
 

@@ -3,8 +3,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/device_context.h"
-#include "platform/screen_depth.h"
+#include "platform/drawing/device_context.h"
+#include "platform/drawing/screen_depth.h"
 #include "support/toolkit_fixtures.h"
 #include "toolkit/display/view_dib.h"
 

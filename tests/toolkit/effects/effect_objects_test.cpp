@@ -16,7 +16,7 @@
 #include "effects/oil_paint.h"
 #include "effects/shadow_effect.h"
 #include "effects/sparkle.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 #include "toolkit/effects/button_effect.h"
 #include "toolkit/effects/distortion_effects.h"
 #include "toolkit/effects/effect_test_images.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "compose/tone_adjust.h"
-#include "platform/archive.h"
+#include "platform/documents/archive.h"
 #include "toolkit/effects/effect_test_images.h"
 #include "toolkit/effects/kro_correct.h"
 

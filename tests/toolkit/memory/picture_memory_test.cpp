@@ -23,7 +23,7 @@
 #include "support/libc_interposition.h"
 #include "support/png_fixtures.h"
 #include "support/temp_dir.h"
-#include "toolkit/picture_memory.h"
+#include "toolkit/memory/picture_memory.h"
 #include "toolkit/properties/image_prop.h"
 #include "toolkit/properties/jpeg_prop.h"
 #include "toolkit/v_image_handle.h"

@@ -6,8 +6,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "platform/main_window.h"
-#include "platform/message_bus.h"
+#include "platform/messages/main_window.h"
+#include "platform/messages/message_bus.h"
 #include "toolkit/toolbar/toolbar_resource.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/document.h"
+#include "platform/documents/document.h"
 #include "toolkit/undo/undo_manager.h"
 
 namespace {

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMessageBox>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "platform/dialogs/dialog_frame.h"
+
+namespace {
+
+constexpr Qt::WindowFlags kSizeButtons =
+    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+
+TEST(DialogFrame, ShownDialogHasFixedSizeAndNoSizeButtons) {
+    platform::InstallDialogFrames(*qApp);
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel("A line of text", &dialog);
+    layout->addWidget(label);
+    dialog.show();
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+    EXPECT_FALSE(dialog.windowFlags() & kSizeButtons);
+    EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(dialog.isSizeGripEnabled());
+
+    // The fixed size follows the content.
+    const int width = dialog.width();
+    label->setText("A much longer line of text than the one the dialog opened with");
+    QApplication::processEvents();
+    EXPECT_GT(dialog.width(), width);
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+}
+
+TEST(DialogFrame, FileDialogStaysResizable) {
+    platform::InstallDialogFrames(*qApp);
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.show();
+    EXPECT_NE(dialog.minimumSize(), dialog.maximumSize());
+}
+
+TEST(DialogFrame, AMessageBoxIsWideEnoughForItsTitle) {
+    platform::InstallDialogFrames(*qApp);
+    const QString title = "Glyphon Designer, a title longer than its message";
+    QMessageBox box(QMessageBox::Warning, title, "Done.");
+    box.show();
+    // The title in bold, as window managers draw it, beside at least an icon and two buttons
+    // of the title bar's height.
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int least = metrics.horizontalAdvance(title) + 4 * metrics.height();
+    EXPECT_GE(box.width(), least);
+    EXPECT_EQ(box.minimumSize(), box.maximumSize());
+    // Still after the box lays out its new text again, and for a longer title.
+    box.setText("Done again.");
+    QApplication::processEvents();
+    EXPECT_GE(box.width(), least);
+    const QString longer = title + ", and longer still than that";
+    box.setWindowTitle(longer);
+    QApplication::processEvents();
+    EXPECT_GE(box.width(), metrics.horizontalAdvance(longer) + 4 * metrics.height());
+}
+
+// A window manager may report a size the box had for a moment (the 100 x 30 pixels every
+// new window with a parent starts with), or one it chose while mapping the box before its
+// size hints arrived. The box keeps the size of its own layout: it never takes such a size
+// as its fixed one, where its text and buttons would be cut off.
+TEST(DialogFrame, AMessageBoxKeepsItsLaidOutSizeWhateverSizeTheWindowSystemReports) {
+    platform::InstallDialogFrames(*qApp);
+    QWidget parent;
+    QMessageBox box(QMessageBox::Question, "Glyphon Designer", "Save changes to Untitled?",
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, &parent);
+    box.show();
+    QApplication::processEvents();
+    const QSize laid_out = box.size();
+    ASSERT_GT(laid_out.height(), 60);
+    box.windowHandle()->resize(100, 30); // what the window system says the window is
+    QApplication::processEvents();
+    EXPECT_EQ(box.minimumSize(), laid_out);
+    EXPECT_EQ(box.maximumSize(), laid_out);
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/save/save_backup_prompt.h"
+#include "support/libc_faults.h"
+#include "support/libc_interposition.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+/// Presses `key` in the modal dialog once it is shown; the timer waits for it.
+void press_in_dialog(int key) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, key] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        timer->stop();
+        timer->deleteLater();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(dialog, &press);
+    });
+    timer->start(10);
+}
+
+} // namespace
+
+// Enter and Esc take the answers that change no file: Keep opens the file as it is, Esc
+// opens nothing.
+TEST(SaveBackupPrompt, EnterKeepsBothFilesAndEscapeCancels) {
+    const platform::TornFile torn{
+        "/data/doc.bmp", "/data/doc.bmp.backup-7-0", "/data/doc.bmp.save-7-1", {}};
+    press_in_dialog(Qt::Key_Return);
+    EXPECT_EQ(platform::AskAboutSaveBackup(nullptr, "Composer", torn),
+              platform::SaveBackupChoice::keep);
+    press_in_dialog(Qt::Key_Escape);
+    EXPECT_EQ(platform::AskAboutSaveBackup(nullptr, "Composer", torn),
+              platform::SaveBackupChoice::cancel);
+    // Both whole versions are named for what they hold, and earlier ones where there are.
+    const QString text = platform::SaveBackupMessage(torn);
+    EXPECT_TRUE(text.contains("/data/doc.bmp.backup-7-0 holds /data/doc.bmp as it was before"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("/data/doc.bmp.save-7-1 holds what the save was writing"));
+    const platform::TornFile again{torn.file, torn.before, torn.saved, {"/data/doc.bmp.save-5-0"}};
+    EXPECT_TRUE(platform::SaveBackupMessage(again).contains("/data/doc.bmp.save-5-0"));
+}
+
+// On a file system without attributes, a state folder that cannot be read is told before
+// the file opens, naming the folder: the mark of a cut save that lies there may be missed.
+TEST(SaveBackupPrompt, AStateFolderThatCannotBeReadIsTold) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    marks_unsupported = true;
+    TempDir dir;
+    const std::string file = dir.write("doc.bmp", {'B', 'M'});
+    dir.write("state", {'x'});
+    const char* saved = std::getenv("XDG_STATE_HOME");
+    const std::string restore = saved ? saved : "";
+    ::setenv("XDG_STATE_HOME", dir.file("state").c_str(), 1);
+    QStringList messages;
+    const auto opened = platform::SettleSaveBackup(
+        file, [](const platform::TornFile&) { return platform::SaveBackupChoice::cancel; },
+        [&](const QString& text) { messages << text; });
+    marks_unsupported = false;
+    if (saved)
+        ::setenv("XDG_STATE_HOME", restore.c_str(), 1);
+    else
+        ::unsetenv("XDG_STATE_HOME");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->path, file);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(
+        messages[0].contains(QString::fromStdString(dir.file("state") + "/quor105/save-marks")))
+        << messages[0].toStdString();
+}
+
+// A torn file written since by another program is asked nothing: it opens as it is, and the
+// message names both versions of the cut save, which stay; the next opening says nothing.
+TEST(SaveBackupPrompt, AFileChangedSinceOpensAsItIsAndItsVersionsAreNamedOnce) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    TempDir dir;
+    const std::string file = dir.write("doc.bmp", std::vector<unsigned char>(300000, 'o'));
+    std::filesystem::create_hard_link(file, dir.file("other.bmp"));
+    ASSERT_TRUE(TearByAKilledSave(file, 300000, 'n'));
+    std::ofstream(file, std::ios::binary | std::ios::in) << "another program's bytes";
+    QStringList messages;
+    int asked = 0;
+    const auto ask = [&](const platform::TornFile&) {
+        ++asked;
+        return platform::SaveBackupChoice::cancel;
+    };
+    const auto tell = [&](const QString& text) { messages << text; };
+    const auto opened = platform::SettleSaveBackup(file, ask, tell);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->path, file);
+    EXPECT_EQ(asked, 0);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("was changed since a save of it was cut short"))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QString::fromStdString(dir.file("doc.bmp.backup-"))));
+    EXPECT_TRUE(messages[0].contains(QString::fromStdString(dir.file("doc.bmp.save-"))));
+    ASSERT_TRUE(platform::SettleSaveBackup(file, ask, tell));
+    EXPECT_EQ(messages.size(), 1);
+}
