@@ -27,10 +27,28 @@ uint32_t with_alpha_of(uint32_t color, uint32_t alpha_source) {
     return (color & 0x00FFFFFFu) | (alpha_source & 0xFF000000u);
 }
 
+// Eight pixels in 32-bit lanes.
+using Records = uint32_t __attribute__((vector_size(32)));
+using RecordMask = int32_t __attribute__((vector_size(32)));
+
 // Keeps the median when its colour lies within the tolerance band of the colour, else the
 // source pixel.
 struct DefreckleBand {
     int r, g, b, tolerance;
+
+    /// The same decision for eight pixels, into median.
+    void lanes(Records& median, const Records& source) const {
+        // The band's ends limited to -1 .. 256 compare with bytes as the ints do.
+        RecordMask inside = RecordMask{} - 1;
+        const int centre[3] = {r, g, b};
+        for (int c = 0; c < 3; ++c) {
+            const auto lo = int32_t(std::clamp<int64_t>(int64_t(centre[c]) - tolerance, -1, 256));
+            const auto hi = int32_t(std::clamp<int64_t>(int64_t(centre[c]) + tolerance, -1, 256));
+            const RecordMask value = RecordMask((median >> (16 - 8 * c)) & 0xFFu);
+            inside &= (lo <= value) & (value <= hi);
+        }
+        median = inside ? median : source;
+    }
 
     uint32_t operator()(uint32_t median, uint32_t source) const {
         auto near = [&](int v, int c) { return c - tolerance <= v && v <= c + tolerance; };
@@ -600,32 +618,146 @@ void edge_medians3x3(const uint32_t* const rows[3], int W, uint32_t* out) {
     }
 }
 
+// Records of the luminance median, eight pixels at once: each 32-bit lane holds a pixel's
+// luminance in its top byte above the pixel's red, green and blue, so that a record moves
+// whole in one lane. Only the luminance byte is compared, so equal luminances never
+// exchange, as in the scalar selection.
+
+inline void order_by_luma(Records& a, Records& b) {
+    const auto swap = (b >> 24) < (a >> 24);
+    const Records lo = swap ? b : a, hi = swap ? a : b;
+    a = lo, b = hi;
+}
+
+// luminance_median9 over eight windows at once, r[0..8] in reading order.
+inline void luminance_median9_lanes(const Records (&r)[9], Records& median) {
+    Records A = r[0], B = r[1], C = r[2], D = r[3], E = r[4], F = r[5];
+    order_by_luma(A, D), order_by_luma(B, E), order_by_luma(C, F), order_by_luma(A, B);
+    order_by_luma(A, C), order_by_luma(E, F), order_by_luma(D, F);
+    A = r[6];
+    order_by_luma(A, B), order_by_luma(C, D), order_by_luma(A, C), order_by_luma(A, E);
+    order_by_luma(D, E), order_by_luma(B, E);
+    A = r[7];
+    order_by_luma(A, B), order_by_luma(C, D), order_by_luma(A, C), order_by_luma(B, D);
+    const auto c_lower = (C >> 24) < (B >> 24);
+    const Records lo = c_lower ? C : B, hi = c_lower ? B : C;
+    const Records lo_l = lo >> 24, hi_l = hi >> 24, last_l = r[8] >> 24;
+    const Records least = hi_l < last_l ? hi_l : last_l;
+    median = lo_l >= least ? lo : (hi_l < last_l ? hi : r[8]);
+}
+
+// The record of a pixel: (luminance << 24) | red, green and blue, with the weights of
+// dColTabYR, dColTabYG and dColTabYB (i x weight), in one lane or eight.
+template <class T> inline void make_luma_record(T& p) {
+    const T y = (4899 * ((p >> 16) & 0xFF) + 9617 * ((p >> 8) & 0xFF) + 1868 * (p & 0xFF) + 8192) >> 14;
+    p = y << 24 | (p & 0x00FFFFFFu);
+}
+
+// The records of a row.
+QUOR_LANES_HOT void luma_records(const uint32_t* in, uint32_t* out, int W) {
+    constexpr int kStep = int(sizeof(Records) / sizeof(uint32_t));
+    int x = 0;
+    for (; x + kStep <= W; x += kStep) {
+        Records p;
+        std::memcpy(&p, in + x, sizeof p);
+        make_luma_record(p);
+        std::memcpy(out + x, &p, sizeof p);
+    }
+    for (; x < W; ++x) {
+        uint32_t p = in[x];
+        make_luma_record(p);
+        out[x] = p;
+    }
+}
+
+// Pixels x0 .. x1 - 1 of a row by the scalar selection, their columns clamped.
 template <class Decide>
-void median3x3_row(const dDirectImage* src, int y, uint32_t* out, dMedianType type, Decide decide) {
+void luminance_pixels(const uint32_t* const records[3], const uint32_t* in, int W, int x0, int x1,
+                      uint32_t* out, Decide decide) {
+    for (int x = x0; x < x1; ++x) {
+        const int xs[3] = {std::max(0, x - 1), x, std::min(W - 1, x + 1)};
+        Record window[9];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                const uint32_t v = records[r][xs[c]];
+                window[3 * r + c] = {int(v >> 24), v};
+            }
+        out[x] = decide(with_alpha_of(luminance_median9(window), in[x]), in[x]);
+    }
+}
+
+// One row of the luminance median from the records of its three rows: the columns between
+// the first and the last eight at a time (the last block overlaps the one before and
+// writes the same values again), the edge columns and narrow rows one at a time.
+QUOR_LANES_HOT void luminance_row(const uint32_t* const records[3], const uint32_t* in, int W,
+                                  uint32_t* out, const DefreckleBand& decide) {
+    constexpr int kStep = int(sizeof(Records) / sizeof(uint32_t));
+    if (W < kStep + 2) return luminance_pixels(records, in, W, 0, W, out, decide);
+    luminance_pixels(records, in, W, 0, 1, out, decide);
+    for (int x = 1;; x += kStep) {
+        x = std::min(x, W - 1 - kStep);
+        Records r[9], source;
+        for (int row = 0; row < 3; ++row)
+            for (int c = 0; c < 3; ++c)
+                std::memcpy(&r[3 * row + c], records[row] + x - 1 + c, sizeof(Records));
+        std::memcpy(&source, in + x, sizeof(Records));
+        Records median;
+        luminance_median9_lanes(r, median);
+        median = (median & 0x00FFFFFFu) | (source & 0xFF000000u);
+        decide.lanes(median, source);
+        std::memcpy(out + x, &median, sizeof(Records));
+        if (x == W - 1 - kStep) break;
+    }
+    luminance_pixels(records, in, W, W - 1, W, out, decide);
+}
+
+// Rows [y0, y1) of the luminance median: each source row's records are made once, in a
+// ring of the three rows a window reads; without memory for the ring, each window's
+// records are made as it is read.
+template <class Decide>
+void luminance_rows(const dDirectImage* src, int y0, int y1, dDirectImage* dst, Decide decide) {
+    const int W = src->width(), H = src->height();
+    dHeapBlock ring;
+    if (!ring.allocate(3 * sizeof(uint32_t) * size_t(W))) {
+        for (int y = y0; y < y1; ++y) {
+            const uint32_t* in = src->pixels(y);
+            for (int x = 0; x < W; ++x) {
+                Record window[9];
+                for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < 3; ++c) {
+                        const uint32_t v = src->pixels(std::clamp(y - 1 + r, 0, H - 1))[std::clamp(
+                            x - 1 + c, 0, W - 1)];
+                        window[3 * r + c] = {luminance(v), v};
+                    }
+                dst->pixels(y)[x] = decide(with_alpha_of(luminance_median9(window), in[x]), in[x]);
+            }
+        }
+        return;
+    }
+    // Keeping every median is the band that holds every byte.
+    DefreckleBand band;
+    if constexpr (std::is_same_v<Decide, KeepMedian>)
+        band = {0, 0, 0, 256};
+    else
+        band = decide;
+    // Slot y % 3 holds the records of source row y (clamped rows are read from their own).
+    const auto slot = [&](int y) { return ring.as<uint32_t>() + size_t(y % 3) * size_t(W); };
+    const auto make = [&](int y) { luma_records(src->pixels(y), slot(y), W); };
+    make(std::max(0, y0 - 1));
+    make(y0);
+    for (int y = y0; y < y1; ++y) {
+        if (y + 1 < H) make(y + 1);
+        const uint32_t* records[3] = {slot(std::max(0, y - 1)), slot(y), slot(std::min(H - 1, y + 1))};
+        luminance_row(records, src->pixels(y), W, dst->pixels(y), band);
+    }
+}
+
+template <class Decide>
+void median3x3_row(const dDirectImage* src, int y, uint32_t* out, Decide decide) {
     const int W = src->width(), H = src->height();
     const uint32_t* rows[3] = {src->pixels(std::max(0, y - 1)), src->pixels(y),
                                src->pixels(std::min(H - 1, y + 1))};
     const uint32_t* in = rows[1];
-    if (type == dMedianByLuminance) {
-        // Each pixel's luminance once per row it is read in, not once per window.
-        std::vector<uint8_t> lumas(3 * size_t(W));
-        const uint8_t* luma_rows[3];
-        for (int r = 0; r < 3; ++r) {
-            uint8_t* l = lumas.data() + size_t(r) * size_t(W);
-            for (int x = 0; x < W; ++x)
-                l[x] = luminance(rows[r][x]);
-            luma_rows[r] = l;
-        }
-        for (int x = 0; x < W; ++x) {
-            const int xs[3] = {std::max(0, x - 1), x, std::min(W - 1, x + 1)};
-            Record window[9];
-            for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 3; ++c)
-                    window[3 * r + c] = {luma_rows[r][xs[c]], rows[r][xs[c]]};
-            out[x] = decide(with_alpha_of(luminance_median9(window), in[x]), in[x]);
-        }
-        return;
-    }
     // The first and last columns clamp their neighbours; the columns between read them
     // directly as nine shifted runs of bytes.
     edge_medians3x3(rows, W, out);
@@ -672,12 +804,12 @@ int run_3x3(dDirectImage* dst, const dDirectImage* src, dMedianType type, int id
     dProgress progress(id, src->height() + 1, src->monitor_arg());
     progress.begin();
     auto band = [&](int y0, int y1) {
+        if (type == dMedianByLuminance) return luminance_rows(src, y0, y1, dst, decide);
         for (int y = y0; y < y1; ++y) {
-            if (type != dMedianByLuminance && y + 1 < y1 &&
-                median3x3_pair(src, y, dst->pixels(y), dst->pixels(y + 1), decide))
+            if (y + 1 < y1 && median3x3_pair(src, y, dst->pixels(y), dst->pixels(y + 1), decide))
                 ++y;
             else
-                median3x3_row(src, y, dst->pixels(y), type, decide);
+                median3x3_row(src, y, dst->pixels(y), decide);
         }
     };
     if (!dParallelRows(src->height(), band, progress.active() ? &progress : nullptr))
