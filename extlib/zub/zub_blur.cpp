@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "zub/zub_command.h"
@@ -366,78 +367,159 @@ MotionLine motion_line(const Job& job, double length, double angle, bool centred
     return line;
 }
 
+// The motion blur's hot loops are built for AVX2 as well, where the processor has it: the
+// same operations in the same order on four channels at once, so the bytes are the same.
+// A ThreadSanitizer build keeps the baseline alone (its runtime starts after the choice).
+#if defined(__SANITIZE_THREAD__)
+#define ZUB_HOT
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZUB_HOT
+#endif
+#endif
+#ifndef ZUB_HOT
+#define ZUB_HOT __attribute__((target_clones("avx2", "default")))
+#endif
+
+// A pixel's four floats or doubles (A, R, G, B).
+using Floats4 = float __attribute__((vector_size(16)));
+using Doubles4 = double __attribute__((vector_size(32)));
+using Ints4 = int32_t __attribute__((vector_size(16)));
+
+/// alpha / 255.0f for every alpha byte: the premultiplying scale of load_float.
+struct AlphaScales {
+    float of[256];
+    AlphaScales() {
+        for (int a = 0; a < 256; ++a)
+            of[a] = a / 255.0f;
+    }
+};
+const AlphaScales alpha_scales;
+
 /// The motion blur's samples: a pixel's four floats at a float offset, read either from a
 /// float image or straight from the source bytes, premultiplied as load_float would (the
 /// same arithmetic, so the same floats) without a float copy of the picture.
-struct FloatPixels {
-    const float* floats;
-    void read(std::size_t at, float out[4]) const {
-        for (int ch = 0; ch < 4; ++ch)
-            out[ch] = floats[at + ch];
-    }
-};
-struct PremultipliedBytes {
-    const Job& job; // four bytes a pixel, so a pixel's float offset is its byte offset
-    void read(std::size_t at, float out[4]) const {
-        uint8_t in[4];
-        job.src_argb(0, at, in);
-        const float scale = in[kA] / 255.0f;
-        out[kA] = in[kA];
-        for (int ch = kR; ch <= kB; ++ch)
-            out[ch] = in[ch] * scale;
+struct MotionSource {
+    const Job* job;      // four bytes a pixel, so a pixel's float offset is its byte offset
+    const float* floats; // when not null, read in place of the source bytes
+
+    Floats4 read(std::size_t at) const {
+        Floats4 v;
+        if (floats) {
+            std::memcpy(&v, floats + at, sizeof v);
+            return v;
+        }
+        uint8_t p[4];
+        job->src_argb(0, at, p);
+        const float scale = alpha_scales.of[p[kA]];
+        using Bytes4 = uint8_t __attribute__((vector_size(4)));
+        Bytes4 in;
+        std::memcpy(&in, p, sizeof in);
+        v = __builtin_convertvector(in, Floats4);
+        Floats4 factor = {scale, scale, scale, scale};
+        factor[kA] = 1.0f;
+        return v * factor;
     }
 };
 
 /// Where the motion blur's pixels go: a float image for a further repeat, or the
 /// destination bytes, divided by alpha as store_float would.
-struct FloatSink {
-    float* floats;
-    void write(std::size_t at, const float value[4]) const {
-        for (int ch = 0; ch < 4; ++ch)
-            floats[at + ch] = value[ch];
-    }
-};
-struct UnpremultipliedBytes {
-    const Job& job;
-    void write(std::size_t at, const float value[4]) const {
+struct MotionSink {
+    const Job* job;
+    float* floats; // when not null, written in place of the destination bytes
+
+    void write(std::size_t at, Floats4 value) const {
+        if (floats) {
+            std::memcpy(floats + at, &value, sizeof value);
+            return;
+        }
+        // store_pixel's arithmetic: each channel times 255 / alpha (alpha times one), then
+        // rounded and clamped as to_byte does.
+        const float alpha = value[kA];
+        const double scale = alpha > 1e-3f ? 255.0 / alpha : 0.0;
+        Doubles4 factor = {scale, scale, scale, scale};
+        factor[kA] = 1.0;
+        Doubles4 v = __builtin_convertvector(value, Doubles4) * factor;
+        v = v > 0.0 ? v : Doubles4{};
+        v = v >= 255.0 ? Doubles4{} + 255.0 : v;
+        const Ints4 rounded = __builtin_convertvector(v + 0.5, Ints4);
         uint8_t out[4];
-        store_pixel(value, out, true);
-        job.put_argb(at, out);
+        for (int ch = 0; ch < 4; ++ch)
+            out[ch] = uint8_t(rounded[ch]);
+        job->put_argb(at, out);
     }
 };
 
 /// Running sums along line r of the family minor = r + slope x major: entry i + 1 holds the
 /// sum of the samples at majors first .. first + i, each read between the two whole minors
-/// around the line (majors clamped to the image, minors clamped in the read).
-template <class Source>
-void line_sums(const Source& image, const MotionLine& m, int r, std::vector<double>& sums) {
+/// around the line (majors clamped to the image, minors clamped in the read). sums has
+/// room for (major size + samples) x 4 doubles.
+ZUB_HOT void line_sums(const MotionSource& image, const MotionLine& m, int r, double* sums) {
     const int count = m.major_size + m.last - m.first;
-    sums.resize((std::size_t(count) + 1) * 4);
-    double total[4] = {};
-    for (int ch = 0; ch < 4; ++ch)
-        sums[ch] = 0.0;
+    Doubles4 total = {};
+    std::memcpy(sums, &total, sizeof total);
     for (int i = 0; i < count; ++i) {
         const int k = m.first + i;
         const double at = std::clamp(r + m.slope * k, 0.0, double(m.minor_size - 1));
         const int q0 = int(at), q1 = std::min(q0 + 1, m.minor_size - 1);
         const double f = at - q0;
         const std::size_t base = std::size_t(std::clamp(k, 0, m.major_size - 1)) * m.major_step;
-        float a[4], b[4];
-        image.read(base + std::size_t(q0) * m.minor_step, a);
-        image.read(base + std::size_t(q1) * m.minor_step, b);
-        for (int ch = 0; ch < 4; ++ch) {
-            total[ch] += a[ch] + (b[ch] - a[ch]) * f;
-            sums[(std::size_t(i) + 1) * 4 + ch] = total[ch];
-        }
+        const Floats4 a = image.read(base + std::size_t(q0) * m.minor_step);
+        const Floats4 b = image.read(base + std::size_t(q1) * m.minor_step);
+        // The difference in floats, then the rest in doubles, as the channels one by one.
+        const Doubles4 step = __builtin_convertvector(b - a, Doubles4) * f;
+        total += __builtin_convertvector(a, Doubles4) + step;
+        std::memcpy(sums + (std::size_t(i) + 1) * 4, &total, sizeof total);
     }
+}
+
+/// The numerator of a pixel's mean: lines r (sums l0 .. l1) and r + 1 (h0 .. h1) mixed by
+/// the pixel's distance f from line r.
+inline void mixed_sums(const double* low, const double* high, int k, int n, double f,
+                       Doubles4& sums) {
+    Doubles4 l0, l1, h0, h1;
+    std::memcpy(&l0, low + std::size_t(k) * 4, sizeof l0);
+    std::memcpy(&l1, low + std::size_t(k + n) * 4, sizeof l1);
+    std::memcpy(&h0, high + std::size_t(k) * 4, sizeof h0);
+    std::memcpy(&h1, high + std::size_t(k + n) * 4, sizeof h1);
+    sums = (1.0 - f) * (l1 - l0) + f * (h1 - h0);
+}
+
+// How far a colour's mean must lie from a rounding point (a half) for the bytes of an
+// opaque window to be taken without the division: float() moves the mean by at most
+// 2^-17 at 255, and the product by 1 / n differs from the quotient by a few 2^-53 of it.
+constexpr double kRoundingMargin = 1.0 / 16384;
+
+/// The bytes of an opaque window's pixel (alpha sums of exactly 255 x n on both lines)
+/// without dividing: the mean's float lies within 2^-17 of the product, so where the
+/// product lies farther than the margin from a half, both round to the same byte, and the
+/// alpha comes out 255 and the scale 1 as store_pixel's do. False (nothing written) when
+/// the window is not opaque or a colour lies near a half.
+inline bool opaque_bytes(const Doubles4& sums, double opaque_sum, double inverse_n,
+                         uint8_t out[4]) {
+    if (sums[kA] != opaque_sum) return false;
+    // half >= 0 truncates to its floor; a half below 0 leaves a part below 0, near.
+    const Doubles4 half = sums * inverse_n + 0.5;
+    const Ints4 whole = __builtin_convertvector(half, Ints4);
+    const Doubles4 part = half - __builtin_convertvector(whole, Doubles4);
+    auto near = (part < kRoundingMargin) | (part > 1.0 - kRoundingMargin);
+    near[kA] = 0;
+    Ints4 bytes = whole > 0 ? whole : Ints4{};
+    bytes = bytes < 255 ? bytes : Ints4{} + 255;
+    bytes[kA] = 255;
+    // Packed in a register: bytes stored one by one and read as a word stall the store.
+    const uint32_t word = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                          uint32_t(bytes[3]) << 24;
+    std::memcpy(out, &word, 4);
+    return !(near[0] | near[1] | near[2] | near[3]);
 }
 
 /// Writes the pixels whose line lies in [r, r + 1): each mixes the averages of lines r
 /// (sums `low`) and r + 1 (`high`) over its window by its distance from line r.
-template <class Sink>
-void write_between(const MotionLine& m, int r, const std::vector<double>& low,
-                   const std::vector<double>& high, const Sink& out) {
+ZUB_HOT void write_between(const MotionLine& m, int r, const double* low, const double* high,
+                           const MotionSink& out) {
     const int n = m.samples();
+    const double opaque_sum = 255.0 * n, inverse_n = 1.0 / n;
     for (int k = 0; k < m.major_size; ++k) {
         const double shift = m.slope * k;
         const int guess = int(std::ceil(r + shift));
@@ -445,14 +527,15 @@ void write_between(const MotionLine& m, int r, const std::vector<double>& low,
             const double place = q - shift;
             if (std::floor(place) != r) continue;
             const double f = place - r;
-            const double* l0 = &low[std::size_t(k) * 4];
-            const double* l1 = &low[std::size_t(k + n) * 4];
-            const double* h0 = &high[std::size_t(k) * 4];
-            const double* h1 = &high[std::size_t(k + n) * 4];
-            float value[4];
-            for (int ch = 0; ch < 4; ++ch)
-                value[ch] = float(((1.0 - f) * (l1[ch] - l0[ch]) + f * (h1[ch] - h0[ch])) / n);
-            out.write(std::size_t(k) * m.major_step + std::size_t(q) * m.minor_step, value);
+            Doubles4 sums;
+            mixed_sums(low, high, k, n, f, sums);
+            const std::size_t at = std::size_t(k) * m.major_step + std::size_t(q) * m.minor_step;
+            uint8_t bytes[4];
+            if (!out.floats && opaque_bytes(sums, opaque_sum, inverse_n, bytes)) {
+                out.job->put_argb(at, bytes);
+                continue;
+            }
+            out.write(at, __builtin_convertvector(sums / double(n), Floats4));
         }
     }
 }
@@ -460,15 +543,15 @@ void write_between(const MotionLine& m, int r, const std::vector<double>& low,
 /// One repeat of the motion blur over the lines r0 .. r0 + lines - 1 from image into out.
 /// Every pixel is written once, by the line just below it; a band of lines makes the sums
 /// of each of its lines and of the one after it. False when the caller stopped it.
-template <class Source, class Sink>
-bool motion_repeat(const Source& image, const Sink& out, const MotionLine& m, int r0, int lines,
-                   const Job& job) {
+bool motion_repeat(const MotionSource& image, const MotionSink& out, const MotionLine& m, int r0,
+                   int lines, const Job& job) {
+    const std::size_t sums = (std::size_t(m.major_size) + std::size_t(m.samples())) * 4;
     const auto band = [&](int b0, int b1) {
-        std::vector<double> low, high;
-        line_sums(image, m, r0 + b0, low);
+        std::vector<double> low(sums), high(sums);
+        line_sums(image, m, r0 + b0, low.data());
         for (int b = b0; b < b1; ++b) {
-            line_sums(image, m, r0 + b + 1, high);
-            write_between(m, r0 + b, low, high, out);
+            line_sums(image, m, r0 + b + 1, high.data());
+            write_between(m, r0 + b, low.data(), high.data(), out);
             std::swap(low, high);
         }
     };
@@ -505,21 +588,21 @@ int blur_motion(const Command& c, const Job& job) {
     const int r0 = int(std::floor(-std::max(reach, 0.0))) - 1;
     const int r1 = int(std::floor(m.minor_size - 1 - std::min(reach, 0.0))) + 1;
     const int lines = r1 - r0;
-    const PremultipliedBytes source{job};
-    const UnpremultipliedBytes destination{job};
+    const MotionSource source{&job, nullptr};
+    const MotionSink destination{&job, nullptr};
     if (repeats == 1)
         return motion_repeat(source, destination, m, r0, lines, job) ? ZUB_OK : ZUB_ERROR_CANCELLED;
     FloatImage image = make_float(job.width, job.height);
-    if (!motion_repeat(source, FloatSink{image.data.data()}, m, r0, lines, job))
+    if (!motion_repeat(source, MotionSink{nullptr, image.data.data()}, m, r0, lines, job))
         return ZUB_ERROR_CANCELLED;
     FloatImage out = repeats > 2 ? make_float(job.width, job.height) : FloatImage{};
     for (int repeat = 1; repeat + 1 < repeats; ++repeat) {
-        if (!motion_repeat(FloatPixels{image.data.data()}, FloatSink{out.data.data()}, m, r0, lines,
-                           job))
+        if (!motion_repeat(MotionSource{nullptr, image.data.data()},
+                           MotionSink{nullptr, out.data.data()}, m, r0, lines, job))
             return ZUB_ERROR_CANCELLED;
         std::swap(image, out);
     }
-    return motion_repeat(FloatPixels{image.data.data()}, destination, m, r0, lines, job)
+    return motion_repeat(MotionSource{nullptr, image.data.data()}, destination, m, r0, lines, job)
                ? ZUB_OK
                : ZUB_ERROR_CANCELLED;
 }

@@ -80,3 +80,41 @@ TEST(ZubBlurBytes, EveryThreadCountGivesTheRecordedDigests) {
 }
 
 } // namespace
+
+// Recorded before the motion blur took four channels at once: odd sizes, one wide and one
+// tall (lines along y), on both sides of every angle's axis and with repeats.
+TEST(ZubBlurBytes, OddSizesKeepTheRecordedDigests) {
+    const struct {
+        int width, height;
+        const char* command;
+        uint64_t digest;
+    } cases[] = {
+        {157, 89, "BlurMotionFilter 0.3183 360 0 1", 0xa1bd171a6e1659f8ULL},
+        {157, 89, "BlurMotionFilter 0.2 180 1 1", 0x33bea4c67095f152ULL},
+        {157, 89, "BlurMotionFilter 0.25 89.5 0 1", 0x6694ea3e9b87b7d2ULL},
+        {157, 89, "BlurMotionFilter 0.4 -17 1 2", 0xcd6ba3c3f77d8f7fULL},
+        {157, 89, "BlurMotionFilter 0.33 300 0 1", 0xe9cb5f03fcc15376ULL},
+        {157, 89, "BlurFilter 0.0637 0.0637 2 1", 0x361eae48836d5038ULL},
+        {157, 89, "BlurFilter 0.03 0.1 1 1", 0x1c8e893a5af418b0ULL},
+        {157, 89, "BlurFilter 0.2 0.05 0 3", 0x5812afc098cfd6b0ULL},
+        {13, 211, "BlurMotionFilter 0.3183 360 0 1", 0xa705a77c5c5d1d10ULL},
+        {13, 211, "BlurMotionFilter 0.2 180 1 1", 0x18a1e3c5d1da21f6ULL},
+        {13, 211, "BlurMotionFilter 0.25 89.5 0 1", 0x6644c6e4a7da51f6ULL},
+        {13, 211, "BlurMotionFilter 0.4 -17 1 2", 0x59df1bcf9ab2563bULL},
+        {13, 211, "BlurMotionFilter 0.33 300 0 1", 0x3d11a801c525ddfaULL},
+        {13, 211, "BlurFilter 0.0637 0.0637 2 1", 0xb651f28ec6733b1bULL},
+        {13, 211, "BlurFilter 0.03 0.1 1 1", 0xb30a99f7fa8a2dd0ULL},
+        {13, 211, "BlurFilter 0.2 0.05 0 3", 0x7e51db3b3799a5b4ULL},
+    };
+    for (int threads : {1, 3}) {
+        ZUB_SetThreadCount(threads);
+        for (const auto& c : cases) {
+            int rc = 0;
+            const ZubTestImage out = zub_run(c.command, translucent_pattern(c.width, c.height), &rc);
+            ASSERT_EQ(rc, ZUB_OK) << c.command;
+            EXPECT_EQ(digest(out), c.digest)
+                << c.command << " on " << c.width << " x " << c.height << ", " << threads << " threads";
+        }
+    }
+    ZUB_SetThreadCount(0);
+}
