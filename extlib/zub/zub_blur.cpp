@@ -412,9 +412,10 @@ struct MotionSource {
         uint8_t p[4];
         job->src_argb(0, at, p);
         const float scale = alpha_scales.of[p[kA]];
-        using Bytes4 = uint8_t __attribute__((vector_size(4)));
-        Bytes4 in;
-        std::memcpy(&in, p, sizeof in);
+        // The bytes spread to lanes by shifts: converted one by one they cost more.
+        uint32_t word;
+        std::memcpy(&word, p, 4);
+        const Ints4 in = ((Ints4{} + int32_t(word)) >> Ints4{0, 8, 16, 24}) & 0xFF;
         v = __builtin_convertvector(in, Floats4);
         Floats4 factor = {scale, scale, scale, scale};
         factor[kA] = 1.0f;
@@ -558,6 +559,137 @@ bool motion_repeat(const MotionSource& image, const MotionSink& out, const Motio
     return for_row_bands(lines, band, job.progress, 2LL * (m.major_size + m.samples()), job.height);
 }
 
+// The motion blur along a line that is an axis to within rounding (the palette's
+// directions 0, 90, 180 and 270 come out with slopes of 1e-16): every line's samples are
+// then the premultiplied pixels of one whole row (in the line's axes) to within 255 x the
+// largest slope x distance each, and the pixel mixes one line to within as much. A pixel
+// whose window on its row is opaque has the mean colour S / n of integer sums S to within
+// the bound below, plus half a float step; S / n lies at least 1 / 2n from a rounding point
+// unless it is a tie, so the bytes are round(S / n), alpha 255, as store_pixel's arithmetic
+// gives them. Other pixels (translucent windows, ties) take the exact path of their line.
+
+/// How far one repeat's mean can lie from the row's box mean S / n, and whether that is
+/// less than the 1 / 2n that a mean off a tie lies from a rounding point.
+bool box_rows_decide(const MotionLine& m) {
+    const int n = m.samples();
+    const double reach = double(m.major_size) + n;
+    // Samples off their row by 255 x slope x distance; float differences of premultiplied
+    // bytes rounded by 2^-17 each; running sums below 255 x reach rounded each step; the
+    // mean's float by 2^-17.
+    const double bound = 255.0 * std::fabs(m.slope) * reach + 0x1p-17 +
+                         255.0 * reach * reach * 0x1p-53 + 0x1p-17 + 1e-12;
+    return n <= 32767 && bound < 0.25 / n;
+}
+
+/// The exact sums of the lines a band's misses need, each made once.
+class ExactLines {
+  public:
+    ExactLines(const MotionSource& image, const MotionLine& m)
+        : image_(image), m_(m), size_((std::size_t(m.major_size) + std::size_t(m.samples())) * 4) {}
+
+    const double* sums(int r) {
+        Slot& slot = slots_[std::size_t((r % 3 + 3) % 3)];
+        if (slot.line != r || slot.sums.empty()) {
+            slot.sums.resize(size_);
+            line_sums(image_, m_, r, slot.sums.data());
+            slot.line = r;
+        }
+        return slot.sums.data();
+    }
+
+  private:
+    struct Slot {
+        int line = 0;
+        std::vector<double> sums;
+    };
+    const MotionSource& image_;
+    const MotionLine& m_;
+    const std::size_t size_;
+    Slot slots_[3];
+};
+
+/// Pixel (k, q) as motion_repeat writes it: mixed from the lines around it by the exact
+/// arithmetic.
+void exact_pixel(const MotionLine& m, int k, int q, ExactLines& lines, const MotionSink& out) {
+    const int n = m.samples();
+    const double place = q - m.slope * k;
+    const int r = int(std::floor(place));
+    const double f = place - r;
+    Doubles4 sums;
+    const double* low = lines.sums(r);
+    const double* high = lines.sums(r + 1);
+    mixed_sums(low, high, k, n, f, sums);
+    const std::size_t at = std::size_t(k) * m.major_step + std::size_t(q) * m.minor_step;
+    uint8_t bytes[4];
+    if (opaque_bytes(sums, 255.0 * n, 1.0 / n, bytes))
+        out.job->put_argb(at, bytes);
+    else
+        out.write(at, __builtin_convertvector(sums / double(n), Floats4));
+}
+
+/// Row q's pixels whose window is opaque and off a tie, from the running box sums of the
+/// row's bytes; the others' majors go to misses. The division by 2n is a product with
+/// magic = ceil(2^40 / 2n), exact for every dividend below 511n when n < 32768.
+ZUB_HOT void box_row(const Job& the_job, const MotionLine& m, int q, uint64_t magic, int* misses,
+                     int& missed) {
+    // A copy the pixel stores cannot alias, so that its pointers stay in registers.
+    const Job job = the_job;
+    const int n = m.samples(), last_major = m.major_size - 1;
+    const std::size_t row = std::size_t(q) * m.minor_step;
+    const auto pixel = [&](int k) {
+        uint8_t p[4];
+        job.src_argb(0, row + std::size_t(std::clamp(k, 0, last_major)) * m.major_step, p);
+        uint32_t word;
+        std::memcpy(&word, p, 4);
+        return ((Ints4{} + int32_t(word)) >> Ints4{0, 8, 16, 24}) & 0xFF;
+    };
+    Ints4 sum = {};
+    for (int j = m.first; j <= m.last; ++j)
+        sum += pixel(j);
+    const int opaque = 255 * n;
+    for (int k = 0; k < m.major_size; ++k) {
+        bool taken = false;
+        if (sum[kA] == opaque) {
+            // The bytes gathered in a register (A, R, G, B in memory order): stored one by
+            // one and read back as a word they stall the store.
+            uint32_t word = 255u << (8 * kA);
+            taken = true;
+            for (int ch = kR; ch <= kB; ++ch) {
+                const uint64_t twice = 2 * uint64_t(sum[ch]) + uint64_t(n);
+                const uint64_t mean = (twice * magic) >> 40;
+                taken &= mean * 2 * uint64_t(n) != twice; // a tie takes the exact path
+                word |= uint32_t(mean) << (8 * ch);
+            }
+            if (taken) {
+                uint8_t bytes[4];
+                std::memcpy(bytes, &word, 4);
+                job.put_argb(row + std::size_t(k) * m.major_step, bytes);
+            }
+        }
+        if (!taken) misses[missed++] = k;
+        sum += pixel(k + m.last + 1) - pixel(k + m.first);
+    }
+}
+
+/// One repeat from the source bytes into the destination's by rows (box_rows_decide).
+bool motion_box_rows(const MotionLine& m, const Job& job) {
+    const int n = m.samples();
+    const uint64_t magic = ((uint64_t(1) << 40) + 2 * uint64_t(n) - 1) / (2 * uint64_t(n));
+    const MotionSource source{&job, nullptr};
+    const MotionSink destination{&job, nullptr};
+    const auto band = [&](int q0, int q1) {
+        std::vector<int> misses(std::size_t(m.major_size));
+        ExactLines lines(source, m);
+        for (int q = q0; q < q1; ++q) {
+            int missed = 0;
+            box_row(job, m, q, magic, misses.data(), missed);
+            for (int i = 0; i < missed; ++i)
+                exact_pixel(m, misses[std::size_t(i)], q, lines, destination);
+        }
+    };
+    return for_row_bands(m.minor_size, band, job.progress, m.major_size + n, job.height);
+}
+
 // Length (in image widths), angle (degrees counter-clockwise from the right), kind (0 the
 // line centred on the pixel, 1 the line trailing behind it), repeat count: averages one
 // sample a pixel along the axis the line runs along more, as running sums along parallel
@@ -590,6 +722,8 @@ int blur_motion(const Command& c, const Job& job) {
     const int lines = r1 - r0;
     const MotionSource source{&job, nullptr};
     const MotionSink destination{&job, nullptr};
+    if (repeats == 1 && box_rows_decide(m))
+        return motion_box_rows(m, job) ? ZUB_OK : ZUB_ERROR_CANCELLED;
     if (repeats == 1)
         return motion_repeat(source, destination, m, r0, lines, job) ? ZUB_OK : ZUB_ERROR_CANCELLED;
     FloatImage image = make_float(job.width, job.height);

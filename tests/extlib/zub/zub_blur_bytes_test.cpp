@@ -22,6 +22,21 @@ ZubTestImage translucent_pattern(int w, int h) {
     return image;
 }
 
+/// Opaque detail with a translucent block and a clear column: windows of every kind.
+ZubTestImage mixed_pattern(int w, int h) {
+    ZubTestImage image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t a = 255;
+            if (x > w / 2 && x < w / 2 + 9 && y > h / 3 && y < h / 3 + 7)
+                a = uint8_t(40 + x * 7 + y);
+            if (x == w / 4) a = 0;
+            image.set(x, y, a, uint8_t(x * 37 + y * 11), uint8_t(x * 5 + y * 53),
+                      uint8_t((x ^ y) * 29));
+        }
+    return image;
+}
+
 uint64_t digest(const ZubTestImage& image) {
     uint64_t hash = 1469598103934665603ULL;
     for (uint8_t byte : image.bytes)
@@ -111,6 +126,45 @@ TEST(ZubBlurBytes, OddSizesKeepTheRecordedDigests) {
         for (const auto& c : cases) {
             int rc = 0;
             const ZubTestImage out = zub_run(c.command, translucent_pattern(c.width, c.height), &rc);
+            ASSERT_EQ(rc, ZUB_OK) << c.command;
+            EXPECT_EQ(digest(out), c.digest)
+                << c.command << " on " << c.width << " x " << c.height << ", " << threads << " threads";
+        }
+    }
+    ZUB_SetThreadCount(0);
+}
+
+// Recorded before the motion blur along an axis took its opaque windows from box sums of
+// whole rows: the axes' directions (slopes of about 1e-16), both kinds, odd and even
+// sample counts (ties), wide and tall pictures, opaque, translucent and clear windows.
+TEST(ZubBlurBytes, AxisMotionBlursKeepTheRecordedDigests) {
+    const struct {
+        int width, height;
+        const char* command;
+        uint64_t digest;
+    } cases[] = {
+        {157, 89, "BlurMotionFilter 0.3183 360 0 1", 0x9b9a3a0bdd03db9aULL},
+        {157, 89, "BlurMotionFilter 0.2 0 0 1", 0x4edbc4d8df8a6d76ULL},
+        {157, 89, "BlurMotionFilter 0.2 180 1 1", 0x3d9fd965ad6879f7ULL},
+        {157, 89, "BlurMotionFilter 0.25 90 0 1", 0x4b4d31fe91121176ULL},
+        {157, 89, "BlurMotionFilter 0.3 270 1 1", 0xb21805220b6e026cULL},
+        {157, 89, "BlurMotionFilter 0.1 360 0 1", 0x17614748a5c41d4aULL},
+        {157, 89, "BlurMotionFilter 0.07 -360 1 1", 0xb8d4e198ee87635bULL},
+        {157, 89, "BlurMotionFilter 0.5 720 0 1", 0x629ac314b71567bcULL},
+        {61, 143, "BlurMotionFilter 0.3183 360 0 1", 0x7281accb60b5c92eULL},
+        {61, 143, "BlurMotionFilter 0.2 0 0 1", 0xd135c054009b7c6dULL},
+        {61, 143, "BlurMotionFilter 0.2 180 1 1", 0x5191a832e36de8e3ULL},
+        {61, 143, "BlurMotionFilter 0.25 90 0 1", 0x77c12cd2c15886f0ULL},
+        {61, 143, "BlurMotionFilter 0.3 270 1 1", 0xeadc1bfbc244f113ULL},
+        {61, 143, "BlurMotionFilter 0.1 360 0 1", 0x249cc1d5ad32ba23ULL},
+        {61, 143, "BlurMotionFilter 0.07 -360 1 1", 0x5b1b0c7e4a09fdf1ULL},
+        {61, 143, "BlurMotionFilter 0.5 720 0 1", 0x14cacd12c21884c5ULL},
+    };
+    for (int threads : {1, 3}) {
+        ZUB_SetThreadCount(threads);
+        for (const auto& c : cases) {
+            int rc = 0;
+            const ZubTestImage out = zub_run(c.command, mixed_pattern(c.width, c.height), &rc);
             ASSERT_EQ(rc, ZUB_OK) << c.command;
             EXPECT_EQ(digest(out), c.digest)
                 << c.command << " on " << c.width << " x " << c.height << ", " << threads << " threads";
