@@ -568,6 +568,13 @@ bool motion_repeat(const MotionSource& image, const MotionSink& out, const Motio
 // unless it is a tie, so the bytes are round(S / n), alpha 255, as store_pixel's arithmetic
 // gives them. Other pixels (translucent windows, ties) take the exact path of their line.
 
+// The box rows divide in floats: 2S + n (below 2^24) times 1 / 2n is off the quotient by
+// at most 2^-15 (quotients below 256); a quotient off a tie lies at least 1 / 2n from a
+// whole number, so with 2n below 2^12 every quotient within 2^-13 of one is a tie or
+// near enough to take the exact path.
+constexpr int kMaxBoxSamples = 2047;
+constexpr float kNearWhole = 0x1p-13f;
+
 /// How far one repeat's mean can lie from the row's box mean S / n, and whether that is
 /// less than the 1 / 2n that a mean off a tie lies from a rounding point.
 bool box_rows_decide(const MotionLine& m) {
@@ -578,7 +585,7 @@ bool box_rows_decide(const MotionLine& m) {
     // mean's float by 2^-17.
     const double bound = 255.0 * std::fabs(m.slope) * reach + 0x1p-17 +
                          255.0 * reach * reach * 0x1p-53 + 0x1p-17 + 1e-12;
-    return n <= 32767 && bound < 0.25 / n;
+    return n <= kMaxBoxSamples && bound < 0.25 / n;
 }
 
 /// The exact sums of the lines a band's misses need, each made once.
@@ -627,67 +634,92 @@ void exact_pixel(const MotionLine& m, int k, int q, ExactLines& lines, const Mot
         out.write(at, __builtin_convertvector(sums / double(n), Floats4));
 }
 
-/// Row q's pixels whose window is opaque and off a tie, from the running box sums of the
-/// row's bytes; the others' majors go to misses. The division by 2n is a product with
-/// magic = ceil(2^40 / 2n), exact for every dividend below 511n when n < 32768.
-ZUB_HOT void box_row(const Job& the_job, const MotionLine& m, int q, uint64_t magic, int* misses,
-                     int& missed) {
-    // A copy the pixel stores cannot alias, so that its pointers stay in registers.
+using Ints8 = int32_t __attribute__((vector_size(32)));
+using Floats8 = float __attribute__((vector_size(32)));
+
+/// Row q's pixels whose window is opaque and off a tie, from the box sums of the row's
+/// bytes (prefix holds (major size + samples + 1) x 4 ints: the running sums of the row's
+/// pixels from the first sample's, edges repeated); the others' majors go to misses.
+ZUB_HOT void box_row(const Job& the_job, const MotionLine& the_line, int q, int32_t* prefix,
+                     int* misses, int& missed) {
+    // Copies the stores cannot alias, so that their fields stay in registers.
     const Job job = the_job;
+    const MotionLine m = the_line;
     const int n = m.samples(), last_major = m.major_size - 1;
     const std::size_t row = std::size_t(q) * m.minor_step;
-    const auto pixel = [&](int k) {
+    Ints4 total = {};
+    std::memcpy(prefix, &total, sizeof total);
+    const auto add = [&](int j, int k) {
         uint8_t p[4];
-        job.src_argb(0, row + std::size_t(std::clamp(k, 0, last_major)) * m.major_step, p);
+        job.src_argb(0, row + std::size_t(k) * m.major_step, p);
         uint32_t word;
         std::memcpy(&word, p, 4);
-        return ((Ints4{} + int32_t(word)) >> Ints4{0, 8, 16, 24}) & 0xFF;
+        total += ((Ints4{} + int32_t(word)) >> Ints4{0, 8, 16, 24}) & 0xFF;
+        std::memcpy(prefix + (std::size_t(j) + 1) * 4, &total, sizeof total);
     };
-    Ints4 sum = {};
-    for (int j = m.first; j <= m.last; ++j)
-        sum += pixel(j);
-    const int opaque = 255 * n;
-    for (int k = 0; k < m.major_size; ++k) {
-        bool taken = false;
-        if (sum[kA] == opaque) {
-            // The bytes gathered in a register (A, R, G, B in memory order): stored one by
-            // one and read back as a word they stall the store.
-            uint32_t word = 255u << (8 * kA);
-            taken = true;
-            for (int ch = kR; ch <= kB; ++ch) {
-                const uint64_t twice = 2 * uint64_t(sum[ch]) + uint64_t(n);
-                const uint64_t mean = (twice * magic) >> 40;
-                taken &= mean * 2 * uint64_t(n) != twice; // a tie takes the exact path
-                word |= uint32_t(mean) << (8 * ch);
+    // Sample j is pixel first + j, edges repeated: before, inside and after the row.
+    const int count = m.major_size + n;
+    const int inside0 = std::clamp(-m.first, 0, count), inside1 = std::clamp(m.major_size - m.first, 0, count);
+    for (int j = 0; j < inside0; ++j)
+        add(j, 0);
+    for (int j = inside0; j < inside1; ++j)
+        add(j, m.first + j);
+    for (int j = inside1; j < count; ++j)
+        add(j, last_major);
+    // Two pixels a vector: each lane's byte, or 256 where the pixel must take the exact
+    // path (alpha below 255 somewhere in the window, a colour near a tie).
+    Ints8 alpha_lane = {}, opaque = {};
+    alpha_lane[kA] = alpha_lane[4 + kA] = -1;
+    opaque[kA] = opaque[4 + kA] = 255 * n;
+    const float inverse = 1.0f / float(2 * n);
+    for (int k = 0; k < m.major_size; k += 2) {
+        // The window of pixel k holds the samples k .. k + n - 1 of the prefix's row.
+        Ints8 low, high;
+        std::memcpy(&low, prefix + std::size_t(k) * 4, sizeof low);
+        std::memcpy(&high, prefix + (std::size_t(k) + std::size_t(n)) * 4, sizeof high);
+        const Ints8 s = high - low;
+        const Floats8 quotient = __builtin_convertvector(2 * s + n, Floats8) * inverse;
+        const Ints8 whole = __builtin_convertvector(quotient, Ints8);
+        const Floats8 part = quotient - __builtin_convertvector(whole, Floats8);
+        const Ints8 near = (part < kNearWhole) | (part > 1.0f - kNearWhole);
+        Ints8 bad = (alpha_lane & (s != opaque)) | (~alpha_lane & near);
+        // Each pixel's four bytes shifted into place and OR-ed across its four lanes, the
+        // same for its bad lanes: lanes 0 and 4 hold the two pixels' words and verdicts.
+        Ints8 word = (alpha_lane ? Ints8{} + 255 : whole) << Ints8{0, 8, 16, 24, 0, 8, 16, 24};
+        word |= __builtin_shufflevector(word, word, 1, 0, 3, 2, 5, 4, 7, 6);
+        word |= __builtin_shufflevector(word, word, 2, 3, 0, 1, 6, 7, 4, 5);
+        bad |= __builtin_shufflevector(bad, bad, 1, 0, 3, 2, 5, 4, 7, 6);
+        bad |= __builtin_shufflevector(bad, bad, 2, 3, 0, 1, 6, 7, 4, 5);
+        for (int i = 0; i < 2 && k + i < m.major_size; ++i) {
+            if (bad[4 * i]) {
+                misses[missed++] = k + i;
+                continue;
             }
-            if (taken) {
-                uint8_t bytes[4];
-                std::memcpy(bytes, &word, 4);
-                job.put_argb(row + std::size_t(k) * m.major_step, bytes);
-            }
+            const uint32_t packed = uint32_t(word[4 * i]);
+            uint8_t bytes[4];
+            std::memcpy(bytes, &packed, 4);
+            job.put_argb(row + std::size_t(k + i) * m.major_step, bytes);
         }
-        if (!taken) misses[missed++] = k;
-        sum += pixel(k + m.last + 1) - pixel(k + m.first);
     }
 }
 
 /// One repeat from the source bytes into the destination's by rows (box_rows_decide).
 bool motion_box_rows(const MotionLine& m, const Job& job) {
-    const int n = m.samples();
-    const uint64_t magic = ((uint64_t(1) << 40) + 2 * uint64_t(n) - 1) / (2 * uint64_t(n));
     const MotionSource source{&job, nullptr};
     const MotionSink destination{&job, nullptr};
     const auto band = [&](int q0, int q1) {
+        // Room for the prefix sums and the lanes a last odd pixel reads beyond them.
+        std::vector<int32_t> prefix((std::size_t(m.major_size) + std::size_t(m.samples()) + 3) * 4);
         std::vector<int> misses(std::size_t(m.major_size));
         ExactLines lines(source, m);
         for (int q = q0; q < q1; ++q) {
             int missed = 0;
-            box_row(job, m, q, magic, misses.data(), missed);
+            box_row(job, m, q, prefix.data(), misses.data(), missed);
             for (int i = 0; i < missed; ++i)
                 exact_pixel(m, misses[std::size_t(i)], q, lines, destination);
         }
     };
-    return for_row_bands(m.minor_size, band, job.progress, m.major_size + n, job.height);
+    return for_row_bands(m.minor_size, band, job.progress, m.major_size + m.samples(), job.height);
 }
 
 // Length (in image widths), angle (degrees counter-clockwise from the right), kind (0 the
