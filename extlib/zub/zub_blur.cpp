@@ -13,6 +13,25 @@
 namespace zub {
 namespace {
 
+// The blurs' hot loops are built for AVX2 as well, where the processor has it: the same
+// operations in the same order on four lanes at once, so the bytes are the same.
+// A ThreadSanitizer build keeps the baseline alone (its runtime starts after the choice).
+#if defined(__SANITIZE_THREAD__)
+#define ZUB_HOT
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZUB_HOT
+#endif
+#endif
+#ifndef ZUB_HOT
+#define ZUB_HOT __attribute__((target_clones("avx2", "default")))
+#endif
+
+// A pixel's four floats or doubles (A, R, G, B).
+using Floats4 = float __attribute__((vector_size(16)));
+using Doubles4 = double __attribute__((vector_size(32)));
+using Ints4 = int32_t __attribute__((vector_size(16)));
+
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxRepeat = 16;
 // The sharpen blurs each band's rows itself up to this half width (the band's rows and
@@ -21,24 +40,48 @@ constexpr int kMaxStreamedHalf = 32;
 
 /// Averages the four-float pixels of one row over a window of 2 x radius + 1 with the
 /// ends repeated. line receives the row padded by radius + 1 repeated pixels each side.
-void box_row(float* row, int n, int radius, std::vector<double>& line) {
+/// The four channels of a pixel go together.
+ZUB_HOT void box_row(float* row, int n, int radius, std::vector<double>& line) {
     const int pad = radius + 1;
     line.resize((std::size_t(n) + 2 * std::size_t(pad)) * 4);
-    for (int k = -pad; k < n + pad; ++k)
-        for (int ch = 0; ch < 4; ++ch)
-            line[std::size_t(k + pad) * 4 + ch] =
-                row[std::size_t(std::clamp(k, 0, n - 1)) * 4 + ch];
+    for (int k = -pad; k < n + pad; ++k) {
+        Floats4 pixel;
+        std::memcpy(&pixel, row + std::size_t(std::clamp(k, 0, n - 1)) * 4, sizeof pixel);
+        const Doubles4 wide = __builtin_convertvector(pixel, Doubles4);
+        std::memcpy(&line[std::size_t(k + pad) * 4], &wide, sizeof wide);
+    }
     const double* p = line.data() + std::size_t(pad) * 4; // p[k * 4 + ch] is pixel k
     const double scale = 1.0 / (2.0 * radius + 1.0);
-    double sum[4] = {};
-    for (int k = -radius; k <= radius; ++k)
-        for (int ch = 0; ch < 4; ++ch)
-            sum[ch] += p[k * 4 + ch];
-    for (int k = 0; k < n; ++k)
-        for (int ch = 0; ch < 4; ++ch) {
-            row[std::size_t(k) * 4 + ch] = float(sum[ch] * scale);
-            sum[ch] += p[(k + radius + 1) * 4 + ch] - p[(k - radius) * 4 + ch];
-        }
+    Doubles4 sum = {}, in, out;
+    for (int k = -radius; k <= radius; ++k) {
+        std::memcpy(&in, p + std::ptrdiff_t(k) * 4, sizeof in);
+        sum += in;
+    }
+    for (int k = 0; k < n; ++k) {
+        const Floats4 mean = __builtin_convertvector(sum * scale, Floats4);
+        std::memcpy(row + std::size_t(k) * 4, &mean, sizeof mean);
+        std::memcpy(&in, p + std::ptrdiff_t(k + radius + 1) * 4, sizeof in);
+        std::memcpy(&out, p + std::ptrdiff_t(k - radius) * 4, sizeof out);
+        sum += in - out;
+    }
+}
+
+/// One row of a column pass: dst = the running column sums times scale, then the sums
+/// take the row entering and drop the row leaving, count floats (a multiple of 4), four
+/// at once.
+ZUB_HOT void column_step(float* dst, const float* enter, const float* leave, double* line,
+                         int count, double scale) {
+    for (int k = 0; k < count; k += 4) {
+        Doubles4 sums;
+        std::memcpy(&sums, line + k, sizeof sums);
+        const Floats4 mean = __builtin_convertvector(sums * scale, Floats4);
+        std::memcpy(dst + k, &mean, sizeof mean);
+        Floats4 in, out;
+        std::memcpy(&in, enter + k, sizeof in);
+        std::memcpy(&out, leave + k, sizeof out);
+        sums += __builtin_convertvector(in - out, Doubles4);
+        std::memcpy(line + k, &sums, sizeof sums);
+    }
 }
 
 // Columns of floats one thread runs down the image at a time in the column pass.
@@ -80,14 +123,17 @@ bool box_pass(FloatImage& image, FloatImage& out, int rx, int ry, Progress& prog
     return true;
 }
 
-// A streamed blur's blocks: about this many blocks of rows go down each pass. The rings
-// of three passes come to about half the picture's bytes.
-constexpr int kBlocks = 48;
+// A streamed blur's blocks: rows of about this many bytes of floats go down each pass at a
+// time, what a core's own cache holds: the column sums then read rows the pass across has
+// just left there. Larger blocks kept each thread waiting on memory, so that more threads
+// gained little.
+constexpr long long kBlockBytes = 2LL << 20;
 constexpr int kMinBlockRows = 4;
 constexpr int kMaxBlockRows = 256;
-// Column groups of an item down a block: runs of 4 KiB along each row, which the memory
-// reads ahead, where a single group's 256 bytes a row down the block ran slower.
-constexpr int kItemGroups = 16;
+// Column groups of an item down a block: runs of 2 KiB along each row, which the memory
+// reads ahead (a single group's 256 bytes a row down the block ran slower), and enough
+// items in a block for eight threads.
+constexpr int kItemGroups = 8;
 
 /// The box passes of a blur streamed down the picture a block of rows at a time, so that
 /// no float copy of the picture is held: each pass keeps its rows after the pass across in
@@ -102,7 +148,8 @@ class StreamedBlur {
     StreamedBlur(const Job& job, int rx, int ry, int passes)
         : job_(job), w_(job.width), h_(job.height), rx_(rx), ry_(ry),
           floats_(std::size_t(job.width) * 4),
-          block_(std::clamp(job.height / kBlocks, kMinBlockRows, kMaxBlockRows)),
+          block_(int(std::clamp(kBlockBytes / (16LL * job.width), (long long)kMinBlockRows,
+                                (long long)kMaxBlockRows))),
           capacity_(int(std::min<long long>(2LL * ry + 2LL * block_ + 2, job.height))),
           passes_(std::size_t(passes)) {}
 
@@ -220,10 +267,7 @@ class StreamedBlur {
         for (int y = y0; y < y1; ++y) {
             float* dst = last ? pixels : ring_row(p + 1, y) + k0;
             const float *enter = ring_row(p, y + ry_ + 1), *leave = ring_row(p, y - ry_);
-            for (int k = k0; k < k1; ++k) {
-                dst[k - k0] = float(line[k] * scale);
-                line[k] += enter[k] - leave[k];
-            }
+            column_step(dst, enter + k0, leave + k0, line + k0, k1 - k0, scale);
             if (!last) continue;
             const std::size_t row = std::size_t(y) * floats_;
             for (int k = k0; k < k1; k += 4) {
@@ -367,24 +411,7 @@ MotionLine motion_line(const Job& job, double length, double angle, bool centred
     return line;
 }
 
-// The motion blur's hot loops are built for AVX2 as well, where the processor has it: the
-// same operations in the same order on four channels at once, so the bytes are the same.
-// A ThreadSanitizer build keeps the baseline alone (its runtime starts after the choice).
-#if defined(__SANITIZE_THREAD__)
-#define ZUB_HOT
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define ZUB_HOT
-#endif
-#endif
-#ifndef ZUB_HOT
-#define ZUB_HOT __attribute__((target_clones("avx2", "default")))
-#endif
-
-// A pixel's four floats or doubles (A, R, G, B).
-using Floats4 = float __attribute__((vector_size(16)));
-using Doubles4 = double __attribute__((vector_size(32)));
-using Ints4 = int32_t __attribute__((vector_size(16)));
+namespace {
 
 /// alpha / 255.0f for every alpha byte: the premultiplying scale of load_float.
 struct AlphaScales {
@@ -640,7 +667,7 @@ using Floats8 = float __attribute__((vector_size(32)));
 /// Row q's pixels whose window is opaque and off a tie, from the box sums of the row's
 /// bytes (prefix holds (major size + samples + 1) x 4 ints: the running sums of the row's
 /// pixels from the first sample's, edges repeated); the others' majors go to misses.
-ZUB_HOT void box_row(const Job& the_job, const MotionLine& the_line, int q, int32_t* prefix,
+ZUB_HOT void motion_box_row(const Job& the_job, const MotionLine& the_line, int q, int32_t* prefix,
                      int* misses, int& missed) {
     // Copies the stores cannot alias, so that their fields stay in registers.
     const Job job = the_job;
@@ -714,13 +741,15 @@ bool motion_box_rows(const MotionLine& m, const Job& job) {
         ExactLines lines(source, m);
         for (int q = q0; q < q1; ++q) {
             int missed = 0;
-            box_row(job, m, q, prefix.data(), misses.data(), missed);
+            motion_box_row(job, m, q, prefix.data(), misses.data(), missed);
             for (int i = 0; i < missed; ++i)
                 exact_pixel(m, misses[std::size_t(i)], q, lines, destination);
         }
     };
     return for_row_bands(m.minor_size, band, job.progress, m.major_size + m.samples(), job.height);
 }
+
+} // namespace
 
 // Length (in image widths), angle (degrees counter-clockwise from the right), kind (0 the
 // line centred on the pixel, 1 the line trailing behind it), repeat count: averages one
