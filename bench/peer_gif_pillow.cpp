@@ -61,8 +61,13 @@ void* calloc(size_t n, size_t size) {
     return counted(__libc_calloc(n, size));
 }
 void* realloc(void* block, size_t n) {
-    uncount(block);
-    return counted(__libc_realloc(block, n));
+    const long long before = block ? (long long)malloc_usable_size(block) : 0;
+    void* moved = __libc_realloc(block, n);
+    if (moved || n == 0) {
+        held -= before;
+        counted(moved);
+    }
+    return moved;
 }
 void free(void* block) {
     uncount(block);

@@ -44,6 +44,29 @@ uint64_t digest(const ZubTestImage& image) {
     return hash;
 }
 
+/// A command's digest on a pattern of a size, recorded from an earlier build.
+struct RecordedDigest {
+    int width, height;
+    const char* command;
+    uint64_t digest;
+};
+
+/// Every case gives its recorded digest on the pattern, on 1 and 3 threads.
+template <size_t N>
+void expect_recorded(const RecordedDigest (&cases)[N], ZubTestImage (*pattern)(int, int)) {
+    for (int threads : {1, 3}) {
+        ZUB_SetThreadCount(threads);
+        for (const auto& c : cases) {
+            int rc = 0;
+            const ZubTestImage out = zub_run(c.command, pattern(c.width, c.height), &rc);
+            ASSERT_EQ(rc, ZUB_OK) << c.command;
+            EXPECT_EQ(digest(out), c.digest)
+                << c.command << " on " << c.width << " x " << c.height << ", " << threads << " threads";
+        }
+    }
+    ZUB_SetThreadCount(0);
+}
+
 // The digests were recorded before the streamed blurs; the Emboss and Edge ones since
 // they are lit from the side their direction names.
 TEST(ZubBlurBytes, EveryThreadCountGivesTheRecordedDigests) {
@@ -99,11 +122,7 @@ TEST(ZubBlurBytes, EveryThreadCountGivesTheRecordedDigests) {
 // Recorded before the motion blur took four channels at once: odd sizes, one wide and one
 // tall (lines along y), on both sides of every angle's axis and with repeats.
 TEST(ZubBlurBytes, OddSizesKeepTheRecordedDigests) {
-    const struct {
-        int width, height;
-        const char* command;
-        uint64_t digest;
-    } cases[] = {
+    const RecordedDigest cases[] = {
         {157, 89, "BlurMotionFilter 0.3183 360 0 1", 0xa1bd171a6e1659f8ULL},
         {157, 89, "BlurMotionFilter 0.2 180 1 1", 0x33bea4c67095f152ULL},
         {157, 89, "BlurMotionFilter 0.25 89.5 0 1", 0x6694ea3e9b87b7d2ULL},
@@ -121,28 +140,14 @@ TEST(ZubBlurBytes, OddSizesKeepTheRecordedDigests) {
         {13, 211, "BlurFilter 0.03 0.1 1 1", 0xb30a99f7fa8a2dd0ULL},
         {13, 211, "BlurFilter 0.2 0.05 0 3", 0x7e51db3b3799a5b4ULL},
     };
-    for (int threads : {1, 3}) {
-        ZUB_SetThreadCount(threads);
-        for (const auto& c : cases) {
-            int rc = 0;
-            const ZubTestImage out = zub_run(c.command, translucent_pattern(c.width, c.height), &rc);
-            ASSERT_EQ(rc, ZUB_OK) << c.command;
-            EXPECT_EQ(digest(out), c.digest)
-                << c.command << " on " << c.width << " x " << c.height << ", " << threads << " threads";
-        }
-    }
-    ZUB_SetThreadCount(0);
+    expect_recorded(cases, translucent_pattern);
 }
 
 // Recorded before the motion blur along an axis took its opaque windows from box sums of
 // whole rows: the axes' directions (slopes of about 1e-16), both kinds, odd and even
 // sample counts (ties), wide and tall pictures, opaque, translucent and clear windows.
 TEST(ZubBlurBytes, AxisMotionBlursKeepTheRecordedDigests) {
-    const struct {
-        int width, height;
-        const char* command;
-        uint64_t digest;
-    } cases[] = {
+    const RecordedDigest cases[] = {
         {157, 89, "BlurMotionFilter 0.3183 360 0 1", 0x9b9a3a0bdd03db9aULL},
         {157, 89, "BlurMotionFilter 0.2 0 0 1", 0x4edbc4d8df8a6d76ULL},
         {157, 89, "BlurMotionFilter 0.2 180 1 1", 0x3d9fd965ad6879f7ULL},
@@ -160,15 +165,5 @@ TEST(ZubBlurBytes, AxisMotionBlursKeepTheRecordedDigests) {
         {61, 143, "BlurMotionFilter 0.07 -360 1 1", 0x5b1b0c7e4a09fdf1ULL},
         {61, 143, "BlurMotionFilter 0.5 720 0 1", 0x14cacd12c21884c5ULL},
     };
-    for (int threads : {1, 3}) {
-        ZUB_SetThreadCount(threads);
-        for (const auto& c : cases) {
-            int rc = 0;
-            const ZubTestImage out = zub_run(c.command, mixed_pattern(c.width, c.height), &rc);
-            ASSERT_EQ(rc, ZUB_OK) << c.command;
-            EXPECT_EQ(digest(out), c.digest)
-                << c.command << " on " << c.width << " x " << c.height << ", " << threads << " threads";
-        }
-    }
-    ZUB_SetThreadCount(0);
+    expect_recorded(cases, mixed_pattern);
 }
