@@ -79,7 +79,8 @@ int blur(dDirectImage* d) {
 }
 void gaussian(const cv::Mat& src, cv::Mat& dst) {
     // Three boxes of 2r + 1 have the variance 3 x ((2r + 1)^2 - 1) / 12.
-    const double sigma = std::sqrt(3.0 * ((2 * kBlurRadius + 1) * (2 * kBlurRadius + 1) - 1) / 12.0);
+    const double sigma =
+        std::sqrt(3.0 * ((2 * kBlurRadius + 1) * (2 * kBlurRadius + 1) - 1) / 12.0);
     const int taps = 2 * int(std::ceil(3 * sigma)) + 1;
     cv::GaussianBlur(src, dst, cv::Size(taps, taps), sigma, sigma, cv::BORDER_REPLICATE);
 }
@@ -97,11 +98,13 @@ void BM_Ours_MotionBlurKernel(benchmark::State& s) {
         for (int x = 0; x < kWidth; ++x) {
             const uint32_t p = source().pixels(y)[x];
             unsigned char* to = &in[(std::size_t(y) * kWidth + x) * 4];
-            to[0] = uint8_t(p >> 24), to[1] = uint8_t(p >> 16), to[2] = uint8_t(p >> 8), to[3] = uint8_t(p);
+            to[0] = uint8_t(p >> 24), to[1] = uint8_t(p >> 16), to[2] = uint8_t(p >> 8),
+            to[3] = uint8_t(p);
         }
     const unsigned char* planes[1] = {in.data()};
     char command[64];
-    std::snprintf(command, sizeof command, "BlurMotionFilter %f 360 0 1", float(kMotionLength) / kWidth);
+    std::snprintf(command, sizeof command, "BlurMotionFilter %f 360 0 1",
+                  float(kMotionLength) / kWidth);
     for (auto _ : s)
         benchmark::DoNotOptimize(ZUB_EffectBySize(command, planes, kWidth, kHeight, out.data(),
                                                   kWidth, kHeight, nullptr));
@@ -131,16 +134,28 @@ BENCHMARK(BM_Ours_MotionBlurKernel)->MeasureProcessCPUTime()->Unit(benchmark::kM
 BENCHMARK(BM_OpenCV_MotionBlur)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_RemoveStain)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_RemoveStain)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ours_Blur)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->MeasureProcessCPUTime()->UseRealTime()->Unit(
-    benchmark::kMillisecond);
-BENCHMARK(BM_OpenCV_Blur)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->MeasureProcessCPUTime()->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_Ours_Blur)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_Blur)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 class Reporter : public MedianConsoleReporter {
   public:
     void print_tables() const {
-        std::printf("\none thread, CPU ms per run\n%-18s %10s %10s %8s\n", "case", "ours",
-                    "OpenCV", "ratio");
+        std::printf("\none thread, CPU ms per run\n%-18s %10s %10s %8s\n", "case", "ours", "OpenCV",
+                    "ratio");
         for (const char* name : {"MotionBlur", "MotionBlurKernel", "RemoveStain", "Blur"}) {
             const std::string ours = name, peer = ours == "MotionBlurKernel" ? "MotionBlur" : ours;
             const std::string suffix = ours == "Blur" ? "/1" : "";
@@ -152,10 +167,11 @@ class Reporter : public MedianConsoleReporter {
         }
         std::printf("\nBlur by threads: clock ms, CPU ms, speed-up over one thread\n");
         for (const char* who : {"Ours", "OpenCV"}) {
-            const RunMedians::Median* one = medians_.find_function("BM_" + std::string(who) + "_Blur/1");
+            const RunMedians::Median* one =
+                medians_.find_function("BM_" + std::string(who) + "_Blur/1");
             for (int threads : {1, 2, 4, 8}) {
-                const RunMedians::Median* m =
-                    medians_.find_function("BM_" + std::string(who) + "_Blur/" + std::to_string(threads));
+                const RunMedians::Median* m = medians_.find_function(
+                    "BM_" + std::string(who) + "_Blur/" + std::to_string(threads));
                 if (!m || !one) continue;
                 std::printf("%-7s %2d threads %9.1f %9.1f %7.2f\n", who, threads, m->seconds * 1e3,
                             m->cpu_seconds * 1e3, one->seconds / m->seconds);

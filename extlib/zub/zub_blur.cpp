@@ -668,7 +668,7 @@ using Floats8 = float __attribute__((vector_size(32)));
 /// bytes (prefix holds (major size + samples + 1) x 4 ints: the running sums of the row's
 /// pixels from the first sample's, edges repeated); the others' majors go to misses.
 ZUB_HOT void motion_box_row(const Job& the_job, const MotionLine& the_line, int q, int32_t* prefix,
-                     int* misses, int& missed) {
+                            int* misses, int& missed) {
     // Copies the stores cannot alias, so that their fields stay in registers.
     const Job job = the_job;
     const MotionLine m = the_line;
@@ -686,7 +686,8 @@ ZUB_HOT void motion_box_row(const Job& the_job, const MotionLine& the_line, int 
     };
     // Sample j is pixel first + j, edges repeated: before, inside and after the row.
     const int count = m.major_size + n;
-    const int inside0 = std::clamp(-m.first, 0, count), inside1 = std::clamp(m.major_size - m.first, 0, count);
+    const int inside0 = std::clamp(-m.first, 0, count),
+              inside1 = std::clamp(m.major_size - m.first, 0, count);
     for (int j = 0; j < inside0; ++j)
         add(j, 0);
     for (int j = inside0; j < inside1; ++j)

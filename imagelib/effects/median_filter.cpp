@@ -54,7 +54,8 @@ struct DefreckleBand {
         const int centre[3] = {r, g, b};
         for (int c = 0; c < 3; ++c) {
             limits[2 * c] = int32_t(std::clamp<int64_t>(int64_t(centre[c]) - tolerance, -1, 256));
-            limits[2 * c + 1] = int32_t(std::clamp<int64_t>(int64_t(centre[c]) + tolerance, -1, 256));
+            limits[2 * c + 1] =
+                int32_t(std::clamp<int64_t>(int64_t(centre[c]) + tolerance, -1, 256));
         }
     }
 
@@ -756,7 +757,7 @@ QUOR_LANES_HOT void luminance_row(const uint16_t* const keys[3], const uint32_t*
 template <class Decide>
 void luminance_rows(const dDirectImage* src, int y0, int y1, dDirectImage* dst, Decide decide) {
     const int W = src->width(), H = src->height();
-    const auto rows_of = [&](int y, const uint32_t* (&rows)[3]) {
+    const auto rows_of = [&](int y, const uint32_t*(&rows)[3]) {
         rows[0] = src->pixels(std::max(0, y - 1));
         rows[1] = src->pixels(y);
         rows[2] = src->pixels(std::min(H - 1, y + 1));

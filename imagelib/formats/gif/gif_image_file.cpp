@@ -275,16 +275,16 @@ int dGifImageFile::move_first_image(dGifImage& gif, const dMonitorArg* monitor) 
     // overwritten before it is read.
     uint16_t pixel_of[256];
     gif_pixel_table(control_, pixel_of);
-    int code = dForEachRow(this, monitor, dGifReadProgressId, height + 1, 0, height,
-                           [&](int32_t i) {
-                               const int32_t y = height - 1 - i;
-                               const unsigned char* indices = grown + y * from_line;
-                               unsigned char* pixels = grown + y * to_line;
-                               for (int32_t x = width - 1; x >= 0; --x) {
-                                   const uint16_t pixel = pixel_of[indices[x]];
-                                   std::memcpy(pixels + 2 * x, &pixel, 2);
-                               }
-                           });
+    int code =
+        dForEachRow(this, monitor, dGifReadProgressId, height + 1, 0, height, [&](int32_t i) {
+            const int32_t y = height - 1 - i;
+            const unsigned char* indices = grown + y * from_line;
+            unsigned char* pixels = grown + y * to_line;
+            for (int32_t x = width - 1; x >= 0; --x) {
+                const uint16_t pixel = pixel_of[indices[x]];
+                std::memcpy(pixels + 2 * x, &pixel, 2);
+            }
+        });
     if (code) return code;
     auto image = std::unique_ptr<dPseudoImage>(new (std::nothrow) dPseudoImage);
     if (!image) return set_error(dErrNoMemory);

@@ -60,8 +60,8 @@ void expect_recorded(const RecordedDigest (&cases)[N], ZubTestImage (*pattern)(i
             int rc = 0;
             const ZubTestImage out = zub_run(c.command, pattern(c.width, c.height), &rc);
             ASSERT_EQ(rc, ZUB_OK) << c.command;
-            EXPECT_EQ(digest(out), c.digest)
-                << c.command << " on " << c.width << " x " << c.height << ", " << threads << " threads";
+            EXPECT_EQ(digest(out), c.digest) << c.command << " on " << c.width << " x " << c.height
+                                             << ", " << threads << " threads";
         }
     }
     ZUB_SetThreadCount(0);

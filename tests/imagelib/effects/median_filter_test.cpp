@@ -169,12 +169,13 @@ TEST(Median3x3Image, ByLuminanceFollowsTheFixedSelectionEverywhere) {
             for (int y = 0; y < ih; ++y)
                 for (int x = 0; x < iw; ++x) {
                     const uint32_t in = src->pixels(y)[x];
-                    const uint32_t m = (fixed_selection(clamped9(*src, x, y)) & 0xFFFFFF) |
-                                       (in & 0xFF000000u);
+                    const uint32_t m =
+                        (fixed_selection(clamped9(*src, x, y)) & 0xFFFFFF) | (in & 0xFF000000u);
                     const bool inside = std::abs(int(m >> 16 & 0xFF) - 128) <= 70 &&
                                         std::abs(int(m >> 8 & 0xFF) - 96) <= 70 &&
                                         std::abs(int(m & 0xFF) - 160) <= 70;
-                    ASSERT_EQ(median->pixels(y)[x], m) << iw << "x" << ih << " at " << x << "," << y;
+                    ASSERT_EQ(median->pixels(y)[x], m)
+                        << iw << "x" << ih << " at " << x << "," << y;
                     ASSERT_EQ(defreckled->pixels(y)[x], inside ? m : in)
                         << iw << "x" << ih << " at " << x << "," << y;
                 }
