@@ -664,26 +664,35 @@ __attribute__((always_inline)) inline void luminance_median9_lanes(const Keys (&
 }
 
 // The luminance of every pixel of a row, shifted into the high byte of a key, with the
-// weights of dColTabYR, dColTabYG and dColTabYB (i x weight).
-template <class T> __attribute__((always_inline)) inline void make_luma_key(T& p) {
+// weights of dColTabYR, dColTabYG and dColTabYB (i x weight); bit 7 of the key is set
+// where the pixel's colour lies within the band of limits (DefreckleBand::lane_limits).
+template <class T, class Mask>
+__attribute__((always_inline)) inline void make_luma_key(T& p, const int32_t (&limits)[6]) {
+    Mask inside = Mask{} - 1;
+    for (int c = 0; c < 3; ++c) {
+        const Mask value = Mask((p >> (16 - 8 * c)) & 0xFF);
+        inside &= Mask(limits[2 * c] <= value) & Mask(value <= limits[2 * c + 1]);
+    }
     p = ((4899 * ((p >> 16) & 0xFF) + 9617 * ((p >> 8) & 0xFF) + 1868 * (p & 0xFF) + 8192) >> 14)
-        << 8;
+            << 8 |
+        (T(inside) & 0x80);
 }
 
-QUOR_LANES_HOT void luma_keys(const uint32_t* in, uint16_t* out, int W) {
+QUOR_LANES_HOT void luma_keys(const uint32_t* in, uint16_t* out, int W,
+                              const int32_t (&limits)[6]) {
     constexpr int kStep = int(sizeof(Records) / sizeof(uint32_t));
     int x = 0;
     for (; x + kStep <= W; x += kStep) {
         Records p;
         std::memcpy(&p, in + x, sizeof p);
-        make_luma_key(p);
+        make_luma_key<Records, RecordMask>(p, limits);
         using Halves = uint16_t __attribute__((vector_size(16)));
         const Halves keys = __builtin_convertvector(p, Halves);
         std::memcpy(out + x, &keys, sizeof keys);
     }
     for (; x < W; ++x) {
         uint32_t p = in[x];
-        make_luma_key(p);
+        make_luma_key<uint32_t, int32_t>(p, limits);
         out[x] = uint16_t(p);
     }
 }
@@ -717,12 +726,22 @@ QUOR_LANES_HOT void luminance_row(const uint16_t* const keys[3], const uint32_t*
     for (int x = 1;; x += kStep) {
         x = std::min(x, W - 1 - kStep);
         // Loaded into registers whole: halves stored to memory and read back as one stall.
-        Keys r[9];
+        Keys r[9], anywhere = {};
 #pragma GCC unroll 9
         for (int i = 0; i < 9; ++i) {
             Keys k;
             std::memcpy(&k, keys[i / 3] + x - 1 + i % 3, sizeof k);
+            anywhere |= k;
             r[i] = k | uint16_t(i);
+        }
+        // A median is one of its window's pixels: where no pixel of these windows lies in
+        // the band, no median does, and every pixel stays as it is.
+        uint64_t flags[4];
+        std::memcpy(flags, &anywhere, sizeof flags);
+        if (!((flags[0] | flags[1] | flags[2] | flags[3]) & 0x0080008000800080ull)) {
+            std::memcpy(out + x, rows[1] + x, sizeof(uint32_t) * kStep);
+            if (x == W - 1 - kStep) break;
+            continue;
         }
         Keys median;
         luminance_median9_lanes(r, median);
@@ -779,7 +798,9 @@ void luminance_rows(const dDirectImage* src, int y0, int y1, dDirectImage* dst, 
         band = decide;
     // Slot y % 3 holds the keys of source row y (clamped rows are read from their own).
     const auto slot = [&](int y) { return ring.as<uint16_t>() + size_t(y % 3) * size_t(W); };
-    const auto make = [&](int y) { luma_keys(src->pixels(y), slot(y), W); };
+    int32_t limits[6];
+    band.lane_limits(limits);
+    const auto make = [&](int y) { luma_keys(src->pixels(y), slot(y), W, limits); };
     make(std::max(0, y0 - 1));
     make(y0);
     for (int y = y0; y < y1; ++y) {

@@ -156,30 +156,35 @@ uint32_t fixed_selection(const std::vector<uint32_t>& r) {
 }
 
 TEST(Median3x3Image, ByLuminanceFollowsTheFixedSelectionEverywhere) {
-    // Widths below, at and above the eight pixels a block takes, and rows of several
-    // bands; coarse levels make many ties, which the selection settles by position.
+    // Widths below, at and above the sixteen windows a block takes, and rows of several
+    // bands; coarse levels make many ties, which the selection settles by position. The
+    // narrow band leaves most blocks without a pixel in it (they are copied) and a few
+    // with one.
     const ARGB band(255, 128, 96, 160);
-    for (auto [iw, ih] : {std::pair{1, 1}, {9, 3}, {10, 5}, {11, 2}, {17, 11}, {37, 21}})
-        for (int threads : {1, 3}) {
-            ThreadCountScope scope(threads);
-            auto src = coarse_noise(iw, ih, uint32_t(iw * 31 + ih));
-            DirectPtr median(dMedian3x3Image(src.get(), dMedianByLuminance));
-            DirectPtr defreckled(dDefreckle3x3Image(src.get(), &band, 70, dMedianByLuminance));
-            ASSERT_TRUE(median && defreckled);
-            for (int y = 0; y < ih; ++y)
-                for (int x = 0; x < iw; ++x) {
-                    const uint32_t in = src->pixels(y)[x];
-                    const uint32_t m =
-                        (fixed_selection(clamped9(*src, x, y)) & 0xFFFFFF) | (in & 0xFF000000u);
-                    const bool inside = std::abs(int(m >> 16 & 0xFF) - 128) <= 70 &&
-                                        std::abs(int(m >> 8 & 0xFF) - 96) <= 70 &&
-                                        std::abs(int(m & 0xFF) - 160) <= 70;
-                    ASSERT_EQ(median->pixels(y)[x], m)
-                        << iw << "x" << ih << " at " << x << "," << y;
-                    ASSERT_EQ(defreckled->pixels(y)[x], inside ? m : in)
-                        << iw << "x" << ih << " at " << x << "," << y;
-                }
-        }
+    for (auto [iw, ih] : {std::pair{1, 1}, {9, 3}, {17, 5}, {18, 2}, {19, 11}, {61, 37}})
+        for (int tolerance : {70, 8})
+            for (int threads : {1, 3}) {
+                ThreadCountScope scope(threads);
+                auto src = coarse_noise(iw, ih, uint32_t(iw * 31 + ih));
+                DirectPtr median(dMedian3x3Image(src.get(), dMedianByLuminance));
+                DirectPtr defreckled(
+                    dDefreckle3x3Image(src.get(), &band, tolerance, dMedianByLuminance));
+                ASSERT_TRUE(median && defreckled);
+                for (int y = 0; y < ih; ++y)
+                    for (int x = 0; x < iw; ++x) {
+                        const uint32_t in = src->pixels(y)[x];
+                        const uint32_t m =
+                            (fixed_selection(clamped9(*src, x, y)) & 0xFFFFFF) | (in & 0xFF000000u);
+                        const bool inside = std::abs(int(m >> 16 & 0xFF) - 128) <= tolerance &&
+                                            std::abs(int(m >> 8 & 0xFF) - 96) <= tolerance &&
+                                            std::abs(int(m & 0xFF) - 160) <= tolerance;
+                        ASSERT_EQ(median->pixels(y)[x], m)
+                            << iw << "x" << ih << " at " << x << "," << y;
+                        ASSERT_EQ(defreckled->pixels(y)[x], inside ? m : in)
+                            << iw << "x" << ih << " tolerance " << tolerance << " at " << x << ","
+                            << y;
+                    }
+            }
 }
 
 TEST(MedianImage, MixedWindowGivesBlackPerChannelAndRedByLuminance) {
