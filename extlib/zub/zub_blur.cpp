@@ -2,6 +2,7 @@
 // Gaussian blur.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -142,7 +143,9 @@ constexpr int kItemGroups = 8;
 /// destination bytes. The arithmetic and its order are box_pass's (each row across its own
 /// sum, each column's sums run from the top), so the bytes are the same. The blocks of
 /// every pass are the steps of one thread loop (run_steps): starting and ending a loop
-/// for each cost more than the work on a busy machine.
+/// for each cost more than the work on a busy machine. A block waits only for the blocks
+/// whose rows or column sums it reads and for those that read the ring slots it writes, so
+/// the passes' blocks overlap and a thread the machine holds back stalls few of them.
 class StreamedBlur {
   public:
     StreamedBlur(const Job& job, int rx, int ry, int passes)
@@ -168,10 +171,15 @@ class StreamedBlur {
             produce(last);
         std::vector<LoopStep> steps;
         steps.reserve(blocks_.size());
-        for (const Block& block : blocks_)
-            steps.push_back(
-                {block.down ? (groups() + kItemGroups - 1) / kItemGroups : block.y1 - block.y0,
-                 block.y1 - block.y0});
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            const Block& block = blocks_[b];
+            LoopStep step;
+            step.items =
+                block.down ? (groups() + kItemGroups - 1) / kItemGroups : block.y1 - block.y0;
+            step.units = block.y1 - block.y0;
+            std::copy(after_[b].begin(), after_[b].end(), step.after);
+            steps.push_back(step);
+        }
         const auto item = [&](int step, int i) {
             const Block& block = blocks_[std::size_t(step)];
             if (block.down)
@@ -190,6 +198,8 @@ class StreamedBlur {
         std::vector<double> columns; // the running sum of every float of a row
         int entered = 0;             // rows [0, entered) go across into the ring
         int produced = 0;            // rows [0, produced) of the result come out
+        int last_across = -1;        // the latest step of the plan across (-1: none yet)
+        int last_down = -1;          // the latest step of the plan down
     };
     /// A step: rows [y0, y1) of pass p across into its ring, or its results down.
     struct Block {
@@ -213,7 +223,10 @@ class StreamedBlur {
         const int y0 = pass.entered;
         if (p > 0) produce(p - 1);
         const int y1 = p > 0 ? passes_[std::size_t(p) - 1].produced : std::min(h_, y0 + block_);
-        blocks_.push_back({p, false, y0, y1});
+        // In place on the rows the pass before made (its last block down), over ring slots
+        // whose rows the pass's own steps so far have read.
+        push({p, false, y0, y1},
+             {p > 0 ? pass_of(p - 1).last_down : -1, pass.last_down, pass.last_across, -1});
         pass.entered = y1;
     }
 
@@ -225,8 +238,23 @@ class StreamedBlur {
         const int reads = std::min(y1 + ry_, h_ - 1);
         while (pass.entered <= reads)
             enter(p);
-        blocks_.push_back({p, true, y0, y1});
+        // After the rows it reads went across and the column sums' block before; for all
+        // but the last pass, into ring slots whose rows the next pass's steps so far read.
+        const bool last = p + 1 == int(passes_.size());
+        push({p, true, y0, y1},
+             {pass.last_across, pass.last_down, last ? -1 : pass_of(p + 1).last_across,
+              last ? -1 : pass_of(p + 1).last_down});
         pass.produced = y1;
+    }
+
+    Pass& pass_of(int p) { return passes_[std::size_t(p)]; }
+
+    /// Appends a block with the steps it waits for, and makes it its pass's last of its kind.
+    void push(const Block& block, const std::array<int, 4>& after) {
+        blocks_.push_back(block);
+        after_.push_back(after);
+        Pass& pass = pass_of(block.pass);
+        (block.down ? pass.last_down : pass.last_across) = int(blocks_.size()) - 1;
     }
 
     /// Row y of pass p: the source's pixels premultiplied for the first pass, then averaged
@@ -285,6 +313,7 @@ class StreamedBlur {
     const int capacity_;
     std::vector<Pass> passes_;
     std::vector<Block> blocks_;
+    std::vector<std::array<int, 4>> after_; // the steps each block waits for
 };
 
 /// A length given in image widths, in pixels, limited to what the image can show.
