@@ -134,22 +134,12 @@ BENCHMARK(BM_Ours_MotionBlurKernel)->MeasureProcessCPUTime()->Unit(benchmark::kM
 BENCHMARK(BM_OpenCV_MotionBlur)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_RemoveStain)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_RemoveStain)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ours_Blur)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCV_Blur)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+void on_1_to_8_threads(benchmark::internal::Benchmark* b) {
+    b->Arg(1)->Arg(2)->Arg(4)->Arg(8)->MeasureProcessCPUTime()->UseRealTime()->Unit(
+        benchmark::kMillisecond);
+}
+BENCHMARK(BM_Ours_Blur)->Apply(on_1_to_8_threads);
+BENCHMARK(BM_OpenCV_Blur)->Apply(on_1_to_8_threads);
 
 class Reporter : public MedianConsoleReporter {
   public:
