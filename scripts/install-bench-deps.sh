@@ -8,6 +8,8 @@ packages=(
     libgif-dev
     libimagequant-dev
     libmagick++-dev
+    python3-dev
+    python3-pil
 )
 
 missing=()

@@ -2,7 +2,9 @@
 // Gaussian blur.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "zub/zub_command.h"
@@ -12,6 +14,25 @@
 namespace zub {
 namespace {
 
+// The blurs' hot loops are built for AVX2 as well, where the processor has it: the same
+// operations in the same order on four lanes at once, so the bytes are the same.
+// A ThreadSanitizer build keeps the baseline alone (its runtime starts after the choice).
+#if defined(__SANITIZE_THREAD__)
+#define ZUB_HOT
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZUB_HOT
+#endif
+#endif
+#ifndef ZUB_HOT
+#define ZUB_HOT __attribute__((target_clones("avx2", "default")))
+#endif
+
+// A pixel's four floats or doubles (A, R, G, B).
+using Floats4 = float __attribute__((vector_size(16)));
+using Doubles4 = double __attribute__((vector_size(32)));
+using Ints4 = int32_t __attribute__((vector_size(16)));
+
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxRepeat = 16;
 // The sharpen blurs each band's rows itself up to this half width (the band's rows and
@@ -20,24 +41,48 @@ constexpr int kMaxStreamedHalf = 32;
 
 /// Averages the four-float pixels of one row over a window of 2 x radius + 1 with the
 /// ends repeated. line receives the row padded by radius + 1 repeated pixels each side.
-void box_row(float* row, int n, int radius, std::vector<double>& line) {
+/// The four channels of a pixel go together.
+ZUB_HOT void box_row(float* row, int n, int radius, std::vector<double>& line) {
     const int pad = radius + 1;
     line.resize((std::size_t(n) + 2 * std::size_t(pad)) * 4);
-    for (int k = -pad; k < n + pad; ++k)
-        for (int ch = 0; ch < 4; ++ch)
-            line[std::size_t(k + pad) * 4 + ch] =
-                row[std::size_t(std::clamp(k, 0, n - 1)) * 4 + ch];
+    for (int k = -pad; k < n + pad; ++k) {
+        Floats4 pixel;
+        std::memcpy(&pixel, row + std::size_t(std::clamp(k, 0, n - 1)) * 4, sizeof pixel);
+        const Doubles4 wide = __builtin_convertvector(pixel, Doubles4);
+        std::memcpy(&line[std::size_t(k + pad) * 4], &wide, sizeof wide);
+    }
     const double* p = line.data() + std::size_t(pad) * 4; // p[k * 4 + ch] is pixel k
     const double scale = 1.0 / (2.0 * radius + 1.0);
-    double sum[4] = {};
-    for (int k = -radius; k <= radius; ++k)
-        for (int ch = 0; ch < 4; ++ch)
-            sum[ch] += p[k * 4 + ch];
-    for (int k = 0; k < n; ++k)
-        for (int ch = 0; ch < 4; ++ch) {
-            row[std::size_t(k) * 4 + ch] = float(sum[ch] * scale);
-            sum[ch] += p[(k + radius + 1) * 4 + ch] - p[(k - radius) * 4 + ch];
-        }
+    Doubles4 sum = {}, in, out;
+    for (int k = -radius; k <= radius; ++k) {
+        std::memcpy(&in, p + std::ptrdiff_t(k) * 4, sizeof in);
+        sum += in;
+    }
+    for (int k = 0; k < n; ++k) {
+        const Floats4 mean = __builtin_convertvector(sum * scale, Floats4);
+        std::memcpy(row + std::size_t(k) * 4, &mean, sizeof mean);
+        std::memcpy(&in, p + std::ptrdiff_t(k + radius + 1) * 4, sizeof in);
+        std::memcpy(&out, p + std::ptrdiff_t(k - radius) * 4, sizeof out);
+        sum += in - out;
+    }
+}
+
+/// One row of a column pass: dst = the running column sums times scale, then the sums
+/// take the row entering and drop the row leaving, count floats (a multiple of 4), four
+/// at once.
+ZUB_HOT void column_step(float* dst, const float* enter, const float* leave, double* line,
+                         int count, double scale) {
+    for (int k = 0; k < count; k += 4) {
+        Doubles4 sums;
+        std::memcpy(&sums, line + k, sizeof sums);
+        const Floats4 mean = __builtin_convertvector(sums * scale, Floats4);
+        std::memcpy(dst + k, &mean, sizeof mean);
+        Floats4 in, out;
+        std::memcpy(&in, enter + k, sizeof in);
+        std::memcpy(&out, leave + k, sizeof out);
+        sums += __builtin_convertvector(in - out, Doubles4);
+        std::memcpy(line + k, &sums, sizeof sums);
+    }
 }
 
 // Columns of floats one thread runs down the image at a time in the column pass.
@@ -79,14 +124,17 @@ bool box_pass(FloatImage& image, FloatImage& out, int rx, int ry, Progress& prog
     return true;
 }
 
-// A streamed blur's blocks: about this many blocks of rows go down each pass. The rings
-// of three passes come to about half the picture's bytes.
-constexpr int kBlocks = 48;
+// A streamed blur's blocks: rows of about this many bytes of floats go down each pass at a
+// time, what a core's own cache holds: the column sums then read rows the pass across has
+// just left there. Larger blocks kept each thread waiting on memory, so that more threads
+// gained little.
+constexpr long long kBlockBytes = 2LL << 20;
 constexpr int kMinBlockRows = 4;
 constexpr int kMaxBlockRows = 256;
-// Column groups of an item down a block: runs of 4 KiB along each row, which the memory
-// reads ahead, where a single group's 256 bytes a row down the block ran slower.
-constexpr int kItemGroups = 16;
+// Column groups of an item down a block: runs of 2 KiB along each row, which the memory
+// reads ahead (a single group's 256 bytes a row down the block ran slower), and enough
+// items in a block for eight threads.
+constexpr int kItemGroups = 8;
 
 /// The box passes of a blur streamed down the picture a block of rows at a time, so that
 /// no float copy of the picture is held: each pass keeps its rows after the pass across in
@@ -95,13 +143,16 @@ constexpr int kItemGroups = 16;
 /// destination bytes. The arithmetic and its order are box_pass's (each row across its own
 /// sum, each column's sums run from the top), so the bytes are the same. The blocks of
 /// every pass are the steps of one thread loop (run_steps): starting and ending a loop
-/// for each cost more than the work on a busy machine.
+/// for each cost more than the work on a busy machine. A block waits only for the blocks
+/// whose rows or column sums it reads and for those that read the ring slots it writes, so
+/// the passes' blocks overlap and a thread the machine holds back stalls few of them.
 class StreamedBlur {
   public:
     StreamedBlur(const Job& job, int rx, int ry, int passes)
         : job_(job), w_(job.width), h_(job.height), rx_(rx), ry_(ry),
           floats_(std::size_t(job.width) * 4),
-          block_(std::clamp(job.height / kBlocks, kMinBlockRows, kMaxBlockRows)),
+          block_(int(std::clamp(kBlockBytes / (16LL * job.width), (long long)kMinBlockRows,
+                                (long long)kMaxBlockRows))),
           capacity_(int(std::min<long long>(2LL * ry + 2LL * block_ + 2, job.height))),
           passes_(std::size_t(passes)) {}
 
@@ -120,10 +171,15 @@ class StreamedBlur {
             produce(last);
         std::vector<LoopStep> steps;
         steps.reserve(blocks_.size());
-        for (const Block& block : blocks_)
-            steps.push_back(
-                {block.down ? (groups() + kItemGroups - 1) / kItemGroups : block.y1 - block.y0,
-                 block.y1 - block.y0});
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            const Block& block = blocks_[b];
+            LoopStep step;
+            step.items =
+                block.down ? (groups() + kItemGroups - 1) / kItemGroups : block.y1 - block.y0;
+            step.units = block.y1 - block.y0;
+            std::copy(after_[b].begin(), after_[b].end(), step.after);
+            steps.push_back(step);
+        }
         const auto item = [&](int step, int i) {
             const Block& block = blocks_[std::size_t(step)];
             if (block.down)
@@ -142,6 +198,8 @@ class StreamedBlur {
         std::vector<double> columns; // the running sum of every float of a row
         int entered = 0;             // rows [0, entered) go across into the ring
         int produced = 0;            // rows [0, produced) of the result come out
+        int last_across = -1;        // the latest step of the plan across (-1: none yet)
+        int last_down = -1;          // the latest step of the plan down
     };
     /// A step: rows [y0, y1) of pass p across into its ring, or its results down.
     struct Block {
@@ -165,7 +223,10 @@ class StreamedBlur {
         const int y0 = pass.entered;
         if (p > 0) produce(p - 1);
         const int y1 = p > 0 ? passes_[std::size_t(p) - 1].produced : std::min(h_, y0 + block_);
-        blocks_.push_back({p, false, y0, y1});
+        // In place on the rows the pass before made (its last block down), over ring slots
+        // whose rows the pass's own steps so far have read.
+        push({p, false, y0, y1},
+             {p > 0 ? pass_of(p - 1).last_down : -1, pass.last_down, pass.last_across, -1});
         pass.entered = y1;
     }
 
@@ -177,8 +238,23 @@ class StreamedBlur {
         const int reads = std::min(y1 + ry_, h_ - 1);
         while (pass.entered <= reads)
             enter(p);
-        blocks_.push_back({p, true, y0, y1});
+        // After the rows it reads went across and the column sums' block before; for all
+        // but the last pass, into ring slots whose rows the next pass's steps so far read.
+        const bool last = p + 1 == int(passes_.size());
+        push({p, true, y0, y1},
+             {pass.last_across, pass.last_down, last ? -1 : pass_of(p + 1).last_across,
+              last ? -1 : pass_of(p + 1).last_down});
         pass.produced = y1;
+    }
+
+    Pass& pass_of(int p) { return passes_[std::size_t(p)]; }
+
+    /// Appends a block with the steps it waits for, and makes it its pass's last of its kind.
+    void push(const Block& block, const std::array<int, 4>& after) {
+        blocks_.push_back(block);
+        after_.push_back(after);
+        Pass& pass = pass_of(block.pass);
+        (block.down ? pass.last_down : pass.last_across) = int(blocks_.size()) - 1;
     }
 
     /// Row y of pass p: the source's pixels premultiplied for the first pass, then averaged
@@ -219,10 +295,7 @@ class StreamedBlur {
         for (int y = y0; y < y1; ++y) {
             float* dst = last ? pixels : ring_row(p + 1, y) + k0;
             const float *enter = ring_row(p, y + ry_ + 1), *leave = ring_row(p, y - ry_);
-            for (int k = k0; k < k1; ++k) {
-                dst[k - k0] = float(line[k] * scale);
-                line[k] += enter[k] - leave[k];
-            }
+            column_step(dst, enter + k0, leave + k0, line + k0, k1 - k0, scale);
             if (!last) continue;
             const std::size_t row = std::size_t(y) * floats_;
             for (int k = k0; k < k1; k += 4) {
@@ -240,6 +313,7 @@ class StreamedBlur {
     const int capacity_;
     std::vector<Pass> passes_;
     std::vector<Block> blocks_;
+    std::vector<std::array<int, 4>> after_; // the steps each block waits for
 };
 
 /// A length given in image widths, in pixels, limited to what the image can show.
@@ -366,78 +440,143 @@ MotionLine motion_line(const Job& job, double length, double angle, bool centred
     return line;
 }
 
+namespace {
+
+/// alpha / 255.0f for every alpha byte: the premultiplying scale of load_float.
+struct AlphaScales {
+    float of[256];
+    AlphaScales() {
+        for (int a = 0; a < 256; ++a)
+            of[a] = a / 255.0f;
+    }
+};
+const AlphaScales alpha_scales;
+
 /// The motion blur's samples: a pixel's four floats at a float offset, read either from a
 /// float image or straight from the source bytes, premultiplied as load_float would (the
 /// same arithmetic, so the same floats) without a float copy of the picture.
-struct FloatPixels {
-    const float* floats;
-    void read(std::size_t at, float out[4]) const {
-        for (int ch = 0; ch < 4; ++ch)
-            out[ch] = floats[at + ch];
-    }
-};
-struct PremultipliedBytes {
-    const Job& job; // four bytes a pixel, so a pixel's float offset is its byte offset
-    void read(std::size_t at, float out[4]) const {
-        uint8_t in[4];
-        job.src_argb(0, at, in);
-        const float scale = in[kA] / 255.0f;
-        out[kA] = in[kA];
-        for (int ch = kR; ch <= kB; ++ch)
-            out[ch] = in[ch] * scale;
+struct MotionSource {
+    const Job* job;      // four bytes a pixel, so a pixel's float offset is its byte offset
+    const float* floats; // when not null, read in place of the source bytes
+
+    Floats4 read(std::size_t at) const {
+        Floats4 v;
+        if (floats) {
+            std::memcpy(&v, floats + at, sizeof v);
+            return v;
+        }
+        uint8_t p[4];
+        job->src_argb(0, at, p);
+        const float scale = alpha_scales.of[p[kA]];
+        // The bytes spread to lanes by shifts: converted one by one they cost more.
+        uint32_t word;
+        std::memcpy(&word, p, 4);
+        const Ints4 in = ((Ints4{} + int32_t(word)) >> Ints4{0, 8, 16, 24}) & 0xFF;
+        v = __builtin_convertvector(in, Floats4);
+        Floats4 factor = {scale, scale, scale, scale};
+        factor[kA] = 1.0f;
+        return v * factor;
     }
 };
 
 /// Where the motion blur's pixels go: a float image for a further repeat, or the
 /// destination bytes, divided by alpha as store_float would.
-struct FloatSink {
-    float* floats;
-    void write(std::size_t at, const float value[4]) const {
-        for (int ch = 0; ch < 4; ++ch)
-            floats[at + ch] = value[ch];
-    }
-};
-struct UnpremultipliedBytes {
-    const Job& job;
-    void write(std::size_t at, const float value[4]) const {
+struct MotionSink {
+    const Job* job;
+    float* floats; // when not null, written in place of the destination bytes
+
+    void write(std::size_t at, Floats4 value) const {
+        if (floats) {
+            std::memcpy(floats + at, &value, sizeof value);
+            return;
+        }
+        // store_pixel's arithmetic: each channel times 255 / alpha (alpha times one), then
+        // rounded and clamped as to_byte does.
+        const float alpha = value[kA];
+        const double scale = alpha > 1e-3f ? 255.0 / alpha : 0.0;
+        Doubles4 factor = {scale, scale, scale, scale};
+        factor[kA] = 1.0;
+        Doubles4 v = __builtin_convertvector(value, Doubles4) * factor;
+        v = v > 0.0 ? v : Doubles4{};
+        v = v >= 255.0 ? Doubles4{} + 255.0 : v;
+        const Ints4 rounded = __builtin_convertvector(v + 0.5, Ints4);
         uint8_t out[4];
-        store_pixel(value, out, true);
-        job.put_argb(at, out);
+        for (int ch = 0; ch < 4; ++ch)
+            out[ch] = uint8_t(rounded[ch]);
+        job->put_argb(at, out);
     }
 };
 
 /// Running sums along line r of the family minor = r + slope x major: entry i + 1 holds the
 /// sum of the samples at majors first .. first + i, each read between the two whole minors
-/// around the line (majors clamped to the image, minors clamped in the read).
-template <class Source>
-void line_sums(const Source& image, const MotionLine& m, int r, std::vector<double>& sums) {
+/// around the line (majors clamped to the image, minors clamped in the read). sums has
+/// room for (major size + samples) x 4 doubles.
+ZUB_HOT void line_sums(const MotionSource& image, const MotionLine& m, int r, double* sums) {
     const int count = m.major_size + m.last - m.first;
-    sums.resize((std::size_t(count) + 1) * 4);
-    double total[4] = {};
-    for (int ch = 0; ch < 4; ++ch)
-        sums[ch] = 0.0;
+    Doubles4 total = {};
+    std::memcpy(sums, &total, sizeof total);
     for (int i = 0; i < count; ++i) {
         const int k = m.first + i;
         const double at = std::clamp(r + m.slope * k, 0.0, double(m.minor_size - 1));
         const int q0 = int(at), q1 = std::min(q0 + 1, m.minor_size - 1);
         const double f = at - q0;
         const std::size_t base = std::size_t(std::clamp(k, 0, m.major_size - 1)) * m.major_step;
-        float a[4], b[4];
-        image.read(base + std::size_t(q0) * m.minor_step, a);
-        image.read(base + std::size_t(q1) * m.minor_step, b);
-        for (int ch = 0; ch < 4; ++ch) {
-            total[ch] += a[ch] + (b[ch] - a[ch]) * f;
-            sums[(std::size_t(i) + 1) * 4 + ch] = total[ch];
-        }
+        const Floats4 a = image.read(base + std::size_t(q0) * m.minor_step);
+        const Floats4 b = image.read(base + std::size_t(q1) * m.minor_step);
+        // The difference in floats, then the rest in doubles, as the channels one by one.
+        const Doubles4 step = __builtin_convertvector(b - a, Doubles4) * f;
+        total += __builtin_convertvector(a, Doubles4) + step;
+        std::memcpy(sums + (std::size_t(i) + 1) * 4, &total, sizeof total);
     }
+}
+
+/// The numerator of a pixel's mean: lines r (sums l0 .. l1) and r + 1 (h0 .. h1) mixed by
+/// the pixel's distance f from line r.
+inline void mixed_sums(const double* low, const double* high, int k, int n, double f,
+                       Doubles4& sums) {
+    Doubles4 l0, l1, h0, h1;
+    std::memcpy(&l0, low + std::size_t(k) * 4, sizeof l0);
+    std::memcpy(&l1, low + std::size_t(k + n) * 4, sizeof l1);
+    std::memcpy(&h0, high + std::size_t(k) * 4, sizeof h0);
+    std::memcpy(&h1, high + std::size_t(k + n) * 4, sizeof h1);
+    sums = (1.0 - f) * (l1 - l0) + f * (h1 - h0);
+}
+
+// How far a colour's mean must lie from a rounding point (a half) for the bytes of an
+// opaque window to be taken without the division: float() moves the mean by at most
+// 2^-17 at 255, and the product by 1 / n differs from the quotient by a few 2^-53 of it.
+constexpr double kRoundingMargin = 1.0 / 16384;
+
+/// The bytes of an opaque window's pixel (alpha sums of exactly 255 x n on both lines)
+/// without dividing: the mean's float lies within 2^-17 of the product, so where the
+/// product lies farther than the margin from a half, both round to the same byte, and the
+/// alpha comes out 255 and the scale 1 as store_pixel's do. False (nothing written) when
+/// the window is not opaque or a colour lies near a half.
+inline bool opaque_bytes(const Doubles4& sums, double opaque_sum, double inverse_n,
+                         uint8_t out[4]) {
+    if (sums[kA] != opaque_sum) return false;
+    // half >= 0 truncates to its floor; a half below 0 leaves a part below 0, near.
+    const Doubles4 half = sums * inverse_n + 0.5;
+    const Ints4 whole = __builtin_convertvector(half, Ints4);
+    const Doubles4 part = half - __builtin_convertvector(whole, Doubles4);
+    auto near = (part < kRoundingMargin) | (part > 1.0 - kRoundingMargin);
+    near[kA] = 0;
+    Ints4 bytes = whole > 0 ? whole : Ints4{};
+    bytes = bytes < 255 ? bytes : Ints4{} + 255;
+    bytes[kA] = 255;
+    // Packed in a register: bytes stored one by one and read as a word stall the store.
+    const uint32_t word = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                          uint32_t(bytes[3]) << 24;
+    std::memcpy(out, &word, 4);
+    return !(near[0] | near[1] | near[2] | near[3]);
 }
 
 /// Writes the pixels whose line lies in [r, r + 1): each mixes the averages of lines r
 /// (sums `low`) and r + 1 (`high`) over its window by its distance from line r.
-template <class Sink>
-void write_between(const MotionLine& m, int r, const std::vector<double>& low,
-                   const std::vector<double>& high, const Sink& out) {
+ZUB_HOT void write_between(const MotionLine& m, int r, const double* low, const double* high,
+                           const MotionSink& out) {
     const int n = m.samples();
+    const double opaque_sum = 255.0 * n, inverse_n = 1.0 / n;
     for (int k = 0; k < m.major_size; ++k) {
         const double shift = m.slope * k;
         const int guess = int(std::ceil(r + shift));
@@ -445,14 +584,15 @@ void write_between(const MotionLine& m, int r, const std::vector<double>& low,
             const double place = q - shift;
             if (std::floor(place) != r) continue;
             const double f = place - r;
-            const double* l0 = &low[std::size_t(k) * 4];
-            const double* l1 = &low[std::size_t(k + n) * 4];
-            const double* h0 = &high[std::size_t(k) * 4];
-            const double* h1 = &high[std::size_t(k + n) * 4];
-            float value[4];
-            for (int ch = 0; ch < 4; ++ch)
-                value[ch] = float(((1.0 - f) * (l1[ch] - l0[ch]) + f * (h1[ch] - h0[ch])) / n);
-            out.write(std::size_t(k) * m.major_step + std::size_t(q) * m.minor_step, value);
+            Doubles4 sums;
+            mixed_sums(low, high, k, n, f, sums);
+            const std::size_t at = std::size_t(k) * m.major_step + std::size_t(q) * m.minor_step;
+            uint8_t bytes[4];
+            if (!out.floats && opaque_bytes(sums, opaque_sum, inverse_n, bytes)) {
+                out.job->put_argb(at, bytes);
+                continue;
+            }
+            out.write(at, __builtin_convertvector(sums / double(n), Floats4));
         }
     }
 }
@@ -460,20 +600,186 @@ void write_between(const MotionLine& m, int r, const std::vector<double>& low,
 /// One repeat of the motion blur over the lines r0 .. r0 + lines - 1 from image into out.
 /// Every pixel is written once, by the line just below it; a band of lines makes the sums
 /// of each of its lines and of the one after it. False when the caller stopped it.
-template <class Source, class Sink>
-bool motion_repeat(const Source& image, const Sink& out, const MotionLine& m, int r0, int lines,
-                   const Job& job) {
+bool motion_repeat(const MotionSource& image, const MotionSink& out, const MotionLine& m, int r0,
+                   int lines, const Job& job) {
+    const std::size_t sums = (std::size_t(m.major_size) + std::size_t(m.samples())) * 4;
     const auto band = [&](int b0, int b1) {
-        std::vector<double> low, high;
-        line_sums(image, m, r0 + b0, low);
+        std::vector<double> low(sums), high(sums);
+        line_sums(image, m, r0 + b0, low.data());
         for (int b = b0; b < b1; ++b) {
-            line_sums(image, m, r0 + b + 1, high);
-            write_between(m, r0 + b, low, high, out);
+            line_sums(image, m, r0 + b + 1, high.data());
+            write_between(m, r0 + b, low.data(), high.data(), out);
             std::swap(low, high);
         }
     };
     return for_row_bands(lines, band, job.progress, 2LL * (m.major_size + m.samples()), job.height);
 }
+
+// The motion blur along a line that is an axis to within rounding (the palette's
+// directions 0, 90, 180 and 270 come out with slopes of 1e-16): every line's samples are
+// then the premultiplied pixels of one whole row (in the line's axes) to within 255 x the
+// largest slope x distance each, and the pixel mixes one line to within as much. A pixel
+// whose window on its row is opaque has the mean colour S / n of integer sums S to within
+// the bound below, plus half a float step; S / n lies at least 1 / 2n from a rounding point
+// unless it is a tie, so the bytes are round(S / n), alpha 255, as store_pixel's arithmetic
+// gives them. Other pixels (translucent windows, ties) take the exact path of their line.
+
+// The box rows divide in floats: 2S + n (below 2^24) times 1 / 2n is off the quotient by
+// at most 2^-15 (quotients below 256); a quotient off a tie lies at least 1 / 2n from a
+// whole number, so with 2n below 2^12 every quotient within 2^-13 of one is a tie or
+// near enough to take the exact path.
+constexpr int kMaxBoxSamples = 2047;
+constexpr float kNearWhole = 0x1p-13f;
+
+/// How far one repeat's mean can lie from the row's box mean S / n, and whether that is
+/// less than the 1 / 2n that a mean off a tie lies from a rounding point.
+bool box_rows_decide(const MotionLine& m) {
+    const int n = m.samples();
+    const double reach = double(m.major_size) + n;
+    // Samples off their row by 255 x slope x distance; float differences of premultiplied
+    // bytes rounded by 2^-17 each; running sums below 255 x reach rounded each step; the
+    // mean's float by 2^-17.
+    const double bound = 255.0 * std::fabs(m.slope) * reach + 0x1p-17 +
+                         255.0 * reach * reach * 0x1p-53 + 0x1p-17 + 1e-12;
+    return n <= kMaxBoxSamples && bound < 0.25 / n;
+}
+
+/// The exact sums of the lines a band's misses need, each made once.
+class ExactLines {
+  public:
+    ExactLines(const MotionSource& image, const MotionLine& m)
+        : image_(image), m_(m), size_((std::size_t(m.major_size) + std::size_t(m.samples())) * 4) {}
+
+    const double* sums(int r) {
+        Slot& slot = slots_[std::size_t((r % 3 + 3) % 3)];
+        if (slot.line != r || slot.sums.empty()) {
+            slot.sums.resize(size_);
+            line_sums(image_, m_, r, slot.sums.data());
+            slot.line = r;
+        }
+        return slot.sums.data();
+    }
+
+  private:
+    struct Slot {
+        int line = 0;
+        std::vector<double> sums;
+    };
+    const MotionSource& image_;
+    const MotionLine& m_;
+    const std::size_t size_;
+    Slot slots_[3];
+};
+
+/// Pixel (k, q) as motion_repeat writes it: mixed from the lines around it by the exact
+/// arithmetic.
+void exact_pixel(const MotionLine& m, int k, int q, ExactLines& lines, const MotionSink& out) {
+    const int n = m.samples();
+    const double place = q - m.slope * k;
+    const int r = int(std::floor(place));
+    const double f = place - r;
+    Doubles4 sums;
+    const double* low = lines.sums(r);
+    const double* high = lines.sums(r + 1);
+    mixed_sums(low, high, k, n, f, sums);
+    const std::size_t at = std::size_t(k) * m.major_step + std::size_t(q) * m.minor_step;
+    uint8_t bytes[4];
+    if (opaque_bytes(sums, 255.0 * n, 1.0 / n, bytes))
+        out.job->put_argb(at, bytes);
+    else
+        out.write(at, __builtin_convertvector(sums / double(n), Floats4));
+}
+
+using Ints8 = int32_t __attribute__((vector_size(32)));
+using Floats8 = float __attribute__((vector_size(32)));
+
+/// Row q's pixels whose window is opaque and off a tie, from the box sums of the row's
+/// bytes (prefix holds (major size + samples + 1) x 4 ints: the running sums of the row's
+/// pixels from the first sample's, edges repeated); the others' majors go to misses.
+ZUB_HOT void motion_box_row(const Job& the_job, const MotionLine& the_line, int q, int32_t* prefix,
+                            int* misses, int& missed) {
+    // Copies the stores cannot alias, so that their fields stay in registers.
+    const Job job = the_job;
+    const MotionLine m = the_line;
+    const int n = m.samples(), last_major = m.major_size - 1;
+    const std::size_t row = std::size_t(q) * m.minor_step;
+    Ints4 total = {};
+    std::memcpy(prefix, &total, sizeof total);
+    const auto add = [&](int j, int k) {
+        uint8_t p[4];
+        job.src_argb(0, row + std::size_t(k) * m.major_step, p);
+        uint32_t word;
+        std::memcpy(&word, p, 4);
+        total += ((Ints4{} + int32_t(word)) >> Ints4{0, 8, 16, 24}) & 0xFF;
+        std::memcpy(prefix + (std::size_t(j) + 1) * 4, &total, sizeof total);
+    };
+    // Sample j is pixel first + j, edges repeated: before, inside and after the row.
+    const int count = m.major_size + n;
+    const int inside0 = std::clamp(-m.first, 0, count),
+              inside1 = std::clamp(m.major_size - m.first, 0, count);
+    for (int j = 0; j < inside0; ++j)
+        add(j, 0);
+    for (int j = inside0; j < inside1; ++j)
+        add(j, m.first + j);
+    for (int j = inside1; j < count; ++j)
+        add(j, last_major);
+    // Two pixels a vector: each lane's byte, or 256 where the pixel must take the exact
+    // path (alpha below 255 somewhere in the window, a colour near a tie).
+    Ints8 alpha_lane = {}, opaque = {};
+    alpha_lane[kA] = alpha_lane[4 + kA] = -1;
+    opaque[kA] = opaque[4 + kA] = 255 * n;
+    const float inverse = 1.0f / float(2 * n);
+    for (int k = 0; k < m.major_size; k += 2) {
+        // The window of pixel k holds the samples k .. k + n - 1 of the prefix's row.
+        Ints8 low, high;
+        std::memcpy(&low, prefix + std::size_t(k) * 4, sizeof low);
+        std::memcpy(&high, prefix + (std::size_t(k) + std::size_t(n)) * 4, sizeof high);
+        const Ints8 s = high - low;
+        const Floats8 quotient = __builtin_convertvector(2 * s + n, Floats8) * inverse;
+        const Ints8 whole = __builtin_convertvector(quotient, Ints8);
+        const Floats8 part = quotient - __builtin_convertvector(whole, Floats8);
+        const Ints8 near = (part < kNearWhole) | (part > 1.0f - kNearWhole);
+        Ints8 bad = (alpha_lane & (s != opaque)) | (~alpha_lane & near);
+        // Each pixel's four bytes shifted into place and OR-ed across its four lanes, the
+        // same for its bad lanes: lanes 0 and 4 hold the two pixels' words and verdicts.
+        Ints8 word = (alpha_lane ? Ints8{} + 255 : whole) << Ints8{0, 8, 16, 24, 0, 8, 16, 24};
+        word |= __builtin_shufflevector(word, word, 1, 0, 3, 2, 5, 4, 7, 6);
+        word |= __builtin_shufflevector(word, word, 2, 3, 0, 1, 6, 7, 4, 5);
+        bad |= __builtin_shufflevector(bad, bad, 1, 0, 3, 2, 5, 4, 7, 6);
+        bad |= __builtin_shufflevector(bad, bad, 2, 3, 0, 1, 6, 7, 4, 5);
+        for (int i = 0; i < 2 && k + i < m.major_size; ++i) {
+            if (bad[4 * i]) {
+                misses[missed++] = k + i;
+                continue;
+            }
+            const uint32_t packed = uint32_t(word[4 * i]);
+            uint8_t bytes[4];
+            std::memcpy(bytes, &packed, 4);
+            job.put_argb(row + std::size_t(k + i) * m.major_step, bytes);
+        }
+    }
+}
+
+/// One repeat from the source bytes into the destination's by rows (box_rows_decide).
+bool motion_box_rows(const MotionLine& m, const Job& job) {
+    const MotionSource source{&job, nullptr};
+    const MotionSink destination{&job, nullptr};
+    const auto band = [&](int q0, int q1) {
+        // Room for the prefix sums and the lanes a last odd pixel reads beyond them.
+        std::vector<int32_t> prefix((std::size_t(m.major_size) + std::size_t(m.samples()) + 3) * 4);
+        std::vector<int> misses(std::size_t(m.major_size));
+        ExactLines lines(source, m);
+        for (int q = q0; q < q1; ++q) {
+            int missed = 0;
+            motion_box_row(job, m, q, prefix.data(), misses.data(), missed);
+            for (int i = 0; i < missed; ++i)
+                exact_pixel(m, misses[std::size_t(i)], q, lines, destination);
+        }
+    };
+    return for_row_bands(m.minor_size, band, job.progress, m.major_size + m.samples(), job.height);
+}
+
+} // namespace
 
 // Length (in image widths), angle (degrees counter-clockwise from the right), kind (0 the
 // line centred on the pixel, 1 the line trailing behind it), repeat count: averages one
@@ -505,21 +811,23 @@ int blur_motion(const Command& c, const Job& job) {
     const int r0 = int(std::floor(-std::max(reach, 0.0))) - 1;
     const int r1 = int(std::floor(m.minor_size - 1 - std::min(reach, 0.0))) + 1;
     const int lines = r1 - r0;
-    const PremultipliedBytes source{job};
-    const UnpremultipliedBytes destination{job};
+    const MotionSource source{&job, nullptr};
+    const MotionSink destination{&job, nullptr};
+    if (repeats == 1 && box_rows_decide(m))
+        return motion_box_rows(m, job) ? ZUB_OK : ZUB_ERROR_CANCELLED;
     if (repeats == 1)
         return motion_repeat(source, destination, m, r0, lines, job) ? ZUB_OK : ZUB_ERROR_CANCELLED;
     FloatImage image = make_float(job.width, job.height);
-    if (!motion_repeat(source, FloatSink{image.data.data()}, m, r0, lines, job))
+    if (!motion_repeat(source, MotionSink{nullptr, image.data.data()}, m, r0, lines, job))
         return ZUB_ERROR_CANCELLED;
     FloatImage out = repeats > 2 ? make_float(job.width, job.height) : FloatImage{};
     for (int repeat = 1; repeat + 1 < repeats; ++repeat) {
-        if (!motion_repeat(FloatPixels{image.data.data()}, FloatSink{out.data.data()}, m, r0, lines,
-                           job))
+        if (!motion_repeat(MotionSource{nullptr, image.data.data()},
+                           MotionSink{nullptr, out.data.data()}, m, r0, lines, job))
             return ZUB_ERROR_CANCELLED;
         std::swap(image, out);
     }
-    return motion_repeat(FloatPixels{image.data.data()}, destination, m, r0, lines, job)
+    return motion_repeat(MotionSource{nullptr, image.data.data()}, destination, m, r0, lines, job)
                ? ZUB_OK
                : ZUB_ERROR_CANCELLED;
 }

@@ -92,9 +92,11 @@ class StepLoop {
   public:
     StepLoop(const LoopStep* steps, int count, StepItemFn fn, void* context, Progress* progress)
         : steps_(steps), count_(count), fn_(fn), context_(context), progress_(progress),
-          first_(std::size_t(count) + 1, 0) {
-        for (int s = 0; s < count; ++s)
+          first_(std::size_t(count) + 1, 0), left_(std::size_t(count)) {
+        for (int s = 0; s < count; ++s) {
             first_[std::size_t(s) + 1] = first_[std::size_t(s)] + steps[s].items;
+            left_[std::size_t(s)].store(steps[s].items, std::memory_order_relaxed);
+        }
     }
 
     /// One thread's part: items until none are left or the loop stopped. The caller alone
@@ -106,35 +108,44 @@ class StepLoop {
             if (ticket >= first_.back() || stopped_.load(std::memory_order_relaxed)) break;
             while (first_[std::size_t(step) + 1] <= ticket)
                 ++step;
-            if (!wait_for(first_[std::size_t(step)], caller)) return;
+            if (!wait_for(step, caller)) return;
             fn_(context_, step, int(ticket - first_[std::size_t(step)]));
-            const long long finished = done_.fetch_add(1, std::memory_order_acq_rel) + 1;
-            if (ends_step(finished)) {
+            if (left_[std::size_t(step)].fetch_sub(1, std::memory_order_acq_rel) == 1) {
                 ends_.fetch_add(1, std::memory_order_release);
                 ends_.notify_all();
             }
-            if (caller && !report(finished)) return;
+            if (caller && !report()) return;
         }
-        if (caller) wait_for(first_.back(), true);
+        if (caller) wait_for(-1, true);
     }
 
     bool stopped() const { return stopped_.load(std::memory_order_relaxed); }
 
   private:
-    bool ends_step(long long finished) const {
-        const auto at = std::lower_bound(first_.begin() + 1, first_.end(), finished);
-        return at != first_.end() && *at == finished;
+    bool done(int step) const {
+        return step < 0 || left_[std::size_t(step)].load(std::memory_order_acquire) == 0;
     }
 
-    /// Waits until done_ reaches items (a step's start) or the loop stopped; false when it
+    /// Whether the steps step names are done (step -1: every step).
+    bool ready(int step) const {
+        if (step < 0) {
+            for (int s = count_ - 1; s >= 0; --s)
+                if (!done(s)) return false;
+            return true;
+        }
+        for (int after : steps_[step].after)
+            if (!done(after)) return false;
+        return true;
+    }
+
+    /// Waits until the steps step names are done or the loop stopped; false when it
     /// stopped.
-    bool wait_for(long long items, bool caller) {
+    bool wait_for(int step, bool caller) {
         for (int spin = 0;; ++spin) {
             const int ends = ends_.load(std::memory_order_acquire);
-            const long long finished = done_.load(std::memory_order_acquire);
-            if (caller && !report(finished)) return false;
+            if (caller && !report()) return false;
             if (stopped()) return false;
-            if (finished >= items) return true;
+            if (ready(step)) return true;
             if (spin < kSpins)
                 pause();
             else
@@ -142,11 +153,11 @@ class StepLoop {
         }
     }
 
-    /// Steps the units of the steps finished; false (stopping every thread) when a step
-    /// answered stop.
-    bool report(long long finished) {
+    /// Steps the units of the steps done in order from the first; false (stopping every
+    /// thread) when a step answered stop.
+    bool report() {
         if (!progress_) return true;
-        for (; reported_ < count_ && first_[std::size_t(reported_) + 1] <= finished; ++reported_)
+        for (; reported_ < count_ && done(reported_); ++reported_)
             for (long long unit = 0; unit < steps_[reported_].units; ++unit)
                 if (!progress_->step()) {
                     stopped_.store(true, std::memory_order_relaxed);
@@ -162,8 +173,9 @@ class StepLoop {
     const StepItemFn fn_;
     void* const context_;
     Progress* const progress_;
-    std::vector<long long> first_; // the first item of each step, counted over the loop
-    std::atomic<long long> next_{0}, done_{0};
+    std::vector<long long> first_;       // the first item of each step, counted over the loop
+    std::vector<std::atomic<int>> left_; // the items of each step not yet finished
+    std::atomic<long long> next_{0};
     std::atomic<int> ends_{0}; // counts the steps ended (and the stop), for the sleepers
     std::atomic<bool> stopped_{false};
     int reported_ = 0; // steps whose units the caller stepped

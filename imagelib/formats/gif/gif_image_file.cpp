@@ -1,5 +1,8 @@
 #include "formats/gif/gif_image_file.h"
 
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -48,6 +51,21 @@ dGifImageData* first_frame(const dGifImage& gif) {
         if (page->page_type() == dGifImagePage) return static_cast<dGifImageData*>(page);
     return nullptr;
 }
+
+// The palette picture's pixel of every index: opaque, but clear for the transparent one.
+void gif_pixel_table(const dGifGraphicControlExtension& control, uint16_t (&pixel_of)[256]) {
+    for (int i = 0; i < 256; ++i)
+        pixel_of[i] = uint16_t(0xFF00 | i);
+    if (control.transparent_color_flag)
+        pixel_of[control.transparent_color_index] = control.transparent_color_index;
+}
+
+// The free handler of a page whose buffer was handed over: nothing is left to free.
+void leave_gif_buffer(unsigned char*) {}
+
+struct FreeGifBlock {
+    void operator()(unsigned char* block) const { std::free(block); }
+};
 
 } // namespace
 
@@ -187,14 +205,13 @@ int dGifImageFile::read(InputData* in) {
     if (gif->error()) return set_error(gif->error());
 
     enter_second_stage(range);
-    if (int code = take_first_image(*gif, &stage_monitor)) return code;
+    if (int code = move_first_image(*gif, &stage_monitor)) return code;
     return consumed;
 }
 
-int dGifImageFile::take_first_image(const dGifImage& gif, const dMonitorArg* monitor) {
-    reset_error();
-    const dGifImageData* frame = first_frame(gif);
-    if (!frame) return set_error(dErrCorrupt);
+int dGifImageFile::take_settings(const dGifImage& gif, const dGifImageData* frame,
+                                 const dColormap*& map) {
+    if (!frame) return dErrCorrupt;
     header_ = gif.header;
     screen_ = gif.logical_screen;
     control_ = frame->graphic_control;
@@ -202,9 +219,16 @@ int dGifImageFile::take_first_image(const dGifImage& gif, const dMonitorArg* mon
     lzw_minimum_code_size_ = frame->lzw_minimum_code_size;
 
     release_image();
-    if (!frame->buffer()) return set_error(dErrCorrupt);
-    const dColormap* map = frame->colormap() ? frame->colormap() : gif.colormap();
-    if (!map) return set_error(dErrNoColorTable);
+    if (!frame->buffer()) return dErrCorrupt;
+    map = frame->colormap() ? frame->colormap() : gif.colormap();
+    return map ? dOk : dErrNoColorTable;
+}
+
+int dGifImageFile::take_first_image(const dGifImage& gif, const dMonitorArg* monitor) {
+    reset_error();
+    const dGifImageData* frame = first_frame(gif);
+    const dColormap* map = nullptr;
+    if (int code = take_settings(gif, frame, map)) return set_error(code);
     auto image = std::unique_ptr<dPseudoImage>(new (std::nothrow) dPseudoImage);
     if (!image) return set_error(dErrNoMemory);
     if (int code = image->set_dimension(frame->width(), frame->height(), nullptr))
@@ -214,10 +238,7 @@ int dGifImageFile::take_first_image(const dGifImage& gif, const dMonitorArg* mon
         return set_error(dErrBadSize);
 
     uint16_t pixel_of[256];
-    for (int i = 0; i < 256; ++i)
-        pixel_of[i] = uint16_t(0xFF00 | i);
-    if (control_.transparent_color_flag)
-        pixel_of[control_.transparent_color_index] = control_.transparent_color_index;
+    gif_pixel_table(control_, pixel_of);
     const int32_t width = frame->width();
     int code = dForEachRow(this, monitor, dGifReadProgressId, frame->height() + 1, 0,
                            frame->height(), [&](int32_t y) {
@@ -227,6 +248,49 @@ int dGifImageFile::take_first_image(const dGifImage& gif, const dMonitorArg* mon
                                    pixels[x] = pixel_of[indices[x]];
                            });
     if (code) return code;
+    adopt_image(image.release());
+    return dOk;
+}
+
+int dGifImageFile::move_first_image(dGifImage& gif, const dMonitorArg* monitor) {
+    reset_error();
+    dGifImageData* frame = first_frame(gif);
+    const dColormap* map = nullptr;
+    if (int code = take_settings(gif, frame, map)) return set_error(code);
+    if (frame->free_handler() || frame->external()) return take_first_image(gif, monitor);
+    const int32_t width = frame->width(), height = frame->height();
+    const long long from_line = frame->line_size();
+    const long long to_line = dBaseImage::row_bytes(width, 16);
+    if (to_line * height > INT_MAX) return take_first_image(gif, monitor);
+    // Grown first: where the block cannot grow, the page still holds its indices.
+    auto* grown = static_cast<unsigned char*>(
+        std::realloc(frame->buffer(), size_t(to_line) * size_t(height)));
+    if (!grown) return take_first_image(gif, monitor);
+    // The block is this file's now: the page must not free it (its pointer may be stale).
+    frame->set_free_handler(&leave_gif_buffer);
+    std::unique_ptr<unsigned char, FreeGifBlock> block(grown);
+
+    // Bottom row first, last pixel first: pixel (x, y) goes to y x to_line + 2x, never
+    // before its index at y x from_line + x (to_line >= from_line), so no index is
+    // overwritten before it is read.
+    uint16_t pixel_of[256];
+    gif_pixel_table(control_, pixel_of);
+    int code =
+        dForEachRow(this, monitor, dGifReadProgressId, height + 1, 0, height, [&](int32_t i) {
+            const int32_t y = height - 1 - i;
+            const unsigned char* indices = grown + y * from_line;
+            unsigned char* pixels = grown + y * to_line;
+            for (int32_t x = width - 1; x >= 0; --x) {
+                const uint16_t pixel = pixel_of[indices[x]];
+                std::memcpy(pixels + 2 * x, &pixel, 2);
+            }
+        });
+    if (code) return code;
+    auto image = std::unique_ptr<dPseudoImage>(new (std::nothrow) dPseudoImage);
+    if (!image) return set_error(dErrNoMemory);
+    if (int code = image->set_image(width, height, grown, dAdoptBuffer)) return set_error(code);
+    block.release();
+    if (int code = image->set_colormap(*map)) return set_error(code);
     adopt_image(image.release());
     return dOk;
 }

@@ -115,6 +115,14 @@ class dGifImageFile : public dImageFile {
   private:
     friend struct dGifImageFileRegistration;
 
+    /// take_first_image's settings and checks: the container's and the page's settings
+    /// kept, the page's colormap or the container's in map; 0 or the code (not yet set).
+    int take_settings(const dGifImage& gif, const dGifImageData* frame, const dColormap*& map);
+    /// As take_first_image for a container this file owns: the page's own index buffer is
+    /// grown in place into the picture's 16-bit pixels, so that the indices and the picture
+    /// are never held side by side; the page is left without pixels.
+    int move_first_image(dGifImage& gif, const dMonitorArg* monitor);
+
     dGifHeader header_;
     dGifLogicalScreenDescriptor screen_;
     dGifGraphicControlExtension control_;

@@ -22,11 +22,49 @@ ZubTestImage translucent_pattern(int w, int h) {
     return image;
 }
 
+/// Opaque detail with a translucent block and a clear column: windows of every kind.
+ZubTestImage mixed_pattern(int w, int h) {
+    ZubTestImage image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t a = 255;
+            if (x > w / 2 && x < w / 2 + 9 && y > h / 3 && y < h / 3 + 7)
+                a = uint8_t(40 + x * 7 + y);
+            if (x == w / 4) a = 0;
+            image.set(x, y, a, uint8_t(x * 37 + y * 11), uint8_t(x * 5 + y * 53),
+                      uint8_t((x ^ y) * 29));
+        }
+    return image;
+}
+
 uint64_t digest(const ZubTestImage& image) {
     uint64_t hash = 1469598103934665603ULL;
     for (uint8_t byte : image.bytes)
         hash = (hash ^ byte) * 1099511628211ULL;
     return hash;
+}
+
+/// A command's digest on a pattern of a size, recorded from an earlier build.
+struct RecordedDigest {
+    int width, height;
+    const char* command;
+    uint64_t digest;
+};
+
+/// Every case gives its recorded digest on the pattern, on 1 and 3 threads.
+template <size_t N>
+void expect_recorded(const RecordedDigest (&cases)[N], ZubTestImage (*pattern)(int, int)) {
+    for (int threads : {1, 3}) {
+        ZUB_SetThreadCount(threads);
+        for (const auto& c : cases) {
+            int rc = 0;
+            const ZubTestImage out = zub_run(c.command, pattern(c.width, c.height), &rc);
+            ASSERT_EQ(rc, ZUB_OK) << c.command;
+            EXPECT_EQ(digest(out), c.digest) << c.command << " on " << c.width << " x " << c.height
+                                             << ", " << threads << " threads";
+        }
+    }
+    ZUB_SetThreadCount(0);
 }
 
 // The digests were recorded before the streamed blurs; the Emboss and Edge ones since
@@ -80,3 +118,52 @@ TEST(ZubBlurBytes, EveryThreadCountGivesTheRecordedDigests) {
 }
 
 } // namespace
+
+// Recorded before the motion blur took four channels at once: odd sizes, one wide and one
+// tall (lines along y), on both sides of every angle's axis and with repeats.
+TEST(ZubBlurBytes, OddSizesKeepTheRecordedDigests) {
+    const RecordedDigest cases[] = {
+        {157, 89, "BlurMotionFilter 0.3183 360 0 1", 0xa1bd171a6e1659f8ULL},
+        {157, 89, "BlurMotionFilter 0.2 180 1 1", 0x33bea4c67095f152ULL},
+        {157, 89, "BlurMotionFilter 0.25 89.5 0 1", 0x6694ea3e9b87b7d2ULL},
+        {157, 89, "BlurMotionFilter 0.4 -17 1 2", 0xcd6ba3c3f77d8f7fULL},
+        {157, 89, "BlurMotionFilter 0.33 300 0 1", 0xe9cb5f03fcc15376ULL},
+        {157, 89, "BlurFilter 0.0637 0.0637 2 1", 0x361eae48836d5038ULL},
+        {157, 89, "BlurFilter 0.03 0.1 1 1", 0x1c8e893a5af418b0ULL},
+        {157, 89, "BlurFilter 0.2 0.05 0 3", 0x5812afc098cfd6b0ULL},
+        {13, 211, "BlurMotionFilter 0.3183 360 0 1", 0xa705a77c5c5d1d10ULL},
+        {13, 211, "BlurMotionFilter 0.2 180 1 1", 0x18a1e3c5d1da21f6ULL},
+        {13, 211, "BlurMotionFilter 0.25 89.5 0 1", 0x6644c6e4a7da51f6ULL},
+        {13, 211, "BlurMotionFilter 0.4 -17 1 2", 0x59df1bcf9ab2563bULL},
+        {13, 211, "BlurMotionFilter 0.33 300 0 1", 0x3d11a801c525ddfaULL},
+        {13, 211, "BlurFilter 0.0637 0.0637 2 1", 0xb651f28ec6733b1bULL},
+        {13, 211, "BlurFilter 0.03 0.1 1 1", 0xb30a99f7fa8a2dd0ULL},
+        {13, 211, "BlurFilter 0.2 0.05 0 3", 0x7e51db3b3799a5b4ULL},
+    };
+    expect_recorded(cases, translucent_pattern);
+}
+
+// Recorded before the motion blur along an axis took its opaque windows from box sums of
+// whole rows: the axes' directions (slopes of about 1e-16), both kinds, odd and even
+// sample counts (ties), wide and tall pictures, opaque, translucent and clear windows.
+TEST(ZubBlurBytes, AxisMotionBlursKeepTheRecordedDigests) {
+    const RecordedDigest cases[] = {
+        {157, 89, "BlurMotionFilter 0.3183 360 0 1", 0x9b9a3a0bdd03db9aULL},
+        {157, 89, "BlurMotionFilter 0.2 0 0 1", 0x4edbc4d8df8a6d76ULL},
+        {157, 89, "BlurMotionFilter 0.2 180 1 1", 0x3d9fd965ad6879f7ULL},
+        {157, 89, "BlurMotionFilter 0.25 90 0 1", 0x4b4d31fe91121176ULL},
+        {157, 89, "BlurMotionFilter 0.3 270 1 1", 0xb21805220b6e026cULL},
+        {157, 89, "BlurMotionFilter 0.1 360 0 1", 0x17614748a5c41d4aULL},
+        {157, 89, "BlurMotionFilter 0.07 -360 1 1", 0xb8d4e198ee87635bULL},
+        {157, 89, "BlurMotionFilter 0.5 720 0 1", 0x629ac314b71567bcULL},
+        {61, 143, "BlurMotionFilter 0.3183 360 0 1", 0x7281accb60b5c92eULL},
+        {61, 143, "BlurMotionFilter 0.2 0 0 1", 0xd135c054009b7c6dULL},
+        {61, 143, "BlurMotionFilter 0.2 180 1 1", 0x5191a832e36de8e3ULL},
+        {61, 143, "BlurMotionFilter 0.25 90 0 1", 0x77c12cd2c15886f0ULL},
+        {61, 143, "BlurMotionFilter 0.3 270 1 1", 0xeadc1bfbc244f113ULL},
+        {61, 143, "BlurMotionFilter 0.1 360 0 1", 0x249cc1d5ad32ba23ULL},
+        {61, 143, "BlurMotionFilter 0.07 -360 1 1", 0x5b1b0c7e4a09fdf1ULL},
+        {61, 143, "BlurMotionFilter 0.5 720 0 1", 0x14cacd12c21884c5ULL},
+    };
+    expect_recorded(cases, mixed_pattern);
+}

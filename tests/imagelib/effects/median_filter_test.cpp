@@ -138,6 +138,55 @@ TEST(Median3x3Image, ByLuminanceTakesAPixelOfTheMedianLuminance) {
     }
 }
 
+// The fixed selection of the luminance median of nine, written out as the scalar steps.
+uint32_t fixed_selection(const std::vector<uint32_t>& r) {
+    auto order = [](uint32_t& a, uint32_t& b) {
+        if (median_luma(b) < median_luma(a)) std::swap(a, b);
+    };
+    uint32_t A = r[0], B = r[1], C = r[2], D = r[3], E = r[4], F = r[5];
+    order(A, D), order(B, E), order(C, F), order(A, B), order(A, C), order(E, F), order(D, F);
+    A = r[6];
+    order(A, B), order(C, D), order(A, C), order(A, E), order(D, E), order(B, E);
+    A = r[7];
+    order(A, B), order(C, D), order(A, C), order(B, D);
+    const uint32_t lo = median_luma(C) < median_luma(B) ? C : B;
+    const uint32_t hi = median_luma(C) < median_luma(B) ? B : C;
+    if (median_luma(lo) >= std::min(median_luma(hi), median_luma(r[8]))) return lo;
+    return median_luma(hi) < median_luma(r[8]) ? hi : r[8];
+}
+
+TEST(Median3x3Image, ByLuminanceFollowsTheFixedSelectionEverywhere) {
+    // Widths below, at and above the sixteen windows a block takes, and rows of several
+    // bands; coarse levels make many ties, which the selection settles by position. The
+    // narrow band leaves most blocks without a pixel in it (they are copied) and a few
+    // with one.
+    const ARGB band(255, 128, 96, 160);
+    for (auto [iw, ih] : {std::pair{1, 1}, {9, 3}, {17, 5}, {18, 2}, {19, 11}, {61, 37}})
+        for (int tolerance : {70, 8})
+            for (int threads : {1, 3}) {
+                ThreadCountScope scope(threads);
+                auto src = coarse_noise(iw, ih, uint32_t(iw * 31 + ih));
+                DirectPtr median(dMedian3x3Image(src.get(), dMedianByLuminance));
+                DirectPtr defreckled(
+                    dDefreckle3x3Image(src.get(), &band, tolerance, dMedianByLuminance));
+                ASSERT_TRUE(median && defreckled);
+                for (int y = 0; y < ih; ++y)
+                    for (int x = 0; x < iw; ++x) {
+                        const uint32_t in = src->pixels(y)[x];
+                        const uint32_t m =
+                            (fixed_selection(clamped9(*src, x, y)) & 0xFFFFFF) | (in & 0xFF000000u);
+                        const bool inside = std::abs(int(m >> 16 & 0xFF) - 128) <= tolerance &&
+                                            std::abs(int(m >> 8 & 0xFF) - 96) <= tolerance &&
+                                            std::abs(int(m & 0xFF) - 160) <= tolerance;
+                        ASSERT_EQ(median->pixels(y)[x], m)
+                            << iw << "x" << ih << " at " << x << "," << y;
+                        ASSERT_EQ(defreckled->pixels(y)[x], inside ? m : in)
+                            << iw << "x" << ih << " tolerance " << tolerance << " at " << x << ","
+                            << y;
+                    }
+            }
+}
+
 TEST(MedianImage, MixedWindowGivesBlackPerChannelAndRedByLuminance) {
     // Luminances 0, 0, 0, 29, 76, 150, 255, 255, 255: the median 76 is red's. The centre
     // pixel's alpha stays although the colour comes from another pixel.

@@ -124,6 +124,30 @@ TEST(GifImageFile, WriteThenReadKeepsPixelsTransparencyAndPosition) {
         }
 }
 
+TEST(GifImageFile, ReadPixelsAreRightForEveryRowPadding) {
+    // The picture's 16-bit rows are made in the decoded indices' own block: widths of every
+    // remainder by 4 pad the index rows and the pixel rows differently, interlaced rows are
+    // laid out before; a 1-row and a 1-column picture are the extremes.
+    for (auto [w, h] : {std::pair{1, 1}, {1, 9}, {2, 5}, {3, 7}, {4, 4}, {5, 3}, {13, 11}, {64, 2}})
+        for (int interlace : {0, 1}) {
+            dPseudoImage image = pseudo_image(w, h, 200);
+            dGifImageFile file;
+            file.set_image(&image, false);
+            file.set_interlace(uint8_t(interlace));
+            Bytes out = write_file(file);
+            dGifImageFile back;
+            ASSERT_GT(back.read(out.data(), int(out.size())), 0) << w << "x" << h;
+            auto* read = dynamic_cast<dPseudoImage*>(back.image());
+            ASSERT_NE(read, nullptr);
+            ASSERT_EQ(read->width(), w);
+            ASSERT_EQ(read->height(), h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(read->pixels(y)[x], image.pixels(y)[x])
+                        << w << "x" << h << " interlace " << interlace << " at " << x << "," << y;
+        }
+}
+
 TEST(GifImageFile, ReadingAnAnimationGivesItsFirstFrame) {
     GifBytes g;
     g.start(10, 10).netscape(0).control(2, true, 10, 3);

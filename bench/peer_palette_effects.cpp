@@ -1,0 +1,197 @@
+// Three effects of the Effect Palette at its defaults beside OpenCV's nearest operation on
+// the same 4000 x 3000 photo-like picture, one thread each, timed by the process's CPU:
+// Motion Blur (length 50, direction 0, the line centred) beside cv::blur over a 51 x 1
+// box (a running sum, the same cost at any length); Remove Stain (the 3 x 3 median by
+// luminance with the stain colour's band) beside cv::medianBlur 3; Blur (radius 10, three
+// box passes) beside cv::GaussianBlur of the same deviation. Then the Blur and the
+// Gaussian on 1, 2, 4 and 8 threads, by the clock. After the runs the program prints the
+// processor, the load before and after, each pair's CPU times with the ratio ours / OpenCV
+// (the motion blur's kernel alone as well, on pixels already in libzub's byte order), and
+// each thread count's speed-up over one thread.
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_defaults.h"
+#include "core/parallel/thread_count.h"
+#include "effects/median_filter.h"
+#include "effects_2_cases.h"
+#include "quor105.h"
+#include "run_medians.h"
+#include "zub/zub.h"
+
+namespace {
+
+using effects_2_bench::kHeight;
+using effects_2_bench::kWidth;
+using effects_2_bench::source;
+
+// The palette's defaults: Motion Blur strength 0.1 at scale 1 is 0.1 / W x 500 image widths
+// (50 pixels), direction 0 as 360 - 0; Blur strength 10 is 10 / W widths, type 2; Remove
+// Stain's colour (220, 185, 195) and range 32.
+constexpr int kMotionLength = 50;
+constexpr int kBlurRadius = 10;
+const ARGB kStain(255, 220, 185, 195);
+constexpr int kStainRange = 32;
+
+cv::Mat as_mat(const dDirectImage& image) {
+    return cv::Mat(image.height(), image.width(), CV_8UC4, image.buffer(), image.line_size());
+}
+
+/// Runs ours into a destination touched beforehand, on `threads` threads.
+template <class Run> void ours(benchmark::State& state, int threads, Run run) {
+    dSetThreadCount(threads);
+    dDirectImage dst;
+    dst.set_dimension(kWidth, kHeight, nullptr);
+    run(&dst);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(run(&dst));
+    dSetThreadCount(0);
+}
+
+template <class Filter> void opencv(benchmark::State& state, int threads, Filter filter) {
+    cv::setNumThreads(threads);
+    const cv::Mat src = as_mat(source());
+    cv::Mat dst(src.rows, src.cols, CV_8UC4, cv::Scalar::all(0));
+    filter(src, dst);
+    for (auto _ : state) {
+        filter(src, dst);
+        benchmark::DoNotOptimize(dst.data);
+    }
+    cv::setNumThreads(-1);
+}
+
+int motion_blur(dDirectImage* d) {
+    return dZUBBlurMotionFilterImage(d, &source(), float(kMotionLength) / kWidth, 360.0f, 0, 1);
+}
+int remove_stain(dDirectImage* d) {
+    return dDefreckle3x3Image(d, &source(), &kStain, kStainRange, dMedianByLuminance);
+}
+int blur(dDirectImage* d) {
+    const float r = float(kBlurRadius) / kWidth;
+    return dZUBBlurFilterImage(d, &source(), r, r, 2, 1);
+}
+void gaussian(const cv::Mat& src, cv::Mat& dst) {
+    // Three boxes of 2r + 1 have the variance 3 x ((2r + 1)^2 - 1) / 12.
+    const double sigma =
+        std::sqrt(3.0 * ((2 * kBlurRadius + 1) * (2 * kBlurRadius + 1) - 1) / 12.0);
+    const int taps = 2 * int(std::ceil(3 * sigma)) + 1;
+    cv::GaussianBlur(src, dst, cv::Size(taps, taps), sigma, sigma, cv::BORDER_REPLICATE);
+}
+
+void BM_Ours_MotionBlur(benchmark::State& s) {
+    ours(s, 1, motion_blur);
+}
+// The motion blur's kernel alone: libzub's entry on pixels already in its byte order,
+// without the library's conversions into it and back.
+void BM_Ours_MotionBlurKernel(benchmark::State& s) {
+    ZUB_SetThreadCount(1);
+    const std::size_t bytes = std::size_t(kWidth) * kHeight * 4;
+    std::vector<unsigned char> in(bytes), out(bytes, 0);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const uint32_t p = source().pixels(y)[x];
+            unsigned char* to = &in[(std::size_t(y) * kWidth + x) * 4];
+            to[0] = uint8_t(p >> 24), to[1] = uint8_t(p >> 16), to[2] = uint8_t(p >> 8),
+            to[3] = uint8_t(p);
+        }
+    const unsigned char* planes[1] = {in.data()};
+    char command[64];
+    std::snprintf(command, sizeof command, "BlurMotionFilter %f 360 0 1",
+                  float(kMotionLength) / kWidth);
+    for (auto _ : s)
+        benchmark::DoNotOptimize(ZUB_EffectBySize(command, planes, kWidth, kHeight, out.data(),
+                                                  kWidth, kHeight, nullptr));
+    ZUB_SetThreadCount(0);
+}
+void BM_OpenCV_MotionBlur(benchmark::State& s) {
+    opencv(s, 1, [](const cv::Mat& src, cv::Mat& dst) {
+        cv::blur(src, dst, cv::Size(kMotionLength + 1, 1), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+    });
+}
+void BM_Ours_RemoveStain(benchmark::State& s) {
+    ours(s, 1, remove_stain);
+}
+void BM_OpenCV_RemoveStain(benchmark::State& s) {
+    opencv(s, 1, [](const cv::Mat& src, cv::Mat& dst) { cv::medianBlur(src, dst, 3); });
+}
+void BM_Ours_Blur(benchmark::State& s) {
+    ours(s, int(s.range(0)), blur);
+}
+void BM_OpenCV_Blur(benchmark::State& s) {
+    opencv(s, int(s.range(0)), gaussian);
+}
+
+// One core: CPU time of the process. Threads: the clock, with the process's CPU beside it.
+BENCHMARK(BM_Ours_MotionBlur)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_MotionBlurKernel)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_MotionBlur)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_RemoveStain)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_RemoveStain)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+void on_1_to_8_threads(benchmark::internal::Benchmark* b) {
+    b->Arg(1)->Arg(2)->Arg(4)->Arg(8)->MeasureProcessCPUTime()->UseRealTime()->Unit(
+        benchmark::kMillisecond);
+}
+BENCHMARK(BM_Ours_Blur)->Apply(on_1_to_8_threads);
+BENCHMARK(BM_OpenCV_Blur)->Apply(on_1_to_8_threads);
+
+class Reporter : public MedianConsoleReporter {
+  public:
+    void print_tables() const {
+        std::printf("\none thread, CPU ms per run\n%-18s %10s %10s %8s\n", "case", "ours", "OpenCV",
+                    "ratio");
+        for (const char* name : {"MotionBlur", "MotionBlurKernel", "RemoveStain", "Blur"}) {
+            const std::string ours = name, peer = ours == "MotionBlurKernel" ? "MotionBlur" : ours;
+            const std::string suffix = ours == "Blur" ? "/1" : "";
+            const RunMedians::Median* a = medians_.find_function("BM_Ours_" + ours + suffix);
+            const RunMedians::Median* b = medians_.find_function("BM_OpenCV_" + peer + suffix);
+            if (!a || !b) continue;
+            std::printf("%-18s %10.1f %10.1f %8.2f\n", name, a->cpu_seconds * 1e3,
+                        b->cpu_seconds * 1e3, a->cpu_seconds / b->cpu_seconds);
+        }
+        std::printf("\nBlur by threads: clock ms, CPU ms, speed-up over one thread\n");
+        for (const char* who : {"Ours", "OpenCV"}) {
+            const RunMedians::Median* one =
+                medians_.find_function("BM_" + std::string(who) + "_Blur/1");
+            for (int threads : {1, 2, 4, 8}) {
+                const RunMedians::Median* m = medians_.find_function(
+                    "BM_" + std::string(who) + "_Blur/" + std::to_string(threads));
+                if (!m || !one) continue;
+                std::printf("%-7s %2d threads %9.1f %9.1f %7.2f\n", who, threads, m->seconds * 1e3,
+                            m->cpu_seconds * 1e3, one->seconds / m->seconds);
+            }
+        }
+    }
+};
+
+/// The processor's model name as /proc/cpuinfo gives it.
+void print_processor() {
+    char line[256];
+    std::FILE* file = std::fopen("/proc/cpuinfo", "r");
+    while (file && std::fgets(line, sizeof line, file))
+        if (std::strncmp(line, "model name", 10) == 0) {
+            std::printf("processor%s", std::strchr(line, ':') + 1);
+            break;
+        }
+    if (file) std::fclose(file);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    print_processor();
+    print_load("before");
+    source();
+    Reporter reporter;
+    if (!run_benchmarks(argc, argv, reporter)) return 1;
+    reporter.print_tables();
+    print_load("after");
+    benchmark::Shutdown();
+    return 0;
+}
