@@ -86,8 +86,21 @@ std::vector<std::filesystem::path> lines_of(const char* text) {
 /// The message about the versions left beside a file changed since its save was cut short.
 QString changed_text(const std::filesystem::path& file, const dTornFileReport& report) {
     const auto earlier = lines_of(report.earlier);
-    if (!*report.before)
+    if (!*report.before && !*report.saved && !earlier.empty())
         return QObject::tr("%1 opens as it is. ").arg(shown(file)) + EarlierVersionsText(earlier);
+    if (!*report.before || !*report.saved) {
+        // Versions the cut save made that were not found (moved with their folder, or never
+        // made) are not named: only files that were checked are.
+        QString text = QObject::tr("%1 was changed since a save of it was cut short, so it opens "
+                                   "as it is.")
+                           .arg(shown(file));
+        for (const char* found : {report.before, report.saved})
+            if (*found)
+                text += " " + QObject::tr("A whole version that save kept stays where it is: %1.")
+                                  .arg(QString::fromLocal8Bit(found));
+        if (!earlier.empty()) text += " " + EarlierVersionsText(earlier);
+        return text;
+    }
     QString text = QObject::tr("%1 was changed since a save of it was cut short, so it opens as it "
                                "is. The whole versions that save kept stay where they are, for "
                                "you to use or remove: %2 holds %1 as it was before that save, %3 "

@@ -77,14 +77,10 @@ bool settle(const char* path, dTornFileReport* report) {
     case State::changed:
         break;
     }
-    std::vector<std::string> versions = dLeaveVersionsToUser(survey);
-    const std::string saved = versions.back();
-    versions.pop_back();
-    const std::string before = versions.back();
-    versions.pop_back();
+    dLeaveVersionsToUser(survey);
     dRemoveSaveMark(fd.get());
     report->changed = 1;
-    report_versions(versions, before, saved, report);
+    report_versions(survey.mark.earlier, survey.old_path, survey.new_path, report);
     return false;
 }
 

@@ -111,13 +111,20 @@ int dSurveySave(int fd, const std::string& path, dSaveSurvey* survey) {
     bool found = false;
     if (const int error = dGetSaveMark(fd, &survey->mark, &found)) return error;
     if (!found) return 0;
+    // Earlier versions are named to the user only where they are files of the file's owner
+    // or of this user: the mark is text that whoever may write the file could have set.
+    struct stat file;
+    if (::fstat(fd, &file) != 0) return errno;
+    std::erase_if(survey->mark.earlier, [&](const std::string& path) {
+        struct stat st;
+        return ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+               (st.st_uid != file.st_uid && st.st_uid != ::geteuid());
+    });
     const dSaveMark& mark = survey->mark;
     if (!mark.writing) {
         survey->state = State::prepared;
         return 0;
     }
-    struct stat file;
-    if (::fstat(fd, &file) != 0) return errno;
     int failure = 0;
     survey->old_fd =
         open_version(mark.backup, path, file, mark, mark.old_bytes, &survey->old_path, &failure);
@@ -155,8 +162,8 @@ std::vector<std::string> dLeaveVersionsToUser(const dSaveSurvey& survey) {
     std::vector<std::string> versions = survey.mark.earlier;
     for (const auto* fd : {&survey.old_fd, &survey.new_fd})
         if (*fd) dMarkSaveFile(fd->get(), nullptr);
-    versions.push_back(survey.old_path.empty() ? survey.mark.backup : survey.old_path);
-    versions.push_back(survey.new_path.empty() ? survey.mark.temporary : survey.new_path);
+    for (const std::string* path : {&survey.old_path, &survey.new_path})
+        if (!path->empty()) versions.push_back(*path);
     return versions;
 }
 

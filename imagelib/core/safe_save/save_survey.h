@@ -42,7 +42,7 @@ void dCleanUpSave(int fd, const std::string& path, const dSaveSurvey& survey);
 
 /// Leaves the versions the mark names to the user: they lose the mark of a save's files (no
 /// settling or save removes them any more) and stay where they are. The paths of the
-/// versions, the earlier ones first, for a message to name.
+/// versions that were found, the earlier ones first, for a message to name.
 std::vector<std::string> dLeaveVersionsToUser(const dSaveSurvey& survey);
 
 /// Settles the mark an earlier save left on the file open (and locked) at `fd`, at `path`,

@@ -599,3 +599,35 @@ TEST(SaveBackup, AVersionThatCannotBeOpenedJustNowDecidesNothing) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_TRUE(settle(linked.other).torn) << "a version that could not be opened lost the mark";
 }
+
+// Another user who may write a shared file can set a mark on it, but nothing that mark names
+// is trusted or named to the user: the files are another user's.
+TEST(SaveBackup, AMarkSetByAnotherUserNamesNothingOfTheirs) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    TempDir dir;
+    ::chmod(dir.path.c_str(), 01777);
+    const std::string file = dir.write("doc.bin", filled(100, 'o'));
+    ::chmod(file.c_str(), 0666);
+    const std::string theirs = dir.file("doc.bin.backup-1-1");
+    ASSERT_EQ(as_user(65534, {65534},
+                      [&]() -> std::string {
+                          TempDir::write_to(theirs, filled(12, 'p'));
+                          ::setxattr(theirs.c_str(), dSaveFileAttribute, "version", 7, 0);
+                          dSaveMark mark;
+                          mark.writing = true;
+                          mark.backup = mark.temporary = theirs;
+                          mark.earlier = {theirs};
+                          const std::string text = dSaveMarkText(mark);
+                          return ::setxattr(file.c_str(), dSaveMarkAttribute, text.data(),
+                                            text.size(), 0) == 0
+                                     ? ""
+                                     : "could not mark the shared file";
+                      }),
+              "");
+    const Settled found = settle(file);
+    EXPECT_FALSE(found.torn);
+    EXPECT_STREQ(found.report.before, "");
+    EXPECT_STREQ(found.report.saved, "");
+    EXPECT_STREQ(found.report.earlier, "");
+    EXPECT_EQ(TempDir::read(theirs), filled(12, 'p'));
+}
