@@ -119,12 +119,12 @@ std::string shell_word(const std::string& word) {
 /// without their choice of platform and display, which the virtual display replaces.
 std::string virtual_display_command(const std::vector<std::string>& arguments,
                                     const std::string& environment_platform) {
-    std::string command = "xvfb-run -a";
     const std::vector<std::string> platforms = tried_platforms(environment_platform);
     bool xcb_tried = platforms.empty();
     for (const std::string& platform : platforms)
         xcb_tried = xcb_tried || platform == "xcb";
-    if (!xcb_tried) command = "QT_QPA_PLATFORM=xcb " + command;
+    std::string command = xcb_tried ? "" : "QT_QPA_PLATFORM=xcb ";
+    command += "xvfb-run -a";
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& word = arguments[i];
         const bool choice = word == "-platform" || word == "--platform" || word == "-display" ||
@@ -133,7 +133,8 @@ std::string virtual_display_command(const std::vector<std::string>& arguments,
             ++i;
             continue;
         }
-        command += " " + shell_word(word);
+        command += ' ';
+        command += shell_word(word);
     }
     return command;
 }
