@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -82,6 +85,40 @@ int write_refusal(const char* path, const struct stat& st, int access_mode) {
     return ::access(path, access_mode) == 0 ? 0 : errno;
 }
 
+/// The process's umask, as the kernel reports it (asking umask() would change it for a
+/// moment under the other threads).
+mode_t current_umask() {
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    unsigned mask = 022;
+    char line[128];
+    while (status && std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+    if (status) std::fclose(status);
+    return mode_t(mask & 0777);
+}
+
+/// The mode a file made with mode 0666 in `folder` would get: its default ACL's owner,
+/// mask (or group) and other entries where it has one, else the umask. The new file is made
+/// private and given this mode once written; its ACL, inherited at creation, then holds the
+/// same entries as one made openly.
+mode_t new_file_mode(const std::string& folder) {
+    uint8_t acl[4 + 64 * 8];
+    const ssize_t size = ::getxattr(folder.c_str(), "system.posix_acl_default", acl, sizeof acl);
+    if (size < 4 || (size - 4) % 8 != 0) return 0666 & ~current_umask();
+    mode_t owner = 0, group = 0, mask = 0, other = 0;
+    bool has_mask = false;
+    for (ssize_t at = 4; at < size; at += 8) {
+        const unsigned tag = unsigned(acl[at] | acl[at + 1] << 8);
+        const mode_t perm = mode_t(acl[at + 2] | acl[at + 3] << 8) & 7;
+        if (tag == 0x01) owner = perm;
+        if (tag == 0x04) group = perm;
+        if (tag == 0x10) mask = perm;
+        if (tag == 0x20) other = perm;
+        has_mask = has_mask || tag == 0x10;
+    }
+    return 0666 & (owner << 6 | (has_mask ? mask : group) << 3 | other);
+}
+
 /// Whether the file open at `fd` still has a name.
 bool still_linked(int fd) {
     struct stat st;
@@ -137,13 +174,13 @@ void dSafeSave::open_temporary(const char* path) {
 
     dRemoveStaleSaveFiles(target);
     target_ = duplicate(target);
-    // The new bytes of a file that exists are nobody else's until the file's own owner,
-    // ACL and mode are given; a new file is as readable as it will be.
+    // The new bytes are nobody else's until the file's own owner, ACL and mode are given
+    // (a new file's mode at the commit).
     const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     for (int attempt = 0; attempt < 100 && descriptor_ < 0; ++attempt) {
         const std::string temporary = target + dSaveTemporaryMark + std::to_string(::getpid()) +
                                       "-" + std::to_string(save_counter++);
-        dUniqueFd fd(::open(temporary.c_str(), flags, replaces ? 0600 : 0666));
+        dUniqueFd fd(::open(temporary.c_str(), flags, 0600));
         if (!fd) {
             if (errno == EEXIST) continue;
             error_ = errno;
@@ -168,10 +205,8 @@ void dSafeSave::open_temporary(const char* path) {
             ::unlink(temporary_);
             return;
         }
-        if (replaces) {
-            mode_ = int(st.st_mode & 07777);
-            in_place_ = gives_away(st, fd.get());
-        }
+        mode_ = replaces ? int(st.st_mode & 07777) : int(new_file_mode(folder));
+        if (replaces) in_place_ = gives_away(st, fd.get());
         descriptor_ = fd.release();
     }
     if (descriptor_ < 0 && error_ == 0) error_ = EEXIST;

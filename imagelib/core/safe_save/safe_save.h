@@ -7,9 +7,9 @@
 // file gets the new contents); in a sticky folder that others may write, a link is followed
 // only where the kernel's protected-symlinks rule would follow it (its owner is this user
 // or the folder's). A target the user cannot write, a read-only file or folder, is refused
-// and left as it is. The temporary of a file that exists is private (0600) until it has the
-// replaced file's owner and group (where the process may set them), extended attributes,
-// POSIX ACLs and mode; a new file follows the umask. A file with more than one hard link is
+// and left as it is. The temporary is private (0600) until it has the replaced file's owner
+// and group (where the process may set them), extended attributes, POSIX ACLs and mode; a
+// new file gets the mode the umask or the folder's default ACL gives, once it is written. A file with more than one hard link is
 // not replaced but written in place once the new bytes are complete and synced (see
 // in_place_write.h), so that every name of it sees them; so is another user's file that the
 // process could not give back to its owner and group after a rename. A save holds a lock
@@ -58,7 +58,7 @@ class dSafeSave {
     char* temporary_ = nullptr;
     int descriptor_ = -1;
     int error_ = 0;
-    /// The replaced file's mode, -1 for a new file.
+    /// The mode the file gets at the commit: the replaced file's, or a new file's.
     int mode_ = -1;
     /// The new file could not take the replaced file's owner and group: the new bytes are
     /// written into it in place of a rename.

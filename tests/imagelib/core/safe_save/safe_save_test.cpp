@@ -129,6 +129,39 @@ TEST(SafeSave, ReplacedFilesKeepTheirModeAndNewFilesFollowTheUmask) {
     EXPECT_EQ(mode_of(fresh), 0640u);
 }
 
+// A new file's bytes are nobody else's until they are whole: its temporary is private while
+// it is written, and the saved file has what the umask, or the folder's default ACL, gives a
+// file made openly there.
+TEST(SafeSave, ANewFileIsPrivateUntilItHasItsMode) {
+    TempDir dir;
+    const mode_t old_mask = ::umask(022);
+    {
+        const auto fresh = dir.file("fresh.bin");
+        dSafeSave save(fresh.c_str());
+        ASSERT_GE(save.descriptor(), 0);
+        struct stat st {};
+        ::fstat(save.descriptor(), &st);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        ASSERT_EQ(::write(save.descriptor(), "new", 3), 3);
+        EXPECT_EQ(save.commit(), dOk);
+        EXPECT_EQ(mode_of(fresh), 0644u);
+    }
+    const auto shared = dir.path / "shared";
+    std::filesystem::create_directory(shared);
+    const std::vector<char> acl = acl_with_extra_user();
+    if (::setxattr(shared.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) == 0) {
+        const auto open_file = (shared / "made openly.bin").string();
+        ::close(::open(open_file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+        const auto saved = (shared / "saved.bin").string();
+        Carrier carrier;
+        EXPECT_EQ(dWriteTo(saved.c_str(), write_new, &carrier), 3);
+        EXPECT_EQ(mode_of(saved), mode_of(open_file));
+        EXPECT_EQ(attribute(saved, "system.posix_acl_access"),
+                  attribute(open_file, "system.posix_acl_access"));
+    }
+    ::umask(old_mask);
+}
+
 TEST(SafeSave, SymbolicLinksAreWrittenThroughToTheirTarget) {
     TempDir dir;
     Carrier carrier;
