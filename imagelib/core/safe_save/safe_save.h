@@ -9,10 +9,10 @@
 // or the folder's). A target the user cannot write, a read-only file or folder, is refused
 // and left as it is. The temporary is private (0600) until it has the replaced file's owner
 // and group (where the process may set them), extended attributes, POSIX ACLs and mode; a
-// new file gets the mode the umask or the folder's default ACL gives, once it is written. A file with more than one hard link is
-// not replaced but written in place once the new bytes are complete and synced (see
-// in_place_write.h), so that every name of it sees them; so is another user's file that the
-// process could not give back to its owner and group after a rename. A save holds a lock
+// new file gets the mode the umask or the folder's default ACL gives, once it is written. A file
+// with more than one hard link is not replaced but written in place once the new bytes are complete
+// and synced (see in_place_write.h), so that every name of it sees them; so is another user's file
+// that the process could not give back to its owner and group after a rename. A save holds a lock
 // on its temporary file until it ends and marks it as its own, so the next save of the same
 // target recognises temporaries that a crash left behind (named "<name>.save-<pid>-<n>",
 // marked, and locked by nobody) and removes them. Every failure, a failed allocation
