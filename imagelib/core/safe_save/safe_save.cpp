@@ -250,12 +250,14 @@ int dSafeSave::finish(int fd, dNewBytesFile* left) {
         return dWriteInPlaceLocked(target.get(), target_, fd, temporary_, left);
     }
     // A mark that a cut in-place save left on the file being replaced is settled first, so
-    // that its versions are not lost with the file's inode.
+    // that its versions are left to the user rather than lost with the file's inode, and a
+    // mark kept in the state folder does not outlive it.
     dUniqueFd target = exists ? dOpenLocked(target_, O_RDONLY | O_NOFOLLOW) : dUniqueFd();
     if (target) {
         dSaveSurvey earlier;
         std::vector<std::string> versions;
-        if (dSettleBeforeSave(target.get(), target_, &earlier, &versions) == 0 && !versions.empty())
+        if (dSettleBeforeSave(target.get(), target_, &earlier, &versions) == 0 &&
+            earlier.state != dSaveSurvey::State::none)
             dRemoveSaveMark(target.get());
     }
     if (::rename(temporary_, target_) != 0) return errno;
