@@ -33,6 +33,12 @@ enum {
     ZUB_ERROR_CANCELLED = 4, /**< the progress callback asked to stop */
 };
 
+/** The byte orders of a pixel in memory that ZUB_EffectBySizeInOrder takes. */
+enum {
+    ZUB_ORDER_ARGB = 0, /**< A, R, G, B: the order of ZUB_EffectBySize */
+    ZUB_ORDER_BGRA = 1, /**< B, G, R, A: the value 0xAARRGGBB of a little-endian machine */
+};
+
 /** The longest command text accepted, without its NUL. */
 #define ZUB_MAX_COMMAND 1023
 
@@ -49,6 +55,14 @@ enum {
 int ZUB_EffectBySize(const char* command, const unsigned char* const* planes, int src_width,
                      int src_height, unsigned char* dst, int dst_width, int dst_height,
                      const ZUB_Progress* progress);
+
+/** ZUB_EffectBySize on pixels held in the given order (one of the ZUB_ORDER_ values, else
+ *  ZUB_ERROR_ARGUMENT): the planes and dst hold every pixel in that order, so that a caller
+ *  whose pixels are B, G, R, A need not turn them round into a copy and back. Every
+ *  command gives the same pixels in either order. */
+int ZUB_EffectBySizeInOrder(const char* command, const unsigned char* const* planes, int src_width,
+                            int src_height, unsigned char* dst, int dst_width, int dst_height,
+                            const ZUB_Progress* progress, int order);
 
 /** Sets how many threads the effects run on from the next call: 1 runs every effect on the
  *  calling thread, 0 (or less) goes back to the environment variable "QUOR_THREADS", else

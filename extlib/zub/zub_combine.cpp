@@ -14,12 +14,14 @@ namespace {
 template <class Op> int combine(const Job& job, Op op) {
     return each_row(job, [&](int y) {
         for (int x = 0; x < job.width; ++x) {
-            const uint8_t* a = job.src_pixel(0, x, y);
-            const uint8_t* b = job.src_pixel(1, x, y);
-            uint8_t* out = job.dst_pixel(x, y);
+            const std::size_t at = job.offset(x, y);
+            uint8_t a[4], b[4], out[4];
+            job.src_argb(0, at, a);
+            job.src_argb(1, at, b);
             out[kA] = a[kA];
             for (int ch = kR; ch <= kB; ++ch)
                 out[ch] = uint8_t(op(int(a[ch]), int(b[ch])));
+            job.put_argb(at, out);
         }
     });
 }
@@ -131,9 +133,10 @@ int wipe(const Command& c, const Job& job) {
                 w = std::clamp((front - v) / soft, 0.0, 1.0);
             else
                 w = position >= 1.0 || v < position ? 1.0 : 0.0;
-            const uint8_t* a = job.src_pixel(0, x, y);
-            const uint8_t* b = job.src_pixel(1, x, y);
-            uint8_t* out = job.dst_pixel(x, y);
+            const std::size_t at = job.offset(x, y);
+            uint8_t a[4], b[4], out[4];
+            job.src_argb(0, at, a);
+            job.src_argb(1, at, b);
             double px[4];
             for (int ch = 0; ch < 4; ++ch)
                 px[ch] = a[ch] + (b[ch] - a[ch]) * w;
@@ -145,6 +148,7 @@ int wipe(const Command& c, const Job& job) {
             }
             for (int ch = 0; ch < 4; ++ch)
                 out[ch] = to_byte(px[ch]);
+            job.put_argb(at, out);
         }
     });
 }

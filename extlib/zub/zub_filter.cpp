@@ -19,13 +19,9 @@ struct Argb {
     uint8_t operator[](int ch) const { return v[ch]; }
 };
 
-std::size_t offset(const Job& job, int x, int y) {
-    return (std::size_t(y) * std::size_t(job.width) + std::size_t(x)) * 4;
-}
-
 Argb pixel(const Job& job, int x, int y) {
     Argb p;
-    job.src_argb(0, offset(job, x, y), p.v);
+    job.src_argb(0, job.offset(x, y), p.v);
     return p;
 }
 
@@ -62,7 +58,7 @@ template <int N> int median(const Job& job, const Offset (&window)[N]) {
             out[kA] = pixel(job, x, y)[kA];
             for (int ch = kR; ch <= kB; ++ch)
                 out[ch] = uint8_t(med[ch]);
-            job.put_argb(offset(job, x, y), out);
+            job.put_argb(job.offset(x, y), out);
         }
     });
 }
@@ -86,7 +82,7 @@ template <int N> int outlier(const Command& c, const Job& job, const Offset (&wi
             out[kA] = in[kA];
             for (int ch = kR; ch <= kB; ++ch)
                 out[ch] = uint8_t((per_channel ? far[ch] : any) ? med[ch] : in[ch]);
-            job.put_argb(offset(job, x, y), out);
+            job.put_argb(job.offset(x, y), out);
         }
     });
 }
@@ -166,7 +162,7 @@ int convolve(const Command& c, const Job& job) {
             out[kA] = pixel(job, x, y)[kA];
             for (int ch = kR; ch <= kB; ++ch)
                 out[ch] = to_byte(sum[ch] + bias);
-            job.put_argb(offset(job, x, y), out);
+            job.put_argb(job.offset(x, y), out);
         }
     });
 }
@@ -198,7 +194,7 @@ int edge(const Command& c, const Job& job) {
             } else {
                 out[kR] = out[kG] = out[kB] = uint8_t(std::min(magnitude(x, y, kA), 255));
             }
-            job.put_argb(offset(job, x, y), out);
+            job.put_argb(job.offset(x, y), out);
         }
     });
 }
@@ -226,7 +222,7 @@ int emboss(const Command& c, const Job& job) {
             out[kA] = in[kA];
             for (int ch = kR; ch <= kB; ++ch)
                 out[ch] = to_byte((colour ? in[ch] : 128.0) + relief);
-            job.put_argb(offset(job, x, y), out);
+            job.put_argb(job.offset(x, y), out);
         }
     });
 }

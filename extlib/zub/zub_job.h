@@ -48,19 +48,33 @@ struct Job {
     int height = 0;
     Progress* progress = nullptr;
 
-    /// The source pixel at that byte offset (A, R, G, B).
+    /// The planes and the destination hold each pixel as B, G, R, A rather than A, R, G, B:
+    /// every pixel is turned round as it is read and written, so that the effects work in
+    /// A, R, G, B whichever order the caller's pixels have, without a copy of them.
+    bool bgra = false;
+
+    /// The source pixel at that byte offset, in A, R, G, B.
     void src_argb(int plane, std::size_t at, uint8_t out[4]) const {
-        std::memcpy(out, src[plane] + at, 4);
+        uint32_t word;
+        std::memcpy(&word, src[plane] + at, 4);
+        if (bgra) word = __builtin_bswap32(word);
+        std::memcpy(out, &word, 4);
     }
     /// Writes an A, R, G, B pixel at that byte offset of the destination.
-    void put_argb(std::size_t at, const uint8_t in[4]) const { std::memcpy(dst + at, in, 4); }
+    void put_argb(std::size_t at, const uint8_t in[4]) const {
+        uint32_t word;
+        std::memcpy(&word, in, 4);
+        if (bgra) word = __builtin_bswap32(word);
+        std::memcpy(dst + at, &word, 4);
+    }
+
+    /// The place of the alpha byte within a pixel of the planes and the destination.
+    int alpha_byte() const { return bgra ? 3 : kA; }
 
     std::size_t pixel_count() const { return std::size_t(width) * std::size_t(height); }
-    const uint8_t* src_pixel(int plane, int x, int y) const {
-        return src[plane] + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
-    }
-    uint8_t* dst_pixel(int x, int y) const {
-        return dst + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+    /// The byte offset of pixel (x, y) in a plane or the destination.
+    std::size_t offset(int x, int y) const {
+        return (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
     }
 };
 

@@ -29,7 +29,8 @@ long long fold(long long i, long long n, int edge) {
 void add_pixel(const Job& job, int edge, long long ix, long long iy, double weight, double out[4]) {
     const long long x = fold(ix, job.width, edge), y = fold(iy, job.height, edge);
     if (x < 0 || y < 0) return;
-    const uint8_t* p = job.src_pixel(0, int(x), int(y));
+    uint8_t p[4];
+    job.src_argb(0, job.offset(int(x), int(y)), p);
     for (int ch = 0; ch < 4; ++ch)
         out[ch] += weight * p[ch];
 }

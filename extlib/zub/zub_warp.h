@@ -58,9 +58,10 @@ template <class MapFn> int remap(const Job& job, SampleMode mode, MapFn&& map) {
                 for (int ch = 0; ch < 4; ++ch)
                     value[ch] = still[ch] + (value[ch] - still[ch]) * m.weight;
             }
-            uint8_t* out = job.dst_pixel(x, y);
+            uint8_t out[4];
             for (int ch = 0; ch < 4; ++ch)
                 out[ch] = to_byte(value[ch]);
+            job.put_argb(job.offset(x, y), out);
         }
     });
 }

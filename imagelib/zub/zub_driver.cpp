@@ -7,9 +7,14 @@
 #include "core/parallel/thread_count.h"
 #include "zub/zub.h"
 
-// Setting libzub's thread count is our libzub's own addition to its one entry point: bound
-// weakly, so that a libzub without it links too and runs on its own count.
+// Setting libzub's thread count and its entry for pixels in another byte order are our
+// libzub's own additions to its one entry point: bound weakly, so that a libzub without them
+// links too, runs on its own count and is handed turned copies.
 extern "C" __attribute__((weak)) void ZUB_SetThreadCount(int count);
+extern "C" __attribute__((weak)) int
+ZUB_EffectBySizeInOrder(const char* command, const unsigned char* const* planes, int src_width,
+                        int src_height, unsigned char* dst, int dst_width, int dst_height,
+                        const ZUB_Progress* progress, int order);
 
 namespace {
 
@@ -79,18 +84,53 @@ class LibzubPlanes {
     int status_ = dOk;
 };
 
-/// Calls libzub on the planes into dst and turns dst's pixels into the library's order;
-/// the library's code.
-int call_libzub(dDirectImage* dst, const unsigned char* const* planes, const char* command,
-                const dMonitorArg* monitor) {
+/// Calls libzub on the planes, held in the given byte order, into dst; the library's code.
+int call_libzub(dDirectImage* dst, const unsigned char* const* planes, int order,
+                const char* command, const dMonitorArg* monitor) {
     Relay relay{monitor};
     const ZUB_Progress progress{relay_progress, &relay};
     // libzub runs its rows on as many threads as the library's own loops.
     if (ZUB_SetThreadCount) ZUB_SetThreadCount(dThreadCount());
-    const int rc = ZUB_EffectBySize(command, planes, dst->width(), dst->height(), dst->buffer(),
-                                    dst->width(), dst->height(), &progress);
+    const int w = dst->width(), h = dst->height();
+    const int rc =
+        order == ZUB_ORDER_ARGB
+            ? ZUB_EffectBySize(command, planes, w, h, dst->buffer(), w, h, &progress)
+            : ZUB_EffectBySizeInOrder(command, planes, w, h, dst->buffer(), w, h, &progress, order);
     // Any result but 0 is a failure of libzub's, unless the monitor had asked it to stop.
     if (rc != ZUB_OK) return relay.stopped ? dErrCancelled : dErrEffectLibrary;
+    return dOk;
+}
+
+bool share_pixels(const dDirectImage* a, const dDirectImage* b) {
+    return a->buffer() < b->buffer() + b->size() && b->buffer() < a->buffer() + a->size();
+}
+
+/// Whether libzub can read the sources' own pixels and write dst's in the library's byte
+/// order: it takes that order, and dst shares no pixels with a source (libzub's
+/// destination may not be a source).
+bool libzub_reads_sources(const dDirectImage* dst,
+                          std::initializer_list<const dDirectImage*> sources) {
+    if (!ZUB_EffectBySizeInOrder) return false;
+    for (const dDirectImage* src : sources)
+        if (share_pixels(dst, src)) return false;
+    return true;
+}
+
+/// Runs the command from the sources into dst (their pixels checked present and of one
+/// size); the library's code. libzub reads the sources' own pixels where it can, else
+/// copies of them turned into its byte order, and dst is turned back after.
+int run_libzub(dDirectImage* dst, std::initializer_list<const dDirectImage*> sources,
+               const char* command, const dMonitorArg* monitor) {
+    if (libzub_reads_sources(dst, sources)) {
+        const unsigned char* planes[2] = {};
+        int count = 0;
+        for (const dDirectImage* src : sources)
+            planes[count++] = src->buffer();
+        return call_libzub(dst, planes, ZUB_ORDER_BGRA, command, monitor);
+    }
+    const LibzubPlanes planes(sources);
+    if (int rc = planes.status()) return rc;
+    if (int rc = call_libzub(dst, planes.planes(), ZUB_ORDER_ARGB, command, monitor)) return rc;
     dZUBSwapPixels(dst, dst);
     return dOk;
 }
@@ -123,9 +163,7 @@ int dZUBRunEffectWithMonitor(dDirectImage* dst, const dDirectImage* src, const c
     if (int rc = dBeginInPlace(dst, src, dErrNoSource)) return rc;
     if (!same_size(dst, src) || !has_pixels(src) || !has_pixels(dst))
         return src->set_error(dErrBadSize);
-    const LibzubPlanes planes({src});
-    if (int rc = planes.status()) return src->set_error(rc);
-    if (int rc = call_libzub(dst, planes.planes(), command, monitor)) return src->set_error(rc);
+    if (int rc = run_libzub(dst, {src}, command, monitor)) return src->set_error(rc);
     return dOk;
 }
 
@@ -141,9 +179,7 @@ int dZUBRunEffect2(dDirectImage* dst, const dDirectImage* src1, const dDirectIma
         return record({src1, src2}, dErrBadSize);
     src1->reset_error();
     src2->reset_error();
-    const LibzubPlanes planes({src1, src2});
-    if (int rc = planes.status()) return record({src1, src2}, rc);
-    if (int rc = call_libzub(dst, planes.planes(), command, src1->monitor_arg()))
+    if (int rc = run_libzub(dst, {src1, src2}, command, src1->monitor_arg()))
         return record({src1, src2}, rc);
     return dOk;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The image library's side of the effects library libzub: checks the images, hands libzub
-// their pixels in its byte order (A, R, G, B) and turns the result into the library's,
-// passes progress through and turns libzub's result into the library's codes. The exported
-// wrappers call these.
+// their pixels (in the library's byte order, or turned into libzub's own, A, R, G, B, and
+// back where the destination is a source), passes progress through and turns libzub's
+// result into the library's codes. The exported wrappers call these.
 
 #include "core/model/image.h"
 #include "core/model/monitor.h"
@@ -12,9 +12,9 @@
 constexpr int dZUBProgressIdBase = 20000;
 
 /// Runs a one-source command from src into dst, which must have src's size (dst may be
-/// src). libzub reads a copy of src's pixels in its byte order that the call makes and
-/// frees; src's pixels are only read, so other threads may read src meanwhile and src may
-/// lie in read-only memory. 0, or: -1200 for a missing image, -1120 for sizes that differ
+/// src). libzub reads src's own pixels, or, where dst shares them, a copy that the call
+/// makes and frees; src's pixels are only read, so other threads may read src meanwhile and
+/// src may lie in read-only memory. 0, or: -1200 for a missing image, -1120 for sizes that differ
 /// or an empty image, -1000 when the copy cannot be had, -3000 when the progress callback
 /// cancelled and -5000 when libzub failed, each recorded in src (a missing src records
 /// nothing; a status that already holds the code is not written). On a failure dst's

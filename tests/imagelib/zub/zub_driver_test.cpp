@@ -44,11 +44,13 @@ bool takes_two_sources(const char* command) {
     return false;
 }
 
-} // namespace
+using Entry = int (*)(const char*, const unsigned char* const*, int, int, unsigned char*, int, int,
+                      const ZUB_Progress*, int);
 
-extern "C" int ZUB_EffectBySize(const char* command, const unsigned char* const* planes,
-                                int src_width, int src_height, unsigned char* dst, int dst_width,
-                                int dst_height, const ZUB_Progress* progress) {
+/// Records a call of either entry and answers it, or hands it to libzub's entry.
+int record_call(const char* command, const unsigned char* const* planes, int src_width,
+                int src_height, unsigned char* dst, int dst_width, int dst_height,
+                const ZUB_Progress* progress, int order) {
     ZubRecorder& r = zub_recorder();
     ZubCall call{command, src_width, src_height, {}};
     if (planes && planes[0] && src_width > 0 && src_height > 0) {
@@ -57,6 +59,7 @@ extern "C" int ZUB_EffectBySize(const char* command, const unsigned char* const*
         if (takes_two_sources(command)) call.planes[1] = planes[1];
     }
     call.dst = dst;
+    call.order = order;
     {
         // Callers' threads run effects at once (ZubSourceThreads).
         static std::mutex calls_lock;
@@ -69,10 +72,26 @@ extern "C" int ZUB_EffectBySize(const char* command, const unsigned char* const*
             dst[k] = r.answer_bytes[k % r.answer_bytes.size()];
         return *r.answer;
     }
-    using Entry = int (*)(const char*, const unsigned char* const*, int, int, unsigned char*, int,
-                          int, const ZUB_Progress*);
-    static const auto libzub = reinterpret_cast<Entry>(dlsym(RTLD_NEXT, "ZUB_EffectBySize"));
-    return libzub(command, planes, src_width, src_height, dst, dst_width, dst_height, progress);
+    static const auto libzub = reinterpret_cast<Entry>(dlsym(RTLD_NEXT, "ZUB_EffectBySizeInOrder"));
+    return libzub(command, planes, src_width, src_height, dst, dst_width, dst_height, progress,
+                  order);
+}
+
+} // namespace
+
+extern "C" int ZUB_EffectBySize(const char* command, const unsigned char* const* planes,
+                                int src_width, int src_height, unsigned char* dst, int dst_width,
+                                int dst_height, const ZUB_Progress* progress) {
+    return record_call(command, planes, src_width, src_height, dst, dst_width, dst_height, progress,
+                       ZUB_ORDER_ARGB);
+}
+
+extern "C" int ZUB_EffectBySizeInOrder(const char* command, const unsigned char* const* planes,
+                                       int src_width, int src_height, unsigned char* dst,
+                                       int dst_width, int dst_height, const ZUB_Progress* progress,
+                                       int order) {
+    return record_call(command, planes, src_width, src_height, dst, dst_width, dst_height, progress,
+                       order);
 }
 
 namespace {
@@ -86,41 +105,75 @@ class ZubDriver : public ::testing::Test {
 // 0xAARRGGBB = 0x80102030, held in memory as 30 20 10 80.
 constexpr uint32_t kPixel = 0x80102030u;
 
-// libzub reads and writes A, R, G, B: the source's pixels turned round into a copy of the
-// call's own, the source itself only read.
-TEST_F(ZubDriver, PixelsCrossInLibzubByteOrderBothWays) {
+// libzub reads the sources' own pixels and writes the destination's, in the library's byte
+// order (B, G, R, A), nothing turned; the sources are only read.
+TEST_F(ZubDriver, LibzubWorksOnTheImagesOwnPixelsInTheirOrder) {
     dDirectImage src = make_image(3, 2, kPixel), dst = make_image(3, 2, 0);
     zub_recorder().answer = 0;
-    zub_recorder().answer_bytes = {0x80, 0x10, 0x20, 0x30};
+    zub_recorder().answer_bytes = {0x30, 0x20, 0x10, 0x80};
     ASSERT_EQ(dZUBRunEffect(&dst, &src, "Negate"), 0);
     ASSERT_EQ(zub_recorder().calls.size(), 1u);
     const ZubCall& call = zub_recorder().calls[0];
     EXPECT_EQ(call.command, "Negate");
     EXPECT_EQ(call.width, 3);
     EXPECT_EQ(call.height, 2);
-    EXPECT_NE(call.planes[0], src.buffer()) << "a copy, never the source's own pixels";
+    EXPECT_EQ(call.order, ZUB_ORDER_BGRA);
+    EXPECT_EQ(call.planes[0], src.buffer());
     EXPECT_EQ(call.dst, dst.buffer());
-    for (std::size_t k = 0; k < call.first_plane.size(); k += 4)
-        EXPECT_EQ(0, std::memcmp(&call.first_plane[k], "\x80\x10\x20\x30", 4)) << k;
-    for (uint32_t p : pixels_of(dst))
-        EXPECT_EQ(p, kPixel);
-    for (uint32_t p : pixels_of(src))
-        EXPECT_EQ(p, kPixel) << "the source is as it was";
+    EXPECT_EQ(pixels_of(dst), std::vector<uint32_t>(6, kPixel));
+    EXPECT_EQ(pixels_of(src), std::vector<uint32_t>(6, kPixel)) << "the source is as it was";
 
-    // Two sources: each turned into a copy, one image given twice turned once.
     dDirectImage second = make_image(3, 2, 0xff405060u);
     zub_recorder().reset();
     ASSERT_EQ(dZUBRunEffect2(&dst, &src, &second, "Add"), 0);
     ASSERT_EQ(dZUBRunEffect2(&dst, &second, &second, "Sub"), 0);
     ASSERT_EQ(zub_recorder().calls.size(), 2u);
     const ZubCall& two = zub_recorder().calls[0];
-    EXPECT_NE(two.planes[0], src.buffer());
+    EXPECT_EQ(two.order, ZUB_ORDER_BGRA);
+    EXPECT_EQ(two.planes[0], src.buffer());
+    EXPECT_EQ(two.planes[1], second.buffer());
+    EXPECT_EQ(zub_recorder().calls[1].planes[0], second.buffer());
+    EXPECT_EQ(zub_recorder().calls[1].planes[1], second.buffer());
+}
+
+// libzub's destination may not be a source: where it is one, libzub reads copies of the
+// sources turned into its own byte order (A, R, G, B) and the destination is turned back
+// after; one image given as both sources is turned once.
+TEST_F(ZubDriver, ADestinationThatIsASourceCrossesInLibzubByteOrderBothWays) {
+    dDirectImage src = make_image(3, 2, kPixel);
+    zub_recorder().answer = 0;
+    zub_recorder().answer_bytes = {0x80, 0x10, 0x20, 0x30};
+    ASSERT_EQ(dZUBRunEffect(&src, &src, "Negate"), 0);
+    ASSERT_EQ(zub_recorder().calls.size(), 1u);
+    const ZubCall& call = zub_recorder().calls[0];
+    EXPECT_EQ(call.order, ZUB_ORDER_ARGB);
+    EXPECT_NE(call.planes[0], src.buffer()) << "a copy, never the pixels being written";
+    EXPECT_EQ(call.dst, src.buffer());
+    for (std::size_t k = 0; k < call.first_plane.size(); k += 4)
+        EXPECT_EQ(0, std::memcmp(&call.first_plane[k], "\x80\x10\x20\x30", 4)) << k;
+    EXPECT_EQ(pixels_of(src), std::vector<uint32_t>(6, kPixel));
+
+    // An image that only shares the destination's pixels counts as the destination.
+    dDirectImage alias;
+    ASSERT_EQ(alias.set_image(3, 2, src.buffer(), dReferenceBuffer), 0);
+    zub_recorder().reset();
+    ASSERT_EQ(dZUBRunEffect(&src, &alias, "Negate"), 0);
+    EXPECT_EQ(zub_recorder().calls.at(0).order, ZUB_ORDER_ARGB);
+
+    dDirectImage second = make_image(3, 2, 0xff405060u), first = make_image(3, 2, kPixel);
+    zub_recorder().reset();
+    ASSERT_EQ(dZUBRunEffect2(&second, &first, &second, "Add"), 0);
+    ASSERT_EQ(pixels_of(second)[0], 0x80507090u);
+    ASSERT_EQ(dZUBRunEffect2(&second, &second, &second, "Sub"), 0);
+    ASSERT_EQ(zub_recorder().calls.size(), 2u);
+    const ZubCall& two = zub_recorder().calls[0];
+    EXPECT_EQ(two.order, ZUB_ORDER_ARGB);
+    EXPECT_NE(two.planes[0], first.buffer());
     EXPECT_NE(two.planes[1], second.buffer());
     EXPECT_NE(two.planes[0], two.planes[1]);
     EXPECT_EQ(zub_recorder().calls[1].planes[0], zub_recorder().calls[1].planes[1]);
-    EXPECT_EQ(0, std::memcmp(zub_recorder().calls[1].first_plane.data(), "\xff\x40\x50\x60", 4));
-    EXPECT_EQ(pixels_of(src), std::vector<uint32_t>(6, kPixel));
-    EXPECT_EQ(pixels_of(second), std::vector<uint32_t>(6, 0xff405060u));
+    EXPECT_EQ(0, std::memcmp(zub_recorder().calls[1].first_plane.data(), "\x80\x50\x70\x90", 4));
+    EXPECT_EQ(pixels_of(first), std::vector<uint32_t>(6, kPixel)) << "the other source as it was";
 }
 
 // An effect that reads each pixel's neighbours, run with the destination as its source,
@@ -237,7 +290,10 @@ TEST_F(ZubDriver, ALibzubFailureIsRecordedInEverySource) {
     EXPECT_EQ(pixels_of(b), std::vector<uint32_t>(4, 0xff405060u));
     EXPECT_EQ(zub_recorder().calls.size(), 6u);
     for (const ZubCall& call : zub_recorder().calls)
-        EXPECT_EQ(0, std::memcmp(call.first_plane.data(), "\x80\x10\x20\x30", 4)) << call.command;
+        EXPECT_EQ(0, std::memcmp(
+                         call.first_plane.data(),
+                         call.order == ZUB_ORDER_BGRA ? "\x30\x20\x10\x80" : "\x80\x10\x20\x30", 4))
+            << call.command;
 }
 
 TEST_F(ZubDriver, ABadCommandFailsAsTheLibrarysFailure) {

@@ -1,8 +1,8 @@
 #pragma once
 // Stands between the image library and libzub in this test program: the program defines
-// ZUB_EffectBySize itself, which the dynamic linker binds ahead of libzub's (the program
-// exports its symbols), records each call and passes it on to libzub or answers in its
-// place.
+// ZUB_EffectBySize and ZUB_EffectBySizeInOrder itself, which the dynamic linker binds ahead
+// of libzub's (the program exports its symbols), records each call and passes it on to
+// libzub or answers in its place.
 
 #include <optional>
 #include <string>
@@ -17,12 +17,13 @@ struct ZubCall {
     std::vector<unsigned char> first_plane; // the bytes libzub was handed
     const unsigned char* planes[2] = {};    // where libzub read them
     unsigned char* dst = nullptr;
+    int order = 0; // the byte order of the pixels libzub was handed (ZUB_ORDER_)
 };
 
 struct ZubRecorder {
     std::vector<ZubCall> calls;
     /// When set, libzub is not called: dst receives answer_bytes (repeated, as libzub
-    /// writes its bytes) and this result is returned.
+    /// writes its bytes, in the order of the call) and this result is returned.
     std::optional<int> answer;
     std::vector<unsigned char> answer_bytes;
 
