@@ -7,26 +7,14 @@
 #include <cstring>
 #include <vector>
 
+#include "zub/zub_box_row.h"
 #include "zub/zub_command.h"
 #include "zub/zub_effects.h"
+#include "zub/zub_hot.h"
 #include "zub/zub_planes.h"
 
 namespace zub {
 namespace {
-
-// The blurs' hot loops are built for AVX2 as well, where the processor has it: the same
-// operations in the same order on four lanes at once, so the bytes are the same.
-// A ThreadSanitizer build keeps the baseline alone (its runtime starts after the choice).
-#if defined(__SANITIZE_THREAD__)
-#define ZUB_HOT
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define ZUB_HOT
-#endif
-#endif
-#ifndef ZUB_HOT
-#define ZUB_HOT __attribute__((target_clones("avx2", "default")))
-#endif
 
 // A pixel's four floats or doubles (A, R, G, B).
 using Floats4 = float __attribute__((vector_size(16)));
@@ -764,14 +752,23 @@ ZUB_HOT void motion_box_row(const Job& the_job, const MotionLine& the_line, int 
 bool motion_box_rows(const MotionLine& m, const Job& job) {
     const MotionSource source{&job, nullptr};
     const MotionSink destination{&job, nullptr};
+    // A line along the pixels of a row, short enough for 16-bit sums, runs on more lanes.
+    const bool along_rows = m.major_step == 4 && m.samples() <= BoxRowMeans::kMaxSamples;
     const auto band = [&](int q0, int q1) {
         // Room for the prefix sums and the lanes a last odd pixel reads beyond them.
-        std::vector<int32_t> prefix((std::size_t(m.major_size) + std::size_t(m.samples()) + 3) * 4);
+        std::vector<int32_t> prefix;
         std::vector<int> misses(std::size_t(m.major_size));
         ExactLines lines(source, m);
+        BoxRowMeans means(along_rows ? m.major_size : 0, m.samples(), m.first, job.alpha_byte());
+        if (!along_rows || !means.usable())
+            prefix.resize((std::size_t(m.major_size) + std::size_t(m.samples()) + 3) * 4);
         for (int q = q0; q < q1; ++q) {
             int missed = 0;
-            motion_box_row(job, m, q, prefix.data(), misses.data(), missed);
+            const std::size_t row = std::size_t(q) * m.minor_step;
+            if (prefix.empty())
+                missed = means.row(job.src[0] + row, job.dst + row, misses.data());
+            else
+                motion_box_row(job, m, q, prefix.data(), misses.data(), missed);
             for (int i = 0; i < missed; ++i)
                 exact_pixel(m, misses[std::size_t(i)], q, lines, destination);
         }
