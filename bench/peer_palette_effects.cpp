@@ -5,9 +5,8 @@
 // luminance with the stain colour's band) beside cv::medianBlur 3; Blur (radius 10, three
 // box passes) beside cv::GaussianBlur of the same deviation. Then the Blur and the
 // Gaussian on 1, 2, 4 and 8 threads, by the clock. After the runs the program prints the
-// processor, the load before and after, each pair's CPU times with the ratio ours / OpenCV
-// (the motion blur's kernel alone as well, on pixels already in libzub's byte order), and
-// each thread count's speed-up over one thread.
+// processor, the load before and after, each pair's CPU times with the ratio ours / OpenCV,
+// and each thread count's speed-up over one thread.
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -16,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "bench_defaults.h"
 #include "core/parallel/thread_count.h"
@@ -24,7 +22,6 @@
 #include "effects_2_cases.h"
 #include "quor105.h"
 #include "run_medians.h"
-#include "zub/zub.h"
 
 namespace {
 
@@ -88,28 +85,6 @@ void gaussian(const cv::Mat& src, cv::Mat& dst) {
 void BM_Ours_MotionBlur(benchmark::State& s) {
     ours(s, 1, motion_blur);
 }
-// The motion blur's kernel alone: libzub's entry on pixels already in its byte order,
-// without the library's conversions into it and back.
-void BM_Ours_MotionBlurKernel(benchmark::State& s) {
-    ZUB_SetThreadCount(1);
-    const std::size_t bytes = std::size_t(kWidth) * kHeight * 4;
-    std::vector<unsigned char> in(bytes), out(bytes, 0);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const uint32_t p = source().pixels(y)[x];
-            unsigned char* to = &in[(std::size_t(y) * kWidth + x) * 4];
-            to[0] = uint8_t(p >> 24), to[1] = uint8_t(p >> 16), to[2] = uint8_t(p >> 8),
-            to[3] = uint8_t(p);
-        }
-    const unsigned char* planes[1] = {in.data()};
-    char command[64];
-    std::snprintf(command, sizeof command, "BlurMotionFilter %f 360 0 1",
-                  float(kMotionLength) / kWidth);
-    for (auto _ : s)
-        benchmark::DoNotOptimize(ZUB_EffectBySize(command, planes, kWidth, kHeight, out.data(),
-                                                  kWidth, kHeight, nullptr));
-    ZUB_SetThreadCount(0);
-}
 void BM_OpenCV_MotionBlur(benchmark::State& s) {
     opencv(s, 1, [](const cv::Mat& src, cv::Mat& dst) {
         cv::blur(src, dst, cv::Size(kMotionLength + 1, 1), cv::Point(-1, -1), cv::BORDER_REPLICATE);
@@ -130,7 +105,6 @@ void BM_OpenCV_Blur(benchmark::State& s) {
 
 // One core: CPU time of the process. Threads: the clock, with the process's CPU beside it.
 BENCHMARK(BM_Ours_MotionBlur)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ours_MotionBlurKernel)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_MotionBlur)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_RemoveStain)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_RemoveStain)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
@@ -146,11 +120,10 @@ class Reporter : public MedianConsoleReporter {
     void print_tables() const {
         std::printf("\none thread, CPU ms per run\n%-18s %10s %10s %8s\n", "case", "ours", "OpenCV",
                     "ratio");
-        for (const char* name : {"MotionBlur", "MotionBlurKernel", "RemoveStain", "Blur"}) {
-            const std::string ours = name, peer = ours == "MotionBlurKernel" ? "MotionBlur" : ours;
-            const std::string suffix = ours == "Blur" ? "/1" : "";
-            const RunMedians::Median* a = medians_.find_function("BM_Ours_" + ours + suffix);
-            const RunMedians::Median* b = medians_.find_function("BM_OpenCV_" + peer + suffix);
+        for (const char* name : {"MotionBlur", "RemoveStain", "Blur"}) {
+            const std::string suffix = std::string(name) == "Blur" ? "/1" : "";
+            const RunMedians::Median* a = medians_.find_function("BM_Ours_" + (name + suffix));
+            const RunMedians::Median* b = medians_.find_function("BM_OpenCV_" + (name + suffix));
             if (!a || !b) continue;
             std::printf("%-18s %10.1f %10.1f %8.2f\n", name, a->cpu_seconds * 1e3,
                         b->cpu_seconds * 1e3, a->cpu_seconds / b->cpu_seconds);
