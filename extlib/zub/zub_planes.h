@@ -1,7 +1,7 @@
 #pragma once
 // Float copies of an image for the effects that filter over neighbourhoods: four floats
-// a pixel in the byte order of the planes, optionally premultiplied by alpha so that
-// transparent pixels lend no colour to their neighbours.
+// a pixel (A, R, G, B, whichever order the planes hold), optionally premultiplied by alpha
+// so that transparent pixels lend no colour to their neighbours.
 
 #include <cstdlib>
 #include <memory>
