@@ -1,0 +1,278 @@
+#include "effects/luminance_median3x3.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "core/model/avx2_clones.h"
+#include "core/model/heap_block.h"
+
+namespace {
+
+int pixel_luma(uint32_t p) {
+    return int((4899 * ((p >> 16) & 0xFF) + 9617 * ((p >> 8) & 0xFF) + 1868 * (p & 0xFF) + 8192) >>
+               14);
+}
+
+struct LumaRecord {
+    int luma;
+    uint32_t pixel;
+};
+
+// The fixed selection of the luminance median of nine: equal luminances are never
+// exchanged, which fixes the pixel taken when several share the median luminance.
+uint32_t select_luma_median9(const LumaRecord (&r)[9]) {
+    auto order = [](LumaRecord& a, LumaRecord& b) {
+        if (b.luma < a.luma) std::swap(a, b);
+    };
+    LumaRecord A = r[0], B = r[1], C = r[2], D = r[3], E = r[4], F = r[5];
+    order(A, D), order(B, E), order(C, F), order(A, B), order(A, C), order(E, F), order(D, F);
+    A = r[6];
+    order(A, B), order(C, D), order(A, C), order(A, E), order(D, E), order(B, E);
+    A = r[7];
+    order(A, B), order(C, D), order(A, C), order(B, D);
+    const LumaRecord& lo = C.luma < B.luma ? C : B;
+    const LumaRecord& hi = C.luma < B.luma ? B : C;
+    if (lo.luma >= std::min(hi.luma, r[8].luma)) return lo.pixel;
+    return hi.luma < r[8].luma ? hi.pixel : r[8].pixel;
+}
+
+// Pixels x0 .. x1 - 1 of a row one at a time, their columns clamped; rows are the window's
+// three rows.
+void stain_median_pixels(const uint32_t* const rows[3], int W, int x0, int x1, uint32_t* out,
+                         const dStainBand& band) {
+    const uint32_t* in = rows[1];
+    for (int x = x0; x < x1; ++x) {
+        const int xs[3] = {std::max(0, x - 1), x, std::min(W - 1, x + 1)};
+        LumaRecord window[9];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                window[3 * r + c] = {pixel_luma(rows[r][xs[c]]), rows[r][xs[c]]};
+        const uint32_t median = (select_luma_median9(window) & 0x00FFFFFFu) | (in[x] & 0xFF000000u);
+        out[x] = dInStainBand(median, band) ? median : in[x];
+    }
+}
+
+// Vector lanes of 32 bytes: the functions that work on them are built for AVX2 as well,
+// where the processor has it.
+using StainBytes = uint8_t __attribute__((vector_size(32)));
+using StainPixels = uint32_t __attribute__((vector_size(32)));
+using StainPixelMask = int32_t __attribute__((vector_size(32)));
+using StainKeys = int16_t __attribute__((vector_size(32)));
+using StainHalfKeys = uint16_t __attribute__((vector_size(16)));
+constexpr int kKeyLanes = int(sizeof(StainKeys) / sizeof(int16_t));
+constexpr int kPixelLanes = int(sizeof(StainPixels) / sizeof(uint32_t));
+
+// A pixel's key: its luminance less 128 in the high byte, so that keys compare as signed
+// 16-bit numbers in the order of their luminances whatever the low byte holds; bit 7 set
+// where the colour lies in the band; bits 0 .. 3 take the pixel's place in its window.
+constexpr int kInBandBit = 0x80;
+constexpr int16_t kLumaByte = int16_t(-256);
+
+// The band's ends as bytes per pixel (blue, green, red, alpha), clamped to 0 .. 255: the
+// clamp keeps an empty band empty, as a negative tolerance makes the low end pass the high.
+void band_ends(const dStainBand& band, StainBytes& lo, StainBytes& hi) {
+    const int centre[3] = {band.b, band.g, band.r};
+    for (int i = 0; i < kKeyLanes * 2; ++i) {
+        const int c = i % 4;
+        if (c == 3) {
+            lo[i] = 0, hi[i] = 255;
+            continue;
+        }
+        lo[i] = uint8_t(std::clamp<int64_t>(int64_t(centre[c]) - band.tolerance, 0, 255));
+        hi[i] = uint8_t(std::clamp<int64_t>(int64_t(centre[c]) + band.tolerance, 0, 255));
+    }
+}
+
+// Bit 7 of eight bytes gathered into eight bits, the first byte's lowest.
+uint64_t high_bits8(uint64_t bytes) {
+    return ((bytes & 0x8080808080808080ull) * 0x0002040810204081ull) >> 56;
+}
+
+// The key of every pixel of a row, and a bit per pixel (64 to a word, the bits past the
+// row clear) set where the pixel lies in the band. ahead: the row made next, whose lines
+// are asked for while this one is worked on (null for none).
+QUOR_AVX2_CLONES void stain_keys(const uint32_t* in, const uint32_t* ahead, int16_t* keys,
+                                 uint64_t* bits, int W, const StainBytes& lo,
+                                 const StainBytes& hi) {
+    using KeyBytes = uint8_t __attribute__((vector_size(8)));
+    std::memset(bits, 0, sizeof(uint64_t) * size_t(W / 64 + 1));
+    int x = 0;
+    for (; x + kPixelLanes <= W; x += kPixelLanes) {
+        if (ahead) __builtin_prefetch(ahead + x);
+        StainPixels p;
+        std::memcpy(&p, in + x, sizeof p);
+        const StainBytes b = StainBytes(p);
+        const StainPixelMask inside = StainPixelMask((b >= lo) & (b <= hi)) == -1;
+        const StainPixels luma =
+            (4899 * ((p >> 16) & 0xFF) + 9617 * ((p >> 8) & 0xFF) + 1868 * (p & 0xFF) + 8192) >>
+            14;
+        const StainPixels key = (luma ^ 0x80) << 8 | (StainPixels(inside) & kInBandBit);
+        const StainHalfKeys half = __builtin_convertvector(key, StainHalfKeys);
+        std::memcpy(keys + x, &half, sizeof half);
+        const KeyBytes low = __builtin_convertvector(half, KeyBytes);
+        uint64_t flags;
+        std::memcpy(&flags, &low, sizeof flags);
+        bits[x / 64] |= high_bits8(flags) << (x % 64);
+    }
+    for (; x < W; ++x) {
+        const uint32_t p = in[x];
+        bool inside = true;
+        for (int c = 0; c < 3; ++c) {
+            const uint8_t v = uint8_t(p >> (8 * c));
+            inside &= lo[c] <= v && v <= hi[c];
+        }
+        keys[x] = int16_t(uint16_t((pixel_luma(p) ^ 0x80) << 8 | (inside ? kInBandBit : 0)));
+        bits[x / 64] |= uint64_t(inside) << (x % 64);
+    }
+}
+
+// Exchanges where b's luminance is smaller than a's (equal ones stay), by masks alone: a
+// blend costs more than the three logic steps.
+__attribute__((always_inline)) inline void order_keys(StainKeys& a, StainKeys& b) {
+    const StainKeys swap = b < (a & kLumaByte);
+    const StainKeys t = (a ^ b) & swap;
+    a ^= t, b ^= t;
+}
+
+// yes where mask is set, else no; written as logic, which costs less than a blend.
+#define QUOR_PICK_LANES(mask, yes, no) ((no) ^ (((yes) ^ (no)) & (mask)))
+
+// The fixed selection over sixteen windows at once, r[0..8] in reading order: the key taken.
+__attribute__((always_inline)) inline void select_key_median9(const StainKeys (&r)[9],
+                                                              StainKeys& median) {
+    StainKeys A = r[0], B = r[1], C = r[2], D = r[3], E = r[4], F = r[5];
+    order_keys(A, D), order_keys(B, E), order_keys(C, F), order_keys(A, B);
+    order_keys(A, C), order_keys(E, F), order_keys(D, F);
+    A = r[6];
+    order_keys(A, B), order_keys(C, D), order_keys(A, C), order_keys(A, E);
+    order_keys(D, E), order_keys(B, E);
+    A = r[7];
+    order_keys(A, B), order_keys(C, D), order_keys(A, C), order_keys(B, D);
+    const StainKeys c_lower = C < (B & kLumaByte);
+    const StainKeys lo = QUOR_PICK_LANES(c_lower, C, B), hi = QUOR_PICK_LANES(c_lower, B, C);
+    const StainKeys last = r[8] & kLumaByte;
+    const StainKeys take_lo = ~((lo < (hi & kLumaByte)) & (lo < last));
+    median = QUOR_PICK_LANES(take_lo, lo, QUOR_PICK_LANES(StainKeys(hi < last), hi, r[8]));
+}
+
+// Pixels x .. x + 15 of a row (1 <= x, x + 16 < W): the median's colour with the centre's
+// alpha where the median's key says it lies in the band, else the source pixel.
+__attribute__((always_inline)) inline void stain_median_block(const int16_t* const keys[3],
+                                                              const uint32_t* const rows[3],
+                                                              int x, uint32_t* out) {
+    // Loaded into registers whole: halves stored to memory and read back as one stall.
+    StainKeys r[9];
+#pragma GCC unroll 9
+    for (int i = 0; i < 9; ++i) {
+        std::memcpy(&r[i], keys[i / 3] + x - 1 + i % 3, sizeof r[i]);
+        r[i] |= int16_t(i);
+    }
+    StainKeys median;
+    select_key_median9(r, median);
+    uint64_t flags[4];
+    std::memcpy(flags, &median, sizeof flags);
+    if (!((flags[0] | flags[1] | flags[2] | flags[3]) & 0x0080008000800080ull)) {
+        std::memcpy(out + x, rows[1] + x, sizeof(uint32_t) * kKeyLanes);
+        return;
+    }
+    for (int half = 0; half < 2; ++half) {
+        const int at = x + half * kPixelLanes;
+        StainHalfKeys keys16;
+        std::memcpy(&keys16, reinterpret_cast<const uint16_t*>(&median) + half * kPixelLanes,
+                    sizeof keys16);
+        const StainPixels key = __builtin_convertvector(keys16, StainPixels);
+        const StainPixels place = key & 0xF;
+        // The window's pixel at the place taken: the places are distinct, one mask holds.
+        StainPixels colour = {};
+#pragma GCC unroll 9
+        for (int i = 0; i < 9; ++i) {
+            StainPixels pixels;
+            std::memcpy(&pixels, rows[i / 3] + at - 1 + i % 3, sizeof pixels);
+            colour |= pixels & StainPixels(place == uint32_t(i));
+        }
+        StainPixels source;
+        std::memcpy(&source, rows[1] + at, sizeof source);
+        const StainPixels take = StainPixels(StainPixelMask(key << 24) >> 31) & 0x00FFFFFFu;
+        const StainPixels result = QUOR_PICK_LANES(take, colour, source);
+        std::memcpy(out + at, &result, sizeof result);
+    }
+}
+
+// The first column at or after x (x >= 1) whose window holds a pixel of the band, from the
+// band bits of the window's three rows; W when none does.
+int first_reaching(const uint64_t* const bits[3], int x, int W) {
+    const int from = x - 1;
+    auto word = [&](int w) { return bits[0][w] | bits[1][w] | bits[2][w]; };
+    int w = from / 64;
+    uint64_t found = word(w) >> (from % 64);
+    if (found) return std::max(x, from + __builtin_ctzll(found) - 1);
+    for (++w; w * 64 < W; ++w)
+        if ((found = word(w))) return std::max(x, w * 64 + __builtin_ctzll(found) - 1);
+    return W;
+}
+
+// One row of the median from the keys, band bits and pixels of its three rows (W >= 18):
+// runs of windows that hold no pixel of the band are copied, the rest is taken sixteen
+// windows at a time (a block pulled back from the row's end rewrites the same values), the
+// edge columns one at a time.
+QUOR_AVX2_CLONES void stain_median_row(const int16_t* const keys[3], const uint64_t* const bits[3],
+                                       const uint32_t* const rows[3], int W, uint32_t* out,
+                                       const dStainBand& band) {
+    stain_median_pixels(rows, W, 0, 1, out, band);
+    for (int x = 1; x < W - 1; x += kKeyLanes) {
+        const int start = std::min(first_reaching(bits, x, W), W - 1);
+        std::memcpy(out + x, rows[1] + x, sizeof(uint32_t) * size_t(start - x));
+        if (start == W - 1) break;
+        x = std::min(start, W - 1 - kKeyLanes);
+        stain_median_block(keys, rows, x, out);
+    }
+    stain_median_pixels(rows, W, W - 1, W, out, band);
+}
+
+} // namespace
+
+void dLuminanceMedian3x3Rows(const dDirectImage* src, int y0, int y1, dDirectImage* dst,
+                             const dStainBand& band) {
+    const int W = src->width(), H = src->height();
+    const auto rows_of = [&](int y, const uint32_t*(&rows)[3]) {
+        rows[0] = src->pixels(std::max(0, y - 1));
+        rows[1] = src->pixels(y);
+        rows[2] = src->pixels(std::min(H - 1, y + 1));
+    };
+    // Each source row's keys and band bits are made once, in a ring of the three rows a
+    // window reads; narrow rows, or no memory for the ring, take the pixels one at a time.
+    const size_t words = size_t(W) / 64 + 1;
+    dHeapBlock ring;
+    if (W < kKeyLanes + 2 || !ring.allocate(3 * (sizeof(uint64_t) * words + sizeof(int16_t) * size_t(W)))) {
+        for (int y = y0; y < y1; ++y) {
+            const uint32_t* rows[3];
+            rows_of(y, rows);
+            stain_median_pixels(rows, W, 0, W, dst->pixels(y), band);
+        }
+        return;
+    }
+    StainBytes lo, hi;
+    band_ends(band, lo, hi);
+    // Slot y % 3 holds source row y (clamped rows are read from their own).
+    const auto bits_of = [&](int y) { return ring.as<uint64_t>() + size_t(y % 3) * words; };
+    const auto keys_of = [&](int y) {
+        return reinterpret_cast<int16_t*>(ring.as<uint64_t>() + 3 * words) + size_t(y % 3) * size_t(W);
+    };
+    const auto make = [&](int y) {
+        stain_keys(src->pixels(y), y + 1 < H ? src->pixels(y + 1) : nullptr, keys_of(y), bits_of(y),
+                   W, lo, hi);
+    };
+    make(std::max(0, y0 - 1));
+    make(y0);
+    for (int y = y0; y < y1; ++y) {
+        if (y + 1 < H) make(y + 1);
+        const int ys[3] = {std::max(0, y - 1), y, std::min(H - 1, y + 1)};
+        const int16_t* keys[3] = {keys_of(ys[0]), keys_of(ys[1]), keys_of(ys[2])};
+        const uint64_t* bits[3] = {bits_of(ys[0]), bits_of(ys[1]), bits_of(ys[2])};
+        const uint32_t* rows[3];
+        rows_of(y, rows);
+        stain_median_row(keys, bits, rows, W, dst->pixels(y), band);
+    }
+}
