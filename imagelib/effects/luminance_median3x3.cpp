@@ -61,6 +61,7 @@ using StainPixels = uint32_t __attribute__((vector_size(32)));
 using StainPixelMask = int32_t __attribute__((vector_size(32)));
 using StainKeys = int16_t __attribute__((vector_size(32)));
 using StainHalfKeys = uint16_t __attribute__((vector_size(16)));
+using StainKeyBytes = uint8_t __attribute__((vector_size(8)));
 constexpr int kKeyLanes = int(sizeof(StainKeys) / sizeof(int16_t));
 constexpr int kPixelLanes = int(sizeof(StainPixels) / sizeof(uint32_t));
 
@@ -90,41 +91,118 @@ uint64_t high_bits8(uint64_t bytes) {
     return ((bytes & 0x8080808080808080ull) * 0x0002040810204081ull) >> 56;
 }
 
-// The key of every pixel of a row, and a bit per pixel (64 to a word, the bits past the
-// row clear) set where the pixel lies in the band. ahead: the row made next, whose lines
-// are asked for while this one is worked on (null for none).
-QUOR_AVX2_CLONES void stain_keys(const uint32_t* in, const uint32_t* ahead, int16_t* keys,
-                                 uint64_t* bits, int W, const StainBytes& lo,
-                                 const StainBytes& hi) {
-    using KeyBytes = uint8_t __attribute__((vector_size(8)));
-    std::memset(bits, 0, sizeof(uint64_t) * size_t(W / 64 + 1));
-    int x = 0;
-    for (; x + kPixelLanes <= W; x += kPixelLanes) {
+// Whether each of eight pixels lies in the band: all ones or zeros in its lane.
+__attribute__((always_inline)) inline void band_lanes(const StainPixels& p, const StainBytes& lo,
+                                                      const StainBytes& hi,
+                                                      StainPixelMask& inside) {
+    const StainBytes b = StainBytes(p);
+    inside = StainPixelMask((b >= lo) & (b <= hi)) == -1;
+}
+
+bool in_band_bytes(uint32_t p, const StainBytes& lo, const StainBytes& hi) {
+    bool inside = true;
+    for (int c = 0; c < 3; ++c) {
+        const uint8_t v = uint8_t(p >> (8 * c));
+        inside &= lo[c] <= v && v <= hi[c];
+    }
+    return inside;
+}
+
+// The band bits of pixels x0 .. x1 - 1 of a row (at most 64, from bit 0 up); with Keys, their
+// keys too. ahead: the row read next, whose lines are asked for while this one is read (null
+// for none).
+template <bool Keys>
+__attribute__((always_inline)) inline uint64_t band_word(const uint32_t* in, const uint32_t* ahead,
+                                                         int16_t* keys, int x0, int x1,
+                                                         const StainBytes& lo,
+                                                         const StainBytes& hi) {
+    using MaskHalves = int16_t __attribute__((vector_size(16)));
+    using MaskBytes = int8_t __attribute__((vector_size(8)));
+    uint64_t word = 0;
+    int x = x0;
+    for (; x + kPixelLanes <= x1; x += kPixelLanes) {
         if (ahead) __builtin_prefetch(ahead + x);
         StainPixels p;
         std::memcpy(&p, in + x, sizeof p);
-        const StainBytes b = StainBytes(p);
-        const StainPixelMask inside = StainPixelMask((b >= lo) & (b <= hi)) == -1;
-        const StainPixels luma =
-            (4899 * ((p >> 16) & 0xFF) + 9617 * ((p >> 8) & 0xFF) + 1868 * (p & 0xFF) + 8192) >>
-            14;
-        const StainPixels key = (luma ^ 0x80) << 8 | (StainPixels(inside) & kInBandBit);
-        const StainHalfKeys half = __builtin_convertvector(key, StainHalfKeys);
-        std::memcpy(keys + x, &half, sizeof half);
-        const KeyBytes low = __builtin_convertvector(half, KeyBytes);
-        uint64_t flags;
-        std::memcpy(&flags, &low, sizeof flags);
-        bits[x / 64] |= high_bits8(flags) << (x % 64);
-    }
-    for (; x < W; ++x) {
-        const uint32_t p = in[x];
-        bool inside = true;
-        for (int c = 0; c < 3; ++c) {
-            const uint8_t v = uint8_t(p >> (8 * c));
-            inside &= lo[c] <= v && v <= hi[c];
+        StainPixelMask inside;
+        band_lanes(p, lo, hi, inside);
+        // Narrowed to bytes in two steps, each a pack; bit 7 of each byte tells.
+        MaskBytes narrow;
+        if constexpr (Keys) {
+            const StainPixels luma = (4899 * ((p >> 16) & 0xFF) + 9617 * ((p >> 8) & 0xFF) +
+                                      1868 * (p & 0xFF) + 8192) >>
+                                     14;
+            const StainPixels key = (luma ^ 0x80) << 8 | (StainPixels(inside) & kInBandBit);
+            const StainHalfKeys half = __builtin_convertvector(key, StainHalfKeys);
+            std::memcpy(keys + x, &half, sizeof half);
+            narrow = MaskBytes(__builtin_convertvector(half, StainKeyBytes));
+        } else {
+            narrow =
+                __builtin_convertvector(__builtin_convertvector(inside, MaskHalves), MaskBytes);
         }
-        keys[x] = int16_t(uint16_t((pixel_luma(p) ^ 0x80) << 8 | (inside ? kInBandBit : 0)));
-        bits[x / 64] |= uint64_t(inside) << (x % 64);
+        uint64_t flags;
+        std::memcpy(&flags, &narrow, sizeof flags);
+        word |= high_bits8(flags) << (x - x0);
+    }
+    for (; x < x1; ++x) {
+        const bool inside = in_band_bytes(in[x], lo, hi);
+        if constexpr (Keys)
+            keys[x] =
+                int16_t(uint16_t((pixel_luma(in[x]) ^ 0x80) << 8 | (inside ? kInBandBit : 0)));
+        word |= uint64_t(inside) << (x - x0);
+    }
+    return word;
+}
+
+// One source row in the ring: its band bits, made for the whole row, and its keys, made a
+// word of 64 pixels at a time where windows need them (made holds a bit per word).
+struct StainRow {
+    const uint32_t* pixels;
+    uint64_t* bits;
+    int16_t* keys;
+    uint64_t* made;
+};
+
+bool made_word(const uint64_t* made, int w) {
+    return (made[w / 64] >> (w % 64)) & 1;
+}
+
+// The band bits of a row, with the keys of the words whose keys the row above has made:
+// the band's pixels gather, so the rows below likely need the same words, and their keys
+// cost least made on this pass over the pixels.
+QUOR_AVX2_CLONES void stain_row_start(const StainRow& row, const uint32_t* ahead,
+                                      const uint64_t* made_above, int W, const StainBytes& lo,
+                                      const StainBytes& hi) {
+    const int words = W / 64 + 1;
+    std::memset(row.made, 0, sizeof(uint64_t) * size_t(words / 64 + 1));
+    for (int w = 0; w < words; ++w) {
+        const int x0 = w * 64, x1 = std::min(W, x0 + 64);
+        if (made_above && made_word(made_above, w)) {
+            row.bits[w] = band_word<true>(row.pixels, ahead, row.keys, x0, x1, lo, hi);
+            row.made[w / 64] |= uint64_t(1) << (w % 64);
+        } else {
+            row.bits[w] = band_word<false>(row.pixels, ahead, nullptr, x0, x1, lo, hi);
+        }
+    }
+}
+
+// The keys of the three rows in the words that the row's windows reaching the band read:
+// those within a word of a band bit. They are made before any is read back, as loads that
+// follow their stores closely cannot take them from the stores.
+__attribute__((always_inline)) inline void need_keys(const StainRow (&rows)[3], int W,
+                                                     const StainBytes& lo, const StainBytes& hi) {
+    const int words = W / 64 + 1;
+    auto reach = [&](int w) {
+        return w < 0 || w >= words ? 0 : rows[0].bits[w] | rows[1].bits[w] | rows[2].bits[w];
+    };
+    for (int w = 0; w < words; ++w) {
+        if (!(reach(w - 1) | reach(w) | reach(w + 1))) continue;
+        for (const StainRow& row : rows) {
+            if (made_word(row.made, w)) continue;
+            band_word<true>(row.pixels, nullptr, row.keys, w * 64, std::min(W, w * 64 + 64), lo,
+                            hi);
+            row.made[w / 64] |= uint64_t(1) << (w % 64);
+        }
     }
 }
 
@@ -159,14 +237,13 @@ __attribute__((always_inline)) inline void select_key_median9(const StainKeys (&
 
 // Pixels x .. x + 15 of a row (1 <= x, x + 16 < W): the median's colour with the centre's
 // alpha where the median's key says it lies in the band, else the source pixel.
-__attribute__((always_inline)) inline void stain_median_block(const int16_t* const keys[3],
-                                                              const uint32_t* const rows[3],
-                                                              int x, uint32_t* out) {
+__attribute__((always_inline)) inline void stain_median_block(const StainRow (&rows)[3], int x,
+                                                              uint32_t* out) {
     // Loaded into registers whole: halves stored to memory and read back as one stall.
     StainKeys r[9];
 #pragma GCC unroll 9
     for (int i = 0; i < 9; ++i) {
-        std::memcpy(&r[i], keys[i / 3] + x - 1 + i % 3, sizeof r[i]);
+        std::memcpy(&r[i], rows[i / 3].keys + x - 1 + i % 3, sizeof r[i]);
         r[i] |= int16_t(i);
     }
     StainKeys median;
@@ -174,7 +251,7 @@ __attribute__((always_inline)) inline void stain_median_block(const int16_t* con
     uint64_t flags[4];
     std::memcpy(flags, &median, sizeof flags);
     if (!((flags[0] | flags[1] | flags[2] | flags[3]) & 0x0080008000800080ull)) {
-        std::memcpy(out + x, rows[1] + x, sizeof(uint32_t) * kKeyLanes);
+        std::memcpy(out + x, rows[1].pixels + x, sizeof(uint32_t) * kKeyLanes);
         return;
     }
     for (int half = 0; half < 2; ++half) {
@@ -189,11 +266,11 @@ __attribute__((always_inline)) inline void stain_median_block(const int16_t* con
 #pragma GCC unroll 9
         for (int i = 0; i < 9; ++i) {
             StainPixels pixels;
-            std::memcpy(&pixels, rows[i / 3] + at - 1 + i % 3, sizeof pixels);
+            std::memcpy(&pixels, rows[i / 3].pixels + at - 1 + i % 3, sizeof pixels);
             colour |= pixels & StainPixels(place == uint32_t(i));
         }
         StainPixels source;
-        std::memcpy(&source, rows[1] + at, sizeof source);
+        std::memcpy(&source, rows[1].pixels + at, sizeof source);
         const StainPixels take = StainPixels(StainPixelMask(key << 24) >> 31) & 0x00FFFFFFu;
         const StainPixels result = QUOR_PICK_LANES(take, colour, source);
         std::memcpy(out + at, &result, sizeof result);
@@ -202,9 +279,9 @@ __attribute__((always_inline)) inline void stain_median_block(const int16_t* con
 
 // The first column at or after x (x >= 1) whose window holds a pixel of the band, from the
 // band bits of the window's three rows; W when none does.
-int first_reaching(const uint64_t* const bits[3], int x, int W) {
+int first_reaching(const StainRow (&rows)[3], int x, int W) {
     const int from = x - 1;
-    auto word = [&](int w) { return bits[0][w] | bits[1][w] | bits[2][w]; };
+    auto word = [&](int w) { return rows[0].bits[w] | rows[1].bits[w] | rows[2].bits[w]; };
     int w = from / 64;
     uint64_t found = word(w) >> (from % 64);
     if (found) return std::max(x, from + __builtin_ctzll(found) - 1);
@@ -213,22 +290,23 @@ int first_reaching(const uint64_t* const bits[3], int x, int W) {
     return W;
 }
 
-// One row of the median from the keys, band bits and pixels of its three rows (W >= 18):
-// runs of windows that hold no pixel of the band are copied, the rest is taken sixteen
-// windows at a time (a block pulled back from the row's end rewrites the same values), the
-// edge columns one at a time.
-QUOR_AVX2_CLONES void stain_median_row(const int16_t* const keys[3], const uint64_t* const bits[3],
-                                       const uint32_t* const rows[3], int W, uint32_t* out,
-                                       const dStainBand& band) {
-    stain_median_pixels(rows, W, 0, 1, out, band);
+// One row of the median from the three rows of its windows (W >= 18): runs of windows that
+// hold no pixel of the band are copied, the rest is taken sixteen windows at a time (a block
+// pulled back from the row's end rewrites the same values), the edge columns one at a time.
+QUOR_AVX2_CLONES void stain_median_row(const StainRow (&rows)[3], int W, uint32_t* out,
+                                       const dStainBand& band, const StainBytes& lo,
+                                       const StainBytes& hi) {
+    need_keys(rows, W, lo, hi);
+    const uint32_t* const pixels[3] = {rows[0].pixels, rows[1].pixels, rows[2].pixels};
+    stain_median_pixels(pixels, W, 0, 1, out, band);
     for (int x = 1; x < W - 1; x += kKeyLanes) {
-        const int start = std::min(first_reaching(bits, x, W), W - 1);
-        std::memcpy(out + x, rows[1] + x, sizeof(uint32_t) * size_t(start - x));
+        const int start = std::min(first_reaching(rows, x, W), W - 1);
+        std::memcpy(out + x, pixels[1] + x, sizeof(uint32_t) * size_t(start - x));
         if (start == W - 1) break;
         x = std::min(start, W - 1 - kKeyLanes);
-        stain_median_block(keys, rows, x, out);
+        stain_median_block(rows, x, out);
     }
-    stain_median_pixels(rows, W, W - 1, W, out, band);
+    stain_median_pixels(pixels, W, W - 1, W, out, band);
 }
 
 } // namespace
@@ -241,11 +319,14 @@ void dLuminanceMedian3x3Rows(const dDirectImage* src, int y0, int y1, dDirectIma
         rows[1] = src->pixels(y);
         rows[2] = src->pixels(std::min(H - 1, y + 1));
     };
-    // Each source row's keys and band bits are made once, in a ring of the three rows a
-    // window reads; narrow rows, or no memory for the ring, take the pixels one at a time.
-    const size_t words = size_t(W) / 64 + 1;
+    // Each source row's band bits are made once, in a ring of the three rows a window
+    // reads, with room for its keys; narrow rows, or no memory for the ring, take the pixels
+    // one at a time.
+    const size_t words = size_t(W) / 64 + 1, made_words = words / 64 + 1;
+    const size_t slot_bytes =
+        sizeof(uint64_t) * (words + made_words) + sizeof(int16_t) * size_t(W) + sizeof(uint64_t);
     dHeapBlock ring;
-    if (W < kKeyLanes + 2 || !ring.allocate(3 * (sizeof(uint64_t) * words + sizeof(int16_t) * size_t(W)))) {
+    if (W < kKeyLanes + 2 || !ring.allocate(3 * slot_bytes)) {
         for (int y = y0; y < y1; ++y) {
             const uint32_t* rows[3];
             rows_of(y, rows);
@@ -256,23 +337,22 @@ void dLuminanceMedian3x3Rows(const dDirectImage* src, int y0, int y1, dDirectIma
     StainBytes lo, hi;
     band_ends(band, lo, hi);
     // Slot y % 3 holds source row y (clamped rows are read from their own).
-    const auto bits_of = [&](int y) { return ring.as<uint64_t>() + size_t(y % 3) * words; };
-    const auto keys_of = [&](int y) {
-        return reinterpret_cast<int16_t*>(ring.as<uint64_t>() + 3 * words) + size_t(y % 3) * size_t(W);
+    const auto slot = [&](int y) {
+        auto* base = reinterpret_cast<unsigned char*>(ring.get()) + size_t(y % 3) * slot_bytes;
+        auto* bits = reinterpret_cast<uint64_t*>(base);
+        return StainRow{src->pixels(y), bits, reinterpret_cast<int16_t*>(bits + words + made_words),
+                        bits + words};
     };
-    const auto make = [&](int y) {
-        stain_keys(src->pixels(y), y + 1 < H ? src->pixels(y + 1) : nullptr, keys_of(y), bits_of(y),
-                   W, lo, hi);
+    const auto make = [&](int y, bool after_above) {
+        const StainRow row = slot(y);
+        stain_row_start(row, y + 1 < H ? src->pixels(y + 1) : nullptr,
+                        after_above ? slot(y - 1).made : nullptr, W, lo, hi);
     };
-    make(std::max(0, y0 - 1));
-    make(y0);
+    make(std::max(0, y0 - 1), false);
+    make(y0, y0 > 0);
     for (int y = y0; y < y1; ++y) {
-        if (y + 1 < H) make(y + 1);
-        const int ys[3] = {std::max(0, y - 1), y, std::min(H - 1, y + 1)};
-        const int16_t* keys[3] = {keys_of(ys[0]), keys_of(ys[1]), keys_of(ys[2])};
-        const uint64_t* bits[3] = {bits_of(ys[0]), bits_of(ys[1]), bits_of(ys[2])};
-        const uint32_t* rows[3];
-        rows_of(y, rows);
-        stain_median_row(keys, bits, rows, W, dst->pixels(y), band);
+        if (y + 1 < H) make(y + 1, true);
+        const StainRow rows[3] = {slot(std::max(0, y - 1)), slot(y), slot(std::min(H - 1, y + 1))};
+        stain_median_row(rows, W, dst->pixels(y), band, lo, hi);
     }
 }
