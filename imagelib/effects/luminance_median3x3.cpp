@@ -260,15 +260,19 @@ __attribute__((always_inline)) inline void stain_median_block(const StainRow (&r
         std::memcpy(&keys16, reinterpret_cast<const uint16_t*>(&median) + half * kPixelLanes,
                     sizeof keys16);
         const StainPixels key = __builtin_convertvector(keys16, StainPixels);
-        const StainPixels place = key & 0xF;
-        // The window's pixel at the place taken: the places are distinct, one mask holds.
-        StainPixels colour = {};
+        // The window's pixel at the place taken, chosen by the place's bits from the lowest:
+        // each bit moved into the sign of its lane picks one of two.
+        StainPixels pixels[9];
 #pragma GCC unroll 9
-        for (int i = 0; i < 9; ++i) {
-            StainPixels pixels;
-            std::memcpy(&pixels, rows[i / 3].pixels + at - 1 + i % 3, sizeof pixels);
-            colour |= pixels & StainPixels(place == uint32_t(i));
-        }
+        for (int i = 0; i < 9; ++i)
+            std::memcpy(&pixels[i], rows[i / 3].pixels + at - 1 + i % 3, sizeof pixels[i]);
+        const StainPixelMask bit0 = StainPixelMask(key << 31), bit1 = StainPixelMask(key << 30);
+        const StainPixelMask bit2 = StainPixelMask(key << 29), bit3 = StainPixelMask(key << 28);
+        const StainPixels low4 = bit1 < 0 ? (bit0 < 0 ? pixels[3] : pixels[2])
+                                          : (bit0 < 0 ? pixels[1] : pixels[0]);
+        const StainPixels high4 = bit1 < 0 ? (bit0 < 0 ? pixels[7] : pixels[6])
+                                           : (bit0 < 0 ? pixels[5] : pixels[4]);
+        const StainPixels colour = bit3 < 0 ? pixels[8] : (bit2 < 0 ? high4 : low4);
         StainPixels source;
         std::memcpy(&source, rows[1].pixels + at, sizeof source);
         const StainPixels take = StainPixels(StainPixelMask(key << 24) >> 31) & 0x00FFFFFFu;
