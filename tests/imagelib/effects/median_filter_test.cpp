@@ -365,6 +365,24 @@ TEST(DefreckleImage, TakesTheMedianOnlyInsideTheColourBand) {
     }
 }
 
+TEST(DefreckleImage, TolerancesAtTheIntLimitsHoldEverythingOrNothing) {
+    // The band's ends lie beyond int there: colour + INT_MAX holds every value.
+    auto src = noise_direct(19, 5, 13);
+    const ARGB colour(255, 90, 200, 30);
+    for (dMedianType type : {dMedianByLuminance, dMedianPerChannel}) {
+        DirectPtr median(dMedianImage(src.get(), 3, 2, type));
+        DirectPtr median3(dMedian3x3Image(src.get(), type));
+        DirectPtr all(dDefreckleImage(src.get(), 3, 2, &colour, INT_MAX, type));
+        DirectPtr all3(dDefreckle3x3Image(src.get(), &colour, INT_MAX, type));
+        DirectPtr none(dDefreckleImage(src.get(), 3, 2, &colour, INT_MIN, type));
+        DirectPtr none3(dDefreckle3x3Image(src.get(), &colour, INT_MIN, type));
+        EXPECT_EQ(pixels_of(*all), pixels_of(*median)) << type;
+        EXPECT_EQ(pixels_of(*all3), pixels_of(*median3)) << type;
+        EXPECT_EQ(pixels_of(*none), pixels_of(*src)) << type;
+        EXPECT_EQ(pixels_of(*none3), pixels_of(*src)) << type;
+    }
+}
+
 TEST(MedianImage, CodesOfBadArgumentsLeaveTheDestinationUntouched) {
     auto src = noise_direct(4, 3);
     auto dst = make_direct(4, 3, [](int, int) { return 0x11111111u; });
