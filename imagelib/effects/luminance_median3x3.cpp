@@ -75,7 +75,7 @@ constexpr int16_t kLumaByte = int16_t(-256);
 // clamp keeps an empty band empty, as a negative tolerance makes the low end pass the high.
 void band_ends(const dStainBand& band, StainBytes& lo, StainBytes& hi) {
     const int centre[3] = {band.b, band.g, band.r};
-    for (int i = 0; i < kKeyLanes * 2; ++i) {
+    for (int i = 0; i < int(sizeof(StainBytes)); ++i) {
         const int c = i % 4;
         if (c == 3) {
             lo[i] = 0, hi[i] = 255;

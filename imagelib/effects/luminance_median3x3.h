@@ -24,7 +24,7 @@ inline bool dInStainBand(uint32_t colour, const dStainBand& band) {
 
 /// Rows [y0, y1) of dst (src's size): where the luminance median of the 3 x 3 window (edges
 /// repeated) lies in band, its colour with the alpha of src's pixel at its own position;
-/// elsewhere src's pixel. The rows are read and written in one pass, each source row turned
-/// into keys once.
+/// elsewhere src's pixel. Each source row is read from memory once, into its band bits and,
+/// where windows reach the band, its luminance keys.
 void dLuminanceMedian3x3Rows(const dDirectImage* src, int y0, int y1, dDirectImage* dst,
                              const dStainBand& band);
