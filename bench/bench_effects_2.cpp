@@ -61,7 +61,11 @@ void BM_RemoveStain(benchmark::State& state) {
     dSetThreadCount(0);
     report(state);
 }
-BENCHMARK(BM_RemoveStain)->Arg(32)->Arg(96)->Arg(255)->MeasureProcessCPUTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_RemoveStain)
+    ->Arg(32)
+    ->Arg(96)
+    ->Arg(255)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -112,10 +112,9 @@ bool in_band_bytes(uint32_t p, const StainBytes& lo, const StainBytes& hi) {
 // keys too. ahead: the row read next, whose lines are asked for while this one is read (null
 // for none).
 template <bool Keys>
-__attribute__((always_inline)) inline uint64_t band_word(const uint32_t* in, const uint32_t* ahead,
-                                                         int16_t* keys, int x0, int x1,
-                                                         const StainBytes& lo,
-                                                         const StainBytes& hi) {
+__attribute__((always_inline)) inline uint64_t
+band_word(const uint32_t* in, const uint32_t* ahead, int16_t* keys, int x0, int x1,
+          const StainBytes& lo, const StainBytes& hi) {
     using MaskHalves = int16_t __attribute__((vector_size(16)));
     using MaskBytes = int8_t __attribute__((vector_size(8)));
     uint64_t word = 0;
@@ -129,9 +128,9 @@ __attribute__((always_inline)) inline uint64_t band_word(const uint32_t* in, con
         // Narrowed to bytes in two steps, each a pack; bit 7 of each byte tells.
         MaskBytes narrow;
         if constexpr (Keys) {
-            const StainPixels luma = (4899 * ((p >> 16) & 0xFF) + 9617 * ((p >> 8) & 0xFF) +
-                                      1868 * (p & 0xFF) + 8192) >>
-                                     14;
+            const StainPixels luma =
+                (4899 * ((p >> 16) & 0xFF) + 9617 * ((p >> 8) & 0xFF) + 1868 * (p & 0xFF) + 8192) >>
+                14;
             const StainPixels key = (luma ^ 0x80) << 8 | (StainPixels(inside) & kInBandBit);
             const StainHalfKeys half = __builtin_convertvector(key, StainHalfKeys);
             std::memcpy(keys + x, &half, sizeof half);
@@ -206,16 +205,12 @@ __attribute__((always_inline)) inline void need_keys(const StainRow (&rows)[3], 
     }
 }
 
-// Exchanges where b's luminance is smaller than a's (equal ones stay), by masks alone: a
-// blend costs more than the three logic steps.
+// Exchanges where b's luminance is smaller than a's (equal ones stay).
 __attribute__((always_inline)) inline void order_keys(StainKeys& a, StainKeys& b) {
     const StainKeys swap = b < (a & kLumaByte);
-    const StainKeys t = (a ^ b) & swap;
-    a ^= t, b ^= t;
+    const StainKeys lo = swap ? b : a, hi = swap ? a : b;
+    a = lo, b = hi;
 }
-
-// yes where mask is set, else no; written as logic, which costs less than a blend.
-#define QUOR_PICK_LANES(mask, yes, no) ((no) ^ (((yes) ^ (no)) & (mask)))
 
 // The fixed selection over sixteen windows at once, r[0..8] in reading order: the key taken.
 __attribute__((always_inline)) inline void select_key_median9(const StainKeys (&r)[9],
@@ -229,10 +224,10 @@ __attribute__((always_inline)) inline void select_key_median9(const StainKeys (&
     A = r[7];
     order_keys(A, B), order_keys(C, D), order_keys(A, C), order_keys(B, D);
     const StainKeys c_lower = C < (B & kLumaByte);
-    const StainKeys lo = QUOR_PICK_LANES(c_lower, C, B), hi = QUOR_PICK_LANES(c_lower, B, C);
+    const StainKeys lo = c_lower ? C : B, hi = c_lower ? B : C;
     const StainKeys last = r[8] & kLumaByte;
     const StainKeys take_lo = ~((lo < (hi & kLumaByte)) & (lo < last));
-    median = QUOR_PICK_LANES(take_lo, lo, QUOR_PICK_LANES(StainKeys(hi < last), hi, r[8]));
+    median = take_lo ? lo : (hi < last ? hi : r[8]);
 }
 
 // Pixels x .. x + 15 of a row (1 <= x, x + 16 < W): the median's colour with the centre's
@@ -268,15 +263,16 @@ __attribute__((always_inline)) inline void stain_median_block(const StainRow (&r
             std::memcpy(&pixels[i], rows[i / 3].pixels + at - 1 + i % 3, sizeof pixels[i]);
         const StainPixelMask bit0 = StainPixelMask(key << 31), bit1 = StainPixelMask(key << 30);
         const StainPixelMask bit2 = StainPixelMask(key << 29), bit3 = StainPixelMask(key << 28);
-        const StainPixels low4 = bit1 < 0 ? (bit0 < 0 ? pixels[3] : pixels[2])
-                                          : (bit0 < 0 ? pixels[1] : pixels[0]);
-        const StainPixels high4 = bit1 < 0 ? (bit0 < 0 ? pixels[7] : pixels[6])
-                                           : (bit0 < 0 ? pixels[5] : pixels[4]);
+        const StainPixels low4 =
+            bit1 < 0 ? (bit0 < 0 ? pixels[3] : pixels[2]) : (bit0 < 0 ? pixels[1] : pixels[0]);
+        const StainPixels high4 =
+            bit1 < 0 ? (bit0 < 0 ? pixels[7] : pixels[6]) : (bit0 < 0 ? pixels[5] : pixels[4]);
         const StainPixels colour = bit3 < 0 ? pixels[8] : (bit2 < 0 ? high4 : low4);
         StainPixels source;
         std::memcpy(&source, rows[1].pixels + at, sizeof source);
-        const StainPixels take = StainPixels(StainPixelMask(key << 24) >> 31) & 0x00FFFFFFu;
-        const StainPixels result = QUOR_PICK_LANES(take, colour, source);
+        const StainPixels result = StainPixelMask(key << 24) < 0
+                                       ? (colour & 0x00FFFFFFu) | (source & 0xFF000000u)
+                                       : source;
         std::memcpy(out + at, &result, sizeof result);
     }
 }

@@ -198,9 +198,9 @@ DirectPtr band_spots(int w, int h) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             uint32_t& p = image->pixels(y)[x];
-            const bool spot = (y == 0 || y == 3 || y == 4 || y == h - 1) &&
-                              std::find(std::begin(columns), std::end(columns), x) !=
-                                  std::end(columns);
+            const bool spot =
+                (y == 0 || y == 3 || y == 4 || y == h - 1) &&
+                std::find(std::begin(columns), std::end(columns), x) != std::end(columns);
             p = spot ? (p & 0xFF00FFFFu) | 0x00E00000u : p & 0xFF40FFFFu;
         }
     return image;
@@ -215,10 +215,10 @@ TEST(Defreckle3x3Image, ByLuminanceFollowsTheFixedSelectionInWideRowsForEveryBan
         ARGB colour;
         int tolerance;
     };
-    const Band bands[] = {{ARGB(255, 128, 96, 160), 8},  {ARGB(255, 128, 96, 160), 70},
-                          {ARGB(255, 128, 96, 160), 255}, {ARGB(255, 128, 96, 160), -1},
-                          {ARGB(255, 255, 0, 255), -300}, {ARGB(255, 0, 0, 0), 0},
-                          {ARGB(255, 255, 255, 255), 40}, {ARGB(255, 0, 255, 0), INT_MAX},
+    const Band bands[] = {{ARGB(255, 128, 96, 160), 8},      {ARGB(255, 128, 96, 160), 70},
+                          {ARGB(255, 128, 96, 160), 255},    {ARGB(255, 128, 96, 160), -1},
+                          {ARGB(255, 255, 0, 255), -300},    {ARGB(255, 0, 0, 0), 0},
+                          {ARGB(255, 255, 255, 255), 40},    {ARGB(255, 0, 255, 0), INT_MAX},
                           {ARGB(255, 255, 0, 255), INT_MIN}, {ARGB(255, 224, 128, 128), 128}};
     struct Picture {
         const char* name;
@@ -233,8 +233,8 @@ TEST(Defreckle3x3Image, ByLuminanceFollowsTheFixedSelectionInWideRowsForEveryBan
             ThreadCountScope scope(threads);
             const dDirectImage& src = *picture.image;
             for (const Band& band : bands) {
-                DirectPtr out(dDefreckle3x3Image(picture.image.get(), &band.colour,
-                                                 band.tolerance, dMedianByLuminance));
+                DirectPtr out(dDefreckle3x3Image(picture.image.get(), &band.colour, band.tolerance,
+                                                 dMedianByLuminance));
                 ASSERT_TRUE(out);
                 auto near = [&](uint32_t v, int centre) {
                     return std::llabs(int64_t(v & 0xFF) - centre) <= int64_t(band.tolerance);
@@ -242,8 +242,8 @@ TEST(Defreckle3x3Image, ByLuminanceFollowsTheFixedSelectionInWideRowsForEveryBan
                 for (int y = 0; y < src.height(); ++y)
                     for (int x = 0; x < src.width(); ++x) {
                         const uint32_t in = src.pixels(y)[x];
-                        const uint32_t m = (fixed_selection(clamped9(src, x, y)) & 0xFFFFFF) |
-                                           (in & 0xFF000000u);
+                        const uint32_t m =
+                            (fixed_selection(clamped9(src, x, y)) & 0xFFFFFF) | (in & 0xFF000000u);
                         const bool inside = near(m >> 16, band.colour.r) &&
                                             near(m >> 8, band.colour.g) && near(m, band.colour.b);
                         ASSERT_EQ(out->pixels(y)[x], inside ? m : in)
