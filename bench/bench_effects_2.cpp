@@ -1,10 +1,13 @@
-// Throughput of the motion blur and the oil paint on a 4000 x 3000 image, single-threaded,
-// reported as milliseconds per megapixel. Both write into a destination touched beforehand.
+// Throughput of the motion blur, the oil paint and the stain removal on a 4000 x 3000 image,
+// single-threaded, reported as milliseconds per megapixel. All write into a destination
+// touched beforehand.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
+#include "core/parallel/thread_count.h"
+#include "effects/median_filter.h"
 #include "effects/motion_blur.h"
 #include "effects/oil_paint.h"
 #include "effects_2_cases.h"
@@ -41,5 +44,28 @@ void BM_OilPaint(benchmark::State& state) {
     report(state);
 }
 BENCHMARK(BM_OilPaint)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// The 3 x 3 stain removal by luminance with the palette's stain colour, at a range of
+// tolerances: at 32 (the palette's) 6 % of the pixels lie in the band and most windows are
+// copied; at 96 a third do, about half of the windows reach the band; at 255 every pixel
+// lies in it and every median is taken.
+void BM_RemoveStain(benchmark::State& state) {
+    dSetThreadCount(1);
+    dDirectImage dst;
+    fill(dst, 2);
+    const ARGB stain(255, 220, 185, 195);
+    const int tolerance = int(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            dDefreckle3x3Image(&dst, &source(), &stain, tolerance, dMedianByLuminance));
+    dSetThreadCount(0);
+    report(state);
+}
+BENCHMARK(BM_RemoveStain)
+    ->Arg(32)
+    ->Arg(96)
+    ->Arg(255)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "core/model/operation_frame.h"
 #include "core/parallel/row_bands.h"
 #include "core/pixels/color_space.h"
+#include "effects/luminance_median3x3.h"
 
 namespace {
 
@@ -27,43 +28,12 @@ uint32_t with_alpha_of(uint32_t color, uint32_t alpha_source) {
     return (color & 0x00FFFFFFu) | (alpha_source & 0xFF000000u);
 }
 
-// Eight pixels in 32-bit lanes.
-using Records = uint32_t __attribute__((vector_size(32)));
-using RecordMask = int32_t __attribute__((vector_size(32)));
-
-// Keeps the median when its colour lies within the tolerance band of the colour, else the
-// source pixel.
+// Keeps the median when its colour lies within the band, else the source pixel.
 struct DefreckleBand {
-    int r, g, b, tolerance;
-
-    /// The same decision for eight pixels, into median, with the band's ends of
-    /// lane_limits.
-    __attribute__((always_inline)) void lanes(Records& median, const Records& source,
-                                              const int32_t (&limits)[6]) const {
-        RecordMask inside = RecordMask{} - 1;
-        for (int c = 0; c < 3; ++c) {
-            const RecordMask value = RecordMask((median >> (16 - 8 * c)) & 0xFFu);
-            inside &= (limits[2 * c] <= value) & (value <= limits[2 * c + 1]);
-        }
-        median = inside ? median : source;
-    }
-
-    /// The band's ends of red, green and blue, limited to -1 .. 256: against bytes they
-    /// compare as the ints do.
-    void lane_limits(int32_t (&limits)[6]) const {
-        const int centre[3] = {r, g, b};
-        for (int c = 0; c < 3; ++c) {
-            limits[2 * c] = int32_t(std::clamp<int64_t>(int64_t(centre[c]) - tolerance, -1, 256));
-            limits[2 * c + 1] =
-                int32_t(std::clamp<int64_t>(int64_t(centre[c]) + tolerance, -1, 256));
-        }
-    }
+    dStainBand band;
 
     uint32_t operator()(uint32_t median, uint32_t source) const {
-        auto near = [&](int v, int c) { return c - tolerance <= v && v <= c + tolerance; };
-        bool inside = near(int(median >> 16) & 0xFF, r) && near(int(median >> 8) & 0xFF, g) &&
-                      near(int(median) & 0xFF, b);
-        return inside ? median : source;
+        return dInStainBand(median, band) ? median : source;
     }
 };
 
@@ -579,29 +549,6 @@ QUOR_LANES_HOT void median9_pair_rows(const uint8_t* const rows[4], uint8_t* out
         }
 }
 
-struct Record {
-    int luma;
-    uint32_t pixel;
-};
-
-// The fixed selection of the luminance median of nine: equal luminances are never
-// exchanged, which fixes the pixel taken when several share the median luminance.
-uint32_t luminance_median9(const Record (&r)[9]) {
-    auto order = [](Record& a, Record& b) {
-        if (b.luma < a.luma) std::swap(a, b);
-    };
-    Record A = r[0], B = r[1], C = r[2], D = r[3], E = r[4], F = r[5];
-    order(A, D), order(B, E), order(C, F), order(A, B), order(A, C), order(E, F), order(D, F);
-    A = r[6];
-    order(A, B), order(C, D), order(A, C), order(A, E), order(D, E), order(B, E);
-    A = r[7];
-    order(A, B), order(C, D), order(A, C), order(B, D);
-    const Record& lo = C.luma < B.luma ? C : B;
-    const Record& hi = C.luma < B.luma ? B : C;
-    if (lo.luma >= std::min(hi.luma, r[8].luma)) return lo.pixel;
-    return hi.luma < r[8].luma ? hi.pixel : r[8].pixel;
-}
-
 // Pixel x of the three rows with the column clamped into the image.
 void gather9(const uint32_t* const rows[3], int x, int W, uint32_t (&p)[9]) {
     const int xs[3] = {std::max(0, x - 1), x, std::min(W - 1, x + 1)};
@@ -624,191 +571,6 @@ void edge_medians3x3(const uint32_t* const rows[3], int W, uint32_t* out) {
         for (int i = 0; i < 9; ++i)
             v[i] = bytes(&p[i]);
         median9_bytes(v, reinterpret_cast<uint8_t*>(&out[x]), 4);
-    }
-}
-
-// Keys of the luminance median, sixteen windows at once: each 16-bit lane holds a pixel's
-// luminance in its high byte above the pixel's place in its window (0 .. 8, reading order),
-// so that the place travels with the luminance through the selection and names the pixel
-// taken. Only the high byte is compared, so equal luminances never exchange, as in the
-// scalar selection.
-using Keys = uint16_t __attribute__((vector_size(32)));
-
-// Exchanges where b's luminance is smaller than a's: b < a's luminance byte with a place
-// of 0 exactly when it is.
-__attribute__((always_inline)) inline void order_by_luma(Keys& a, Keys& b) {
-    const Keys top = a & 0xFF00;
-    const auto keep = (b > top ? b : top) == b;
-    const Keys lo = keep ? a : b, hi = keep ? b : a;
-    a = lo, b = hi;
-}
-
-// luminance_median9 over sixteen windows at once, r[0..8] in reading order: the key taken.
-// Inlined, so that it is built for AVX2 within the row's clone.
-__attribute__((always_inline)) inline void luminance_median9_lanes(const Keys (&r)[9],
-                                                                   Keys& median) {
-    Keys A = r[0], B = r[1], C = r[2], D = r[3], E = r[4], F = r[5];
-    order_by_luma(A, D), order_by_luma(B, E), order_by_luma(C, F), order_by_luma(A, B);
-    order_by_luma(A, C), order_by_luma(E, F), order_by_luma(D, F);
-    A = r[6];
-    order_by_luma(A, B), order_by_luma(C, D), order_by_luma(A, C), order_by_luma(A, E);
-    order_by_luma(D, E), order_by_luma(B, E);
-    A = r[7];
-    order_by_luma(A, B), order_by_luma(C, D), order_by_luma(A, C), order_by_luma(B, D);
-    const Keys b_l = B >> 8, c_l = C >> 8, last_l = r[8] >> 8;
-    const auto c_lower = c_l < b_l;
-    const Keys lo = c_lower ? C : B, hi = c_lower ? B : C;
-    const Keys lo_l = c_lower ? c_l : b_l, hi_l = c_lower ? b_l : c_l;
-    const Keys least = hi_l < last_l ? hi_l : last_l;
-    median = lo_l >= least ? lo : (hi_l < last_l ? hi : r[8]);
-}
-
-// The luminance of every pixel of a row, shifted into the high byte of a key, with the
-// weights of dColTabYR, dColTabYG and dColTabYB (i x weight); bit 7 of the key is set
-// where the pixel's colour lies within the band of limits (DefreckleBand::lane_limits).
-template <class T, class Mask>
-__attribute__((always_inline)) inline void make_luma_key(T& p, const int32_t (&limits)[6]) {
-    Mask inside = Mask{} - 1;
-    for (int c = 0; c < 3; ++c) {
-        const Mask value = Mask((p >> (16 - 8 * c)) & 0xFF);
-        inside &= Mask(limits[2 * c] <= value) & Mask(value <= limits[2 * c + 1]);
-    }
-    p = ((4899 * ((p >> 16) & 0xFF) + 9617 * ((p >> 8) & 0xFF) + 1868 * (p & 0xFF) + 8192) >> 14)
-            << 8 |
-        (T(inside) & 0x80);
-}
-
-QUOR_LANES_HOT void luma_keys(const uint32_t* in, uint16_t* out, int W,
-                              const int32_t (&limits)[6]) {
-    constexpr int kStep = int(sizeof(Records) / sizeof(uint32_t));
-    int x = 0;
-    for (; x + kStep <= W; x += kStep) {
-        Records p;
-        std::memcpy(&p, in + x, sizeof p);
-        make_luma_key<Records, RecordMask>(p, limits);
-        using Halves = uint16_t __attribute__((vector_size(16)));
-        const Halves keys = __builtin_convertvector(p, Halves);
-        std::memcpy(out + x, &keys, sizeof keys);
-    }
-    for (; x < W; ++x) {
-        uint32_t p = in[x];
-        make_luma_key<uint32_t, int32_t>(p, limits);
-        out[x] = uint16_t(p);
-    }
-}
-
-// Pixels x0 .. x1 - 1 of a row by the scalar selection, their columns clamped.
-template <class Decide>
-void luminance_pixels(const uint32_t* const rows[3], int W, int x0, int x1, uint32_t* out,
-                      Decide decide) {
-    const uint32_t* in = rows[1];
-    for (int x = x0; x < x1; ++x) {
-        const int xs[3] = {std::max(0, x - 1), x, std::min(W - 1, x + 1)};
-        Record window[9];
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c)
-                window[3 * r + c] = {luminance(rows[r][xs[c]]), rows[r][xs[c]]};
-        out[x] = decide(with_alpha_of(luminance_median9(window), in[x]), in[x]);
-    }
-}
-
-// One row of the luminance median from the keys and pixels of its three rows: the columns
-// between the first and the last sixteen at a time (the last block overlaps the one before
-// and writes the same values again), the edge columns and narrow rows one at a time.
-QUOR_LANES_HOT void luminance_row(const uint16_t* const keys[3], const uint32_t* const rows[3],
-                                  int W, uint32_t* out, const DefreckleBand& decide) {
-    constexpr int kStep = int(sizeof(Keys) / sizeof(uint16_t));
-    constexpr int kHalf = int(sizeof(Records) / sizeof(uint32_t));
-    if (W < kStep + 2) return luminance_pixels(rows, W, 0, W, out, decide);
-    luminance_pixels(rows, W, 0, 1, out, decide);
-    int32_t limits[6];
-    decide.lane_limits(limits);
-    for (int x = 1;; x += kStep) {
-        x = std::min(x, W - 1 - kStep);
-        // Loaded into registers whole: halves stored to memory and read back as one stall.
-        Keys r[9], anywhere = {};
-#pragma GCC unroll 9
-        for (int i = 0; i < 9; ++i) {
-            Keys k;
-            std::memcpy(&k, keys[i / 3] + x - 1 + i % 3, sizeof k);
-            anywhere |= k;
-            r[i] = k | uint16_t(i);
-        }
-        // A median is one of its window's pixels: where no pixel of these windows lies in
-        // the band, no median does, and every pixel stays as it is.
-        uint64_t flags[4];
-        std::memcpy(flags, &anywhere, sizeof flags);
-        if (!((flags[0] | flags[1] | flags[2] | flags[3]) & 0x0080008000800080ull)) {
-            std::memcpy(out + x, rows[1] + x, sizeof(uint32_t) * kStep);
-            if (x == W - 1 - kStep) break;
-            continue;
-        }
-        Keys median;
-        luminance_median9_lanes(r, median);
-        // Each half's pixels: the window's pixel at the place taken, the centre's alpha.
-        for (int half = 0; half < 2; ++half) {
-            const int at = x + half * kHalf;
-            using Places = uint16_t __attribute__((vector_size(16)));
-            Places places;
-            std::memcpy(&places, reinterpret_cast<const uint16_t*>(&median) + half * kHalf,
-                        sizeof places);
-            const Records place = __builtin_convertvector(places & 0xF, Records);
-            Records colour = {}, source;
-#pragma GCC unroll 9
-            for (int i = 0; i < 9; ++i) {
-                Records pixels;
-                std::memcpy(&pixels, rows[i / 3] + at - 1 + i % 3, sizeof pixels);
-                colour = place == uint32_t(i) ? pixels : colour;
-            }
-            std::memcpy(&source, rows[1] + at, sizeof source);
-            colour = (colour & 0x00FFFFFFu) | (source & 0xFF000000u);
-            decide.lanes(colour, source, limits);
-            std::memcpy(out + at, &colour, sizeof colour);
-        }
-        if (x == W - 1 - kStep) break;
-    }
-    luminance_pixels(rows, W, W - 1, W, out, decide);
-}
-
-// Rows [y0, y1) of the luminance median: each source row's keys are made once, in a ring
-// of the three rows a window reads; without memory for the ring, the pixels are taken one
-// at a time.
-template <class Decide>
-void luminance_rows(const dDirectImage* src, int y0, int y1, dDirectImage* dst, Decide decide) {
-    const int W = src->width(), H = src->height();
-    const auto rows_of = [&](int y, const uint32_t*(&rows)[3]) {
-        rows[0] = src->pixels(std::max(0, y - 1));
-        rows[1] = src->pixels(y);
-        rows[2] = src->pixels(std::min(H - 1, y + 1));
-    };
-    dHeapBlock ring;
-    if (!ring.allocate(3 * sizeof(uint16_t) * size_t(W))) {
-        for (int y = y0; y < y1; ++y) {
-            const uint32_t* rows[3];
-            rows_of(y, rows);
-            luminance_pixels(rows, W, 0, W, dst->pixels(y), decide);
-        }
-        return;
-    }
-    // Keeping every median is the band that holds every byte.
-    DefreckleBand band;
-    if constexpr (std::is_same_v<Decide, KeepMedian>)
-        band = {0, 0, 0, 256};
-    else
-        band = decide;
-    // Slot y % 3 holds the keys of source row y (clamped rows are read from their own).
-    const auto slot = [&](int y) { return ring.as<uint16_t>() + size_t(y % 3) * size_t(W); };
-    int32_t limits[6];
-    band.lane_limits(limits);
-    const auto make = [&](int y) { luma_keys(src->pixels(y), slot(y), W, limits); };
-    make(std::max(0, y0 - 1));
-    make(y0);
-    for (int y = y0; y < y1; ++y) {
-        if (y + 1 < H) make(y + 1);
-        const uint16_t* keys[3] = {slot(std::max(0, y - 1)), slot(y), slot(std::min(H - 1, y + 1))};
-        const uint32_t* rows[3];
-        rows_of(y, rows);
-        luminance_row(keys, rows, W, dst->pixels(y), band);
     }
 }
 
@@ -863,8 +625,11 @@ template <class Decide>
 int run_3x3(dDirectImage* dst, const dDirectImage* src, dMedianType type, int id, Decide decide) {
     dProgress progress(id, src->height() + 1, src->monitor_arg());
     progress.begin();
+    // Keeping every median is the band that holds every colour.
+    dStainBand stain{0, 0, 0, 256};
+    if constexpr (!std::is_same_v<Decide, KeepMedian>) stain = decide.band;
     auto band = [&](int y0, int y1) {
-        if (type == dMedianByLuminance) return luminance_rows(src, y0, y1, dst, decide);
+        if (type == dMedianByLuminance) return dLuminanceMedian3x3Rows(src, y0, y1, dst, stain);
         for (int y = y0; y < y1; ++y) {
             if (y + 1 < y1 && median3x3_pair(src, y, dst->pixels(y), dst->pixels(y + 1), decide))
                 ++y;
@@ -907,7 +672,7 @@ int dDefreckleImage(dDirectImage* dst, const dDirectImage* src, int w, int h, co
     if (int rc = check_images(dst, src)) return rc;
     if (w < 1 || h < 1 || !color) return src->set_error(dErrInvalidArg);
     return run_window(dst, src, w, h, type, dDefreckleProgressId,
-                      DefreckleBand{color->r, color->g, color->b, tolerance});
+                      DefreckleBand{{color->r, color->g, color->b, tolerance}});
 }
 
 dDirectImage* dDefreckleImage(const dDirectImage* src, int w, int h, const ARGB* color,
@@ -922,7 +687,7 @@ int dDefreckle3x3Image(dDirectImage* dst, const dDirectImage* src, const ARGB* c
     if (int rc = check_images(dst, src)) return rc;
     if (!color) return src->set_error(dErrInvalidArg);
     return run_3x3(dst, src, type, dDefreckle3x3ProgressId,
-                   DefreckleBand{color->r, color->g, color->b, tolerance});
+                   DefreckleBand{{color->r, color->g, color->b, tolerance}});
 }
 
 dDirectImage* dDefreckle3x3Image(const dDirectImage* src, const ARGB* color, int tolerance,

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "effects/median_filter.h"
@@ -187,6 +190,71 @@ TEST(Median3x3Image, ByLuminanceFollowsTheFixedSelectionEverywhere) {
             }
 }
 
+// Coarse noise whose red stays below 96, with pixels of red 224 in small clusters on both
+// sides of the ends of 64-pixel words and at the row's ends.
+DirectPtr band_spots(int w, int h) {
+    auto image = coarse_noise(w, h, 21);
+    const int columns[] = {0, 1, 62, 63, 64, 65, 127, 128, w - 2, w - 1};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t& p = image->pixels(y)[x];
+            const bool spot =
+                (y == 0 || y == 3 || y == 4 || y == h - 1) &&
+                std::find(std::begin(columns), std::end(columns), x) != std::end(columns);
+            p = spot ? (p & 0xFF00FFFFu) | 0x00E00000u : p & 0xFF40FFFFu;
+        }
+    return image;
+}
+
+TEST(Defreckle3x3Image, ByLuminanceFollowsTheFixedSelectionInWideRowsForEveryBand) {
+    // Rows of one to four words of 64 pixels, ending on and off a word's end: runs of windows
+    // without a band pixel are copied, and only the words near band pixels get their
+    // luminances. The bands hold nothing (a negative tolerance, whose ends cross), everything,
+    // few pixels (ends at the channels' limits), or only the spots of red 224.
+    struct Band {
+        ARGB colour;
+        int tolerance;
+    };
+    const Band bands[] = {{ARGB(255, 128, 96, 160), 8},      {ARGB(255, 128, 96, 160), 70},
+                          {ARGB(255, 128, 96, 160), 255},    {ARGB(255, 128, 96, 160), -1},
+                          {ARGB(255, 255, 0, 255), -300},    {ARGB(255, 0, 0, 0), 0},
+                          {ARGB(255, 255, 255, 255), 40},    {ARGB(255, 0, 255, 0), INT_MAX},
+                          {ARGB(255, 255, 0, 255), INT_MIN}, {ARGB(255, 224, 128, 128), 128}};
+    struct Picture {
+        const char* name;
+        DirectPtr image;
+    };
+    Picture pictures[] = {{"noise 64 x 4", coarse_noise(64, 4, 3)},
+                          {"noise 130 x 9", coarse_noise(130, 9, 4)},
+                          {"noise 256 x 5", coarse_noise(256, 5, 6)},
+                          {"spots 200 x 9", band_spots(200, 9)}};
+    for (const Picture& picture : pictures)
+        for (int threads : {1, 3}) {
+            ThreadCountScope scope(threads);
+            const dDirectImage& src = *picture.image;
+            for (const Band& band : bands) {
+                DirectPtr out(dDefreckle3x3Image(picture.image.get(), &band.colour, band.tolerance,
+                                                 dMedianByLuminance));
+                ASSERT_TRUE(out);
+                auto near = [&](uint32_t v, int centre) {
+                    return std::llabs(int64_t(v & 0xFF) - centre) <= int64_t(band.tolerance);
+                };
+                for (int y = 0; y < src.height(); ++y)
+                    for (int x = 0; x < src.width(); ++x) {
+                        const uint32_t in = src.pixels(y)[x];
+                        const uint32_t m =
+                            (fixed_selection(clamped9(src, x, y)) & 0xFFFFFF) | (in & 0xFF000000u);
+                        const bool inside = near(m >> 16, band.colour.r) &&
+                                            near(m >> 8, band.colour.g) && near(m, band.colour.b);
+                        ASSERT_EQ(out->pixels(y)[x], inside ? m : in)
+                            << picture.name << " colour " << int(band.colour.r) << ","
+                            << int(band.colour.g) << "," << int(band.colour.b) << " tolerance "
+                            << band.tolerance << " at " << x << "," << y;
+                    }
+            }
+        }
+}
+
 TEST(MedianImage, MixedWindowGivesBlackPerChannelAndRedByLuminance) {
     // Luminances 0, 0, 0, 29, 76, 150, 255, 255, 255: the median 76 is red's. The centre
     // pixel's alpha stays although the colour comes from another pixel.
@@ -294,6 +362,24 @@ TEST(DefreckleImage, TakesTheMedianOnlyInsideTheColourBand) {
                 EXPECT_EQ(band->pixels(y)[x], expect(median->pixels(y)[x]));
                 EXPECT_EQ(band3->pixels(y)[x], expect(median3->pixels(y)[x]));
             }
+    }
+}
+
+TEST(DefreckleImage, TolerancesAtTheIntLimitsHoldEverythingOrNothing) {
+    // The band's ends lie beyond int there: colour + INT_MAX holds every value.
+    auto src = noise_direct(19, 5, 13);
+    const ARGB colour(255, 90, 200, 30);
+    for (dMedianType type : {dMedianByLuminance, dMedianPerChannel}) {
+        DirectPtr median(dMedianImage(src.get(), 3, 2, type));
+        DirectPtr median3(dMedian3x3Image(src.get(), type));
+        DirectPtr all(dDefreckleImage(src.get(), 3, 2, &colour, INT_MAX, type));
+        DirectPtr all3(dDefreckle3x3Image(src.get(), &colour, INT_MAX, type));
+        DirectPtr none(dDefreckleImage(src.get(), 3, 2, &colour, INT_MIN, type));
+        DirectPtr none3(dDefreckle3x3Image(src.get(), &colour, INT_MIN, type));
+        EXPECT_EQ(pixels_of(*all), pixels_of(*median)) << type;
+        EXPECT_EQ(pixels_of(*all3), pixels_of(*median3)) << type;
+        EXPECT_EQ(pixels_of(*none), pixels_of(*src)) << type;
+        EXPECT_EQ(pixels_of(*none3), pixels_of(*src)) << type;
     }
 }
 
