@@ -44,6 +44,15 @@ extern int writes_before_kill;
 // `backup_writes_before_kill` writes into it went through (-1: never).
 extern int backup_writes_before_kill;
 
+// The process kills itself as it locks a file made for a save (its temporary, then the part of
+// its backup being copied, named or not yet) after `save_file_locks_before_kill` such locks
+// went through (-1: never): before it can mark the file as a save's own.
+extern int save_file_locks_before_kill;
+
+// Linking a file made without a name answers ENOENT, as without /proc: saves then make their
+// files under their names.
+extern bool unnamed_files_stay_unnamed;
+
 // The process kills itself when it is about to remove a whole backup: the new bytes are
 // in the file then.
 extern bool kill_at_backup_removal;

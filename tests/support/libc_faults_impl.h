@@ -5,9 +5,11 @@
 #include "core/safe_save/safe_save.h"
 #include "support/libc_faults.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -35,6 +37,8 @@ int held_go = -1;
 ino_t killing_inode = 0;
 int writes_before_kill = 0;
 int backup_writes_before_kill = -1;
+int save_file_locks_before_kill = -1;
+bool unnamed_files_stay_unnamed = false;
 bool kill_at_backup_removal = false;
 ino_t truncate_kill_inode = 0;
 bool marks_unsupported = false;
@@ -47,14 +51,41 @@ int mode_at_first_fchown = -1;
 
 namespace libc_faults {
 
-bool names_backup_part(int fd) {
-    char link[64], path[PATH_MAX];
+/// The name of the file open at `fd` into `path` (PATH_MAX bytes); false without one. A
+/// file made without a name and named since still shows its first, "#<n> (deleted)": its
+/// name is then found in its folder by its inode.
+bool path_of(int fd, char* path) {
+    char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t n = ::readlink(link, path, sizeof path - 1);
+    const ssize_t n = ::readlink(link, path, PATH_MAX - 1);
     if (n <= 0) return false;
     path[n] = '\0';
-    const char* end = path + n;
-    return std::strstr(path, ".backup-") && n > 5 && std::strcmp(end - 5, ".part") == 0;
+    constexpr const char kDeleted[] = " (deleted)";
+    const size_t suffix = sizeof kDeleted - 1;
+    if (size_t(n) <= suffix || std::strcmp(path + n - suffix, kDeleted) != 0) return true;
+    struct stat st {};
+    char* slash = std::strrchr(path, '/');
+    if (!slash || ::fstat(fd, &st) != 0 || st.st_nlink == 0) return false;
+    *slash = '\0';
+    DIR* dir = ::opendir(path);
+    bool found = false;
+    while (dir && !found)
+        if (const dirent* entry = ::readdir(dir)) {
+            found = entry->d_ino == st.st_ino;
+            if (found)
+                std::snprintf(slash, size_t(PATH_MAX - (slash - path)), "/%s", entry->d_name);
+        } else {
+            break;
+        }
+    if (dir) ::closedir(dir);
+    return found;
+}
+
+bool names_backup_part(int fd) {
+    char path[PATH_MAX];
+    if (!path_of(fd, path)) return false;
+    const size_t n = std::strlen(path);
+    return std::strstr(path, ".backup-") && n > 5 && std::strcmp(path + n - 5, ".part") == 0;
 }
 
 /// What kind of file of a save `path` names, for the recorded events.
@@ -66,12 +97,21 @@ const char* kind_of(const char* path) {
 }
 
 std::string fd_kind(int fd) {
+    char path[PATH_MAX];
+    return path_of(fd, path) ? kind_of(path) : "file";
+}
+
+/// Whether the file open at `fd` is one a save made: named as its temporary or its backup,
+/// or without a name yet.
+bool is_save_file(int fd) {
     char link[64], path[PATH_MAX];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t n = ::readlink(link, path, sizeof path - 1);
-    if (n <= 0) return "file";
-    path[n] = '\0';
-    return kind_of(path);
+    struct stat st {};
+    if (::readlink(link, path, sizeof path) > 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_nlink == 0)
+        return true;
+    const std::string kind = fd_kind(fd);
+    return kind == "temporary" || kind == "backup";
 }
 
 bool is_inode(int fd, ino_t inode) {
@@ -168,6 +208,27 @@ extern "C" ssize_t fgetxattr(int fd, const char* name, void* value, size_t size)
         return -1;
     }
     return real(fd, name, value, size);
+}
+
+extern "C" int flock(int fd, int operation) noexcept {
+    static auto real = reinterpret_cast<int (*)(int, int)>(::dlsym(RTLD_NEXT, "flock"));
+    // A lock that waits: the one a save takes on a file it made (the removal of leftovers
+    // only tries).
+    if (save_file_locks_before_kill >= 0 && operation == LOCK_EX && libc_faults::is_save_file(fd) &&
+        save_file_locks_before_kill-- == 0)
+        ::raise(SIGKILL);
+    return real(fd, operation);
+}
+
+extern "C" int linkat(int from_folder, const char* from, int to_folder, const char* to,
+                      int flags) noexcept {
+    static auto real = reinterpret_cast<int (*)(int, const char*, int, const char*, int)>(
+        ::dlsym(RTLD_NEXT, "linkat"));
+    if (unnamed_files_stay_unnamed && std::strncmp(from, "/proc/self/fd/", 14) == 0) {
+        errno = ENOENT;
+        return -1;
+    }
+    return real(from_folder, from, to_folder, to, flags);
 }
 
 extern "C" int unlink(const char* path) noexcept {

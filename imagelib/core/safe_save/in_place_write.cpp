@@ -16,6 +16,7 @@
 #include "core/safe_save/folder_sync.h"
 #include "core/safe_save/locked_file.h"
 #include "core/safe_save/path_parts.h"
+#include "core/safe_save/save_file_creation.h"
 #include "core/safe_save/save_survey.h"
 #include "core/safe_save/unique_fd.h"
 
@@ -49,11 +50,13 @@ struct Backup {
 };
 
 int Backup::make(const std::string& target, int source, dContentDigest* digest) {
-    // Private until it has the file's owner, attributes and mode.
-    fd.reset(::open(part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd) return errno;
-    if (::flock(fd.get(), LOCK_EX) != 0) return errno;
-    if (const int error = dMarkSaveFile(fd.get(), "part")) return error;
+    // Private until it has the file's owner, attributes and mode; marked as a save's part
+    // before it can be found by name.
+    int refused = 0;
+    fd = dCreateSaveFile(
+        part, [](int part_fd, const void*) { return dMarkSaveFile(part_fd, "part"); }, nullptr,
+        &refused);
+    if (!fd) return refused;
     struct stat st;
     // Whoever may read the file may read its old bytes; where that cannot be given, the
     // backup stays this user's alone.

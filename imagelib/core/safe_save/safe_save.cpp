@@ -22,6 +22,7 @@
 #include "core/safe_save/in_place_write.h"
 #include "core/safe_save/locked_file.h"
 #include "core/safe_save/path_parts.h"
+#include "core/safe_save/save_file_creation.h"
 #include "core/safe_save/save_mark.h"
 #include "core/safe_save/save_survey.h"
 #include "core/safe_save/stale_save_files.h"
@@ -119,10 +120,21 @@ mode_t new_file_mode(const std::string& folder) {
     return 0666 & (owner << 6 | (has_mask ? mask : group) << 3 | other);
 }
 
-/// Whether the file open at `fd` still has a name.
-bool still_linked(int fd) {
-    struct stat st;
-    return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+/// What the temporary takes before it has a name: the replaced file's owner, ACL and mode
+/// (`replaced` null for a new file), then the mark of a save's temporary, so that it alone is
+/// ever taken for a leftover. Until then the new bytes are nobody else's (0600).
+struct Preparation {
+    const char* target;
+    const struct stat* replaced;
+};
+
+int prepare_temporary(int fd, const void* context) {
+    const auto* preparation = static_cast<const Preparation*>(context);
+    if (preparation->replaced) {
+        if (const int failure = dCopyFileMetadata(preparation->target, *preparation->replaced, fd))
+            return failure;
+    }
+    return dMarkSaveFile(fd, "temporary");
 }
 
 /// Whether the new file open at `fd` would hand the replaced file (status `replaced`) to
@@ -174,42 +186,18 @@ void dSafeSave::open_temporary(const char* path) {
 
     dRemoveStaleSaveFiles(target);
     target_ = duplicate(target);
-    // The new bytes are nobody else's until the file's own owner, ACL and mode are given
-    // (a new file's mode at the commit).
-    const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    const Preparation preparation{target_, replaces ? &st : nullptr};
     for (int attempt = 0; attempt < 100 && descriptor_ < 0; ++attempt) {
         const std::string temporary = target + dSaveTemporaryMark + std::to_string(::getpid()) +
                                       "-" + std::to_string(save_counter++);
-        dUniqueFd fd(::open(temporary.c_str(), flags, 0600));
-        if (!fd) {
-            if (errno == EEXIST) continue;
-            error_ = errno;
-            return;
-        }
-        if (::flock(fd.get(), LOCK_EX) != 0) {
-            error_ = errno;
-            ::unlink(temporary.c_str());
-            return;
-        }
-        // Another save may have taken the file for one a crash left, in the moment before
-        // it was locked, and removed it: a new one is made then.
-        if (!still_linked(fd.get())) continue;
-        std::free(temporary_);
+        dUniqueFd fd = dCreateSaveFile(temporary, prepare_temporary, &preparation, &error_);
+        if (error_ == EEXIST) continue;
+        if (error_ != 0) return;
         temporary_ = duplicate(temporary);
-        int failure = replaces ? dCopyFileMetadata(target_, st, fd.get()) : 0;
-        // Marked as a file of a save (after the replaced file's attributes were copied), so
-        // that it alone is ever taken for a leftover.
-        if (failure == 0) failure = dMarkSaveFile(fd.get(), "temporary");
-        if (failure != 0) {
-            error_ = failure;
-            ::unlink(temporary_);
-            return;
-        }
         mode_ = replaces ? int(st.st_mode & 07777) : int(new_file_mode(folder));
         if (replaces) in_place_ = gives_away(st, fd.get());
         descriptor_ = fd.release();
     }
-    if (descriptor_ < 0 && error_ == 0) error_ = EEXIST;
 }
 
 dSafeSave::~dSafeSave() {

@@ -231,6 +231,10 @@ TEST(SaveBackup, AKilledInPlaceSaveLeavesAWholeFileOrBothWholeVersions) {
         void (*arm)(ino_t file);
         Left left;
     } cases[] = {
+        {"as it locks its temporary", [](ino_t) { save_file_locks_before_kill = 0; },
+         Left::old_bytes},
+        {"as it locks its backup's part", [](ino_t) { save_file_locks_before_kill = 1; },
+         Left::old_bytes},
         {"during the backup's copy", [](ino_t) { backup_writes_before_kill = 2; }, Left::old_bytes},
         {"during the write", arm_kill_in_write, Left::torn},
         {"before the cut to length", [](ino_t file) { truncate_kill_inode = file; }, Left::torn},
@@ -263,6 +267,21 @@ TEST(SaveBackup, AKilledInPlaceSaveLeavesAWholeFileOrBothWholeVersions) {
         EXPECT_FALSE(settle(linked.file).torn);
         expect_nothing_left(linked);
     }
+}
+
+// Where a file made without a name cannot be named (no /proc), a save makes its files under
+// their names: in place and by rename it completes and leaves nothing beside the file.
+TEST(SaveBackup, WhereUnnamedFilesCannotBeNamedSavesMakeTheirFilesByName) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    unnamed_files_stay_unnamed = true;
+    LinkedFile linked(filled(kBackupSize, 'o'));
+    EXPECT_GE(save_marks(linked.file, 1000, 'n'), 0);
+    EXPECT_EQ(TempDir::read(linked.other), filled(1000, 'n'));
+    std::filesystem::remove(linked.other);
+    EXPECT_GE(save_marks(linked.file, 2000, 'm'), 0);
+    EXPECT_EQ(TempDir::read(linked.file), filled(2000, 'm'));
+    unnamed_files_stay_unnamed = false;
+    EXPECT_EQ(names_in(linked.dir.path), kJustTheFiles);
 }
 
 // The test is exact: a save that completed is never called cut short, whatever the sizes

@@ -1,0 +1,22 @@
+#pragma once
+// How a save makes a file of its own beside the target (the temporary for the new bytes, the
+// part of a backup being copied): private (0600), locked and marked as a save's own before
+// anybody can find it by name, so that a kill at any moment leaves either no file or one that
+// the next save or settling knows for a leftover. Where the file system makes unnamed files
+// (O_TMPFILE), the file is made without a name, prepared, and then linked under its name;
+// elsewhere it is made under its name and prepared at once, which leaves an unmarked file
+// (the user's, for every save after) only if the process dies in that moment.
+
+#include <string>
+
+#include "core/safe_save/unique_fd.h"
+
+/// Runs on the new file's descriptor before it is found by name: 0, or an errno value.
+using dSaveFilePreparation = int (*)(int fd, const void* context);
+
+/// Makes the file `path` so, with `prepare(fd, context)` run on it first. The descriptor,
+/// read-write and locked; or an empty one with `*error` set: EEXIST when `path` is taken
+/// (or was taken from under a named file before it was locked), else the errno value of the
+/// step that failed (a file named already is removed again).
+dUniqueFd dCreateSaveFile(const std::string& path, dSaveFilePreparation prepare,
+                          const void* context, int* error);
