@@ -323,8 +323,9 @@ void dLuminanceMedian3x3Rows(const dDirectImage* src, int y0, int y1, dDirectIma
     // reads, with room for its keys; narrow rows, or no memory for the ring, take the pixels
     // one at a time.
     const size_t words = size_t(W) / 64 + 1, made_words = words / 64 + 1;
+    // Whole cache lines a slot, so that every slot's words start aligned.
     const size_t slot_bytes =
-        sizeof(uint64_t) * (words + made_words) + sizeof(int16_t) * size_t(W) + sizeof(uint64_t);
+        (sizeof(uint64_t) * (words + made_words) + sizeof(int16_t) * size_t(W) + 64 + 63) / 64 * 64;
     dHeapBlock ring;
     if (W < kKeyLanes + 2 || !ring.allocate(3 * slot_bytes)) {
         for (int y = y0; y < y1; ++y) {
