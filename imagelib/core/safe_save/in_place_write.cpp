@@ -103,8 +103,17 @@ int dWriteInPlaceLocked(int fd, const std::string& path, int source, const std::
     mark.temporary = new_path;
     mark.backup = backup.name;
     mark.earlier = versions;
+    if (earlier.state == dSaveSurvey::State::torn) {
+        // Should this save die before the file changes, the file is still that torn file.
+        mark.cut_temporary = earlier.new_path;
+        mark.cut_backup = earlier.old_path;
+        mark.cut_old_bytes = earlier.mark.old_bytes;
+        mark.cut_new_bytes = earlier.mark.new_bytes;
+    }
     // Named before they exist, so that a kill from here on leaves nothing nobody can find.
     int error = dPutSaveMark(fd, mark);
+    // The cut save's versions are the user's once this mark names them.
+    if (error == 0 && earlier.state != dSaveSurvey::State::none) dLeaveVersionsToUser(earlier);
     if (error == 0) error = backup.make(target, fd, &mark.old_bytes);
     if (error == 0) error = dMarkSaveFile(source, "version");
     if (error == 0) error = dDigestOfFile(source, &mark.new_bytes);

@@ -245,8 +245,10 @@ int dSafeSave::finish(int fd, dNewBytesFile* left) {
         dSaveSurvey earlier;
         std::vector<std::string> versions;
         if (dSettleBeforeSave(target.get(), target_, &earlier, &versions) == 0 &&
-            earlier.state != dSaveSurvey::State::none)
+            earlier.state != dSaveSurvey::State::none) {
+            dLeaveVersionsToUser(earlier);
             dRemoveSaveMark(target.get());
+        }
     }
     if (::rename(temporary_, target_) != 0) return errno;
     *left = dNewBytesFile::removed;

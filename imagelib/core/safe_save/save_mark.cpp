@@ -20,7 +20,7 @@
 namespace {
 
 constexpr const char* kHeader = "quor105 save mark 1\n";
-/// A mark holds a few numbers and at most ten paths; anything longer is not one of ours.
+/// A mark holds a few numbers and at most twelve paths; anything longer is not one of ours.
 constexpr size_t kMaxMark = 64 * 1024;
 
 std::atomic<unsigned> part_counter{0};
@@ -178,6 +178,14 @@ std::string dSaveMarkText(const dSaveMark& mark) {
                   mark.new_bytes.size, mark.new_bytes.hash);
     std::string text = std::string(kHeader) + digests + "temporary " + escaped(mark.temporary) +
                        "\nbackup " + escaped(mark.backup) + "\n";
+    if (!mark.cut_temporary.empty()) {
+        std::snprintf(digests, sizeof digests,
+                      "cut-old %" PRIu64 " %016" PRIx64 "\ncut-new %" PRIu64 " %016" PRIx64 "\n",
+                      mark.cut_old_bytes.size, mark.cut_old_bytes.hash, mark.cut_new_bytes.size,
+                      mark.cut_new_bytes.hash);
+        text += digests + ("cut-temporary " + escaped(mark.cut_temporary)) + "\ncut-backup " +
+                escaped(mark.cut_backup) + "\n";
+    }
     for (const std::string& path : mark.earlier)
         text += "earlier " + escaped(path) + "\n";
     return text;
@@ -196,6 +204,12 @@ bool dParseSaveMark(std::string text, dSaveMark* mark) {
         !take_path(&text, "backup", &parsed.backup))
         return false;
     parsed.writing = writing == "1";
+    if (text.compare(0, 8, "cut-old ") == 0 &&
+        (!take_digest(&text, "cut-old", &parsed.cut_old_bytes) ||
+         !take_digest(&text, "cut-new", &parsed.cut_new_bytes) ||
+         !take_path(&text, "cut-temporary", &parsed.cut_temporary) ||
+         !take_path(&text, "cut-backup", &parsed.cut_backup)))
+        return false;
     for (std::string path; !text.empty();) {
         if (parsed.earlier.size() == dMaxEarlierVersions || !take_path(&text, "earlier", &path))
             return false;

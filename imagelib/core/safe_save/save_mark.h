@@ -32,6 +32,14 @@ struct dSaveMark {
     /// Whole versions that earlier saves cut short left and that this save left to the
     /// user; a few at most (the newest), for the question to name them.
     std::vector<std::string> earlier;
+    /// The save cut short whose torn bytes this save found in the file (its two whole
+    /// versions, among `earlier`, with their digests): should this save die before it
+    /// changes the file, the file is still that save's torn file, and that save's mark goes
+    /// back on it. Empty paths when the file was not torn.
+    std::string cut_temporary;
+    std::string cut_backup;
+    dContentDigest cut_old_bytes;
+    dContentDigest cut_new_bytes;
     /// Read from this user's state folder rather than from the file (not part of the text).
     bool in_state_folder = false;
 };

@@ -104,6 +104,77 @@ State by_bytes(int fd, const dSaveSurvey& survey, int* error) {
     return State::changed;
 }
 
+/// Removes the files of a prepared, complete or unchanged save that the survey names.
+void remove_save_files(const std::string& path, const struct stat& file,
+                       const dSaveSurvey& survey) {
+    const dSaveMark& mark = survey.mark;
+    if (survey.state == State::prepared) {
+        remove_named(mark.temporary, path, file, mark);
+        remove_named(mark.backup + ".part", path, file, mark);
+        remove_named(mark.backup, path, file, mark);
+        return;
+    }
+    // The versions found were checked against their digests already.
+    if (!survey.old_path.empty()) ::unlink(survey.old_path.c_str());
+    if (!survey.new_path.empty()) ::unlink(survey.new_path.c_str());
+}
+
+/// Marks the whole version of a cut save at `named` (or beside `path`) as a save's file
+/// again, where it is a regular file of the file's owner or of this user that still holds
+/// `bytes`: a save that started over the torn file had left it to the user.
+void mark_version_again(const std::string& named, const std::string& path, const struct stat& file,
+                        const dContentDigest& bytes) {
+    char resolved[PATH_MAX];
+    const std::string real = ::realpath(path.c_str(), resolved) ? resolved : path;
+    for (const std::string& candidate : {named, dFolderOf(real) + "/" + dNameOf(named)}) {
+        const dUniqueFd fd(
+            ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st;
+        dContentDigest digest;
+        if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            (st.st_uid != file.st_uid && st.st_uid != ::geteuid()) ||
+            (st.st_dev == file.st_dev && st.st_ino == file.st_ino) ||
+            dDigestOfFile(fd.get(), &digest) != 0 || digest != bytes)
+            continue;
+        dMarkSaveFile(fd.get(), "version");
+        return;
+    }
+}
+
+/// The save that set the mark died before it changed the file, which still holds the torn
+/// bytes of the cut save that save started over: its own files go, the cut save's versions
+/// are marked as a save's again and its mark goes back on the file, so that the torn file is
+/// asked about as before. 0, or the errno value with which the mark could not be put back.
+int return_to_cut_save(int fd, const std::string& path, const struct stat& file,
+                       const dSaveSurvey& survey) {
+    const dSaveMark& mark = survey.mark;
+    remove_save_files(path, file, survey);
+    dSaveMark cut;
+    cut.writing = true;
+    cut.temporary = mark.cut_temporary;
+    cut.backup = mark.cut_backup;
+    cut.old_bytes = mark.cut_old_bytes;
+    cut.new_bytes = mark.cut_new_bytes;
+    for (const std::string& earlier : mark.earlier)
+        if (earlier != cut.temporary && earlier != cut.backup) cut.earlier.push_back(earlier);
+    mark_version_again(cut.backup, path, file, cut.old_bytes);
+    mark_version_again(cut.temporary, path, file, cut.new_bytes);
+    return dPutSaveMark(fd, cut);
+}
+
+/// Where the save that set the mark never changed the file (prepared, or the old bytes
+/// whole) and had found it torn by a save cut short, puts that save's mark back and surveys
+/// the file again; otherwise leaves the survey as it is. 0, or the errno value of a failure.
+int back_to_cut_save(int fd, const std::string& path, const struct stat& file,
+                     dSaveSurvey* survey) {
+    const bool never_changed =
+        survey->state == State::prepared || survey->state == State::unchanged;
+    if (!never_changed || survey->mark.cut_temporary.empty()) return 0;
+    if (const int error = return_to_cut_save(fd, path, file, *survey)) return error;
+    *survey = dSaveSurvey();
+    return dSurveySave(fd, path, survey);
+}
+
 } // namespace
 
 int dSurveySave(int fd, const std::string& path, dSaveSurvey* survey) {
@@ -123,7 +194,7 @@ int dSurveySave(int fd, const std::string& path, dSaveSurvey* survey) {
     const dSaveMark& mark = survey->mark;
     if (!mark.writing) {
         survey->state = State::prepared;
-        return 0;
+        return back_to_cut_save(fd, path, file, survey);
     }
     int failure = 0;
     survey->old_fd =
@@ -135,36 +206,31 @@ int dSurveySave(int fd, const std::string& path, dSaveSurvey* survey) {
     if (!survey->old_fd || !survey->new_fd) {
         // Without both versions a mix cannot be proven; the file may still be either whole.
         survey->state = by_digest(fd, mark);
-        return 0;
+        return back_to_cut_save(fd, path, file, survey);
     }
     int error = 0;
     survey->state = by_bytes(fd, *survey, &error);
-    return error;
+    return error != 0 ? error : back_to_cut_save(fd, path, file, survey);
 }
 
 void dCleanUpSave(int fd, const std::string& path, const dSaveSurvey& survey) {
     struct stat file;
     if (::fstat(fd, &file) != 0) return;
-    const dSaveMark& mark = survey.mark;
-    if (survey.state == State::prepared) {
-        remove_named(mark.temporary, path, file, mark);
-        remove_named(mark.backup + ".part", path, file, mark);
-        remove_named(mark.backup, path, file, mark);
-    } else {
-        // The versions found were checked against their digests already.
-        if (!survey.old_path.empty()) ::unlink(survey.old_path.c_str());
-        if (!survey.new_path.empty()) ::unlink(survey.new_path.c_str());
-    }
+    remove_save_files(path, file, survey);
     dRemoveSaveMark(fd);
 }
 
-std::vector<std::string> dLeaveVersionsToUser(const dSaveSurvey& survey) {
+std::vector<std::string> dFoundVersions(const dSaveSurvey& survey) {
     std::vector<std::string> versions = survey.mark.earlier;
-    for (const auto* fd : {&survey.old_fd, &survey.new_fd})
-        if (*fd) dMarkSaveFile(fd->get(), nullptr);
     for (const std::string* path : {&survey.old_path, &survey.new_path})
         if (!path->empty()) versions.push_back(*path);
     return versions;
+}
+
+std::vector<std::string> dLeaveVersionsToUser(const dSaveSurvey& survey) {
+    for (const auto* fd : {&survey.old_fd, &survey.new_fd})
+        if (*fd) dMarkSaveFile(fd->get(), nullptr);
+    return dFoundVersions(survey);
 }
 
 int dMarkSaveFile(int fd, const char* kind) {
@@ -190,6 +256,6 @@ int dSettleBeforeSave(int fd, const std::string& path, dSaveSurvey* survey,
     case State::changed:
         break;
     }
-    *left = dLeaveVersionsToUser(*survey);
+    *left = dFoundVersions(*survey);
     return 0;
 }

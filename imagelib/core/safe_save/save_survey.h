@@ -32,25 +32,31 @@ struct dSaveSurvey {
 
 /// Reads the mark of the regular file open at `fd` (locked by the caller), whose path is
 /// `path`, and finds what it names: at the paths it gives, or beside the file's name when
-/// the folder they lay in was moved. 0, or the errno value of a failed read (a state folder
-/// that cannot be read included).
+/// the folder they lay in was moved. Where the save that set the mark died before it changed
+/// the file and had found the file torn by a save cut short before it, that save's files go
+/// and the cut save's mark goes back on the file, which is surveyed again. 0, or the errno
+/// value of a failed read (a state folder that cannot be read included) or of a mark that
+/// could not be put back.
 int dSurveySave(int fd, const std::string& path, dSaveSurvey* survey);
 
 /// For a prepared, complete or unchanged save of the file open at `fd` (at `path`): removes
 /// the files the mark names and then the mark.
 void dCleanUpSave(int fd, const std::string& path, const dSaveSurvey& survey);
 
+/// The paths of the versions the survey found and of the earlier ones its mark names, the
+/// earlier ones first, for a message to name.
+std::vector<std::string> dFoundVersions(const dSaveSurvey& survey);
+
 /// Leaves the versions the mark names to the user: they lose the mark of a save's files (no
-/// settling or save removes them any more) and stay where they are. The paths of the
-/// versions that were found, the earlier ones first, for a message to name.
+/// settling or save removes them any more) and stay where they are. dFoundVersions.
 std::vector<std::string> dLeaveVersionsToUser(const dSaveSurvey& survey);
 
 /// Settles the mark an earlier save left on the file open (and locked) at `fd`, at `path`,
 /// before a new save of it: the copies go when the file is whole or was never changed;
-/// otherwise they are left to the user, and `left` receives their paths (the earlier ones
-/// first) while `survey` keeps what was found, so that a save that fails before the file
-/// changes can put the mark back. The mark itself stays for the save to replace. 0, or the
-/// errno value of a failed read.
+/// otherwise `left` receives their paths (the earlier ones first) while `survey` keeps what
+/// was found, for the save to leave them to the user once its own mark names them (or to put
+/// the mark back when it fails before the file changes). The mark itself stays for the save
+/// to replace. 0, or the errno value of a failed read.
 int dSettleBeforeSave(int fd, const std::string& path, dSaveSurvey* survey,
                       std::vector<std::string>* left);
 

@@ -269,6 +269,44 @@ TEST(SaveBackup, AKilledInPlaceSaveLeavesAWholeFileOrBothWholeVersions) {
     }
 }
 
+// A save into a file that a cut save left torn, itself killed before it changes the file,
+// leaves the file as the cut save left it: the question comes as before, with that save's two
+// whole versions, through either name.
+TEST(SaveBackup, ASaveKilledBeforeItChangesATornFileLeavesTheQuestionAsItWas) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    struct Case {
+        const char* moment;
+        void (*arm)(ino_t file);
+    } cases[] = {
+        {"as it locks its backup's part", [](ino_t) { save_file_locks_before_kill = 1; }},
+        {"during its backup's copy", [](ino_t) { backup_writes_before_kill = 2; }},
+        {"before its first write",
+         [](ino_t file) {
+             killing_inode = file;
+             writes_before_kill = 0;
+         }},
+    };
+    const auto old = filled(kBackupSize, 'o');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moment);
+        LinkedFile linked(old);
+        ASSERT_TRUE(TearByAKilledSave(linked.file, kBackupSize / 2, 'n'));
+        const std::vector<unsigned char> torn = TempDir::read(linked.file);
+        ASSERT_TRUE(new_then_old(torn, 'n'));
+        killed_save(linked.other, kBackupSize / 3, 'm', c.arm);
+        EXPECT_EQ(TempDir::read(linked.file), torn);
+        const Settled found = settle(linked.other);
+        ASSERT_TRUE(found.torn) << "the torn file is no longer reported";
+        EXPECT_EQ(TempDir::read(found.report.before), old);
+        EXPECT_EQ(TempDir::read(found.report.saved), filled(kBackupSize / 2, 'n'));
+        EXPECT_EQ(dRestoreSaveBackup(linked.file.c_str(), found.report.before), 0);
+        EXPECT_EQ(TempDir::read(linked.other), old);
+        std::filesystem::remove(found.report.saved);
+        EXPECT_FALSE(settle(linked.file).torn);
+        expect_nothing_left(linked);
+    }
+}
+
 // Where a file made without a name cannot be named (no /proc), a save makes its files under
 // their names: in place and by rename it completes and leaves nothing beside the file.
 TEST(SaveBackup, WhereUnnamedFilesCannotBeNamedSavesMakeTheirFilesByName) {
