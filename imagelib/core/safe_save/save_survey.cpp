@@ -30,12 +30,14 @@ bool not_there(int error) {
     return error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG;
 }
 
-/// Opens the file the mark names at `named`, or, when nothing trusted lies there, the file
-/// of that name beside `path` (the folder of the save's files was moved with the file).
-/// `failure` receives the errno value of an open that failed for another reason than that
-/// the file is not there.
-dUniqueFd open_named(const std::string& named, const std::string& path, const struct stat& file,
-                     bool mark_in_state_folder, std::string* where, int* failure = nullptr) {
+/// Opens the file the mark names at `named`, or, when nothing fit lies there, the file of
+/// that name beside `path` (the folder of the save's files was moved with the file): a
+/// regular file, never a link, of the file's owner or of this user, not the file itself, for
+/// which `fits(fd)` holds. `failure` receives the errno value of an open that failed for
+/// another reason than that the file is not there.
+template <class Fits>
+dUniqueFd open_fitting(const std::string& named, const std::string& path, const struct stat& file,
+                       std::string* where, int* failure, Fits fits) {
     char resolved[PATH_MAX];
     const std::string real = ::realpath(path.c_str(), resolved) ? resolved : path;
     for (const std::string& candidate : {named, dFolderOf(real) + "/" + dNameOf(named)}) {
@@ -44,14 +46,20 @@ dUniqueFd open_named(const std::string& named, const std::string& path, const st
         struct stat st;
         if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
             (st.st_uid != file.st_uid && st.st_uid != ::geteuid()) ||
-            (st.st_dev == file.st_dev && st.st_ino == file.st_ino) ||
-            !marked_as_save_file(fd.get(), mark_in_state_folder))
+            (st.st_dev == file.st_dev && st.st_ino == file.st_ino) || !fits(fd.get()))
             continue;
         *where = candidate;
         return fd;
     }
     where->clear();
     return {};
+}
+
+/// open_fitting for a file that carries the mark of a save's files.
+dUniqueFd open_named(const std::string& named, const std::string& path, const struct stat& file,
+                     bool mark_in_state_folder, std::string* where, int* failure = nullptr) {
+    return open_fitting(named, path, file, where, failure,
+                        [&](int fd) { return marked_as_save_file(fd, mark_in_state_folder); });
 }
 
 /// Opens a whole version the mark names: found, trusted and holding `bytes`.
@@ -124,21 +132,12 @@ void remove_save_files(const std::string& path, const struct stat& file,
 /// `bytes`: a save that started over the torn file had left it to the user.
 void mark_version_again(const std::string& named, const std::string& path, const struct stat& file,
                         const dContentDigest& bytes) {
-    char resolved[PATH_MAX];
-    const std::string real = ::realpath(path.c_str(), resolved) ? resolved : path;
-    for (const std::string& candidate : {named, dFolderOf(real) + "/" + dNameOf(named)}) {
-        const dUniqueFd fd(
-            ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat st;
+    std::string where;
+    const dUniqueFd fd = open_fitting(named, path, file, &where, nullptr, [&](int version) {
         dContentDigest digest;
-        if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-            (st.st_uid != file.st_uid && st.st_uid != ::geteuid()) ||
-            (st.st_dev == file.st_dev && st.st_ino == file.st_ino) ||
-            dDigestOfFile(fd.get(), &digest) != 0 || digest != bytes)
-            continue;
-        dMarkSaveFile(fd.get(), "version");
-        return;
-    }
+        return dDigestOfFile(version, &digest) == 0 && digest == bytes;
+    });
+    if (fd) dMarkSaveFile(fd.get(), "version");
 }
 
 /// The save that set the mark died before it changed the file, which still holds the torn
