@@ -112,19 +112,24 @@ State by_bytes(int fd, const dSaveSurvey& survey, int* error) {
     return State::changed;
 }
 
-/// Removes the files of a prepared, complete or unchanged save that the survey names.
+/// Removes the files of a prepared, complete or unchanged save that the survey names. A
+/// restore takes a whole version of the cut save it settles for its new bytes: until it has
+/// put them in, that version stays.
 void remove_save_files(const std::string& path, const struct stat& file,
                        const dSaveSurvey& survey) {
     const dSaveMark& mark = survey.mark;
+    const bool restoring =
+        survey.state != State::complete && !mark.temporary.empty() &&
+        (mark.temporary == mark.cut_temporary || mark.temporary == mark.cut_backup);
     if (survey.state == State::prepared) {
-        remove_named(mark.temporary, path, file, mark);
+        if (!restoring) remove_named(mark.temporary, path, file, mark);
         remove_named(mark.backup + ".part", path, file, mark);
         remove_named(mark.backup, path, file, mark);
         return;
     }
     // The versions found were checked against their digests already.
     if (!survey.old_path.empty()) ::unlink(survey.old_path.c_str());
-    if (!survey.new_path.empty()) ::unlink(survey.new_path.c_str());
+    if (!survey.new_path.empty() && !restoring) ::unlink(survey.new_path.c_str());
 }
 
 /// Marks the whole version of a cut save at `named` (or beside `path`) as a save's file

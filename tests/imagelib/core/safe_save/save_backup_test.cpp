@@ -307,6 +307,37 @@ TEST(SaveBackup, ASaveKilledBeforeItChangesATornFileLeavesTheQuestionAsItWas) {
     }
 }
 
+// A Restore killed before it changes the torn file loses neither whole version, the one it
+// was putting back included: the question comes again as before.
+TEST(SaveBackup, ARestoreKilledBeforeItChangesTheFileKeepsBothVersions) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    const auto old = filled(kBackupSize, 'o');
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before ? "restoring the version before" : "finishing the save");
+        LinkedFile linked(old);
+        ASSERT_TRUE(TearByAKilledSave(linked.file, kBackupSize / 2, 'n'));
+        const Settled found = settle(linked.other);
+        ASSERT_TRUE(found.torn);
+        const std::string version = before ? found.report.before : found.report.saved;
+        const ino_t inode = inode_of(linked.file);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            killing_inode = inode;
+            writes_before_kill = 0;
+            dRestoreSaveBackup(linked.file.c_str(), version.c_str());
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the restore ran through";
+        const Settled again = settle(linked.file);
+        ASSERT_TRUE(again.torn) << "the torn file is no longer reported";
+        EXPECT_EQ(TempDir::read(again.report.before), old);
+        EXPECT_EQ(TempDir::read(again.report.saved), filled(kBackupSize / 2, 'n'));
+    }
+}
+
 // Where a file made without a name cannot be named (no /proc), a save makes its files under
 // their names: in place and by rename it completes and leaves nothing beside the file.
 TEST(SaveBackup, WhereUnnamedFilesCannotBeNamedSavesMakeTheirFilesByName) {
