@@ -755,17 +755,17 @@ bool motion_box_rows(const MotionLine& m, const Job& job) {
     // A line along the pixels of a row, short enough for 16-bit sums, runs on more lanes.
     const bool along_rows = m.major_step == 4 && m.samples() <= BoxRowMeans::kMaxSamples;
     const auto band = [&](int q0, int q1) {
+        BoxRowMeans means(along_rows ? m.major_size : 0, m.samples(), m.first, job.alpha_byte());
+        const bool on_lanes = along_rows && means.usable();
         // Room for the prefix sums and the lanes a last odd pixel reads beyond them.
-        std::vector<int32_t> prefix;
+        std::vector<int32_t> prefix(
+            on_lanes ? 0 : (std::size_t(m.major_size) + std::size_t(m.samples()) + 3) * 4);
         std::vector<int> misses(std::size_t(m.major_size));
         ExactLines lines(source, m);
-        BoxRowMeans means(along_rows ? m.major_size : 0, m.samples(), m.first, job.alpha_byte());
-        if (!along_rows || !means.usable())
-            prefix.resize((std::size_t(m.major_size) + std::size_t(m.samples()) + 3) * 4);
         for (int q = q0; q < q1; ++q) {
             int missed = 0;
             const std::size_t row = std::size_t(q) * m.minor_step;
-            if (prefix.empty())
+            if (on_lanes)
                 missed = means.row(job.src[0] + row, job.dst + row, misses.data());
             else
                 motion_box_row(job, m, q, prefix.data(), misses.data(), missed);
