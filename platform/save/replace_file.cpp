@@ -83,6 +83,8 @@ std::string SaveFailureText(int error) {
     case ENOSPC:
     case EDQUOT:
         return "the disk is full";
+    case EBUSY:
+        return "another program is using the file";
     default:
         return "the file cannot be written";
     }

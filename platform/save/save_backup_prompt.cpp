@@ -111,6 +111,35 @@ QString changed_text(const std::filesystem::path& file, const dTornFileReport& r
     return text;
 }
 
+/// What is said of a file whose cut save was not settled now: another program held it, this
+/// user may not write it, or its versions cannot be reached through this name. Empty when
+/// none of these.
+QString unsettled_text(const std::filesystem::path& file, const dTornFileReport& report) {
+    if (report.busy)
+        return QObject::tr("Another program is using %1, so it opens as it is; should a save of "
+                           "it have been cut short, you are asked when it opens again.")
+            .arg(shown(file));
+    if (report.read_only) {
+        QString text = QObject::tr("A save of %1 was cut short: the file holds the start of "
+                                   "what the save was writing and the rest of what it held "
+                                   "before. You may not write it, so it opens as it is. Both "
+                                   "whole versions stay where they are: %2 holds it as it was "
+                                   "before that save, %3 what the save was writing.")
+                           .arg(shown(file), QString::fromLocal8Bit(report.before),
+                                QString::fromLocal8Bit(report.saved));
+        if (const auto earlier = lines_of(report.earlier); !earlier.empty())
+            text += " " + EarlierVersionsText(earlier);
+        return text;
+    }
+    if (report.unreachable)
+        return QObject::tr("A save of %1 was cut short, and the file may be torn. Its whole "
+                           "versions were made in %2, which cannot be reached through this "
+                           "name; open the file through its name in that folder to be asked "
+                           "about them. It opens as it is.")
+            .arg(shown(file), QString::fromLocal8Bit(report.made_in));
+    return {};
+}
+
 } // namespace
 
 std::optional<FileToOpen> SettleSaveBackup(const std::filesystem::path& file,
@@ -125,6 +154,8 @@ std::optional<FileToOpen> SettleSaveBackup(const std::filesystem::path& file,
                     .arg(QString::fromLocal8Bit(report->state_folder),
                          QString::fromLocal8Bit(std::strerror(report->state_error)), shown(file)));
     if (report->changed && message) message(changed_text(file, *report));
+    if (message)
+        if (const QString text = unsettled_text(file, *report); !text.isEmpty()) message(text);
     if (!torn || !ask) return FileToOpen{file};
     const TornFile found{file, report->before, report->saved, lines_of(report->earlier)};
     const SaveBackupChoice choice = ask(found);

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,17 @@ extern std::string failing_step;
 // The mode the file had when the save first gave a file its owner (fchown): what another
 // user could open it with until then. -1 until a save calls fchown.
 extern int mode_at_first_fchown;
+
+// The mode of the file the last renameat gave a new name, as it was in that moment.
+extern int mode_at_rename;
+
+// How many times a lock that was tried without waiting was found held by another.
+extern std::atomic<int> refused_locks;
+
+// Runs once, as the process tries the lock of the file with this inode without waiting:
+// what another user does in the moment between a check and the act that follows it.
+extern ino_t lock_hook_inode;
+extern void (*lock_hook)();
 
 namespace libc_faults {
 // Saves `bytes` to `path` in place, in a forked child that `arm(inode of path)` sets up to

@@ -46,6 +46,10 @@ bool marks_unsupported = false;
 constexpr const char* kSaveMarkAttribute = "user.quor105.save-mark";
 std::string failing_step;
 int mode_at_first_fchown = -1;
+int mode_at_rename = -1;
+std::atomic<int> refused_locks{0};
+ino_t lock_hook_inode = 0;
+void (*lock_hook)() = nullptr;
 
 #if QUOR_INTERPOSE_LIBC
 
@@ -139,6 +143,7 @@ extern "C" ssize_t write(int fd, const void* buffer, size_t n) {
             }
         }
     }
+    if (recording && libc_faults::fd_kind(fd) == "file") events.push_back("write file");
     if (libc_faults::is_inode(fd, killing_inode) && writes_before_kill-- == 0) ::raise(SIGKILL);
     if (backup_writes_before_kill >= 0 && libc_faults::names_backup_part(fd) &&
         backup_writes_before_kill-- == 0)
@@ -169,16 +174,48 @@ extern "C" int fsync(int fd) {
     return real(fd);
 }
 
+namespace libc_faults {
+
+/// Records a rename and answers whether the step is the one to fail.
+bool renaming_fails(const char* from) {
+    if (recording) events.push_back(std::string("rename ") + kind_of(from));
+    if (failing_step.empty() || failing_step != std::string("rename ") + kind_of(from))
+        return false;
+    errno = EIO;
+    return true;
+}
+
+/// Records a removal and kills the process where a backup's removal is the moment to die.
+void removing(const char* path) {
+    const size_t size = std::strlen(path);
+    if (recording) events.push_back(std::string("remove ") + kind_of(path));
+    if (kill_at_backup_removal && std::strstr(path, ".backup-") &&
+        !(size > 5 && std::strcmp(path + size - 5, ".part") == 0))
+        ::raise(SIGKILL);
+}
+
+} // namespace libc_faults
+
 extern "C" int rename(const char* from, const char* to) noexcept {
     static auto real =
         reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
-    if (recording) events.push_back(std::string("rename ") + libc_faults::kind_of(from));
-    if (!failing_step.empty() &&
-        failing_step == std::string("rename ") + libc_faults::kind_of(from)) {
-        errno = EIO;
-        return -1;
-    }
-    return real(from, to);
+    return libc_faults::renaming_fails(from) ? -1 : real(from, to);
+}
+
+extern "C" int renameat(int from_folder, const char* from, int to_folder, const char* to) noexcept {
+    static auto real = reinterpret_cast<int (*)(int, const char*, int, const char*)>(
+        ::dlsym(RTLD_NEXT, "renameat"));
+    struct stat st {};
+    if (::fstatat(from_folder, from, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        mode_at_rename = int(st.st_mode & 07777);
+    return libc_faults::renaming_fails(from) ? -1 : real(from_folder, from, to_folder, to);
+}
+
+extern "C" int renameat2(int from_folder, const char* from, int to_folder, const char* to,
+                         unsigned flags) noexcept {
+    static auto real = reinterpret_cast<int (*)(int, const char*, int, const char*, unsigned)>(
+        ::dlsym(RTLD_NEXT, "renameat2"));
+    return libc_faults::renaming_fails(from) ? -1 : real(from_folder, from, to_folder, to, flags);
 }
 
 extern "C" int fchown(int fd, uid_t owner, gid_t group) noexcept {
@@ -217,7 +254,13 @@ extern "C" int flock(int fd, int operation) noexcept {
     if (save_file_locks_before_kill >= 0 && operation == LOCK_EX && libc_faults::is_save_file(fd) &&
         save_file_locks_before_kill-- == 0)
         ::raise(SIGKILL);
-    return real(fd, operation);
+    if ((operation & LOCK_NB) && lock_hook && libc_faults::is_inode(fd, lock_hook_inode)) {
+        lock_hook_inode = 0;
+        lock_hook();
+    }
+    const int result = real(fd, operation);
+    if (result != 0 && errno == EWOULDBLOCK) ++refused_locks;
+    return result;
 }
 
 extern "C" int linkat(int from_folder, const char* from, int to_folder, const char* to,
@@ -233,12 +276,15 @@ extern "C" int linkat(int from_folder, const char* from, int to_folder, const ch
 
 extern "C" int unlink(const char* path) noexcept {
     static auto real = reinterpret_cast<int (*)(const char*)>(::dlsym(RTLD_NEXT, "unlink"));
-    const size_t size = std::strlen(path);
-    if (recording) events.push_back(std::string("remove ") + libc_faults::kind_of(path));
-    if (kill_at_backup_removal && std::strstr(path, ".backup-") &&
-        !(size > 5 && std::strcmp(path + size - 5, ".part") == 0))
-        ::raise(SIGKILL);
+    libc_faults::removing(path);
     return real(path);
+}
+
+extern "C" int unlinkat(int folder, const char* path, int flags) noexcept {
+    static auto real =
+        reinterpret_cast<int (*)(int, const char*, int)>(::dlsym(RTLD_NEXT, "unlinkat"));
+    libc_faults::removing(path);
+    return real(folder, path, flags);
 }
 
 #endif

@@ -1,157 +1,196 @@
 #include "core/safe_save/in_place_write.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "core/safe_save/file_copy.h"
-#include "core/safe_save/file_metadata.h"
-#include "core/safe_save/folder_sync.h"
-#include "core/safe_save/locked_file.h"
-#include "core/safe_save/path_parts.h"
 #include "core/safe_save/save_file_creation.h"
+#include "core/safe_save/save_file_tag.h"
 #include "core/safe_save/save_survey.h"
-#include "core/safe_save/unique_fd.h"
 
 namespace {
-
-std::atomic<unsigned> backup_counter{0};
 
 /// The copy of the old bytes, open and locked while the save runs so that no other
 /// process takes it for one a crash left.
 struct Backup {
     dUniqueFd fd;
-    std::string name;
+    dSaveFileName name;
     std::string part;
+    dSaveFileTag tag;
+    int folder = -1;
 
-    /// Picks a name beside `target` that no file has.
-    void name_beside(const std::string& target) {
-        do {
-            name = target + dInPlaceBackupMark + std::to_string(::getpid()) + "-" +
-                   std::to_string(backup_counter++);
-            part = name + dInPlaceBackupPartSuffix;
-        } while (::access(name.c_str(), F_OK) == 0 || ::access(part.c_str(), F_OK) == 0);
-    }
-    /// Copies the file open at `source` into the part, readable by whoever may read the
-    /// file, synced, and gives it its name; `digest` receives the digest of the bytes
-    /// copied. 0, or the errno value of the failure.
-    int make(const std::string& target, int source, dContentDigest* digest);
+    /// Copies the file open at `source` into the part, private, synced, and gives it its
+    /// name; `digest` receives the digest of the bytes copied. 0, or the errno value.
+    int make(int source, dContentDigest* digest);
     void remove() const {
-        ::unlink(part.c_str());
-        ::unlink(name.c_str());
+        ::unlinkat(folder, part.c_str(), 0);
+        if (fd) dRemoveSaveFile(folder, name.name, fd.get());
     }
 };
 
-int Backup::make(const std::string& target, int source, dContentDigest* digest) {
-    // Private until it has the file's owner, attributes and mode; marked as a save's part
-    // before it can be found by name.
-    int refused = 0;
-    fd = dCreateSaveFile(
-        part, [](int part_fd, const void*) { return dMarkSaveFile(part_fd, "part"); }, nullptr,
-        &refused);
-    if (!fd) return refused;
-    struct stat st;
-    // Whoever may read the file may read its old bytes; where that cannot be given, the
-    // backup stays this user's alone.
-    if (::fstat(source, &st) != 0 || dCopyFileMetadata(target.c_str(), st, fd.get()) != 0)
-        ::fchmod(fd.get(), 0600);
-    if (const int error = dCopyContents(source, fd.get(), digest)) return error;
-    if (const int error = dMarkSaveFile(fd.get(), "version")) return error;
-    if (::fsync(fd.get()) != 0) return errno;
-    if (::rename(part.c_str(), name.c_str()) != 0) return errno;
-    // The backup's name must outlast a crash in the middle of the overwrite.
-    return dSyncFolderOf(name);
+int tag_as_part(int fd, const void* context) {
+    return dTagSaveFile(fd, *static_cast<const dSaveFileTag*>(context));
 }
 
-/// Puts the mark an earlier save left back as it was, with its versions marked as a
-/// save's again: a save that fails before the file changes leaves the file as it found it.
-void put_back(int fd, const dSaveSurvey& earlier) {
-    if (earlier.state == dSaveSurvey::State::none) {
-        dRemoveSaveMark(fd);
-        return;
+/// Renames `from` to `to` in `folder` unless `to` is taken.
+int rename_unless_taken(int folder, const std::string& from, const std::string& to) {
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system that cannot refuse to replace: the name is random, and nobody had it.
+    return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
+}
+
+int Backup::make(int source, dContentDigest* digest) {
+    int refused = 0;
+    tag.kind = "part";
+    fd = dCreateSaveFile(folder, part, tag_as_part, &tag, &refused);
+    if (!fd) return refused;
+    if (const int error = dCopyContents(source, fd.get(), digest)) return error;
+    tag.kind = "version";
+    if (const int error = dTagSaveFile(fd.get(), tag)) return error;
+    if (::fsync(fd.get()) != 0) return errno;
+    if (const int error = rename_unless_taken(folder, part, name.name)) return error;
+    // The backup's name must outlast a crash in the middle of the overwrite.
+    return ::fsync(folder) == 0 || errno == EINVAL ? 0 : errno;
+}
+
+/// What the save found and what it writes: the file, its place, the new bytes, the
+/// settled survey of an earlier save's mark and its own mark.
+struct InPlaceWrite {
+    int fd;
+    const dFilePlace& place;
+    const dNewBytes& source;
+    dSaveSurvey earlier;
+    dSaveMark mark;
+    Backup backup;
+};
+
+/// The mark that names the save's files before they exist, so that a kill from here on
+/// leaves nothing nobody can find: the new bytes, the backup, the versions an earlier save
+/// left (the newest few) and, where the file is torn, the save that tore it.
+int first_mark(InPlaceWrite* write) {
+    dSaveMark& mark = write->mark;
+    // A restore is a save of its own; a save's files carry the safe save's identifier.
+    mark.save = write->source.name.save;
+    if (write->source.restore)
+        if (const int error = dNewSaveId(&mark.save)) return error;
+    std::string random;
+    if (const int error = dRandomNamePart(&random)) return error;
+    Backup& backup = write->backup;
+    backup.folder = write->place.folder.get();
+    backup.name.save = mark.save;
+    backup.name.folder = write->place.folder_path;
+    if (const int error = dIdentityOf(backup.folder, &backup.name.folder_id)) return error;
+    backup.name.name = write->place.name + dInPlaceBackupMark + random;
+    backup.part = backup.name.name + dInPlaceBackupPartSuffix;
+    backup.tag = {"part", mark.save, backup.name.folder_id, mark.file};
+    mark.temporary = write->source.name;
+    mark.backup = backup.name;
+    mark.restore = write->source.restore;
+    mark.earlier = dVersionNames(write->earlier);
+    if (mark.earlier.size() > dMaxEarlierVersions)
+        mark.earlier.erase(mark.earlier.begin(), mark.earlier.end() - long(dMaxEarlierVersions));
+    const dSaveSurvey& torn = write->earlier;
+    if (torn.state == dSaveSurvey::State::torn) {
+        // Should this save die before the file changes, the file is still that torn file.
+        mark.cut_save = torn.mark.save;
+        mark.cut_temporary = torn.mark.temporary;
+        mark.cut_backup = torn.mark.backup;
+        mark.cut_old_bytes = torn.mark.old_bytes;
+        mark.cut_new_bytes = torn.mark.new_bytes;
     }
-    for (const auto* version : {&earlier.old_fd, &earlier.new_fd})
-        if (*version) dMarkSaveFile(version->get(), "version");
-    dPutSaveMark(fd, earlier.mark);
+    return dPutSaveMark(write->fd, mark);
+}
+
+/// Once both whole versions are on disk: the mark with their digests, synced with the file.
+int writing_mark(InPlaceWrite* write) {
+    dSaveMark& mark = write->mark;
+    const int source = write->source.fd;
+    if (!write->source.restore) {
+        const dSaveFileTag tag{"version", mark.save, write->source.name.folder_id, mark.file};
+        if (const int error = dTagSaveFile(source, tag)) return error;
+    }
+    if (const int error = dDigestOfFile(source, &mark.new_bytes)) return error;
+    mark.writing = true;
+    return dPutSaveMark(write->fd, mark);
+}
+
+/// Puts the mark an earlier save left back as it was: a save that fails before the file
+/// changes leaves the file as it found it.
+void put_back(InPlaceWrite* write) {
+    write->backup.remove();
+    if (!write->source.restore) {
+        const dSaveFileTag tag{"temporary", write->source.name.save, write->source.name.folder_id,
+                               write->mark.file};
+        dTagSaveFile(write->source.fd, tag);
+    }
+    if (write->earlier.state == dSaveSurvey::State::none && write->earlier.earlier.empty())
+        dRemoveSaveMark(write->fd);
+    else
+        dPutSaveMark(write->fd, write->earlier.mark);
+}
+
+/// The new bytes are in: the copies go, the versions earlier saves left are the user's,
+/// and the mark goes.
+void finish(InPlaceWrite* write) {
+    write->backup.remove();
+    const dNewBytes& source = write->source;
+    if (!source.restore) {
+        dRemoveSaveFile(write->place.folder.get(), source.name.name, source.fd);
+    } else {
+        for (const dSaveFileFound* version :
+             {&write->earlier.old_version, &write->earlier.new_version})
+            if (*version && version->name == source.name.name) dRemoveSaveFile(*version);
+    }
+    dLeaveVersionsToUser(write->earlier);
+    dRemoveSaveMark(write->fd);
 }
 
 } // namespace
 
-int dWriteInPlaceLocked(int fd, const std::string& path, int source, const std::string& source_path,
+int dWriteInPlaceLocked(int fd, const dFilePlace& place, const dNewBytes& source,
                         dNewBytesFile* left) {
     *left = dNewBytesFile::yours;
-    const std::string target = dAbsolutePath(path);
-    const std::string new_path = dAbsolutePath(source_path);
-    if (target.empty() || new_path.empty()) return errno ? errno : ENOENT;
-    dSaveSurvey earlier;
-    std::vector<std::string> versions;
-    if (const int error = dSettleBeforeSave(fd, target, &earlier, &versions)) return error;
-    // The newest few are named; the older ones stay on disk all the same.
-    if (versions.size() > dMaxEarlierVersions)
-        versions.erase(versions.begin(), versions.end() - long(dMaxEarlierVersions));
-
-    Backup backup;
-    backup.name_beside(target);
-    dSaveMark mark;
-    mark.temporary = new_path;
-    mark.backup = backup.name;
-    mark.earlier = versions;
-    if (earlier.state == dSaveSurvey::State::torn) {
-        // Should this save die before the file changes, the file is still that torn file.
-        mark.cut_temporary = earlier.new_path;
-        mark.cut_backup = earlier.old_path;
-        mark.cut_old_bytes = earlier.mark.old_bytes;
-        mark.cut_new_bytes = earlier.mark.new_bytes;
-    }
-    // Named before they exist, so that a kill from here on leaves nothing nobody can find.
-    int error = dPutSaveMark(fd, mark);
-    // The cut save's versions are the user's once this mark names them.
-    if (error == 0 && earlier.state != dSaveSurvey::State::none) dLeaveVersionsToUser(earlier);
-    if (error == 0) error = backup.make(target, fd, &mark.old_bytes);
-    if (error == 0) error = dMarkSaveFile(source, "version");
-    if (error == 0) error = dDigestOfFile(source, &mark.new_bytes);
-    mark.writing = true;
-    if (error == 0) error = dPutSaveMark(fd, mark);
+    InPlaceWrite write{fd, place, source, {}, {}, {}};
+    if (const int error = dIdentityOf(fd, &write.mark.file)) return error;
+    if (const int error = dSettleBeforeSave(fd, place.path(), &write.earlier)) return error;
+    int error = first_mark(&write);
+    if (error == 0) error = write.backup.make(fd, &write.mark.old_bytes);
+    if (error == 0) error = writing_mark(&write);
     if (error != 0) {
-        backup.remove();
-        dMarkSaveFile(source, "temporary");
-        put_back(fd, earlier);
+        put_back(&write);
         return error;
     }
 
-    error = dCopyContents(source, fd);
+    error = dCopyContents(source.fd, fd);
     if (error != 0) {
         // The old bytes go back; only when they are back may their copy go.
-        if (dCopyContents(backup.fd.get(), fd) != 0) {
+        if (dCopyContents(write.backup.fd.get(), fd) != 0) {
             *left = dNewBytesFile::kept;
             return error;
         }
-        backup.remove();
-        dMarkSaveFile(source, "temporary");
-        put_back(fd, earlier);
+        put_back(&write);
         return error;
     }
     // Written into a file that lost its name meanwhile: the name holds somebody's newer
     // save, and the copies stay for the user.
-    if (!dPathNamesFile(path.c_str(), fd)) {
+    if (!dNameNamesFile(place.folder.get(), place.name, fd)) {
         *left = dNewBytesFile::kept;
         return EAGAIN;
     }
     *left = dNewBytesFile::removed;
-    backup.remove();
-    ::unlink(new_path.c_str());
     try {
-        dRemoveSaveMark(fd);
+        finish(&write);
     } catch (const std::bad_alloc&) {
         // The save is done: a mark left on a file that holds its new bytes whole is
-        // removed by the next settling.
+        // settled, its copies removed, by the next settling.
     }
     return 0;
 }

@@ -5,13 +5,16 @@
 //
 // Both whole versions are on disk before the file changes: the new bytes in a file of the
 // save's own (the safe save's temporary), the old ones in a backup beside the file,
-// "<name>.backup-<pid>-<n>", copied as "<name>.backup-<pid>-<n>.part" and named once whole
-// and synced. The mark on the file (save_mark.h) names both from before the backup is made,
+// "<name>.backup-<16 random hex digits>", copied as "<that>.part" and named once whole and
+// synced. The mark on the file (save_mark.h) names both from before the backup is made,
 // and with their digests, synced, before the first byte of the file changes; it goes once
 // the new bytes are synced and both copies are removed. A kill at any point leaves the file
 // whole, or torn with both versions and the mark that names them.
 
 #include <string>
+
+#include "core/safe_save/save_folder.h"
+#include "core/safe_save/save_mark.h"
 
 /// Marks the backup's name, and its part's while it is copied.
 inline constexpr const char* dInPlaceBackupMark = ".backup-";
@@ -24,13 +27,21 @@ enum class dNewBytesFile : int {
     kept,    ///< the file is torn and the mark names it: it must stay
 };
 
-/// Writes the new bytes open at `source` (the file at `source_path`, of the caller's own)
-/// into the regular file open for reading and writing at `fd`, which the caller has locked
-/// (flock), and whose path is `path`. A mark that an earlier save left on the file is
-/// settled first: its copies go when the file is whole, and otherwise they are left to the
-/// user and named by the new mark. 0, or the errno value of the failure, and then the file
-/// holds its old bytes again (or, when even that failed, it is torn and marked). EAGAIN when
-/// `path` names another file by the end (it was saved again meanwhile): nothing is removed
-/// then.
-int dWriteInPlaceLocked(int fd, const std::string& path, int source, const std::string& source_path,
+/// The new bytes an in-place write puts in: open (for reading) at `fd`, a file of a save's
+/// own that the mark names as `name`: the safe save's temporary, tagged by `name.save`, or
+/// for a restore a whole version of the cut save.
+struct dNewBytes {
+    int fd = -1;
+    dSaveFileName name;
+    bool restore = false;
+};
+
+/// Writes `source` into the regular file open for reading and writing at `fd`, which the
+/// caller has locked (flock), and which lies at `place`. A mark that an earlier save left
+/// on the file is settled first: its copies go when the file is whole, and otherwise they
+/// are left to the user once the new bytes are in, named by the new mark until then. 0, or
+/// the errno value of the failure, and then the file holds its old bytes again (or, when
+/// even that failed, it is torn and marked). EAGAIN when the place names another file by
+/// the end (it was saved again meanwhile): nothing is removed then.
+int dWriteInPlaceLocked(int fd, const dFilePlace& place, const dNewBytes& source,
                         dNewBytesFile* left);

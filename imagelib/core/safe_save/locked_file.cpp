@@ -3,23 +3,40 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cerrno>
 
-dUniqueFd dOpenLocked(const char* path, int flags) {
-    dUniqueFd fd(::open(path, flags | O_NONBLOCK | O_CLOEXEC));
+namespace {
+
+constexpr long kRetryNanoseconds = 10 * 1000 * 1000;
+
+/// Takes the lock on `fd`, trying again for dLockWaitMilliseconds; 0 or the errno value.
+int lock_within_wait(int fd) {
+    for (long waited = 0;; waited += kRetryNanoseconds / 1000000) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return errno;
+        if (waited >= dLockWaitMilliseconds) return EBUSY;
+        const timespec pause{0, kRetryNanoseconds};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+} // namespace
+
+dUniqueFd dOpenLockedAt(int folder, const std::string& name, int flags) {
+    dUniqueFd fd(::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
     if (fd && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
         fd.reset();
         errno = EINVAL;
     }
-    while (fd && ::flock(fd.get(), LOCK_EX) != 0)
-        if (errno != EINTR) fd.reset();
+    if (fd) {
+        if (const int error = lock_within_wait(fd.get())) {
+            fd.reset();
+            errno = error;
+        }
+    }
     return fd;
-}
-
-bool dPathNamesFile(const char* path, int fd) {
-    struct stat named, open;
-    return ::stat(path, &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
-           named.st_ino == open.st_ino;
 }

@@ -1,17 +1,18 @@
 #pragma once
 // A file held for a save or a settling: saves and settlings of one file, through any of its
 // names and in any process, take turns on its lock (flock), which lasts while the
-// descriptor is open.
+// descriptor is open. Anyone who may read a file may lock it, so the lock is waited for a
+// bounded time only: a save then fails with EBUSY ("another program is using the file") and
+// an opening goes on without settling.
 
 #include <string>
 
 #include "core/safe_save/unique_fd.h"
 
-/// The regular file at `path` (its links followed unless `flags` says O_NOFOLLOW) opened
-/// with `flags` and locked; closed, with errno set, when it cannot be, or is no regular
-/// file (EINVAL).
-dUniqueFd dOpenLocked(const char* path, int flags);
+/// How long a save or a settling waits for another program to let go of the file.
+inline constexpr int dLockWaitMilliseconds = 2000;
 
-/// Whether `path` still names the file open at `fd`: a save by rename puts a new file under
-/// the name, and what was written into the old one is then nobody's.
-bool dPathNamesFile(const char* path, int fd);
+/// The regular file `name` in the folder open at `folder`, opened with `flags` without
+/// following a link, and locked; closed, with errno set, when it cannot be opened, is no
+/// regular file (EINVAL) or stayed locked by another program for the whole wait (EBUSY).
+dUniqueFd dOpenLockedAt(int folder, const std::string& name, int flags);

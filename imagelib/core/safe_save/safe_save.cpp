@@ -23,6 +23,8 @@
 #include "core/safe_save/locked_file.h"
 #include "core/safe_save/path_parts.h"
 #include "core/safe_save/save_file_creation.h"
+#include "core/safe_save/save_file_tag.h"
+#include "core/safe_save/save_folder.h"
 #include "core/safe_save/save_mark.h"
 #include "core/safe_save/save_survey.h"
 #include "core/safe_save/stale_save_files.h"
@@ -32,8 +34,6 @@
 namespace {
 
 constexpr int kMaxLinkDepth = 40;
-
-std::atomic<unsigned> save_counter{0};
 
 char* duplicate(const std::string& text) {
     char* copy = static_cast<char*>(std::malloc(text.size() + 1));
@@ -120,21 +120,10 @@ mode_t new_file_mode(const std::string& folder) {
     return 0666 & (owner << 6 | (has_mask ? mask : group) << 3 | other);
 }
 
-/// What the temporary takes before it has a name: the replaced file's owner, ACL and mode
-/// (`replaced` null for a new file), then the mark of a save's temporary, so that it alone is
-/// ever taken for a leftover. Until then the new bytes are nobody else's (0600).
-struct Preparation {
-    const char* target;
-    const struct stat* replaced;
-};
-
-int prepare_temporary(int fd, const void* context) {
-    const auto* preparation = static_cast<const Preparation*>(context);
-    if (preparation->replaced) {
-        if (const int failure = dCopyFileMetadata(preparation->target, *preparation->replaced, fd))
-            return failure;
-    }
-    return dMarkSaveFile(fd, "temporary");
+/// The tag a save's temporary carries from before it has a name: this save's, made in this
+/// folder for this target, so that only it is ever taken for a leftover of this save.
+int tag_temporary(int fd, const void* tag) {
+    return dTagSaveFile(fd, *static_cast<const dSaveFileTag*>(tag));
 }
 
 /// Whether the new file open at `fd` would hand the replaced file (status `replaced`) to
@@ -142,6 +131,10 @@ int prepare_temporary(int fd, const void* context) {
 bool gives_away(const struct stat& replaced, int fd) {
     struct stat st;
     return ::fstat(fd, &st) != 0 || st.st_uid != replaced.st_uid || st.st_gid != replaced.st_gid;
+}
+
+dSaveId id_of(const uint64_t* words) {
+    return dSaveId{words[0], words[1]};
 }
 
 } // namespace
@@ -155,7 +148,7 @@ dSafeSave::dSafeSave(const char* path) {
         if (descriptor_ >= 0) {
             ::close(descriptor_);
             descriptor_ = -1;
-            if (temporary_) ::unlink(temporary_);
+            remove_temporary();
         }
     }
 }
@@ -170,32 +163,38 @@ void dSafeSave::open_temporary(const char* path) {
         error_ = errno;
         return;
     }
-    const std::string folder = dFolderOf(target);
+    place_ = new dFilePlace;
+    if ((error_ = dPlaceOfTarget(target, place_)) != 0) return;
     struct stat st;
-    if (::stat(folder.c_str(), &st) != 0) {
+    if (::fstat(place_->folder.get(), &st) != 0) {
         error_ = errno;
         return;
     }
-    if ((error_ = write_refusal(folder.c_str(), st, W_OK | X_OK)) != 0) return;
-    const bool replaces = ::stat(target.c_str(), &st) == 0;
-    if (replaces && !S_ISREG(st.st_mode)) {
+    if ((error_ = write_refusal(place_->folder_path.c_str(), st, W_OK | X_OK)) != 0) return;
+    const dUniqueFd replaced(
+        ::openat(place_->folder.get(), place_->name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (replaced && (::fstat(replaced.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
         error_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return;
     }
-    if (replaces && (error_ = write_refusal(target.c_str(), st, W_OK)) != 0) return;
+    if (replaced && (error_ = write_refusal(target.c_str(), st, W_OK)) != 0) return;
 
-    dRemoveStaleSaveFiles(target);
-    target_ = duplicate(target);
-    const Preparation preparation{target_, replaces ? &st : nullptr};
+    dRemoveStaleSaveFiles(*place_);
+    dSaveFileTag tag{"temporary", {}, {}, {}};
+    if ((error_ = dNewSaveId(&tag.save)) != 0) return;
+    if ((error_ = dIdentityOf(place_->folder.get(), &tag.folder)) != 0) return;
+    if (replaced && (error_ = dIdentityOf(replaced.get(), &tag.target)) != 0) return;
+    id_[0] = tag.save.high;
+    id_[1] = tag.save.low;
     for (int attempt = 0; attempt < 100 && descriptor_ < 0; ++attempt) {
-        const std::string temporary = target + dSaveTemporaryMark + std::to_string(::getpid()) +
-                                      "-" + std::to_string(save_counter++);
-        dUniqueFd fd = dCreateSaveFile(temporary, prepare_temporary, &preparation, &error_);
+        std::string random;
+        if ((error_ = dRandomNamePart(&random)) != 0) return;
+        const std::string temporary = place_->name + dSaveTemporaryMark + random;
+        dUniqueFd fd =
+            dCreateSaveFile(place_->folder.get(), temporary, tag_temporary, &tag, &error_);
         if (error_ == EEXIST) continue;
         if (error_ != 0) return;
         temporary_ = duplicate(temporary);
-        mode_ = replaces ? int(st.st_mode & 07777) : int(new_file_mode(folder));
-        if (replaces) in_place_ = gives_away(st, fd.get());
         descriptor_ = fd.release();
     }
 }
@@ -203,10 +202,14 @@ void dSafeSave::open_temporary(const char* path) {
 dSafeSave::~dSafeSave() {
     if (descriptor_ >= 0) {
         ::close(descriptor_);
-        ::unlink(temporary_);
+        remove_temporary();
     }
     std::free(temporary_);
-    std::free(target_);
+    delete place_;
+}
+
+void dSafeSave::remove_temporary() {
+    if (place_ && temporary_) ::unlinkat(place_->folder.get(), temporary_, 0);
 }
 
 int dSafeSave::commit() {
@@ -222,37 +225,67 @@ int dSafeSave::commit() {
     }
     if (fd.reset() != 0 && error_ == 0) error_ = errno;
     // An in-place write that left the file torn keeps the new bytes, which its mark names.
-    if (left == dNewBytesFile::yours) ::unlink(temporary_);
+    if (left == dNewBytesFile::yours) remove_temporary();
     return error_ == 0 ? dOk : dErrWrite;
 }
 
 int dSafeSave::finish(int fd, dNewBytesFile* left) {
-    // Writing may have cleared the set-id bits that the replaced file had.
-    if (mode_ >= 0 && ::fchmod(fd, mode_t(mode_)) != 0) return errno;
     if (::fsync(fd) != 0) return errno;
     struct stat st;
-    const bool exists = ::stat(target_, &st) == 0 && S_ISREG(st.st_mode);
-    if (exists && (st.st_nlink > 1 || in_place_)) {
-        const dUniqueFd target = dOpenLocked(target_, O_RDWR | O_NOFOLLOW);
-        if (!target) return errno;
-        return dWriteInPlaceLocked(target.get(), target_, fd, temporary_, left);
+    const bool exists =
+        ::fstatat(place_->folder.get(), place_->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode);
+    if (!exists) {
+        if (::fchmod(fd, new_file_mode(place_->folder_path)) != 0) return errno;
+        return replace(fd, left);
     }
+    if (st.st_nlink > 1) return write_in_place(fd, left);
+    // The new file takes the replaced file's owner, attributes and mode, all but its set-id
+    // bits, which it gets only once it is the file: no file a save makes carries them.
+    struct stat without_set_id = st;
+    without_set_id.st_mode &= ~mode_t(S_ISUID | S_ISGID);
+    const std::string target = place_->path();
+    if (const int error = dCopyFileMetadata(target.c_str(), without_set_id, fd)) return error;
+    if (gives_away(st, fd)) {
+        // Its new bytes are written into the file; this copy of them stays private.
+        if (::fchmod(fd, 0600) != 0) return errno;
+        return write_in_place(fd, left);
+    }
+    if (const int error = replace(fd, left)) return error;
+    if ((st.st_mode & (S_ISUID | S_ISGID)) && ::fchmod(fd, st.st_mode & 07777) != 0) return errno;
+    return 0;
+}
+
+int dSafeSave::write_in_place(int fd, dNewBytesFile* left) {
+    const dUniqueFd target = dOpenLockedAt(place_->folder.get(), place_->name, O_RDWR);
+    if (!target) return errno;
+    dNewBytes source;
+    source.fd = fd;
+    source.name.save = id_of(id_);
+    source.name.folder = place_->folder_path;
+    source.name.name = temporary_;
+    if (const int error = dIdentityOf(place_->folder.get(), &source.name.folder_id)) return error;
+    return dWriteInPlaceLocked(target.get(), *place_, source, left);
+}
+
+int dSafeSave::replace(int fd, dNewBytesFile* left) {
     // A mark that a cut in-place save left on the file being replaced is settled first, so
     // that its versions are left to the user rather than lost with the file's inode, and a
     // mark kept in the state folder does not outlive it.
-    dUniqueFd target = exists ? dOpenLocked(target_, O_RDONLY | O_NOFOLLOW) : dUniqueFd();
+    const dUniqueFd target = dOpenLockedAt(place_->folder.get(), place_->name, O_RDONLY);
+    if (!target && errno != ENOENT) return errno;
     if (target) {
         dSaveSurvey earlier;
-        std::vector<std::string> versions;
-        if (dSettleBeforeSave(target.get(), target_, &earlier, &versions) == 0 &&
-            earlier.state != dSaveSurvey::State::none) {
+        if (dSettleBeforeSave(target.get(), place_->path(), &earlier) == 0 &&
+            (earlier.state != dSaveSurvey::State::none || !earlier.earlier.empty())) {
             dLeaveVersionsToUser(earlier);
             dRemoveSaveMark(target.get());
         }
     }
-    if (::rename(temporary_, target_) != 0) return errno;
+    const int folder = place_->folder.get();
+    if (::renameat(folder, temporary_, folder, place_->name.c_str()) != 0) return errno;
     *left = dNewBytesFile::removed;
     // The saved file is no file of a save's any more.
-    dMarkSaveFile(fd, nullptr);
-    return dSyncFolderOf(target_);
+    dUntagSaveFile(fd);
+    return ::fsync(folder) == 0 || errno == EINVAL ? 0 : errno;
 }

@@ -7,21 +7,26 @@
 // file gets the new contents); in a sticky folder that others may write, a link is followed
 // only where the kernel's protected-symlinks rule would follow it (its owner is this user
 // or the folder's). A target the user cannot write, a read-only file or folder, is refused
-// and left as it is. The temporary is private (0600) until it has the replaced file's owner
-// and group (where the process may set them), extended attributes, POSIX ACLs and mode; a
-// new file gets the mode the umask or the folder's default ACL gives, once it is written. A file
-// with more than one hard link is not replaced but written in place once the new bytes are complete
-// and synced (see in_place_write.h), so that every name of it sees them; so is another user's file
-// that the process could not give back to its owner and group after a rename. A save holds a lock
-// on its temporary file until it ends and marks it as its own, so the next save of the same
-// target recognises temporaries that a crash left behind (named "<name>.save-<pid>-<n>",
-// marked, and locked by nobody) and removes them. Every failure, a failed allocation
-// included, is a status; no exception leaves a save.
+// and left as it is. Everything beside the target is reached through its folder's
+// descriptor. The temporary, "<name>.save-<16 random hex digits>", is made without a name
+// or with O_EXCL, private (0600) and tagged as this save's own (save_file_tag.h); at the
+// commit it takes the replaced file's owner, group, extended attributes, POSIX ACLs and
+// mode, its set-id bits only once it is the file; a new file gets the mode the umask or the
+// folder's default ACL gives. A file with more than one hard link is not replaced but written
+// in place once the new bytes are complete and synced (see in_place_write.h), so that every
+// name of it sees them; so is another user's file that the process could not give back to
+// its owner and group. A save holds a lock on its temporary until it ends, and the next save
+// of the same target removes the temporaries a crash left (tagged by a save of this user's
+// of this target, locked by nobody). Every failure, a failed allocation included, is a
+// status; no exception leaves a save.
 
 #include "core/api/quor_api.h"
 
+#include <stdint.h>
+
 /// What became of a save's temporary after an in-place write (in_place_write.h).
 enum class dNewBytesFile;
+struct dFilePlace;
 
 QUOR_API_BEGIN
 
@@ -45,7 +50,8 @@ class dSafeSave {
     int commit();
     /// The errno value of the first failure, 0 when there was none: EACCES or EROFS for a
     /// target the user cannot write, ENOSPC for a full disk, ENOMEM for a failed allocation,
-    /// EAGAIN when the file was saved by another program while this save wrote into it.
+    /// EAGAIN when the file was saved by another program while this save wrote into it,
+    /// EBUSY when another program held the file's lock for the whole wait.
     int error() const { return error_; }
 
   private:
@@ -53,16 +59,19 @@ class dSafeSave {
     /// The steps of commit(); 0 or the errno value. `left` says what became of the
     /// temporary (renamed, written into the file, or still the save's own).
     int finish(int fd, dNewBytesFile* left);
+    /// Replaces the target by the temporary open at `fd`.
+    int replace(int fd, dNewBytesFile* left);
+    /// Writes the temporary open at `fd` into the target in place.
+    int write_in_place(int fd, dNewBytesFile* left);
+    void remove_temporary();
 
-    char* target_ = nullptr;
+    /// The target's folder and name, and the temporary's name there.
+    dFilePlace* place_ = nullptr;
     char* temporary_ = nullptr;
     int descriptor_ = -1;
     int error_ = 0;
-    /// The mode the file gets at the commit: the replaced file's, or a new file's.
-    int mode_ = -1;
-    /// The new file could not take the replaced file's owner and group: the new bytes are
-    /// written into it in place of a rename.
-    bool in_place_ = false;
+    /// The save's identifier (save_id.h).
+    uint64_t id_[2] = {0, 0};
 };
 
 QUOR_API_END

@@ -15,6 +15,8 @@
 
 #include "core/safe_save/in_place_write.h"
 #include "core/safe_save/locked_file.h"
+#include "core/safe_save/save_file_tag.h"
+#include "core/safe_save/save_folder.h"
 #include "core/safe_save/save_survey.h"
 #include "core/safe_save/stale_save_files.h"
 #include "core/safe_save/unique_fd.h"
@@ -22,11 +24,6 @@
 namespace {
 
 using State = dSaveSurvey::State;
-
-std::string real_path(const char* path) {
-    char resolved[PATH_MAX];
-    return ::realpath(path, resolved) ? std::string(resolved) : std::string(path);
-}
 
 void copy_out(const std::string& text, char* out, size_t capacity) {
     const size_t size = std::min(text.size(), capacity - 1);
@@ -44,20 +41,63 @@ void report_versions(const std::vector<std::string>& earlier, const std::string&
     copy_out(saved, report->saved, sizeof report->saved);
 }
 
+/// The file at `path`, opened through its folder and locked; `busy` tells when another
+/// program held the lock for the whole wait.
+dUniqueFd open_locked(const char* path, int flags, dFilePlace* place, bool* busy = nullptr) {
+    if (const int error = dPlaceOf(path, place)) {
+        errno = error;
+        return {};
+    }
+    dUniqueFd fd = dOpenLockedAt(place->folder.get(), place->name, flags);
+    if (!fd && busy) *busy = errno == EBUSY;
+    return fd;
+}
+
+/// Surveys the file and, where a save that never changed it had found it torn, gives it the
+/// cut save's mark back and surveys it again. 0 or the errno value.
+int survey_settled(int fd, const dFilePlace& place, dSaveSurvey* survey) {
+    int error = dSurveySave(fd, place.path(), survey);
+    if (error == 0 && dReturnToCutSave(fd, place.path(), *survey, &error))
+        error = dSurveySave(fd, place.path(), survey);
+    return error;
+}
+
+void report_state_error(int error, dTornFileReport* report) {
+    std::string folder;
+    if (dLastStateFolderError(&folder) == error) {
+        report->state_error = error;
+        copy_out(folder, report->state_folder, sizeof report->state_folder);
+    }
+}
+
+/// Whether this user may write the file open at `fd`, at `place`.
+bool may_write(const dFilePlace& place, int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && (st.st_mode & 0222) != 0 &&
+           ::faccessat(place.folder.get(), place.name.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+std::vector<std::string> earlier_paths(const dSaveSurvey& survey) {
+    std::vector<std::string> paths;
+    for (const dSaveFileFound& version : survey.earlier)
+        paths.push_back(version.path);
+    return paths;
+}
+
 bool settle(const char* path, dTornFileReport* report) {
-    dRemoveStaleSaveFiles(real_path(path));
-    const dUniqueFd fd = dOpenLocked(path, O_RDONLY);
+    dFilePlace place;
+    bool busy = false;
+    const dUniqueFd fd = open_locked(path, O_RDONLY, &place, &busy);
+    report->busy = busy;
     if (!fd) return false;
+    dRemoveStaleSaveFiles(place);
     dSaveSurvey survey;
     dClearStateFolderError();
-    if (const int error = dSurveySave(fd.get(), path, &survey)) {
-        std::string folder;
-        if (dLastStateFolderError(&folder) == error) {
-            report->state_error = error;
-            copy_out(folder, report->state_folder, sizeof report->state_folder);
-        }
+    if (const int error = survey_settled(fd.get(), place, &survey)) {
+        report_state_error(error, report);
         return false;
     }
+    const std::vector<std::string> earlier = earlier_paths(survey);
     switch (survey.state) {
     case State::none:
         return false;
@@ -65,50 +105,65 @@ bool settle(const char* path, dTornFileReport* report) {
     case State::complete:
     case State::unchanged:
         // Versions that earlier saves left to the user are named once, with the mark.
-        if (!survey.mark.earlier.empty()) {
+        if (!earlier.empty()) {
             report->changed = 1;
-            report_versions(survey.mark.earlier, "", "", report);
+            report_versions(earlier, "", "", report);
         }
-        dCleanUpSave(fd.get(), path, survey);
+        dRemoveOwnFiles(survey, place.path());
+        for (const dSaveFileFound& version : survey.earlier)
+            dUntagSaveFile(version.fd.get());
+        dRemoveSaveMark(fd.get());
         return false;
     case State::torn:
-        report_versions(survey.mark.earlier, survey.old_path, survey.new_path, report);
-        return true;
+        report_versions(earlier, survey.old_version.path, survey.new_version.path, report);
+        // The versions are told; only someone who may write the file can choose between them.
+        report->read_only = !may_write(place, fd.get());
+        return !report->read_only;
+    case State::unreachable:
+        report->unreachable = 1;
+        copy_out(survey.mark.backup.folder, report->made_in, sizeof report->made_in);
+        report_versions(earlier, "", "", report);
+        return false;
     case State::changed:
         break;
     }
     dLeaveVersionsToUser(survey);
     dRemoveSaveMark(fd.get());
     report->changed = 1;
-    report_versions(survey.mark.earlier, survey.old_path, survey.new_path, report);
+    report_versions(earlier, survey.old_version.path, survey.new_version.path, report);
     return false;
 }
 
 int keep(const char* path, const char* before) {
-    const dUniqueFd fd = dOpenLocked(path, O_RDONLY);
+    dFilePlace place;
+    const dUniqueFd fd = open_locked(path, O_RDONLY, &place);
     if (!fd) return errno ? errno : EINVAL;
     dSaveSurvey survey;
-    if (const int error = dSurveySave(fd.get(), path, &survey)) return error;
+    if (const int error = survey_settled(fd.get(), place, &survey)) return error;
     if (survey.state != State::torn) return EAGAIN;
-    if (survey.old_path != before) return ENOENT;
+    if (survey.old_version.path != before) return ENOENT;
     dLeaveVersionsToUser(survey);
     return dRemoveSaveMark(fd.get());
 }
 
 int restore(const char* path, const char* version) {
     dClearStateFolderError();
-    const dUniqueFd fd = dOpenLocked(path, O_RDWR);
+    dFilePlace place;
+    const dUniqueFd fd = open_locked(path, O_RDWR, &place);
     if (!fd) return errno ? errno : EINVAL;
     // A save by rename may have put another file under the name while this one waited.
-    if (!dPathNamesFile(path, fd.get())) return EAGAIN;
+    if (!dNameNamesFile(place.folder.get(), place.name, fd.get())) return EAGAIN;
     dSaveSurvey survey;
-    if (const int error = dSurveySave(fd.get(), path, &survey)) return error;
+    if (const int error = survey_settled(fd.get(), place, &survey)) return error;
     if (survey.state != State::torn) return EAGAIN;
-    const bool before = survey.old_path == version;
-    if (!before && survey.new_path != version) return ENOENT;
-    const int source = before ? survey.old_fd.get() : survey.new_fd.get();
+    const bool before = survey.old_version.path == version;
+    if (!before && survey.new_version.path != version) return ENOENT;
+    dNewBytes source;
+    source.fd = before ? survey.old_version.fd.get() : survey.new_version.fd.get();
+    source.name = before ? survey.mark.backup : survey.mark.temporary;
+    source.restore = true;
     dNewBytesFile left = dNewBytesFile::yours;
-    return dWriteInPlaceLocked(fd.get(), path, source, version, &left);
+    return dWriteInPlaceLocked(fd.get(), place, source, &left);
 }
 
 } // namespace

@@ -28,12 +28,22 @@ struct dTornFileReport {
     /// have been missed.
     int state_error;
     char state_folder[4096];
+    /// Another program held the file's lock for the whole wait: nothing was settled now.
+    int busy;
+    /// Torn, but this user may not write the file: the versions named above are told, not
+    /// offered.
+    int read_only;
+    /// A save of the file was cut short, but its versions, made in the folder `made_in`,
+    /// cannot be reached through this name (that folder moved): nothing was settled.
+    int unreachable;
+    char made_in[4096];
 };
 
 /// Settles, before the file at `path` opens, what interrupted saves of it left: the
-/// temporaries and backup parts beside `path` that a save of ours left and no running save
-/// holds, and the copies the file's mark names. True when the file is torn: `report` then
-/// names both versions, which stay until the user chooses.
+/// temporaries and backup parts beside `path` that a save of this user's left and no
+/// running save holds, and the copies the file's mark names and that prove themselves its
+/// save's own. True when the file is torn and this user may write it: `report` then names
+/// both versions, which stay until the user chooses.
 bool dSettleSaveBackupsOf(const char* path, dTornFileReport* report);
 
 /// Leaves both versions of the torn file at `path`, whose version from before the save is

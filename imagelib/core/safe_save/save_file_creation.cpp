@@ -8,25 +8,22 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "core/safe_save/path_parts.h"
-
 namespace {
 
 /// A private, locked file in `folder` without a name; empty where the file system or the
 /// kernel cannot make one.
-dUniqueFd unnamed_file(const std::string& folder) {
-    dUniqueFd fd(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+dUniqueFd unnamed_file(int folder) {
+    dUniqueFd fd(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     if (fd && ::flock(fd.get(), LOCK_EX) != 0) fd.reset();
     return fd;
 }
 
-/// Gives the unnamed file open at `fd` the name `path`: 0, or the errno value (EEXIST when
-/// the name is taken; ENOENT without /proc, where linking it needs a privilege).
-int give_name(int fd, const std::string& path) {
+/// Gives the unnamed file open at `fd` the name `name` in `folder`: 0, or the errno value
+/// (EEXIST when the name is taken; ENOENT without /proc, where linking it needs a privilege).
+int give_name(int fd, int folder, const std::string& name) {
     char open_file[64];
     std::snprintf(open_file, sizeof open_file, "/proc/self/fd/%d", fd);
-    return ::linkat(AT_FDCWD, open_file, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
-                                                                                         : errno;
+    return ::linkat(AT_FDCWD, open_file, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 /// Whether the file open at `fd` still has a name.
@@ -35,16 +32,17 @@ bool still_linked(int fd) {
     return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
 }
 
-dUniqueFd named_file(const std::string& path, dSaveFilePreparation prepare, const void* context,
-                     int* error) {
-    dUniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+dUniqueFd named_file(int folder, const std::string& name, dSaveFilePreparation prepare,
+                     const void* context, int* error) {
+    dUniqueFd fd(
+        ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd) {
         *error = errno;
         return fd;
     }
     if (::flock(fd.get(), LOCK_EX) != 0) {
         *error = errno;
-        ::unlink(path.c_str());
+        ::unlinkat(folder, name.c_str(), 0);
         return dUniqueFd();
     }
     // Removed in the moment before it was locked, by a save that took it for a leftover: the
@@ -54,7 +52,7 @@ dUniqueFd named_file(const std::string& path, dSaveFilePreparation prepare, cons
         return dUniqueFd();
     }
     if ((*error = prepare(fd.get(), context)) != 0) {
-        ::unlink(path.c_str());
+        ::unlinkat(folder, name.c_str(), 0);
         return dUniqueFd();
     }
     return fd;
@@ -62,18 +60,18 @@ dUniqueFd named_file(const std::string& path, dSaveFilePreparation prepare, cons
 
 } // namespace
 
-dUniqueFd dCreateSaveFile(const std::string& path, dSaveFilePreparation prepare,
+dUniqueFd dCreateSaveFile(int folder, const std::string& name, dSaveFilePreparation prepare,
                           const void* context, int* error) {
     *error = 0;
-    dUniqueFd fd = unnamed_file(dFolderOf(path));
-    if (!fd) return named_file(path, prepare, context, error);
+    dUniqueFd fd = unnamed_file(folder);
+    if (!fd) return named_file(folder, name, prepare, context, error);
     if ((*error = prepare(fd.get(), context)) != 0) return dUniqueFd();
-    const int named = give_name(fd.get(), path);
+    const int named = give_name(fd.get(), folder, name);
     if (named == 0) return fd;
     if (named == EEXIST) {
         *error = EEXIST;
         return dUniqueFd();
     }
     // The file system makes unnamed files but cannot name this one: made under its name.
-    return named_file(path, prepare, context, error);
+    return named_file(folder, name, prepare, context, error);
 }

@@ -14,9 +14,10 @@
 /// Runs on the new file's descriptor before it is found by name: 0, or an errno value.
 using dSaveFilePreparation = int (*)(int fd, const void* context);
 
-/// Makes the file `path` so, with `prepare(fd, context)` run on it first. The descriptor,
-/// read-write and locked; or an empty one with `*error` set: EEXIST when `path` is taken
-/// (or was taken from under a named file before it was locked), else the errno value of the
-/// step that failed (a file named already is removed again).
-dUniqueFd dCreateSaveFile(const std::string& path, dSaveFilePreparation prepare,
+/// Makes the file `name` in the folder open at `folder` so, with `prepare(fd, context)` run
+/// on it first. The descriptor, read-write and locked; or an empty one with `*error` set:
+/// EEXIST when `name` is taken (or was taken from under a named file before it was
+/// locked), else the errno value of the step that failed (a file named already is removed
+/// again).
+dUniqueFd dCreateSaveFile(int folder, const std::string& name, dSaveFilePreparation prepare,
                           const void* context, int* error);

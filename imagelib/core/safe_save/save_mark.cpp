@@ -19,39 +19,49 @@
 
 namespace {
 
-constexpr const char* kHeader = "quor105 save mark 1\n";
-/// A mark holds a few numbers and at most twelve paths; anything longer is not one of ours.
+constexpr const char* kHeader = "quor105 save mark 2\n";
+/// A mark holds a few numbers and at most fourteen names; anything longer is not one of ours.
 constexpr size_t kMaxMark = 64 * 1024;
 
 std::atomic<unsigned> part_counter{0};
 thread_local int state_error = 0;
 thread_local std::string state_error_folder;
 
-/// Paths are kept one to a line: "%" and a line break are written as "%25" and "%0A".
-std::string escaped(const std::string& path) {
-    std::string text;
-    for (const char c : path)
-        text += c == '%' ? "%25" : c == '\n' ? "%0A" : std::string(1, c);
-    return text;
-}
-
-bool unescaped(const std::string& text, std::string* path) {
-    path->clear();
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            *path += text[i];
+/// Names and folders are kept in one line, parted by spaces: "%" and every byte up to the
+/// space are written as "%" and two hexadecimal digits.
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte > ' ' && c != '%') {
+            out += c;
             continue;
         }
-        const std::string code = text.substr(i + 1, 2);
-        if (code == "25")
-            *path += '%';
-        else if (code == "0A")
-            *path += '\n';
-        else
-            return false;
+        char code[4];
+        std::snprintf(code, sizeof code, "%%%02X", byte);
+        out += code;
+    }
+    return out;
+}
+
+int hex_digit(char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
+bool unescaped(const std::string& text, std::string* out) {
+    out->clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            *out += text[i];
+            continue;
+        }
+        const int high = i + 2 < text.size() ? hex_digit(text[i + 1]) : -1;
+        const int low = high >= 0 ? hex_digit(text[i + 2]) : -1;
+        if (low < 0) return false;
+        *out += char(high << 4 | low);
         i += 2;
     }
-    return !path->empty() && (*path)[0] == '/';
+    return !out->empty();
 }
 
 /// Takes "<key> <value>" off the front of `text`; false when the next line is another one.
@@ -73,9 +83,41 @@ bool take_digest(std::string* text, const char* key, dContentDigest* digest) {
                                                   &digest->size, &digest->hash, &rest) == 2;
 }
 
-bool take_path(std::string* text, const char* key, std::string* path) {
+bool take_flag(std::string* text, const char* key, bool* flag) {
     std::string value;
-    return take(text, key, &value) && unescaped(value, path);
+    if (!take(text, key, &value) || (value != "0" && value != "1")) return false;
+    *flag = value == "1";
+    return true;
+}
+
+bool take_save(std::string* text, const char* key, dSaveId* save) {
+    std::string value;
+    return take(text, key, &value) && dParseSaveId(value, save);
+}
+
+std::string name_text(const char* key, const dSaveFileName& file) {
+    return std::string(key) + " " + dSaveIdText(file.save) + " " +
+           std::to_string(file.folder_id.device) + " " + std::to_string(file.folder_id.inode) +
+           " " + escaped(file.name) + " " + escaped(file.folder) + "\n";
+}
+
+/// A name within a folder: no folder part of its own, and none of the folder's own names.
+bool plain_name(const std::string& name) {
+    return name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+bool take_name(std::string* text, const char* key, dSaveFileName* file) {
+    std::string value;
+    if (!take(text, key, &value)) return false;
+    char save[33] = {}, name[4096] = {}, folder[4096] = {}, rest = 0;
+    dSaveFileName parsed;
+    if (value.size() >= sizeof name ||
+        std::sscanf(value.c_str(), "%32s %" SCNu64 " %" SCNu64 " %4095s %4095s %c", save,
+                    &parsed.folder_id.device, &parsed.folder_id.inode, name, folder, &rest) != 5)
+        return false;
+    return dParseSaveId(save, &parsed.save) && unescaped(name, &parsed.name) &&
+           plain_name(parsed.name) && unescaped(folder, &parsed.folder) &&
+           parsed.folder[0] == '/' && (*file = std::move(parsed), true);
 }
 
 bool no_user_attributes(int error) {
@@ -170,24 +212,41 @@ int get_record(const dFileIdentity& file, dSaveMark* mark, bool* found) {
 
 } // namespace
 
+dSaveMark dSaveMark::cut_mark() const {
+    dSaveMark cut;
+    cut.save = cut_save;
+    cut.file = file;
+    cut.writing = true;
+    cut.temporary = cut_temporary;
+    cut.backup = cut_backup;
+    cut.old_bytes = cut_old_bytes;
+    cut.new_bytes = cut_new_bytes;
+    for (const dSaveFileName& version : earlier)
+        if (!(version.save == cut_save)) cut.earlier.push_back(version);
+    return cut;
+}
+
 std::string dSaveMarkText(const dSaveMark& mark) {
-    char digests[128];
+    char digests[160];
     std::snprintf(digests, sizeof digests,
-                  "writing %d\nold %" PRIu64 " %016" PRIx64 "\nnew %" PRIu64 " %016" PRIx64 "\n",
-                  mark.writing ? 1 : 0, mark.old_bytes.size, mark.old_bytes.hash,
-                  mark.new_bytes.size, mark.new_bytes.hash);
-    std::string text = std::string(kHeader) + digests + "temporary " + escaped(mark.temporary) +
-                       "\nbackup " + escaped(mark.backup) + "\n";
-    if (!mark.cut_temporary.empty()) {
+                  "writing %d\nrestore %d\nold %" PRIu64 " %016" PRIx64 "\nnew %" PRIu64
+                  " %016" PRIx64 "\n",
+                  mark.writing ? 1 : 0, mark.restore ? 1 : 0, mark.old_bytes.size,
+                  mark.old_bytes.hash, mark.new_bytes.size, mark.new_bytes.hash);
+    std::string text = std::string(kHeader) + "save " + dSaveIdText(mark.save) + "\n" +
+                       dIdentityText(mark.file) + digests + name_text("temporary", mark.temporary) +
+                       name_text("backup", mark.backup);
+    if (mark.has_cut()) {
         std::snprintf(digests, sizeof digests,
                       "cut-old %" PRIu64 " %016" PRIx64 "\ncut-new %" PRIu64 " %016" PRIx64 "\n",
                       mark.cut_old_bytes.size, mark.cut_old_bytes.hash, mark.cut_new_bytes.size,
                       mark.cut_new_bytes.hash);
-        text += digests + ("cut-temporary " + escaped(mark.cut_temporary)) + "\ncut-backup " +
-                escaped(mark.cut_backup) + "\n";
+        text += "cut-save " + dSaveIdText(mark.cut_save) + "\n" + digests +
+                name_text("cut-temporary", mark.cut_temporary) +
+                name_text("cut-backup", mark.cut_backup);
     }
-    for (const std::string& path : mark.earlier)
-        text += "earlier " + escaped(path) + "\n";
+    for (const dSaveFileName& version : mark.earlier)
+        text += name_text("earlier", version);
     return text;
 }
 
@@ -196,24 +255,26 @@ bool dParseSaveMark(std::string text, dSaveMark* mark) {
     if (text.size() > kMaxMark || text.compare(0, header, kHeader) != 0) return false;
     text.erase(0, header);
     dSaveMark parsed;
-    std::string writing;
-    if (!take(&text, "writing", &writing) || (writing != "0" && writing != "1") ||
+    if (!take_save(&text, "save", &parsed.save) || !dParseIdentity(&text, &parsed.file) ||
+        !take_flag(&text, "writing", &parsed.writing) ||
+        !take_flag(&text, "restore", &parsed.restore) ||
         !take_digest(&text, "old", &parsed.old_bytes) ||
         !take_digest(&text, "new", &parsed.new_bytes) ||
-        !take_path(&text, "temporary", &parsed.temporary) ||
-        !take_path(&text, "backup", &parsed.backup))
+        !take_name(&text, "temporary", &parsed.temporary) ||
+        !take_name(&text, "backup", &parsed.backup))
         return false;
-    parsed.writing = writing == "1";
-    if (text.compare(0, 8, "cut-old ") == 0 &&
-        (!take_digest(&text, "cut-old", &parsed.cut_old_bytes) ||
+    if (text.compare(0, 9, "cut-save ") == 0 &&
+        (!take_save(&text, "cut-save", &parsed.cut_save) ||
+         !take_digest(&text, "cut-old", &parsed.cut_old_bytes) ||
          !take_digest(&text, "cut-new", &parsed.cut_new_bytes) ||
-         !take_path(&text, "cut-temporary", &parsed.cut_temporary) ||
-         !take_path(&text, "cut-backup", &parsed.cut_backup)))
+         !take_name(&text, "cut-temporary", &parsed.cut_temporary) ||
+         !take_name(&text, "cut-backup", &parsed.cut_backup)))
         return false;
-    for (std::string path; !text.empty();) {
-        if (parsed.earlier.size() == dMaxEarlierVersions || !take_path(&text, "earlier", &path))
+    while (!text.empty()) {
+        dSaveFileName version;
+        if (parsed.earlier.size() == dMaxEarlierVersions || !take_name(&text, "earlier", &version))
             return false;
-        parsed.earlier.push_back(path);
+        parsed.earlier.push_back(std::move(version));
     }
     *mark = std::move(parsed);
     return true;

@@ -5,8 +5,14 @@
 // disk (the save's temporary holds the new bytes, a backup beside the file the old ones)
 // and the mark on the file's inode names them, with the digests of both; the mark goes only
 // once the new bytes are synced. So whatever name, folder or state folder the file is
-// opened through, the mark is found; a new file that reuses the inode has none; and only a
-// user who may write the file can set it.
+// opened through, the mark is found, and a new file that reuses the inode has none.
+//
+// A mark is text that whoever may write the file could have set, and that copies of the
+// file (`cp -a`, backups) carry along. So it proves nothing by itself: it carries the
+// identity of the inode it was set on (a copy is another inode) and the identifier of the
+// save that set it, and names its files by name within their folder, each with the
+// identifier of the save that made it; a file is acted on only when its own attribute
+// (save_file_tag.h) names that save and this file (save_folder.h).
 //
 // The mark is an extended attribute of the file. A file system without user attributes
 // (or one that cannot hold a mark this long) keeps it as a record in this user's state
@@ -17,31 +23,57 @@
 #include <vector>
 
 #include "core/safe_save/content_digest.h"
+#include "core/safe_save/file_identity.h"
+#include "core/safe_save/save_id.h"
+
+/// A file a save made, as a mark names it: by name in the folder it was made in (where that
+/// folder was, and its device and inode, which prove it when found), with the identifier of
+/// the save that made it.
+struct dSaveFileName {
+    dSaveId save;
+    std::string folder;
+    dFileIdentity folder_id;
+    std::string name;
+    bool empty() const { return name.empty(); }
+    /// The path it had when it was made, for messages.
+    std::string path() const { return folder == "/" ? "/" + name : folder + "/" + name; }
+};
 
 struct dSaveMark {
+    /// The save that set the mark, and the inode it set it on.
+    dSaveId save;
+    dFileIdentity file;
     /// False while the save has named its files but not yet changed the file; true once both
     /// whole versions are on disk and the file may hold any mix of them.
     bool writing = false;
-    /// Absolute paths of the whole new bytes (the save's temporary) and of the whole old
-    /// bytes (the backup).
-    std::string temporary;
-    std::string backup;
+    /// The save puts back a whole version of a cut save (Restore Before, Finish the Save):
+    /// its new bytes are that version, a file of the cut save's, which stays until they are in.
+    bool restore = false;
+    /// The whole new bytes (the save's temporary, or for a restore the chosen version) and the
+    /// whole old bytes (the backup).
+    dSaveFileName temporary;
+    dSaveFileName backup;
     /// Known once writing.
     dContentDigest old_bytes;
     dContentDigest new_bytes;
     /// Whole versions that earlier saves cut short left and that this save left to the
     /// user; a few at most (the newest), for the question to name them.
-    std::vector<std::string> earlier;
+    std::vector<dSaveFileName> earlier;
     /// The save cut short whose torn bytes this save found in the file (its two whole
     /// versions, among `earlier`, with their digests): should this save die before it
     /// changes the file, the file is still that save's torn file, and that save's mark goes
-    /// back on it. Empty paths when the file was not torn.
-    std::string cut_temporary;
-    std::string cut_backup;
+    /// back on it. Empty when the file was not torn.
+    dSaveId cut_save;
+    dSaveFileName cut_temporary;
+    dSaveFileName cut_backup;
     dContentDigest cut_old_bytes;
     dContentDigest cut_new_bytes;
     /// Read from this user's state folder rather than from the file (not part of the text).
     bool in_state_folder = false;
+
+    bool has_cut() const { return !cut_save.empty(); }
+    /// The mark of the cut save, as it was before this save started over its torn file.
+    dSaveMark cut_mark() const;
 };
 
 /// How many earlier versions a mark names at most.
@@ -73,8 +105,5 @@ std::string dSaveStateFolder();
 int dLastStateFolderError(std::string* folder);
 void dClearStateFolderError();
 
-/// The extended attribute that carries the mark, and the one that marks the files a save
-/// makes beside its target: "temporary" (new bytes being written), "part" (a backup being
-/// copied) and "version" (a whole version a mark names).
+/// The extended attribute that carries the mark.
 inline constexpr const char* dSaveMarkAttribute = "user.quor105.save-mark";
-inline constexpr const char* dSaveFileAttribute = "user.quor105.save-file";

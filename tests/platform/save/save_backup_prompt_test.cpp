@@ -5,6 +5,13 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -108,4 +115,51 @@ TEST(SaveBackupPrompt, AFileChangedSinceOpensAsItIsAndItsVersionsAreNamedOnce) {
     EXPECT_TRUE(messages[0].contains(QString::fromStdString(dir.file("doc.bmp.save-"))));
     ASSERT_TRUE(platform::SettleSaveBackup(file, ask, tell));
     EXPECT_EQ(messages.size(), 1);
+}
+
+// A file another program holds locked opens after a bounded wait, as it is, and the user is
+// told why nothing was settled; a torn file the user may not write is told, not asked.
+TEST(SaveBackupPrompt, AFileThatCannotBeSettledNowIsTold) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    TempDir dir;
+    const std::string file = dir.write("doc.bmp", std::vector<unsigned char>(300000, 'o'));
+    std::filesystem::create_hard_link(file, dir.file("other.bmp"));
+    ASSERT_TRUE(TearByAKilledSave(file, 300000, 'n'));
+    int asked = 0;
+    QStringList messages;
+    const auto ask = [&](const platform::TornFile&) {
+        ++asked;
+        return platform::SaveBackupChoice::cancel;
+    };
+    const auto tell = [&](const QString& text) { messages << text; };
+    {
+        const int held = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            const int fd = ::open(file.c_str(), O_RDONLY);
+            ::flock(fd, LOCK_EX);
+            ::pause();
+            ::_exit(0);
+        }
+        // The lock is the holder's once a try of this process's is refused.
+        while (::flock(held, LOCK_EX | LOCK_NB) == 0) {
+            ::flock(held, LOCK_UN);
+            ::usleep(1000);
+        }
+        const auto opened = platform::SettleSaveBackup(file, ask, tell);
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+        ::close(held);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(asked, 0);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains("Another program is using")) << messages[0].toStdString();
+    }
+    ::chmod(file.c_str(), 0444);
+    messages.clear();
+    ASSERT_TRUE(platform::SettleSaveBackup(file, ask, tell));
+    EXPECT_EQ(asked, 0);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("You may not write it")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QString::fromStdString(dir.file("doc.bmp.backup-"))));
 }

@@ -27,6 +27,7 @@
 #include "support/as_user.h"
 #include "support/libc_faults_impl.h"
 #include "support/libc_interposition.h"
+#include "support/save_plants.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -193,32 +194,38 @@ TEST(SafeSave, TemporariesLeftByACrashAreRemovedByTheNextSave) {
     TempDir dir;
     Carrier carrier;
     const auto file = dir.write("doc.bin", bytes("old"));
-    // What a save of ours leaves carries its mark; a file of the user's with a name of the
-    // same shape does not, and stays.
-    const auto stale = [&](const char* name) {
+    const auto other = dir.write("other.bin", bytes("other"));
+    const dSaveId save = new_save_id();
+    // What a save of this user's leaves carries its tag for this file and folder; a file of
+    // the user's with a name of the same shape does not, and stays, and so does a temporary
+    // of another file's copied here (cp -a keeps the tag).
+    const auto stale = [&](const char* name, const char* kind, const std::string& target) {
         const std::string path = dir.write(name, bytes("stale"));
-        ::setxattr(path.c_str(), dSaveFileAttribute, "temporary", 9, 0);
+        EXPECT_TRUE(tag_as_save_file(path, kind, save, target));
         return path;
     };
-    stale("doc.bin.save-4242-0");
-    stale("doc.bin.save-1-17");
+    const std::string left[] = {stale("doc.bin.save-00000000000000a1", "temporary", file),
+                                stale("doc.bin.backup-00000000000000b2.part", "part", file)};
     // A save in progress holds its temporary locked; names of other kinds are not ours.
-    const auto busy = stale("doc.bin.save-77-3");
+    const auto busy = stale("doc.bin.save-00000000000000c3", "temporary", file);
+    const auto copied = stale("doc.bin.save-00000000000000d4", "temporary", other);
+    const auto version = stale("doc.bin.backup-00000000000000e5", "version", file);
     const int busy_fd = ::open(busy.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(busy_fd, LOCK_EX), 0);
-    const char* kept[] = {"doc.bin.save-notes", "doc.bin.save-1-", "other.bin.save-1-2",
-                          "doc.bin.save-2024-06"};
-    for (const char* other : kept)
-        dir.write(other, bytes("keep"));
+    const char* kept[] = {"doc.bin.save-notes", "doc.bin.save-1-17", "other.bin.save-1-2",
+                          "doc.bin.save-00000000000000A1"};
+    for (const char* name : kept)
+        dir.write(name, bytes("keep"));
 
     EXPECT_EQ(dWriteTo(file.c_str(), write_new, &carrier), 3);
     ::close(busy_fd);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("doc.bin.save-4242-0")));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("doc.bin.save-1-17")));
-    EXPECT_TRUE(std::filesystem::exists(busy));
-    for (const char* other : kept)
-        EXPECT_TRUE(std::filesystem::exists(dir.file(other))) << other;
-    // The saved file does not keep the mark of the temporary it was.
+    for (const std::string& path : left)
+        EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    for (const std::string& path : {busy, copied, version})
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    for (const char* name : kept)
+        EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
+    // The saved file does not keep the tag of the temporary it was.
     EXPECT_TRUE(attribute(file, dSaveFileAttribute).empty());
 }
 

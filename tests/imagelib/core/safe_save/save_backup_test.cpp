@@ -30,6 +30,7 @@
 #include "support/as_user.h"
 #include "support/libc_faults.h"
 #include "support/libc_interposition.h"
+#include "support/save_plants.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -110,18 +111,12 @@ struct LinkedFile {
     }
 };
 
-/// Whether a process comes to wait for a lock (flock) on the file with inode `inode`, as
-/// /proc/locks shows the waiters ("->"); false when none came in a minute.
-bool waits_for_lock(ino_t inode) {
-    const std::string mark = ":" + std::to_string(inode) + " ";
-    for (int tries = 0; tries < 60000; ++tries) {
-        std::ifstream locks("/proc/locks");
-        for (std::string line; std::getline(locks, line);)
-            if (line.find("->") != std::string::npos && line.find(mark) != std::string::npos)
-                return true;
+/// Whether a save or a settling of this process came to find a file locked by another and
+/// try again; false when none did in a minute.
+bool tried_a_held_lock() {
+    for (int tries = 0; tries < 60000 && refused_locks.load() == 0; ++tries)
         ::usleep(1000);
-    }
-    return false;
+    return refused_locks.load() > 0;
 }
 
 /// Kills the saving process after its second write into `file`: the file is torn.
@@ -403,9 +398,13 @@ TEST(SaveBackup, KeptVersionsOutliveEverySave) {
     const Settled found = settle(linked.other);
     ASSERT_TRUE(found.torn);
     const std::string before = found.report.before, saved = found.report.saved;
-    const std::string copy = linked.dir.file("doc.bin.backup-99-1");
+    // A copy as cp -a makes it: its bytes and its attributes, the save's tag among them.
+    const std::string copy = linked.dir.file("doc.bin.backup-0000000000000099");
     std::filesystem::copy_file(before, copy);
-    ::setxattr(copy.c_str(), dSaveFileAttribute, "version", 7, 0);
+    char tag[512];
+    const ssize_t size = ::getxattr(before.c_str(), dSaveFileAttribute, tag, sizeof tag);
+    ASSERT_GT(size, 0);
+    ::setxattr(copy.c_str(), dSaveFileAttribute, tag, size_t(size), 0);
     EXPECT_EQ(dKeepSaveBackup(linked.other.c_str(), before.c_str()), 0);
     EXPECT_EQ(save_marks(linked.other, 10, 'w'), 10);
     EXPECT_FALSE(settle(linked.file).torn);
@@ -448,12 +447,15 @@ TEST(SaveBackup, RestoreNeverWritesIntoAReplacedFileNorOverASaveThatFinished) {
     HeldSave save(inode, linked.other, 5000, 'w');
     ASSERT_TRUE(save.arrived()) << "the save never reached the file";
     int restored = -1;
+    refused_locks = 0;
     std::thread restore(
         [&] { restored = dRestoreSaveBackup(linked.file.c_str(), before.c_str()); });
-    ASSERT_TRUE(waits_for_lock(inode)) << "the restore never waited for the file";
+    ASSERT_TRUE(tried_a_held_lock()) << "the restore never waited for the file";
     EXPECT_TRUE(save.release());
     restore.join();
-    EXPECT_EQ(restored, EAGAIN);
+    // Refused as saved again meanwhile, or, on a machine so busy that the save outlasted the
+    // wait, as held by another program: either way nothing of the restore's went in.
+    EXPECT_TRUE(restored == EAGAIN || restored == EBUSY) << restored;
     EXPECT_EQ(TempDir::read(linked.file), filled(5000, 'w'));
     // The save left both versions of the cut one to the user.
     EXPECT_EQ(TempDir::read(before), filled(kBackupSize, 'o'));
@@ -499,11 +501,13 @@ TEST(SaveBackup, TheMarkIsFoundThroughEveryNameFolderAndStateFolder) {
     const Settled found = settle(moved);
     ASSERT_TRUE(found.torn) << "the torn file was not found through its moved name";
     EXPECT_EQ(TempDir::read(found.report.before), old);
-    // Through the other name the versions cannot be found where the mark says: the file is
-    // not called whole, both versions stay, and they are named once.
+    // Through the other name the versions cannot be reached: the file is not called whole
+    // nor changed since, both versions stay, and the message says where they were made.
     const Settled other = settle(linked.other);
     EXPECT_FALSE(other.torn);
-    EXPECT_TRUE(other.report.changed);
+    EXPECT_FALSE(other.report.changed);
+    EXPECT_EQ(other.report.unreachable, 1);
+    EXPECT_EQ(std::string(other.report.made_in), linked.dir.file("a"));
     EXPECT_EQ(save_marks(linked.other, 10, 'w'), 10);
     EXPECT_FALSE(settle(moved).torn);
     EXPECT_EQ(TempDir::read(found.report.before), old);
@@ -573,14 +577,16 @@ TEST(SaveBackup, NothingAnotherUserCanPlantIsTrusted) {
     TempDir::write_to(file, filled(100, 'o'));
     ::chmod(file.c_str(), 0666);
     constexpr uid_t kOther = 65534;
-    const std::string planted = (shared / "doc.bin.backup-1-1").string();
+    const std::string planted = (shared / "doc.bin.backup-0000000000000001").string();
     const std::string failures = as_user(kOther, {kOther}, [&]() -> std::string {
         TempDir::write_to(planted, filled(100, 'p'));
         TempDir::write_to(planted + "n", filled(100, 'q'));
         dSaveMark mark;
+        mark.save = new_save_id();
+        mark.file = identity_of(file);
         mark.writing = true;
-        mark.backup = planted;
-        mark.temporary = planted + "n";
+        mark.backup = save_file_name(planted, mark.save);
+        mark.temporary = save_file_name(planted + "n", mark.save);
         dDigestBuilder p, q;
         const auto pb = filled(100, 'p'), qb = filled(100, 'q');
         p.add(pb.data(), pb.size());
@@ -588,11 +594,8 @@ TEST(SaveBackup, NothingAnotherUserCanPlantIsTrusted) {
         mark.old_bytes = p.finish();
         mark.new_bytes = q.finish();
         for (const std::string& name : {planted, planted + "n"})
-            ::setxattr(name.c_str(), dSaveFileAttribute, "version", 7, 0);
-        const std::string text = dSaveMarkText(mark);
-        return ::setxattr(file.c_str(), dSaveMarkAttribute, text.data(), text.size(), 0) == 0
-                   ? ""
-                   : "could not mark the shared file";
+            tag_as_save_file(name, "version", mark.save, file);
+        return put_mark(file, mark) ? "" : "could not mark the shared file";
     });
     ASSERT_EQ(failures, "");
     const Settled found = settle(file);
@@ -696,20 +699,18 @@ TEST(SaveBackup, AMarkSetByAnotherUserNamesNothingOfTheirs) {
     ::chmod(dir.path.c_str(), 01777);
     const std::string file = dir.write("doc.bin", filled(100, 'o'));
     ::chmod(file.c_str(), 0666);
-    const std::string theirs = dir.file("doc.bin.backup-1-1");
+    const std::string theirs = dir.file("doc.bin.backup-0000000000000001");
     ASSERT_EQ(as_user(65534, {65534},
                       [&]() -> std::string {
                           TempDir::write_to(theirs, filled(12, 'p'));
-                          ::setxattr(theirs.c_str(), dSaveFileAttribute, "version", 7, 0);
                           dSaveMark mark;
+                          mark.save = new_save_id();
+                          mark.file = identity_of(file);
+                          tag_as_save_file(theirs, "version", mark.save, file);
                           mark.writing = true;
-                          mark.backup = mark.temporary = theirs;
-                          mark.earlier = {theirs};
-                          const std::string text = dSaveMarkText(mark);
-                          return ::setxattr(file.c_str(), dSaveMarkAttribute, text.data(),
-                                            text.size(), 0) == 0
-                                     ? ""
-                                     : "could not mark the shared file";
+                          mark.backup = mark.temporary = save_file_name(theirs, mark.save);
+                          mark.earlier = {mark.backup};
+                          return put_mark(file, mark) ? "" : "could not mark the shared file";
                       }),
               "");
     const Settled found = settle(file);

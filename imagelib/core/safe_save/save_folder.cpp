@@ -1,0 +1,116 @@
+#include "core/safe_save/save_folder.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/safe_save/path_parts.h"
+#include "core/safe_save/save_file_tag.h"
+
+namespace {
+
+/// Whether a failure to open a named file says it is not there (rather than that it could
+/// not be opened just now: too many open files, no permission, an I/O error).
+bool not_there(int error) {
+    return error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG;
+}
+
+bool same_inode(const dFileIdentity& one, const dFileIdentity& other) {
+    return one.device == other.device && one.inode == other.inode;
+}
+
+bool is_folder(int fd, const dFileIdentity& expected) {
+    dFileIdentity folder;
+    return dIdentityOf(fd, &folder) == 0 && same_inode(folder, expected);
+}
+
+/// Whether the file open at `fd` is one of this save's own: regular, this user's, not the
+/// target itself, and tagged by the save with this target.
+bool proven(int fd, const dSaveFileName& named, const dFileIdentity& target,
+            bool mark_in_state_folder) {
+    struct stat st;
+    dFileIdentity file;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        dIdentityOf(fd, &file) != 0 || same_inode(file, target))
+        return false;
+    dSaveFileTag tag;
+    bool found = false;
+    const int error = dReadSaveFileTag(fd, &tag, &found);
+    if (error == ENOTSUP) return mark_in_state_folder;
+    return error == 0 && found && tag.save == named.save && tag.target.same_file(target) &&
+           same_inode(tag.folder, named.folder_id);
+}
+
+} // namespace
+
+dUniqueFd dOpenSaveFolder(const dSaveFileName& named, const std::string& opened_path) {
+    char resolved[PATH_MAX];
+    const std::string real = ::realpath(opened_path.c_str(), resolved) ? resolved : opened_path;
+    for (const std::string& candidate : {named.folder, dFolderOf(real)}) {
+        dUniqueFd folder(::open(candidate.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder && is_folder(folder.get(), named.folder_id)) return folder;
+    }
+    return {};
+}
+
+dSaveFileFound dOpenSaveFile(const dSaveFileName& named, const dFileIdentity& target,
+                             const std::string& opened_path, bool mark_in_state_folder,
+                             int* failure) {
+    dSaveFileFound found;
+    if (named.empty()) return found;
+    found.folder = dOpenSaveFolder(named, opened_path);
+    if (!found.folder) return found;
+    found.fd = dUniqueFd(::openat(found.folder.get(), named.name.c_str(),
+                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!found.fd) {
+        if (failure && !not_there(errno)) *failure = errno;
+        return found;
+    }
+    if (!proven(found.fd.get(), named, target, mark_in_state_folder)) {
+        found.fd.reset();
+        return found;
+    }
+    found.name = named.name;
+    char folder_path[64], resolved[PATH_MAX];
+    std::snprintf(folder_path, sizeof folder_path, "/proc/self/fd/%d", found.folder.get());
+    const ssize_t size = ::readlink(folder_path, resolved, sizeof resolved - 1);
+    const std::string where = size > 0 ? std::string(resolved, size_t(size)) : named.folder;
+    found.path = where == "/" ? "/" + named.name : where + "/" + named.name;
+    return found;
+}
+
+bool dNameNamesFile(int folder, const std::string& name, int fd) {
+    struct stat named, open;
+    return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+bool dRemoveSaveFile(int folder, const std::string& name, int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !dNameNamesFile(folder, name, fd)) return false;
+    return ::unlinkat(folder, name.c_str(), 0) == 0;
+}
+
+bool dRemoveSaveFile(const dSaveFileFound& found) {
+    return found && dRemoveSaveFile(found.folder.get(), found.name, found.fd.get());
+}
+
+int dPlaceOfTarget(const std::string& path, dFilePlace* place) {
+    place->folder_path = dFolderOf(dAbsolutePath(path));
+    place->name = dNameOf(path);
+    if (place->folder_path.empty() || place->name.empty()) return ENOENT;
+    place->folder =
+        dUniqueFd(::open(place->folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return place->folder ? 0 : errno;
+}
+
+int dPlaceOf(const char* path, dFilePlace* place) {
+    char resolved[PATH_MAX];
+    if (!::realpath(path, resolved)) return errno;
+    return dPlaceOfTarget(resolved, place);
+}

@@ -1,0 +1,522 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/io/stream_overloads.h"
+#include "core/safe_save/content_digest.h"
+#include "core/safe_save/safe_save.h"
+#include "core/safe_save/save_backup.h"
+#include "core/safe_save/save_mark.h"
+#include "support/as_user.h"
+#include "support/libc_faults.h"
+#include "support/libc_interposition.h"
+#include "support/save_plants.h"
+#include "support/temp_dir.h"
+
+// What the safe save does with what another user, or a copy, puts beside a file: it acts only
+// on files that a save of this user's made for this very file. The user attacked and the user
+// attacking are both unprivileged; the test itself only sets the scene up as root.
+namespace trust_tests {
+
+constexpr uid_t kVictim = 60101;
+constexpr uid_t kAttacker = 60102;
+constexpr size_t kSize = 300000;
+
+std::vector<unsigned char> filled(size_t size, char mark) {
+    return std::vector<unsigned char>(size, static_cast<unsigned char>(mark));
+}
+
+dContentDigest digest_of(const std::vector<unsigned char>& bytes) {
+    dDigestBuilder builder;
+    builder.add(bytes.data(), bytes.size());
+    return builder.finish();
+}
+
+int save_bytes(const std::string& path, size_t size, char mark) {
+    const std::vector<unsigned char> bytes = filled(size, mark);
+    return dWriteTo(path.c_str(), [&](OutputData* out) {
+        return out->write(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+    });
+}
+
+std::string read_text(const std::string& path) {
+    const auto bytes = TempDir::read(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+/// A machine with two users: the victim's home (its own, readable by all), and a shared
+/// sticky folder that everybody may write.
+struct TwoUsers {
+    TempDir dir;
+    std::string home;
+    std::string shared;
+
+    TwoUsers() {
+        ::chmod(dir.path.c_str(), 0755);
+        home = dir.file("home");
+        shared = dir.file("shared");
+        std::filesystem::create_directory(home);
+        std::filesystem::create_directory(shared);
+        ::chown(home.c_str(), kVictim, kVictim);
+        ::chmod(shared.c_str(), 01777);
+    }
+
+    /// Runs `body` as the user `uid`, with its own state folder; what it found wrong.
+    std::string as(uid_t uid, const std::function<std::string()>& body) const {
+        return as_user(uid, {gid_t(uid)}, [&]() -> std::string {
+            const std::string state = uid == kVictim ? home + "/.state" : shared + "/.state";
+            ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+            return body();
+        });
+    }
+};
+
+/// What settling `path` reports, as text the victim's checks read.
+struct Opened {
+    bool torn = false;
+    dTornFileReport report{};
+};
+
+Opened open_file(const std::string& path) {
+    Opened opened;
+    opened.torn = dSettleSaveBackupsOf(path.c_str(), &opened.report);
+    return opened;
+}
+
+/// Whether the report names `path` anywhere.
+bool names(const dTornFileReport& report, const std::string& path) {
+    const std::string all =
+        std::string(report.before) + "\n" + report.saved + "\n" + report.earlier;
+    return all.find(path) != std::string::npos;
+}
+
+// Another user who owns a shared file may set any mark on it: naming a file of the victim's
+// as a version of its own save, as the version a cut save left, or as an earlier version,
+// with the right digest. Opening that file, twice, and saving it leave the victim's files as
+// they were, and no message names them.
+TEST(SaveTrust, AnotherUsersMarkNeverTouchesTheVictimsFiles) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up two users";
+    enum class Plant { as_its_new_bytes, as_a_cut_saves_version, as_earlier_versions };
+    for (const Plant plant :
+         {Plant::as_its_new_bytes, Plant::as_a_cut_saves_version, Plant::as_earlier_versions}) {
+        SCOPED_TRACE(int(plant));
+        TwoUsers users;
+        const std::string profile = users.home + "/.profile";
+        const std::string key = users.home + "/id_key";
+        const auto mine = filled(500, 'p');
+        ASSERT_EQ(users.as(kVictim,
+                           [&]() -> std::string {
+                               TempDir::write_to(profile, mine);
+                               TempDir::write_to(key, filled(64, 'k'));
+                               ::chmod(key.c_str(), 0600);
+                               return "";
+                           }),
+                  "");
+        const std::string file = users.shared + "/pub.bin";
+        const std::string theirs = users.shared + "/pub.bin.backup-00000000000000aa";
+        const auto contents = filled(kSize, 'c');
+        ASSERT_EQ(users.as(kAttacker,
+                           [&]() -> std::string {
+                               TempDir::write_to(file, contents);
+                               ::chmod(file.c_str(), 0666);
+                               TempDir::write_to(theirs, contents);
+                               dSaveMark mark;
+                               mark.save = new_save_id();
+                               mark.file = identity_of(file);
+                               tag_as_save_file(theirs, "version", mark.save, file);
+                               mark.backup = save_file_name(theirs, mark.save);
+                               mark.old_bytes = digest_of(contents);
+                               mark.temporary = save_file_name(profile, mark.save);
+                               mark.new_bytes = digest_of(mine);
+                               mark.writing = plant != Plant::as_a_cut_saves_version;
+                               if (plant == Plant::as_a_cut_saves_version) {
+                                   mark.cut_save = mark.save;
+                                   mark.cut_temporary = mark.temporary;
+                                   mark.cut_backup = mark.backup;
+                                   mark.cut_old_bytes = mark.old_bytes;
+                                   mark.cut_new_bytes = mark.new_bytes;
+                               }
+                               if (plant == Plant::as_earlier_versions)
+                                   mark.earlier = {save_file_name(profile, mark.save),
+                                                   save_file_name(key, mark.save)};
+                               return put_mark(file, mark) ? "" : "could not mark the file";
+                           }),
+                  "");
+        EXPECT_EQ(
+            users.as(kVictim,
+                     [&]() -> std::string {
+                         std::string wrong;
+                         for (int round = 0; round < 2; ++round) {
+                             const Opened opened = open_file(file);
+                             if (names(opened.report, profile) || names(opened.report, key))
+                                 wrong += "a message named the victim's file; ";
+                         }
+                         if (save_bytes(file, 1000, 's') != 1000) wrong += "no save; ";
+                         open_file(file);
+                         if (TempDir::read(profile) != mine) wrong += "profile lost; ";
+                         if (TempDir::read(key) != filled(64, 'k')) wrong += "key lost; ";
+                         char tag[8];
+                         if (::getxattr(profile.c_str(), dSaveFileAttribute, tag, sizeof tag) >= 0)
+                             wrong += "the profile was tagged as a save's file; ";
+                         return wrong;
+                     }),
+            "");
+    }
+}
+
+// Another user who can read a torn file of the victim's (and so its mark, its save's
+// identifier and the names of its versions) writes a mark naming those versions on another
+// file of the victim's that it may write, or copies the torn file's mark there. Opening that
+// file removes neither version: they were made for the torn file, which still asks.
+TEST(SaveTrust, AMarkNamingAnotherFilesVersionsRemovesNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up two users";
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    for (const bool copied : {false, true}) {
+        SCOPED_TRACE(copied ? "the torn file's mark copied"
+                            : "a prepared mark naming its versions");
+        TwoUsers users;
+        const std::string torn = users.shared + "/doc.bin";
+        const std::string open = users.shared + "/open.bin";
+        ASSERT_EQ(users.as(kVictim,
+                           [&]() -> std::string {
+                               TempDir::write_to(torn, filled(kSize, 'o'));
+                               ::link(torn.c_str(), (users.shared + "/doc.link").c_str());
+                               TempDir::write_to(open, filled(kSize, 'o'));
+                               ::chmod(open.c_str(), 0666);
+                               return TearByAKilledSave(torn, kSize / 2, 'n') ? "" : "not torn";
+                           }),
+                  "");
+        ASSERT_EQ(users.as(kAttacker,
+                           [&]() -> std::string {
+                               char text[65536];
+                               const ssize_t size =
+                                   ::getxattr(torn.c_str(), dSaveMarkAttribute, text, sizeof text);
+                               dSaveMark mark;
+                               if (size < 0 ||
+                                   !dParseSaveMark(std::string(text, size_t(size)), &mark))
+                                   return "could not read the torn file's mark";
+                               if (copied)
+                                   return ::setxattr(open.c_str(), dSaveMarkAttribute, text,
+                                                     size_t(size), 0) == 0
+                                              ? ""
+                                              : "could not copy the mark";
+                               mark.file = identity_of(open);
+                               mark.writing = false;
+                               return put_mark(open, mark) ? "" : "could not mark the file";
+                           }),
+                  "");
+        EXPECT_EQ(users.as(kVictim,
+                           [&]() -> std::string {
+                               std::string wrong;
+                               const Opened other = open_file(open);
+                               if (other.torn || other.report.changed)
+                                   wrong += "the other file was taken for the torn one; ";
+                               const Opened opened = open_file(torn);
+                               if (!opened.torn) return wrong + "the torn file no longer asks";
+                               if (TempDir::read(opened.report.before) != filled(kSize, 'o') ||
+                                   TempDir::read(opened.report.saved) != filled(kSize / 2, 'n'))
+                                   wrong += "a version was lost; ";
+                               return wrong;
+                           }),
+                  "");
+    }
+}
+
+// A copy of a torn file carries its mark (cp -a keeps the attributes): whether the copy is
+// mended from a version or holds other bytes, opening it acts on nothing of the original's,
+// which is still asked about with both versions; the copy loses the mark.
+TEST(SaveTrust, ACopiedMarkIsNotTheCopysMark) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    for (const bool mended : {true, false}) {
+        SCOPED_TRACE(mended ? "mended from the backup" : "other bytes");
+        TempDir dir;
+        const std::string file = dir.write("doc.bin", filled(kSize, 'o'));
+        std::filesystem::create_hard_link(file, dir.file("doc.link"));
+        ASSERT_TRUE(TearByAKilledSave(file, kSize / 2, 'n'));
+        const std::string copy = dir.file("copy.bin");
+        ASSERT_EQ(std::system(("cp -a '" + file + "' '" + copy + "'").c_str()), 0);
+        char mark[8];
+        ASSERT_GE(::getxattr(copy.c_str(), dSaveMarkAttribute, mark, 0), 0)
+            << "cp -a did not carry the mark";
+        const Opened first = open_file(file);
+        ASSERT_TRUE(first.torn);
+        const std::string before = first.report.before, saved = first.report.saved;
+        TempDir::write_to(copy, mended ? TempDir::read(before) : filled(100, 'x'));
+
+        const Opened opened = open_file(copy);
+        EXPECT_FALSE(opened.torn);
+        EXPECT_EQ(opened.report.changed, 0);
+        EXPECT_LT(::getxattr(copy.c_str(), dSaveMarkAttribute, mark, 0), 0);
+        const Opened again = open_file(file);
+        ASSERT_TRUE(again.torn) << "the original is no longer asked about";
+        EXPECT_EQ(TempDir::read(before), filled(kSize, 'o'));
+        EXPECT_EQ(TempDir::read(saved), filled(kSize / 2, 'n'));
+    }
+}
+
+std::string swapped_folder;
+std::string swap_target;
+
+/// Another user's move between the check of a version and its removal: the folder of the
+/// version's path becomes a link to a folder of the victim's holding a file of that name.
+void swap_folder_for_link() {
+    std::filesystem::rename(swapped_folder, swapped_folder + ".moved");
+    std::filesystem::create_directory_symlink(swap_target, swapped_folder);
+}
+
+// A version is removed through its folder's descriptor and only while its name names the file
+// checked: a folder of its path swapped for a link between the check and the removal leads
+// the removal nowhere else.
+TEST(SaveTrust, AFolderSwappedForALinkLeadsNoRemovalElsewhere) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    TempDir dir;
+    swapped_folder = dir.file("work");
+    swap_target = dir.file("precious");
+    std::filesystem::create_directories(swapped_folder + "/link");
+    std::filesystem::create_directory(swap_target);
+    const std::string file = dir.write("work/doc.bin", filled(kSize, 'o'));
+    std::filesystem::create_hard_link(file, dir.file("work/link/other.bin"));
+    // Killed as it removes its copies: the file holds the new bytes whole, and the settling
+    // removes both versions.
+    ASSERT_TRUE(libc_faults::KilledSave(file, std::string(kSize / 2, 'n'),
+                                        [](ino_t) { kill_at_backup_removal = true; }));
+    std::string backup;
+    for (const auto& entry : std::filesystem::directory_iterator(swapped_folder))
+        if (entry.path().filename().string().find(".backup-") != std::string::npos)
+            backup = entry.path().string();
+    ASSERT_FALSE(backup.empty());
+    const std::string thesis =
+        swap_target + "/" + std::filesystem::path(backup).filename().string();
+    TempDir::write_to(thesis, filled(10, 't'));
+    struct stat st {};
+    ::stat(backup.c_str(), &st);
+    lock_hook_inode = st.st_ino;
+    lock_hook = swap_folder_for_link;
+    EXPECT_FALSE(open_file(dir.file("work/link/other.bin")).torn);
+    lock_hook = nullptr;
+    EXPECT_EQ(TempDir::read(thesis), filled(10, 't')) << "the removal followed the link";
+    EXPECT_FALSE(std::filesystem::exists(swapped_folder + ".moved/" +
+                                         std::filesystem::path(backup).filename().string()));
+}
+
+// Saving into another user's set-user-id file, which that user renames while the new bytes
+// go in: the save fails as saved again meanwhile, and no file the saver made carries a set-id
+// bit at any time; what it leaves is private.
+TEST(SaveTrust, NoFileASaveMakesCarriesSetIdBits) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up two users";
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    TwoUsers users;
+    const std::string tool = users.shared + "/tool.bin";
+    ASSERT_EQ(users.as(kAttacker,
+                       [&]() -> std::string {
+                           TempDir::write_to(tool, filled(kSize, 'o'));
+                           return ::chmod(tool.c_str(), 04777) == 0 ? "" : "no set-id bit";
+                       }),
+              "");
+    struct stat st {};
+    ::stat(tool.c_str(), &st);
+    int arrivals[2], gate[2];
+    ASSERT_EQ(::pipe(arrivals), 0);
+    ASSERT_EQ(::pipe(gate), 0);
+    const pid_t saver = ::fork();
+    if (saver == 0) {
+        ::close(arrivals[0]);
+        ::close(gate[1]);
+        held_inode = st.st_ino;
+        held_arrived = arrivals[1];
+        held_go = gate[0];
+        const gid_t group = kVictim;
+        if (::setgroups(1, &group) != 0 || ::setgid(kVictim) != 0 || ::setuid(kVictim) != 0)
+            ::_exit(2);
+        dSafeSave save(tool.c_str());
+        const std::string bytes(1000, 'n');
+        if (::write(save.descriptor(), bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+            ::_exit(3);
+        ::_exit(save.commit() == 0 ? 4 : save.error() == EAGAIN ? 0 : 5);
+    }
+    char arrived = 0;
+    ASSERT_EQ(::read(arrivals[0], &arrived, 1), 1) << "the save never wrote into the file";
+    EXPECT_EQ(users.as(kAttacker,
+                       [&]() -> std::string {
+                           std::string wrong;
+                           for (const auto& entry :
+                                std::filesystem::directory_iterator(users.shared)) {
+                               struct stat made {};
+                               ::stat(entry.path().c_str(), &made);
+                               if (made.st_uid == kVictim && (made.st_mode & 06000))
+                                   wrong += entry.path().string() + " is set-id; ";
+                           }
+                           std::filesystem::rename(tool, tool + ".moved");
+                           return wrong;
+                       }),
+              "");
+    ::close(gate[1]);
+    int status = 0;
+    ::waitpid(saver, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (const auto& entry : std::filesystem::directory_iterator(users.shared)) {
+        struct stat made {};
+        ::stat(entry.path().c_str(), &made);
+        if (made.st_uid != kVictim || !S_ISREG(made.st_mode)) continue;
+        EXPECT_EQ(made.st_mode & 07777, 0600u) << entry.path();
+    }
+    for (const int fd : {arrivals[0], arrivals[1], gate[0]})
+        ::close(fd);
+}
+
+// A file of this user's with set-id bits is replaced by a temporary that gets them only once
+// it is the file: until the rename it carries none.
+TEST(SaveTrust, AReplacingTemporaryGetsItsSetIdBitsOnlyAsTheFile) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    TempDir dir;
+    const std::string tool = dir.write("tool.bin", filled(10, 'o'));
+    ::chmod(tool.c_str(), 06755);
+    mode_at_rename = -1;
+    EXPECT_EQ(save_bytes(tool, 20, 'n'), 20);
+    EXPECT_EQ(mode_at_rename, 0755);
+    struct stat st {};
+    ::stat(tool.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 06755u);
+}
+
+// Anyone who may read a file may hold its lock. A save then fails after a bounded wait with
+// "another program is using the file" (EBUSY), leaving the file as it was, and an opening
+// goes on without settling and says so.
+TEST(SaveTrust, AReadersLockMakesNobodyWaitForever) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up two users";
+    TwoUsers users;
+    const std::string file = users.home + "/doc.bin";
+    ASSERT_EQ(users.as(kVictim,
+                       [&]() -> std::string {
+                           TempDir::write_to(file, filled(100, 'o'));
+                           return ::chmod(file.c_str(), 0644) == 0 ? "" : "no mode";
+                       }),
+              "");
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::close(ready[0]);
+        ::close(done[1]);
+        const gid_t group = kAttacker;
+        if (::setgroups(1, &group) != 0 || ::setgid(kAttacker) != 0 || ::setuid(kAttacker) != 0)
+            ::_exit(2);
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(3);
+        (void)::write(ready[1], "+", 1);
+        char end = 0;
+        (void)::read(done[0], &end, 1);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1) << "the reader never locked the file";
+    // Through a second name the file is saved in place, which needs its lock.
+    ASSERT_EQ(::link(file.c_str(), (users.home + "/doc.link").c_str()), 0);
+    EXPECT_EQ(users.as(kVictim,
+                       [&]() -> std::string {
+                           std::string wrong;
+                           dSafeSave save(file.c_str());
+                           const std::string bytes(10, 'n');
+                           if (::write(save.descriptor(), bytes.data(), bytes.size()) != 10)
+                               return "no temporary";
+                           if (save.commit() == 0 || save.error() != EBUSY)
+                               wrong += "the save did not fail as busy; ";
+                           if (TempDir::read(file) != filled(100, 'o')) wrong += "file changed; ";
+                           const Opened opened = open_file(file);
+                           if (opened.torn || opened.report.busy != 1)
+                               wrong += "the opening did not say the file is busy; ";
+                           return wrong;
+                       }),
+              "");
+    ::close(done[1]);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+}
+
+// A torn file this user may not write (any more) is told, with its versions, not asked:
+// nobody could carry out the choice.
+TEST(SaveTrust, ATornFileThatCannotBeWrittenIsToldNotAsked) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    TempDir dir;
+    const std::string file = dir.write("doc.bin", filled(kSize, 'o'));
+    std::filesystem::create_hard_link(file, dir.file("doc.link"));
+    ASSERT_TRUE(TearByAKilledSave(file, kSize / 2, 'n'));
+    ::chmod(file.c_str(), 0444);
+    const Opened opened = open_file(file);
+    EXPECT_FALSE(opened.torn);
+    EXPECT_EQ(opened.report.read_only, 1);
+    EXPECT_EQ(TempDir::read(opened.report.before), filled(kSize, 'o'));
+    EXPECT_EQ(TempDir::read(opened.report.saved), filled(kSize / 2, 'n'));
+    ::chmod(file.c_str(), 0644);
+    EXPECT_TRUE(open_file(file).torn);
+}
+
+// An in-place save makes its backup durable under its name, then its mark with both digests,
+// before the first byte of the file changes: a power loss at any moment leaves a torn file
+// whose backup and mark are on disk.
+TEST(SaveTrust, AnInPlaceSaveSyncsEachStepBeforeTheFileChanges) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    TempDir dir;
+    const std::string file = dir.write("doc.bin", filled(kSize, 'o'));
+    std::filesystem::create_hard_link(file, dir.file("doc.link"));
+    events.clear();
+    recording = true;
+    EXPECT_EQ(save_bytes(file, 1000, 'n'), 1000);
+    recording = false;
+    const auto at = [&](const char* event, size_t from = 0) {
+        return size_t(std::find(events.begin() + long(from), events.end(), event) - events.begin());
+    };
+    const size_t backup_synced = at("sync backup");
+    const size_t named = at("rename backup", backup_synced);
+    const size_t folder_synced = at("sync folder", named);
+    const size_t mark_synced = at("sync file", folder_synced);
+    const size_t first_write = at("write file");
+    ASSERT_LT(mark_synced, events.size()) << ::testing::PrintToString(events);
+    EXPECT_LT(mark_synced, first_write) << ::testing::PrintToString(events);
+}
+
+// A mark names up to eight earlier versions; one that names exactly eight reads back whole,
+// so the sixth save in a row cut short over a torn file is asked about like the first.
+TEST(SaveTrust, EveryCutSaveInARowIsAskedAbout) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    dSaveMark full;
+    full.save = new_save_id();
+    full.temporary = full.backup = save_file_name("/tmp/x", full.save);
+    full.earlier.assign(dMaxEarlierVersions, full.backup);
+    dSaveMark parsed;
+    EXPECT_TRUE(dParseSaveMark(dSaveMarkText(full), &parsed));
+    EXPECT_EQ(parsed.earlier.size(), dMaxEarlierVersions);
+    full.earlier.push_back(full.backup);
+    EXPECT_FALSE(dParseSaveMark(dSaveMarkText(full), &parsed));
+
+    TempDir dir;
+    const std::string file = dir.write("doc.bin", filled(kSize, 'o'));
+    std::filesystem::create_hard_link(file, dir.file("doc.link"));
+    for (int cut = 1; cut <= 6; ++cut) {
+        SCOPED_TRACE(cut);
+        ASSERT_TRUE(TearByAKilledSave(file, kSize / 2 + size_t(cut), char('a' + cut)));
+        const Opened opened = open_file(file);
+        EXPECT_TRUE(opened.torn) << "a cut save was not asked about";
+    }
+}
+
+} // namespace trust_tests
