@@ -315,6 +315,28 @@ TEST(SaveTrust, AFolderSwappedForALinkLeadsNoRemovalElsewhere) {
                                          std::filesystem::path(backup).filename().string()));
 }
 
+// A version the user changed since is no longer the save's: a settling that finds the file
+// whole leaves it where it is.
+TEST(SaveTrust, AVersionTheUserChangedIsNeverRemoved) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    TempDir dir;
+    const std::string file = dir.write("doc.bin", filled(kSize, 'o'));
+    std::filesystem::create_hard_link(file, dir.file("doc.link"));
+    // Killed as it removes its copies: the file holds the new bytes whole.
+    ASSERT_TRUE(libc_faults::KilledSave(file, std::string(kSize / 2, 'n'),
+                                        [](ino_t) { kill_at_backup_removal = true; }));
+    std::string backup;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        if (entry.path().filename().string().find(".backup-") != std::string::npos)
+            backup = entry.path().string();
+    ASSERT_FALSE(backup.empty());
+    std::vector<unsigned char> edited = filled(kSize, 'o');
+    edited[7] = 'e';
+    TempDir::write_to(backup, edited);
+    EXPECT_FALSE(open_file(file).torn);
+    EXPECT_EQ(TempDir::read(backup), edited) << "the edited version was removed";
+}
+
 // Saving into another user's set-user-id file, which that user renames while the new bytes
 // go in: the save fails as saved again meanwhile, and no file the saver made carries a set-id
 // bit at any time; what it leaves is private.
