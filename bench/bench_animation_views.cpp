@@ -7,17 +7,16 @@
 #include <QApplication>
 #include <QImage>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "animator/document/anm_doc.h"
 #include "animator/document/attribute_frame.h"
 #include "animator/document/image_frame.h"
-#include "animator/views/anm_player_clock.h"
 #include "animator/views/anm_player_wnd.h"
 #include "animator/views/anm_thumbnail_list_box.h"
 #include "animator/views/anm_thumbnail_view.h"
+#include "animator/views/view_fixtures.h"
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
 
@@ -26,25 +25,6 @@ namespace {
 constexpr int kFrames = 200;
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-
-/// A clock the benchmark moves by hand, so ticks cost only their work.
-class ManualClock : public AnmPlayerClock {
-  public:
-    int64_t Now() const override { return now; }
-    void Arm(int64_t at, std::function<void()> call) override {
-        deadline = at;
-        fire = std::move(call);
-    }
-    void Disarm() override { deadline = -1; }
-    void Tick() {
-        now = deadline;
-        deadline = -1;
-        fire();
-    }
-    int64_t now = 0;
-    int64_t deadline = -1;
-    std::function<void()> fire;
-};
 
 /// A frame of a 256-entry palette with a diagonal pattern that shifts per frame; its
 /// border of index 0 is transparent.
@@ -110,13 +90,14 @@ BENCHMARK(BM_ThumbnailStripBuild)->Unit(benchmark::kMillisecond);
 
 void BM_PlayerFrameComposite(benchmark::State& state) {
     CAnmDoc& doc = Animation();
-    auto owned = std::make_unique<ManualClock>();
-    ManualClock* clock = owned.get();
+    // The window tests' clock, moved by hand, so that ticks cost only their work.
+    auto owned = std::make_unique<anm_view_test::FakeClock>();
+    anm_view_test::FakeClock* clock = owned.get();
     CAnmPlayerWnd player(nullptr, std::move(owned));
     player.SetFrameList(&doc.GetFrames());
     player.Start();
     for (auto _ : state) {
-        clock->Tick();
+        clock->Advance(clock->deadline - clock->now);
         benchmark::DoNotOptimize(player.GetCurrentFrame());
     }
     player.Stop();

@@ -3,7 +3,8 @@
 
 # quor_folder_library(<target> <folder> [DEPS <targets...>])
 # One object library per source folder (an interface library for a folder of headers only);
-# it links only the folders below it. An empty folder makes no target.
+# it links only the folders below it and exports its own folder alone, as
+# "<folder>/x.h". An empty folder makes no target.
 function(quor_folder_library target folder)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
@@ -19,7 +20,7 @@ function(quor_folder_library target folder)
     else()
         return()
     endif()
-    target_include_directories(${target} ${scope} ${PROJECT_SOURCE_DIR}/imagelib)
+    quor_include_folder(${target} imagelib/${folder} BASE imagelib)
     foreach(dep ${ARG_DEPS})
         if(TARGET ${dep})
             target_link_libraries(${target} ${scope} ${dep})
@@ -29,18 +30,23 @@ function(quor_folder_library target folder)
     quor_register_folder(${target} imagelib/${folder})
 endfunction()
 
-# quor_include_folder(<target> <folder> [PRIVATE])
+# quor_include_folder(<target> <folder> [PRIVATE] [BASE <folder above>])
 # Makes <folder> (below the project root, e.g. composer/settings) includable as
 # "<folder>/x.h" by the target and, unless PRIVATE, by every target that links it: the
-# build holds an include folder per target with a link to that one folder. No target
-# exports the project root itself, so the compiler finds no header of a target that is not
-# linked, whichever way the include is written.
+# build holds an include folder per target with a link to that one folder. With BASE, the
+# folder is included by its path below that one (imagelib/core/io as "core/io/x.h"). No
+# target exports the project root or a folder of several targets, so the compiler finds no
+# header of a target that is not linked, whichever way the include is written.
 function(quor_include_folder target folder)
-    cmake_parse_arguments(ARG "PRIVATE" "" "" ${ARGN})
+    cmake_parse_arguments(ARG "PRIVATE" "BASE" "" ${ARGN})
     set(root ${PROJECT_BINARY_DIR}/include/${target})
-    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    set(name ${folder})
+    if(ARG_BASE)
+        file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR}/${ARG_BASE} ${PROJECT_SOURCE_DIR}/${folder})
+    endif()
+    get_filename_component(parent ${root}/${name} DIRECTORY)
     file(MAKE_DIRECTORY ${parent})
-    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${name} SYMBOLIC)
     get_target_property(type ${target} TYPE)
     if(ARG_PRIVATE)
         set(scope PRIVATE)
@@ -50,6 +56,22 @@ function(quor_include_folder target folder)
         set(scope PUBLIC)
     endif()
     target_include_directories(${target} ${scope} ${root})
+endfunction()
+
+# quor_public_headers(<target> <folder> <headers...>)
+# Exports only the headers named (paths below <folder>, as they are included, e.g.
+# zub/zub.h below extlib) to the targets that link <target>, not the target's own files:
+# the build holds a public include folder per target with a link to each header named.
+function(quor_public_headers target folder)
+    set(root ${PROJECT_BINARY_DIR}/include/public/${target})
+    # A header no longer named must not stay findable from an earlier configure.
+    file(REMOVE_RECURSE ${root})
+    foreach(header ${ARGN})
+        get_filename_component(parent ${root}/${header} DIRECTORY)
+        file(MAKE_DIRECTORY ${parent})
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder}/${header} ${root}/${header} SYMBOLIC)
+    endforeach()
+    target_include_directories(${target} INTERFACE ${root})
 endfunction()
 
 # quor_register_folder(<target> <folder or source file> [LINKS <targets...>])

@@ -1,22 +1,27 @@
 #!/usr/bin/env python3
-"""Fails when a target links a target above it, or when a source file includes a header of a
-target that its own target does not link.
+"""Fails when a target links a target above it or one the table does not list, or when a
+source file includes a header of a target that its own target does not link.
 
 Reads the table CMake writes (target, folder or single source file, and the targets it links
 as CMake records them), in which each target's floor is the place of its first line: a
-target links only targets listed before it (a link to a target the table does not list, such
-as Qt's, is not checked). It follows
-the links through to every target an entry may reach, and checks each include of each
-entry's files against it: quoted includes as the compiler finds them (beside the including
-file first, so relative paths such as "../x/y.h" count), and bracketed ones from the
-project's include folders. A header that belongs to no target (a fixture of the tests, a
-helper of the benchmarks or fuzz targets) is checked as part of every file that includes it. Outside the
-image library, headers of the image library may be included only when the umbrella header
-quor105.h includes them, unless the target links the static library, which is the library's
-own tests' way in. A product file (anything outside tests/, bench/ and fuzz/) includes
-nothing from those three folders, however the include is written. Every source file of the
-project must be checked: one that no entry reaches is a fault too. Includes the preprocessor
-drops for certain (inside `#if 0`, up to its `#else`, `#elif` or `#endif`) do not count.
+target links only targets listed before it, and every target it links is listed but outside
+libraries (a name with "::", such as Qt's) and the resource objects Qt adds to a listed
+target. It follows the links through to every target an entry may reach, and checks each
+include of each entry's files against it: quoted includes as the compiler finds them (beside
+the including file first, so relative paths such as "../x/y.h" count), and bracketed ones
+from the project's include folders. A target that links the shared image library reaches
+what lies below it (the library's folders and the libraries of our own they link) only
+through its public headers, those the umbrella header quor105.h lists; the library's own
+tests, benchmarks and fuzz targets link its folders through the static library instead. A
+header belongs to the target whose folder holds it; a product header (anything outside
+tests/, bench/ and fuzz/) in a folder no target builds is a fault, while a header of those
+three folders (a fixture of the tests, a helper of the benchmarks or fuzz targets) is checked
+as part of every file that includes it. A product file includes nothing from those three
+folders, however the include is written. A Qt header is included only by a target that
+reaches Qt, and in the toolkit only by a target that links Qt itself. Every C or C++ file
+of the project must be checked, in whatever folder (but .git and build trees): one that no
+entry reaches is a fault too. Includes the preprocessor drops for certain (inside `#if 0`,
+up to its `#else`, `#elif` or `#endif`) do not count.
 """
 import os
 import re
@@ -26,8 +31,18 @@ from check_report import report
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+(["<])([^">]+)[">]', re.M)
 ROOTS = ("", "imagelib/", "extlib/", "tests/")
-SOURCES = (".h", ".cpp")
-STATIC_LIBRARY = "quor105_static"
+# The files a C or C++ compiler reads: sources and headers.
+SOURCES = (".h", ".hh", ".hpp", ".hxx", ".inl", ".inc", ".ipp", ".c", ".cc", ".cpp", ".cxx")
+# The shared image library: what lies below it is reached through its public headers only.
+LIBRARY = "Quor105"
+# Qt's headers: a class (<QWidget>) or a module's file (<QtCore/qstring.h>).
+QT_HEADER = re.compile(r"Qt\w*/|Q[A-Za-z0-9]+$")
+QT_TARGET = "Qt6::"
+# Folders whose targets include Qt only when they link it themselves, not through the
+# platform layer below them.
+QT_BY_OWN_LINK = "toolkit"
+# The objects Qt adds to a target for its resources (<target>_resources_<n>).
+RESOURCES = re.compile(r"(.+)_resources_\d+$")
 # The folders of what is not the product: its tests, benchmarks and fuzz targets.
 NOT_PRODUCT = ("tests/", "bench/", "fuzz/")
 CONDITION = re.compile(r"^\s*#\s*(if|ifdef|ifndef|else|elif|endif)\b(.*)$")
@@ -80,14 +95,33 @@ def owners_by_folder(entries):
     return owners
 
 
-def reachable(target, links):
-    seen, todo = {target}, [target]
+def walk(start, links, stop):
+    """Every target reached from `start` by links, not following the links of `stop`."""
+    seen, todo = set(start), list(start)
     while todo:
-        for dep in links.get(todo.pop(), []):
+        name = todo.pop()
+        if name in stop:
+            continue
+        for dep in links.get(name, []):
             if dep not in seen:
                 seen.add(dep)
                 todo.append(dep)
     return seen
+
+
+def reachable(target, links):
+    """The targets `target` reaches without passing through the shared library, and those it
+    reaches only through it (whose headers it may include when they are public)."""
+    direct = walk({target}, links, {LIBRARY} - {target})
+    return direct, walk(direct & {LIBRARY}, links, set()) - direct
+
+
+def links_qt(targets):
+    return any(name.startswith(QT_TARGET) for name in targets)
+
+
+def in_folder(path, folder):
+    return path == folder or path.startswith(folder + "/")
 
 
 def public_headers(source_root):
@@ -124,38 +158,51 @@ class Checker:
         self.faults = []
 
     def check_entry(self, target, where):
-        allowed = reachable(target, self.links)
+        direct, through = reachable(target, self.links)
+        if in_folder(where, QT_BY_OWN_LINK):
+            qt = None if links_qt(self.links[target]) else "link itself"
+        else:
+            qt = None if links_qt(direct) else "reach"
+        rules = (target, direct, through, qt)
         for path in files_of(where, self.root):
-            self.check_file(path, target, allowed, path, set())
+            self.check_file(path, rules, path, set())
 
-    def check_file(self, path, target, allowed, origin, visiting):
+    def check_file(self, path, rules, origin, visiting):
+        target, direct, through, qt = rules
         self.checked.add(path)
         visiting.add(path)
         with open(os.path.join(self.root, path), errors="replace") as source:
             text = source.read()
         for kind, include in INCLUDE.findall(live_text(text)):
             header = resolve(kind, include, path, self.root)
+            where = f"{path}: {include}" + ("" if path == origin else f" (through {origin})")
             if header is None:
+                if qt and QT_HEADER.match(include):
+                    self.faults.append(f"{where} is a Qt header, which {target} does not {qt}")
                 continue
             owners = self.owners.get(os.path.dirname(header))
-            where = f"{path}: {include}" + ("" if path == origin else f" (through {origin})")
             if not origin.startswith(NOT_PRODUCT) and header.startswith(NOT_PRODUCT):
                 self.faults.append(f"{where} is a file of the tests, benchmarks or fuzz "
                                    "targets, which no product file includes")
+            elif owners is None and not header.startswith(NOT_PRODUCT):
+                self.faults.append(f"{where} lies in a folder that no target builds")
             elif owners is None:
                 if header not in visiting:
-                    self.check_file(header, target, allowed, origin, visiting)
-            elif not owners & allowed:
+                    self.check_file(header, rules, origin, visiting)
+            elif owners & direct:
+                continue
+            elif not owners & through:
                 owner = ", ".join(sorted(owners))
                 self.faults.append(f"{where} belongs to {owner}, which {target} does not link")
-            elif (header.startswith("imagelib/") and not path.startswith("imagelib/")
-                  and STATIC_LIBRARY not in allowed and header not in self.public):
+            elif header not in self.public:
                 self.faults.append(f"{where} is not a public header of the image library")
         visiting.discard(path)
 
     def unchecked_files(self):
         for folder, dirs, names in os.walk(self.root):
-            dirs[:] = sorted(d for d in dirs if not d.startswith((".", "build")))
+            # Git's own folder and build trees (a CMake cache) hold no source of the project.
+            dirs[:] = sorted(d for d in dirs if d != ".git" and not os.path.isfile(
+                os.path.join(folder, d, "CMakeCache.txt")))
             relative = os.path.relpath(folder, self.root)
             for name in sorted(names):
                 path = os.path.normpath(os.path.join(relative, name))
@@ -168,7 +215,12 @@ class Checker:
             floor.setdefault(target, len(floor))
         for target, place in floor.items():
             for dep in self.links.get(target, []):
-                if floor.get(dep, -1) >= place:
+                resources = RESOURCES.match(dep)
+                if "::" in dep or (resources and resources.group(1) in floor):
+                    continue
+                if dep not in floor:
+                    yield (f"{target} links {dep}, which the layer table does not list")
+                elif floor[dep] >= place:
                     yield (f"{target} links {dep}, which the layer table lists above it "
                            "(a target links only the targets below it)")
 

@@ -16,7 +16,7 @@
 
 #include "animator/shell/anm_command_ids.h"
 #include "animator/shell/anm_spin_edit.h"
-#include "platform/help/help_service.h"
+#include "platform/help/dialog_buttons.h"
 
 namespace {
 
@@ -86,13 +86,7 @@ CAnmChangePropertiesDlg::CAnmChangePropertiesDlg(const AnmPropertiesContext& con
     m_disposal->setCurrentIndex(m_values.disposal);
     grid->addWidget(m_disposal, kAnmPropDisposal, 1);
 
-    auto* box = new QDialogButtonBox(
-        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(box, &QDialogButtonBox::helpRequested, this,
-            [] { platform::HelpService::instance().WinHelp(kAnmHelpContextBase + kTemplateId); });
-    layout->addWidget(box);
+    layout->addWidget(MakeDialogButtons(this, kAnmHelpContextBase + kTemplateId));
     UpdateControls();
 }
 

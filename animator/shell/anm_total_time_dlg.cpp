@@ -8,7 +8,7 @@
 #include "animator/res/anm_strings.h"
 #include "animator/shell/anm_command_ids.h"
 #include "animator/shell/anm_spin_edit.h"
-#include "platform/help/help_service.h"
+#include "platform/help/dialog_buttons.h"
 
 namespace {
 
@@ -64,13 +64,7 @@ CAnmTotalTimeDlg::CAnmTotalTimeDlg(double seconds, bool hadZeroDelays, double fa
     m_caution->setWordWrap(true);
     layout->addWidget(m_caution);
 
-    auto* box = new QDialogButtonBox(
-        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(box, &QDialogButtonBox::helpRequested, this,
-            [] { platform::HelpService::instance().WinHelp(kAnmHelpContextBase + kTemplateId); });
-    layout->addWidget(box);
+    layout->addWidget(MakeDialogButtons(this, kAnmHelpContextBase + kTemplateId));
     m_initialised = true;
 }
 

@@ -13,7 +13,7 @@
 #include "composer/contents/file_types.h"
 #include "composer/contents/sel_dir_ex.h"
 #include "composer/res/command_ids.h"
-#include "platform/help/help_service.h"
+#include "platform/help/dialog_buttons.h"
 
 namespace {
 
@@ -62,14 +62,8 @@ CComBookmarkDlg::CComBookmarkDlg(const std::string& path, int kind, QWidget* par
     for (QPushButton* b : {add_, replace_, remove_})
         row->addWidget(b);
     grid->addLayout(row, 5, 0, 1, 4);
-    auto* buttons = new QDialogButtonBox(
-        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    QDialogButtonBox* buttons = MakeDialogButtons(this, kHelpContextBase + 800);
     buttons->button(QDialogButtonBox::Cancel)->setText(tr("&Cancel"));
-    buttons->button(QDialogButtonBox::Help)->setText(tr("&Help"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CComBookmarkDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this,
-            [] { platform::HelpService::instance().WinHelp(kHelpContextBase + 800); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(buttons);

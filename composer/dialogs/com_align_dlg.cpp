@@ -12,8 +12,8 @@
 
 #include <algorithm>
 
-#include "composer/dialogs/dialog_buttons.h"
 #include "composer/res/command_ids.h"
+#include "platform/help/dialog_buttons.h"
 #include "platform/settings/settings_store.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "composer/effects/effect_table.h"
 #include "composer/res/com_messages.h"
 #include "effects/sparkle.h"
-#include "platform/help/help_service.h"
+#include "platform/help/dialog_buttons.h"
 #include "platform/messages/wait_cursor.h"
 
 using platform::LPARAM;
@@ -144,26 +144,16 @@ void CComEfCrossDlg::build_controls() {
     spot_row->addStretch(1);
     controls->addLayout(spot_row);
 
-    ok_ = new QPushButton(tr("OK"), this);
-    ok_->setDefault(true);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    preview_ = new QPushButton(tr("&Preview"), this);
-    reset_ = new QPushButton(tr("&Reset"), this);
-    auto* help = new QPushButton(tr("&Help"), this);
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* button : {ok_, cancel, preview_, reset_, help})
-        buttons->addWidget(button);
-    buttons->addStretch(1);
-    connect(ok_, &QPushButton::clicked, this, &CComEfCrossDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CComEfCrossDlg::reject);
+    const PreviewButtonColumn buttons = MakePreviewButtonColumn(this, kHelpContext);
+    ok_ = buttons.ok;
+    preview_ = buttons.preview;
+    reset_ = buttons.reset;
     connect(preview_, &QPushButton::clicked, this, &CComEfCrossDlg::OnPreview);
     connect(reset_, &QPushButton::clicked, this, &CComEfCrossDlg::OnReset);
-    connect(help, &QPushButton::clicked, this,
-            [] { platform::HelpService::instance().WinHelp(kHelpContext); });
 
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(controls, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
-#include <QVBoxLayout>
 
 #include "composer/document/active_document.h"
 #include "composer/document/com_image.h"
@@ -14,7 +13,7 @@
 #include "composer/effects/effect_table.h"
 #include "composer/res/com_messages.h"
 #include "composer/res/command_ids.h"
-#include "platform/help/help_service.h"
+#include "platform/help/dialog_buttons.h"
 #include "platform/settings/settings_store.h"
 
 namespace {
@@ -68,26 +67,16 @@ CComEfButtonDlg::CComEfButtonDlg(QWidget* parent) : QDialog(parent) {
                    tr("Dark"));
     grid->setRowMinimumHeight(2, 24);
 
-    auto* column = new QVBoxLayout;
-    ok_ = new QPushButton(tr("OK"), this);
-    ok_->setDefault(true);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    preview_ = new QPushButton(tr("&Preview"), this);
-    reset_ = new QPushButton(tr("&Reset"), this);
-    auto* help = new QPushButton(tr("&Help"), this);
-    for (QPushButton* button : {ok_, cancel, preview_, reset_, help})
-        column->addWidget(button);
-    column->addStretch();
-    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const PreviewButtonColumn column = MakePreviewButtonColumn(this, kEfButtonHelpContext);
+    ok_ = column.ok;
+    preview_ = column.preview;
+    reset_ = column.reset;
     connect(preview_, &QPushButton::clicked, this, [this] { OnPreview(); });
     connect(reset_, &QPushButton::clicked, this, [this] { OnReset(); });
-    connect(help, &QPushButton::clicked, this,
-            [] { platform::HelpService::instance().WinHelp(kEfButtonHelpContext); });
 
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(column);
+    layout->addLayout(column.layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     on_message(WM_COM_PROGRESS,

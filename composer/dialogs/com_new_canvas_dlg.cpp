@@ -6,9 +6,9 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
-#include "composer/dialogs/dialog_buttons.h"
 #include "composer/dialogs/range_spin_box.h"
 #include "composer/res/command_ids.h"
+#include "platform/help/dialog_buttons.h"
 
 namespace {
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """The layer check over small source trees: a clean tree passes, and each way around the
-layers (a target linking one listed after it, an include by brackets or by a relative path, a program's main.cpp, a test, a
-test fixture, a benchmark, a fuzz target, a file no target builds, a private library header,
-a product file that includes a test fixture or a benchmark helper, headers in folders no
-target owns) is caught, and an include the preprocessor drops (`#if 0`) is not."""
+layers (a target linking one listed after it or one the table does not list, an include by
+brackets or by a relative path, a program's main.cpp, a test, a test fixture, a benchmark, a
+fuzz target, a file no target builds (in any C or C++ file kind, in a folder named build*
+or starting with a dot), a private library header, an internal header of a library below the
+shared library, a product file that includes a test fixture or a benchmark helper, a product
+header in a folder no target builds, fixtures in folders no target owns, a Qt header where
+no Qt is linked) is caught, and an include the preprocessor drops (`#if 0`) is not."""
 import contextlib
 import io
 import os
@@ -14,9 +17,11 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "scripts"))
 import check_layers  # noqa: E402
 
-# A library of two folders (one public header), a low and a high layer that links it, and
-# a layer beside them that nothing here links.
+# A library of two folders (one public header) over a library of its own, a low and a high
+# layer that links it, and a layer beside them that nothing here links.
 BASE_FILES = {
+    "extlib/zub/zub.h": "",
+    "extlib/zub/zub_job.h": "",
     "imagelib/quor105.h": '#include "core/a/a.h"\n',
     "imagelib/core/a/a.h": "",
     "imagelib/core/b/b.h": "",
@@ -26,7 +31,8 @@ BASE_FILES = {
     "other/other.h": "",
 }
 BASE_LAYERS = [
-    "a_lib imagelib/core/a",
+    "zub extlib/zub",
+    "a_lib imagelib/core/a zub",
     "b_lib imagelib/core/b",
     "Quor105 imagelib a_lib,b_lib",
     "quor105_static imagelib a_lib,b_lib",
@@ -63,11 +69,31 @@ HOLES = [
     ("product including a benchmark helper",
      {"bench/cases.h": "", "high/bad.cpp": '#include "../bench/cases.h"\n'}, [],
      "cases.h is a file of the tests"),
-    ("headers in folders no target owns",
-     {"loose/deep/x.h": '#include "other/other.h"\n', "loose/y.h": '#include "deep/x.h"\n',
-      "high/bad.cpp": '#include "loose/y.h"\n'}, [], "loose/deep/x.h: other/other.h (through"),
+    ("fixtures in folders no target owns",
+     {"tests/support/deep/x.h": '#include "other/other.h"\n',
+      "tests/support/y.h": '#include "deep/x.h"\n',
+      "tests/high/high_test.cpp": '#include "support/y.h"\n'}, ["high_tests tests/high high"],
+     "tests/support/deep/x.h: other/other.h (through"),
+    ("product header in a folder no target builds",
+     {"high/deep/x.h": "", "high/bad.cpp": '#include "deep/x.h"\n'}, [],
+     "deep/x.h lies in a folder that no target builds"),
+    ("library internal through the shared library",
+     {"high/bad.cpp": '#include "zub/zub_job.h"\n'}, [], "not a public header"),
     ("link upward", {"low2/low2.h": "", "above/above.h": ""}, ["low2 low2 above", "above above"],
      "low2 links above"),
+    ("link to a target the table does not list", {"low2/low2.h": ""}, ["low2 low2 ghost"],
+     "low2 links ghost, which the layer table does not list"),
+    ("Qt header without Qt", {"low/bad.cpp": "#include <QWidget>\n"}, [],
+     "QWidget is a Qt header, which low does not reach"),
+    ("Qt in the toolkit through the platform layer",
+     {"platform/p.h": "", "toolkit/a/a.cpp": "#include <QtGui/QPainter>\n"},
+     ["platform platform Qt6::Widgets", "toolkit_a toolkit/a platform"],
+     "QPainter is a Qt header, which toolkit_a does not link itself"),
+    ("source in a folder named build*", {"build_tools/x.cpp": ""}, [], "build_tools/x.cpp is built"),
+    ("source in a dot folder", {".hidden/x.cpp": ""}, [], ".hidden/x.cpp is built"),
+    ("C source no target builds", {"loose/x.c": ""}, [], "loose/x.c is built"),
+    ("include in a header of another kind", {"high/bad.hpp": '#include "other/other.h"\n'}, [],
+     "high/bad.hpp: other/other.h"),
     ("include after an #if 0's #else",
      {"high/bad.cpp": '#if 0\n#if 1\n#endif\n#else\n#include "other/other.h"\n#endif\n'}, [],
      "other/other.h"),
@@ -81,7 +107,7 @@ def run_check(files, layers):
             with open(os.path.join(root, path), "w") as source:
                 source.write(text)
         table = os.path.join(root, "build", "layers.txt")
-        os.makedirs(os.path.dirname(table))
+        os.makedirs(os.path.dirname(table), exist_ok=True)
         with open(table, "w") as out:
             out.write("\n".join(layers) + "\n")
         printed = io.StringIO()
@@ -101,7 +127,18 @@ class LayerCheck(unittest.TestCase):
         # An #else of a block nested inside `#if 0` still belongs to the dropped text.
         files["high/nested_else.cpp"] = ('#if 0\n#ifdef X\n#else\n#include "other/other.h"\n'
                                          '#endif\n#endif\n')
-        status, printed = run_check(files, BASE_LAYERS + ["lib_tests tests/lib quor105_static"])
+        # The library's own tests reach its internals and those of the libraries below it.
+        files["tests/lib/lib_zub_test.cpp"] = '#include "zub/zub_job.h"\n'
+        # Qt where it is linked, in the toolkit by the folder's own target.
+        files["platform/p.cpp"] = "#include <QWidget>\n"
+        files["toolkit/b/b.cpp"] = "#include <QPainter>\n#include <vector>\n"
+        # A build tree holds no source of the project, whatever it generated.
+        files["build/CMakeCache.txt"] = ""
+        files["build/gen/generated.cpp"] = '#include "other/other.h"\n'
+        layers = BASE_LAYERS + ["lib_tests tests/lib quor105_static",
+                                "platform platform Qt6::Widgets,platform_resources_1",
+                                "toolkit_b toolkit/b platform,Qt6::Gui"]
+        status, printed = run_check(files, layers)
         self.assertEqual(status, 0, printed)
 
     def test_each_hole_fails(self):

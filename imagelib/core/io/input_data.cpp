@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/io/stream_block.h"
+
 InputData::InputData(const unsigned char* data, int length)
     : data_(data), capacity_(data && length > 0 ? length : 0), length_(capacity_) {}
 
@@ -25,19 +27,7 @@ int InputData::read(void* buffer, int n) {
 }
 
 long InputData::seek(long offset, int whence) {
-    switch (whence) {
-    case 0:
-        position_ = offset;
-        break;
-    case 1:
-        position_ += offset;
-        break;
-    case 2:
-        position_ = length_ + offset;
-        break;
-    default:
-        break;
-    }
+    position_ = dMemorySeekPosition(position_, length_, offset, whence);
     return 0;
 }
 
@@ -47,9 +37,9 @@ long InputData::tell() {
 
 template <class File>
 BufferedInputData<File>::BufferedInputData(File file) : InputData(nullptr, 0), file_(file) {
-    // Without a block every request goes straight to the file, which is slower but correct.
-    data_ = static_cast<unsigned char*>(std::malloc(dStreamBlockSize));
-    capacity_ = data_ ? dStreamBlockSize : 0;
+    const dStreamBlock block = dNewStreamBlock();
+    data_ = block.data;
+    capacity_ = block.capacity;
 }
 
 template <class File> BufferedInputData<File>::~BufferedInputData() {

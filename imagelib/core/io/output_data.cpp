@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/io/stream_block.h"
+
 OutputData::OutputData(unsigned char* data, int capacity)
     : data_(data), capacity_(data && capacity > 0 ? capacity : 0) {}
 
@@ -29,19 +31,7 @@ int OutputData::flush() {
 }
 
 long OutputData::seek(long offset, int whence) {
-    switch (whence) {
-    case 0:
-        position_ = offset;
-        break;
-    case 1:
-        position_ += offset;
-        break;
-    case 2:
-        position_ = written_ + offset;
-        break;
-    default:
-        break;
-    }
+    position_ = dMemorySeekPosition(position_, written_, offset, whence);
     return 0;
 }
 
@@ -51,9 +41,9 @@ long OutputData::tell() {
 
 template <class File>
 BufferedOutputData<File>::BufferedOutputData(File file) : OutputData(nullptr, 0), file_(file) {
-    // Without a block every write goes straight to the file, which is slower but correct.
-    data_ = static_cast<unsigned char*>(std::malloc(dStreamBlockSize));
-    capacity_ = data_ ? dStreamBlockSize : 0;
+    const dStreamBlock block = dNewStreamBlock();
+    data_ = block.data;
+    capacity_ = block.capacity;
 }
 
 template <class File> BufferedOutputData<File>::~BufferedOutputData() {

@@ -15,6 +15,7 @@
 #include "composer/document/active_document.h"
 #include "composer/document/com_image.h"
 #include "composer/document/composer_doc.h"
+#include "composer/document/undo_recording_view.h"
 #include "composer/res/com_messages.h"
 #include "core/model/image_exports.h"
 #include "core/model/image_ptr.h"
@@ -93,25 +94,9 @@ bool grey(const QImage& image) {
 
 /// The canvas view's side of the correction messages, applied to the document as the view
 /// does, with the number of repaints asked for.
-struct View : platform::MessageTarget {
-    CComposerDoc& doc;
+struct View : UndoRecordingView {
     int changes = 0;
-    int actions = 0;
-    explicit View(CComposerDoc& document) : doc(document) {
-        on_message(WM_COM_ADDUNDO, [this](WPARAM add, LPARAM action) {
-            if (add) {
-                ++actions;
-                doc.AddUndoAction(
-                    std::unique_ptr<CQarUndoAction>(reinterpret_cast<CQarUndoAction*>(action)));
-            } else {
-                doc.DiscardUndo();
-            }
-            return platform::LRESULT(0);
-        });
-        on_message(WM_COM_COMMITUNDO, [this](WPARAM, LPARAM) {
-            doc.CommitUndo();
-            return platform::LRESULT(0);
-        });
+    explicit View(CComposerDoc& document) : UndoRecordingView(document) {
         on_message(WM_COM_OBJECTCHANGED, [this](WPARAM, LPARAM) {
             ++changes;
             return platform::LRESULT(0);

@@ -12,6 +12,7 @@
 #include "composer/document/active_document.h"
 #include "composer/document/com_image.h"
 #include "composer/document/composer_doc.h"
+#include "composer/document/undo_recording_view.h"
 #include "composer/effects/effect_dispatch.h"
 #include "composer/res/com_messages.h"
 #include "core/model/image_exports.h"
@@ -32,24 +33,8 @@ std::vector<uint32_t> button_pixels(const dDirectImage* image) {
 }
 
 /// The active view as the effect operations see it: undo actions go to the document.
-struct ButtonView : platform::MessageTarget {
-    CComposerDoc& doc;
-    int actions = 0;
-    explicit ButtonView(CComposerDoc& document) : doc(document) {
-        on_message(WM_COM_ADDUNDO, [this](WPARAM add, LPARAM action) {
-            if (add) {
-                ++actions;
-                doc.AddUndoAction(
-                    std::unique_ptr<CQarUndoAction>(reinterpret_cast<CQarUndoAction*>(action)));
-            } else {
-                doc.DiscardUndo();
-            }
-            return platform::LRESULT(0);
-        });
-        on_message(WM_COM_COMMITUNDO, [this](WPARAM, LPARAM) {
-            doc.CommitUndo();
-            return platform::LRESULT(0);
-        });
+struct ButtonView : UndoRecordingView {
+    explicit ButtonView(CComposerDoc& document) : UndoRecordingView(document) {
         on_message(WM_COM_OBJECTCHANGED, [](WPARAM, LPARAM) { return platform::LRESULT(0); });
     }
 };

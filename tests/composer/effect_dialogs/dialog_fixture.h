@@ -12,6 +12,7 @@
 #include "composer/document/com_image.h"
 #include "composer/document/com_rect.h"
 #include "composer/document/composer_doc.h"
+#include "composer/document/undo_recording_view.h"
 #include "composer/effects/effect_dispatch.h"
 #include "composer/res/com_messages.h"
 #include "core/model/image.h"
@@ -24,30 +25,6 @@ inline std::vector<uint32_t> PixelsOf(const dDirectImage* image) {
         out.insert(out.end(), image->pixels(y), image->pixels(y) + image->width());
     return out;
 }
-
-/// The active view as the effect operations see it: undo actions go to the document.
-struct RecordingView : platform::MessageTarget {
-    CComposerDoc& doc;
-    int actions = 0;
-    explicit RecordingView(CComposerDoc& document) : doc(document) {
-        using platform::LPARAM;
-        using platform::WPARAM;
-        on_message(WM_COM_ADDUNDO, [this](WPARAM add, LPARAM action) {
-            if (add) {
-                ++actions;
-                doc.AddUndoAction(
-                    std::unique_ptr<CQarUndoAction>(reinterpret_cast<CQarUndoAction*>(action)));
-            } else {
-                doc.DiscardUndo();
-            }
-            return platform::LRESULT(0);
-        });
-        on_message(WM_COM_COMMITUNDO, [this](WPARAM, LPARAM) {
-            doc.CommitUndo();
-            return platform::LRESULT(0);
-        });
-    }
-};
 
 class EffectDialogTest : public testing::Test {
   protected:
@@ -86,7 +63,7 @@ class EffectDialogTest : public testing::Test {
 
     SettingsSandbox settings;
     CComposerDoc doc{16};
-    RecordingView view{doc};
+    UndoRecordingView view{doc};
     CComImage* picture = nullptr;
     std::vector<uint32_t> original;
     std::vector<std::string> messages;

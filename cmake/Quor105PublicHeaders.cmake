@@ -1,0 +1,24 @@
+# quor105_public_headers(<variable> <library source folder>)
+# The image library's public headers, as paths below its source folder (imagelib/): quor105.h,
+# the export macros and every header that quor105.h lists, and then every project header
+# those include in turn, so that each of them compiles on its own. These are the headers the
+# build lets a program that links Quor105 find and the ones the install puts in place.
+function(quor105_public_headers variable source)
+    set(found "")
+    set(pending quor105.h core/api/quor_api.h)
+    while(pending)
+        list(POP_FRONT pending header)
+        if(header IN_LIST found)
+            continue()
+        endif()
+        if(NOT EXISTS "${source}/${header}")
+            message(FATAL_ERROR "Quor105: the public headers include ${header}, which is not in "
+                                "${source}")
+        endif()
+        list(APPEND found ${header})
+        file(STRINGS "${source}/${header}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+        list(TRANSFORM includes REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1")
+        list(APPEND pending ${includes})
+    endwhile()
+    set(${variable} ${found} PARENT_SCOPE)
+endfunction()
