@@ -19,8 +19,9 @@ struct dPNGImageFile::ReadState {
     dPNGLibraryContext context;
     InputData* in = nullptr;
     dProgress* progress = nullptr;
-    long available = -1;       ///< bytes from the start to the end of the stream, -1 unknown
-    long long image_data = -1; ///< bytes of the IDAT chunks, -1 unknown
+    long available = -1;           ///< bytes from the start to the end of the stream, -1 unknown
+    long long image_data = -1;     ///< bytes of the IDAT chunks, -1 unknown
+    bool data_ended_early = false; ///< the stream ends before its IEND chunk
     png_structp png = nullptr;
     png_infop info = nullptr;
     png_infop end_info = nullptr;
@@ -44,10 +45,12 @@ namespace {
 
 // What an error raised by libpng ends a read with. libpng raises errors for a bad signature,
 // damaged or misplaced chunks, image data that is missing or short and chunks claiming more
-// than the stream holds (its allocations are bounded by the stream's length), and the read
-// handler for a stream that ends early: each means the file is damaged, not that it could
-// not be read, and callers tell the user so.
-constexpr int library_error = dErrMalformed;
+// than the stream holds (its allocations are bounded by the stream's length): each means the
+// file is damaged. The read handler raises one for a stream that ends early, which callers
+// tell the user as such.
+int library_error(const dPNGLibraryContext& context) {
+    return context.ended_early ? dErrRead : dErrMalformed;
+}
 
 // Deflate never expands data by more than this factor, so a stream of n bytes cannot hold
 // more than n times this many bytes of rows.
@@ -55,18 +58,23 @@ constexpr long long max_inflate_ratio = 1032;
 
 // The bytes of the IDAT chunks of the PNG stream at the position (available bytes long), up
 // to IEND or the end of the stream, where a chunk cut off counts what is there; -1 when the
-// stream cannot be walked. Bytes after IEND are no image data. The position is left where it
-// was.
-long long idat_bytes(InputData* in, long available) {
+// stream cannot be walked. Bytes after IEND are no image data. `ended_early` tells whether
+// the stream ended before its IEND chunk. The position is left where it was.
+long long idat_bytes(InputData* in, long available, bool& ended_early) {
     const long start = in->tell();
+    ended_early = false;
     if (available < 0 || start < 0) return -1;
     constexpr long long signature = 8, head = 8, crc = 4;
     long long total = 0;
     unsigned char b[head];
+    ended_early = true;
     for (long long at = signature; at + head <= available;) {
         if (in->seek(long(start + at), 0) < 0 || in->read(b, int(head)) != head) break;
         const long long length = png_get_uint_32(b);
-        if (std::memcmp(b + 4, "IEND", 4) == 0) break;
+        if (std::memcmp(b + 4, "IEND", 4) == 0) {
+            ended_early = false;
+            break;
+        }
         if (std::memcmp(b + 4, "IDAT", 4) == 0) total += std::min(length, available - at - head);
         at += head + length + crc;
     }
@@ -287,7 +295,7 @@ int dPNGImageFile::read(InputData* stream) {
     s.context.file = this;
     s.in = stream;
     s.available = dBytesLeft(stream);
-    s.image_data = idat_bytes(stream, s.available);
+    s.image_data = idat_bytes(stream, s.available, s.data_ended_early);
     s.context.allocation_limit = dPNGReadAllocationLimit(s.available);
     s.png = png_create_read_struct_2(dPNGLibraryVersion, &s.context, dPNGErrorHandler,
                                      dPNGWarningHandler, &s.context, dPNGAllocate, dPNGFree);
@@ -336,7 +344,7 @@ int dPNGImageFile::read(InputData* stream) {
 }
 
 int dPNGImageFile::decode_header(ReadState& s) {
-    if (setjmp(png_jmpbuf(s.png))) return library_error;
+    if (setjmp(png_jmpbuf(s.png))) return library_error(s.context);
 
     png_set_read_fn(s.png, s.in, dPNGReadHandler);
     dPNGKeepPrivateChunks(s.png, &s.context);
@@ -361,7 +369,7 @@ int dPNGImageFile::decode_header(ReadState& s) {
     const long long row_bytes = (static_cast<long long>(width) * depth * s.channels + 7) / 8;
     if (s.image_data >= 0 && row_bytes * height > s.image_data * max_inflate_ratio) {
         set_error_message("image data too short for its size");
-        return dErrMalformed;
+        return s.data_ended_early ? dErrRead : dErrMalformed;
     }
 
     s.passes = png_set_interlace_handling(s.png);
@@ -445,7 +453,7 @@ int dPNGImageFile::decode_header(ReadState& s) {
 }
 
 int dPNGImageFile::decode_rows(ReadState& s) {
-    if (setjmp(png_jmpbuf(s.png))) return library_error;
+    if (setjmp(png_jmpbuf(s.png))) return library_error(s.context);
     const int passes = s.passes;
     const uint32_t height = s.height;
     // One progress step per image row whatever the number of passes.
