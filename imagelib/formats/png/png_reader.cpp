@@ -154,80 +154,79 @@ struct Rows {
     const unsigned char* row(int y) const { return data + size_t(y) * row_size; }
 };
 
+// Calls put(x, sample, alpha) for each pixel of a row of grey, palette or grey-and-alpha
+// samples: its grey level or palette index (held to the palette) as the file has it, and
+// its alpha. False for rows of another colour type.
+template <class Put>
+bool for_each_sample(const unsigned char* src, int w, int color_type, int depth,
+                     const Transparency& t, const dColormap* palette, Put put) {
+    switch (color_type) {
+    case PNG_COLOR_TYPE_GRAY:
+        for (int x = 0; x < w; ++x) {
+            const int s = sample_at(src, x, depth);
+            put(x, s, t.grey && s == t.grey_value ? 0 : 255);
+        }
+        return true;
+    case PNG_COLOR_TYPE_PALETTE: {
+        const int last = palette->size() - 1;
+        for (int x = 0; x < w; ++x) {
+            const int i = std::min(sample_at(src, x, depth), last);
+            put(x, i, t.palette_alpha(i));
+        }
+        return true;
+    }
+    case PNG_COLOR_TYPE_GA:
+        for (int x = 0; x < w; ++x, src += 2)
+            put(x, src[0], src[1]);
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Converts one row of the file's samples into row y of the image.
 int convert_direct_row(dDirectImage& image, int y, const unsigned char* src, int color_type,
                        int depth, const Transparency& t, const dColormap* palette) {
     const int w = image.width();
     uint32_t* dst = image.pixels(y);
     switch (color_type) {
-    case PNG_COLOR_TYPE_GRAY:
-        for (int x = 0; x < w; ++x) {
-            const int s = sample_at(src, x, depth);
-            const int v = depth == 8 ? s : scaled_grey(s, depth);
-            dst[x] = argb(v, v, v, t.grey && s == t.grey_value ? 0 : 255);
-        }
-        break;
     case PNG_COLOR_TYPE_RGB:
         for (int x = 0; x < w; ++x, src += 3) {
             const bool clear = t.rgb && src[0] == t.red && src[1] == t.green && src[2] == t.blue;
             dst[x] = argb(src[0], src[1], src[2], clear ? 0 : 255);
         }
-        break;
-    case PNG_COLOR_TYPE_PALETTE: {
-        const int last = palette->size() - 1;
-        for (int x = 0; x < w; ++x) {
-            int i = sample_at(src, x, depth);
-            if (i > last) i = last;
-            const dColorPacket& c = (*palette)[i];
-            dst[x] = argb(c.r, c.g, c.b, t.palette_alpha(i));
-        }
-        break;
-    }
-    case PNG_COLOR_TYPE_GA:
-        for (int x = 0; x < w; ++x, src += 2)
-            dst[x] = argb(src[0], src[0], src[0], src[1]);
-        break;
+        return dOk;
     case PNG_COLOR_TYPE_RGBA:
         for (int x = 0; x < w; ++x, src += 4)
             dst[x] = argb(src[0], src[1], src[2], src[3]);
-        break;
-    default:
-        return dErrFailure;
+        return dOk;
+    case PNG_COLOR_TYPE_PALETTE:
+        for_each_sample(src, w, color_type, depth, t, palette, [&](int x, int i, int a) {
+            const dColorPacket& c = (*palette)[i];
+            dst[x] = argb(c.r, c.g, c.b, a);
+        });
+        return dOk;
+    default: {
+        // Grey levels of fewer than 8 bits are spread over 0 .. 255.
+        const int bits = color_type == PNG_COLOR_TYPE_GRAY ? depth : 8;
+        const bool done =
+            for_each_sample(src, w, color_type, depth, t, palette, [&](int x, int s, int a) {
+                const int v = bits == 8 ? s : scaled_grey(s, bits);
+                dst[x] = argb(v, v, v, a);
+            });
+        return done ? dOk : dErrFailure;
     }
-    return dOk;
+    }
 }
 
 int convert_pseudo_row(dPseudoImage& image, int y, const unsigned char* src, int color_type,
                        int depth, const Transparency& t, const dColormap* palette) {
-    const int w = image.width();
-    uint16_t* dst = image.pixels(y);
-    switch (color_type) {
-    case PNG_COLOR_TYPE_GRAY:
-        for (int x = 0; x < w; ++x) {
-            const int s = sample_at(src, x, depth);
-            dst[x] = uint16_t(s | (t.grey && s == t.grey_value ? 0 : 255) << 8);
-        }
-        break;
-    case PNG_COLOR_TYPE_PALETTE: {
-        const int last = palette->size() - 1;
-        for (int x = 0; x < w; ++x) {
-            int i = sample_at(src, x, depth);
-            if (i > last) i = last;
-            dst[x] = uint16_t(i | t.palette_alpha(i) << 8);
-        }
-        break;
-    }
-    case PNG_COLOR_TYPE_GA:
-        for (int x = 0; x < w; ++x, src += 2)
-            dst[x] = uint16_t(src[0] | src[1] << 8);
-        break;
-    case PNG_COLOR_TYPE_RGB:
-    case PNG_COLOR_TYPE_RGBA:
+    if (color_type == PNG_COLOR_TYPE_RGB || color_type == PNG_COLOR_TYPE_RGBA)
         return dErrInvalidArg;
-    default:
-        return dErrFailure;
-    }
-    return dOk;
+    uint16_t* dst = image.pixels(y);
+    const bool done = for_each_sample(src, image.width(), color_type, depth, t, palette,
+                                      [&](int x, int s, int a) { dst[x] = uint16_t(s | a << 8); });
+    return done ? dOk : dErrFailure;
 }
 
 // Converts one row of the file's samples into row y of the image, direct or pseudo.
