@@ -73,7 +73,8 @@ inline std::vector<Case> cases() {
     return {
         {"whole.gif", whole.b, 0, ""},
         {"cut-strip.tif", tiff_with_cut_strip(8), -3, kEndsEarly},
-        {"header.tif", Bytes{'I', 'I', 42, 0, 8, 0, 0, 0}, -9, kDamaged},
+        // The header points at a directory past the file's end.
+        {"header.tif", Bytes{'I', 'I', 42, 0, 8, 0, 0, 0}, -3, kEndsEarly},
         {"header.jpg", jpeg_header, -9, kDamaged},
         {"thirteen.gif", Bytes(whole.b.begin(), whole.b.begin() + 13), -3, kEndsEarly},
         {"cut-frame.gif", cut_in_frame.b, -3, kEndsEarly},
