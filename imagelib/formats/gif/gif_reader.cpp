@@ -121,26 +121,38 @@ struct Decoded {
 
 // Feeds the frame's sub-blocks to the decoder. Decoding stops at the end code or once the
 // frame's area is covered (bytes beyond it are ignored anyway, and a few bytes of LZW data
-// can stand for megabytes of output); the remaining blocks are read and discarded.
+// can stand for megabytes of output); the remaining blocks are read and discarded. A stream
+// that ends inside a sub-block ends the data after the bytes it still held, which are
+// decoded: a file cut inside its picture data keeps what came before the cut, and one cut
+// before any of it ends early rather than holding bad data.
 int decode_frame_data(InputData* in, int minimum_code_size, int64_t area, Decoded& out) {
     int64_t capacity = area == 0 ? 4088 : area;
     dLzwDecoder decoder(minimum_code_size, int(capacity > INT32_MAX ? INT32_MAX : capacity));
     const int64_t wanted = area > 0 ? area : 1;
     bool decoding = true;
+    bool ended = false;
     unsigned char block[255];
     for (;;) {
         int length;
-        if (!read_sub_block(in, block, length) || length == 0) break;
-        if (!decoding) continue;
-        int answer = decoder.feed(block, length);
-        if (answer < 0) return decoder.out_of_memory() ? dErrNoMemory : dErrCorrupt;
-        if (answer == 0 || decoder.output_count() >= wanted) decoding = false;
+        if (!read_byte(in, length)) {
+            ended = true;
+            break;
+        }
+        if (length == 0) break;
+        const int got = std::max(in->read(block, length), 0);
+        ended = got < length;
+        if (decoding && got > 0) {
+            const int answer = decoder.feed(block, got);
+            if (answer < 0) return decoder.out_of_memory() ? dErrNoMemory : dErrCorrupt;
+            if (answer == 0 || decoder.output_count() >= wanted) decoding = false;
+        }
+        if (ended) break;
     }
     decoder.finish();
     out.count = decoder.output_count();
     out.data = decoder.take_output();
     if (decoder.out_of_memory()) return dErrNoMemory;
-    if (!out.data || out.count == 0) return dErrCorrupt;
+    if (!out.data || out.count == 0) return ended ? dErrRead : dErrCorrupt;
     return dOk;
 }
 
