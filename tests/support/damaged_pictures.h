@@ -14,8 +14,7 @@ namespace damaged_pictures {
 /// The loader's causes (vErrorText) that the table names.
 inline constexpr const char* kEndsEarly = "the file is damaged: it ends early";
 inline constexpr const char* kDamaged = "the file is damaged or is not an image of its kind";
-inline constexpr const char* kUnsupported =
-    "the file's format is not supported, or the operation failed";
+inline constexpr const char* kNotAPicture = "the file is not a picture of a kind the program reads";
 
 struct Case {
     std::string name; ///< the file's name, whose ending the Animator reads it by
@@ -81,7 +80,7 @@ inline std::vector<Case> cases() {
         {"no-height.gif", flat.b, -9, kDamaged},
         {"bad-checksum.png", bad_png, -9, kDamaged},
         {"cut.bmp", cut_bmp(100), -9, kDamaged},
-        {"notes.png", text, -100, kUnsupported,
+        {"notes.png", text, -100, kNotAPicture,
          "the file is not a picture or a document of the program"},
     };
 }

@@ -177,7 +177,7 @@ TEST(BoundedInput, OneFaultGivesOneCauseWhateverTheMemory) {
         {"no-width.tif", grey_tiff(0, 16, 64), damaged_pictures::kDamaged},
         {"no-entries.tif", no_entries, damaged_pictures::kDamaged},
         {"cut.png", cut_png, damaged_pictures::kEndsEarly},
-        {"empty.png", Bytes(), damaged_pictures::kUnsupported},
+        {"empty.png", Bytes(), damaged_pictures::kNotAPicture},
     };
     for (const MemoryRoomSource room : {&ample_room, &scant_room}) {
         RoomScope scope(room);
@@ -206,7 +206,7 @@ TEST(BoundedInput, NoReadWithoutEnd) {
     const std::string large = dir.file("large.png");
     std::ofstream(large).close();
     std::filesystem::resize_file(large, uintmax_t(1) << 30);
-    EXPECT_EQ(load_path(large).cause, damaged_pictures::kUnsupported);
+    EXPECT_EQ(load_path(large).cause, damaged_pictures::kNotAPicture);
 }
 
 // A strip holds up to what its page and its file can: a page in one strip of more than
