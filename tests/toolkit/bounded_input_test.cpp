@@ -255,3 +255,31 @@ TEST(BoundedInput, AOneStripPageLargerThanAnyFixedBlockOpens) {
     dTIFImageFile file;
     EXPECT_GT(file.read(path.c_str()), 0);
 }
+
+// A BigTIFF file (64-bit offsets) is told by its signature and read as any other TIFF.
+TEST(BoundedInput, ABigTiffOpens) {
+    TempDir dir;
+    const std::string path = dir.file("big.tif");
+    TIFF* tif = TIFFOpen(path.c_str(), "w8");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 16);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 8);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 8);
+    std::vector<uint8_t> row(16 * 3, 0x60);
+    for (uint32_t y = 0; y < 8; ++y)
+        ASSERT_EQ(TIFFWriteScanline(tif, row.data(), y, 0), 1);
+    TIFFClose(tif);
+    const Bytes bytes = TempDir::read(path);
+    ASSERT_EQ(bytes[2], 43);
+    vImageHandle handle;
+    EXPECT_TRUE(handle.load_file(path.c_str())) << handle.failure_cause();
+    EXPECT_EQ(handle.width(), 16);
+    EXPECT_TRUE(handle.load_memory(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())))
+        << handle.failure_cause();
+    EXPECT_EQ(handle.height(), 8);
+    dTIFImageFile file;
+    EXPECT_EQ(file.read(path.c_str(), 0), 16 * 8);
+}

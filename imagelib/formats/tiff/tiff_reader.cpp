@@ -191,6 +191,9 @@ bool OTiffRdr::open() {
     const uint16_t version = u16_at(header + 2, big);
     if (!(little || big) || (version != kClassicTiff && version != kBigTiff))
         return fail(OCodecMalformed, OTiffBadHeader);
+    // BigTIFF states the size of its offsets, 8, and a 0 after it.
+    if (version == kBigTiff && (u16_at(header + 4, big) != 8 || u16_at(header + 6, big) != 0))
+        return fail(OCodecMalformed, OTiffBadHeader);
     file_size_ = procs.seek(0, 2);
     if (file_size_ < 8 || !first_directory_has_entries(version == kBigTiff, big)) return false;
     if (procs.seek(0, 0) != 0) return fail(OCodecRead, 8);
