@@ -260,9 +260,9 @@ bool vGeneric::read_memory(const char* data, int size) {
     release();
     error_ = dOk;
     shortfall_.clear();
+    if (!data || size < 0) return fail(dErrInvalidArg);
     // No bytes are no picture of any kind, as an empty file is not.
     if (size == 0) return fail(dErrUnsupported);
-    if (!data || size < 0) return fail(dErrInvalidArg);
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     if (!room_for(PictureOpenCost(bytes, size, true_colour_))) return fail(dErrNoMemory);
     switch (ReadPictureType(bytes, size)) {

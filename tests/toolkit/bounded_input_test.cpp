@@ -91,7 +91,9 @@ Outcome load_path(const std::string& path) {
 
 Outcome load_bytes(const Bytes& bytes) {
     vImageHandle handle;
-    handle.load_memory(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+    // No bytes are pasted as a buffer of none, never as no buffer.
+    handle.load_memory(bytes.empty() ? "" : reinterpret_cast<const char*>(bytes.data()),
+                       int(bytes.size()));
     return {handle.last_status(), handle.failure_cause()};
 }
 

@@ -394,9 +394,13 @@ bool OTiffRdr::gather_into(Layout& l, void* pixels, long stride, int width, int 
     l.bits = bits_;
     l.samples = samples_;
     const uint64_t limit = uint64_t(file_size_) * kMaxExpansion;
-    if (!block_geometry(static_cast<TIFF*>(tif_), width_, rows_per_strip_, page_bytes(), limit,
-                        l.kind == PixelKind::YCbCr, &l.row_bytes, &l.block_bytes, &l.block_width,
-                        &l.block_length, &l.tiled))
+    // YCbCr data units cover up to 4 x 4 pixels, so a page's units reach past its edges.
+    const bool ycbcr = l.kind == PixelKind::YCbCr;
+    const uint64_t page = ycbcr ? (uint64_t(width_ + 3) / 4 * 4 * samples_ * bits_ + 7) / 8 *
+                                      (uint64_t(length_ + 3) / 4 * 4)
+                                : page_bytes();
+    if (!block_geometry(static_cast<TIFF*>(tif_), width_, rows_per_strip_, page, limit, ycbcr,
+                        &l.row_bytes, &l.block_bytes, &l.block_width, &l.block_length, &l.tiled))
         return fail(OCodecMalformed);
     return gather(l, pixels, stride, std::min(uint32_t(height), length_),
                   std::min(uint32_t(width), width_));
