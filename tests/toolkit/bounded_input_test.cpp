@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/model/image.h"
+#include "core/model/image_file.h"
 #include "core/model/image_ptr.h"
 #include "core/status/status.h"
 #include "formats/gif/gif_image.h"
@@ -189,6 +190,21 @@ TEST(BoundedInput, OneFaultGivesOneCauseWhateverTheMemory) {
             EXPECT_EQ(load_bytes(c.bytes).cause, c.cause);
         }
     }
+    // The library's description of a header the file cannot hold states no size: it fails
+    // with the read's own code.
+    const struct {
+        const char* name;
+        int code;
+    } headers[] = {{"stating.bmp", dErrMalformed},
+                   {"stating.jpg", dErrCorrupt},
+                   {"stating.tif", dErrMalformed}};
+    for (const auto& h : headers) {
+        dImageInfo info;
+        EXPECT_EQ(dImageFile::read_headerinfo(info, dir.file(h.name).c_str()), h.code) << h.name;
+    }
+    dTIFImageFile tiff;
+    EXPECT_EQ(tiff.read(no_entries.data(), int(no_entries.size())), 0);
+    EXPECT_EQ(tiff.error(), dErrMalformed);
 }
 
 // Only a regular file has an end that reading comes to: a device, a pipe or a folder under
