@@ -14,3 +14,6 @@ const char* vStatusText(int toolkit_code);
 /// file that ends early, one that cannot be opened, one that cannot be written); empty
 /// for success.
 const char* vErrorText(int library_code);
+
+/// The cause of a load whose bytes none of the loader's readers recognised.
+inline constexpr const char* vNotAPicture = "the file is not a picture of a kind the program reads";

@@ -8,6 +8,8 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
 
 #include "core/model/image.h"
 #include "core/model/image_file.h"
@@ -55,6 +57,22 @@ class MyMonitor : public eIMonitor {
   private:
     const dMonitorArg* monitor_;
 };
+
+/// Whether a path names a regular file (following links).
+bool regular_file(const char* path) {
+    struct stat about {};
+    return ::stat(path, &about) == 0 && S_ISREG(about.st_mode);
+}
+
+/// The first bytes of a file an X bitmap's first definition lies in ("#define name_width
+/// 16", after a comment at most).
+constexpr size_t kXbitmapHead = 4096;
+
+/// Whether the bytes may be an X bitmap: a definition among their first kXbitmapHead.
+bool may_be_xbitmap(const char* bytes, size_t size) {
+    return std::string_view(bytes, std::min(size, kXbitmapHead)).find("#define") !=
+           std::string_view::npos;
+}
 
 /// FlashPix files are read only under these exact endings.
 bool flashpix_name(const char* path) {
@@ -209,6 +227,9 @@ bool vGeneric::read_file(const char* path) {
     error_ = dOk;
     shortfall_.clear();
     if (!path) return fail(dErrInvalidArg);
+    // Only a regular file has an end that reading comes to: a folder, a device or a pipe is
+    // refused before a byte of it is read.
+    if (!regular_file(path)) return fail(dErrOpen);
     const int type = ReadPictureType(path);
     // A picture the memory left cannot hold is refused before any of it is decoded.
     if (!room_for(PictureOpenCost(path, type, true_colour_))) return fail(dErrNoMemory);
@@ -239,7 +260,9 @@ bool vGeneric::read_memory(const char* data, int size) {
     release();
     error_ = dOk;
     shortfall_.clear();
-    if (!data || size <= 0) return fail(dErrInvalidArg);
+    if (!data || size < 0) return fail(dErrInvalidArg);
+    // No bytes are no picture of any kind, as an empty file is not.
+    if (size == 0) return fail(dErrUnsupported);
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     if (!room_for(PictureOpenCost(bytes, size, true_colour_))) return fail(dErrNoMemory);
     switch (ReadPictureType(bytes, size)) {
@@ -296,10 +319,17 @@ bool vGeneric::read_gif_file(const char* path) {
     auto* props = new (std::nothrow) vGifProp;
     if (!props) return false;
     alias_ = vAlias::create();
-    MyMonitor adaptor(monitor_);
-    if (!alias_ || Ulm().alias_load(alias_->alias(), path, monitor_ ? &adaptor : nullptr) != 0) {
+    if (!alias_) {
         delete props;
-        return false;
+        return fail(dErrNoMemory);
+    }
+    MyMonitor adaptor(monitor_);
+    // The alias library reads the file again: what it refuses now, after the check read it,
+    // is mostly memory, and its code says so.
+    if (const int loaded = Ulm().alias_load(alias_->alias(), path, monitor_ ? &adaptor : nullptr);
+        loaded != 0) {
+        delete props;
+        return fail(loaded < 0 ? loaded : dErrFailure);
     }
     props->interlace = false;
     props->transparent = Ulm().alias_transparent_index(alias_->alias()) >= 0;
@@ -372,8 +402,17 @@ bool vGeneric::read_xbitmap(const char* path, const unsigned char* data, int siz
     wXbitmap bitmap;
     if (path) {
         std::ifstream in(path, std::ios::in | std::ios::binary);
+        // Any file of no other kind comes here: only its first bytes decide whether it is
+        // read to its end.
+        char head[kXbitmapHead];
+        in.read(head, sizeof head);
+        if (!in.good() && !in.eof()) return false;
+        if (!may_be_xbitmap(head, size_t(in.gcount()))) return false;
+        in.clear();
+        in.seekg(0);
         if (!in || !bitmap.parse(in)) return false;
     } else {
+        if (!may_be_xbitmap(reinterpret_cast<const char*>(data), size_t(size))) return false;
         std::istringstream in(std::string(reinterpret_cast<const char*>(data), size_t(size)));
         if (!bitmap.parse(in)) return false;
     }

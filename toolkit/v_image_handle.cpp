@@ -22,6 +22,7 @@ bool vImageHandle::loaded(bool ok) {
     // A failure whose step kept no code still reads as a failure.
     error_ = ok || code != dOk ? code : dErrFailure;
     status_ = vStatusToCode(error_);
+    loading_ = true;
     return ok;
 }
 
@@ -30,11 +31,14 @@ int vImageHandle::saved(int result) {
     if (result <= 0) code = result < 0 ? result : loader_ ? loader_->last_error() : dErrNoImage;
     error_ = result > 0 || code != dOk ? code : dErrFailure;
     status_ = vStatusToCode(error_);
+    loading_ = false;
     return result;
 }
 
 std::string vImageHandle::failure_cause() const {
     if (error_ == dErrNoMemory && !memory_shortfall().empty()) return memory_shortfall();
+    // The loader fails as unsupported only when none of its readers recognised the bytes.
+    if (loading_ && error_ == dErrUnsupported) return vNotAPicture;
     return vErrorText(error_);
 }
 

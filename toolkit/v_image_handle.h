@@ -172,8 +172,9 @@ class vImageHandle {
     /// invalid argument, -1 out of memory, -100 anything else.
     int last_status() const { return status_; }
     /// Why the last load or save failed, as a clause for the user: the memory shortfall
-    /// when the load refused its picture for its size, else the cause of the library's code
-    /// (vErrorText); empty after a success.
+    /// when the load refused its picture for its size, that the file is no picture when no
+    /// reader of the loader recognised it (vNotAPicture), else the cause of the library's
+    /// code (vErrorText); empty after a success.
     std::string failure_cause() const;
     /// Why the last load refused its picture before reading it, its status then -1: the
     /// picture's size and the memory it needs beside the memory left, as a clause for the
@@ -198,5 +199,7 @@ class vImageHandle {
     int spare_ = 0;
     /// The library's code (dErr*) of the last load or save: dOk after a success.
     int error_ = 0;
+    /// Whether the last operation was a load.
+    bool loading_ = false;
     int status_ = 0;
 };

@@ -1,6 +1,5 @@
 #include "composer/document/picture_file_check.h"
 
-#include "core/model/base_image.h"
 #include "core/model/image_file.h"
 #include "core/status/status.h"
 #include "platform/files/cfile.h"
@@ -94,10 +93,7 @@ std::string PictureFailureCause(const std::filesystem::path& path) {
             std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
         if (size.width <= 0 || size.height <= 0)
             return "the picture is damaged: its header states a size of " + stated;
-        if (size.beyond_limit())
-            return "the picture is too large: it is " + stated +
-                   ", and a picture may have at most " +
-                   std::to_string(dMaxDirectPixels / 1000000) + " million pixels";
+        if (size.beyond_limit()) return PictureTooLargeCause(size);
     }
     if (named != vFileNone && !same_kind(holds, named))
         return std::string("the file is ") + check_kind_name(holds) + ", not " +

@@ -14,8 +14,7 @@ namespace damaged_pictures {
 /// The loader's causes (vErrorText) that the table names.
 inline constexpr const char* kEndsEarly = "the file is damaged: it ends early";
 inline constexpr const char* kDamaged = "the file is damaged or is not an image of its kind";
-inline constexpr const char* kUnsupported =
-    "the file's format is not supported, or the operation failed";
+inline constexpr const char* kNotAPicture = "the file is not a picture of a kind the program reads";
 
 struct Case {
     std::string name; ///< the file's name, whose ending the Animator reads it by
@@ -73,14 +72,15 @@ inline std::vector<Case> cases() {
     return {
         {"whole.gif", whole.b, 0, ""},
         {"cut-strip.tif", tiff_with_cut_strip(8), -3, kEndsEarly},
-        {"header.tif", Bytes{'I', 'I', 42, 0, 8, 0, 0, 0}, -9, kDamaged},
+        // The header points at a directory past the file's end.
+        {"header.tif", Bytes{'I', 'I', 42, 0, 8, 0, 0, 0}, -3, kEndsEarly},
         {"header.jpg", jpeg_header, -9, kDamaged},
         {"thirteen.gif", Bytes(whole.b.begin(), whole.b.begin() + 13), -3, kEndsEarly},
         {"cut-frame.gif", cut_in_frame.b, -3, kEndsEarly},
         {"no-height.gif", flat.b, -9, kDamaged},
         {"bad-checksum.png", bad_png, -9, kDamaged},
         {"cut.bmp", cut_bmp(100), -9, kDamaged},
-        {"notes.png", text, -100, kUnsupported,
+        {"notes.png", text, -100, kNotAPicture,
          "the file is not a picture or a document of the program"},
     };
 }

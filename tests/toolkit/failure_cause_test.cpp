@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/gif/gif_image.h"
 #include "support/damaged_pictures.h"
+#include "support/gif_bytes.h"
 #include "support/temp_dir.h"
 #include "toolkit/status_code.h"
 #include "toolkit/v_image_handle.h"
@@ -23,6 +25,25 @@ TEST(FailureCause, EachDamagedPictureNamesItsCauseFromAFileAndFromItsBytes) {
             << c.name;
         EXPECT_EQ(handle.failure_cause(), c.cause) << c.name;
     }
+}
+
+// A GIF cut inside its picture data ends early, by path and from memory: the bytes of the
+// sub-block the cut went through are decoded, and the frame keeps what came before it.
+TEST(FailureCause, AGifCutInsideItsPictureDataEndsEarly) {
+    GifBytes whole;
+    whole.start(64, 64, 2).image(64, 64, ramp(64, 64, 4)).end();
+    const Bytes cut(whole.b.begin(), whole.b.begin() + long(whole.b.size() / 2));
+    TempDir scratch;
+    vImageHandle handle;
+    EXPECT_FALSE(handle.load_file(scratch.write("cut.gif", cut).c_str()));
+    EXPECT_EQ(handle.failure_cause(), damaged_pictures::kEndsEarly);
+    EXPECT_FALSE(handle.load_memory(reinterpret_cast<const char*>(cut.data()), int(cut.size())));
+    EXPECT_EQ(handle.failure_cause(), damaged_pictures::kEndsEarly);
+    dGifImage gif;
+    EXPECT_EQ(gif.read(cut.data(), int(cut.size())), dErrRead);
+    const auto* frame = dynamic_cast<const dGifImageData*>(gif.get_page(0));
+    ASSERT_TRUE(frame && frame->buffer());
+    EXPECT_EQ(frame->row<unsigned char>(0)[5], 1);
 }
 
 TEST(FailureCause, TheLibrarysCodesThatSayMoreThanTheirToolkitCode) {

@@ -74,6 +74,9 @@ constexpr int64_t kDecoderState = int64_t(256) << 10;
 
 /// What a GIF's pages take while a read holds them all, per pixel: the decoded indices.
 constexpr int64_t kGifPageBytes = 1;
+/// What each page of a GIF takes beside its pixels while a read holds them all: the page's
+/// object and its raster's block in the container, and the alias library's frame.
+constexpr int64_t kGifPageObject = 224;
 /// What a frame made of a GIF page holds, per pixel: its indices.
 constexpr int64_t kFrameBytes = 1;
 
@@ -155,23 +158,30 @@ PictureOpenNeeds needs_of(const dImageInfo& info, bool true_colour) {
 }
 
 /// Counts a GIF's image pages and their pixels together into the needs, from the pages'
-/// descriptors alone (`read` reads the container; no colour table or picture data is
-/// decoded); answers the largest page's pixels. A file cut short counts the pages before
-/// the cut.
-template <class Read> int64_t count_gif_pages(PictureOpenNeeds& needs, Read read) {
+/// descriptors alone (`read` reads the container, which keeps no page; no colour table or
+/// picture data is decoded), and the sizes counted into `sizes`. False when the pages hold
+/// more pixels than the file's bytes can make: the read refuses the file as damaged, and no
+/// size of it counts. A file cut short counts the pages before the cut.
+template <class Read>
+bool count_gif_pages(PictureOpenNeeds& needs, dGifPageSizes& sizes, Read read) {
     dGifImage gif;
-    gif.set_read_ops(dGifReadDescriptorsOnly);
-    read(gif);
-    int64_t largest = 0;
-    for (dGifPage* page = gif.get_page(0); page; page = page->get_next()) {
-        if (page->page_type() != dGifImagePage) continue;
-        const dGifImageDescriptor& d = static_cast<const dGifImageData*>(page)->image_descriptor;
-        const int64_t pixels = int64_t(d.width) * d.height;
-        ++needs.pages;
-        needs.page_pixels += pixels;
-        largest = std::max(largest, pixels);
-    }
-    return largest;
+    gif.set_read_ops(dGifReadPageSizesOnly);
+    if (read(gif) == dErrCorrupt) return false;
+    sizes = gif.page_sizes();
+    needs.pages = sizes.images;
+    needs.page_pixels = sizes.pixels;
+    return true;
+}
+
+/// Whether the largest page of a GIF is beyond the pixels a picture may have: the needs then
+/// name that page's size, and nothing is counted, for no read can make it.
+bool gif_page_beyond_limit(PictureOpenNeeds& needs, const dGifPageSizes& sizes) {
+    const PictureOpenNeeds largest{sizes.largest_width, sizes.largest_height, 0};
+    if (!largest.beyond_limit()) return false;
+    needs.width = largest.width;
+    needs.height = largest.height;
+    needs.bytes = 0;
+    return true;
 }
 
 /// The needs from a header read into the record of the file's type (`header`), and for a
@@ -186,8 +196,10 @@ PictureOpenNeeds needs_from(int file_type, bool true_colour, Header header, Page
     PictureOpenNeeds needs = needs_of(info, true_colour);
     if (file_type == dFileGIF && needs.bytes > 0) {
         // The read decodes every page at once, a byte a pixel, beside the picture made.
-        count_gif_pages(needs, pages);
-        needs.bytes += needs.page_pixels * kGifPageBytes;
+        dGifPageSizes sizes;
+        if (!count_gif_pages(needs, sizes, pages)) return {};
+        if (gif_page_beyond_limit(needs, sizes)) return needs;
+        needs.bytes += needs.page_pixels * kGifPageBytes + needs.pages * kGifPageObject;
     }
     return needs;
 }
@@ -195,16 +207,20 @@ PictureOpenNeeds needs_from(int file_type, bool true_colour, Header header, Page
 /// The needs of making a frame of every page of a GIF (`pages` reads the container).
 template <class Pages> PictureOpenNeeds frames_from(Pages pages) {
     PictureOpenNeeds needs;
-    const int64_t largest = count_gif_pages(needs, [&](dGifImage& gif) {
+    dGifPageSizes sizes;
+    const bool counted = count_gif_pages(needs, sizes, [&](dGifImage& gif) {
         const int read = pages(gif);
         needs.width = gif.logical_screen.logical_screen_width;
         needs.height = gif.logical_screen.logical_screen_height;
         return read;
     });
-    if (needs.pages == 0) return {};
+    if (!counted || needs.pages == 0) return {};
+    if (gif_page_beyond_limit(needs, sizes)) return needs;
     // Each page decoded, and its frame's indices beside it; on the way, the largest page
     // as the palette image (2 bytes a pixel) a frame is made from and its copy.
-    needs.bytes = needs.page_pixels * (kGifPageBytes + kFrameBytes) + largest * 4 + kDecoderState;
+    const int64_t largest = int64_t(sizes.largest_width) * sizes.largest_height;
+    needs.bytes = needs.page_pixels * (kGifPageBytes + kFrameBytes) + largest * 4 +
+                  needs.pages * kGifPageObject + kDecoderState;
     return needs;
 }
 
@@ -292,9 +308,16 @@ PictureOpenNeeds GifFramesCost(const unsigned char* data, int size) {
     return frames_from([&](dGifImage& gif) { return gif.read(data, size); });
 }
 
+std::string PictureTooLargeCause(const PictureOpenNeeds& needs) {
+    if (!needs.beyond_limit()) return {};
+    return "the picture is too large: it is " + std::to_string(needs.width) + " x " +
+           std::to_string(needs.height) + " pixels, and a picture may have at most " +
+           std::to_string(dMaxDirectPixels / 1000000) + " million pixels";
+}
+
 std::string PictureMemoryCause(const PictureOpenNeeds& needs, const MemoryRoom& room) {
+    if (needs.beyond_limit()) return PictureTooLargeCause(needs);
     const int64_t room_bytes = MemoryRoomBytes(room);
-    // A size beyond what a picture may have needs nothing here: the read refuses it.
     if (room_bytes < 0 || needs.bytes <= room_bytes) return {};
     // The need is rounded up and the room down, so that the two never read the same.
     const std::string frames =
@@ -305,6 +328,7 @@ std::string PictureMemoryCause(const PictureOpenNeeds& needs, const MemoryRoom& 
 }
 
 std::string PictureShortfall(const PictureOpenNeeds& needs) {
+    if (needs.beyond_limit()) return PictureTooLargeCause(needs);
     if (needs.bytes <= 0) return {};
     return PictureMemoryCause(needs, CurrentMemoryRoom());
 }

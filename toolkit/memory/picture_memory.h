@@ -37,8 +37,9 @@ MemoryRoom CurrentMemoryRoom();
 int64_t MemoryRoomBytes(const MemoryRoom& room);
 
 /// A picture's size as its header states it (for a GIF, its logical screen where that is
-/// larger: the picture the loader makes), and what the loader takes at its peak to open
-/// it: the picture and every copy the read holds beside it on the way.
+/// larger: the picture the loader makes; or its largest page where that is beyond the
+/// pixel limit), and what the loader takes at its peak to open it: the picture and every
+/// copy the read holds beside it on the way.
 struct PictureOpenNeeds {
     int64_t width = 0;
     int64_t height = 0;
@@ -65,16 +66,21 @@ PictureOpenNeeds PictureOpenCost(const char* path, int file_type, bool true_colo
 PictureOpenNeeds GifFramesCost(const char* path);
 PictureOpenNeeds GifFramesCost(const unsigned char* data, int size);
 
+/// Why a picture whose stated size has more pixels than a picture may have cannot be
+/// opened, naming the size ("the picture is too large: it is 60000 x 60000 pixels, and a
+/// picture may have at most 536 million pixels"); empty for any other.
+std::string PictureTooLargeCause(const PictureOpenNeeds& needs);
+
 /// Why a picture of these needs cannot be opened in the room given, as a clause for the
 /// user naming its size, its frames when it has several, and the memory it needs ("the
 /// picture is 16000 x 16000 pixels and needs 977 MB of memory to open, but only 512 MB is
-/// free"; "the picture is 1500 x 1500 pixels in 120 frames and needs ..."); empty when it
-/// fits, when its size is not known, or when it has more pixels than a picture may have
-/// (the read refuses it).
+/// free"; "the picture is 1500 x 1500 pixels in 120 frames and needs ..."); the
+/// PictureTooLargeCause of a picture beyond the pixel limit, whatever the room; empty when
+/// it fits or when its size is not known.
 std::string PictureMemoryCause(const PictureOpenNeeds& needs, const MemoryRoom& room);
 
 /// PictureMemoryCause against the memory left now; the machine is not asked when the
-/// picture's size is not known.
+/// picture's size is not known or beyond the pixel limit.
 std::string PictureShortfall(const PictureOpenNeeds& needs);
 
 /// The amount as the user reads it, in whole megabytes below a gigabyte ("977 MB"), else

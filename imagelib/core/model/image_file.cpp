@@ -35,6 +35,8 @@ int type_of_signature(const unsigned char* b) {
     if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return dFileJPEG;
     if (starts_with(b, "MM\0*", 4) || starts_with(b, "II*\0", 4))
         return starts_with(b + 8, "WOX\0", 4) ? dFileWOX : dFileTIFF;
+    // BigTIFF, which the TIFF library reads as any other TIFF.
+    if (starts_with(b, "MM\0+", 4) || starts_with(b, "II+\0", 4)) return dFileTIFF;
     if (std::memcmp(b, png_signature, 8) == 0) return dFilePNG;
     return dFileUnknown;
 }

@@ -247,11 +247,14 @@ int dBMPImageFile::set_imageinfo(dImageInfo& record) {
 }
 
 int dBMPImageFile::read_imageinfo(dImageInfo& record, InputData* in) {
-    dBMPHeaders headers;
-    if (int rc = dReadBMPFileHeader(in, headers)) return rc;
-    if (int rc = dReadBMPInfoHeader(in, headers)) return rc;
+    // The read's checks of the raster against the file come first: a header that states
+    // more than its file holds is damaged, whatever its size, and says so before anyone
+    // asks whether the memory would hold it.
+    dStreamProgress quiet(dBMPReadProgressId, 0, in, in->tell());
+    dBMPReadPlan plan;
+    if (int rc = dBeginBMPRead(in, false, quiet, plan)) return rc;
+    const dBMPHeaders& headers = plan.headers;
     const auto& h = headers.info.header;
-    if (h.biHeight == INT32_MIN) return dErrMalformed;
     record.file_type = dFileBMP;
     record.width = h.biWidth;
     record.height = h.biHeight < 0 ? -h.biHeight : h.biHeight;

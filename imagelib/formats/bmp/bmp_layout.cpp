@@ -251,7 +251,8 @@ int dBeginBMPRead(InputData* in, bool dib, dStreamProgress& progress, dBMPReadPl
     plan.width = h.biWidth;
     plan.height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     plan.line = dBMPLineSize(h);
-    if (plan.width <= 0 || plan.height == 0 || plan.line <= 0) return dErrBadSize;
+    // A header's size of no pixels is a damaged header, as any other impossible field.
+    if (plan.width <= 0 || plan.height == 0 || plan.line <= 0) return dErrMalformed;
 
     const long pixels_at = dib ? headers.header_bytes : long(headers.pixel_offset);
     const long long available = plan.length >= 0 ? plan.length - pixels_at : -1;

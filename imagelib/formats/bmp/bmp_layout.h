@@ -80,8 +80,8 @@ struct dBMPReadPlan {
 
 /// The start that reading a BMP image and reading a BMP file share: measures the stream,
 /// reports the first progress of operation 15001 (total = bytes from start), reads the
-/// headers and checks the raster against the file before anything is allocated: dErrBadSize for
-/// an empty size; dErrMalformed for RLE at a depth other than 4 or 8 bits, or RLE that would
-/// decode far more pixels than its bytes can describe; dErrRead when the stream is too short
-/// for the uncompressed rows or the pixel offset cannot be reached.
+/// headers and checks the raster against the file before anything is allocated:
+/// dErrMalformed for an empty size, for RLE at a depth other than 4 or 8 bits, for RLE that
+/// would decode far more pixels than its bytes can describe, or for a stream too short for
+/// the uncompressed rows; dErrRead when the pixel offset cannot be reached.
 int dBeginBMPRead(InputData* in, bool dib, dStreamProgress& progress, dBMPReadPlan& plan);

@@ -29,6 +29,18 @@ constexpr int dGifWriteProgressId = 15102;
 enum dGifReadOption : int32_t {
     dGifReadDescriptorsOnly = 1, ///< keep descriptors, skip colour tables and image data
     dGifReadFirstImageOnly = 4,  ///< stop after the first image
+    /// Keep no page: only count the image pages and their sizes (dGifImage::page_sizes),
+    /// so that a stream of millions of descriptors is measured without holding them.
+    dGifReadPageSizesOnly = 8,
+};
+
+/// What the image descriptors of a read state, counted as they are read.
+struct dGifPageSizes {
+    int64_t images = 0; ///< image pages
+    int64_t pixels = 0; ///< their pixels together
+    /// The size of the page with the most pixels (the first of them).
+    int32_t largest_width = 0;
+    int32_t largest_height = 0;
 };
 
 /// The bits b of a colour table that holds n entries: 1 up to 2 entries, 2 up to 4, ...,
@@ -214,6 +226,8 @@ class dGifImage : public dStatusBase, public dMonitorBase {
     void add_page(dGifPage* page);
     /// The n-th page from 0, or null past the end.
     dGifPage* get_page(int n) const;
+    /// The image descriptors of the last read, whatever its read options kept of them.
+    const dGifPageSizes& page_sizes() const { return page_sizes_; }
 
     /// Reads a GIF stream and appends its pages; the bytes consumed, or a negative code
     /// (also in the status). Pages read before a failure stay.
@@ -254,6 +268,7 @@ class dGifImage : public dStatusBase, public dMonitorBase {
     dGifPage* last_page_ = nullptr;
     dColormap* colormap_ = nullptr;
     int32_t read_ops_ = 0;
+    dGifPageSizes page_sizes_;
 };
 
 QUOR_API_END

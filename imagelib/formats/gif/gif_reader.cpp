@@ -121,25 +121,38 @@ struct Decoded {
 
 // Feeds the frame's sub-blocks to the decoder. Decoding stops at the end code or once the
 // frame's area is covered (bytes beyond it are ignored anyway, and a few bytes of LZW data
-// can stand for megabytes of output); the remaining blocks are read and discarded.
+// can stand for megabytes of output); the remaining blocks are read and discarded. A stream
+// that ends inside a sub-block ends the data after the bytes it still held, which are
+// decoded: a file cut inside its picture data keeps what came before the cut, and one cut
+// before any of it ends early rather than holding bad data.
 int decode_frame_data(InputData* in, int minimum_code_size, int64_t area, Decoded& out) {
     int64_t capacity = area == 0 ? 4088 : area;
     dLzwDecoder decoder(minimum_code_size, int(capacity > INT32_MAX ? INT32_MAX : capacity));
     const int64_t wanted = area > 0 ? area : 1;
     bool decoding = true;
+    bool ended = false;
     unsigned char block[255];
     for (;;) {
         int length;
-        if (!read_sub_block(in, block, length) || length == 0) break;
-        if (!decoding) continue;
-        int answer = decoder.feed(block, length);
-        if (answer < 0) return dErrCorrupt;
-        if (answer == 0 || decoder.output_count() >= wanted) decoding = false;
+        if (!read_byte(in, length)) {
+            ended = true;
+            break;
+        }
+        if (length == 0) break;
+        const int got = std::max(in->read(block, length), 0);
+        ended = got < length;
+        if (decoding && got > 0) {
+            const int answer = decoder.feed(block, got);
+            if (answer < 0) return decoder.out_of_memory() ? dErrNoMemory : dErrCorrupt;
+            if (answer == 0 || decoder.output_count() >= wanted) decoding = false;
+        }
+        if (ended) break;
     }
     decoder.finish();
     out.count = decoder.output_count();
     out.data = decoder.take_output();
-    if (!out.data || out.count == 0) return dErrCorrupt;
+    if (decoder.out_of_memory()) return dErrNoMemory;
+    if (!out.data || out.count == 0) return ended ? dErrRead : dErrCorrupt;
     return dOk;
 }
 
@@ -189,7 +202,8 @@ int build_raster(dGifImageData& frame, Decoded& decoded) {
 // The reading of one stream; the state of the block loop lives here.
 class StreamReader {
   public:
-    StreamReader(dGifImage& gif, InputData* in) : gif_(gif), in_(in) {}
+    StreamReader(dGifImage& gif, InputData* in, dGifPageSizes& sizes)
+        : gif_(gif), in_(in), sizes_(sizes) {}
 
     int run();
 
@@ -202,6 +216,9 @@ class StreamReader {
     int plain_text();
     int application();
     int image();
+    int skip_image(const dGifImageDescriptor& descriptor);
+    void count(const dGifImageDescriptor& descriptor);
+    int claim(const dGifImageDescriptor& descriptor);
     int frame_data(dGifImageData& frame);
 
     template <class Page> Page* append() {
@@ -223,6 +240,7 @@ class StreamReader {
 
     dGifImage& gif_;
     InputData* in_;
+    dGifPageSizes& sizes_;
     long start_ = 0;
     long total_ = 0;
     bool stopped_ = false; ///< the trailer, or the stop of read option 4
@@ -300,6 +318,8 @@ int StreamReader::block_loop() {
 int StreamReader::extension() {
     int label;
     if (!read_byte(in_, label)) return dErrRead;
+    // Counting the pages keeps no page of any kind.
+    if (gif_.read_ops() & dGifReadPageSizesOnly) return skip_sub_blocks(in_);
     switch (label) {
     case graphic_control_label:
         return graphic_control();
@@ -373,12 +393,9 @@ int StreamReader::application() {
     return skip_sub_blocks(in_);
 }
 
-int StreamReader::image() {
-    auto* frame = append<dGifImageData>();
-    if (!frame) return dErrNoMemory;
-    unsigned char d[9];
-    if (!read_exact(in_, d, 9)) return dErrRead;
-    auto& descriptor = frame->image_descriptor;
+// The descriptor's 9 bytes.
+dGifImageDescriptor descriptor_from(const unsigned char* d) {
+    dGifImageDescriptor descriptor;
     descriptor.left = le16(d);
     descriptor.top = le16(d + 2);
     descriptor.width = le16(d + 4);
@@ -387,19 +404,67 @@ int StreamReader::image() {
     descriptor.interlace_flag = uint8_t((d[8] >> 6) & 1);
     descriptor.sort_flag = uint8_t((d[8] >> 5) & 1);
     descriptor.local_color_table_size = 2 << (d[8] & 7);
+    return descriptor;
+}
 
+void StreamReader::count(const dGifImageDescriptor& descriptor) {
+    const int64_t pixels = int64_t(descriptor.width) * descriptor.height;
+    if (sizes_.images == 0 || pixels > int64_t(sizes_.largest_width) * sizes_.largest_height) {
+        sizes_.largest_width = descriptor.width;
+        sizes_.largest_height = descriptor.height;
+    }
+    ++sizes_.images;
+    sizes_.pixels += pixels;
+}
+
+// Takes a frame's pixels from what the stream can still make, before any of them is
+// decoded: more than the stream's bytes can make is damaged data; then a frame larger than
+// any picture may be cannot have a raster.
+int StreamReader::claim(const dGifImageDescriptor& descriptor) {
+    const int64_t area = int64_t(descriptor.width) * descriptor.height;
+    if (area > pixel_budget_) return dErrCorrupt;
+    if (area > dMaxDirectPixels) return dErrNoMemory;
+    pixel_budget_ -= area;
+    return dOk;
+}
+
+// Skips the local colour table and the image data after a descriptor.
+int StreamReader::skip_image(const dGifImageDescriptor& descriptor) {
+    if (descriptor.local_color_table_flag &&
+        in_->seek(3L * descriptor.local_color_table_size, 1) < 0)
+        return dErrRead;
+    int minimum_code_size;
+    if (!read_byte(in_, minimum_code_size)) return dErrRead;
+    return skip_sub_blocks(in_);
+}
+
+int StreamReader::image() {
     const int32_t options = gif_.read_ops();
+    unsigned char d[9];
+    if (options & dGifReadPageSizesOnly) {
+        if (!read_exact(in_, d, 9)) return dErrRead;
+        const dGifImageDescriptor descriptor = descriptor_from(d);
+        count(descriptor);
+        if (int code = claim(descriptor)) return code;
+        if (options & dGifReadFirstImageOnly) {
+            stopped_ = true;
+            return dOk;
+        }
+        return skip_image(descriptor);
+    }
+    auto* frame = append<dGifImageData>();
+    if (!frame) return dErrNoMemory;
+    if (!read_exact(in_, d, 9)) return dErrRead;
+    auto& descriptor = frame->image_descriptor;
+    descriptor = descriptor_from(d);
+    count(descriptor);
+
     if (options & dGifReadDescriptorsOnly) {
         if (options & dGifReadFirstImageOnly) {
             stopped_ = true;
             return dOk;
         }
-        if (descriptor.local_color_table_flag &&
-            in_->seek(3L * descriptor.local_color_table_size, 1) < 0)
-            return dErrRead;
-        int minimum_code_size;
-        if (!read_byte(in_, minimum_code_size)) return dErrRead;
-        if (int code = skip_sub_blocks(in_)) return code;
+        if (int code = skip_image(descriptor)) return code;
     } else {
         if (descriptor.local_color_table_flag) {
             dColormap* map = nullptr;
@@ -425,9 +490,8 @@ int StreamReader::frame_data(dGifImageData& frame) {
     int minimum_code_size;
     if (!read_byte(in_, minimum_code_size)) return dErrRead;
     frame.lzw_minimum_code_size = uint8_t(minimum_code_size);
+    if (int code = claim(frame.image_descriptor)) return code;
     const int64_t area = int64_t(frame.image_descriptor.width) * frame.image_descriptor.height;
-    if (area > pixel_budget_) return dErrCorrupt;
-    pixel_budget_ -= area;
     Decoded decoded;
     if (int code = decode_frame_data(in_, minimum_code_size, area, decoded)) return code;
     if (int code = complete_frame(decoded, area, gif_.logical_screen.background_color_index))
@@ -439,7 +503,8 @@ int StreamReader::frame_data(dGifImageData& frame) {
 
 int dGifImage::read(InputData* in) {
     reset_error();
-    StreamReader reader(*this, in);
+    page_sizes_ = {};
+    StreamReader reader(*this, in, page_sizes_);
     int result = reader.run();
     if (result < 0) set_error(result);
     return result;

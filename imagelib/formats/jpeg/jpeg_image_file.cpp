@@ -439,11 +439,15 @@ long dJPGImageFile::read(InputData* stream) {
 }
 
 int dJPGImageFile::read_imageinfo(dImageInfo& info, InputData* stream) {
+    const long available = dBytesLeft(stream);
     OJpegRdr reader;
     if (!reader.create() || !reader.set_source(stream) || !reader.read_header())
         return codec_status_to_error(reader.status().code);
     _SJpegInfo header{};
     reader.get_header(&header);
+    // The read's check of the size against the stream comes first, as in the read: a claim
+    // the data cannot make is damage, whatever the size.
+    if (!size_credible(header.image_width, header.image_height, available)) return dErrCorrupt;
     long width = header.image_width, height = header.image_height;
     float x = 72.0f, y = 72.0f;
     if (has_exif_version(reader.exif())) {

@@ -22,7 +22,10 @@ dLzwDecoder::dLzwDecoder(int minimum_code_size, int capacity)
     output_capacity_ = std::clamp(capacity, 0, dLzwInitialCapacityLimit);
     if (output_capacity_ > 0) {
         output_ = static_cast<unsigned char*>(std::malloc(size_t(output_capacity_) + slack));
-        if (!output_) output_capacity_ = 0;
+        if (!output_) {
+            output_capacity_ = 0;
+            out_of_memory_ = true;
+        }
     }
 }
 
@@ -35,7 +38,10 @@ bool dLzwDecoder::grow(int64_t needed, int64_t step) {
     int64_t capacity = int64_t(output_capacity_) + step;
     if (capacity < needed || capacity > INT_MAX - slack) return false;
     auto* grown = static_cast<unsigned char*>(std::realloc(output_, size_t(capacity) + slack));
-    if (!grown) return false;
+    if (!grown) {
+        out_of_memory_ = true;
+        return false;
+    }
     output_ = grown;
     output_capacity_ = int32_t(capacity);
     return true;

@@ -57,6 +57,9 @@ class dLzwDecoder {
     }
     /// Releases the output unless the caller has taken it.
     void free_output();
+    /// Whether the output could not be had or grown for want of memory (decode then
+    /// answered -1, as for bad data).
+    bool out_of_memory() const { return out_of_memory_; }
 
   private:
     struct Entry {
@@ -80,6 +83,7 @@ class dLzwDecoder {
     int32_t output_count_ = 0;
     int32_t output_capacity_ = 0;
     unsigned char* output_ = nullptr;
+    bool out_of_memory_ = false;
     bool valid_;
 };
 

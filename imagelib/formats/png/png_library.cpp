@@ -62,8 +62,10 @@ void dPNGWarningHandler(png_structp png, png_const_charp message) {
 void dPNGReadHandler(png_structp png, png_bytep data, size_t length) {
     auto* in = static_cast<InputData*>(png_get_io_ptr(png));
     // libpng never asks for more than one chunk's length, which PNG keeps below 2^31.
-    if (length > size_t(INT_MAX) || in->read(data, int(length)) != int(length))
+    if (length > size_t(INT_MAX) || in->read(data, int(length)) != int(length)) {
+        if (dPNGLibraryContext* context = context_of(png)) context->ended_early = true;
         png_error(png, "reading file failed!");
+    }
 }
 
 void dPNGWriteHandler(png_structp png, png_bytep data, size_t length) {

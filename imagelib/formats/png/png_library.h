@@ -28,6 +28,7 @@ struct dPNGLibraryContext {
     bool crc_failed = false;            ///< the chunk just read failed its checksum
     char crc_chunk[4] = {};             ///< the type of that chunk
     size_t allocation_limit = SIZE_MAX; ///< the largest block libpng may have (reading)
+    bool ended_early = false;           ///< the stream ended before what libpng asked for
 };
 
 /// The largest block libpng may allocate while reading a stream of `available` bytes
@@ -45,7 +46,8 @@ void dPNGErrorHandler(png_structp png, png_const_charp message);
 /// Warning handler: keeps and counts the message in the file object.
 void dPNGWarningHandler(png_structp png, png_const_charp message);
 /// Reads exactly the requested bytes from the InputData installed as the I/O pointer;
-/// a short read raises "reading file failed!".
+/// a short read marks the context's ended_early (context: the error pointer) and raises
+/// "reading file failed!".
 void dPNGReadHandler(png_structp png, png_bytep data, size_t length);
 /// Writes exactly the given bytes to the OutputData installed as the I/O pointer; a short
 /// write raises "writing file failed!".

@@ -19,8 +19,9 @@ struct dPNGImageFile::ReadState {
     dPNGLibraryContext context;
     InputData* in = nullptr;
     dProgress* progress = nullptr;
-    long available = -1;       ///< bytes from the start to the end of the stream, -1 unknown
-    long long image_data = -1; ///< bytes of the IDAT chunks, -1 unknown
+    long available = -1;           ///< bytes from the start to the end of the stream, -1 unknown
+    long long image_data = -1;     ///< bytes of the IDAT chunks, -1 unknown
+    bool data_ended_early = false; ///< the stream ends before its IEND chunk
     png_structp png = nullptr;
     png_infop info = nullptr;
     png_infop end_info = nullptr;
@@ -44,10 +45,12 @@ namespace {
 
 // What an error raised by libpng ends a read with. libpng raises errors for a bad signature,
 // damaged or misplaced chunks, image data that is missing or short and chunks claiming more
-// than the stream holds (its allocations are bounded by the stream's length), and the read
-// handler for a stream that ends early: each means the file is damaged, not that it could
-// not be read, and callers tell the user so.
-constexpr int library_error = dErrMalformed;
+// than the stream holds (its allocations are bounded by the stream's length): each means the
+// file is damaged. The read handler raises one for a stream that ends early, which callers
+// tell the user as such.
+int library_error(const dPNGLibraryContext& context) {
+    return context.ended_early ? dErrRead : dErrMalformed;
+}
 
 // Deflate never expands data by more than this factor, so a stream of n bytes cannot hold
 // more than n times this many bytes of rows.
@@ -55,18 +58,23 @@ constexpr long long max_inflate_ratio = 1032;
 
 // The bytes of the IDAT chunks of the PNG stream at the position (available bytes long), up
 // to IEND or the end of the stream, where a chunk cut off counts what is there; -1 when the
-// stream cannot be walked. Bytes after IEND are no image data. The position is left where it
-// was.
-long long idat_bytes(InputData* in, long available) {
+// stream cannot be walked. Bytes after IEND are no image data. `ended_early` tells whether
+// the stream ended before its IEND chunk. The position is left where it was.
+long long idat_bytes(InputData* in, long available, bool& ended_early) {
     const long start = in->tell();
+    ended_early = false;
     if (available < 0 || start < 0) return -1;
     constexpr long long signature = 8, head = 8, crc = 4;
     long long total = 0;
     unsigned char b[head];
+    ended_early = true;
     for (long long at = signature; at + head <= available;) {
         if (in->seek(long(start + at), 0) < 0 || in->read(b, int(head)) != head) break;
         const long long length = png_get_uint_32(b);
-        if (std::memcmp(b + 4, "IEND", 4) == 0) break;
+        if (std::memcmp(b + 4, "IEND", 4) == 0) {
+            ended_early = false;
+            break;
+        }
         if (std::memcmp(b + 4, "IDAT", 4) == 0) total += std::min(length, available - at - head);
         at += head + length + crc;
     }
@@ -146,80 +154,79 @@ struct Rows {
     const unsigned char* row(int y) const { return data + size_t(y) * row_size; }
 };
 
+// Calls put(x, sample, alpha) for each pixel of a row of grey, palette or grey-and-alpha
+// samples: its grey level or palette index (held to the palette) as the file has it, and
+// its alpha. False for rows of another colour type.
+template <class Put>
+bool for_each_sample(const unsigned char* src, int w, int color_type, int depth,
+                     const Transparency& t, const dColormap* palette, Put put) {
+    switch (color_type) {
+    case PNG_COLOR_TYPE_GRAY:
+        for (int x = 0; x < w; ++x) {
+            const int s = sample_at(src, x, depth);
+            put(x, s, t.grey && s == t.grey_value ? 0 : 255);
+        }
+        return true;
+    case PNG_COLOR_TYPE_PALETTE: {
+        const int last = palette->size() - 1;
+        for (int x = 0; x < w; ++x) {
+            const int i = std::min(sample_at(src, x, depth), last);
+            put(x, i, t.palette_alpha(i));
+        }
+        return true;
+    }
+    case PNG_COLOR_TYPE_GA:
+        for (int x = 0; x < w; ++x, src += 2)
+            put(x, src[0], src[1]);
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Converts one row of the file's samples into row y of the image.
 int convert_direct_row(dDirectImage& image, int y, const unsigned char* src, int color_type,
                        int depth, const Transparency& t, const dColormap* palette) {
     const int w = image.width();
     uint32_t* dst = image.pixels(y);
     switch (color_type) {
-    case PNG_COLOR_TYPE_GRAY:
-        for (int x = 0; x < w; ++x) {
-            const int s = sample_at(src, x, depth);
-            const int v = depth == 8 ? s : scaled_grey(s, depth);
-            dst[x] = argb(v, v, v, t.grey && s == t.grey_value ? 0 : 255);
-        }
-        break;
     case PNG_COLOR_TYPE_RGB:
         for (int x = 0; x < w; ++x, src += 3) {
             const bool clear = t.rgb && src[0] == t.red && src[1] == t.green && src[2] == t.blue;
             dst[x] = argb(src[0], src[1], src[2], clear ? 0 : 255);
         }
-        break;
-    case PNG_COLOR_TYPE_PALETTE: {
-        const int last = palette->size() - 1;
-        for (int x = 0; x < w; ++x) {
-            int i = sample_at(src, x, depth);
-            if (i > last) i = last;
-            const dColorPacket& c = (*palette)[i];
-            dst[x] = argb(c.r, c.g, c.b, t.palette_alpha(i));
-        }
-        break;
-    }
-    case PNG_COLOR_TYPE_GA:
-        for (int x = 0; x < w; ++x, src += 2)
-            dst[x] = argb(src[0], src[0], src[0], src[1]);
-        break;
+        return dOk;
     case PNG_COLOR_TYPE_RGBA:
         for (int x = 0; x < w; ++x, src += 4)
             dst[x] = argb(src[0], src[1], src[2], src[3]);
-        break;
-    default:
-        return dErrFailure;
+        return dOk;
+    case PNG_COLOR_TYPE_PALETTE:
+        for_each_sample(src, w, color_type, depth, t, palette, [&](int x, int i, int a) {
+            const dColorPacket& c = (*palette)[i];
+            dst[x] = argb(c.r, c.g, c.b, a);
+        });
+        return dOk;
+    default: {
+        // Grey levels of fewer than 8 bits are spread over 0 .. 255.
+        const int bits = color_type == PNG_COLOR_TYPE_GRAY ? depth : 8;
+        const bool done =
+            for_each_sample(src, w, color_type, depth, t, palette, [&](int x, int s, int a) {
+                const int v = bits == 8 ? s : scaled_grey(s, bits);
+                dst[x] = argb(v, v, v, a);
+            });
+        return done ? dOk : dErrFailure;
     }
-    return dOk;
+    }
 }
 
 int convert_pseudo_row(dPseudoImage& image, int y, const unsigned char* src, int color_type,
                        int depth, const Transparency& t, const dColormap* palette) {
-    const int w = image.width();
-    uint16_t* dst = image.pixels(y);
-    switch (color_type) {
-    case PNG_COLOR_TYPE_GRAY:
-        for (int x = 0; x < w; ++x) {
-            const int s = sample_at(src, x, depth);
-            dst[x] = uint16_t(s | (t.grey && s == t.grey_value ? 0 : 255) << 8);
-        }
-        break;
-    case PNG_COLOR_TYPE_PALETTE: {
-        const int last = palette->size() - 1;
-        for (int x = 0; x < w; ++x) {
-            int i = sample_at(src, x, depth);
-            if (i > last) i = last;
-            dst[x] = uint16_t(i | t.palette_alpha(i) << 8);
-        }
-        break;
-    }
-    case PNG_COLOR_TYPE_GA:
-        for (int x = 0; x < w; ++x, src += 2)
-            dst[x] = uint16_t(src[0] | src[1] << 8);
-        break;
-    case PNG_COLOR_TYPE_RGB:
-    case PNG_COLOR_TYPE_RGBA:
+    if (color_type == PNG_COLOR_TYPE_RGB || color_type == PNG_COLOR_TYPE_RGBA)
         return dErrInvalidArg;
-    default:
-        return dErrFailure;
-    }
-    return dOk;
+    uint16_t* dst = image.pixels(y);
+    const bool done = for_each_sample(src, image.width(), color_type, depth, t, palette,
+                                      [&](int x, int s, int a) { dst[x] = uint16_t(s | a << 8); });
+    return done ? dOk : dErrFailure;
 }
 
 // Converts one row of the file's samples into row y of the image, direct or pseudo.
@@ -287,7 +294,7 @@ int dPNGImageFile::read(InputData* stream) {
     s.context.file = this;
     s.in = stream;
     s.available = dBytesLeft(stream);
-    s.image_data = idat_bytes(stream, s.available);
+    s.image_data = idat_bytes(stream, s.available, s.data_ended_early);
     s.context.allocation_limit = dPNGReadAllocationLimit(s.available);
     s.png = png_create_read_struct_2(dPNGLibraryVersion, &s.context, dPNGErrorHandler,
                                      dPNGWarningHandler, &s.context, dPNGAllocate, dPNGFree);
@@ -336,7 +343,7 @@ int dPNGImageFile::read(InputData* stream) {
 }
 
 int dPNGImageFile::decode_header(ReadState& s) {
-    if (setjmp(png_jmpbuf(s.png))) return library_error;
+    if (setjmp(png_jmpbuf(s.png))) return library_error(s.context);
 
     png_set_read_fn(s.png, s.in, dPNGReadHandler);
     dPNGKeepPrivateChunks(s.png, &s.context);
@@ -361,7 +368,7 @@ int dPNGImageFile::decode_header(ReadState& s) {
     const long long row_bytes = (static_cast<long long>(width) * depth * s.channels + 7) / 8;
     if (s.image_data >= 0 && row_bytes * height > s.image_data * max_inflate_ratio) {
         set_error_message("image data too short for its size");
-        return dErrMalformed;
+        return s.data_ended_early ? dErrRead : dErrMalformed;
     }
 
     s.passes = png_set_interlace_handling(s.png);
@@ -445,7 +452,7 @@ int dPNGImageFile::decode_header(ReadState& s) {
 }
 
 int dPNGImageFile::decode_rows(ReadState& s) {
-    if (setjmp(png_jmpbuf(s.png))) return library_error;
+    if (setjmp(png_jmpbuf(s.png))) return library_error(s.context);
     const int passes = s.passes;
     const uint32_t height = s.height;
     // One progress step per image row whatever the number of passes.

@@ -301,7 +301,10 @@ bool dTiffPageFile::read_info(InputData* stream, int page) {
 int dTIFImageFile::read_imageinfo(dImageInfo& info, InputData* stream, int page) {
     OTiffRdr reader;
     reader.bind(stream, input_data_read, input_data_seek);
-    if (!reader.open() || !reader.select_page(page)) return translated(reader.status);
+    // A page its file cannot hold is damaged whatever its size: that is told before the
+    // size is, so that one fault gives one cause.
+    if (!reader.open() || !reader.select_page(page) || !reader.check_holds())
+        return translated(reader.status);
     describe_page(reader, info, dFileTIFF);
     return 0;
 }

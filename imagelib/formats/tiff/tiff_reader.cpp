@@ -91,9 +91,12 @@ bool contains(const char* text, const char* part) {
 }
 
 // libtiff tells its errors only as text: the words it uses for each kind decide the code.
+// Sizes and layouts it cannot handle or calls out of range are a damaged file's, as any
+// other impossible field.
 int32_t classify(const char* module, const char* text) {
     if (contains(text, "memory") || contains(text, "allocat")) return OCodecNoMemory;
-    if (contains(text, "Cannot handle") || contains(text, "too large")) return OCodecRange;
+    if (contains(text, "Cannot handle") || contains(text, "too large") || contains(text, "is zero"))
+        return OCodecMalformed;
     if (contains(text, "Read error") || contains(text, "Seek error") ||
         contains(text, "Cannot read") || contains(text, "Error fetching") ||
         contains(text, "short read") || contains(text, "Unexpected end"))
@@ -107,7 +110,7 @@ int32_t classify(const char* module, const char* text) {
         return OCodecCorrupt;
     if (contains(text, "out of range") || contains(text, "Invalid value") ||
         contains(text, "Bad value"))
-        return OCodecRange;
+        return OCodecMalformed;
     if (contains(module, "Directory") || contains(module, "TIFFFetch") ||
         contains(text, "directory") || contains(text, "IFD") || contains(text, "TIFF header") ||
         contains(text, "required") || contains(text, "Incorrect") || contains(text, "Invalid"))
@@ -118,6 +121,18 @@ int32_t classify(const char* module, const char* text) {
 uint16_t u16_at(const uint8_t* p, bool big) {
     return big ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]);
 }
+
+// An unsigned number of `n` bytes.
+uint64_t number_at(const uint8_t* p, int n, bool big) {
+    uint64_t v = 0;
+    for (int i = 0; i < n; ++i)
+        v = v << 8 | p[big ? i : n - 1 - i];
+    return v;
+}
+
+// TIFF's version numbers: the classic file of 32-bit offsets, and BigTIFF.
+constexpr uint16_t kClassicTiff = 42;
+constexpr uint16_t kBigTiff = 43;
 
 void copy_text(dTiffInfo& info, _STiffText* field, TIFF* tif, uint32_t tag) {
     const char* text = nullptr;
@@ -151,16 +166,37 @@ bool OTiffRdr::has_exif() const {
     return exif_.ExifVersion.count() > 0;
 }
 
+bool OTiffRdr::first_directory_has_entries(bool big_tiff, bool big_endian) {
+    // BigTIFF: the offset's size (8) and 0, then the 8-byte offset, and 8-byte counts.
+    const int offset_bytes = big_tiff ? 8 : 4;
+    uint8_t field[8];
+    if (procs.seek(big_tiff ? 8 : 4, 0) < 0 || procs.read(field, offset_bytes) != offset_bytes)
+        return fail(OCodecRead, offset_bytes);
+    const uint64_t offset = number_at(field, offset_bytes, big_endian);
+    const int count_bytes = big_tiff ? 8 : 2;
+    if (offset > uint64_t(LONG_MAX) || procs.seek(long(offset), 0) < 0 ||
+        procs.read(field, count_bytes) != count_bytes)
+        return fail(OCodecRead, count_bytes);
+    // A directory of no entries describes no page: the file is damaged.
+    if (number_at(field, count_bytes, big_endian) == 0) return fail(OCodecMalformed);
+    return true;
+}
+
 bool OTiffRdr::open() {
     close();
     uint8_t header[8];
     if (procs.seek(0, 0) != 0 || procs.read(header, 8) != 8) return fail(OCodecRead, 8);
     const bool little = header[0] == 'I' && header[1] == 'I';
     const bool big = header[0] == 'M' && header[1] == 'M';
-    if (!(little || big) || u16_at(header + 2, big) != 42)
+    const uint16_t version = u16_at(header + 2, big);
+    if (!(little || big) || (version != kClassicTiff && version != kBigTiff))
+        return fail(OCodecMalformed, OTiffBadHeader);
+    // BigTIFF states the size of its offsets, 8, and a 0 after it.
+    if (version == kBigTiff && (u16_at(header + 4, big) != 8 || u16_at(header + 6, big) != 0))
         return fail(OCodecMalformed, OTiffBadHeader);
     file_size_ = procs.seek(0, 2);
-    if (file_size_ < 8 || procs.seek(0, 0) != 0) return fail(OCodecRead, 8);
+    if (file_size_ < 8 || !first_directory_has_entries(version == kBigTiff, big)) return false;
+    if (procs.seek(0, 0) != 0) return fail(OCodecRead, 8);
 
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) return fail(OCodecNoMemory);
@@ -284,13 +320,19 @@ bool OTiffRdr::read_sub_directories() {
     return true;
 }
 
+uint64_t OTiffRdr::page_bytes() const {
+    return (uint64_t(width_) * uint64_t(samples_) * uint64_t(bits_) + 7) / 8 * length_;
+}
+
+bool OTiffRdr::check_holds() {
+    if (width_ == 0 || length_ == 0 || page_bytes() > uint64_t(file_size_) * kMaxExpansion)
+        return fail(OCodecMalformed);
+    return true;
+}
+
 bool OTiffRdr::check_size() {
-    const uint64_t pixels = uint64_t(width_) * length_;
-    const uint64_t bytes =
-        (uint64_t(width_) * uint64_t(samples_) * uint64_t(bits_) + 7) / 8 * length_;
-    if (width_ == 0 || length_ == 0 || bytes > uint64_t(file_size_) * kMaxExpansion)
-        return fail(OCodecRange);
-    if (pixels > uint64_t(dMaxDirectPixels)) return fail(OCodecNoMemory);
+    if (!check_holds()) return false;
+    if (uint64_t(width_) * length_ > uint64_t(dMaxDirectPixels)) return fail(OCodecNoMemory);
     return true;
 }
 

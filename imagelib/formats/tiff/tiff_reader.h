@@ -61,11 +61,16 @@ class OTiffRdr {
     bool open();
     /// Makes page (0-based) current and reads its tags and sub-directories.
     bool select_page(int page);
-    /// Whether the page's raster is what the file can hold: not empty (1536 otherwise), no
-    /// more decoded bytes than the file's bytes can expand to (1536), and no more pixels
-    /// than a picture may have (dMaxDirectPixels; 256, as the image's creation would).
-    /// Whether the memory left holds it is the caller's to ask. The reads check it too.
+    /// Whether the page is what the file can hold: not empty, and no more decoded bytes
+    /// than the file's bytes can expand to (malformed data, 768, otherwise). A cheap check
+    /// of the header, made before anyone asks whether the memory holds the page.
+    bool check_holds();
+    /// check_holds, and no more pixels than a picture may have (dMaxDirectPixels; 256, as
+    /// the image's creation would). Whether the memory left holds it is the caller's to
+    /// ask. The reads check it too.
     bool check_size();
+    /// The bytes of the page's samples, rows packed to whole bytes.
+    uint64_t page_bytes() const;
     /// Decode the current page into a raster of width x height allocated by the caller:
     /// direct rows of width pixels, pseudo rows padded to an even pixel count.
     bool read_direct(uint32_t* pixels, int width, int height);
@@ -104,6 +109,9 @@ class OTiffRdr {
         status.set(code, subcode);
         return false;
     }
+    /// Whether the first directory holds entries (a file of none is damaged; libtiff calls
+    /// it a failed allocation); the offset and count read from the stream.
+    bool first_directory_has_entries(bool big_tiff, bool big_endian);
     bool read_tags();
     bool read_sub_directories();
     bool setup_direct(Layout& layout);

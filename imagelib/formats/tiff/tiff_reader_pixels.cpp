@@ -13,8 +13,10 @@
 
 namespace {
 
-// A strip or tile buffer may hold at most this much.
-constexpr uint64_t kMaxBlockBytes = uint64_t(64) << 20;
+// A tile may reach past the page's edges (tiles are multiples of 16 pixels, and writers
+// use one tile size for pages of any size), so a tile may hold this much even beyond the
+// page's own bytes.
+constexpr uint64_t kTileOverhang = uint64_t(16) << 20;
 
 enum class PixelKind { RgbOpaque, RgbCopied, RgbMultiplied, Cmyk, YCbCr, PseudoSingle, PseudoPair };
 
@@ -337,10 +339,13 @@ bool OTiffRdr::gather(const Layout& l, void* pixels, long stride, uint32_t rows,
 
 namespace {
 
-// Fills the block geometry of the current page: strips, or tiles.
-bool block_geometry(TIFF* tif, uint32_t width, uint32_t rows_per_strip, uint64_t limit, bool ycbcr,
-                    long* row_bytes, long* block_bytes, uint32_t* block_width,
-                    uint32_t* block_length, bool* tiled) {
+// Fills the block geometry of the current page: strips, or tiles. A block holds no more
+// than the page and the file can: a strip no more than `page` bytes (rows per strip never
+// exceed the page's rows), a tile no more than those or the overhang, and either no more
+// than `limit`, what the file's bytes can expand to.
+bool block_geometry(TIFF* tif, uint32_t width, uint32_t rows_per_strip, uint64_t page,
+                    uint64_t limit, bool ycbcr, long* row_bytes, long* block_bytes,
+                    uint32_t* block_width, uint32_t* block_length, bool* tiled) {
     uint64_t bytes;
     uint64_t row;
     *tiled = TIFFIsTiled(tif) != 0;
@@ -359,7 +364,8 @@ bool block_geometry(TIFF* tif, uint32_t width, uint32_t rows_per_strip, uint64_t
         bytes = uint64_t(TIFFStripSize64(tif));
         row = ycbcr ? 0 : uint64_t(TIFFScanlineSize64(tif));
     }
-    if (bytes == 0 || bytes > limit || bytes > kMaxBlockBytes) return false;
+    if (bytes == 0 || bytes > limit) return false;
+    if (bytes > (*tiled ? std::max(page, kTileOverhang) : page)) return false;
     if (!ycbcr && (row == 0 || row * *block_length > bytes)) return false;
     *row_bytes = long(row);
     *block_bytes = long(bytes);
@@ -388,10 +394,14 @@ bool OTiffRdr::gather_into(Layout& l, void* pixels, long stride, int width, int 
     l.bits = bits_;
     l.samples = samples_;
     const uint64_t limit = uint64_t(file_size_) * kMaxExpansion;
-    if (!block_geometry(static_cast<TIFF*>(tif_), width_, rows_per_strip_, limit,
-                        l.kind == PixelKind::YCbCr, &l.row_bytes, &l.block_bytes, &l.block_width,
-                        &l.block_length, &l.tiled))
-        return fail(OCodecRange);
+    // YCbCr data units cover up to 4 x 4 pixels, so a page's units reach past its edges.
+    const bool ycbcr = l.kind == PixelKind::YCbCr;
+    const uint64_t page = ycbcr ? (uint64_t(width_ + 3) / 4 * 4 * samples_ * bits_ + 7) / 8 *
+                                      (uint64_t(length_ + 3) / 4 * 4)
+                                : page_bytes();
+    if (!block_geometry(static_cast<TIFF*>(tif_), width_, rows_per_strip_, page, limit, ycbcr,
+                        &l.row_bytes, &l.block_bytes, &l.block_width, &l.block_length, &l.tiled))
+        return fail(OCodecMalformed);
     return gather(l, pixels, stride, std::min(uint32_t(height), length_),
                   std::min(uint32_t(width), width_));
 }

@@ -192,6 +192,8 @@ TEST_F(AnmClipboard, ADroppedPictureTheMemoryCannotHoldSaysWhatItNeeds) {
     TempFolder folder;
     BmpSpec spec;
     spec.width = spec.height = 2000;
+    // Its rows are there: a file that holds less than its header states is damaged.
+    spec.pixels.assign(size_t(2000) * 2000 * 3, 0x80);
     WriteBytes(folder / "wall.bmp", bmp_file(spec));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString((folder / "wall.bmp").string()))});

@@ -198,8 +198,14 @@ TEST_F(AnmImages, APictureBeyondTheAddressSpaceLeftIsRefused) {
         ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
     }
     TempFolder folder;
+    // Run-length coded in 8 bits: a megabyte of codes can stand for its 256 million pixels
+    // (a file that holds less than its header states is damaged, whatever its size).
     BmpSpec spec;
     spec.width = spec.height = 16000;
+    spec.bits = 8;
+    spec.compression = 1;
+    spec.palette = ramp_palette(256);
+    spec.pixels.assign(size_t(1) << 20, 0);
     WriteBytes(folder / "wall.bmp", bmp_file(spec));
     CAnmDoc::NewFrames frames;
     std::string shortfall;
@@ -207,7 +213,7 @@ TEST_F(AnmImages, APictureBeyondTheAddressSpaceLeftIsRefused) {
     setrlimit(RLIMIT_AS, &before);
     EXPECT_FALSE(loaded);
     std::printf("%s\n", shortfall.c_str());
-    EXPECT_EQ(shortfall.rfind("the picture is 16000 x 16000 pixels and needs 977 MB of memory "
+    EXPECT_EQ(shortfall.rfind("the picture is 16000 x 16000 pixels and needs 733 MB of memory "
                               "to open, but only ",
                               0),
               0u)

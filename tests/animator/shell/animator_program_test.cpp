@@ -829,6 +829,21 @@ TEST_F(AnimatorProgram, InsertImageNamesWhyADamagedPictureIsNotInserted) {
         EXPECT_EQ(messages_[0].toStdString(),
                   "Failed to load the file " + path.string() + ".\n" + c.cause);
     }
+    // A picture the memory left cannot hold is refused with its size and its need, not
+    // with the words for memory that ran out.
+    const fs::path picture = folder_ / "photo.bmp";
+    std::ofstream(picture, std::ios::binary)
+        .write(reinterpret_cast<const char*>(damaged_pictures::cut_bmp(0).data()),
+               std::streamsize(damaged_pictures::cut_bmp(0).size()));
+    SetMemoryRoomSource([] { return MemoryRoom{100, -1, -1}; });
+    messages_.clear();
+    EXPECT_FALSE(app.GetActiveCommands()->InsertImageFiles({picture}));
+    SetMemoryRoomSource(nullptr);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].toStdString(),
+              "Failed to load the file " + picture.string() +
+                  ".\nthe picture is 16 x 16 pixels and needs 1 MB of memory to open, but only "
+                  "0 MB is free");
 }
 
 TEST_F(AnimatorProgram, TheWindowMenuListsTheAnimationsAndMarksChangedOnes) {

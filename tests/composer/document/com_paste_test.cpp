@@ -203,11 +203,20 @@ TEST_F(PasteTest, PasteIntoBackgroundRefusesAPictureTheMemoryCannotHold) {
     const ComDropContext background = drop(3, 30, 30);
     // The 8 x 6 picture takes 192 bytes at 4 bytes a pixel.
     SetMemoryRoomSource([] { return MemoryRoom{100, -1}; });
+    std::vector<std::string> texts;
+    doc.SetMessageHandler([&](int id, const std::string& text) {
+        messages.push_back(id);
+        texts.push_back(text);
+    });
     const int before = doc.GetUndoManager().GetPosition();
     const bool pasted = doc.Paste(data.get(), &background);
     SetMemoryRoomSource(nullptr);
     ASSERT_TRUE(pasted);
     EXPECT_EQ(messages, std::vector<int>{kFailReadFileMessage});
+    // The user is told the picture's size and its need, not that memory ran out.
+    EXPECT_EQ(texts, std::vector<std::string>{std::string(kFailReadFileText) +
+                                              "\nthe picture is 8 x 6 pixels and needs 1 MB of "
+                                              "memory to open, but only 0 MB is free"});
     EXPECT_EQ(doc.GetBackground(), white);
     EXPECT_EQ(doc.GetUndoManager().GetPosition(), before);
 }

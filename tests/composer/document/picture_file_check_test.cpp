@@ -85,8 +85,10 @@ TEST(PictureFailureCause, NamesWhatTheBytesShow) {
          "the file is a GIF picture, not a PNG picture as its name says"},
         {"document.png", "", "the file is a Glyphon document, not a PNG picture as its name says"},
         {"drawing.wmf", "Shopping list: bread, milk.\n", ""}, // the loader's cause stands
-        {"huge.jpg", JpegStating(60000, 60000), too_large},
-        {"huge.bmp", BmpStating(60000, 60000), too_large},
+        // A header stating more than its few bytes can hold is damaged whatever its size:
+        // the loader's cause (damaged) stands.
+        {"huge.jpg", JpegStating(60000, 60000), ""},
+        {"huge.bmp", BmpStating(60000, 60000), ""},
         {"huge.gif", GifStating(60000, 60000), too_large},
         {"large.jpg", JpegStating(20000, 20000), ""},
         {"huge.png", PngStating(60000, 60000), too_large},

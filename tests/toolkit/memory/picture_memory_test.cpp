@@ -7,7 +7,9 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +21,8 @@
 #include <vector>
 
 #include "core/model/image.h"
+#include "core/status/status.h"
+#include "formats/gif/gif_image.h"
 #include "support/gif_bytes.h"
 #include "support/libc_interposition.h"
 #include "support/png_fixtures.h"
@@ -215,6 +219,39 @@ long long open_peak(const fs::path& path, bool true_colour) {
     return peak;
 }
 
+/// The process's address space now (VmSize), in bytes.
+int64_t address_space_used() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) return std::stoll(line.substr(7)) * 1024;
+    return -1;
+}
+
+/// Runs `body` in a forked child whose address space may grow by `headroom` bytes at most
+/// (the test process itself is never limited); the child's exit code, body's answer, or -1
+/// when it did not exit.
+int in_limited_child(int64_t headroom, int (*body)()) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = rlim_t(address_space_used() + headroom);
+        if (limit.rlim_max != RLIM_INFINITY && limit.rlim_cur > limit.rlim_max) ::_exit(100);
+        ::setrlimit(RLIMIT_AS, &limit);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// A GIF of one 16000 x 16000 frame (256 million pixels) in 105 kB of LZW data.
+Bytes large_frame_gif() {
+    GifBytes gif;
+    gif.start(16000, 16000).descriptor(0, 0, 16000, 16000).expanding_data(70000).end();
+    return gif.b;
+}
+
 } // namespace
 
 // The estimate covers what the open takes at its peak, and is not far above it: the
@@ -362,10 +399,14 @@ TEST(PictureMemoryCause, NamesTheSizeAndTheNeedWhenTheRoomIsShort) {
         SCOPED_TRACE(c.cause);
         EXPECT_EQ(PictureMemoryCause(picture, c.room), c.cause);
     }
-    // Beyond the pixels a picture may have, the read refuses it and its size check speaks.
+    // Beyond the pixels a picture may have, its size is the cause, whatever the room.
     const PictureOpenNeeds huge{100000, 100000, 0};
     EXPECT_TRUE(huge.beyond_limit());
-    EXPECT_EQ(PictureMemoryCause(huge, {int64_t(1) << 20, -1, -1}), "");
+    const std::string too_large = "the picture is too large: it is 100000 x 100000 pixels, and a "
+                                  "picture may have at most 536 million pixels";
+    EXPECT_EQ(PictureMemoryCause(huge, {int64_t(1) << 20, -1, -1}), too_large);
+    EXPECT_EQ(PictureMemoryCause(huge, {-1, -1, -1}), too_large);
+    EXPECT_EQ(PictureShortfall(huge), too_large);
 }
 
 TEST(MemoryAmountText, RoundsOnlyWhatIsNotWhole) {
@@ -464,23 +505,73 @@ TEST(PictureOpenCost, MeasuresAGifByItsLogicalScreen) {
 
 // An address-space limit leaves only what the process does not use already.
 TEST(MachineMemoryRoom, AnAddressSpaceLimitLeavesWhatTheProcessDoesNotUse) {
-    rlimit before{};
-    ASSERT_EQ(::getrlimit(RLIMIT_AS, &before), 0);
-    std::ifstream status("/proc/self/status");
-    int64_t used_kb = -1;
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmSize:", 0) == 0) used_kb = std::stoll(line.substr(7));
-    ASSERT_GT(used_kb, 0);
-    constexpr int64_t kHeadroom = int64_t(256) << 20;
-    const int64_t limit = used_kb * 1024 + kHeadroom;
-    if (before.rlim_max != RLIM_INFINITY && rlim_t(limit) > before.rlim_max)
-        GTEST_SKIP() << "the hard limit leaves no room for the test's";
-    rlimit tighter = before;
-    tighter.rlim_cur = rlim_t(limit);
-    ASSERT_EQ(::setrlimit(RLIMIT_AS, &tighter), 0);
-    const MemoryRoom room = MachineMemoryRoom();
-    ::setrlimit(RLIMIT_AS, &before);
-    // The process may have grown a little between the two looks at it.
-    EXPECT_LE(room.address_space, kHeadroom);
-    EXPECT_GT(room.address_space, kHeadroom / 2);
+    if (!QUOR_INTERPOSE_LIBC)
+        GTEST_SKIP() << "the sanitizer runtime reserves its own address space";
+    const int outcome = in_limited_child(int64_t(256) << 20, [] {
+        const int64_t room = MachineMemoryRoom().address_space;
+        // The process may have grown a little between the two looks at it.
+        return room <= int64_t(256) << 20 && room > int64_t(128) << 20 ? 0 : 1;
+    });
+    if (outcome == 100) GTEST_SKIP() << "the hard limit leaves no room for the test's";
+    EXPECT_EQ(outcome, 0);
+}
+
+// Counting a GIF's pages holds none of them: a million descriptors are counted in a few
+// kilobytes of heap, not in a page object each.
+TEST(PictureOpenCost, CountsAGifsPagesWithoutHoldingThem) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer runtime counts the heap its own way";
+    const Bytes bytes = many_frames_gif(1000000, 1, 1);
+    const long long before = heap_in_use.load();
+    heap_peak = before;
+    const PictureOpenNeeds needs = PictureOpenCost(bytes.data(), int(bytes.size()), true);
+    EXPECT_LT(heap_peak.load() - before, 1 << 20);
+    EXPECT_EQ(needs.pages, 1000000);
+    EXPECT_EQ(needs.page_pixels, 1000000);
+}
+
+// Each page of a GIF costs its object beside its pixels while the read holds them all: the
+// estimate counts it, so that a file of many tiny frames is not let through for its pixels.
+// A frame larger than the LZW decoder's first buffer is decoded into a buffer that grows.
+TEST(PictureOpenCost, CoversGifsOfManyTinyFramesAndOfALargeOne) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer runtime counts the heap its own way";
+    TempDir dir;
+    for (const std::string& path : {dir.write("tiny-frames.gif", many_frames_gif(20000, 1, 1)),
+                                    dir.write("large-frame.gif", many_frames_gif(1, 4000, 3000))})
+        for (const bool true_colour : {true, false}) {
+            SCOPED_TRACE(path + (true_colour ? " in true colour" : " as read"));
+            const PictureOpenNeeds needs = PictureOpenCost(path.c_str(), true_colour);
+            const long long peak = open_peak(path, true_colour);
+            std::printf("%-16s %-11s estimate %9lld  peak %9lld  (%.2f)\n",
+                        std::filesystem::path(path).filename().c_str(),
+                        true_colour ? "true colour" : "as read", (long long)needs.bytes, peak,
+                        double(needs.bytes) / double(peak));
+            EXPECT_GE(needs.bytes, peak);
+            EXPECT_LE(needs.bytes, peak * 3 / 2);
+        }
+}
+
+// A GIF read that runs out of memory says so, by path, from memory and in the library's
+// reader, and not that the file is damaged or of a format not supported. The memory check
+// is told there is room, and the child's address space then has too little.
+TEST(GifRead, RunningOutOfMemoryNamesMemory) {
+    if (!QUOR_INTERPOSE_LIBC)
+        GTEST_SKIP() << "the sanitizer runtime reserves its own address space";
+    static TempDir dir;
+    static const Bytes bytes = large_frame_gif();
+    static const std::string path = dir.write("large-frame.gif", bytes);
+    SetMemoryRoomSource([] { return MemoryRoom{int64_t(1) << 40, -1, -1}; });
+    const int failed = in_limited_child(int64_t(64) << 20, [] {
+        dGifImage gif;
+        if (gif.read(bytes.data(), int(bytes.size())) != dErrNoMemory) return 1;
+        vImageHandle handle;
+        if (handle.load_file(path.c_str()) || handle.last_status() != -1) return 2;
+        if (handle.failure_cause() != "there is not enough memory") return 3;
+        if (handle.load_memory(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())) ||
+            handle.last_status() != -1)
+            return 4;
+        return 0;
+    });
+    SetMemoryRoomSource(nullptr);
+    // 1: the library's reader, 2 and 3: the loader by path, 4: from memory.
+    EXPECT_EQ(failed, 0);
 }

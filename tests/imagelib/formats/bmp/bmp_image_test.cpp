@@ -171,9 +171,10 @@ TEST(BMPImage, RasterIsCheckedAgainstTheFile) {
     EXPECT_EQ(image.read(bytes.data(), int(bytes.size())), dErrMalformed);
 
     s = small_8bit();
+    // A header stating no pixels is damaged.
     s.width = 0;
     bytes = bmp_file(s);
-    EXPECT_EQ(image.read(bytes.data(), int(bytes.size())), dErrBadSize);
+    EXPECT_EQ(image.read(bytes.data(), int(bytes.size())), dErrMalformed);
 }
 
 TEST(BMPImage, DecodesRLEStreams) {

@@ -207,6 +207,64 @@ TEST(GifReader, ManyLargeFramesThatTheBytesCanMakeAreRead) {
     EXPECT_EQ(last.row<unsigned char>(1499)[1499], 1);
 }
 
+// A frame larger than any picture may be, in a stream whose bytes could make it, is refused
+// before a byte of it is decoded, as a raster that cannot be had; one the bytes cannot make
+// is damaged, whatever its size.
+TEST(GifReader, AFrameBeyondThePixelLimitIsRefusedUndecoded) {
+    GifBytes huge;
+    huge.start(1, 1).descriptor(0, 0, 30000, 30000).expanding_data(300000).end();
+    GifBytes thin;
+    thin.start(1, 1).descriptor(0, 0, 60000, 60000).expanding_data(10).end();
+    const struct {
+        const char* name;
+        const Bytes& bytes;
+        int code;
+    } cases[] = {{"30000 x 30000", huge.b, dErrNoMemory}, {"60000 x 60000", thin.b, dErrCorrupt}};
+    for (const auto& c : cases) {
+        for (const int32_t options : {0, int32_t(dGifReadPageSizesOnly)}) {
+            SCOPED_TRACE(std::string(c.name) + (options ? ", sizes only" : ""));
+            dGifImage gif;
+            gif.set_read_ops(options);
+            EXPECT_EQ(read_into(gif, c.bytes), c.code);
+            const dGifImageData* frame = frame_at(gif, 0);
+            EXPECT_TRUE(!frame || !frame->buffer());
+            // The page is counted as its descriptor states it.
+            EXPECT_EQ(gif.page_sizes().images, 1);
+            EXPECT_EQ(gif.page_sizes().largest_width, c.name[0] == '3' ? 30000 : 60000);
+        }
+    }
+}
+
+// Counting the pages keeps none of them: a stream of a million descriptors is measured
+// without holding a million pages.
+TEST(GifReader, PageSizesAreCountedWithoutKeepingPages) {
+    GifBytes g;
+    g.start(8, 8).comment("made at test time");
+    GifBytes one;
+    one.control(0, false, 5, 0).image(3, 2, Bytes(6, 1));
+    for (int i = 0; i < 1000000; ++i)
+        g.b.insert(g.b.end(), one.b.begin(), one.b.end());
+    g.image(7, 5, Bytes(35, 2)).image(5, 7, Bytes(35, 3)).end();
+    dGifImage gif;
+    gif.set_read_ops(dGifReadPageSizesOnly);
+    ASSERT_EQ(read_into(gif, g.b), int(g.b.size()));
+    EXPECT_EQ(gif.number_pages(), 0);
+    const dGifPageSizes& sizes = gif.page_sizes();
+    EXPECT_EQ(sizes.images, 1000002);
+    EXPECT_EQ(sizes.pixels, 1000000 * 6 + 2 * 35);
+    // The first of the largest pages.
+    EXPECT_EQ(sizes.largest_width, 7);
+    EXPECT_EQ(sizes.largest_height, 5);
+    // A full read counts its pages too.
+    GifBytes two;
+    two.start(8, 8).image(3, 2, Bytes(6, 1)).image(7, 5, Bytes(35, 2)).end();
+    dGifImage whole;
+    ASSERT_EQ(read_into(whole, two.b), int(two.b.size()));
+    EXPECT_EQ(whole.number_images(), 2);
+    EXPECT_EQ(whole.page_sizes().images, 2);
+    EXPECT_EQ(whole.page_sizes().pixels, 41);
+}
+
 TEST(GifReader, InterlacedRowsAreReordered) {
     const Bytes passes = {0, 8, 4, 2, 6, 1, 3, 5, 7}; // rows in the order they are stored
     GifBytes g;

@@ -284,11 +284,12 @@ TEST(PNGReader, BytesAfterTheEndAreNoImageData) {
     EXPECT_TRUE(recorder.calls.empty());
 }
 
-TEST(PNGReader, EveryTruncationFailsAsDamaged) {
+// A stream that ends before its end chunk is told as such: it ends early.
+TEST(PNGReader, EveryTruncationEndsEarly) {
     const Bytes png = grey2({chunk("glDA", text_bytes("data"))});
     for (size_t n = 0; n < png.size(); ++n) {
         dPNGImageFile file;
-        EXPECT_EQ(file.read(png.data(), int(n)), dErrMalformed) << n << " bytes";
+        EXPECT_EQ(file.read(png.data(), int(n)), dErrRead) << n << " bytes";
         EXPECT_EQ(file.image(), nullptr);
     }
 }
@@ -407,6 +408,5 @@ TEST(PNGReader, DescriptionThroughTheFileTypeTable) {
 
     Bytes broken = png;
     broken.resize(broken.size() - 20);
-    EXPECT_EQ(dPNGImageFile::read_imageinfo(info, broken.data(), int(broken.size())),
-              dErrMalformed);
+    EXPECT_EQ(dPNGImageFile::read_imageinfo(info, broken.data(), int(broken.size())), dErrRead);
 }

@@ -311,6 +311,8 @@ TEST(TiffReader, HostileHeadersAndSizesFailCleanly) {
                          false, false,           false, 0};
     auto good = write_with_libtiff(rgb);
 
+    // Version 43 is BigTIFF, whose header states 8-byte offsets: a classic header under it
+    // is damaged.
     std::vector<uint8_t> version43 = good;
     version43[2] = 43;
     dTIFImageFile file;
