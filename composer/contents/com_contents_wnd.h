@@ -2,7 +2,7 @@
 // The contents manager's file list: the entries of one folder as a grid of cells, each a
 // reduced picture of an image file, an applet folder's picture or the file's icon, with the
 // name below it when names are shown. A click selects a cell and drags its file out; the
-// shortcut menu, the double click and files dropped in run the list's commands.
+// shortcut menu, the double click, Del and files dropped in run the list's commands.
 
 #include <array>
 #include <cstdint>
@@ -104,6 +104,8 @@ class CComContentsWnd : public QAbstractScrollArea,
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    /// Del asks to delete the selected file, as the shortcut menu's Delete does.
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
