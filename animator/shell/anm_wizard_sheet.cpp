@@ -57,6 +57,10 @@ CAnmWizardSheet::CAnmWizardSheet(CAnmDoc* doc, CAnmDirectories* directories, QWi
          {static_cast<CAnmWizardPage*>(m_file), static_cast<CAnmWizardPage*>(m_position),
           static_cast<CAnmWizardPage*>(m_time), static_cast<CAnmWizardPage*>(m_finish)})
         m_pages->addWidget(page);
+    // Enter is the wizard's Next or Finish on every page: a page's own buttons take Space
+    // when they have the focus, as the buttons of the list and of the preview, not Enter.
+    for (QPushButton* button : m_pages->findChildren<QPushButton*>())
+        button->setAutoDefault(false);
     m_position->SetPlacement(m_params.placement);
     m_time->SetFinite(!m_params.loopForever);
     m_time->SetRepeatCount(m_params.loopCount);
@@ -108,6 +112,19 @@ void CAnmWizardSheet::show_page(int index) {
     m_pages->setCurrentIndex(index);
     m_caption->setText(GetActivePage()->GetCaption());
     GetActivePage()->OnSetActive();
+    focus_page();
+}
+
+void CAnmWizardSheet::focus_page() {
+    // The keys go to the page's first control, never to the button row, where Cancel
+    // would take Enter.
+    CAnmWizardPage* page = GetActivePage();
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+            w->isVisibleTo(page)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }
 
 bool CAnmWizardSheet::Back() {
