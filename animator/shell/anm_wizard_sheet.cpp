@@ -19,6 +19,7 @@
 #include "animator/shell/anm_wizard_file_page.h"
 #include "animator/shell/anm_wizard_pages.h"
 #include "animator/views/anm_player_wnd.h"
+#include "platform/dialogs/page_focus.h"
 #include "platform/help/help_key.h"
 
 CAnmWizardSheet::CAnmWizardSheet(CAnmDoc* doc, CAnmDirectories* directories, QWidget* parent)
@@ -112,19 +113,8 @@ void CAnmWizardSheet::show_page(int index) {
     m_pages->setCurrentIndex(index);
     m_caption->setText(GetActivePage()->GetCaption());
     GetActivePage()->OnSetActive();
-    focus_page();
-}
-
-void CAnmWizardSheet::focus_page() {
-    // The keys go to the page's first control, never to the button row, where Cancel
-    // would take Enter.
-    CAnmWizardPage* page = GetActivePage();
-    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
-        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
-            w->isVisibleTo(page)) {
-            w->setFocus(Qt::TabFocusReason);
-            return;
-        }
+    // The keys go to the page, never to the button row, where Cancel would take Enter.
+    platform::FocusFirstPageControl(GetActivePage());
 }
 
 bool CAnmWizardSheet::Back() {

@@ -65,8 +65,6 @@ class CAnmWizardSheet : public QDialog, public platform::MessageTarget {
 
   private:
     void show_page(int index);
-    /// Gives the focus to the first control of the page shown.
-    void focus_page();
 
     CAnmDoc* m_doc;
     CAnmWizardParams m_params;
