@@ -91,7 +91,8 @@ class CComContentsWnd : public QAbstractScrollArea,
     std::vector<QRect> CellRects() const;
     /// The tooltip of a visible cell's entry.
     QString ToolTipFor(size_t index);
-    /// The cached picture of an entry, loading it when needed; null when it cannot be read.
+    /// The cached picture of an entry, loading it the first time it is needed in a visit of
+    /// the folder; null when it cannot be read.
     const QImage* Thumbnail(size_t index);
     bool IsThumbnailMissing(const std::string& name) const;
 
@@ -113,8 +114,8 @@ class CComContentsWnd : public QAbstractScrollArea,
 
   private:
     struct Thumb {
-        QImage picture;
-        int width = 0; ///< the picture's full size before reduction
+        QImage picture; ///< null when the file could not be read
+        int width = 0;  ///< the picture's full size before reduction
         int height = 0;
     };
 
