@@ -85,8 +85,9 @@ CAnmPropertiesBar::CAnmPropertiesBar(QWidget* parent) : QWidget(parent) {
     m_stack->addWidget(build_attribute_page());
     m_stack->addWidget(build_image_page());
     m_stack->addWidget(build_comment_page());
-    // Without a current frame the bar stays where it is, empty.
+    // Without a current frame the bar stays where it is, empty; so it starts.
     m_stack->addWidget(new QWidget(this));
+    m_stack->setCurrentIndex(m_stack->count() - 1);
     layout->addWidget(m_stack);
     setWindowTitle(text(IDS_ANM_BAR_PROPERTIES));
     AnmPropertiesPrompts prompts;

@@ -19,6 +19,7 @@
 #include "animator/shell/anm_wizard_file_page.h"
 #include "animator/shell/anm_wizard_pages.h"
 #include "animator/views/anm_player_wnd.h"
+#include "platform/dialogs/page_focus.h"
 #include "platform/help/help_key.h"
 
 CAnmWizardSheet::CAnmWizardSheet(CAnmDoc* doc, CAnmDirectories* directories, QWidget* parent)
@@ -57,6 +58,10 @@ CAnmWizardSheet::CAnmWizardSheet(CAnmDoc* doc, CAnmDirectories* directories, QWi
          {static_cast<CAnmWizardPage*>(m_file), static_cast<CAnmWizardPage*>(m_position),
           static_cast<CAnmWizardPage*>(m_time), static_cast<CAnmWizardPage*>(m_finish)})
         m_pages->addWidget(page);
+    // Enter is the wizard's Next or Finish on every page: a page's own buttons take Space
+    // when they have the focus, as the buttons of the list and of the preview, not Enter.
+    for (QPushButton* button : m_pages->findChildren<QPushButton*>())
+        button->setAutoDefault(false);
     m_position->SetPlacement(m_params.placement);
     m_time->SetFinite(!m_params.loopForever);
     m_time->SetRepeatCount(m_params.loopCount);
@@ -108,6 +113,8 @@ void CAnmWizardSheet::show_page(int index) {
     m_pages->setCurrentIndex(index);
     m_caption->setText(GetActivePage()->GetCaption());
     GetActivePage()->OnSetActive();
+    // The keys go to the page, never to the button row, where Cancel would take Enter.
+    platform::FocusFirstPageControl(GetActivePage());
 }
 
 bool CAnmWizardSheet::Back() {

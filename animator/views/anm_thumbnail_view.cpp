@@ -41,9 +41,14 @@ void CAnmThumbnailView::resizeEvent(QResizeEvent* event) {
     layout_strip();
     const int h = m_list->GetStripHeight();
     // The child frame grows or shrinks the upper pane so that the strip keeps its height.
-    if (event->size().height() != h)
+    if (event->size().height() != h) {
         platform::SendMessage(grandparent_of(this), WM_ANM_ADJUSTUPPERPANE,
                               platform::WPARAM(intptr_t(event->size().height() - h)), 0);
+        // The new size arrives without an event of its own while this view is being shown
+        // (the pane made anew when the frame list turns back into thumbnails): the strip
+        // is placed for it here.
+        layout_strip();
+    }
 }
 
 void CAnmThumbnailView::refill() {

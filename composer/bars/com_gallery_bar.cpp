@@ -1,9 +1,13 @@
 #include "composer/bars/com_gallery_bar.h"
 
+#include <QKeyEvent>
+
 #include "composer/bars/com_gallery_color_area.h"
 #include "composer/bars/com_gallery_place.h"
 #include "composer/gallery/gallery_tab.h"
+#include "composer/res/accelerators.h"
 #include "composer/res/com_messages.h"
+#include "composer/res/command_ids.h"
 
 namespace {
 
@@ -29,6 +33,20 @@ CComGalleryBar::CComGalleryBar(QWidget* parent)
         return platform::LRESULT(0);
     });
     RecalcLayout();
+}
+
+bool CComGalleryBar::event(QEvent* event) {
+    // A key the focused control of the gallery left alone comes here before the main
+    // window's shortcuts see it. Delete or Cut typed over a thumbnail would otherwise take
+    // away the object selected on the canvas, which the user is not looking at.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const uint32_t id = AcceleratorCommand(static_cast<QKeyEvent*>(event)->keyCombination());
+        if (id == ID_EDIT_CLEAR || id == ID_EDIT_CUT) {
+            event->accept();
+            return true;
+        }
+    }
+    return CComSizingBar::event(event);
 }
 
 void CComGalleryBar::RecalcLayout() {

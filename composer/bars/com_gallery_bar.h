@@ -3,6 +3,8 @@
 // dock window's own title bar carries its caption, "Template Gallery (page)", and its
 // float and close buttons. The bar answers the main frame's relay of a gallery settings
 // change (WM_COM_GALLERYLAYOUT) and places double-clicked templates on the document.
+// Keys typed in the gallery stay in it: the main window's keys that remove the canvas's
+// selection (Delete, Cut) do not reach the canvas from here.
 
 #include <functional>
 
@@ -30,6 +32,9 @@ class CComGalleryBar : public CComSizingBar, public platform::MessageTarget {
     /// Places the tab control inside the margins, or hides it when the bar is narrower
     /// than 50 pixels.
     void RecalcLayout() override;
+
+  protected:
+    bool event(QEvent* event) override;
 
   private:
     CComGalleryTab* tab_;

@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -173,6 +174,15 @@ void CComContentsWnd::contextMenuEvent(QContextMenuEvent* event) {
     ContextMenuFor(point, menu);
     if (QAction* chosen = menu.exec(viewport()->mapToGlobal(point)))
         OnCommand(chosen->data().toInt());
+}
+
+void CComContentsWnd::keyPressEvent(QKeyEvent* event) {
+    if (event->keyCombination() != QKeyCombination(Qt::Key_Delete)) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    if (!selected_path_.empty()) OnCommand(ID_CONTENTS_DELETE);
+    event->accept();
 }
 
 void CComContentsWnd::mousePressEvent(QMouseEvent* event) {

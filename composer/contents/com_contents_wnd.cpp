@@ -211,7 +211,8 @@ const QImage* CComContentsWnd::Thumbnail(size_t index) {
         if (path.empty() && IsImageFile(names_[index])) path = entryPath(index);
         if (path.empty()) return nullptr;
         QImage picture = LoadGalleryThumbnail(path, QSize(INT_MAX, INT_MAX));
-        if (picture.isNull()) return nullptr; // tried again at the next paint
+        // A file that cannot be read keeps an empty picture until the folder is shown
+        // again: decoding it at every paint would hold the program each time.
         Thumb thumb{picture, picture.width(), picture.height()};
         if (thumb.width > kReduceWidth || thumb.height > kReduceHeight) {
             const float scale =
@@ -223,14 +224,14 @@ const QImage* CComContentsWnd::Thumbnail(size_t index) {
         }
         slot = std::move(thumb);
     }
-    return &slot->picture;
+    return slot->picture.isNull() ? nullptr : &slot->picture;
 }
 
 bool CComContentsWnd::IsThumbnailMissing(const std::string& name) const {
     const QString wanted = QString::fromStdString(name);
     for (size_t i = 0; i < names_.size(); ++i)
         if (QString::fromStdString(names_[i]).compare(wanted, Qt::CaseInsensitive) == 0)
-            return i >= thumbnails_.size() || !thumbnails_[i];
+            return i >= thumbnails_.size() || !thumbnails_[i] || thumbnails_[i]->picture.isNull();
     return false;
 }
 

@@ -2,7 +2,7 @@
 // The contents manager's file list: the entries of one folder as a grid of cells, each a
 // reduced picture of an image file, an applet folder's picture or the file's icon, with the
 // name below it when names are shown. A click selects a cell and drags its file out; the
-// shortcut menu, the double click and files dropped in run the list's commands.
+// shortcut menu, the double click, Del and files dropped in run the list's commands.
 
 #include <array>
 #include <cstdint>
@@ -91,7 +91,8 @@ class CComContentsWnd : public QAbstractScrollArea,
     std::vector<QRect> CellRects() const;
     /// The tooltip of a visible cell's entry.
     QString ToolTipFor(size_t index);
-    /// The cached picture of an entry, loading it when needed; null when it cannot be read.
+    /// The cached picture of an entry, loading it the first time it is needed in a visit of
+    /// the folder; null when it cannot be read.
     const QImage* Thumbnail(size_t index);
     bool IsThumbnailMissing(const std::string& name) const;
 
@@ -104,6 +105,8 @@ class CComContentsWnd : public QAbstractScrollArea,
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    /// Del asks to delete the selected file, as the shortcut menu's Delete does.
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -111,8 +114,8 @@ class CComContentsWnd : public QAbstractScrollArea,
 
   private:
     struct Thumb {
-        QImage picture;
-        int width = 0; ///< the picture's full size before reduction
+        QImage picture; ///< null when the file could not be read
+        int width = 0;  ///< the picture's full size before reduction
         int height = 0;
     };
 

@@ -15,6 +15,7 @@
 #include "composer/res/command_ids.h"
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
+#include "platform/dialogs/page_focus.h"
 #include "platform/help/help_key.h"
 
 namespace {
@@ -103,6 +104,8 @@ QWidget* CComSaveWizardDialog::make_select_page() {
     choices_[0] = new QRadioButton(QStringLiteral("&Object Only"));
     choices_[1] = new QRadioButton(QStringLiteral("&Canvas and Object"));
     auto* toggle = new QPushButton(QStringLiteral("Fit / Actual Size"));
+    // A check box drawn as a button: with the focus it takes Space, and Enter stays Next's.
+    toggle->setAutoDefault(false);
     toggle->setToolTip(QStringLiteral("Show Entire Image or Show by Actual Size"));
     connect(toggle, &QPushButton::clicked, this, [this] {
         objects_pane_->CComImagePane::ToggleFit();
@@ -252,6 +255,8 @@ void CComSaveWizardDialog::show_page(int index) {
     pages_->setCurrentIndex(index);
     setWindowTitle(pages_->currentWidget()->windowTitle());
     update_buttons();
+    // Next, pressed with the mouse, would keep the keys, and an arrow key pass them on.
+    platform::FocusFirstPageControl(pages_->currentWidget());
 }
 
 void CComSaveWizardDialog::update_buttons() {

@@ -92,6 +92,8 @@ CComSaveWizardImagePage::CComSaveWizardImagePage(const QString& title, QWidget* 
 
     auto* toggle = new QPushButton(QStringLiteral("Fit / Actual Size"));
     toggle->setCheckable(true);
+    // A check box drawn as a button: with the focus it takes Space, and Enter stays Finish's.
+    toggle->setAutoDefault(false);
     toggle->setToolTip(QStringLiteral("Show Entire Image or Show by Actual Size"));
     connect(toggle, &QPushButton::clicked, this, [this] {
         export_pane_->CComImagePane::ToggleFit();

@@ -15,6 +15,7 @@
 #include "composer/document/com_button.h"
 #include "composer/document/com_logo.h"
 #include "core/model/image_ptr.h"
+#include "platform/dialogs/page_focus.h"
 #include "platform/help/help_key.h"
 
 namespace {
@@ -97,12 +98,7 @@ void CComWizardDialog::OnPageActivated() {
     setWindowTitle(page->Caption());
     // Typing goes to the page's first control (the logo's text on its first page), not to
     // whatever the window would pick.
-    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
-        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
-            w->isVisibleTo(page)) {
-            w->setFocus(Qt::TabFocusReason);
-            break;
-        }
+    platform::FocusFirstPageControl(page);
 }
 
 platform::LRESULT CComWizardDialog::OnPageChanged(platform::WPARAM, platform::LPARAM) {

@@ -3,6 +3,7 @@
 // colour with a click on the animation.
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -106,6 +107,18 @@ void click_cell(CAnmPaletteGrid* grid, int index) {
 
 QPushButton* ok_button(QDialog* dialog) {
     return dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+}
+
+// With no animation open the bar shows no page, so nothing in it can be edited.
+TEST(PropertiesBar, WithoutAnAnimationItShowsNoControl) {
+    CAnmPropertiesBar bar;
+    bar.show();
+    bar.OnUpdateCmdUI();
+    EXPECT_EQ(bar.GetShownPage(), CAnmPropertiesBar::pageNone);
+    for (QWidget* control : bar.findChildren<QAbstractSpinBox*>())
+        EXPECT_FALSE(control->isVisible()) << control->objectName().toStdString();
+    for (QWidget* control : bar.findChildren<QAbstractButton*>())
+        EXPECT_FALSE(control->isVisible()) << control->objectName().toStdString();
 }
 
 TEST_F(PropertiesBarProgram, TheAttributePageFollowsItsSwitchesAndRecordsEachChange) {

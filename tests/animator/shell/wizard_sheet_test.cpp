@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QColor>
 #include <QCoreApplication>
@@ -92,6 +93,35 @@ TEST_F(Wizard, AddImageFileStartsWhereTheOtherFileDialogsStartWithThePicturesFir
     EXPECT_EQ(folder, QDir::currentPath());
     EXPECT_TRUE(filter.startsWith("Image Files (*.gif")) << filter.toStdString();
     EXPECT_EQ(file_->List()->count(), 0);
+}
+
+// Enter is Next's, the default button: on the empty first page it does nothing (the
+// wizard stays with its settings), and after Add Image File... pressed with the mouse it
+// goes on instead of opening the file dialog again.
+TEST_F(Wizard, EnterOnTheFilePageGoesNextAndNeverCancels) {
+    sheet_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet_.get()));
+    const auto enter = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : sheet_.get(), Qt::Key_Return);
+    };
+    enter();
+    EXPECT_TRUE(sheet_->isVisible());
+    EXPECT_EQ(sheet_->result(), 0);
+    EXPECT_EQ(sheet_->GetActiveIndex(), 0);
+
+    int dialogs = 0;
+    file_->chooseFiles = [&](const std::string&) {
+        ++dialogs;
+        return std::vector<std::string>{wide_};
+    };
+    QTest::mouseClick(file_->Button(kWizardAddFile), Qt::LeftButton);
+    ASSERT_EQ(dialogs, 1);
+    EXPECT_TRUE(sheet_->NextButton()->isDefault());
+    enter();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(sheet_->GetActiveIndex(), 1);
+    EXPECT_TRUE(sheet_->isVisible());
 }
 
 TEST_F(Wizard, TheFileListAddsAtTheSelectionAndMovesEntries) {

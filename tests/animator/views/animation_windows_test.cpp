@@ -178,6 +178,26 @@ TEST_F(AnimationWindows, SwitchingViewsKeepsTheSelection) {
     EXPECT_EQ(doc.GetCaretIndex(), 3);
 }
 
+// Back from the list, the strip is shown whole in its pane with every frame, as at the
+// start: the pane is the strip's height and the strip lies inside it.
+TEST_F(AnimationWindows, BackToThumbnailsTheStripShows) {
+    MakeThreeFrames(doc);
+    Open();
+    const QRect first = Strip()->geometry();
+    for (int round = 0; round < 2; ++round) {
+        frame->SetMode(CChildFrame::modeList);
+        QCoreApplication::processEvents();
+        frame->SetMode(CChildFrame::modeThumbnails);
+        QCoreApplication::processEvents();
+        auto* pane = static_cast<CAnmThumbnailView*>(frame->GetFrameView());
+        ASSERT_TRUE(pane->isVisible()) << round;
+        ASSERT_TRUE(Strip()->isVisible()) << round;
+        EXPECT_EQ(pane->height(), Strip()->GetStripHeight()) << round;
+        EXPECT_EQ(Strip()->geometry(), first) << round;
+        EXPECT_EQ(Strip()->GetCount(), 4) << round;
+    }
+}
+
 TEST_F(AnimationWindows, TrackerMovesTheFrameAsOneUndoStep) {
     std::vector<std::unique_ptr<ImageFrame>> frames;
     frames.push_back(ColourFrame(nullptr, 30, 30, 2, 10, 10));

@@ -297,6 +297,24 @@ TEST_F(ContentsWnd, DoubleClickOpensPicturesAndDocumentsInTheProgramAndReportsNo
         << log.stops[0].toStdString();
 }
 
+// A picture that cannot be read is read once a visit: painting again (a tooltip, the
+// pointer, a scroll) does not decode it again, which for a large or hostile file would hold
+// the program for as long each time. Showing the folder again reads it afresh.
+TEST_F(ContentsWnd, APictureThatCannotBeReadIsTriedOnceAVisit) {
+    touchFile(dir.path / "later.png", 10);
+    show(0);
+    wnd->grab();
+    EXPECT_EQ(wnd->Thumbnail(0), nullptr);
+    writePicture(dir.path / "later.png", 40, 30);
+    wnd->grab();
+    EXPECT_EQ(wnd->Thumbnail(0), nullptr);
+    EXPECT_TRUE(wnd->IsThumbnailMissing("later.png"));
+    show(0);
+    ASSERT_NE(wnd->Thumbnail(0), nullptr);
+    EXPECT_EQ(wnd->Thumbnail(0)->size(), QSize(40, 30));
+    EXPECT_FALSE(wnd->IsThumbnailMissing("later.png"));
+}
+
 TEST_F(ContentsWnd, DeleteAsksAndRemovesOnlyWhatIsSelected) {
     touchFile(dir.path / "a.txt");
     touchFile(dir.path / "b.txt");

@@ -264,6 +264,61 @@ TEST(SaveWizard, EnterGoesNextThenFinishes) {
     EXPECT_TRUE(fs::exists(fs::path(target.string() + ".gif")));
 }
 
+// A format taken by its letter, Enter to its page and Enter again finishes; the arrows
+// move among the formats and never leave them for Cancel.
+TEST(SaveWizard, KeysPickAFormatAndFinish) {
+    const struct {
+        int format;
+        Qt::Key letter;
+        const char* suffix;
+    } cases[] = {{1, Qt::Key_J, ".jpg"}, {2, Qt::Key_P, ".png"}};
+    for (const auto& c : cases) {
+        TempFolder folder;
+        CComSaveWizardDialog dialog;
+        int chooser_calls = 0;
+        dialog.SetFileChooser([&](const QString&, const QString& suffix) {
+            ++chooser_calls;
+            return QString::fromStdString((folder.path / "keys").string()) + "." + suffix;
+        });
+        ASSERT_TRUE(dialog.SetImages(make_image(20, 20, false), make_image(10, 10, true)));
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        const auto key = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : &dialog, key, modifiers);
+        };
+        // Next pressed with the mouse keeps no keys: the page shown takes them.
+        QTest::mouseClick(dialog.NextButton(), Qt::LeftButton);
+        ASSERT_EQ(dialog.windowTitle(), "Save Wizard (Select File Format)");
+        // Down past the last format and Up past the first stay among the formats.
+        const auto on_a_format = [&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus == dialog.FormatButton(0) || focus == dialog.FormatButton(1) ||
+                   focus == dialog.FormatButton(2);
+        };
+        for (int i = 0; i < 4; ++i) {
+            key(Qt::Key_Down);
+            EXPECT_TRUE(on_a_format()) << c.suffix << " Down " << i;
+        }
+        for (int i = 0; i < 4; ++i) {
+            key(Qt::Key_Up);
+            EXPECT_TRUE(on_a_format()) << c.suffix << " Up " << i;
+        }
+        // The letter clicks its button the way a press shows, a moment later.
+        key(c.letter, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.FormatButton(c.format)->isChecked(); }))
+            << c.suffix;
+        key(Qt::Key_Return);
+        ASSERT_NE(dialog.CurrentPage(), nullptr);
+        EXPECT_EQ(dialog.CurrentPage(), dialog.FormatPage()) << c.suffix;
+        key(Qt::Key_Return);
+        EXPECT_EQ(chooser_calls, 1) << c.suffix;
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.suffix;
+        EXPECT_TRUE(fs::exists(folder.path / (std::string("keys") + c.suffix))) << c.suffix;
+    }
+}
+
 TEST(SaveWizard, SameFormatKeepsItsPageAnotherReplacesIt) {
     TempFolder folder;
     Wizard wizard(1, false, folder.path);

@@ -10,6 +10,8 @@
 
 #include "composer/bars/com_gallery_bar.h"
 #include "composer/bars/com_gallery_color_area.h"
+#include "composer/contents/com_contents_wnd.h"
+#include "composer/contents/contents_page.h"
 #include "composer/dialogs/com_prop_sheet.h"
 #include "composer/document/com_button.h"
 #include "composer/document/com_logo.h"
@@ -130,6 +132,31 @@ class GallerySession : public ComposerSession {
         EXPECT_EQ(history().GetPosition(), before + 2);
     }
 
+    /// The first child of the tab of that class (which need not declare itself to Qt).
+    template <class T> T* Find() const {
+        for (QWidget* child : Tab().findChildren<QWidget*>())
+            if (auto* found = dynamic_cast<T*>(child)) return found;
+        return nullptr;
+    }
+    /// Shows the folder on the Other page and selects the file's cell, as a click on it does;
+    /// the file list, null when the file is not shown.
+    CComContentsWnd* SelectFileInContents(const std::filesystem::path& path) {
+        ShowPage(CComGalleryTab::kOther);
+        auto* page = Find<CComContentsPage>();
+        auto* list = Find<CComContentsWnd>();
+        if (!page || !list) return nullptr;
+        page->SelectFolderPath(path.parent_path().string());
+        const auto index = [&] {
+            const auto& names = list->Names();
+            return size_t(std::find(names.begin(), names.end(), path.filename()) - names.begin());
+        };
+        if (!QTest::qWaitFor([&] { return index() < list->CellRects().size(); },
+                             test_support::kBusyMachineWaitMs))
+            return nullptr;
+        list->setFocus();
+        return list->SelectAt(list->CellRects()[index()].center()) ? list : nullptr;
+    }
+
     QPoint drop_at_;
     /// The buttons held while the drag moves over the canvas; the drop comes after their
     /// release.
@@ -221,6 +248,53 @@ TEST_F(GallerySession, TheEditObjectSheetTakesTheKeyboard) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; },
                                 test_support::kBusyMachineWaitMs));
     sheet->hide();
+}
+
+// A key belongs to the window that has the focus: Del over a file of the Other page asks
+// about that file, and Del over a template leaves the object selected on the canvas alone.
+TEST_F(GallerySession, DelInTheGalleryLeavesTheCanvasSelectionAlone) {
+    ASSERT_NE(OpenPicture(120, 90), nullptr);
+    const std::filesystem::path old = file("pictures/old.png");
+    std::filesystem::create_directories(old.parent_path());
+    WritePicture(old, 30, 20);
+    frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+
+    CComContentsWnd* list = SelectFileInContents(old);
+    ASSERT_NE(list, nullptr);
+    AnswerMessage(QStringLiteral("No"));
+    QTest::keyClick(list, Qt::Key_Delete);
+    settle();
+    EXPECT_EQ(doc()->GetObjectStack().GetCount(), 1);
+    EXPECT_TRUE(std::filesystem::exists(old));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("old.png")) << messages[0].toStdString();
+
+    ASSERT_EQ(SelectFileInContents(old), list);
+    AnswerMessage(QStringLiteral("Yes"));
+    QTest::keyClick(list, Qt::Key_Delete);
+    settle();
+    EXPECT_FALSE(std::filesystem::exists(old));
+    EXPECT_EQ(doc()->GetObjectStack().GetCount(), 1);
+
+    ShowPage(CComGalleryTab::kButton);
+    CComGalleryView* buttons = Tab().GetView(CComGalleryTab::kButton);
+    frame()->activateWindow(); // back from the question
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    buttons->setFocus();
+    ASSERT_TRUE(buttons->hasFocus());
+    for (const QKeyCombination key :
+         {QKeyCombination(Qt::Key_Delete), QKeyCombination(Qt::ShiftModifier, Qt::Key_Delete),
+          QKeyCombination(Qt::ControlModifier, Qt::Key_X)})
+        QTest::keyClick(buttons, key.key(), key.keyboardModifiers());
+    settle();
+    EXPECT_EQ(doc()->GetObjectStack().GetCount(), 1);
+    EXPECT_EQ(history().GetPosition(), 0);
+    // The same key over the canvas still deletes the selected object.
+    view()->setFocus();
+    QTest::keyClick(view(), Qt::Key_Delete);
+    settle();
+    EXPECT_EQ(doc()->GetObjectStack().GetCount(), 0);
 }
 
 TEST_F(GallerySession, HoldingTheRightButtonDragsATemplateAndTheCanvasAsksHowToPaste) {
