@@ -83,12 +83,30 @@ BENCHMARK(BM_Ours_Median5x5)->MeasureProcessCPUTime()->Unit(benchmark::kMillisec
 BENCHMARK(BM_OpenCV_Median5x5)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_Gaussian)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_Gaussian)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ours_Box<2>)->Name("BM_Ours_Box2")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCV_Box<2>)->Name("BM_OpenCV_Box2")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ours_Box<5>)->Name("BM_Ours_Box5")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCV_Box<5>)->Name("BM_OpenCV_Box5")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ours_Box<10>)->Name("BM_Ours_Box10")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCV_Box<10>)->Name("BM_OpenCV_Box10")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_Box<2>)
+    ->Name("BM_Ours_Box2")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_Box<2>)
+    ->Name("BM_OpenCV_Box2")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_Box<5>)
+    ->Name("BM_Ours_Box5")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_Box<5>)
+    ->Name("BM_OpenCV_Box5")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_Box<10>)
+    ->Name("BM_Ours_Box10")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_Box<10>)
+    ->Name("BM_OpenCV_Box10")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_Unsharp)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_Unsharp)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 

@@ -2,8 +2,8 @@
 // the same 4000 x 3000 photo-like picture, one thread each, timed by the process's CPU:
 // Motion Blur (length 50, the line centred) at direction 0 beside cv::blur over a 51 x 1
 // box (a running sum, the same cost at any length), at direction 90 beside the 1 x 51 box,
-// and at direction 45 beside cv::filter2D with the same line's kernel; Remove Stain (the 3 x 3 median by
-// luminance with the stain colour's band) beside cv::medianBlur 3; Blur (radius 10, three
+// and at direction 45 beside cv::filter2D with the same line's kernel; Remove Stain (the 3 x 3
+// median by luminance with the stain colour's band) beside cv::medianBlur 3; Blur (radius 10, three
 // box passes) beside cv::GaussianBlur of the same deviation. Then the Blur and the
 // Gaussian on 1, 2, 4 and 8 threads, by the clock. After the runs the program prints the
 // processor, the load before and after, each pair's CPU times with the ratio ours / OpenCV,
@@ -16,8 +16,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "bench_defaults.h"
 #include "core/parallel/thread_count.h"

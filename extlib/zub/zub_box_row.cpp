@@ -147,7 +147,9 @@ ZUB_HOT void box_column_lanes(const ColumnLanes& c, std::vector<std::pair<int, i
     constexpr int kVectors = BoxColumnMeans::kStrip / 4;
     const MeanLanes lanes = c.lanes;
     const int vectors = (c.count + 3) / 4, last_row = c.height - 1;
-    const auto row_at = [&](int y) { return c.in + std::size_t(std::clamp(y, 0, last_row)) * c.stride; };
+    const auto row_at = [&](int y) {
+        return c.in + std::size_t(std::clamp(y, 0, last_row)) * c.stride;
+    };
     Lanes16 sums[kVectors] = {};
     for (int j = 0; j < c.n; ++j) {
         const uint8_t* row = row_at(c.first + j);

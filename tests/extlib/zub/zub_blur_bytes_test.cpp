@@ -191,6 +191,7 @@ TEST(ZubBlurBytes, AMeanOnAHalfRoundsAsTheLineDoes) {
                                          image, &rc);
         ASSERT_EQ(rc, ZUB_OK);
         for (int i = 50; i < 98; ++i)
-            EXPECT_EQ((columns ? out.at(1, i) : out.at(i, 1))[1], 10) << i << " columns " << columns;
+            EXPECT_EQ((columns ? out.at(1, i) : out.at(i, 1))[1], 10)
+                << i << " columns " << columns;
     }
 }
