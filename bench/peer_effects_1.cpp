@@ -1,12 +1,14 @@
 // The medians, the Gaussian and box blurs and the unsharp mask beside OpenCV on the same
 // 4000 x 3000 pixels, both single-threaded: medianBlur 3 and 5, GaussianBlur of sigma 5 over
 // 21 taps, blur over boxes of radius 2, 5 and 10, and filter2D with the unsharp mask's 5 x 5
-// kernel, all with replicated edges. After the runs the program prints each pair's times and the
-// ratio ours / OpenCV.
+// kernel, all with replicated edges, timed by the process's CPU as well as the clock. After
+// the runs the program prints each pair's times and the ratios ours / OpenCV, and the load
+// before and after.
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "core/parallel/thread_count.h"
 #include "effects_1_cases.h"
 #include "peer_ratio_reporter.h"
 
@@ -75,25 +77,47 @@ void BM_OpenCV_Unsharp(benchmark::State& s) {
     });
 }
 
-BENCHMARK(BM_Ours_Median3x3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCV_Median3x3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ours_Median5x5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCV_Median5x5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ours_Gaussian)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCV_Gaussian)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ours_Box<2>)->Name("BM_Ours_Box2")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCV_Box<2>)->Name("BM_OpenCV_Box2")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ours_Box<5>)->Name("BM_Ours_Box5")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCV_Box<5>)->Name("BM_OpenCV_Box5")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ours_Box<10>)->Name("BM_Ours_Box10")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCV_Box<10>)->Name("BM_OpenCV_Box10")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ours_Unsharp)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCV_Unsharp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_Median3x3)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_Median3x3)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_Median5x5)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_Median5x5)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_Gaussian)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_Gaussian)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_Box<2>)
+    ->Name("BM_Ours_Box2")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_Box<2>)
+    ->Name("BM_OpenCV_Box2")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_Box<5>)
+    ->Name("BM_Ours_Box5")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_Box<5>)
+    ->Name("BM_OpenCV_Box5")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_Box<10>)
+    ->Name("BM_Ours_Box10")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_Box<10>)
+    ->Name("BM_OpenCV_Box10")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_Unsharp)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_Unsharp)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return RunWithPeerRatios(
+    dSetThreadCount(1);
+    print_load("before");
+    const int result = RunWithPeerRatios(
         argc, argv, "OpenCV",
         {"Median3x3", "Median5x5", "Gaussian", "Box2", "Box5", "Box10", "Unsharp"});
+    print_load("after");
+    return result;
 }

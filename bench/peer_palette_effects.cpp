@@ -1,8 +1,9 @@
 // Three effects of the Effect Palette at its defaults beside OpenCV's nearest operation on
 // the same 4000 x 3000 photo-like picture, one thread each, timed by the process's CPU:
-// Motion Blur (length 50, direction 0, the line centred) beside cv::blur over a 51 x 1
-// box (a running sum, the same cost at any length); Remove Stain (the 3 x 3 median by
-// luminance with the stain colour's band) beside cv::medianBlur 3; Blur (radius 10, three
+// Motion Blur (length 50, the line centred) at direction 0 beside cv::blur over a 51 x 1
+// box (a running sum, the same cost at any length), at direction 90 beside the 1 x 51 box,
+// and at direction 45 beside cv::filter2D with the same line's kernel; Remove Stain (the 3 x 3
+// median by luminance with the stain colour's band) beside cv::medianBlur 3; Blur (radius 10, three
 // box passes) beside cv::GaussianBlur of the same deviation. Then the Blur and the
 // Gaussian on 1, 2, 4 and 8 threads, by the clock. After the runs the program prints the
 // processor, the load before and after, each pair's CPU times with the ratio ours / OpenCV,
@@ -11,10 +12,12 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "bench_defaults.h"
 #include "core/parallel/thread_count.h"
@@ -64,8 +67,34 @@ template <class Filter> void opencv(benchmark::State& state, int threads, Filter
     cv::setNumThreads(-1);
 }
 
-int motion_blur(dDirectImage* d) {
-    return dZUBBlurMotionFilterImage(d, &source(), float(kMotionLength) / kWidth, 360.0f, 0, 1);
+/// Motion Blur at a direction of the palette's dial (the command's angle is 360 - direction).
+template <int Direction> int motion_blur(dDirectImage* d) {
+    return dZUBBlurMotionFilterImage(d, &source(), float(kMotionLength) / kWidth,
+                                     360.0f - Direction, 0, 1);
+}
+
+/// The kernel of the centred line at a direction: the blur's samples, one a step along the
+/// axis the line covers more of, each split between the two pixels across it around the
+/// line as the blur interpolates them.
+cv::Mat line_kernel(double direction) {
+    const double angle = (360.0 - direction) * 3.14159265358979323846 / 180.0;
+    const double ux = std::cos(angle), uy = -std::sin(angle);
+    const bool along_x = std::fabs(ux) >= std::fabs(uy);
+    const double slope = along_x ? uy / ux : ux / uy;
+    const int n = int(std::lround(kMotionLength * std::fabs(along_x ? ux : uy))) + 1;
+    const int first = -((n - 1) / 2);
+    const int reach = std::max(-first, first + n - 1) + 1;
+    cv::Mat kernel(2 * reach + 1, 2 * reach + 1, CV_32F, cv::Scalar::all(0));
+    for (int k = first; k < first + n; ++k) {
+        const double at = slope * k;
+        const int q = int(std::floor(at));
+        const double f = at - q;
+        for (const auto& [minor, weight] : {std::pair{q, 1.0 - f}, std::pair{q + 1, f}}) {
+            const int x = reach + (along_x ? k : minor), y = reach + (along_x ? minor : k);
+            kernel.at<float>(y, x) += float(weight / n);
+        }
+    }
+    return kernel;
 }
 int remove_stain(dDirectImage* d) {
     return dDefreckle3x3Image(d, &source(), &kStain, kStainRange, dMedianByLuminance);
@@ -83,11 +112,28 @@ void gaussian(const cv::Mat& src, cv::Mat& dst) {
 }
 
 void BM_Ours_MotionBlur(benchmark::State& s) {
-    ours(s, 1, motion_blur);
+    ours(s, 1, motion_blur<0>);
 }
 void BM_OpenCV_MotionBlur(benchmark::State& s) {
     opencv(s, 1, [](const cv::Mat& src, cv::Mat& dst) {
         cv::blur(src, dst, cv::Size(kMotionLength + 1, 1), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+    });
+}
+void BM_Ours_MotionBlurColumns(benchmark::State& s) {
+    ours(s, 1, motion_blur<90>);
+}
+void BM_OpenCV_MotionBlurColumns(benchmark::State& s) {
+    opencv(s, 1, [](const cv::Mat& src, cv::Mat& dst) {
+        cv::blur(src, dst, cv::Size(1, kMotionLength + 1), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+    });
+}
+void BM_Ours_MotionBlurDiagonal(benchmark::State& s) {
+    ours(s, 1, motion_blur<45>);
+}
+void BM_OpenCV_MotionBlurDiagonal(benchmark::State& s) {
+    const cv::Mat kernel = line_kernel(45);
+    opencv(s, 1, [&](const cv::Mat& src, cv::Mat& dst) {
+        cv::filter2D(src, dst, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
     });
 }
 void BM_Ours_RemoveStain(benchmark::State& s) {
@@ -106,6 +152,10 @@ void BM_OpenCV_Blur(benchmark::State& s) {
 // One core: CPU time of the process. Threads: the clock, with the process's CPU beside it.
 BENCHMARK(BM_Ours_MotionBlur)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_MotionBlur)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_MotionBlurColumns)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_MotionBlurColumns)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_MotionBlurDiagonal)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_MotionBlurDiagonal)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_RemoveStain)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_RemoveStain)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 void on_1_to_8_threads(benchmark::internal::Benchmark* b) {
@@ -120,7 +170,8 @@ class Reporter : public MedianConsoleReporter {
     void print_tables() const {
         std::printf("\none thread, CPU ms per run\n%-18s %10s %10s %8s\n", "case", "ours", "OpenCV",
                     "ratio");
-        for (const char* name : {"MotionBlur", "RemoveStain", "Blur"}) {
+        for (const char* name :
+             {"MotionBlur", "MotionBlurColumns", "MotionBlurDiagonal", "RemoveStain", "Blur"}) {
             const std::string suffix = std::string(name) == "Blur" ? "/1" : "";
             const RunMedians::Median* a = medians_.find_function("BM_Ours_" + (name + suffix));
             const RunMedians::Median* b = medians_.find_function("BM_OpenCV_" + (name + suffix));

@@ -18,14 +18,20 @@ class PeerRatioReporter : public MedianConsoleReporter {
     PeerRatioReporter(std::string peer, std::vector<std::string> cases)
         : peer_(std::move(peer)), cases_(std::move(cases)) {}
 
+    /// By the clock, then by the CPU time the runs measured (the process's where a case
+    /// asks for it).
     void print_ratios() const {
-        std::printf("\n%-16s %10s %10s %8s\n", "case", "ours ms", (peer_ + " ms").c_str(), "ratio");
+        std::printf("\n%-16s %10s %10s %8s %10s %10s %8s\n", "case", "ours ms",
+                    (peer_ + " ms").c_str(), "ratio", "ours CPU", (peer_ + " CPU").c_str(),
+                    "ratio");
         for (const std::string& name : cases_) {
             const RunMedians::Median* ours = medians_.find_function("BM_Ours_" + name);
             const RunMedians::Median* peer = medians_.find_function("BM_" + peer_ + "_" + name);
             if (!ours || !peer) continue;
-            std::printf("%-16s %10.3f %10.3f %8.2f\n", name.c_str(), ours->seconds * 1e3,
-                        peer->seconds * 1e3, ours->seconds / peer->seconds);
+            std::printf("%-16s %10.3f %10.3f %8.2f %10.3f %10.3f %8.2f\n", name.c_str(),
+                        ours->seconds * 1e3, peer->seconds * 1e3, ours->seconds / peer->seconds,
+                        ours->cpu_seconds * 1e3, peer->cpu_seconds * 1e3,
+                        ours->cpu_seconds / peer->cpu_seconds);
         }
     }
 

@@ -748,8 +748,41 @@ ZUB_HOT void motion_box_row(const Job& the_job, const MotionLine& the_line, int 
     }
 }
 
+/// One repeat from the source bytes into the destination's down the columns, a strip of
+/// columns at a time (box_rows_decide, a line along the columns); false when the caller
+/// stopped it.
+bool motion_box_columns(const MotionLine& m, const Job& job, const BoxColumnMeans& means) {
+    const MotionSource source{&job, nullptr};
+    const MotionSink destination{&job, nullptr};
+    const int strips = (m.minor_size + BoxColumnMeans::kStrip - 1) / BoxColumnMeans::kStrip;
+    const std::size_t stride = m.major_step;
+    const auto band = [&](int s0, int s1) {
+        ExactLines lines(source, m);
+        std::vector<std::pair<int, int>> misses;
+        for (int s = s0; s < s1; ++s) {
+            const int x0 = s * BoxColumnMeans::kStrip;
+            const int count = std::min(BoxColumnMeans::kStrip, m.minor_size - x0);
+            misses.clear();
+            means.strip(job.src[0] + std::size_t(x0) * 4, job.dst + std::size_t(x0) * 4, stride,
+                        count, misses);
+            // Column by column, so that each column's exact lines are made once.
+            std::sort(misses.begin(), misses.end());
+            for (const auto& [x, y] : misses)
+                exact_pixel(m, y, x0 + x, lines, destination);
+        }
+    };
+    const long long strip_pixels =
+        (static_cast<long long>(m.major_size) + m.samples()) * BoxColumnMeans::kStrip;
+    return for_row_bands(strips, band, job.progress, strip_pixels, job.height);
+}
+
 /// One repeat from the source bytes into the destination's by rows (box_rows_decide).
 bool motion_box_rows(const MotionLine& m, const Job& job) {
+    // A line along the columns, short enough for 16-bit sums, runs down strips of them.
+    if (m.minor_step == 4 && m.samples() <= BoxRowMeans::kMaxSamples) {
+        const BoxColumnMeans means(m.major_size, m.samples(), m.first, job.alpha_byte());
+        if (means.usable()) return motion_box_columns(m, job, means);
+    }
     const MotionSource source{&job, nullptr};
     const MotionSink destination{&job, nullptr};
     // A line along the pixels of a row, short enough for 16-bit sums, runs on more lanes.

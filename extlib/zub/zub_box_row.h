@@ -1,10 +1,12 @@
 #pragma once
-// The means of the motion blur along a row whose line is the row itself: every pixel
-// becomes the mean of the n pixels of its window on the row (edges repeated), on sixteen
-// 16-bit lanes, four pixels a step, where the window is opaque. A window's sums fit 16 bits
-// up to kMaxSamples pixels.
+// The means of the motion blur along an axis whose lines are the rows or the columns
+// themselves: every pixel becomes the mean of the n pixels of its window on its row or
+// column (edges repeated), on sixteen 16-bit lanes, four pixels a step, where the window is
+// opaque. A window's sums fit 16 bits up to kMaxSamples pixels.
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace zub {
@@ -18,6 +20,14 @@ struct LaneDivision {
 
     /// False when no such division gives every quotient (none is known to fail).
     bool find(int n);
+};
+
+/// Which lanes of four pixels hold alpha, and which colours can have a mean of a half.
+struct MeanLaneMasks {
+    uint16_t alpha[16] = {}; // all ones at a pixel's alpha
+    uint16_t ties[16] = {};  // all ones at the colours where a mean can be a half
+
+    void set(int n, int alpha_at);
 };
 
 class BoxRowMeans {
@@ -42,9 +52,36 @@ class BoxRowMeans {
     int width_, n_, first_;
     bool usable_ = false;
     LaneDivision division_;
-    uint16_t alpha_lanes_[16] = {}; // all ones at a pixel's alpha
-    uint16_t tie_lanes_[16] = {};   // all ones at the colours where a mean can be a half
-    std::vector<uint8_t> samples_;  // a zero pixel, the window samples, zero pixels after
+    MeanLaneMasks masks_;
+    std::vector<uint8_t> samples_; // a zero pixel, the window samples, zero pixels after
+};
+
+/// The same means down the columns: the sums of a strip of columns run down the rows, so
+/// the rows are read in order, as wide as the strip, rather than a column at a time.
+class BoxColumnMeans {
+  public:
+    /// The widest strip a call takes, in pixels.
+    static constexpr int kStrip = 128;
+
+    /// Columns of height pixels of four bytes, the alpha at byte alpha_at of a pixel: the
+    /// window of row y holds the rows y + first .. y + first + n - 1, clamped to the
+    /// column. n lies in 2 .. BoxRowMeans::kMaxSamples.
+    BoxColumnMeans(int height, int n, int first, int alpha_at);
+
+    /// False when the means cannot be had this way (see LaneDivision).
+    bool usable() const { return usable_; }
+
+    /// Writes the means of count (at most kStrip) columns, from the pixel at in (rows
+    /// stride bytes apart) into out, as BoxRowMeans::row does; each pixel left to be
+    /// written again goes to misses as (its column in the strip, its row).
+    void strip(const uint8_t* in, uint8_t* out, std::size_t stride, int count,
+               std::vector<std::pair<int, int>>& misses) const;
+
+  private:
+    int height_, n_, first_;
+    bool usable_ = false;
+    LaneDivision division_;
+    MeanLaneMasks masks_;
 };
 
 } // namespace zub

@@ -8,6 +8,10 @@
 #include "core/model/avx2_clones.h"
 #include "core/model/heap_block.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 int pixel_luma(uint32_t p) {
@@ -61,7 +65,6 @@ using StainPixels = uint32_t __attribute__((vector_size(32)));
 using StainPixelMask = int32_t __attribute__((vector_size(32)));
 using StainKeys = int16_t __attribute__((vector_size(32)));
 using StainHalfKeys = uint16_t __attribute__((vector_size(16)));
-using StainKeyBytes = uint8_t __attribute__((vector_size(8)));
 constexpr int kKeyLanes = int(sizeof(StainKeys) / sizeof(int16_t));
 constexpr int kPixelLanes = int(sizeof(StainPixels) / sizeof(uint32_t));
 
@@ -86,9 +89,21 @@ void band_ends(const dStainBand& band, StainBytes& lo, StainBytes& hi) {
     }
 }
 
-// Bit 7 of eight bytes gathered into eight bits, the first byte's lowest.
-uint64_t high_bits8(uint64_t bytes) {
-    return ((bytes & 0x8080808080808080ull) * 0x0002040810204081ull) >> 56;
+// The sign bits of eight lanes gathered into eight bits, the first lane's lowest.
+__attribute__((always_inline)) inline uint64_t lane_signs(const StainPixelMask& m) {
+#if defined(__SSE2__)
+    // One instruction for each four lanes: narrowed through packs and gathered by a
+    // multiply, they took four times as many.
+    using Lanes4 = int32_t __attribute__((vector_size(16)));
+    const Lanes4 low = __builtin_shufflevector(m, m, 0, 1, 2, 3);
+    const Lanes4 high = __builtin_shufflevector(m, m, 4, 5, 6, 7);
+    return uint64_t(_mm_movemask_ps(__m128(low))) | uint64_t(_mm_movemask_ps(__m128(high))) << 4;
+#else
+    uint64_t bits = 0;
+    for (int i = 0; i < kPixelLanes; ++i)
+        bits |= uint64_t(m[i] < 0) << i;
+    return bits;
+#endif
 }
 
 // Whether each of eight pixels lies in the band: all ones or zeros in its lane.
@@ -115,8 +130,6 @@ template <bool Keys>
 __attribute__((always_inline)) inline uint64_t
 band_word(const uint32_t* in, const uint32_t* ahead, int16_t* keys, int x0, int x1,
           const StainBytes& lo, const StainBytes& hi) {
-    using MaskHalves = int16_t __attribute__((vector_size(16)));
-    using MaskBytes = int8_t __attribute__((vector_size(8)));
     uint64_t word = 0;
     int x = x0;
     for (; x + kPixelLanes <= x1; x += kPixelLanes) {
@@ -125,8 +138,6 @@ band_word(const uint32_t* in, const uint32_t* ahead, int16_t* keys, int x0, int 
         std::memcpy(&p, in + x, sizeof p);
         StainPixelMask inside;
         band_lanes(p, lo, hi, inside);
-        // Narrowed to bytes in two steps, each a pack; bit 7 of each byte tells.
-        MaskBytes narrow;
         if constexpr (Keys) {
             const StainPixels luma =
                 (4899 * ((p >> 16) & 0xFF) + 9617 * ((p >> 8) & 0xFF) + 1868 * (p & 0xFF) + 8192) >>
@@ -134,14 +145,8 @@ band_word(const uint32_t* in, const uint32_t* ahead, int16_t* keys, int x0, int 
             const StainPixels key = (luma ^ 0x80) << 8 | (StainPixels(inside) & kInBandBit);
             const StainHalfKeys half = __builtin_convertvector(key, StainHalfKeys);
             std::memcpy(keys + x, &half, sizeof half);
-            narrow = MaskBytes(__builtin_convertvector(half, StainKeyBytes));
-        } else {
-            narrow =
-                __builtin_convertvector(__builtin_convertvector(inside, MaskHalves), MaskBytes);
         }
-        uint64_t flags;
-        std::memcpy(&flags, &narrow, sizeof flags);
-        word |= high_bits8(flags) << (x - x0);
+        word |= lane_signs(inside) << (x - x0);
     }
     for (; x < x1; ++x) {
         const bool inside = in_band_bytes(in[x], lo, hi);

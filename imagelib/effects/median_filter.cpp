@@ -173,11 +173,13 @@ constexpr Comparators kSort5 = selection_network(5, 0, 4);
 constexpr Comparators kShared6 = selection_network(6, 1, 4, 2);
 constexpr Comparators kSort3 = selection_network(3, 0, 2);
 
+// Inlined always: a network called from a function built for AVX2 is otherwise built once,
+// for the baseline, and runs every comparator as two halves through memory.
 template <const Comparators& Net, size_t... C>
-inline void run_network(Lanes* v, std::index_sequence<C...>) {
+__attribute__((always_inline)) inline void run_network(Lanes* v, std::index_sequence<C...>) {
     (exchange<Net.use[C]>(v[Net.a[C]], v[Net.b[C]]), ...);
 }
-template <const Comparators& Net> inline void run_network(Lanes* v) {
+template <const Comparators& Net> __attribute__((always_inline)) inline void run_network(Lanes* v) {
     run_network<Net>(v, std::make_index_sequence<Net.count>());
 }
 
@@ -206,23 +208,52 @@ QUOR_LANES_HOT void sort_columns4(const uint32_t* const rows[4], uint32_t* const
 // The medians of two 5 x 5 windows, one above the other: shared holds the 20 values of
 // their four common rows as five sorted columns of four, top and bottom the 5 of each one's
 // own row.
-QUOR_LANES_HOT void median_pair_25(Lanes* shared, const Lanes* top, const Lanes* bottom,
-                                   Lanes& top_median, Lanes& bottom_median) {
+__attribute__((always_inline)) inline void median_pair_25(Lanes* shared, const Lanes* top,
+                                                          const Lanes* bottom, Lanes& top_median,
+                                                          Lanes& bottom_median) {
     run_network<kShared20>(shared);
     // With a[1..6] the shared ranks 7 .. 12 and b[0..4] the own values sorted, the 6th
     // smallest of the eleven is the least of a[6] and of max(a[i], b[5 - i]) for i = 1 .. 5.
     const Lanes* a = shared + 6;
-    for (const Lanes* own : {top, bottom}) {
+    const auto own_median = [a](const Lanes* own, Lanes& m) {
         Lanes b[5];
         std::memcpy(b, own, sizeof b);
         run_network<kSort5>(b);
-        Lanes m = a[6];
+        m = a[6];
         for (int i = 1; i <= 5; ++i) {
             const Lanes pair = a[i] > b[5 - i] ? a[i] : b[5 - i];
             m = pair < m ? pair : m;
         }
-        (own == top ? top_median : bottom_median) = m;
+    };
+    own_median(top, top_median);
+    own_median(bottom, bottom_median);
+}
+
+// The medians of rows y and y + 1 at pixels 2, 3, ... eight at a time while a block's 5 x 5
+// windows lie inside the rows (W >= 12): ranks holds the sorted columns of the four rows
+// the windows share, top and bottom the rows y - 2 and y + 3. Returns the first pixel not
+// written. The values are read straight into the lanes: halves stored by a caller built
+// for the baseline and read back whole would stall every load.
+QUOR_LANES_HOT int median_pairs_25(const uint32_t* const ranks[4], const uint32_t* top_row,
+                                   const uint32_t* bottom_row, int W, uint32_t* out,
+                                   uint32_t* below) {
+    int x = 2;
+    for (; x + 9 < W; x += 8) {
+        Lanes shared[20], top[5], bottom[5];
+#pragma GCC unroll 5
+        for (int dx = 0; dx < 5; ++dx) {
+#pragma GCC unroll 4
+            for (int r = 0; r < 4; ++r)
+                std::memcpy(&shared[4 * dx + r], ranks[r] + (x - 2 + dx), sizeof(Lanes));
+            std::memcpy(&top[dx], top_row + (x - 2 + dx), sizeof(Lanes));
+            std::memcpy(&bottom[dx], bottom_row + (x - 2 + dx), sizeof(Lanes));
+        }
+        Lanes a, b;
+        median_pair_25(shared, top, bottom, a, b);
+        std::memcpy(out + x, &a, sizeof(Lanes));
+        std::memcpy(below + x, &b, sizeof(Lanes));
     }
+    return x;
 }
 
 // The selection network of a window: written out for the medians of 9 and 25, else run from
@@ -295,8 +326,7 @@ class SlidingMedian {
                 ranks[r] = ranks_.as<uint32_t>() + size_t(r) * size_t(W);
             }
             sort_columns4(rows, ranks, W);
-            for (; x + 9 < W; x += 8)
-                network_pair(y, x, out, below);
+            x = median_pairs_25(ranks, src_->pixels(y - 2), src_->pixels(y + 3), W, out, below);
         }
         finish_row(y, x, out, decide);
         finish_row(y + 1, x, below, decide);
@@ -316,27 +346,6 @@ class SlidingMedian {
             from = x;
         }
         slide(y, from, src_->width() - 1, out, decide);
-    }
-
-    // The medians of pixels x .. x + 7 of rows y and y + 1 (5 x 5 windows inside the image).
-    void network_pair(int y, int x, uint32_t* out, uint32_t* below) {
-        Lanes shared[20], top[5], bottom[5];
-        const size_t W = size_t(src_->width());
-        for (int dx = 0; dx < 5; ++dx)
-            for (int r = 0; r < 4; ++r)
-                std::memcpy(&shared[4 * dx + r], ranks_.as<uint32_t>() + r * W + (x - 2 + dx),
-                            sizeof(Lanes));
-        auto load = [&](int row, Lanes* v) {
-            const uint32_t* p = src_->pixels(row) + (x - 2);
-            for (int dx = 0; dx < 5; ++dx)
-                std::memcpy(&v[dx], p + dx, sizeof(Lanes));
-        };
-        load(y - 2, top);
-        load(y + 3, bottom);
-        Lanes a, b;
-        median_pair_25(shared, top, bottom, a, b);
-        std::memcpy(out + x, &a, sizeof(Lanes));
-        std::memcpy(below + x, &b, sizeof(Lanes));
     }
 
     // The medians of pixels first .. last of row y by sliding histograms.

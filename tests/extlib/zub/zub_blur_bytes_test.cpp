@@ -168,20 +168,30 @@ TEST(ZubBlurBytes, AxisMotionBlursKeepTheRecordedDigests) {
     expect_recorded(cases, mixed_pattern);
 }
 
-// A line a hair off the row (0.00001 degrees) still takes the row's box sums, but a mean
-// that falls on a half exactly is left to the line's own arithmetic: there the darker row
-// beside it pulls the mean below the half, and the byte rounds down.
+// A line a hair off the row or the column (0.00001 degrees) still takes the box sums, but a
+// mean that falls on a half exactly is left to the line's own arithmetic: there the darker
+// line beside it pulls the mean below the half, and the byte rounds down.
 TEST(ZubBlurBytes, AMeanOnAHalfRoundsAsTheLineDoes) {
-    ZubTestImage image(100, 3);
-    for (int x = 0; x < 100; ++x) {
-        image.set(x, 0, 255, 0, 0, 0);
-        image.set(x, 1, 255, uint8_t(10 + x % 2), uint8_t(10 + x % 2), uint8_t(10 + x % 2));
-        image.set(x, 2, 255, 0, 0, 0);
+    for (const bool columns : {false, true}) {
+        // Down the columns the picture is the row's turned over its diagonal.
+        ZubTestImage image(columns ? 3 : 100, columns ? 100 : 3);
+        const auto set = [&](int along, int across, uint8_t value) {
+            image.set(columns ? across : along, columns ? along : across, 255, value, value, value);
+        };
+        for (int i = 0; i < 100; ++i) {
+            set(i, 0, 0);
+            set(i, 1, uint8_t(10 + i % 2));
+            set(i, 2, 0);
+        }
+        int rc = 0;
+        // Four samples a window (the column's length is 100 pixels, 0.03 of it 3): every
+        // window on the middle line sums to 42, a mean of 10.5.
+        const ZubTestImage out = zub_run(columns ? "BlurMotionFilter 1 90.00001 0 1"
+                                                 : "BlurMotionFilter 0.03 0.00001 0 1",
+                                         image, &rc);
+        ASSERT_EQ(rc, ZUB_OK);
+        for (int i = 50; i < 98; ++i)
+            EXPECT_EQ((columns ? out.at(1, i) : out.at(i, 1))[1], 10)
+                << i << " columns " << columns;
     }
-    int rc = 0;
-    // Four samples a window: every window on the middle row sums to 42, a mean of 10.5.
-    const ZubTestImage out = zub_run("BlurMotionFilter 0.03 0.00001 0 1", image, &rc);
-    ASSERT_EQ(rc, ZUB_OK);
-    for (int x = 50; x < 98; ++x)
-        EXPECT_EQ(out.at(x, 1)[1], 10) << x;
 }

@@ -206,11 +206,40 @@ DirectPtr band_spots(int w, int h) {
     return image;
 }
 
+// Pixels of (220, 170, 120), the upper end of the band (200, 150, 100) +- 20, with dark
+// coarse noise stains among them, also in the row's last pixels, which the vector steps of
+// eight leave over when the width is not a multiple of eight.
+DirectPtr upper_end_stains(int w, int h) {
+    auto image = coarse_noise(w, h, 11);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t& p = image->pixels(y)[x];
+            const bool stain = (x * 7 + y * 3) % 5 == 0;
+            p = stain ? p & 0xFF3F3F3Fu : 0xFFDCAA78u;
+        }
+    return image;
+}
+
+// Coarse noise whose red stays below 64, with pixels of red 224 in the first word's middle
+// on the first rows only, and below them at the first pixel of the second and third words
+// alone: windows at a word's last pixel then reach the band through the next word.
+DirectPtr word_start_spots(int w, int h) {
+    auto image = coarse_noise(w, h, 17);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t& p = image->pixels(y)[x];
+            const bool spot = y < 3 ? x >= 30 && x < 40 : x == 64 || x == 128;
+            p = spot ? (p & 0xFF00FFFFu) | 0x00E00000u : p & 0xFF3FFFFFu;
+        }
+    return image;
+}
+
 TEST(Defreckle3x3Image, ByLuminanceFollowsTheFixedSelectionInWideRowsForEveryBand) {
     // Rows of one to four words of 64 pixels, ending on and off a word's end: runs of windows
     // without a band pixel are copied, and only the words near band pixels get their
     // luminances. The bands hold nothing (a negative tolerance, whose ends cross), everything,
-    // few pixels (ends at the channels' limits), or only the spots of red 224.
+    // few pixels (ends at the channels' limits), only the spots of red 224, or pixels on
+    // the band's upper end.
     struct Band {
         ARGB colour;
         int tolerance;
@@ -219,7 +248,8 @@ TEST(Defreckle3x3Image, ByLuminanceFollowsTheFixedSelectionInWideRowsForEveryBan
                           {ARGB(255, 128, 96, 160), 255},    {ARGB(255, 128, 96, 160), -1},
                           {ARGB(255, 255, 0, 255), -300},    {ARGB(255, 0, 0, 0), 0},
                           {ARGB(255, 255, 255, 255), 40},    {ARGB(255, 0, 255, 0), INT_MAX},
-                          {ARGB(255, 255, 0, 255), INT_MIN}, {ARGB(255, 224, 128, 128), 128}};
+                          {ARGB(255, 255, 0, 255), INT_MIN}, {ARGB(255, 224, 128, 128), 128},
+                          {ARGB(255, 200, 150, 100), 20}};
     struct Picture {
         const char* name;
         DirectPtr image;
@@ -227,7 +257,9 @@ TEST(Defreckle3x3Image, ByLuminanceFollowsTheFixedSelectionInWideRowsForEveryBan
     Picture pictures[] = {{"noise 64 x 4", coarse_noise(64, 4, 3)},
                           {"noise 130 x 9", coarse_noise(130, 9, 4)},
                           {"noise 256 x 5", coarse_noise(256, 5, 6)},
-                          {"spots 200 x 9", band_spots(200, 9)}};
+                          {"spots 200 x 9", band_spots(200, 9)},
+                          {"upper end 77 x 7", upper_end_stains(77, 7)},
+                          {"word starts 150 x 12", word_start_spots(150, 12)}};
     for (const Picture& picture : pictures)
         for (int threads : {1, 3}) {
             ThreadCountScope scope(threads);
