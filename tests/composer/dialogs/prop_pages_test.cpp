@@ -383,9 +383,8 @@ TEST(ColorPage, AnUnreadablePictureIsToldAndKeepsTheFill) {
     page.SetMessage([&](const QString& text) { s.told.push_back(text); });
     ASSERT_EQ(page.Items().size(), 2u);
     platform::SendMessage(&page, WM_COM_ITEMSELECTED, 1, 0); // broken sorts second
-    EXPECT_EQ(s.told, (std::vector<QString>{
-                          "Fail to read the file.\nthe file's format is not supported, or the "
-                          "operation failed"}));
+    EXPECT_EQ(s.told, (std::vector<QString>{"Fail to read the file.\nthe file is not a picture "
+                                            "of a kind the program reads"}));
     EXPECT_EQ(page.GetTexture()->GetColor1(), 0x0000FFu);
     EXPECT_TRUE(s.sheet.got.empty());
 }
