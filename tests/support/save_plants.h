@@ -11,6 +11,7 @@
 
 #include "core/safe_save/file_identity.h"
 #include "core/safe_save/path_parts.h"
+#include "core/safe_save/save_backup.h"
 #include "core/safe_save/save_file_tag.h"
 #include "core/safe_save/save_id.h"
 #include "core/safe_save/save_mark.h"
@@ -58,4 +59,16 @@ inline dSaveFileName save_file_name(const std::string& path, const dSaveId& save
 inline bool put_mark(const std::string& path, const dSaveMark& mark) {
     const std::string text = dSaveMarkText(mark);
     return ::setxattr(path.c_str(), dSaveMarkAttribute, text.data(), text.size(), 0) == 0;
+}
+
+/// What settling a file found: whether it is torn, and the report.
+struct Settled {
+    bool torn = false;
+    dTornFileReport report{};
+};
+
+inline Settled settle(const std::string& path) {
+    Settled settled;
+    settled.torn = dSettleSaveBackupsOf(path.c_str(), &settled.report);
+    return settled;
 }

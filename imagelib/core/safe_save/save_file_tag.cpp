@@ -5,29 +5,20 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/safe_save/keyed_lines.h"
+
 namespace {
 
 constexpr const char* kHeader = "quor105 save file 2\n";
 /// A tag holds a kind, an identifier and two identities: anything longer is not one of ours.
 constexpr size_t kMaxTag = 512;
 
-bool take_line(std::string* text, const char* key, std::string* value) {
-    const size_t end = text->find('\n');
-    const size_t size = std::strlen(key);
-    if (end == std::string::npos || text->compare(0, size, key) != 0 || end <= size ||
-        (*text)[size] != ' ')
-        return false;
-    *value = text->substr(size + 1, end - size - 1);
-    text->erase(0, end + 1);
-    return true;
-}
-
 bool parse(std::string text, dSaveFileTag* tag) {
     if (text.compare(0, std::strlen(kHeader), kHeader) != 0) return false;
     text.erase(0, std::strlen(kHeader));
     dSaveFileTag parsed;
     std::string save;
-    if (!take_line(&text, "kind", &parsed.kind) || !take_line(&text, "save", &save) ||
+    if (!dTakeKeyedLine(&text, "kind", &parsed.kind) || !dTakeKeyedLine(&text, "save", &save) ||
         !dParseSaveId(save, &parsed.save) || !dParseIdentity(&text, &parsed.folder) ||
         !dParseIdentity(&text, &parsed.target) || !text.empty())
         return false;

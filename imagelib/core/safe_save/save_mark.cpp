@@ -15,6 +15,7 @@
 
 #include "core/safe_save/file_identity.h"
 #include "core/safe_save/folder_sync.h"
+#include "core/safe_save/keyed_lines.h"
 #include "core/safe_save/unique_fd.h"
 
 namespace {
@@ -64,35 +65,24 @@ bool unescaped(const std::string& text, std::string* out) {
     return !out->empty();
 }
 
-/// Takes "<key> <value>" off the front of `text`; false when the next line is another one.
-bool take(std::string* text, const char* key, std::string* value) {
-    const size_t end = text->find('\n');
-    const size_t size = std::strlen(key);
-    if (end == std::string::npos || text->compare(0, size, key) != 0 || end <= size ||
-        (*text)[size] != ' ')
-        return false;
-    *value = text->substr(size + 1, end - size - 1);
-    text->erase(0, end + 1);
-    return true;
-}
-
 bool take_digest(std::string* text, const char* key, dContentDigest* digest) {
     std::string value;
     char rest = 0;
-    return take(text, key, &value) && std::sscanf(value.c_str(), "%" SCNu64 " %" SCNx64 "%c",
-                                                  &digest->size, &digest->hash, &rest) == 2;
+    return dTakeKeyedLine(text, key, &value) &&
+           std::sscanf(value.c_str(), "%" SCNu64 " %" SCNx64 "%c", &digest->size, &digest->hash,
+                       &rest) == 2;
 }
 
 bool take_flag(std::string* text, const char* key, bool* flag) {
     std::string value;
-    if (!take(text, key, &value) || (value != "0" && value != "1")) return false;
+    if (!dTakeKeyedLine(text, key, &value) || (value != "0" && value != "1")) return false;
     *flag = value == "1";
     return true;
 }
 
 bool take_save(std::string* text, const char* key, dSaveId* save) {
     std::string value;
-    return take(text, key, &value) && dParseSaveId(value, save);
+    return dTakeKeyedLine(text, key, &value) && dParseSaveId(value, save);
 }
 
 std::string name_text(const char* key, const dSaveFileName& file) {
@@ -108,7 +98,7 @@ bool plain_name(const std::string& name) {
 
 bool take_name(std::string* text, const char* key, dSaveFileName* file) {
     std::string value;
-    if (!take(text, key, &value)) return false;
+    if (!dTakeKeyedLine(text, key, &value)) return false;
     char save[33] = {}, name[4096] = {}, folder[4096] = {}, rest = 0;
     dSaveFileName parsed;
     if (value.size() >= sizeof name ||

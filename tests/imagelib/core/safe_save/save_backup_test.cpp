@@ -63,18 +63,6 @@ int save_marks(const std::string& path, size_t size, char mark) {
     });
 }
 
-/// What settling `path` found.
-struct Settled {
-    bool torn = false;
-    dTornFileReport report{};
-};
-
-Settled settle(const std::string& path) {
-    Settled settled;
-    settled.torn = dSettleSaveBackupsOf(path.c_str(), &settled.report);
-    return settled;
-}
-
 /// The version from before the cut save that settling `path` offers; empty when the file is
 /// not torn.
 std::string settled_backup(const std::string& path) {

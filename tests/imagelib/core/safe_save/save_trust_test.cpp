@@ -87,18 +87,6 @@ struct TwoUsers {
     }
 };
 
-/// What settling `path` reports, as text the victim's checks read.
-struct Opened {
-    bool torn = false;
-    dTornFileReport report{};
-};
-
-Opened open_file(const std::string& path) {
-    Opened opened;
-    opened.torn = dSettleSaveBackupsOf(path.c_str(), &opened.report);
-    return opened;
-}
-
 /// Whether the report names `path` anywhere.
 bool names(const dTornFileReport& report, const std::string& path) {
     const std::string all =
@@ -163,12 +151,12 @@ TEST(SaveTrust, AnotherUsersMarkNeverTouchesTheVictimsFiles) {
                      [&]() -> std::string {
                          std::string wrong;
                          for (int round = 0; round < 2; ++round) {
-                             const Opened opened = open_file(file);
+                             const Settled opened = settle(file);
                              if (names(opened.report, profile) || names(opened.report, key))
                                  wrong += "a message named the victim's file; ";
                          }
                          if (save_bytes(file, 1000, 's') != 1000) wrong += "no save; ";
-                         open_file(file);
+                         settle(file);
                          if (TempDir::read(profile) != mine) wrong += "profile lost; ";
                          if (TempDir::read(key) != filled(64, 'k')) wrong += "key lost; ";
                          char tag[8];
@@ -224,10 +212,10 @@ TEST(SaveTrust, AMarkNamingAnotherFilesVersionsRemovesNothing) {
         EXPECT_EQ(users.as(kVictim,
                            [&]() -> std::string {
                                std::string wrong;
-                               const Opened other = open_file(open);
+                               const Settled other = settle(open);
                                if (other.torn || other.report.changed)
                                    wrong += "the other file was taken for the torn one; ";
-                               const Opened opened = open_file(torn);
+                               const Settled opened = settle(torn);
                                if (!opened.torn) return wrong + "the torn file no longer asks";
                                if (TempDir::read(opened.report.before) != filled(kSize, 'o') ||
                                    TempDir::read(opened.report.saved) != filled(kSize / 2, 'n'))
@@ -254,16 +242,16 @@ TEST(SaveTrust, ACopiedMarkIsNotTheCopysMark) {
         char mark[8];
         ASSERT_GE(::getxattr(copy.c_str(), dSaveMarkAttribute, mark, 0), 0)
             << "cp -a did not carry the mark";
-        const Opened first = open_file(file);
+        const Settled first = settle(file);
         ASSERT_TRUE(first.torn);
         const std::string before = first.report.before, saved = first.report.saved;
         TempDir::write_to(copy, mended ? TempDir::read(before) : filled(100, 'x'));
 
-        const Opened opened = open_file(copy);
+        const Settled opened = settle(copy);
         EXPECT_FALSE(opened.torn);
         EXPECT_EQ(opened.report.changed, 0);
         EXPECT_LT(::getxattr(copy.c_str(), dSaveMarkAttribute, mark, 0), 0);
-        const Opened again = open_file(file);
+        const Settled again = settle(file);
         ASSERT_TRUE(again.torn) << "the original is no longer asked about";
         EXPECT_EQ(TempDir::read(before), filled(kSize, 'o'));
         EXPECT_EQ(TempDir::read(saved), filled(kSize / 2, 'n'));
@@ -308,7 +296,7 @@ TEST(SaveTrust, AFolderSwappedForALinkLeadsNoRemovalElsewhere) {
     ::stat(backup.c_str(), &st);
     lock_hook_inode = st.st_ino;
     lock_hook = swap_folder_for_link;
-    EXPECT_FALSE(open_file(dir.file("work/link/other.bin")).torn);
+    EXPECT_FALSE(settle(dir.file("work/link/other.bin")).torn);
     lock_hook = nullptr;
     EXPECT_EQ(TempDir::read(thesis), filled(10, 't')) << "the removal followed the link";
     EXPECT_FALSE(std::filesystem::exists(swapped_folder + ".moved/" +
@@ -333,7 +321,7 @@ TEST(SaveTrust, AVersionTheUserChangedIsNeverRemoved) {
     std::vector<unsigned char> edited = filled(kSize, 'o');
     edited[7] = 'e';
     TempDir::write_to(backup, edited);
-    EXPECT_FALSE(open_file(file).torn);
+    EXPECT_FALSE(settle(file).torn);
     EXPECT_EQ(TempDir::read(backup), edited) << "the edited version was removed";
 }
 
@@ -463,7 +451,7 @@ TEST(SaveTrust, AReadersLockMakesNobodyWaitForever) {
                            if (save.commit() == 0 || save.error() != EBUSY)
                                wrong += "the save did not fail as busy; ";
                            if (TempDir::read(file) != filled(100, 'o')) wrong += "file changed; ";
-                           const Opened opened = open_file(file);
+                           const Settled opened = settle(file);
                            if (opened.torn || opened.report.busy != 1)
                                wrong += "the opening did not say the file is busy; ";
                            return wrong;
@@ -483,13 +471,13 @@ TEST(SaveTrust, ATornFileThatCannotBeWrittenIsToldNotAsked) {
     std::filesystem::create_hard_link(file, dir.file("doc.link"));
     ASSERT_TRUE(TearByAKilledSave(file, kSize / 2, 'n'));
     ::chmod(file.c_str(), 0444);
-    const Opened opened = open_file(file);
+    const Settled opened = settle(file);
     EXPECT_FALSE(opened.torn);
     EXPECT_EQ(opened.report.read_only, 1);
     EXPECT_EQ(TempDir::read(opened.report.before), filled(kSize, 'o'));
     EXPECT_EQ(TempDir::read(opened.report.saved), filled(kSize / 2, 'n'));
     ::chmod(file.c_str(), 0644);
-    EXPECT_TRUE(open_file(file).torn);
+    EXPECT_TRUE(settle(file).torn);
 }
 
 // An in-place save makes its backup durable under its name, then its mark with both digests,
@@ -536,7 +524,7 @@ TEST(SaveTrust, EveryCutSaveInARowIsAskedAbout) {
     for (int cut = 1; cut <= 6; ++cut) {
         SCOPED_TRACE(cut);
         ASSERT_TRUE(TearByAKilledSave(file, kSize / 2 + size_t(cut), char('a' + cut)));
-        const Opened opened = open_file(file);
+        const Settled opened = settle(file);
         EXPECT_TRUE(opened.torn) << "a cut save was not asked about";
     }
 }
