@@ -52,31 +52,52 @@ bool may_follow(const std::string& folder, const struct stat& link) {
     return !shared || link.st_uid == ::geteuid() || link.st_uid == st.st_uid;
 }
 
-/// The end of the chain of symbolic links that starts at path (path itself when it is no
-/// link, or a path that does not exist yet); empty with errno set when the chain is too
-/// long, a link cannot be read or may not be followed.
+/// The path with every symbolic link on it resolved, its folders' as well as its own: the
+/// file a save writes. Each link is followed only where the kernel's protected-symlinks rule
+/// would follow it, so another user's link in a shared folder, for a folder of the path or
+/// for the file, cannot point a save elsewhere. The last name may not exist yet. Empty, with
+/// errno set, when the chain is too long, a link cannot be read or may not be followed.
 std::string final_target(const char* path) {
-    std::string target = path;
-    for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+    std::string done;
+    if (path[0] != '/') {
+        char folder[PATH_MAX];
+        if (!::getcwd(folder, sizeof folder)) return {};
+        done = std::strcmp(folder, "/") == 0 ? "" : folder;
+    }
+    std::string rest = path;
+    for (int links = 0; !rest.empty();) {
+        const size_t slash = rest.find('/');
+        const std::string part = rest.substr(0, slash);
+        rest = slash == std::string::npos ? "" : rest.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            done = done.empty() ? "" : dFolderOf(done) == "/" ? "" : dFolderOf(done);
+            continue;
+        }
+        const std::string next = done + "/" + part;
         struct stat st;
-        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
-        if (!may_follow(dFolderOf(target), st)) {
+        if (::lstat(next.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            done = next;
+            continue;
+        }
+        if (++links > kMaxLinkDepth) {
+            errno = ELOOP;
+            return {};
+        }
+        if (!may_follow(done.empty() ? "/" : done, st)) {
             errno = EACCES;
             return {};
         }
         char link[PATH_MAX];
-        const ssize_t length = ::readlink(target.c_str(), link, sizeof link);
+        const ssize_t length = ::readlink(next.c_str(), link, sizeof link);
         if (length <= 0 || size_t(length) == sizeof link) {
             if (length >= 0) errno = ENAMETOOLONG;
             return {};
         }
-        std::string next(link, size_t(length));
-        // A relative link is relative to the folder that holds it.
-        if (next[0] != '/') next = dFolderOf(target) + "/" + next;
-        target = std::move(next);
+        if (link[0] == '/') done.clear();
+        rest = std::string(link, size_t(length)) + (rest.empty() ? "" : "/" + rest);
     }
-    errno = ELOOP;
-    return {};
+    return done.empty() ? "/" : done;
 }
 
 /// 0 when the user may write path, else the reason. A file or folder without any write

@@ -146,25 +146,23 @@ TEST(SaveTrust, AnotherUsersMarkNeverTouchesTheVictimsFiles) {
                                return put_mark(file, mark) ? "" : "could not mark the file";
                            }),
                   "");
-        EXPECT_EQ(
-            users.as(kVictim,
-                     [&]() -> std::string {
-                         std::string wrong;
-                         for (int round = 0; round < 2; ++round) {
-                             const Settled opened = settle(file);
-                             if (names(opened.report, profile) || names(opened.report, key))
-                                 wrong += "a message named the victim's file; ";
-                         }
-                         if (save_bytes(file, 1000, 's') != 1000) wrong += "no save; ";
-                         settle(file);
-                         if (TempDir::read(profile) != mine) wrong += "profile lost; ";
-                         if (TempDir::read(key) != filled(64, 'k')) wrong += "key lost; ";
-                         char tag[8];
-                         if (::getxattr(profile.c_str(), dSaveFileAttribute, tag, sizeof tag) >= 0)
-                             wrong += "the profile was tagged as a save's file; ";
-                         return wrong;
-                     }),
-            "");
+        EXPECT_EQ(users.as(kVictim,
+                           [&]() -> std::string {
+                               std::string wrong;
+                               for (int round = 0; round < 2; ++round) {
+                                   const Settled opened = settle(file);
+                                   if (names(opened.report, profile) || names(opened.report, key))
+                                       wrong += "a message named the victim's file; ";
+                               }
+                               if (save_bytes(file, 1000, 's') != 1000) wrong += "no save; ";
+                               settle(file);
+                               if (TempDir::read(profile) != mine) wrong += "profile lost; ";
+                               if (TempDir::read(key) != filled(64, 'k')) wrong += "key lost; ";
+                               if (::getxattr(profile.c_str(), dSaveFileAttribute, nullptr, 0) >= 0)
+                                   wrong += "the profile was tagged as a save's file; ";
+                               return wrong;
+                           }),
+                  "");
     }
 }
 
@@ -403,6 +401,55 @@ TEST(SaveTrust, AReplacingTemporaryGetsItsSetIdBitsOnlyAsTheFile) {
     struct stat st {};
     ::stat(tool.c_str(), &st);
     EXPECT_EQ(st.st_mode & 07777, 06755u);
+}
+
+// Another user's link for a folder of the path, in a shared sticky folder, is followed only
+// as the kernel would follow it: it cannot point the victim's save at the victim's own file.
+// The victim's own link there is followed.
+TEST(SaveTrust, AnotherUsersLinkForAFolderLeadsNoSaveElsewhere) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up two users";
+    TwoUsers users;
+    const std::string notes = users.home + "/notes.txt";
+    ASSERT_EQ(users.as(kAttacker,
+                       [&]() -> std::string {
+                           return ::symlink(users.home.c_str(), (users.shared + "/dir").c_str()) ==
+                                          0
+                                      ? ""
+                                      : "no link";
+                       }),
+              "");
+    EXPECT_EQ(users.as(kVictim,
+                       [&]() -> std::string {
+                           TempDir::write_to(notes, filled(10, 'm'));
+                           std::string wrong;
+                           if (save_bytes(users.shared + "/dir/notes.txt", 5, 'x') >= 0)
+                               wrong += "saved through another user's link; ";
+                           if (TempDir::read(notes) != filled(10, 'm')) wrong += "notes changed; ";
+                           ::symlink(users.home.c_str(), (users.shared + "/mine").c_str());
+                           if (save_bytes(users.shared + "/mine/notes.txt", 5, 'y') != 5 ||
+                               TempDir::read(notes) != filled(5, 'y'))
+                               wrong += "the victim's own link was not followed; ";
+                           return wrong;
+                       }),
+              "");
+}
+
+// The versions a cut save left are the user's once a save over the torn file completes: they
+// stay, and lose the tag of a save's files.
+TEST(SaveTrust, ACompletedSaveLeavesTheCutSavesVersionsToTheUser) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    TempDir dir;
+    const std::string file = dir.write("doc.bin", filled(kSize, 'o'));
+    std::filesystem::create_hard_link(file, dir.file("doc.link"));
+    ASSERT_TRUE(TearByAKilledSave(file, kSize / 2, 'n'));
+    const Settled torn = settle(file);
+    ASSERT_TRUE(torn.torn);
+    EXPECT_EQ(save_bytes(dir.file("doc.link"), 100, 'w'), 100);
+    for (const char* version : {torn.report.before, torn.report.saved}) {
+        EXPECT_TRUE(std::filesystem::exists(version)) << version;
+        EXPECT_LT(::getxattr(version, dSaveFileAttribute, nullptr, 0), 0) << version;
+    }
+    EXPECT_FALSE(settle(file).torn);
 }
 
 // Anyone who may read a file may hold its lock. A save then fails after a bounded wait with
