@@ -139,6 +139,33 @@ void put_back(InPlaceWrite* write) {
 
 /// The new bytes are in: the copies go, the versions earlier saves left are the user's,
 /// and the mark goes.
+/// Whether the save put back the version from before a cut save that had itself started over
+/// a file torn by an earlier cut save: the file holds that earlier save's torn bytes again.
+bool restored_an_earlier_tear(const InPlaceWrite& write) {
+    const dSaveMark& torn = write.earlier.mark;
+    return write.source.restore && write.earlier.state == dSaveSurvey::State::torn &&
+           torn.has_cut() && write.source.name.save == torn.backup.save &&
+           write.source.name.name == torn.backup.name;
+}
+
+/// The file holds the torn bytes of the earlier cut save again: its mark goes back, its
+/// versions stay its own, and the other version of the save just undone is named with it
+/// (and stays tagged until that mark is settled); versions older still are the user's.
+void back_to_earlier_tear(InPlaceWrite* write) {
+    const dSaveSurvey& torn = write->earlier;
+    dSaveMark earlier = torn.mark.cut_mark();
+    for (size_t i = 0; i < torn.earlier.size(); ++i)
+        if (!(torn.earlier_names[i].save == torn.mark.cut_save))
+            dUntagSaveFile(torn.earlier[i].fd.get());
+    if (torn.new_version) {
+        const std::vector<dSaveFileName> names = dVersionNames(torn);
+        earlier.earlier.push_back(names.back());
+        if (earlier.earlier.size() > dMaxEarlierVersions)
+            earlier.earlier.erase(earlier.earlier.begin());
+    }
+    dPutSaveMark(write->fd, earlier);
+}
+
 void finish(InPlaceWrite* write) {
     write->backup.remove();
     const dNewBytes& source = write->source;
@@ -148,6 +175,10 @@ void finish(InPlaceWrite* write) {
         for (const dSaveFileFound* version :
              {&write->earlier.old_version, &write->earlier.new_version})
             if (*version && version->name == source.name.name) dRemoveSaveFile(*version);
+    }
+    if (restored_an_earlier_tear(*write)) {
+        back_to_earlier_tear(write);
+        return;
     }
     dLeaveVersionsToUser(write->earlier);
     dRemoveSaveMark(write->fd);

@@ -452,6 +452,32 @@ TEST(SaveTrust, ACompletedSaveLeavesTheCutSavesVersionsToTheUser) {
     EXPECT_FALSE(settle(file).torn);
 }
 
+// After two saves cut short in a row, Restore Before puts back what the file held before the
+// second: the first one's torn bytes. The question then comes again, about the first save's
+// versions, until a whole version is in the file.
+TEST(SaveTrust, RestoringATornStateAsksAgainUntilAWholeVersionIsIn) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    TempDir dir;
+    const std::string file = dir.write("doc.bin", filled(kSize, 'o'));
+    std::filesystem::create_hard_link(file, dir.file("doc.link"));
+    ASSERT_TRUE(TearByAKilledSave(file, kSize / 2, 'a'));
+    const auto first_tear = TempDir::read(file);
+    ASSERT_TRUE(TearByAKilledSave(file, kSize * 2 / 3, 'b'));
+    const Settled second = settle(file);
+    ASSERT_TRUE(second.torn);
+    EXPECT_EQ(TempDir::read(second.report.before), first_tear);
+    EXPECT_EQ(dRestoreSaveBackup(file.c_str(), second.report.before), 0);
+    EXPECT_EQ(TempDir::read(file), first_tear);
+    const Settled first = settle(dir.file("doc.link"));
+    ASSERT_TRUE(first.torn) << "the first save's tear is no longer asked about";
+    EXPECT_EQ(TempDir::read(first.report.before), filled(kSize, 'o'));
+    EXPECT_EQ(TempDir::read(first.report.saved), filled(kSize / 2, 'a'));
+    EXPECT_NE(std::string(first.report.earlier).find(second.report.saved), std::string::npos);
+    EXPECT_EQ(dRestoreSaveBackup(file.c_str(), first.report.before), 0);
+    EXPECT_EQ(TempDir::read(file), filled(kSize, 'o'));
+    EXPECT_FALSE(settle(file).torn);
+}
+
 // Anyone who may read a file may hold its lock. A save then fails after a bounded wait with
 // "another program is using the file" (EBUSY), leaving the file as it was, and an opening
 // goes on without settling and says so.
