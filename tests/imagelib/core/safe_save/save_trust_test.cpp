@@ -224,6 +224,60 @@ TEST(SaveTrust, AMarkNamingAnotherFilesVersionsRemovesNothing) {
     }
 }
 
+// Another user who may write a torn file of the victim's but not read it sees the names of
+// its versions in the shared folder, but not the save's identifier: a mark it writes there,
+// saying the save never began and naming those versions, removes nothing.
+TEST(SaveTrust, AMarkWithoutTheSavesIdentifierRemovesNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up two users";
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    TwoUsers users;
+    const std::string torn = users.shared + "/doc.bin";
+    ASSERT_EQ(users.as(kVictim,
+                       [&]() -> std::string {
+                           TempDir::write_to(torn, filled(kSize, 'o'));
+                           ::link(torn.c_str(), (users.shared + "/doc.link").c_str());
+                           ::chmod(torn.c_str(), 0622);
+                           return TearByAKilledSave(torn, kSize / 2, 'n') ? "" : "not torn";
+                       }),
+              "");
+    ASSERT_EQ(users.as(kAttacker,
+                       [&]() -> std::string {
+                           const int fd = ::open(torn.c_str(), O_WRONLY | O_CLOEXEC);
+                           dSaveMark mark;
+                           if (fd < 0 || dIdentityOf(fd, &mark.file) != 0) return "no identity";
+                           ::close(fd);
+                           mark.save = new_save_id();
+                           for (const auto& entry :
+                                std::filesystem::directory_iterator(users.shared)) {
+                               const std::string name = entry.path().filename().string();
+                               if (name.find("doc.bin.backup-") == 0)
+                                   mark.backup = save_file_name(entry.path(), mark.save);
+                               if (name.find("doc.bin.save-") == 0)
+                                   mark.temporary = save_file_name(entry.path(), mark.save);
+                           }
+                           if (mark.backup.empty() || mark.temporary.empty()) return "no names";
+                           return put_mark(torn, mark) ? "" : "could not mark the file";
+                       }),
+              "");
+    EXPECT_EQ(users.as(kVictim,
+                       [&]() -> std::string {
+                           settle(torn);
+                           std::string wrong;
+                           for (const auto& entry :
+                                std::filesystem::directory_iterator(users.shared)) {
+                               const std::string name = entry.path().filename().string();
+                               if (name.find("doc.bin.backup-") == 0 &&
+                                   TempDir::read(entry.path()) == filled(kSize, 'o'))
+                                   wrong += "b";
+                               if (name.find("doc.bin.save-") == 0 &&
+                                   TempDir::read(entry.path()) == filled(kSize / 2, 'n'))
+                                   wrong += "s";
+                           }
+                           return wrong == "bs" || wrong == "sb" ? "" : "a version was removed";
+                       }),
+              "");
+}
+
 // A copy of a torn file carries its mark (cp -a keeps the attributes): whether the copy is
 // mended from a version or holds other bytes, opening it acts on nothing of the original's,
 // which is still asked about with both versions; the copy loses the mark.
