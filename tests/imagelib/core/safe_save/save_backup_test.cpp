@@ -533,6 +533,51 @@ TEST(SaveBackup, WithoutAttributesTheMarkLivesInTheStateFolder) {
     expect_nothing_left(linked);
 }
 
+// A record in the state folder belongs to one inode: a save by rename that replaces the torn
+// file (its other name gone) leaves the cut save's versions to the user and takes the record
+// with the old inode, and the new file asks nothing.
+TEST(SaveBackup, AStateFolderRecordGoesWithTheFileARenameReplaces) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    LinkedFile linked(filled(kBackupSize, 'o'));
+    marks_unsupported = true;
+    tear(linked);
+    ASSERT_EQ(linked.records(), 1u);
+    const Settled found = settle(linked.file);
+    ASSERT_TRUE(found.torn);
+    std::filesystem::remove(linked.other);
+    EXPECT_EQ(save_marks(linked.file, 10, 'r'), 10);
+    EXPECT_EQ(linked.records(), 0u);
+    EXPECT_FALSE(settle(linked.file).torn);
+    marks_unsupported = false;
+    EXPECT_EQ(TempDir::read(found.report.before), filled(kBackupSize, 'o'));
+    EXPECT_EQ(TempDir::read(found.report.saved), filled(kBackupSize, 'n'));
+}
+
+// A mark too long for an attribute goes to the state folder, and the shorter mark the file
+// had goes: it would hide the new one.
+TEST(SaveBackup, AMarkTooLongForAnAttributeReplacesTheOneTheFileHad) {
+    LinkedFile linked(filled(100, 'o'));
+    const int fd = ::open(linked.file.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    dSaveMark small;
+    small.save = new_save_id();
+    small.temporary = small.backup = save_file_name(linked.file + ".save-1", small.save);
+    ASSERT_EQ(dPutSaveMark(fd, small), 0);
+    dSaveMark large = small;
+    large.earlier.assign(dMaxEarlierVersions,
+                         save_file_name(linked.dir.file(std::string(250, ' ')), small.save));
+    large.writing = true;
+    ASSERT_EQ(dPutSaveMark(fd, large), 0);
+    EXPECT_EQ(linked.records(), 1u) << "the long mark fit an attribute after all";
+    dSaveMark read;
+    bool found = false;
+    EXPECT_EQ(dGetSaveMark(fd, &read, &found), 0);
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(read.writing);
+    EXPECT_EQ(read.earlier.size(), dMaxEarlierVersions);
+    ::close(fd);
+}
+
 // A file written since by somebody else is neither torn nor whole: it opens as it is, both
 // versions stay beside it, and they are named once.
 TEST(SaveBackup, AFileWrittenSinceKeepsBothVersionsAndIsToldOnce) {
