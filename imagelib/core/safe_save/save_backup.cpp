@@ -115,10 +115,17 @@ bool settle(const char* path, dTornFileReport* report) {
         dRemoveSaveMark(fd.get());
         return false;
     case State::torn:
-        report_versions(earlier, survey.old_version.path, survey.new_version.path, report);
-        // The versions are told; only someone who may write the file can choose between them.
-        report->read_only = !may_write(place, fd.get());
-        return !report->read_only;
+        if (may_write(place, fd.get())) {
+            report_versions(earlier, survey.old_version.path, survey.new_version.path, report);
+            return true;
+        }
+        // Only someone who may write the file can choose between the versions: they are
+        // told, once.
+        if (!dAlreadyTold(survey.file, survey.mark.save)) {
+            report->read_only = 1;
+            report_versions(earlier, survey.old_version.path, survey.new_version.path, report);
+        }
+        return false;
     case State::unreachable:
         report->unreachable = 1;
         copy_out(survey.mark.backup.folder, report->made_in, sizeof report->made_in);

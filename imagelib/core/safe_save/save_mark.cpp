@@ -334,3 +334,19 @@ void dClearStateFolderError() {
     state_error = 0;
     state_error_folder.clear();
 }
+
+bool dAlreadyTold(const dFileIdentity& file, const dSaveId& save) {
+    const std::string folder = dSaveStateFolder();
+    if (folder.empty() || make_folders(folder) != 0) return false;
+    const std::string name = folder + "/" + record_name(file) + ".told";
+    const std::string text = dIdentityText(file) + dSaveIdText(save) + "\n";
+    dUniqueFd fd(::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    struct stat st;
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    std::string held(text.size() + 1, '\0');
+    const ssize_t size = ::pread(fd.get(), held.data(), held.size(), 0);
+    if (size == ssize_t(text.size()) && held.compare(0, text.size(), text) == 0) return true;
+    if (::ftruncate(fd.get(), 0) == 0) (void)::pwrite(fd.get(), text.data(), text.size(), 0);
+    return false;
+}

@@ -105,5 +105,9 @@ std::string dSaveStateFolder();
 int dLastStateFolderError(std::string* folder);
 void dClearStateFolderError();
 
+/// Whether this user was told already of the save `save` of the file `file`, which it cannot
+/// settle (it may not write the file); notes in the state folder that it is told now.
+bool dAlreadyTold(const dFileIdentity& file, const dSaveId& save);
+
 /// The extended attribute that carries the mark.
 inline constexpr const char* dSaveMarkAttribute = "user.quor105.save-mark";

@@ -157,7 +157,14 @@ TEST(SaveBackupPrompt, AFileThatCannotBeSettledNowIsTold) {
     }
     ::chmod(file.c_str(), 0444);
     messages.clear();
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const std::string saved_state = state ? state : "";
+    ::setenv("XDG_STATE_HOME", dir.file("state").c_str(), 1);
     ASSERT_TRUE(platform::SettleSaveBackup(file, ask, tell));
+    if (state)
+        ::setenv("XDG_STATE_HOME", saved_state.c_str(), 1);
+    else
+        ::unsetenv("XDG_STATE_HOME");
     EXPECT_EQ(asked, 0);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("You may not write it")) << messages[0].toStdString();

@@ -598,13 +598,23 @@ TEST(SaveTrust, ATornFileThatCannotBeWrittenIsToldNotAsked) {
     std::filesystem::create_hard_link(file, dir.file("doc.link"));
     ASSERT_TRUE(TearByAKilledSave(file, kSize / 2, 'n'));
     ::chmod(file.c_str(), 0444);
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const std::string saved_state = state ? state : "";
+    ::setenv("XDG_STATE_HOME", dir.file("state").c_str(), 1);
     const Settled opened = settle(file);
     EXPECT_FALSE(opened.torn);
     EXPECT_EQ(opened.report.read_only, 1);
     EXPECT_EQ(TempDir::read(opened.report.before), filled(kSize, 'o'));
     EXPECT_EQ(TempDir::read(opened.report.saved), filled(kSize / 2, 'n'));
+    const Settled again = settle(file);
+    EXPECT_FALSE(again.torn);
+    EXPECT_EQ(again.report.read_only, 0) << "told twice";
     ::chmod(file.c_str(), 0644);
     EXPECT_TRUE(settle(file).torn);
+    if (state)
+        ::setenv("XDG_STATE_HOME", saved_state.c_str(), 1);
+    else
+        ::unsetenv("XDG_STATE_HOME");
 }
 
 // An in-place save makes its backup durable under its name, then its mark with both digests,
