@@ -166,6 +166,17 @@ void back_to_earlier_tear(InPlaceWrite* write) {
     dPutSaveMark(write->fd, earlier);
 }
 
+/// The save carried versions that saves cut short before it left (over a torn file, without
+/// an opening in between): nobody was told of them yet. Its mark stays with their names only,
+/// as a save that changed nothing, so that the next opening names them once.
+void keep_names_for_the_next_opening(InPlaceWrite* write) {
+    dSaveMark names = write->mark;
+    names.writing = false;
+    names.cut_save = dSaveId();
+    names.cut_temporary = names.cut_backup = dSaveFileName();
+    dPutSaveMark(write->fd, names);
+}
+
 void finish(InPlaceWrite* write) {
     write->backup.remove();
     const dNewBytes& source = write->source;
@@ -178,6 +189,11 @@ void finish(InPlaceWrite* write) {
     }
     if (restored_an_earlier_tear(*write)) {
         back_to_earlier_tear(write);
+        return;
+    }
+    // A restore answers the question that named its versions.
+    if (!source.restore && !write->mark.earlier.empty()) {
+        keep_names_for_the_next_opening(write);
         return;
     }
     dLeaveVersionsToUser(write->earlier);

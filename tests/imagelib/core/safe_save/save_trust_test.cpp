@@ -488,22 +488,31 @@ TEST(SaveTrust, AnotherUsersLinkForAFolderLeadsNoSaveElsewhere) {
               "");
 }
 
-// The versions a cut save left are the user's once a save over the torn file completes: they
-// stay, and lose the tag of a save's files.
-TEST(SaveTrust, ACompletedSaveLeavesTheCutSavesVersionsToTheUser) {
+// A save over a torn file, with no opening in between, completes: the versions the cut save
+// left stay, the next opening names them once, and they are the user's from then on.
+TEST(SaveTrust, VersionsASaveCarriedAreNamedOnceThenTheUsers) {
     if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
     TempDir dir;
     const std::string file = dir.write("doc.bin", filled(kSize, 'o'));
     std::filesystem::create_hard_link(file, dir.file("doc.link"));
     ASSERT_TRUE(TearByAKilledSave(file, kSize / 2, 'n'));
-    const Settled torn = settle(file);
-    ASSERT_TRUE(torn.torn);
+    std::vector<std::string> versions;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        if (entry.path().filename().string() != "doc.bin" &&
+            entry.path().filename().string() != "doc.link")
+            versions.push_back(entry.path().string());
+    ASSERT_EQ(versions.size(), 2u);
     EXPECT_EQ(save_bytes(dir.file("doc.link"), 100, 'w'), 100);
-    for (const char* version : {torn.report.before, torn.report.saved}) {
+    const Settled opened = settle(file);
+    EXPECT_FALSE(opened.torn);
+    EXPECT_EQ(opened.report.changed, 1);
+    for (const std::string& version : versions) {
+        EXPECT_NE(std::string(opened.report.earlier).find(version), std::string::npos) << version;
         EXPECT_TRUE(std::filesystem::exists(version)) << version;
-        EXPECT_LT(::getxattr(version, dSaveFileAttribute, nullptr, 0), 0) << version;
+        EXPECT_LT(::getxattr(version.c_str(), dSaveFileAttribute, nullptr, 0), 0) << version;
     }
-    EXPECT_FALSE(settle(file).torn);
+    EXPECT_EQ(settle(file).report.changed, 0) << "named twice";
+    EXPECT_EQ(TempDir::read(file), filled(100, 'w'));
 }
 
 // After two saves cut short in a row, Restore Before puts back what the file held before the
