@@ -293,8 +293,9 @@ int dSafeSave::replace(int fd, dNewBytesFile* left) {
     // A mark that a cut in-place save left on the file being replaced is settled first, so
     // that its versions are left to the user rather than lost with the file's inode, and a
     // mark kept in the state folder does not outlive it.
+    // A file this user may write but not read is replaced unsettled: its mark cannot be read.
     const dUniqueFd target = dOpenLockedAt(place_->folder.get(), place_->name, O_RDONLY);
-    if (!target && errno != ENOENT) return errno;
+    if (!target && errno != ENOENT && errno != EACCES) return errno;
     if (target) {
         dSaveSurvey earlier;
         if (dSettleBeforeSave(target.get(), place_->path(), &earlier) == 0 &&

@@ -229,6 +229,25 @@ TEST(SafeSave, TemporariesLeftByACrashAreRemovedByTheNextSave) {
     EXPECT_TRUE(attribute(file, dSaveFileAttribute).empty());
 }
 
+// A file its owner may write but not read is saved all the same: only its mark, which
+// cannot be read, is left unsettled.
+TEST(SafeSave, AFileTheUserMayWriteButNotReadIsSaved) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    TempDir dir;
+    ::chmod(dir.path.c_str(), 0777);
+    const std::string file = dir.file("drop.bin");
+    EXPECT_EQ(as_user(65534, {65534},
+                      [&]() -> std::string {
+                          TempDir::write_to(file, bytes("old"));
+                          ::chmod(file.c_str(), 0200);
+                          Carrier carrier;
+                          return dWriteTo(file.c_str(), write_new, &carrier) == 3 ? ""
+                                                                                  : "not saved";
+                      }),
+              "");
+    EXPECT_EQ(TempDir::read(file), bytes("new"));
+}
+
 TEST(SafeSave, TheFileIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
     if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
     TempDir dir;
