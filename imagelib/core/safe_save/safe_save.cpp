@@ -296,18 +296,35 @@ int dSafeSave::replace(int fd, dNewBytesFile* left) {
     // A file this user may write but not read is replaced unsettled: its mark cannot be read.
     const dUniqueFd target = dOpenLockedAt(place_->folder.get(), place_->name, O_RDONLY);
     if (!target && errno != ENOENT && errno != EACCES) return errno;
-    if (target) {
-        dSaveSurvey earlier;
-        if (dSettleBeforeSave(target.get(), place_->path(), &earlier) == 0 &&
-            (earlier.state != dSaveSurvey::State::none || !earlier.earlier.empty())) {
-            dLeaveVersionsToUser(earlier);
-            dRemoveSaveMark(target.get());
-        }
-    }
+    dSaveSurvey earlier;
+    const bool carries = target && dSettleBeforeSave(target.get(), place_->path(), &earlier) == 0 &&
+                         (earlier.state != dSaveSurvey::State::none || !earlier.earlier.empty());
     const int folder = place_->folder.get();
     if (::renameat(folder, temporary_, folder, place_->name.c_str()) != 0) return errno;
     *left = dNewBytesFile::removed;
     // The saved file is no file of a save's any more.
     dUntagSaveFile(fd);
+    if (carries) {
+        // The replaced file's mark goes with it (from the state folder too); its versions are
+        // the user's, named once at the new file's next opening.
+        dRemoveSaveMark(target.get());
+        name_at_next_opening(fd, earlier);
+    }
     return ::fsync(folder) == 0 || errno == EINVAL ? 0 : errno;
+}
+
+void dSafeSave::name_at_next_opening(int fd, const dSaveSurvey& replaced) const {
+    dSaveMark names;
+    names.save = id_of(id_);
+    if (dIdentityOf(fd, &names.file) != 0) return;
+    names.temporary.save = names.save;
+    names.temporary.folder = place_->folder_path;
+    names.temporary.name = temporary_;
+    if (dIdentityOf(place_->folder.get(), &names.temporary.folder_id) != 0) return;
+    names.backup = names.temporary;
+    names.earlier = dRetargetVersions(replaced, names.file);
+    if (names.earlier.empty()) return;
+    if (names.earlier.size() > dMaxEarlierVersions)
+        names.earlier.erase(names.earlier.begin(), names.earlier.end() - long(dMaxEarlierVersions));
+    dPutSaveMark(fd, names);
 }

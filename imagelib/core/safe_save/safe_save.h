@@ -27,6 +27,7 @@
 /// What became of a save's temporary after an in-place write (in_place_write.h).
 enum class dNewBytesFile;
 struct dFilePlace;
+struct dSaveSurvey;
 
 QUOR_API_BEGIN
 
@@ -61,6 +62,9 @@ class dSafeSave {
     int finish(int fd, dNewBytesFile* left);
     /// Replaces the target by the temporary open at `fd`.
     int replace(int fd, dNewBytesFile* left);
+    /// Marks the file just saved at `fd` with the names of the versions that the file it
+    /// replaced carried, for its next opening to name them once.
+    void name_at_next_opening(int fd, const dSaveSurvey& replaced) const;
     /// Writes the temporary open at `fd` into the target in place.
     int write_in_place(int fd, dNewBytesFile* left);
     void remove_temporary();

@@ -65,6 +65,11 @@ void dRemoveOwnFiles(const dSaveSurvey& survey, const std::string& path);
 /// them any more) and stay where they are. Their paths, the earlier ones first.
 std::vector<std::string> dLeaveVersionsToUser(const dSaveSurvey& survey);
 
+/// Makes the versions found the versions of the file with identity `file`, which replaced the
+/// surveyed one: their tags name it from now on. The names of those that took it, the earlier
+/// ones first, for its mark to carry.
+std::vector<dSaveFileName> dRetargetVersions(const dSaveSurvey& survey, const dFileIdentity& file);
+
 /// The paths of the versions found, the earlier ones first, for a message to name.
 std::vector<std::string> dFoundVersions(const dSaveSurvey& survey);
 

@@ -534,8 +534,8 @@ TEST(SaveBackup, WithoutAttributesTheMarkLivesInTheStateFolder) {
 }
 
 // A record in the state folder belongs to one inode: a save by rename that replaces the torn
-// file (its other name gone) leaves the cut save's versions to the user and takes the record
-// with the old inode, and the new file asks nothing.
+// file (its other name gone) takes the record with the old inode; the new file asks nothing
+// and names the cut save's versions once, which are the user's from then on.
 TEST(SaveBackup, AStateFolderRecordGoesWithTheFileARenameReplaces) {
     if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
     LinkedFile linked(filled(kBackupSize, 'o'));
@@ -545,9 +545,16 @@ TEST(SaveBackup, AStateFolderRecordGoesWithTheFileARenameReplaces) {
     const Settled found = settle(linked.file);
     ASSERT_TRUE(found.torn);
     std::filesystem::remove(linked.other);
+    const dFileIdentity replaced = identity_of(linked.file);
     EXPECT_EQ(save_marks(linked.file, 10, 'r'), 10);
+    EXPECT_FALSE(std::filesystem::exists(
+        linked.dir.path / "state/quor105/save-marks" /
+        (std::to_string(replaced.device) + "-" + std::to_string(replaced.inode))));
+    // The saved file's own record names the versions its save carried, until they are named.
+    const Settled named = settle(linked.file);
+    EXPECT_FALSE(named.torn);
+    EXPECT_NE(std::string(named.report.earlier).find(found.report.before), std::string::npos);
     EXPECT_EQ(linked.records(), 0u);
-    EXPECT_FALSE(settle(linked.file).torn);
     marks_unsupported = false;
     EXPECT_EQ(TempDir::read(found.report.before), filled(kBackupSize, 'o'));
     EXPECT_EQ(TempDir::read(found.report.saved), filled(kBackupSize, 'n'));

@@ -489,30 +489,40 @@ TEST(SaveTrust, AnotherUsersLinkForAFolderLeadsNoSaveElsewhere) {
 }
 
 // A save over a torn file, with no opening in between, completes: the versions the cut save
-// left stay, the next opening names them once, and they are the user's from then on.
+// left stay, the next opening names them once, and they are the user's from then on. So it
+// goes whether the save writes in place (the file still has two links) or replaces the file
+// by a rename (the second link is gone by then, and the saved file is another inode).
 TEST(SaveTrust, VersionsASaveCarriedAreNamedOnceThenTheUsers) {
     if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
-    TempDir dir;
-    const std::string file = dir.write("doc.bin", filled(kSize, 'o'));
-    std::filesystem::create_hard_link(file, dir.file("doc.link"));
-    ASSERT_TRUE(TearByAKilledSave(file, kSize / 2, 'n'));
-    std::vector<std::string> versions;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
-        if (entry.path().filename().string() != "doc.bin" &&
-            entry.path().filename().string() != "doc.link")
-            versions.push_back(entry.path().string());
-    ASSERT_EQ(versions.size(), 2u);
-    EXPECT_EQ(save_bytes(dir.file("doc.link"), 100, 'w'), 100);
-    const Settled opened = settle(file);
-    EXPECT_FALSE(opened.torn);
-    EXPECT_EQ(opened.report.changed, 1);
-    for (const std::string& version : versions) {
-        EXPECT_NE(std::string(opened.report.earlier).find(version), std::string::npos) << version;
-        EXPECT_TRUE(std::filesystem::exists(version)) << version;
-        EXPECT_LT(::getxattr(version.c_str(), dSaveFileAttribute, nullptr, 0), 0) << version;
+    for (const bool by_rename : {false, true}) {
+        SCOPED_TRACE(by_rename ? "by rename" : "in place");
+        TempDir dir;
+        const std::string file = dir.write("doc.bin", filled(kSize, 'o'));
+        std::filesystem::create_hard_link(file, dir.file("doc.link"));
+        ASSERT_TRUE(TearByAKilledSave(file, kSize / 2, 'n'));
+        std::vector<std::string> versions;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+            if (entry.path().filename().string() != "doc.bin" &&
+                entry.path().filename().string() != "doc.link")
+                versions.push_back(entry.path().string());
+        ASSERT_EQ(versions.size(), 2u);
+        const std::string saved = by_rename ? file : dir.file("doc.link");
+        if (by_rename) std::filesystem::remove(dir.file("doc.link"));
+        const auto before = identity_of(saved).inode;
+        EXPECT_EQ(save_bytes(saved, 100, 'w'), 100);
+        EXPECT_EQ(identity_of(file).inode != before, by_rename);
+        const Settled opened = settle(file);
+        EXPECT_FALSE(opened.torn);
+        EXPECT_EQ(opened.report.changed, 1);
+        for (const std::string& version : versions) {
+            EXPECT_NE(std::string(opened.report.earlier).find(version), std::string::npos)
+                << version;
+            EXPECT_TRUE(std::filesystem::exists(version)) << version;
+            EXPECT_LT(::getxattr(version.c_str(), dSaveFileAttribute, nullptr, 0), 0) << version;
+        }
+        EXPECT_EQ(settle(file).report.changed, 0) << "named twice";
+        EXPECT_EQ(TempDir::read(file), filled(100, 'w'));
     }
-    EXPECT_EQ(settle(file).report.changed, 0) << "named twice";
-    EXPECT_EQ(TempDir::read(file), filled(100, 'w'));
 }
 
 // After two saves cut short in a row, Restore Before puts back what the file held before the
