@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,16 @@ extern std::atomic<int> refused_locks;
 // what another user does in the moment between a check and the act that follows it.
 extern ino_t lock_hook_inode;
 extern void (*lock_hook)();
+
+// The next `fixed_name_draws` draws of 8 random bytes (the random part of a save file's
+// name) give `fixed_name_word`: a name somebody could have guessed and made first.
+extern int fixed_name_draws;
+extern uint64_t fixed_name_word;
+
+// Runs once, just after the process looked at the name `stat_hook_name` in a folder without
+// following links (fstatat): what another user does between that look and the open after it.
+extern std::string stat_hook_name;
+extern void (*stat_hook)();
 
 namespace libc_faults {
 // Saves `bytes` to `path` in place, in a forked child that `arm(inode of path)` sets up to

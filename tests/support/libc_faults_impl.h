@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -50,6 +51,10 @@ int mode_at_rename = -1;
 std::atomic<int> refused_locks{0};
 ino_t lock_hook_inode = 0;
 void (*lock_hook)() = nullptr;
+int fixed_name_draws = 0;
+uint64_t fixed_name_word = 0;
+std::string stat_hook_name;
+void (*stat_hook)() = nullptr;
 
 #if QUOR_INTERPOSE_LIBC
 
@@ -260,6 +265,31 @@ extern "C" int flock(int fd, int operation) noexcept {
     }
     const int result = real(fd, operation);
     if (result != 0 && errno == EWOULDBLOCK) ++refused_locks;
+    return result;
+}
+
+extern "C" ssize_t getrandom(void* buffer, size_t size, unsigned flags) {
+    static auto real =
+        reinterpret_cast<ssize_t (*)(void*, size_t, unsigned)>(::dlsym(RTLD_NEXT, "getrandom"));
+    if (size == sizeof fixed_name_word && fixed_name_draws > 0) {
+        --fixed_name_draws;
+        std::memcpy(buffer, &fixed_name_word, size);
+        return ssize_t(size);
+    }
+    return real(buffer, size, flags);
+}
+
+extern "C" int fstatat(int folder, const char* path, struct stat* st, int flags) noexcept {
+    static auto real = reinterpret_cast<int (*)(int, const char*, struct stat*, int)>(
+        ::dlsym(RTLD_NEXT, "fstatat"));
+    const int result = real(folder, path, st, flags);
+    if (stat_hook && (flags & AT_SYMLINK_NOFOLLOW) && stat_hook_name == path) {
+        void (*hook)() = stat_hook;
+        stat_hook = nullptr;
+        const int error = errno;
+        hook();
+        errno = error;
+    }
     return result;
 }
 

@@ -355,6 +355,51 @@ TEST(SaveTrust, AFolderSwappedForALinkLeadsNoRemovalElsewhere) {
                                          std::filesystem::path(backup).filename().string()));
 }
 
+std::string swapped_file;
+
+/// Another user's move between the save's look at its target and its open: the target's
+/// name becomes a link to a file of the victim's.
+void swap_file_for_link() {
+    std::filesystem::rename(swapped_file, swapped_file + ".moved");
+    std::filesystem::create_symlink(swap_target, swapped_file);
+}
+
+// A file with two links is written in place, opened through its folder without following
+// links: its name swapped for a link between the save's look at it and the open leads the
+// new bytes nowhere else, and the save fails.
+TEST(SaveTrust, AFileSwappedForALinkMidSaveLeadsNoWriteElsewhere) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    TempDir dir;
+    swapped_file = dir.write("doc.bin", filled(100, 'o'));
+    std::filesystem::create_hard_link(swapped_file, dir.file("doc.link"));
+    swap_target = dir.write("thesis.odt", filled(10, 't'));
+    stat_hook_name = "doc.bin";
+    stat_hook = swap_file_for_link;
+    EXPECT_NE(save_bytes(swapped_file, 50, 'n'), 50);
+    stat_hook = nullptr;
+    EXPECT_EQ(TempDir::read(swap_target), filled(10, 't')) << "the save followed the link";
+    EXPECT_EQ(TempDir::read(dir.file("doc.link")), filled(100, 'o'));
+}
+
+// Where files cannot be made without a name, a save makes its temporary under its name, only
+// where nothing has that name yet: a name guessed and taken first (here a link to another
+// file) is passed over for another, and what it names is left alone.
+TEST(SaveTrust, ATemporaryNameTakenFirstIsPassedOver) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    TempDir dir;
+    const std::string file = dir.write("doc.bin", filled(100, 'o'));
+    const std::string thesis = dir.write("thesis.odt", filled(10, 't'));
+    fixed_name_word = 0x0123456789abcdefu;
+    std::filesystem::create_hard_link(thesis, dir.file("doc.bin.save-0123456789abcdef"));
+    unnamed_files_stay_unnamed = true;
+    fixed_name_draws = 1;
+    EXPECT_EQ(save_bytes(file, 50, 'n'), 50);
+    fixed_name_draws = 0;
+    unnamed_files_stay_unnamed = false;
+    EXPECT_EQ(TempDir::read(thesis), filled(10, 't')) << "the save wrote into the name taken";
+    EXPECT_EQ(TempDir::read(file), filled(50, 'n'));
+}
+
 // A version the user changed since is no longer the save's: a settling that finds the file
 // whole leaves it where it is.
 TEST(SaveTrust, AVersionTheUserChangedIsNeverRemoved) {
