@@ -105,9 +105,12 @@ const char* kind_of(const char* path) {
     return "file";
 }
 
+/// A file without a name is a save's temporary being written: it gets its name at the commit.
 std::string fd_kind(int fd) {
     char path[PATH_MAX];
-    return path_of(fd, path) ? kind_of(path) : "file";
+    if (path_of(fd, path)) return kind_of(path);
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 0 ? "temporary" : "file";
 }
 
 /// Whether the file open at `fd` is one a save made: named as its temporary or its backup,

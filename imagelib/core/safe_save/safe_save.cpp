@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/safe_save/file_copy.h"
 #include "core/safe_save/file_metadata.h"
 #include "core/safe_save/folder_sync.h"
 #include "core/safe_save/in_place_write.h"
@@ -34,6 +35,9 @@
 namespace {
 
 constexpr int kMaxLinkDepth = 40;
+/// Names drawn for a save's temporary before the save gives up: a name is taken only by a
+/// file somebody made under it, and 64 random bits are not guessed twice by chance.
+constexpr int kNameAttempts = 100;
 
 char* duplicate(const std::string& text) {
     char* copy = static_cast<char*>(std::malloc(text.size() + 1));
@@ -207,17 +211,59 @@ void dSafeSave::open_temporary(const char* path) {
     if (replaced && (error_ = dIdentityOf(replaced.get(), &tag.target)) != 0) return;
     id_[0] = tag.save.high;
     id_[1] = tag.save.low;
-    for (int attempt = 0; attempt < 100 && descriptor_ < 0; ++attempt) {
+    // Without a name until the commit, a temporary leaves nothing behind when the process
+    // dies while it is written.
+    dUniqueFd fd = dCreateUnnamedSaveFile(place_->folder.get(), tag_temporary, &tag, &error_);
+    if (error_ != 0) return;
+    if (fd) {
+        descriptor_ = fd.release();
+        return;
+    }
+    error_ = make_named_temporary(tag);
+}
+
+int dSafeSave::make_named_temporary(const dSaveFileTag& tag) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string random;
-        if ((error_ = dRandomNamePart(&random)) != 0) return;
+        if (const int error = dRandomNamePart(&random)) return error;
         const std::string temporary = place_->name + dSaveTemporaryMark + random;
+        int error = 0;
         dUniqueFd fd =
-            dCreateSaveFile(place_->folder.get(), temporary, tag_temporary, &tag, &error_);
-        if (error_ == EEXIST) continue;
-        if (error_ != 0) return;
+            dCreateSaveFile(place_->folder.get(), temporary, tag_temporary, &tag, &error);
+        if (error == EEXIST) continue;
+        if (error != 0) return error;
         temporary_ = duplicate(temporary);
         descriptor_ = fd.release();
+        return 0;
     }
+    return EEXIST;
+}
+
+int dSafeSave::name_temporary() {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::string random;
+        if (const int error = dRandomNamePart(&random)) return error;
+        const std::string temporary = place_->name + dSaveTemporaryMark + random;
+        const int error = dNameSaveFile(descriptor_, place_->folder.get(), temporary);
+        if (error == EEXIST) continue;
+        if (error == ENOENT) return copy_to_named_temporary();
+        if (error != 0) return error;
+        temporary_ = duplicate(temporary);
+        return 0;
+    }
+    return EEXIST;
+}
+
+int dSafeSave::copy_to_named_temporary() {
+    dUniqueFd unnamed(descriptor_);
+    descriptor_ = -1;
+    dSaveFileTag tag;
+    bool tagged = false;
+    const int read = dReadSaveFileTag(unnamed.get(), &tag, &tagged);
+    if (read != 0 && read != ENOTSUP) return read;
+    if (!tagged) tag = dSaveFileTag{"temporary", id_of(id_), {}, {}};
+    if (const int error = make_named_temporary(tag)) return error;
+    return dCopyContents(unnamed.get(), descriptor_);
 }
 
 dSafeSave::~dSafeSave() {
@@ -235,12 +281,18 @@ void dSafeSave::remove_temporary() {
 
 int dSafeSave::commit() {
     if (descriptor_ < 0) return dErrWrite;
+    try {
+        if (!temporary_) error_ = name_temporary();
+    } catch (const std::bad_alloc&) {
+        error_ = ENOMEM;
+    }
+    if (descriptor_ < 0) return dErrWrite;
     // The temporary's lock is held until the end, so no other save takes it for stale.
     dUniqueFd fd(descriptor_);
     descriptor_ = -1;
     dNewBytesFile left = dNewBytesFile::yours;
     try {
-        error_ = finish(fd.get(), &left);
+        if (error_ == 0) error_ = finish(fd.get(), &left);
     } catch (const std::bad_alloc&) {
         error_ = ENOMEM;
     }

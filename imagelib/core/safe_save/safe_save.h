@@ -8,17 +8,18 @@
 // only where the kernel's protected-symlinks rule would follow it (its owner is this user
 // or the folder's). A target the user cannot write, a read-only file or folder, is refused
 // and left as it is. Everything beside the target is reached through its folder's
-// descriptor. The temporary, "<name>.save-<16 random hex digits>", is made without a name
-// or with O_EXCL, private (0600) and tagged as this save's own (save_file_tag.h); at the
-// commit it takes the replaced file's owner, group, extended attributes, POSIX ACLs and
-// mode, its set-id bits only once it is the file; a new file gets the mode the umask or the
-// folder's default ACL gives. A file with more than one hard link is not replaced but written
-// in place once the new bytes are complete and synced (see in_place_write.h), so that every
-// name of it sees them; so is another user's file that the process could not give back to
-// its owner and group. A save holds a lock on its temporary until it ends, and the next save
-// of the same target removes the temporaries a crash left (tagged by a save of this user's
-// of this target, locked by nobody). Every failure, a failed allocation included, is a
-// status; no exception leaves a save.
+// descriptor. The temporary is made without a name (or, where the file system cannot, under
+// its name with O_EXCL), private (0600) and tagged as this save's own (save_file_tag.h), so
+// a save that dies while it writes leaves nothing; at the commit it is named
+// "<name>.save-<16 random hex digits>" and takes the replaced file's owner, group, extended
+// attributes, POSIX ACLs and mode, its set-id bits only once it is the file; a new file gets the
+// mode the umask or the folder's default ACL gives. A file with more than one hard link is not
+// replaced but written in place once the new bytes are complete and synced (see in_place_write.h),
+// so that every name of it sees them; so is another user's file that the process could not give
+// back to its owner and group. A save holds a lock on its temporary until it ends, and the next
+// save of the same target removes the temporaries a crash left (tagged by a save of this user's of
+// this target, locked by nobody). Every failure, a failed allocation included, is a status; no
+// exception leaves a save.
 
 #include "core/api/quor_api.h"
 
@@ -28,6 +29,7 @@
 enum class dNewBytesFile;
 struct dFilePlace;
 struct dSaveSurvey;
+struct dSaveFileTag;
 
 QUOR_API_BEGIN
 
@@ -57,6 +59,14 @@ class dSafeSave {
 
   private:
     void open_temporary(const char* path);
+    /// Makes the temporary under a random name where it cannot be made without one; 0 or the
+    /// errno value.
+    int make_named_temporary(const dSaveFileTag& tag);
+    /// Gives the temporary, made without a name, its random name at the commit; where the
+    /// file system cannot link it (no /proc), copies it to a temporary made under its name.
+    /// 0 or the errno value.
+    int name_temporary();
+    int copy_to_named_temporary();
     /// The steps of commit(); 0 or the errno value. `left` says what became of the
     /// temporary (renamed, written into the file, or still the save's own).
     int finish(int fd, dNewBytesFile* left);

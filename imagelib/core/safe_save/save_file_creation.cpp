@@ -10,22 +10,6 @@
 
 namespace {
 
-/// A private, locked file in `folder` without a name; empty where the file system or the
-/// kernel cannot make one.
-dUniqueFd unnamed_file(int folder) {
-    dUniqueFd fd(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-    if (fd && ::flock(fd.get(), LOCK_EX) != 0) fd.reset();
-    return fd;
-}
-
-/// Gives the unnamed file open at `fd` the name `name` in `folder`: 0, or the errno value
-/// (EEXIST when the name is taken; ENOENT without /proc, where linking it needs a privilege).
-int give_name(int fd, int folder, const std::string& name) {
-    char open_file[64];
-    std::snprintf(open_file, sizeof open_file, "/proc/self/fd/%d", fd);
-    return ::linkat(AT_FDCWD, open_file, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
-}
-
 /// Whether the file open at `fd` still has a name.
 bool still_linked(int fd) {
     struct stat st;
@@ -60,13 +44,30 @@ dUniqueFd named_file(int folder, const std::string& name, dSaveFilePreparation p
 
 } // namespace
 
+dUniqueFd dCreateUnnamedSaveFile(int folder, dSaveFilePreparation prepare, const void* context,
+                                 int* error) {
+    *error = 0;
+    dUniqueFd fd(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (!fd) return fd;
+    if (::flock(fd.get(), LOCK_EX) != 0 || (*error = prepare(fd.get(), context)) != 0) {
+        if (*error == 0) *error = errno;
+        return dUniqueFd();
+    }
+    return fd;
+}
+
+int dNameSaveFile(int fd, int folder, const std::string& name) {
+    char open_file[64];
+    std::snprintf(open_file, sizeof open_file, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, open_file, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
 dUniqueFd dCreateSaveFile(int folder, const std::string& name, dSaveFilePreparation prepare,
                           const void* context, int* error) {
-    *error = 0;
-    dUniqueFd fd = unnamed_file(folder);
+    dUniqueFd fd = dCreateUnnamedSaveFile(folder, prepare, context, error);
+    if (*error != 0) return fd;
     if (!fd) return named_file(folder, name, prepare, context, error);
-    if ((*error = prepare(fd.get(), context)) != 0) return dUniqueFd();
-    const int named = give_name(fd.get(), folder, name);
+    const int named = dNameSaveFile(fd.get(), folder, name);
     if (named == 0) return fd;
     if (named == EEXIST) {
         *error = EEXIST;

@@ -14,6 +14,17 @@
 /// Runs on the new file's descriptor before it is found by name: 0, or an errno value.
 using dSaveFilePreparation = int (*)(int fd, const void* context);
 
+/// Makes a file in the folder open at `folder` without a name, with `prepare(fd, context)`
+/// run on it: the descriptor, read-write and locked; or an empty one, with `*error` 0 where
+/// the file system makes no unnamed files, else the errno value of the step that failed.
+dUniqueFd dCreateUnnamedSaveFile(int folder, dSaveFilePreparation prepare, const void* context,
+                                 int* error);
+
+/// Gives the unnamed file open at `fd` the name `name` in the folder open at `folder`: 0, or
+/// the errno value (EEXIST when the name is taken; ENOENT without /proc, where linking it
+/// needs a privilege).
+int dNameSaveFile(int fd, int folder, const std::string& name);
+
 /// Makes the file `name` in the folder open at `folder` so, with `prepare(fd, context)` run
 /// on it first. The descriptor, read-write and locked; or an empty one with `*error` set:
 /// EEXIST when `name` is taken (or was taken from under a named file before it was

@@ -229,6 +229,24 @@ TEST(SafeSave, TemporariesLeftByACrashAreRemovedByTheNextSave) {
     EXPECT_TRUE(attribute(file, dSaveFileAttribute).empty());
 }
 
+// A save's temporary has no name until the commit: a process that dies while it writes the
+// new bytes leaves nothing beside the file, also where no tag could mark a leftover as ours.
+TEST(SafeSave, ASaveKilledWhileItWritesLeavesNothingBehind) {
+    TempDir dir;
+    const auto file = dir.write("doc.bin", bytes("old"));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        dSafeSave save(file.c_str());
+        if (save.descriptor() >= 0 && ::write(save.descriptor(), "new", 3) == 3) ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(TempDir::names_in(dir.path), std::vector<std::string>{"doc.bin"});
+    EXPECT_EQ(TempDir::read(file), bytes("old"));
+}
+
 // A file its owner may write but not read is saved all the same: only its mark, which
 // cannot be read, is left unsettled.
 TEST(SafeSave, AFileTheUserMayWriteButNotReadIsSaved) {

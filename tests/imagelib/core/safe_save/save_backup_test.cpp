@@ -47,14 +47,6 @@ ino_t inode_of(const std::string& path) {
     return st.st_ino;
 }
 
-std::vector<std::string> names_in(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 /// Saves `size` bytes of `mark` into `path`; the save's answer.
 int save_marks(const std::string& path, size_t size, char mark) {
     const std::vector<unsigned char> bytes = filled(size, mark);
@@ -95,7 +87,7 @@ struct LinkedFile {
     }
     size_t records() const {
         const auto folder = dir.path / "state/quor105/save-marks";
-        return std::filesystem::exists(folder) ? names_in(folder).size() : 0;
+        return std::filesystem::exists(folder) ? TempDir::names_in(folder).size() : 0;
     }
 };
 
@@ -181,7 +173,7 @@ void tear(const LinkedFile& linked, size_t size = kBackupSize, char mark = 'n') 
 /// or kept.
 std::vector<std::string> save_files(const LinkedFile& linked) {
     std::vector<std::string> found;
-    for (const auto& name : names_in(linked.dir.path))
+    for (const auto& name : TempDir::names_in(linked.dir.path))
         if (name.find(".backup-") != std::string::npos || name.find(".save-") != std::string::npos)
             found.push_back(name);
     return found;
@@ -191,7 +183,7 @@ const std::vector<std::string> kJustTheFiles = {"doc.bin", "link", "state"};
 
 /// Nothing is left beside the file or in the state folder but the file and its folders.
 void expect_nothing_left(const LinkedFile& linked) {
-    EXPECT_EQ(names_in(linked.dir.path), kJustTheFiles);
+    EXPECT_EQ(TempDir::names_in(linked.dir.path), kJustTheFiles);
     EXPECT_EQ(linked.records(), 0u);
 }
 
@@ -333,7 +325,7 @@ TEST(SaveBackup, WhereUnnamedFilesCannotBeNamedSavesMakeTheirFilesByName) {
     EXPECT_GE(save_marks(linked.file, 2000, 'm'), 0);
     EXPECT_EQ(TempDir::read(linked.file), filled(2000, 'm'));
     unnamed_files_stay_unnamed = false;
-    EXPECT_EQ(names_in(linked.dir.path), kJustTheFiles);
+    EXPECT_EQ(TempDir::names_in(linked.dir.path), kJustTheFiles);
 }
 
 // The test is exact: a save that completed is never called cut short, whatever the sizes

@@ -392,7 +392,7 @@ TEST(SaveTrust, ATemporaryNameTakenFirstIsPassedOver) {
     fixed_name_word = 0x0123456789abcdefu;
     std::filesystem::create_hard_link(thesis, dir.file("doc.bin.save-0123456789abcdef"));
     unnamed_files_stay_unnamed = true;
-    fixed_name_draws = 1;
+    fixed_name_draws = 2; // the name tried first by linking, then by making a file under it
     EXPECT_EQ(save_bytes(file, 50, 'n'), 50);
     fixed_name_draws = 0;
     unnamed_files_stay_unnamed = false;
