@@ -17,6 +17,9 @@ struct dFileIdentity {
     /// Whether nothing known tells the two apart: device and inode agree, and so do the
     /// birth times and the generations where both sides know them.
     bool same_file(const dFileIdentity& other) const;
+    /// Whether the file system tells this file apart from an earlier one on the same inode
+    /// (it gives a birth time or a generation).
+    bool told_apart() const { return (birth_seconds | birth_nanoseconds) != 0 || has_generation; }
 };
 
 /// The identity of the file open at `fd`; 0, or the errno value of the failure.

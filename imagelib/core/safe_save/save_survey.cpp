@@ -63,6 +63,16 @@ void drop_copied_mark(int fd) {
     if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid()) dRemoveSaveMark(fd);
 }
 
+/// What a whole file tells where only a record in the state folder names the save: on a file
+/// system that tells no file apart from an earlier one on the same inode, it may be a new
+/// file rebuilt from one version after the torn one was deleted. So the versions are not
+/// taken for copies of it; they stay, named, as beside a file written since.
+State weighed(State state, const dSaveSurvey& survey) {
+    const bool whole = state == State::complete || state == State::unchanged;
+    return whole && survey.mark.in_state_folder && !survey.file.told_apart() ? State::changed
+                                                                             : state;
+}
+
 /// The state of a writing save's file, from its versions or, without both, their digests.
 int writing_state(int fd, const std::string& path, dSaveSurvey* survey) {
     const dSaveMark& mark = survey->mark;
@@ -73,11 +83,11 @@ int writing_state(int fd, const std::string& path, dSaveSurvey* survey) {
     if ((!survey->old_version || !survey->new_version) && failure != 0) return failure;
     if (survey->old_version && survey->new_version) {
         int error = 0;
-        survey->state = by_bytes(fd, *survey, &error);
+        survey->state = weighed(by_bytes(fd, *survey, &error), *survey);
         return error;
     }
     // Without both versions a mix cannot be proven; the file may still be either whole.
-    survey->state = by_digest(fd, mark);
+    survey->state = weighed(by_digest(fd, mark), *survey);
     const bool reached =
         dOpenSaveFolder(mark.backup, path) || dOpenSaveFolder(mark.temporary, path);
     if (survey->state == State::changed && !reached) survey->state = State::unreachable;

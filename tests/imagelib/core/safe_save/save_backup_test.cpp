@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +36,36 @@
 #include "support/libc_interposition.h"
 #include "support/save_plants.h"
 #include "support/temp_dir.h"
+
+// The file system tells no file apart from an earlier one on the same inode while this is
+// set: statx gives no birth time and the inode's generation cannot be read.
+bool births_unknown = false;
+
+#if QUOR_INTERPOSE_LIBC
+extern "C" int statx(int folder, const char* path, int flags, unsigned mask,
+                     struct statx* st) noexcept {
+    static auto real = reinterpret_cast<int (*)(int, const char*, int, unsigned, struct statx*)>(
+        ::dlsym(RTLD_NEXT, "statx"));
+    const int result = real(folder, path, flags, mask, st);
+    if (result == 0 && births_unknown) st->stx_mask &= ~unsigned(STATX_BTIME);
+    return result;
+}
+
+extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
+    static auto real =
+        reinterpret_cast<int (*)(int, unsigned long, void*)>(::dlsym(RTLD_NEXT, "ioctl"));
+    va_list arguments;
+    va_start(arguments, request);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    if (births_unknown && request == FS_IOC_GETVERSION) {
+        errno = ENOTTY;
+        return -1;
+    }
+    return real(fd, request, argument);
+}
+
+#endif
 
 namespace {
 
@@ -550,6 +584,34 @@ TEST(SaveBackup, AStateFolderRecordGoesWithTheFileARenameReplaces) {
     marks_unsupported = false;
     EXPECT_EQ(TempDir::read(found.report.before), filled(kBackupSize, 'o'));
     EXPECT_EQ(TempDir::read(found.report.saved), filled(kBackupSize, 'n'));
+}
+
+// Where only a record in the state folder names a save, and the file system tells no file
+// apart from an earlier one on the same inode, a file holding one version whole may be a new
+// one rebuilt from that version: both versions stay, named once, and nothing is asked.
+TEST(SaveBackup, WhereNoFileIsToldApartARecordsWholeFileKeepsBothVersions) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    for (const char whole : {'o', 'n'}) {
+        SCOPED_TRACE(whole);
+        LinkedFile linked(filled(kBackupSize, 'o'));
+        marks_unsupported = true;
+        births_unknown = true;
+        tear(linked);
+        ASSERT_EQ(linked.records(), 1u);
+        const std::vector<std::string> versions = save_files(linked);
+        ASSERT_EQ(versions.size(), 2u);
+        // The torn file went; a file on its inode was written from a version.
+        TempDir::write_to(linked.file, filled(kBackupSize, whole));
+        const Settled opened = settle(linked.file);
+        births_unknown = false;
+        marks_unsupported = false;
+        EXPECT_FALSE(opened.torn);
+        EXPECT_EQ(opened.report.changed, 1);
+        EXPECT_EQ(save_files(linked), versions);
+        EXPECT_EQ(TempDir::read(opened.report.before), filled(kBackupSize, 'o'));
+        EXPECT_EQ(TempDir::read(opened.report.saved), filled(kBackupSize, 'n'));
+        EXPECT_EQ(linked.records(), 0u);
+    }
 }
 
 // A mark too long for an attribute goes to the state folder, and the shorter mark the file
