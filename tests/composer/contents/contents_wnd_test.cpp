@@ -315,6 +315,20 @@ TEST_F(ContentsWnd, APictureThatCannotBeReadIsTriedOnceAVisit) {
     EXPECT_FALSE(wnd->IsThumbnailMissing("later.png"));
 }
 
+// The real read of a cell's picture stops once nobody waits for it, so a dropped visit's
+// large photo does not go on decoding.
+TEST_F(ContentsWnd, AReadNobodyWaitsForStops) {
+    for (const char* name : {"photo.png", "photo.jpg"}) {
+        const QImage picture(640, 480, QImage::Format_RGB32);
+        ASSERT_TRUE(picture.save(QString::fromStdString(path(name)))) << name;
+        EXPECT_EQ(ContentsServices::ReadPicture(path(name), [] { return false; }).size(),
+                  QSize(640, 480))
+            << name;
+        EXPECT_TRUE(ContentsServices::ReadPicture(path(name), [] { return true; }).isNull())
+            << name;
+    }
+}
+
 TEST_F(ContentsWnd, DeleteAsksAndRemovesOnlyWhatIsSelected) {
     touchFile(dir.path / "a.txt");
     touchFile(dir.path / "b.txt");
