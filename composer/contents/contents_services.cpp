@@ -77,8 +77,8 @@ ContentsServices ContentsServices::Desktop() {
 
 QImage ContentsServices::ReadPicture(const std::string& path,
                                      const std::function<bool()>& dropped) {
-    // The readers report their progress by rows: a read nobody waits for stops at its next
-    // report rather than decoding a large picture to the end.
+    // The readers report their progress as they decode: a read nobody waits for stops at
+    // its next report rather than decoding a large picture to the end.
     const dMonitorArg monitor(
         [](const dMonitorCallData*, void* user) {
             const auto& is_dropped = *static_cast<const std::function<bool()>*>(user);
