@@ -71,8 +71,10 @@ struct ContentsThumbnailLoader::Visit {
                 request = std::move(visit->queue.front());
                 visit->queue.pop_front();
             }
-            ContentsThumb thumb =
-                Reduced(visit->reader(request.path, [&visit] { return visit->isDropped(); }));
+            const QImage picture =
+                visit->reader(request.path, [&visit] { return visit->isDropped(); });
+            // The reduction of a large photo takes a while too: not for a dropped visit.
+            ContentsThumb thumb = visit->isDropped() ? ContentsThumb{} : Reduced(picture);
             // Posted under the lock, so that a drop, which the loader's end makes before its
             // receiver goes, is either seen here or comes after the call is queued (and the
             // receiver's end discards it).
