@@ -1,7 +1,6 @@
 #include "composer/contents/com_contents_wnd.h"
 
 #include <algorithm>
-#include <climits>
 #include <filesystem>
 
 #include <QFileIconProvider>
@@ -14,7 +13,6 @@
 #include <QToolTip>
 
 #include "composer/contents/contents_entries.h"
-#include "composer/gallery/gallery_thumbnail.h"
 #include "composer/res/com_messages.h"
 #include "composer/settings/com_preferences.h"
 #include "platform/settings/settings_store.h"
@@ -25,10 +23,6 @@ constexpr const char* kContentsSection = "Settings\\Contents Mgr";
 constexpr const char* kCustomColorSection = "Settings\\Contents Mgr\\CustomColor";
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr int kIconSide = 32;
-/// Pictures larger than this are reduced once, when cached, to fit the largest cell.
-constexpr int kReduceWidth = 320;
-constexpr int kReduceHeight = 240;
-constexpr float kCachedSide = 128.0f;
 
 QColor fromColorRef(uint32_t color) {
     return QColor(int(color & 0xFF), int(color >> 8 & 0xFF), int(color >> 16 & 0xFF));
@@ -42,7 +36,10 @@ QRect centred(const QSize& size, const QRect& square) {
 } // namespace
 
 CComContentsWnd::CComContentsWnd(QWidget* parent, ContentsServices services)
-    : QAbstractScrollArea(parent), services_(std::move(services)) {
+    : QAbstractScrollArea(parent), services_(std::move(services)),
+      loader_(services_.read_picture, [this](size_t index, ContentsThumb thumb) {
+          thumbnailRead(index, std::move(thumb));
+      }) {
     setObjectName("ImagePane");
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
@@ -92,6 +89,7 @@ void CComContentsWnd::setStatus(const QString& text) const {
 void CComContentsWnd::ShowFolder(const std::string& path, int capacity, int filter, int) {
     names_.clear();
     thumbnails_.clear();
+    loader_.StartVisit();
     first_row_ = 0;
     sel_rect_ = QRect();
     selected_path_.clear();
@@ -205,33 +203,37 @@ void CComContentsWnd::SyncDisplaySettings(const QWidget* source) {
 const QImage* CComContentsWnd::Thumbnail(size_t index) {
     if (index >= names_.size()) return nullptr;
     if (thumbnails_.size() != names_.size()) thumbnails_.resize(names_.size());
-    std::optional<Thumb>& slot = thumbnails_[index];
-    if (!slot) {
-        std::string path = AppletPicture(shownFolder(), names_[index]);
-        if (path.empty() && IsImageFile(names_[index])) path = entryPath(index);
-        if (path.empty()) return nullptr;
-        QImage picture = LoadGalleryThumbnail(path, QSize(INT_MAX, INT_MAX));
-        // A file that cannot be read keeps an empty picture until the folder is shown
-        // again: decoding it at every paint would hold the program each time.
-        Thumb thumb{picture, picture.width(), picture.height()};
-        if (thumb.width > kReduceWidth || thumb.height > kReduceHeight) {
-            const float scale =
-                std::min(kCachedSide / float(thumb.width), kCachedSide / float(thumb.height));
-            if (scale < 1.0f)
-                thumb.picture = picture.scaled(std::max(1, int(float(thumb.width) * scale)),
-                                               std::max(1, int(float(thumb.height) * scale)),
-                                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        }
-        slot = std::move(thumb);
-    }
-    return slot->picture.isNull() ? nullptr : &slot->picture;
+    ThumbSlot& slot = thumbnails_[index];
+    if (slot.thumb) return slot.thumb->picture.isNull() ? nullptr : &slot.thumb->picture;
+    if (slot.pending) return nullptr;
+    std::string path = AppletPicture(shownFolder(), names_[index]);
+    if (path.empty() && IsImageFile(names_[index])) path = entryPath(index);
+    if (path.empty()) return nullptr;
+    // A folder of large photos decodes for seconds: the window goes on answering meanwhile
+    // and draws the picture when it comes.
+    slot.pending = true;
+    loader_.Load(index, path);
+    return nullptr;
+}
+
+void CComContentsWnd::thumbnailRead(size_t index, ContentsThumb thumb) {
+    if (index >= thumbnails_.size() || !thumbnails_[index].pending) return;
+    // A file that cannot be read keeps its empty picture until the folder is shown again:
+    // reading it at every paint would load the machine each time.
+    thumbnails_[index] = ThumbSlot{false, std::move(thumb)};
+    viewport()->update();
+}
+
+bool CComContentsWnd::IsThumbnailPending(size_t index) const {
+    return index < thumbnails_.size() && thumbnails_[index].pending;
 }
 
 bool CComContentsWnd::IsThumbnailMissing(const std::string& name) const {
     const QString wanted = QString::fromStdString(name);
     for (size_t i = 0; i < names_.size(); ++i)
         if (QString::fromStdString(names_[i]).compare(wanted, Qt::CaseInsensitive) == 0)
-            return i >= thumbnails_.size() || !thumbnails_[i] || thumbnails_[i]->picture.isNull();
+            return i >= thumbnails_.size() || !thumbnails_[i].thumb ||
+                   thumbnails_[i].thumb->picture.isNull();
     return false;
 }
 
@@ -245,11 +247,12 @@ QString CComContentsWnd::ToolTipFor(size_t index) {
         status = tr(" (Java applet) ");
         with_size = false;
     } else if (IsImageFile(name)) {
+        // A picture still under way has no size yet, nor has it failed.
         if (Thumbnail(index))
             status = tr(" Image Size: %1x%2,")
-                         .arg(thumbnails_[index]->width)
-                         .arg(thumbnails_[index]->height);
-        else
+                         .arg(thumbnails_[index].thumb->width)
+                         .arg(thumbnails_[index].thumb->height);
+        else if (!IsThumbnailPending(index))
             status = tr(" (Cannot open the image)");
     }
     QString text = QString::fromStdString(name) + " " + status;
@@ -266,20 +269,28 @@ QString CComContentsWnd::elideName(const QString& name, const QFontMetrics& metr
     return base + "...";
 }
 
+void CComContentsWnd::drawPicture(QPainter& painter, const QRect& square, size_t index) {
+    if (const QImage* picture = Thumbnail(index)) {
+        QSize size = picture->size();
+        if (size.width() > square.width() || size.height() > square.height())
+            size.scale(square.size(), Qt::KeepAspectRatio);
+        painter.drawImage(centred(size, square), *picture);
+    } else if (IsThumbnailPending(index)) {
+        // An empty square until the picture comes; the warning waits for a failed read.
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(square.adjusted(0, 0, -1, -1));
+    } else {
+        style()
+            ->standardIcon(QStyle::SP_MessageBoxWarning)
+            .paint(&painter, centred(QSize(kIconSide, kIconSide), square));
+    }
+}
+
 void CComContentsWnd::drawCell(QPainter& painter, const QRect& square, size_t index) {
     const std::string& name = names_[index];
-    const bool picture_entry = IsImageFile(name) || !AppletPicture(shownFolder(), name).empty();
-    if (picture_entry) {
-        if (const QImage* picture = Thumbnail(index)) {
-            QSize size = picture->size();
-            if (size.width() > square.width() || size.height() > square.height())
-                size.scale(square.size(), Qt::KeepAspectRatio);
-            painter.drawImage(centred(size, square), *picture);
-        } else {
-            style()
-                ->standardIcon(QStyle::SP_MessageBoxWarning)
-                .paint(&painter, centred(QSize(kIconSide, kIconSide), square));
-        }
+    if (IsImageFile(name) || !AppletPicture(shownFolder(), name).empty()) {
+        drawPicture(painter, square, index);
     } else {
         static QFileIconProvider icons;
         icons.icon(QFileInfo(QString::fromStdString(entryPath(index))))

@@ -15,6 +15,7 @@
 
 #include "composer/contents/contents_seams.h"
 #include "composer/contents/contents_services.h"
+#include "composer/contents/thumbnail_loader.h"
 #include "platform/messages/message_bus.h"
 
 class QMenu;
@@ -91,9 +92,11 @@ class CComContentsWnd : public QAbstractScrollArea,
     std::vector<QRect> CellRects() const;
     /// The tooltip of a visible cell's entry.
     QString ToolTipFor(size_t index);
-    /// The cached picture of an entry, loading it the first time it is needed in a visit of
-    /// the folder; null when it cannot be read.
+    /// The cached picture of an entry; the first call in a visit of the folder starts its
+    /// read away from the window's thread. Null while it is read and when it cannot be read.
     const QImage* Thumbnail(size_t index);
+    /// Whether the entry's picture was asked for and has not come yet.
+    bool IsThumbnailPending(size_t index) const;
     bool IsThumbnailMissing(const std::string& name) const;
 
   protected:
@@ -113,10 +116,11 @@ class CComContentsWnd : public QAbstractScrollArea,
     bool viewportEvent(QEvent* event) override;
 
   private:
-    struct Thumb {
-        QImage picture; ///< null when the file could not be read
-        int width = 0;  ///< the picture's full size before reduction
-        int height = 0;
+    /// A slot of the thumbnail cache: nothing asked yet, asked and under way, or come (with
+    /// a null picture when the file cannot be read, so that it is read once a visit).
+    struct ThumbSlot {
+        bool pending = false;
+        std::optional<ContentsThumb> thumb;
     };
 
     ComContentsHost* host() const;
@@ -129,6 +133,9 @@ class CComContentsWnd : public QAbstractScrollArea,
     QRect cellRect(int row, int column) const;
     void select(int index);
     void drawCell(QPainter& painter, const QRect& square, size_t index);
+    void drawPicture(QPainter& painter, const QRect& square, size_t index);
+    /// Takes a picture the loader read for the current visit.
+    void thumbnailRead(size_t index, ContentsThumb thumb);
     QString elideName(const QString& name, const QFontMetrics& metrics) const;
     std::string entryPath(size_t index) const { return folder_ + "/" + names_[index]; }
     /// The folder as the user sees it; the root keeps an empty `folder_`, so that entry
@@ -143,7 +150,7 @@ class CComContentsWnd : public QAbstractScrollArea,
 
     ContentsServices services_;
     std::vector<std::string> names_;
-    std::vector<std::optional<Thumb>> thumbnails_;
+    std::vector<ThumbSlot> thumbnails_;
     int filter_kind_ = 0;
     int cell_size_ = 80;
     int columns_ = 1;
@@ -159,4 +166,5 @@ class CComContentsWnd : public QAbstractScrollArea,
     bool right_down_ = false;
     bool show_status_ = false;
     int item_count_ = -1;
+    ContentsThumbnailLoader loader_;
 };

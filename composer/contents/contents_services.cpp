@@ -1,5 +1,6 @@
 #include "composer/contents/contents_services.h"
 
+#include <climits>
 #include <memory>
 
 #include <QDesktopServices>
@@ -11,6 +12,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "composer/gallery/gallery_thumbnail.h"
 #include "platform/files/process_start.h"
 
 namespace {
@@ -71,4 +73,17 @@ ContentsServices ContentsServices::Desktop() {
     };
     services.run_dialog = [](QDialog& dialog) { return dialog.exec(); };
     return services;
+}
+
+QImage ContentsServices::ReadPicture(const std::string& path,
+                                     const std::function<bool()>& dropped) {
+    // The readers report their progress as they decode: a read nobody waits for stops at
+    // its next report rather than decoding a large picture to the end.
+    const dMonitorArg monitor(
+        [](const dMonitorCallData*, void* user) {
+            const auto& is_dropped = *static_cast<const std::function<bool()>*>(user);
+            return is_dropped && is_dropped() ? 0 : 1;
+        },
+        const_cast<std::function<bool()>*>(&dropped));
+    return LoadGalleryThumbnail(path, QSize(INT_MAX, INT_MAX), &monitor);
 }

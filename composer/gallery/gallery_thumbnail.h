@@ -8,6 +8,10 @@
 #include <QImage>
 #include <QSize>
 
+#include "core/model/monitor.h"
+
 /// The file's picture fitted into `box` (never enlarged); a null image when it cannot be
-/// read.
-QImage LoadGalleryThumbnail(const std::string& path, const QSize& box);
+/// read. The monitor, when given, hears the read's progress and may cancel it (a null image
+/// then).
+QImage LoadGalleryThumbnail(const std::string& path, const QSize& box,
+                            const dMonitorArg* monitor = nullptr);

@@ -5,20 +5,27 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QThreadPool>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include "composer/contents/com_rename_dlg.h"
+#include "composer/contents/contents_entries.h"
 #include "composer/res/com_messages.h"
 #include "composer/settings/com_preferences.h"
 #include "contents_fixture.h"
 #include "platform/messages/main_window.h"
 #include "platform/save/replace_file.h"
 #include "platform/settings/settings_store.h"
+#include "support/busy_machine.h"
 #include "support/settings_sandbox.h"
 #include "support/temp_dir.h"
 
@@ -53,6 +60,57 @@ std::map<int, QAction*> commands(QMenu& menu) {
     return out;
 }
 
+/// A picture read that holds each file until the test lets it through, then reads it. So
+/// that a window that waits for it fails its test rather than hangs, a held read also goes
+/// on once the busy-machine wait has passed.
+class ReadGate {
+  public:
+    /// The read, for the window's services; it keeps the gate alive.
+    static ContentsServices::ReadPictureFn Reader(const std::shared_ptr<ReadGate>& gate) {
+        return [gate](const std::string& path, const std::function<bool()>&) {
+            {
+                std::unique_lock<std::mutex> hold(gate->lock_);
+                gate->asked_.push_back(path);
+                ++gate->waiting_;
+                gate->changed_.wait_for(hold,
+                                        std::chrono::milliseconds(test_support::kBusyMachineWaitMs),
+                                        [&] { return gate->all_ || gate->open_.count(path) != 0; });
+                --gate->waiting_;
+            }
+            return ContentsServices::ReadPicture(path, {});
+        };
+    }
+    /// Lets the reads of that file through, or every read when no file is named.
+    void Open(const std::string& path = {}) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (path.empty()) all_ = true;
+        open_.insert(path);
+        changed_.notify_all();
+    }
+    /// The reads held now.
+    int Waiting() {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return waiting_;
+    }
+    /// The files asked for, in order.
+    std::vector<std::string> Asked() {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return asked_;
+    }
+
+  private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::set<std::string> open_;
+    bool all_ = false;
+    int waiting_ = 0;
+    std::vector<std::string> asked_;
+};
+
+bool waitFor(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, test_support::kBusyMachineWaitMs);
+}
+
 } // namespace
 
 class ContentsWnd : public ::testing::Test {
@@ -61,13 +119,33 @@ class ContentsWnd : public ::testing::Test {
         ThePreferences().gallery_size = 1; // 48-pixel cells
         ThePreferences().gallery_show_name = 1;
         ThePreferences().gallery_show_status = 0;
+        makeWindow(log.services());
+    }
+    void TearDown() override {
+        if (gate) gate->Open();
+        page.reset();
+    }
+
+    void makeWindow(const ContentsServices& services) {
         page = std::make_unique<FakePage>();
-        wnd = new CComContentsWnd(page.get(), log.services());
+        wnd = new CComContentsWnd(page.get(), services);
         page->resize(420, 320);
         wnd->resize(400, 300);
         page->show(); // a list lays its cells out over its shown size
     }
-    void TearDown() override { page.reset(); }
+    /// A new window whose picture reads wait for the gate.
+    void useGate() {
+        gate = std::make_shared<ReadGate>();
+        ContentsServices services = log.services();
+        services.read_picture = ReadGate::Reader(gate);
+        makeWindow(services);
+    }
+    /// The entry's picture once its read has come back; null when it cannot be read.
+    const QImage* loaded(size_t index) {
+        wnd->Thumbnail(index);
+        EXPECT_TRUE(waitFor([&] { return !wnd->IsThumbnailPending(index); })) << index;
+        return wnd->Thumbnail(index);
+    }
 
     /// Shows the folder with all files.
     void show(int filter = 7) { wnd->ShowFolder(dir.path.string() + "/", 1000, filter, 0); }
@@ -92,6 +170,7 @@ class ContentsWnd : public ::testing::Test {
     DesktopLog log;
     std::unique_ptr<FakePage> page;
     CComContentsWnd* wnd = nullptr;
+    std::shared_ptr<ReadGate> gate;
 };
 
 TEST_F(ContentsWnd, ShowsTheFolderWithoutItsTrailingSlashAndSelectsByClick) {
@@ -155,14 +234,14 @@ TEST_F(ContentsWnd, CachesLargePicturesReducedButReportsTheirFullSize) {
     touchFile(dir.path / "broken.gif", 10);
     show(0);
     ASSERT_EQ(wnd->Names(), (std::vector<std::string>{"big.png", "broken.gif", "mid.png"}));
-    const QImage* big = wnd->Thumbnail(0);
+    const QImage* big = loaded(0);
     ASSERT_TRUE(big);
     EXPECT_EQ(big->size(), QSize(128, 96));
     EXPECT_TRUE(wnd->ToolTipFor(0).startsWith("big.png  Image Size: 640x480, File Size:"));
-    ASSERT_TRUE(wnd->Thumbnail(2));
+    ASSERT_TRUE(loaded(2));
     EXPECT_EQ(wnd->Thumbnail(2)->size(), QSize(300, 200));
 
-    EXPECT_EQ(wnd->Thumbnail(1), nullptr);
+    EXPECT_EQ(loaded(1), nullptr);
     EXPECT_TRUE(wnd->IsThumbnailMissing("BROKEN.gif"));
     EXPECT_EQ(wnd->ToolTipFor(1), "broken.gif  (Cannot open the image) File Size: 10bytes");
     wnd->grab(); // painting an unreadable image draws its stand-in
@@ -224,8 +303,8 @@ TEST_F(ContentsWnd, MenusFollowTheEntryUnderThePointer) {
         touchFile(dir.path / "App" / name);
     show(6);
     for (const char* name : {"anim.gif", "pic.png", "bad.png"})
-        wnd->Thumbnail(size_t(std::find(wnd->Names().begin(), wnd->Names().end(), name) -
-                              wnd->Names().begin()));
+        loaded(size_t(std::find(wnd->Names().begin(), wnd->Names().end(), name) -
+                      wnd->Names().begin()));
 
     const struct {
         const char* name;
@@ -304,15 +383,107 @@ TEST_F(ContentsWnd, APictureThatCannotBeReadIsTriedOnceAVisit) {
     touchFile(dir.path / "later.png", 10);
     show(0);
     wnd->grab();
-    EXPECT_EQ(wnd->Thumbnail(0), nullptr);
+    EXPECT_EQ(loaded(0), nullptr);
     writePicture(dir.path / "later.png", 40, 30);
     wnd->grab();
     EXPECT_EQ(wnd->Thumbnail(0), nullptr);
+    EXPECT_FALSE(wnd->IsThumbnailPending(0));
     EXPECT_TRUE(wnd->IsThumbnailMissing("later.png"));
     show(0);
-    ASSERT_NE(wnd->Thumbnail(0), nullptr);
+    ASSERT_NE(loaded(0), nullptr);
     EXPECT_EQ(wnd->Thumbnail(0)->size(), QSize(40, 30));
     EXPECT_FALSE(wnd->IsThumbnailMissing("later.png"));
+}
+
+// The window never waits for a picture: while one is read (held by the test), the paint
+// returns with an empty square in the cell and no image size in its tooltip, and a click on
+// another cell selects it. The picture is drawn when it comes.
+TEST_F(ContentsWnd, PaintingNeverWaitsForAPicture) {
+    writePicture(dir.path / "photo.png", 640, 480);
+    touchFile(dir.path / "notes.txt", 5);
+    useGate();
+    show();
+    const size_t photo = 1; // after notes.txt
+    const QPoint centre = cellOf("photo.png");
+    const QImage pending = wnd->viewport()->grab().toImage();
+    ASSERT_TRUE(waitFor([&] { return gate->Asked().size() == 1; }));
+    EXPECT_EQ(gate->Waiting(), 1); // the paint came back while the read is held
+    EXPECT_TRUE(wnd->IsThumbnailPending(photo));
+    EXPECT_EQ(pending.pixelColor(centre), QColor(Qt::white)); // no warning icon
+    EXPECT_EQ(wnd->ToolTipFor(photo), "photo.png " + QString::fromStdString(FileSizeText(
+                                                         fs::file_size(dir.path / "photo.png"))));
+
+    QTest::mouseClick(wnd->viewport(), Qt::LeftButton, {}, cellOf("notes.txt"));
+    EXPECT_EQ(wnd->SelectedPath(), path("notes.txt"));
+    EXPECT_EQ(gate->Waiting(), 1);
+
+    gate->Open();
+    ASSERT_TRUE(waitFor([&] { return !wnd->IsThumbnailPending(photo); }));
+    ASSERT_TRUE(wnd->Thumbnail(photo));
+    EXPECT_EQ(wnd->Thumbnail(photo)->size(), QSize(128, 96));
+    EXPECT_TRUE(wnd->ToolTipFor(photo).startsWith("photo.png  Image Size: 640x480, File Size:"));
+    EXPECT_EQ(wnd->viewport()->grab().toImage().pixelColor(centre), QColor(Qt::red));
+    EXPECT_EQ(gate->Asked().size(), 1u);
+}
+
+// A picture asked for in one visit of a folder and read after the next visit began is
+// never put into the new visit's cache, even where an entry of the same index waits for
+// its own picture; the other folder shows while the first read is held.
+TEST_F(ContentsWnd, APictureOfAnEarlierVisitNeverLandsInTheNext) {
+    const TempDir other;
+    writePicture(dir.path / "same.png", 40, 30);
+    writePicture(other.path / "same.png", 20, 10);
+    QThreadPool::globalInstance()->waitForDone(); // no read of an earlier test under way
+    useGate();
+    show(0);
+    wnd->grab();
+    ASSERT_TRUE(waitFor([&] { return gate->Waiting() == 1; }));
+    wnd->ShowFolder(other.path.string(), 1000, 0, 0);
+    EXPECT_EQ(wnd->Folder(), other.path.string());
+    wnd->grab();
+    ASSERT_TRUE(waitFor([&] { return gate->Waiting() == 2; }));
+    ASSERT_TRUE(wnd->IsThumbnailPending(0));
+
+    // The first read comes back while the second waits; whatever it sent is handled.
+    gate->Open(path("same.png"));
+    ASSERT_TRUE(waitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 1; }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(wnd->IsThumbnailPending(0));
+
+    gate->Open((other.path / "same.png").string());
+    ASSERT_TRUE(waitFor([&] { return !wnd->IsThumbnailPending(0); }));
+    ASSERT_TRUE(wnd->Thumbnail(0));
+    EXPECT_EQ(wnd->Thumbnail(0)->size(), QSize(20, 10));
+}
+
+// The window's end waits for no read under way, and a read that comes back after it does
+// no harm.
+TEST_F(ContentsWnd, TheWindowsEndWaitsForNoRead) {
+    writePicture(dir.path / "photo.png", 40, 30);
+    useGate();
+    show();
+    wnd->grab();
+    ASSERT_TRUE(waitFor([&] { return gate->Waiting() == 1; }));
+    page.reset();
+    EXPECT_EQ(gate->Waiting(), 1);
+    gate->Open();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(gate->Waiting(), 0);
+}
+
+// The real read of a cell's picture stops once nobody waits for it, so a dropped visit's
+// large photo does not go on decoding.
+TEST_F(ContentsWnd, AReadNobodyWaitsForStops) {
+    for (const char* name : {"photo.png", "photo.jpg"}) {
+        const QImage picture(640, 480, QImage::Format_RGB32);
+        ASSERT_TRUE(picture.save(QString::fromStdString(path(name)))) << name;
+        EXPECT_EQ(ContentsServices::ReadPicture(path(name), [] { return false; }).size(),
+                  QSize(640, 480))
+            << name;
+        EXPECT_TRUE(ContentsServices::ReadPicture(path(name), [] { return true; }).isNull())
+            << name;
+    }
 }
 
 TEST_F(ContentsWnd, DeleteAsksAndRemovesOnlyWhatIsSelected) {
