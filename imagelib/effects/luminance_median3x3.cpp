@@ -125,17 +125,18 @@ bool in_band_bytes(uint32_t p, const StainBytes& lo, const StainBytes& hi) {
 
 // The band bits of pixels x0 .. x1 - 1 of a row (at most 64, from bit 0 up); with Keys, their
 // keys too. ahead: the row read next, whose lines are asked for while this one is read (null
-// for none).
+// for none). copy: where the pixels are copied to as they are read (null for nowhere).
 template <bool Keys>
 __attribute__((always_inline)) inline uint64_t
-band_word(const uint32_t* in, const uint32_t* ahead, int16_t* keys, int x0, int x1,
-          const StainBytes& lo, const StainBytes& hi) {
+band_word(const uint32_t* in, const uint32_t* ahead, uint32_t* copy, int16_t* keys, int x0,
+          int x1, const StainBytes& lo, const StainBytes& hi) {
     uint64_t word = 0;
     int x = x0;
     for (; x + kPixelLanes <= x1; x += kPixelLanes) {
         if (ahead) __builtin_prefetch(ahead + x);
         StainPixels p;
         std::memcpy(&p, in + x, sizeof p);
+        if (copy) std::memcpy(copy + x, &p, sizeof p);
         StainPixelMask inside;
         band_lanes(p, lo, hi, inside);
         if constexpr (Keys) {
@@ -149,6 +150,7 @@ band_word(const uint32_t* in, const uint32_t* ahead, int16_t* keys, int x0, int 
         word |= lane_signs(inside) << (x - x0);
     }
     for (; x < x1; ++x) {
+        if (copy) copy[x] = in[x];
         const bool inside = in_band_bytes(in[x], lo, hi);
         if constexpr (Keys)
             keys[x] =
@@ -173,8 +175,10 @@ bool made_word(const uint64_t* made, int w) {
 
 // The band bits of a row, with the keys of the words whose keys the row above has made:
 // the band's pixels gather, so the rows below likely need the same words, and their keys
-// cost least made on this pass over the pixels.
-QUOR_AVX2_CLONES void stain_row_start(const StainRow& row, const uint32_t* ahead,
+// cost least made on this pass over the pixels. copy (null for none): the row's destination,
+// which gets the source pixels while they are at hand; the windows that reach the band
+// overwrite theirs later.
+QUOR_AVX2_CLONES void stain_row_start(const StainRow& row, const uint32_t* ahead, uint32_t* copy,
                                       const uint64_t* made_above, int W, const StainBytes& lo,
                                       const StainBytes& hi) {
     const int words = W / 64 + 1;
@@ -182,10 +186,10 @@ QUOR_AVX2_CLONES void stain_row_start(const StainRow& row, const uint32_t* ahead
     for (int w = 0; w < words; ++w) {
         const int x0 = w * 64, x1 = std::min(W, x0 + 64);
         if (made_above && made_word(made_above, w)) {
-            row.bits[w] = band_word<true>(row.pixels, ahead, row.keys, x0, x1, lo, hi);
+            row.bits[w] = band_word<true>(row.pixels, ahead, copy, row.keys, x0, x1, lo, hi);
             row.made[w / 64] |= uint64_t(1) << (w % 64);
         } else {
-            row.bits[w] = band_word<false>(row.pixels, ahead, nullptr, x0, x1, lo, hi);
+            row.bits[w] = band_word<false>(row.pixels, ahead, copy, nullptr, x0, x1, lo, hi);
         }
     }
 }
@@ -203,8 +207,8 @@ __attribute__((always_inline)) inline void need_keys(const StainRow (&rows)[3], 
         if (!(reach(w - 1) | reach(w) | reach(w + 1))) continue;
         for (const StainRow& row : rows) {
             if (made_word(row.made, w)) continue;
-            band_word<true>(row.pixels, nullptr, row.keys, w * 64, std::min(W, w * 64 + 64), lo,
-                            hi);
+            band_word<true>(row.pixels, nullptr, nullptr, row.keys, w * 64,
+                            std::min(W, w * 64 + 64), lo, hi);
             row.made[w / 64] |= uint64_t(1) << (w % 64);
         }
     }
@@ -295,9 +299,10 @@ int first_reaching(const StainRow (&rows)[3], int x, int W) {
     return W;
 }
 
-// One row of the median from the three rows of its windows (W >= 18): runs of windows that
-// hold no pixel of the band are copied, the rest is taken sixteen windows at a time (a block
-// pulled back from the row's end rewrites the same values), the edge columns one at a time.
+// One row of the median from the three rows of its windows (W >= 18), onto out that holds
+// the source row already: the windows that reach the band are taken sixteen at a time (a
+// block pulled back from the row's end rewrites the same values), the edge columns one at
+// a time.
 QUOR_AVX2_CLONES void stain_median_row(const StainRow (&rows)[3], int W, uint32_t* out,
                                        const dStainBand& band, const StainBytes& lo,
                                        const StainBytes& hi) {
@@ -306,7 +311,6 @@ QUOR_AVX2_CLONES void stain_median_row(const StainRow (&rows)[3], int W, uint32_
     stain_median_pixels(pixels, W, 0, 1, out, band);
     for (int x = 1; x < W - 1; x += kKeyLanes) {
         const int start = std::min(first_reaching(rows, x, W), W - 1);
-        std::memcpy(out + x, pixels[1] + x, sizeof(uint32_t) * size_t(start - x));
         if (start == W - 1) break;
         x = std::min(start, W - 1 - kKeyLanes);
         stain_median_block(rows, x, out);
@@ -349,9 +353,12 @@ void dLuminanceMedian3x3Rows(const dDirectImage* src, int y0, int y1, dDirectIma
         return StainRow{src->pixels(y), bits, reinterpret_cast<int16_t*>(bits + words + made_words),
                         bits + words};
     };
+    // Rows of this band get their source pixels copied as they are read; the rows around
+    // it belong to others.
     const auto make = [&](int y, bool after_above) {
         const StainRow row = slot(y);
         stain_row_start(row, y + 1 < H ? src->pixels(y + 1) : nullptr,
+                        y >= y0 && y < y1 ? dst->pixels(y) : nullptr,
                         after_above ? slot(y - 1).made : nullptr, W, lo, hi);
     };
     make(std::max(0, y0 - 1), false);
