@@ -106,6 +106,25 @@ __attribute__((always_inline)) inline uint64_t lane_signs(const StainPixelMask& 
 #endif
 }
 
+// The sign bits of two times eight lanes gathered into sixteen bits, a's first lane lowest.
+__attribute__((always_inline)) inline uint64_t lane_signs(const StainPixelMask& a,
+                                                          const StainPixelMask& b) {
+#if defined(__SSE2__)
+    // Narrowed by two packs (the lanes hold all ones or zeros) and gathered by one
+    // instruction: half the steps of two gatherings of eight.
+    using Lanes4 = int32_t __attribute__((vector_size(16)));
+    const Lanes4 a_low = __builtin_shufflevector(a, a, 0, 1, 2, 3);
+    const Lanes4 a_high = __builtin_shufflevector(a, a, 4, 5, 6, 7);
+    const Lanes4 b_low = __builtin_shufflevector(b, b, 0, 1, 2, 3);
+    const Lanes4 b_high = __builtin_shufflevector(b, b, 4, 5, 6, 7);
+    const __m128i words_a = _mm_packs_epi32(__m128i(a_low), __m128i(a_high));
+    const __m128i words_b = _mm_packs_epi32(__m128i(b_low), __m128i(b_high));
+    return uint64_t(uint32_t(_mm_movemask_epi8(_mm_packs_epi16(words_a, words_b))));
+#else
+    return lane_signs(a) | lane_signs(b) << kPixelLanes;
+#endif
+}
+
 // Whether each of eight pixels lies in the band: all ones or zeros in its lane.
 __attribute__((always_inline)) inline void band_lanes(const StainPixels& p, const StainBytes& lo,
                                                       const StainBytes& hi,
@@ -132,6 +151,23 @@ band_word(const uint32_t* in, const uint32_t* ahead, uint32_t* copy, int16_t* ke
           int x1, const StainBytes& lo, const StainBytes& hi) {
     uint64_t word = 0;
     int x = x0;
+    if constexpr (!Keys) {
+        // Sixteen pixels a step, a line of memory: one prefetch and one gathering of bits.
+        for (; x + 2 * kPixelLanes <= x1; x += 2 * kPixelLanes) {
+            if (ahead) __builtin_prefetch(ahead + x);
+            StainPixels p, q;
+            std::memcpy(&p, in + x, sizeof p);
+            std::memcpy(&q, in + x + kPixelLanes, sizeof q);
+            if (copy) {
+                std::memcpy(copy + x, &p, sizeof p);
+                std::memcpy(copy + x + kPixelLanes, &q, sizeof q);
+            }
+            StainPixelMask p_inside, q_inside;
+            band_lanes(p, lo, hi, p_inside);
+            band_lanes(q, lo, hi, q_inside);
+            word |= lane_signs(p_inside, q_inside) << (x - x0);
+        }
+    }
     for (; x + kPixelLanes <= x1; x += kPixelLanes) {
         if (ahead) __builtin_prefetch(ahead + x);
         StainPixels p;
