@@ -335,23 +335,33 @@ int first_reaching(const StainRow (&rows)[3], int x, int W) {
     return W;
 }
 
+// Whether columns c and c + 1 of the three rows hold a pixel of the band.
+bool pair_reaches(const StainRow (&rows)[3], int c) {
+    uint64_t found = 0;
+    for (int x : {c, c + 1})
+        for (const StainRow& row : rows)
+            found |= row.bits[x / 64] >> (x % 64);
+    return found & 1;
+}
+
 // One row of the median from the three rows of its windows (W >= 18), onto out that holds
 // the source row already: the windows that reach the band are taken sixteen at a time (a
 // block pulled back from the row's end rewrites the same values), the edge columns one at
-// a time.
+// a time. A window without a pixel of the band keeps its source pixel, as its median is one
+// of its pixels.
 QUOR_AVX2_CLONES void stain_median_row(const StainRow (&rows)[3], int W, uint32_t* out,
                                        const dStainBand& band, const StainBytes& lo,
                                        const StainBytes& hi) {
     need_keys(rows, W, lo, hi);
     const uint32_t* const pixels[3] = {rows[0].pixels, rows[1].pixels, rows[2].pixels};
-    stain_median_pixels(pixels, W, 0, 1, out, band);
+    if (pair_reaches(rows, 0)) stain_median_pixels(pixels, W, 0, 1, out, band);
     for (int x = 1; x < W - 1; x += kKeyLanes) {
         const int start = std::min(first_reaching(rows, x, W), W - 1);
         if (start == W - 1) break;
         x = std::min(start, W - 1 - kKeyLanes);
         stain_median_block(rows, x, out);
     }
-    stain_median_pixels(pixels, W, W - 1, W, out, band);
+    if (pair_reaches(rows, W - 2)) stain_median_pixels(pixels, W, W - 1, W, out, band);
 }
 
 } // namespace
