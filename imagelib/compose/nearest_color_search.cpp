@@ -18,8 +18,8 @@ constexpr int16_t kFar = -1024;
 
 // The position (in index order) of the least sum of channel distances, the first among
 // equals: each lane keeps its least sum and the step that first gave it.
-QUOR_AVX2_CLONES int whole_closest(const int16_t* reds, const int16_t* greens,
-                                   const int16_t* blues, int steps, int r, int g, int b) {
+QUOR_AVX2_CLONES int whole_closest(const int16_t* reds, const int16_t* greens, const int16_t* blues,
+                                   int steps, int r, int g, int b) {
     Lanes best = Lanes{} + int16_t(SHRT_MAX), best_step = Lanes{};
     for (int k = 0; k < steps; ++k) {
         Lanes dr, dg, db;

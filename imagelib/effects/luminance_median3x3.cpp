@@ -147,8 +147,8 @@ bool in_band_bytes(uint32_t p, const StainBytes& lo, const StainBytes& hi) {
 // for none). copy: where the pixels are copied to as they are read (null for nowhere).
 template <bool Keys>
 __attribute__((always_inline)) inline uint64_t
-band_word(const uint32_t* in, const uint32_t* ahead, uint32_t* copy, int16_t* keys, int x0,
-          int x1, const StainBytes& lo, const StainBytes& hi) {
+band_word(const uint32_t* in, const uint32_t* ahead, uint32_t* copy, int16_t* keys, int x0, int x1,
+          const StainBytes& lo, const StainBytes& hi) {
     uint64_t word = 0;
     int x = x0;
     if constexpr (!Keys) {
