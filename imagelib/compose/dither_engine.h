@@ -92,7 +92,9 @@ int dRunDitherEngine(const dDirectImage* src, const dDitherArg& arg, dDitherFlav
 
     dInverseColorCache cache;
     const bool cached = (arg.colormap || octree) && !arg.no_cache;
-    if (cached && !cache.allocate()) return src->set_error(dErrNoMemory);
+    // The octree palette is made later; it never has more than 256 entries.
+    if (cached && !cache.allocate(arg.colormap ? arg.colormap->size() : 256))
+        return src->set_error(dErrNoMemory);
 
     std::unique_ptr<dColormap> made;
     if (!arg.colormap) {
@@ -117,7 +119,7 @@ int dRunDitherEngine(const dDirectImage* src, const dDitherArg& arg, dDitherFlav
     if (int rc = install(map)) return src->set_error(rc);
 
     auto out = make_dst();
-    int* table = cached ? cache.table() : nullptr;
+    dInverseColorCache* table = cached ? &cache : nullptr;
     const dColorLookup colors(map);
     int rc;
     if (nearest && !table)

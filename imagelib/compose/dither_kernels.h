@@ -18,21 +18,47 @@
 #include "core/status/status.h"
 
 /// The inverse-colour cache: for each 4 x 4 x 4 cell of colours the index found for the
-/// first colour met in it, -1 while none was.
+/// first colour met in it, none while none was. A cell takes 16 bits, or 32 for a colormap
+/// with more entries than 16 bits number: the table then stays in the core's own cache. The
+/// cells of each 4 x 4 x 4 block of cells lie side by side, so that the colours a picture
+/// meets one after another, which are near each other, share the lines of memory they read.
 class dInverseColorCache {
   public:
     static constexpr int kEntries = 64 * 64 * 64;
 
-    /// Allocates the table with every entry -1; false when memory runs out.
-    bool allocate() {
-        if (!block_.allocate(sizeof(int) * kEntries)) return false;
-        std::memset(block_.get(), 0xFF, sizeof(int) * kEntries);
+    /// Allocates the table for a colormap of map_size entries, every cell without an
+    /// index; false when memory runs out.
+    bool allocate(int map_size) {
+        wide_ = map_size > kNone;
+        const size_t bytes = (wide_ ? sizeof(int32_t) : sizeof(uint16_t)) * kEntries;
+        if (!block_.allocate(bytes)) return false;
+        std::memset(block_.get(), 0xFF, bytes);
         return true;
     }
-    int* table() const { return block_.as<int>(); }
+    /// The cell of a colour: the block of its channels' top four bits, then the place in
+    /// the block of the next two.
+    static size_t cell(int r, int g, int b) {
+        return size_t((r >> 4) << 14 | (g >> 4) << 10 | (b >> 4) << 6 | (r >> 2 & 3) << 4 |
+                      (g >> 2 & 3) << 2 | (b >> 2 & 3));
+    }
+    /// The index stored in a cell, -1 for none.
+    int index(size_t cell) const {
+        if (wide_) return block_.as<int32_t>()[cell];
+        const uint16_t i = block_.as<uint16_t>()[cell];
+        return i == kNone ? -1 : i;
+    }
+    /// Stores a colormap index (0 .. the colormap's size - 1) in a cell.
+    void store(size_t cell, int index) {
+        if (wide_)
+            block_.as<int32_t>()[cell] = index;
+        else
+            block_.as<uint16_t>()[cell] = uint16_t(index);
+    }
 
   private:
+    static constexpr int kNone = 0xFFFF;
     dHeapBlock block_;
+    bool wide_ = false;
 };
 
 /// The nearest-colour answers of a colormap for one dithering call: the colormap's own,
@@ -63,23 +89,25 @@ class dColorLookup {
 
 /// The colormap index of a colour through the cache (when there is one); a negative answer
 /// of the colormap becomes 0 and is not cached.
-inline int dLookupColor(const dColorLookup& colors, int* cache, int r, int g, int b) {
+inline int dLookupColor(const dColorLookup& colors, dInverseColorCache* cache, int r, int g,
+                        int b) {
     if (!cache) {
         const int i = colors.closest_color(r, g, b);
         return i < 0 ? 0 : i;
     }
-    int& cell = cache[(r >> 2) << 12 | (g >> 2) << 6 | (b >> 2)];
-    if (cell >= 0) return cell;
+    const size_t cell = dInverseColorCache::cell(r, g, b);
+    const int known = cache->index(cell);
+    if (known >= 0) return known;
     const int i = colors.closest_color(r, g, b);
     if (i < 0) return 0;
-    cell = i;
+    cache->store(cell, i);
     return i;
 }
 
 /// Row y of nearest colours: each pixel to the colormap's closest entry.
 template <class Dst>
 void dMapNearestRow(Dst& dst, dDirectPixelCursor& src, int32_t y, int32_t width,
-                    const dColorLookup& colors, int* cache) {
+                    const dColorLookup& colors, dInverseColorCache* cache) {
     src.move_to(y, 0);
     dst.move_to(y, 0);
     for (int32_t x = 0; x < width; ++x, src.next_column(), dst.next_column()) {
@@ -92,7 +120,7 @@ void dMapNearestRow(Dst& dst, dDirectPixelCursor& src, int32_t y, int32_t width,
 /// Nearest colour: every pixel to the colormap's closest entry.
 template <class Dst>
 int dMapNearestColor(Dst& dst, dDirectPixelCursor& src, int32_t width, int32_t height,
-                     const dColorLookup& colors, int* cache, dProgress& progress) {
+                     const dColorLookup& colors, dInverseColorCache* cache, dProgress& progress) {
     for (int32_t y = 0; y < height; ++y) {
         dMapNearestRow(dst, src, y, width, colors, cache);
         if (!progress.step()) return dErrCancelled;
@@ -112,13 +140,14 @@ int dMapNearestColorInBands(const Dst& dst, const dDirectPixelCursor& src, int32
     struct Cache {
         dInverseColorCache cache;
         bool tried = false;
+        bool ready = false;
     };
     auto band = [&](Cache& scratch, int y0, int y1) {
         if (cache_each_thread && !scratch.tried) {
             scratch.tried = true;
-            scratch.cache.allocate();
+            scratch.ready = scratch.cache.allocate(colors.map().size());
         }
-        int* table = scratch.cache.table();
+        dInverseColorCache* table = scratch.ready ? &scratch.cache : nullptr;
         Dst out = dst;
         dDirectPixelCursor in = src;
         for (int32_t y = y0; y < y1; ++y)
@@ -152,9 +181,9 @@ inline int dClampByte(int v) {
 /// right to left; errors in sixteenths, 7 ahead, 3, 5 and 1 on the next row.
 template <class Dst>
 int dErrorDiffuseImage(Dst& dst, dDirectPixelCursor& src, int32_t width, int32_t height,
-                       const dColorLookup& colors, int* cache, dProgress& progress) {
+                       const dColorLookup& colors, dInverseColorCache* cache, dProgress& progress) {
     // Two rows of width + 2 entries of (r, g, b); entry x + 1 belongs to column x and the
-    // ends take the errors that fall off the row.
+    // ends take the errors that fall off the next row.
     dHeapBlock rows;
     const size_t row_ints = size_t(width + 2) * 3;
     if (!rows.allocate(2 * row_ints * sizeof(int))) return dErrNoMemory;
@@ -169,13 +198,16 @@ int dErrorDiffuseImage(Dst& dst, dDirectPixelCursor& src, int32_t width, int32_t
         int32_t x = forward ? 0 : width - 1;
         src.move_to(y, x);
         dst.move_to(y, x);
+        // The share of the error that goes ahead on the row stays in registers: through
+        // memory, each pixel would wait for the store of the one before it.
+        int ahead[3] = {0, 0, 0};
         for (int32_t n = 0; n < width; ++n, x += d) {
             uint8_t a, r, g, b;
             src.get_argb(a, r, g, b);
             int* here = cur + 3 * (x + 1);
-            const int v[3] = {dClampByte(r + ((here[0] + 8) >> 4)),
-                              dClampByte(g + ((here[1] + 8) >> 4)),
-                              dClampByte(b + ((here[2] + 8) >> 4))};
+            const int v[3] = {dClampByte(r + ((here[0] + ahead[0] + 8) >> 4)),
+                              dClampByte(g + ((here[1] + ahead[1] + 8) >> 4)),
+                              dClampByte(b + ((here[2] + ahead[2] + 8) >> 4))};
             const int index = dLookupColor(colors, cache, v[0], v[1], v[2]);
             dst.set_index(a, uint8_t(index));
             if (forward) {
@@ -185,11 +217,10 @@ int dErrorDiffuseImage(Dst& dst, dDirectPixelCursor& src, int32_t width, int32_t
             }
             int e[3];
             dEntryColor(colors.map(), index, v, e);
-            int* ahead = cur + 3 * (x + 1 + d);
             int* below = next + 3 * (x + 1);
             for (int c = 0; c < 3; ++c) {
                 here[c] = 0;
-                ahead[c] += 7 * e[c];
+                ahead[c] = 7 * e[c];
                 below[c - 3 * d] += 3 * e[c];
                 below[c] += 5 * e[c];
                 below[c + 3 * d] += e[c];
@@ -204,7 +235,7 @@ int dErrorDiffuseImage(Dst& dst, dDirectPixelCursor& src, int32_t width, int32_t
 /// before it on its row, in the serpentine order of Floyd-Steinberg.
 template <class Dst>
 int dCarryDiffuseImage(Dst& dst, dDirectPixelCursor& src, int32_t width, int32_t height,
-                       const dColorLookup& colors, int* cache, dProgress& progress) {
+                       const dColorLookup& colors, dInverseColorCache* cache, dProgress& progress) {
     dHeapBlock above_block;
     if (!above_block.allocate(size_t(width) * 3 * sizeof(int))) return dErrNoMemory;
     std::memset(above_block.get(), 0, size_t(width) * 3 * sizeof(int));

@@ -23,7 +23,10 @@ uint8_t average(int64_t sum, int pixels) {
 
 } // namespace
 
-dOctree::dOctree(int depth) : depth_(depth < 2 ? 2 : depth > 8 ? 8 : depth) {}
+dOctree::dOctree(int depth) : depth_(depth < 2 ? 2 : depth > 8 ? 8 : depth) {
+    if (depth_ > kShortcutLevel)
+        shortcuts_.reset(new (std::nothrow) Shortcut[size_t(1) << 3 * kShortcutLevel]);
+}
 
 dOctree::~dOctree() {
     free_subtree(root_);
@@ -59,11 +62,29 @@ dOctreeNode* dOctree::make_node(int level, dOctreeNode* parent) {
 inline dOctreeNode* dOctree::leaf_for(int r, int g, int b) {
     dOctreeNode** slot = &root_;
     dOctreeNode* parent = nullptr;
-    for (int level = 0;; ++level) {
+    int level = 0;
+    Shortcut* shortcut = nullptr;
+    if (shortcuts_) {
+        constexpr int shift = 8 - kShortcutLevel;
+        shortcut = &shortcuts_[size_t((r >> shift) << 2 * kShortcutLevel |
+                                      (g >> shift) << kShortcutLevel | (b >> shift))];
+        if (shortcut->generation == generation_) {
+            // The walk from the root would pass the same nodes: those above a node that
+            // exists are never leaves, as merges go deepest first.
+            dOctreeNode* node = shortcut->node;
+            if (node->leaf) return node;
+            parent = node;
+            slot = &node->child[child_slot(r, g, b, kShortcutLevel)];
+            level = kShortcutLevel + 1;
+            shortcut = nullptr;
+        }
+    }
+    for (;; ++level) {
         if (!*slot && !(*slot = make_node(level, parent))) {
             lost_color_ = true;
             return nullptr;
         }
+        if (level == kShortcutLevel && shortcut) *shortcut = {*slot, generation_};
         if ((*slot)->leaf) return *slot;
         parent = *slot;
         slot = &parent->child[child_slot(r, g, b, level)];
@@ -115,6 +136,8 @@ bool dOctree::merge_one() {
     dOctreeNode* node = choose_reducible();
     if (!node) return false;
     unlink(node);
+    // Its children are freed: the shortcuts to them, if they are of that level, with them.
+    if (node->level + 1 == kShortcutLevel) ++generation_;
     int k = 0;
     for (auto*& c : node->child) {
         if (!c) continue;

@@ -4,6 +4,7 @@
 // leaves remain, and numbers the leaves as palette indices.
 
 #include <cstdint>
+#include <memory>
 
 #include "core/api/quor_api.h"
 #include "core/model/colormap.h"
@@ -70,6 +71,16 @@ class dOctree {
     const dOctreeNode* root() const { return root_; }
 
   private:
+    /// A node of the shortcut level, valid while the tree's generation is the one it was
+    /// recorded in.
+    struct Shortcut {
+        dOctreeNode* node = nullptr;
+        uint64_t generation = 0;
+    };
+    /// The level whose nodes a colour's walk starts from once its path there is known:
+    /// every pixel would otherwise walk the same upper levels again.
+    static constexpr int kShortcutLevel = 4;
+
     dOctreeNode* make_node(int level, dOctreeNode* parent);
     dOctreeNode* leaf_for(int r, int g, int b);
     void add(int r, int g, int b, int pixels, int64_t red, int64_t green, int64_t blue);
@@ -86,6 +97,11 @@ class dOctree {
     dOctreeNode* reducible_[9] = {};
     int numbered_ = 0;
     dOctreeNode** leaves_ = nullptr;
+    /// For each path down to kShortcutLevel its node there (trees deeper than that level
+    /// only; null when memory ran out). A merge that frees nodes of that level starts a new
+    /// generation, which drops every shortcut recorded before.
+    std::unique_ptr<Shortcut[]> shortcuts_;
+    uint64_t generation_ = 1;
 };
 
 /// Adds every pixel of src (width x height from row 0; alpha ignored) to the octree and

@@ -106,6 +106,25 @@ __attribute__((always_inline)) inline uint64_t lane_signs(const StainPixelMask& 
 #endif
 }
 
+// The sign bits of two times eight lanes gathered into sixteen bits, a's first lane lowest.
+__attribute__((always_inline)) inline uint64_t lane_signs(const StainPixelMask& a,
+                                                          const StainPixelMask& b) {
+#if defined(__SSE2__)
+    // Narrowed by two packs (the lanes hold all ones or zeros) and gathered by one
+    // instruction: half the steps of two gatherings of eight.
+    using Lanes4 = int32_t __attribute__((vector_size(16)));
+    const Lanes4 a_low = __builtin_shufflevector(a, a, 0, 1, 2, 3);
+    const Lanes4 a_high = __builtin_shufflevector(a, a, 4, 5, 6, 7);
+    const Lanes4 b_low = __builtin_shufflevector(b, b, 0, 1, 2, 3);
+    const Lanes4 b_high = __builtin_shufflevector(b, b, 4, 5, 6, 7);
+    const __m128i words_a = _mm_packs_epi32(__m128i(a_low), __m128i(a_high));
+    const __m128i words_b = _mm_packs_epi32(__m128i(b_low), __m128i(b_high));
+    return uint64_t(uint32_t(_mm_movemask_epi8(_mm_packs_epi16(words_a, words_b))));
+#else
+    return lane_signs(a) | lane_signs(b) << kPixelLanes;
+#endif
+}
+
 // Whether each of eight pixels lies in the band: all ones or zeros in its lane.
 __attribute__((always_inline)) inline void band_lanes(const StainPixels& p, const StainBytes& lo,
                                                       const StainBytes& hi,
@@ -125,17 +144,35 @@ bool in_band_bytes(uint32_t p, const StainBytes& lo, const StainBytes& hi) {
 
 // The band bits of pixels x0 .. x1 - 1 of a row (at most 64, from bit 0 up); with Keys, their
 // keys too. ahead: the row read next, whose lines are asked for while this one is read (null
-// for none).
+// for none). copy: where the pixels are copied to as they are read (null for nowhere).
 template <bool Keys>
 __attribute__((always_inline)) inline uint64_t
-band_word(const uint32_t* in, const uint32_t* ahead, int16_t* keys, int x0, int x1,
+band_word(const uint32_t* in, const uint32_t* ahead, uint32_t* copy, int16_t* keys, int x0, int x1,
           const StainBytes& lo, const StainBytes& hi) {
     uint64_t word = 0;
     int x = x0;
+    if constexpr (!Keys) {
+        // Sixteen pixels a step, a line of memory: one prefetch and one gathering of bits.
+        for (; x + 2 * kPixelLanes <= x1; x += 2 * kPixelLanes) {
+            if (ahead) __builtin_prefetch(ahead + x);
+            StainPixels p, q;
+            std::memcpy(&p, in + x, sizeof p);
+            std::memcpy(&q, in + x + kPixelLanes, sizeof q);
+            if (copy) {
+                std::memcpy(copy + x, &p, sizeof p);
+                std::memcpy(copy + x + kPixelLanes, &q, sizeof q);
+            }
+            StainPixelMask p_inside, q_inside;
+            band_lanes(p, lo, hi, p_inside);
+            band_lanes(q, lo, hi, q_inside);
+            word |= lane_signs(p_inside, q_inside) << (x - x0);
+        }
+    }
     for (; x + kPixelLanes <= x1; x += kPixelLanes) {
         if (ahead) __builtin_prefetch(ahead + x);
         StainPixels p;
         std::memcpy(&p, in + x, sizeof p);
+        if (copy) std::memcpy(copy + x, &p, sizeof p);
         StainPixelMask inside;
         band_lanes(p, lo, hi, inside);
         if constexpr (Keys) {
@@ -149,6 +186,7 @@ band_word(const uint32_t* in, const uint32_t* ahead, int16_t* keys, int x0, int 
         word |= lane_signs(inside) << (x - x0);
     }
     for (; x < x1; ++x) {
+        if (copy) copy[x] = in[x];
         const bool inside = in_band_bytes(in[x], lo, hi);
         if constexpr (Keys)
             keys[x] =
@@ -173,8 +211,10 @@ bool made_word(const uint64_t* made, int w) {
 
 // The band bits of a row, with the keys of the words whose keys the row above has made:
 // the band's pixels gather, so the rows below likely need the same words, and their keys
-// cost least made on this pass over the pixels.
-QUOR_AVX2_CLONES void stain_row_start(const StainRow& row, const uint32_t* ahead,
+// cost least made on this pass over the pixels. copy (null for none): the row's destination,
+// which gets the source pixels while they are at hand; the windows that reach the band
+// overwrite theirs later.
+QUOR_AVX2_CLONES void stain_row_start(const StainRow& row, const uint32_t* ahead, uint32_t* copy,
                                       const uint64_t* made_above, int W, const StainBytes& lo,
                                       const StainBytes& hi) {
     const int words = W / 64 + 1;
@@ -182,10 +222,10 @@ QUOR_AVX2_CLONES void stain_row_start(const StainRow& row, const uint32_t* ahead
     for (int w = 0; w < words; ++w) {
         const int x0 = w * 64, x1 = std::min(W, x0 + 64);
         if (made_above && made_word(made_above, w)) {
-            row.bits[w] = band_word<true>(row.pixels, ahead, row.keys, x0, x1, lo, hi);
+            row.bits[w] = band_word<true>(row.pixels, ahead, copy, row.keys, x0, x1, lo, hi);
             row.made[w / 64] |= uint64_t(1) << (w % 64);
         } else {
-            row.bits[w] = band_word<false>(row.pixels, ahead, nullptr, x0, x1, lo, hi);
+            row.bits[w] = band_word<false>(row.pixels, ahead, copy, nullptr, x0, x1, lo, hi);
         }
     }
 }
@@ -203,8 +243,8 @@ __attribute__((always_inline)) inline void need_keys(const StainRow (&rows)[3], 
         if (!(reach(w - 1) | reach(w) | reach(w + 1))) continue;
         for (const StainRow& row : rows) {
             if (made_word(row.made, w)) continue;
-            band_word<true>(row.pixels, nullptr, row.keys, w * 64, std::min(W, w * 64 + 64), lo,
-                            hi);
+            band_word<true>(row.pixels, nullptr, nullptr, row.keys, w * 64,
+                            std::min(W, w * 64 + 64), lo, hi);
             row.made[w / 64] |= uint64_t(1) << (w % 64);
         }
     }
@@ -295,23 +335,33 @@ int first_reaching(const StainRow (&rows)[3], int x, int W) {
     return W;
 }
 
-// One row of the median from the three rows of its windows (W >= 18): runs of windows that
-// hold no pixel of the band are copied, the rest is taken sixteen windows at a time (a block
-// pulled back from the row's end rewrites the same values), the edge columns one at a time.
+// Whether columns c and c + 1 of the three rows hold a pixel of the band.
+bool pair_reaches(const StainRow (&rows)[3], int c) {
+    uint64_t found = 0;
+    for (int x : {c, c + 1})
+        for (const StainRow& row : rows)
+            found |= row.bits[x / 64] >> (x % 64);
+    return found & 1;
+}
+
+// One row of the median from the three rows of its windows (W >= 18), onto out that holds
+// the source row already: the windows that reach the band are taken sixteen at a time (a
+// block pulled back from the row's end rewrites the same values), the edge columns one at
+// a time. A window without a pixel of the band keeps its source pixel, as its median is one
+// of its pixels.
 QUOR_AVX2_CLONES void stain_median_row(const StainRow (&rows)[3], int W, uint32_t* out,
                                        const dStainBand& band, const StainBytes& lo,
                                        const StainBytes& hi) {
     need_keys(rows, W, lo, hi);
     const uint32_t* const pixels[3] = {rows[0].pixels, rows[1].pixels, rows[2].pixels};
-    stain_median_pixels(pixels, W, 0, 1, out, band);
+    if (pair_reaches(rows, 0)) stain_median_pixels(pixels, W, 0, 1, out, band);
     for (int x = 1; x < W - 1; x += kKeyLanes) {
         const int start = std::min(first_reaching(rows, x, W), W - 1);
-        std::memcpy(out + x, pixels[1] + x, sizeof(uint32_t) * size_t(start - x));
         if (start == W - 1) break;
         x = std::min(start, W - 1 - kKeyLanes);
         stain_median_block(rows, x, out);
     }
-    stain_median_pixels(pixels, W, W - 1, W, out, band);
+    if (pair_reaches(rows, W - 2)) stain_median_pixels(pixels, W, W - 1, W, out, band);
 }
 
 } // namespace
@@ -349,9 +399,12 @@ void dLuminanceMedian3x3Rows(const dDirectImage* src, int y0, int y1, dDirectIma
         return StainRow{src->pixels(y), bits, reinterpret_cast<int16_t*>(bits + words + made_words),
                         bits + words};
     };
+    // Rows of this band get their source pixels copied as they are read; the rows around
+    // it belong to others.
     const auto make = [&](int y, bool after_above) {
         const StainRow row = slot(y);
         stain_row_start(row, y + 1 < H ? src->pixels(y + 1) : nullptr,
+                        y >= y0 && y < y1 ? dst->pixels(y) : nullptr,
                         after_above ? slot(y - 1).made : nullptr, W, lo, hi);
     };
     make(std::max(0, y0 - 1), false);

@@ -164,6 +164,28 @@ TEST(Octree, ReductionBelowTheRootsChildrenStopsThere) {
     EXPECT_LE(map->size(), 8);
 }
 
+TEST(Octree, AColourMetAgainAfterItsBranchWasMergedCountsAtTheMergedLeaf) {
+    // 0 and 16 part at level 3. Merging down to one leaf frees both level-4 nodes; the
+    // colour met again must count at the level-3 leaf, not at a freed node of its old path.
+    for (int depth : {5, 6, 8}) {
+        dOctree tree(depth);
+        tree.add_color(0, 0, 0);
+        tree.add_color(16, 0, 0);
+        tree.reduce_to(1);
+        ASSERT_EQ(tree.leaf_count(), 1) << "depth " << depth;
+        tree.add_color(0, 0, 0);
+        tree.add_color(0, 4, 0);
+        EXPECT_EQ(tree.leaf_count(), 1) << "depth " << depth;
+        const dOctreeNode* node = tree.root();
+        for (int level = 0; level < 3; ++level)
+            node = node->child[0];
+        ASSERT_TRUE(node->leaf) << "depth " << depth;
+        EXPECT_EQ(node->pixels, 4) << "depth " << depth;
+        EXPECT_EQ(node->red, 16) << "depth " << depth;
+        EXPECT_EQ(node->green, 4) << "depth " << depth;
+    }
+}
+
 TEST(Octree, LeafCountStaysCappedWhileAdding) {
     dOctree tree(8);
     for (int i = 0; i < dOctree::kMaxLeaves + 5000; ++i)

@@ -33,13 +33,12 @@ PseudoPtr plain_quantize(const dDirectImage& src, const dQuantizeArg& arg) {
     PseudoPtr out = make_pseudo(w, h, [](int, int) { return 0; });
     out->set_colormap(map);
     dInverseColorCache cache;
-    EXPECT_TRUE(cache.allocate());
+    EXPECT_TRUE(cache.allocate(map.size()));
     dDirectPixelCursor in(src);
     dPseudoPixelCursor cursor(*out);
     dProgress progress(0, h);
     const dColorLookup colors(map);
-    EXPECT_EQ(dMapNearestColor(cursor, in, w, h, colors, arg.no_cache ? nullptr : cache.table(),
-                               progress),
+    EXPECT_EQ(dMapNearestColor(cursor, in, w, h, colors, arg.no_cache ? nullptr : &cache, progress),
               dOk);
     return out;
 }
