@@ -6,8 +6,7 @@
 #include "core/model/image_ptr.h"
 #include "toolkit/v_image_handle.h"
 
-QImage LoadGalleryThumbnail(const std::string& path, const QSize& box,
-                            const dMonitorArg* monitor) {
+QImage LoadGalleryThumbnail(const std::string& path, const QSize& box, const dMonitorArg* monitor) {
     vImageHandle handle;
     handle.set_monitor(monitor);
     if (!handle.load_file(path.c_str())) return {};
