@@ -112,6 +112,83 @@ bool box_pass(FloatImage& image, FloatImage& out, int rx, int ry, Progress& prog
     return true;
 }
 
+/// alpha / 255.0f for every alpha byte: the premultiplying scale of load_float.
+struct AlphaScales {
+    float of[256];
+    AlphaScales() {
+        for (int a = 0; a < 256; ++a)
+            of[a] = a / 255.0f;
+    }
+};
+const AlphaScales alpha_scales;
+
+/// The blurs' samples: a pixel's four floats at a float offset, read either from a float
+/// image or straight from the source bytes, premultiplied as load_float would (the same
+/// arithmetic, so the same floats) without a float copy of the picture.
+struct MotionSource {
+    const Job* job;      // four bytes a pixel, so a pixel's float offset is its byte offset
+    const float* floats; // when not null, read in place of the source bytes
+
+    Floats4 read(std::size_t at) const {
+        Floats4 v;
+        if (floats) {
+            std::memcpy(&v, floats + at, sizeof v);
+            return v;
+        }
+        uint8_t p[4];
+        job->src_argb(0, at, p);
+        const float scale = alpha_scales.of[p[kA]];
+        // The bytes spread to lanes by shifts: converted one by one they cost more.
+        uint32_t word;
+        std::memcpy(&word, p, 4);
+        const Ints4 in = ((Ints4{} + int32_t(word)) >> Ints4{0, 8, 16, 24}) & 0xFF;
+        v = __builtin_convertvector(in, Floats4);
+        Floats4 factor = {scale, scale, scale, scale};
+        factor[kA] = 1.0f;
+        return v * factor;
+    }
+};
+
+/// Row y of the source bytes premultiplied into floats, as load_float gives them.
+ZUB_HOT void premultiplied_row(const Job& job, int y, float* row) {
+    const MotionSource source{&job, nullptr};
+    const std::size_t first = std::size_t(y) * std::size_t(job.width) * 4;
+    for (int x = 0; x < job.width; ++x) {
+        const Floats4 pixel = source.read(first + std::size_t(x) * 4);
+        std::memcpy(row + std::size_t(x) * 4, &pixel, sizeof pixel);
+    }
+}
+
+/// A run of premultiplied float pixels divided by their alpha into the destination's
+/// bytes from byte offset at: store_pixel's double arithmetic and rounding on lanes, four
+/// pixels' alphas in one division, so the bytes are the same.
+ZUB_HOT void store_premultiplied(const float* in, int pixels, const Job& job, std::size_t at) {
+    int x = 0;
+    for (; x + 4 <= pixels; x += 4) {
+        Floats4 p[4];
+        std::memcpy(p, in + std::size_t(x) * 4, sizeof p);
+        const Doubles4 alphas = {p[0][kA], p[1][kA], p[2][kA], p[3][kA]};
+        const Doubles4 scales = alphas > double(1e-3f) ? 255.0 / alphas : Doubles4{};
+        for (int i = 0; i < 4; ++i) {
+            Doubles4 scale = Doubles4{} + scales[i];
+            scale[kA] = 1.0;
+            const Doubles4 v = __builtin_convertvector(p[i], Doubles4) * scale;
+            // to_byte: nothing above 0 (NaN too) is 0, 255 and above 255, else rounded.
+            Doubles4 clamped = v >= 255.0 ? Doubles4{} + 255.0 : v;
+            clamped = v > 0.0 ? clamped : Doubles4{};
+            const Ints4 bytes = __builtin_convertvector(clamped + 0.5, Ints4);
+            const uint8_t pixel[4] = {uint8_t(bytes[0]), uint8_t(bytes[1]), uint8_t(bytes[2]),
+                                      uint8_t(bytes[3])};
+            job.put_argb(at + std::size_t(x + i) * 4, pixel);
+        }
+    }
+    for (; x < pixels; ++x) {
+        uint8_t pixel[4];
+        store_pixel(in + std::size_t(x) * 4, pixel, true);
+        job.put_argb(at + std::size_t(x) * 4, pixel);
+    }
+}
+
 // A streamed blur's blocks: rows of about this many bytes of floats go down each pass at a
 // time, what a core's own cache holds: the column sums then read rows the pass across has
 // just left there. Larger blocks kept each thread waiting on memory, so that more threads
@@ -251,16 +328,7 @@ class StreamedBlur {
         // Each thread keeps its padded row for the rows it takes.
         thread_local std::vector<double> line;
         float* row = ring_row(block.pass, y);
-        if (block.pass == 0)
-            for (int x = 0; x < w_; ++x) {
-                uint8_t in[4];
-                job_.src_argb(0, (std::size_t(y) * w_ + x) * 4, in);
-                float* to = row + std::size_t(x) * 4;
-                const float scale = in[kA] / 255.0f;
-                to[kA] = in[kA];
-                for (int ch = kR; ch <= kB; ++ch)
-                    to[ch] = in[ch] * scale;
-            }
+        if (block.pass == 0) premultiplied_row(job_, y, row);
         if (rx_ > 0) box_row(row, w_, rx_, line);
     }
 
@@ -285,12 +353,7 @@ class StreamedBlur {
             const float *enter = ring_row(p, y + ry_ + 1), *leave = ring_row(p, y - ry_);
             column_step(dst, enter + k0, leave + k0, line + k0, k1 - k0, scale);
             if (!last) continue;
-            const std::size_t row = std::size_t(y) * floats_;
-            for (int k = k0; k < k1; k += 4) {
-                uint8_t pixel[4];
-                store_pixel(pixels + (k - k0), pixel, true);
-                job_.put_argb(row + std::size_t(k), pixel);
-            }
+            store_premultiplied(pixels, (k1 - k0) / 4, job_, std::size_t(y) * floats_ + k0);
         }
     }
 
@@ -429,43 +492,6 @@ MotionLine motion_line(const Job& job, double length, double angle, bool centred
 }
 
 namespace {
-
-/// alpha / 255.0f for every alpha byte: the premultiplying scale of load_float.
-struct AlphaScales {
-    float of[256];
-    AlphaScales() {
-        for (int a = 0; a < 256; ++a)
-            of[a] = a / 255.0f;
-    }
-};
-const AlphaScales alpha_scales;
-
-/// The motion blur's samples: a pixel's four floats at a float offset, read either from a
-/// float image or straight from the source bytes, premultiplied as load_float would (the
-/// same arithmetic, so the same floats) without a float copy of the picture.
-struct MotionSource {
-    const Job* job;      // four bytes a pixel, so a pixel's float offset is its byte offset
-    const float* floats; // when not null, read in place of the source bytes
-
-    Floats4 read(std::size_t at) const {
-        Floats4 v;
-        if (floats) {
-            std::memcpy(&v, floats + at, sizeof v);
-            return v;
-        }
-        uint8_t p[4];
-        job->src_argb(0, at, p);
-        const float scale = alpha_scales.of[p[kA]];
-        // The bytes spread to lanes by shifts: converted one by one they cost more.
-        uint32_t word;
-        std::memcpy(&word, p, 4);
-        const Ints4 in = ((Ints4{} + int32_t(word)) >> Ints4{0, 8, 16, 24}) & 0xFF;
-        v = __builtin_convertvector(in, Floats4);
-        Floats4 factor = {scale, scale, scale, scale};
-        factor[kA] = 1.0f;
-        return v * factor;
-    }
-};
 
 /// Where the motion blur's pixels go: a float image for a further repeat, or the
 /// destination bytes, divided by alpha as store_float would.
