@@ -248,8 +248,7 @@ class StreamedBlur {
         const auto item = [&](int step, int i) {
             const Block& block = blocks_[std::size_t(step)];
             if (block.down)
-                for (int g = i * kItemGroups; g < std::min(groups(), (i + 1) * kItemGroups); ++g)
-                    down(block, g);
+                down(block, i * kItemGroups, std::min(groups(), (i + 1) * kItemGroups));
             else
                 across(block, block.y0 + i);
         };
@@ -332,13 +331,15 @@ class StreamedBlur {
         if (rx_ > 0) box_row(row, w_, rx_, line);
     }
 
-    /// Column group g of a block of pass p's results from the running column sums: into
-    /// the next pass's ring, or the destination's bytes for the last pass.
-    void down(const Block& block, int g) {
+    /// Column groups [g0, g1) (at most kItemGroups) of a block of pass p's results from the
+    /// running column sums: into the next pass's ring, or the destination's bytes for the
+    /// last pass. The groups go along each row together, so that a row's ring slots are
+    /// found once for all of them.
+    void down(const Block& block, int g0, int g1) {
         const int p = block.pass, y0 = block.y0, y1 = block.y1;
         const bool last = p + 1 == int(passes_.size());
         const double scale = 1.0 / (2.0 * ry_ + 1.0);
-        const int k0 = g * kColumnGroup, k1 = std::min(int(floats_), k0 + kColumnGroup);
+        const int k0 = g0 * kColumnGroup, k1 = std::min(int(floats_), g1 * kColumnGroup);
         double* line = passes_[std::size_t(p)].columns.data();
         if (y0 == 0)
             for (int y = -ry_; y <= ry_; ++y) {
@@ -346,8 +347,8 @@ class StreamedBlur {
                 for (int k = k0; k < k1; ++k)
                     line[k] += row[k];
             }
-        // The last pass's floats of the group, then bytes.
-        float pixels[kColumnGroup];
+        // The last pass's floats of the groups, then bytes.
+        float pixels[kItemGroups * kColumnGroup];
         for (int y = y0; y < y1; ++y) {
             float* dst = last ? pixels : ring_row(p + 1, y) + k0;
             const float *enter = ring_row(p, y + ry_ + 1), *leave = ring_row(p, y - ry_);
