@@ -27,32 +27,54 @@ constexpr int kMaxRepeat = 16;
 // this many more each side); wider, it blurs a float copy of the whole picture.
 constexpr int kMaxStreamedHalf = 32;
 
-/// Averages the four-float pixels of one row over a window of 2 x radius + 1 with the
-/// ends repeated. line receives the row padded by radius + 1 repeated pixels each side.
-/// The four channels of a pixel go together.
-ZUB_HOT void box_row(float* row, int n, int radius, std::vector<double>& line) {
+/// Averages the four-float pixels of Rows rows over a window of 2 x radius + 1 with the
+/// ends repeated. line receives each row padded by radius + 1 repeated pixels each side.
+/// The four channels of a pixel go together; the rows' running sums are their own, taken
+/// in turn a pixel at a time, so that each waits less on its own additions.
+template <int Rows>
+__attribute__((always_inline)) inline void box_rows(float* const* rows, int n, int radius,
+                                                    std::vector<double>& line) {
     const int pad = radius + 1;
-    line.resize((std::size_t(n) + 2 * std::size_t(pad)) * 4);
-    for (int k = -pad; k < n + pad; ++k) {
-        Floats4 pixel;
-        std::memcpy(&pixel, row + std::size_t(std::clamp(k, 0, n - 1)) * 4, sizeof pixel);
-        const Doubles4 wide = __builtin_convertvector(pixel, Doubles4);
-        std::memcpy(&line[std::size_t(k + pad) * 4], &wide, sizeof wide);
+    const std::size_t padded = (std::size_t(n) + 2 * std::size_t(pad)) * 4;
+    line.resize(padded * Rows);
+    const double* p[Rows]; // p[r][k * 4 + ch] is pixel k of row r
+    for (int r = 0; r < Rows; ++r) {
+        double* to = line.data() + std::size_t(r) * padded;
+        for (int k = -pad; k < n + pad; ++k) {
+            Floats4 pixel;
+            std::memcpy(&pixel, rows[r] + std::size_t(std::clamp(k, 0, n - 1)) * 4, sizeof pixel);
+            const Doubles4 wide = __builtin_convertvector(pixel, Doubles4);
+            std::memcpy(to + std::size_t(k + pad) * 4, &wide, sizeof wide);
+        }
+        p[r] = to + std::size_t(pad) * 4;
     }
-    const double* p = line.data() + std::size_t(pad) * 4; // p[k * 4 + ch] is pixel k
     const double scale = 1.0 / (2.0 * radius + 1.0);
-    Doubles4 sum = {}, in, out;
-    for (int k = -radius; k <= radius; ++k) {
-        std::memcpy(&in, p + std::ptrdiff_t(k) * 4, sizeof in);
-        sum += in;
-    }
-    for (int k = 0; k < n; ++k) {
-        const Floats4 mean = __builtin_convertvector(sum * scale, Floats4);
-        std::memcpy(row + std::size_t(k) * 4, &mean, sizeof mean);
-        std::memcpy(&in, p + std::ptrdiff_t(k + radius + 1) * 4, sizeof in);
-        std::memcpy(&out, p + std::ptrdiff_t(k - radius) * 4, sizeof out);
-        sum += in - out;
-    }
+    Doubles4 sum[Rows] = {}, in, out;
+    for (int r = 0; r < Rows; ++r)
+        for (int k = -radius; k <= radius; ++k) {
+            std::memcpy(&in, p[r] + std::ptrdiff_t(k) * 4, sizeof in);
+            sum[r] += in;
+        }
+    for (int k = 0; k < n; ++k)
+        for (int r = 0; r < Rows; ++r) {
+            const Floats4 mean = __builtin_convertvector(sum[r] * scale, Floats4);
+            std::memcpy(rows[r] + std::size_t(k) * 4, &mean, sizeof mean);
+            std::memcpy(&in, p[r] + std::ptrdiff_t(k + radius + 1) * 4, sizeof in);
+            std::memcpy(&out, p[r] + std::ptrdiff_t(k - radius) * 4, sizeof out);
+            sum[r] += in - out;
+        }
+}
+
+/// box_rows of one row.
+ZUB_HOT void box_row(float* row, int n, int radius, std::vector<double>& line) {
+    box_rows<1>(&row, n, radius, line);
+}
+
+/// box_rows of two rows together.
+ZUB_HOT void box_row_pair(float* first, float* second, int n, int radius,
+                          std::vector<double>& line) {
+    float* const rows[2] = {first, second};
+    box_rows<2>(rows, n, radius, line);
 }
 
 /// One row of a column pass: dst = the running column sums times scale, then the sums
@@ -239,8 +261,8 @@ class StreamedBlur {
         for (std::size_t b = 0; b < blocks_.size(); ++b) {
             const Block& block = blocks_[b];
             LoopStep step;
-            step.items =
-                block.down ? (groups() + kItemGroups - 1) / kItemGroups : block.y1 - block.y0;
+            step.items = block.down ? (groups() + kItemGroups - 1) / kItemGroups
+                                    : (block.y1 - block.y0 + 1) / 2;
             step.units = block.y1 - block.y0;
             std::copy(after_[b].begin(), after_[b].end(), step.after);
             steps.push_back(step);
@@ -250,9 +272,9 @@ class StreamedBlur {
             if (block.down)
                 down(block, i * kItemGroups, std::min(groups(), (i + 1) * kItemGroups));
             else
-                across(block, block.y0 + i);
+                across(block, block.y0 + 2 * i);
         };
-        // An item is a row across, or groups of columns down a block: a row's work or more.
+        // An item is two rows across, or groups of columns down a block: a row's work or more.
         return for_steps(steps.data(), int(steps.size()), item, job_.progress, w_);
     }
 
@@ -321,14 +343,23 @@ class StreamedBlur {
         (block.down ? pass.last_down : pass.last_across) = int(blocks_.size()) - 1;
     }
 
-    /// Row y of pass p: the source's pixels premultiplied for the first pass, then averaged
-    /// across in the ring.
+    /// Rows y and y + 1 (y alone when y + 1 leaves the block) of pass p: the source's
+    /// pixels premultiplied for the first pass, then averaged across in the ring.
     void across(const Block& block, int y) {
-        // Each thread keeps its padded row for the rows it takes.
+        // Each thread keeps its padded rows for the rows it takes.
         thread_local std::vector<double> line;
+        const bool pair = y + 1 < block.y1;
         float* row = ring_row(block.pass, y);
-        if (block.pass == 0) premultiplied_row(job_, y, row);
-        if (rx_ > 0) box_row(row, w_, rx_, line);
+        float* next = pair ? ring_row(block.pass, y + 1) : nullptr;
+        if (block.pass == 0) {
+            premultiplied_row(job_, y, row);
+            if (pair) premultiplied_row(job_, y + 1, next);
+        }
+        if (rx_ == 0) return;
+        if (pair)
+            box_row_pair(row, next, w_, rx_, line);
+        else
+            box_row(row, w_, rx_, line);
     }
 
     /// Column groups [g0, g1) (at most kItemGroups) of a block of pass p's results from the
