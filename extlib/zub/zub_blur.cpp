@@ -27,32 +27,54 @@ constexpr int kMaxRepeat = 16;
 // this many more each side); wider, it blurs a float copy of the whole picture.
 constexpr int kMaxStreamedHalf = 32;
 
-/// Averages the four-float pixels of one row over a window of 2 x radius + 1 with the
-/// ends repeated. line receives the row padded by radius + 1 repeated pixels each side.
-/// The four channels of a pixel go together.
-ZUB_HOT void box_row(float* row, int n, int radius, std::vector<double>& line) {
+/// Averages the four-float pixels of Rows rows over a window of 2 x radius + 1 with the
+/// ends repeated. line receives each row padded by radius + 1 repeated pixels each side.
+/// The four channels of a pixel go together; the rows' running sums are their own, taken
+/// in turn a pixel at a time, so that each waits less on its own additions.
+template <int Rows>
+__attribute__((always_inline)) inline void box_rows(float* const* rows, int n, int radius,
+                                                    std::vector<double>& line) {
     const int pad = radius + 1;
-    line.resize((std::size_t(n) + 2 * std::size_t(pad)) * 4);
-    for (int k = -pad; k < n + pad; ++k) {
-        Floats4 pixel;
-        std::memcpy(&pixel, row + std::size_t(std::clamp(k, 0, n - 1)) * 4, sizeof pixel);
-        const Doubles4 wide = __builtin_convertvector(pixel, Doubles4);
-        std::memcpy(&line[std::size_t(k + pad) * 4], &wide, sizeof wide);
+    const std::size_t padded = (std::size_t(n) + 2 * std::size_t(pad)) * 4;
+    line.resize(padded * Rows);
+    const double* p[Rows]; // p[r][k * 4 + ch] is pixel k of row r
+    for (int r = 0; r < Rows; ++r) {
+        double* to = line.data() + std::size_t(r) * padded;
+        for (int k = -pad; k < n + pad; ++k) {
+            Floats4 pixel;
+            std::memcpy(&pixel, rows[r] + std::size_t(std::clamp(k, 0, n - 1)) * 4, sizeof pixel);
+            const Doubles4 wide = __builtin_convertvector(pixel, Doubles4);
+            std::memcpy(to + std::size_t(k + pad) * 4, &wide, sizeof wide);
+        }
+        p[r] = to + std::size_t(pad) * 4;
     }
-    const double* p = line.data() + std::size_t(pad) * 4; // p[k * 4 + ch] is pixel k
     const double scale = 1.0 / (2.0 * radius + 1.0);
-    Doubles4 sum = {}, in, out;
-    for (int k = -radius; k <= radius; ++k) {
-        std::memcpy(&in, p + std::ptrdiff_t(k) * 4, sizeof in);
-        sum += in;
-    }
-    for (int k = 0; k < n; ++k) {
-        const Floats4 mean = __builtin_convertvector(sum * scale, Floats4);
-        std::memcpy(row + std::size_t(k) * 4, &mean, sizeof mean);
-        std::memcpy(&in, p + std::ptrdiff_t(k + radius + 1) * 4, sizeof in);
-        std::memcpy(&out, p + std::ptrdiff_t(k - radius) * 4, sizeof out);
-        sum += in - out;
-    }
+    Doubles4 sum[Rows] = {}, in, out;
+    for (int r = 0; r < Rows; ++r)
+        for (int k = -radius; k <= radius; ++k) {
+            std::memcpy(&in, p[r] + std::ptrdiff_t(k) * 4, sizeof in);
+            sum[r] += in;
+        }
+    for (int k = 0; k < n; ++k)
+        for (int r = 0; r < Rows; ++r) {
+            const Floats4 mean = __builtin_convertvector(sum[r] * scale, Floats4);
+            std::memcpy(rows[r] + std::size_t(k) * 4, &mean, sizeof mean);
+            std::memcpy(&in, p[r] + std::ptrdiff_t(k + radius + 1) * 4, sizeof in);
+            std::memcpy(&out, p[r] + std::ptrdiff_t(k - radius) * 4, sizeof out);
+            sum[r] += in - out;
+        }
+}
+
+/// box_rows of one row.
+ZUB_HOT void box_row(float* row, int n, int radius, std::vector<double>& line) {
+    box_rows<1>(&row, n, radius, line);
+}
+
+/// box_rows of two rows together.
+ZUB_HOT void box_row_pair(float* first, float* second, int n, int radius,
+                          std::vector<double>& line) {
+    float* const rows[2] = {first, second};
+    box_rows<2>(rows, n, radius, line);
 }
 
 /// One row of a column pass: dst = the running column sums times scale, then the sums
@@ -112,6 +134,83 @@ bool box_pass(FloatImage& image, FloatImage& out, int rx, int ry, Progress& prog
     return true;
 }
 
+/// alpha / 255.0f for every alpha byte: the premultiplying scale of load_float.
+struct AlphaScales {
+    float of[256];
+    AlphaScales() {
+        for (int a = 0; a < 256; ++a)
+            of[a] = a / 255.0f;
+    }
+};
+const AlphaScales alpha_scales;
+
+/// The blurs' samples: a pixel's four floats at a float offset, read either from a float
+/// image or straight from the source bytes, premultiplied as load_float would (the same
+/// arithmetic, so the same floats) without a float copy of the picture.
+struct MotionSource {
+    const Job* job;      // four bytes a pixel, so a pixel's float offset is its byte offset
+    const float* floats; // when not null, read in place of the source bytes
+
+    Floats4 read(std::size_t at) const {
+        Floats4 v;
+        if (floats) {
+            std::memcpy(&v, floats + at, sizeof v);
+            return v;
+        }
+        uint8_t p[4];
+        job->src_argb(0, at, p);
+        const float scale = alpha_scales.of[p[kA]];
+        // The bytes spread to lanes by shifts: converted one by one they cost more.
+        uint32_t word;
+        std::memcpy(&word, p, 4);
+        const Ints4 in = ((Ints4{} + int32_t(word)) >> Ints4{0, 8, 16, 24}) & 0xFF;
+        v = __builtin_convertvector(in, Floats4);
+        Floats4 factor = {scale, scale, scale, scale};
+        factor[kA] = 1.0f;
+        return v * factor;
+    }
+};
+
+/// Row y of the source bytes premultiplied into floats, as load_float gives them.
+ZUB_HOT void premultiplied_row(const Job& job, int y, float* row) {
+    const MotionSource source{&job, nullptr};
+    const std::size_t first = std::size_t(y) * std::size_t(job.width) * 4;
+    for (int x = 0; x < job.width; ++x) {
+        const Floats4 pixel = source.read(first + std::size_t(x) * 4);
+        std::memcpy(row + std::size_t(x) * 4, &pixel, sizeof pixel);
+    }
+}
+
+/// A run of premultiplied float pixels divided by their alpha into the destination's
+/// bytes from byte offset at: store_pixel's double arithmetic and rounding on lanes, four
+/// pixels' alphas in one division, so the bytes are the same.
+ZUB_HOT void store_premultiplied(const float* in, int pixels, const Job& job, std::size_t at) {
+    int x = 0;
+    for (; x + 4 <= pixels; x += 4) {
+        Floats4 p[4];
+        std::memcpy(p, in + std::size_t(x) * 4, sizeof p);
+        const Doubles4 alphas = {p[0][kA], p[1][kA], p[2][kA], p[3][kA]};
+        const Doubles4 scales = alphas > double(1e-3f) ? 255.0 / alphas : Doubles4{};
+        for (int i = 0; i < 4; ++i) {
+            Doubles4 scale = Doubles4{} + scales[i];
+            scale[kA] = 1.0;
+            const Doubles4 v = __builtin_convertvector(p[i], Doubles4) * scale;
+            // to_byte: nothing above 0 (NaN too) is 0, 255 and above 255, else rounded.
+            Doubles4 clamped = v >= 255.0 ? Doubles4{} + 255.0 : v;
+            clamped = v > 0.0 ? clamped : Doubles4{};
+            const Ints4 bytes = __builtin_convertvector(clamped + 0.5, Ints4);
+            const uint8_t pixel[4] = {uint8_t(bytes[0]), uint8_t(bytes[1]), uint8_t(bytes[2]),
+                                      uint8_t(bytes[3])};
+            job.put_argb(at + std::size_t(x + i) * 4, pixel);
+        }
+    }
+    for (; x < pixels; ++x) {
+        uint8_t pixel[4];
+        store_pixel(in + std::size_t(x) * 4, pixel, true);
+        job.put_argb(at + std::size_t(x) * 4, pixel);
+    }
+}
+
 // A streamed blur's blocks: rows of about this many bytes of floats go down each pass at a
 // time, what a core's own cache holds: the column sums then read rows the pass across has
 // just left there. Larger blocks kept each thread waiting on memory, so that more threads
@@ -162,8 +261,8 @@ class StreamedBlur {
         for (std::size_t b = 0; b < blocks_.size(); ++b) {
             const Block& block = blocks_[b];
             LoopStep step;
-            step.items =
-                block.down ? (groups() + kItemGroups - 1) / kItemGroups : block.y1 - block.y0;
+            step.items = block.down ? (groups() + kItemGroups - 1) / kItemGroups
+                                    : (block.y1 - block.y0 + 1) / 2;
             step.units = block.y1 - block.y0;
             std::copy(after_[b].begin(), after_[b].end(), step.after);
             steps.push_back(step);
@@ -171,12 +270,11 @@ class StreamedBlur {
         const auto item = [&](int step, int i) {
             const Block& block = blocks_[std::size_t(step)];
             if (block.down)
-                for (int g = i * kItemGroups; g < std::min(groups(), (i + 1) * kItemGroups); ++g)
-                    down(block, g);
+                down(block, i * kItemGroups, std::min(groups(), (i + 1) * kItemGroups));
             else
-                across(block, block.y0 + i);
+                across(block, block.y0 + 2 * i);
         };
-        // An item is a row across, or groups of columns down a block: a row's work or more.
+        // An item is two rows across, or groups of columns down a block: a row's work or more.
         return for_steps(steps.data(), int(steps.size()), item, job_.progress, w_);
     }
 
@@ -245,32 +343,34 @@ class StreamedBlur {
         (block.down ? pass.last_down : pass.last_across) = int(blocks_.size()) - 1;
     }
 
-    /// Row y of pass p: the source's pixels premultiplied for the first pass, then averaged
-    /// across in the ring.
+    /// Rows y and y + 1 (y alone when y + 1 leaves the block) of pass p: the source's
+    /// pixels premultiplied for the first pass, then averaged across in the ring.
     void across(const Block& block, int y) {
-        // Each thread keeps its padded row for the rows it takes.
+        // Each thread keeps its padded rows for the rows it takes.
         thread_local std::vector<double> line;
+        const bool pair = y + 1 < block.y1;
         float* row = ring_row(block.pass, y);
-        if (block.pass == 0)
-            for (int x = 0; x < w_; ++x) {
-                uint8_t in[4];
-                job_.src_argb(0, (std::size_t(y) * w_ + x) * 4, in);
-                float* to = row + std::size_t(x) * 4;
-                const float scale = in[kA] / 255.0f;
-                to[kA] = in[kA];
-                for (int ch = kR; ch <= kB; ++ch)
-                    to[ch] = in[ch] * scale;
-            }
-        if (rx_ > 0) box_row(row, w_, rx_, line);
+        float* next = pair ? ring_row(block.pass, y + 1) : nullptr;
+        if (block.pass == 0) {
+            premultiplied_row(job_, y, row);
+            if (pair) premultiplied_row(job_, y + 1, next);
+        }
+        if (rx_ == 0) return;
+        if (pair)
+            box_row_pair(row, next, w_, rx_, line);
+        else
+            box_row(row, w_, rx_, line);
     }
 
-    /// Column group g of a block of pass p's results from the running column sums: into
-    /// the next pass's ring, or the destination's bytes for the last pass.
-    void down(const Block& block, int g) {
+    /// Column groups [g0, g1) (at most kItemGroups) of a block of pass p's results from the
+    /// running column sums: into the next pass's ring, or the destination's bytes for the
+    /// last pass. The groups go along each row together, so that a row's ring slots are
+    /// found once for all of them.
+    void down(const Block& block, int g0, int g1) {
         const int p = block.pass, y0 = block.y0, y1 = block.y1;
         const bool last = p + 1 == int(passes_.size());
         const double scale = 1.0 / (2.0 * ry_ + 1.0);
-        const int k0 = g * kColumnGroup, k1 = std::min(int(floats_), k0 + kColumnGroup);
+        const int k0 = g0 * kColumnGroup, k1 = std::min(int(floats_), g1 * kColumnGroup);
         double* line = passes_[std::size_t(p)].columns.data();
         if (y0 == 0)
             for (int y = -ry_; y <= ry_; ++y) {
@@ -278,19 +378,14 @@ class StreamedBlur {
                 for (int k = k0; k < k1; ++k)
                     line[k] += row[k];
             }
-        // The last pass's floats of the group, then bytes.
-        float pixels[kColumnGroup];
+        // The last pass's floats of the groups, then bytes.
+        float pixels[kItemGroups * kColumnGroup];
         for (int y = y0; y < y1; ++y) {
             float* dst = last ? pixels : ring_row(p + 1, y) + k0;
             const float *enter = ring_row(p, y + ry_ + 1), *leave = ring_row(p, y - ry_);
             column_step(dst, enter + k0, leave + k0, line + k0, k1 - k0, scale);
             if (!last) continue;
-            const std::size_t row = std::size_t(y) * floats_;
-            for (int k = k0; k < k1; k += 4) {
-                uint8_t pixel[4];
-                store_pixel(pixels + (k - k0), pixel, true);
-                job_.put_argb(row + std::size_t(k), pixel);
-            }
+            store_premultiplied(pixels, (k1 - k0) / 4, job_, std::size_t(y) * floats_ + k0);
         }
     }
 
@@ -429,43 +524,6 @@ MotionLine motion_line(const Job& job, double length, double angle, bool centred
 }
 
 namespace {
-
-/// alpha / 255.0f for every alpha byte: the premultiplying scale of load_float.
-struct AlphaScales {
-    float of[256];
-    AlphaScales() {
-        for (int a = 0; a < 256; ++a)
-            of[a] = a / 255.0f;
-    }
-};
-const AlphaScales alpha_scales;
-
-/// The motion blur's samples: a pixel's four floats at a float offset, read either from a
-/// float image or straight from the source bytes, premultiplied as load_float would (the
-/// same arithmetic, so the same floats) without a float copy of the picture.
-struct MotionSource {
-    const Job* job;      // four bytes a pixel, so a pixel's float offset is its byte offset
-    const float* floats; // when not null, read in place of the source bytes
-
-    Floats4 read(std::size_t at) const {
-        Floats4 v;
-        if (floats) {
-            std::memcpy(&v, floats + at, sizeof v);
-            return v;
-        }
-        uint8_t p[4];
-        job->src_argb(0, at, p);
-        const float scale = alpha_scales.of[p[kA]];
-        // The bytes spread to lanes by shifts: converted one by one they cost more.
-        uint32_t word;
-        std::memcpy(&word, p, 4);
-        const Ints4 in = ((Ints4{} + int32_t(word)) >> Ints4{0, 8, 16, 24}) & 0xFF;
-        v = __builtin_convertvector(in, Floats4);
-        Floats4 factor = {scale, scale, scale, scale};
-        factor[kA] = 1.0f;
-        return v * factor;
-    }
-};
 
 /// Where the motion blur's pixels go: a float image for a further repeat, or the
 /// destination bytes, divided by alpha as store_float would.
