@@ -95,8 +95,7 @@ int first_mark(InPlaceWrite* write) {
     mark.backup = backup.name;
     mark.restore = write->source.restore;
     mark.earlier = dVersionNames(write->earlier);
-    if (mark.earlier.size() > dMaxEarlierVersions)
-        mark.earlier.erase(mark.earlier.begin(), mark.earlier.end() - long(dMaxEarlierVersions));
+    dKeepNewestEarlier(&mark.earlier);
     const dSaveSurvey& torn = write->earlier;
     if (torn.state == dSaveSurvey::State::torn) {
         // Should this save die before the file changes, the file is still that torn file.
@@ -160,8 +159,7 @@ void back_to_earlier_tear(InPlaceWrite* write) {
     if (torn.new_version) {
         const std::vector<dSaveFileName> names = dVersionNames(torn);
         earlier.earlier.push_back(names.back());
-        if (earlier.earlier.size() > dMaxEarlierVersions)
-            earlier.earlier.erase(earlier.earlier.begin());
+        dKeepNewestEarlier(&earlier.earlier);
     }
     dPutSaveMark(write->fd, earlier);
 }

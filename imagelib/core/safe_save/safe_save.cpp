@@ -334,11 +334,15 @@ int dSafeSave::write_in_place(int fd, dNewBytesFile* left) {
     if (!target) return errno;
     dNewBytes source;
     source.fd = fd;
-    source.name.save = id_of(id_);
-    source.name.folder = place_->folder_path;
-    source.name.name = temporary_;
-    if (const int error = dIdentityOf(place_->folder.get(), &source.name.folder_id)) return error;
+    if (const int error = temporary_name(&source.name)) return error;
     return dWriteInPlaceLocked(target.get(), *place_, source, left);
+}
+
+int dSafeSave::temporary_name(dSaveFileName* name) const {
+    name->save = id_of(id_);
+    name->folder = place_->folder_path;
+    name->name = temporary_;
+    return dIdentityOf(place_->folder.get(), &name->folder_id);
 }
 
 int dSafeSave::replace(int fd, dNewBytesFile* left) {
@@ -369,14 +373,10 @@ void dSafeSave::name_at_next_opening(int fd, const dSaveSurvey& replaced) const 
     dSaveMark names;
     names.save = id_of(id_);
     if (dIdentityOf(fd, &names.file) != 0) return;
-    names.temporary.save = names.save;
-    names.temporary.folder = place_->folder_path;
-    names.temporary.name = temporary_;
-    if (dIdentityOf(place_->folder.get(), &names.temporary.folder_id) != 0) return;
+    if (temporary_name(&names.temporary) != 0) return;
     names.backup = names.temporary;
     names.earlier = dRetargetVersions(replaced, names.file);
     if (names.earlier.empty()) return;
-    if (names.earlier.size() > dMaxEarlierVersions)
-        names.earlier.erase(names.earlier.begin(), names.earlier.end() - long(dMaxEarlierVersions));
+    dKeepNewestEarlier(&names.earlier);
     dPutSaveMark(fd, names);
 }

@@ -29,6 +29,7 @@
 enum class dNewBytesFile;
 struct dFilePlace;
 struct dSaveSurvey;
+struct dSaveFileName;
 struct dSaveFileTag;
 
 QUOR_API_BEGIN
@@ -75,6 +76,8 @@ class dSafeSave {
     /// Marks the file just saved at `fd` with the names of the versions that the file it
     /// replaced carried, for its next opening to name them once.
     void name_at_next_opening(int fd, const dSaveSurvey& replaced) const;
+    /// The temporary as a mark names it; 0 or the errno value.
+    int temporary_name(dSaveFileName* name) const;
     /// Writes the temporary open at `fd` into the target in place.
     int write_in_place(int fd, dNewBytesFile* left);
     void remove_temporary();

@@ -216,6 +216,11 @@ dSaveMark dSaveMark::cut_mark() const {
     return cut;
 }
 
+void dKeepNewestEarlier(std::vector<dSaveFileName>* earlier) {
+    if (earlier->size() > dMaxEarlierVersions)
+        earlier->erase(earlier->begin(), earlier->end() - long(dMaxEarlierVersions));
+}
+
 std::string dSaveMarkText(const dSaveMark& mark) {
     char digests[160];
     std::snprintf(digests, sizeof digests,

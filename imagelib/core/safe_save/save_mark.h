@@ -79,6 +79,9 @@ struct dSaveMark {
 /// How many earlier versions a mark names at most.
 inline constexpr size_t dMaxEarlierVersions = 8;
 
+/// Keeps the newest dMaxEarlierVersions of `earlier` (the newest come last).
+void dKeepNewestEarlier(std::vector<dSaveFileName>* earlier);
+
 /// The mark as text, and back; false for text that is no mark of ours.
 std::string dSaveMarkText(const dSaveMark& mark);
 bool dParseSaveMark(std::string text, dSaveMark* mark);
