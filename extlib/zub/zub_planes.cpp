@@ -12,7 +12,10 @@ namespace zub {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
-constexpr std::size_t kHugeBlock = std::size_t(32) << 20;
+// From two huge pages up a plane is given whole huge pages: the blurs' column passes step
+// a row down at every float they read, and on small pages each row is another page, so
+// the translation cache misses (a third slower when the rings outgrow it).
+constexpr std::size_t kHugeBlock = 2 * kHugePage;
 
 } // namespace
 
@@ -21,10 +24,11 @@ FloatPlane::FloatPlane(std::size_t count) {
     if (count > SIZE_MAX / sizeof(float)) throw std::bad_alloc();
     void* block = nullptr;
     if (bytes >= kHugeBlock) {
-        if (posix_memalign(&block, kHugePage, bytes) != 0) block = nullptr;
+        const std::size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        if (whole < bytes || posix_memalign(&block, kHugePage, whole) != 0) block = nullptr;
 #ifdef MADV_HUGEPAGE
         // A hint: without it the block works with small pages.
-        if (block) madvise(block, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
+        if (block) madvise(block, whole, MADV_HUGEPAGE);
 #endif
     } else {
         block = std::malloc(bytes);
