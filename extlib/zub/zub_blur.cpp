@@ -218,10 +218,15 @@ ZUB_HOT void store_premultiplied(const float* in, int pixels, const Job& job, st
 constexpr long long kBlockBytes = 2LL << 20;
 constexpr int kMinBlockRows = 4;
 constexpr int kMaxBlockRows = 256;
-// Column groups of an item down a block: runs of 2 KiB along each row, which the memory
-// reads ahead (a single group's 256 bytes a row down the block ran slower), and enough
-// items in a block for eight threads.
-constexpr int kItemGroups = 8;
+// Column groups of an item down a block: about four items a thread, each at least 2 KiB
+// along each row, which the memory reads ahead (a single group's 256 bytes a row down the
+// block ran slower). Items no shorter than the threads need: with items of 2 KiB on two
+// threads, each core read the rows the other had made in short pieces, and the pair took
+// twice one thread's CPU.
+constexpr int kMinItemGroups = 8;
+constexpr int kItemsPerThread = 4;
+// The last pass turns the floats of this many groups of a row into bytes at a time.
+constexpr int kStoreGroups = 8;
 
 /// The box passes of a blur streamed down the picture a block of rows at a time, so that
 /// no float copy of the picture is held: each pass keeps its rows after the pass across in
@@ -241,7 +246,9 @@ class StreamedBlur {
           block_(int(std::clamp(kBlockBytes / (16LL * job.width), (long long)kMinBlockRows,
                                 (long long)kMaxBlockRows))),
           capacity_(int(std::min<long long>(2LL * ry + 2LL * block_ + 2, job.height))),
-          passes_(std::size_t(passes)) {}
+          passes_(std::size_t(passes)),
+          item_groups_(std::max(kMinItemGroups, (groups() + kItemsPerThread * thread_count() - 1) /
+                                                    (kItemsPerThread * thread_count()))) {}
 
     /// The rows of the ring of every pass together.
     long long ring_rows() const { return (long long)capacity_ * (long long)passes_.size(); }
@@ -261,7 +268,7 @@ class StreamedBlur {
         for (std::size_t b = 0; b < blocks_.size(); ++b) {
             const Block& block = blocks_[b];
             LoopStep step;
-            step.items = block.down ? (groups() + kItemGroups - 1) / kItemGroups
+            step.items = block.down ? (groups() + item_groups_ - 1) / item_groups_
                                     : (block.y1 - block.y0 + 1) / 2;
             step.units = block.y1 - block.y0;
             std::copy(after_[b].begin(), after_[b].end(), step.after);
@@ -270,7 +277,7 @@ class StreamedBlur {
         const auto item = [&](int step, int i) {
             const Block& block = blocks_[std::size_t(step)];
             if (block.down)
-                down(block, i * kItemGroups, std::min(groups(), (i + 1) * kItemGroups));
+                down(block, i * item_groups_, std::min(groups(), (i + 1) * item_groups_));
             else
                 across(block, block.y0 + 2 * i);
         };
@@ -362,10 +369,9 @@ class StreamedBlur {
             box_row(row, w_, rx_, line);
     }
 
-    /// Column groups [g0, g1) (at most kItemGroups) of a block of pass p's results from the
-    /// running column sums: into the next pass's ring, or the destination's bytes for the
-    /// last pass. The groups go along each row together, so that a row's ring slots are
-    /// found once for all of them.
+    /// Column groups [g0, g1) of a block of pass p's results from the running column sums:
+    /// into the next pass's ring, or the destination's bytes for the last pass. The groups
+    /// go along each row together, so that a row's ring slots are found once for all of them.
     void down(const Block& block, int g0, int g1) {
         const int p = block.pass, y0 = block.y0, y1 = block.y1;
         const bool last = p + 1 == int(passes_.size());
@@ -379,13 +385,19 @@ class StreamedBlur {
                     line[k] += row[k];
             }
         // The last pass's floats of the groups, then bytes.
-        float pixels[kItemGroups * kColumnGroup];
+        float pixels[kStoreGroups * kColumnGroup];
         for (int y = y0; y < y1; ++y) {
-            float* dst = last ? pixels : ring_row(p + 1, y) + k0;
             const float *enter = ring_row(p, y + ry_ + 1), *leave = ring_row(p, y - ry_);
-            column_step(dst, enter + k0, leave + k0, line + k0, k1 - k0, scale);
-            if (!last) continue;
-            store_premultiplied(pixels, (k1 - k0) / 4, job_, std::size_t(y) * floats_ + k0);
+            if (!last) {
+                column_step(ring_row(p + 1, y) + k0, enter + k0, leave + k0, line + k0, k1 - k0,
+                            scale);
+                continue;
+            }
+            for (int k = k0; k < k1; k += kStoreGroups * kColumnGroup) {
+                const int count = std::min(k1 - k, kStoreGroups * kColumnGroup);
+                column_step(pixels, enter + k, leave + k, line + k, count, scale);
+                store_premultiplied(pixels, count / 4, job_, std::size_t(y) * floats_ + k);
+            }
         }
     }
 
@@ -397,6 +409,7 @@ class StreamedBlur {
     std::vector<Pass> passes_;
     std::vector<Block> blocks_;
     std::vector<std::array<int, 4>> after_; // the steps each block waits for
+    const int item_groups_;                 // the column groups of an item down a block
 };
 
 /// A length given in image widths, in pixels, limited to what the image can show.
