@@ -88,17 +88,23 @@ class dColorLookup {
         if (typeid(map) == typeid(dOctreeColormap))
             tree_ = static_cast<const dOctreeColormap&>(map).octree();
         sorted_ = (plain || tree_) && search_.build(map);
+        // The tree stays as it is for the call: its upper levels are walked once.
+        top_ = tree_ && tree_->numbered() && top_levels_.build(*tree_);
     }
     const dColormap& map() const { return map_; }
     int closest_color(int r, int g, int b) const {
         if (!sorted_) return map_.closest_color(r, g, b);
-        const int leaf = tree_ ? tree_->find_index(r, g, b) : -1;
+        const int leaf = !tree_ ? -1
+                         : top_ ? top_levels_.find_index(r, g, b)
+                                : tree_->find_index(r, g, b);
         return leaf >= 0 ? leaf : search_.closest(r, g, b);
     }
 
   private:
     const dColormap& map_;
     const dOctree* tree_ = nullptr;
+    dOctreeIndexLookup top_levels_;
+    bool top_ = false;
     dNearestColorSearch search_;
     bool sorted_ = false;
 };

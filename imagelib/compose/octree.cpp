@@ -209,3 +209,21 @@ int dOctree::fill_colormap(dColormap* map) const {
     }
     return numbered_;
 }
+
+bool dOctreeIndexLookup::build(const dOctree& tree) {
+    constexpr int paths = 1 << 3 * kTopLevels;
+    top_.reset(new (std::nothrow) const dOctreeNode*[paths]);
+    if (!top_) return false;
+    constexpr int shift = 8 - kTopLevels;
+    for (int path = 0; path < paths; ++path) {
+        const int r = (path >> 2 * kTopLevels) << shift;
+        const int g = (path >> kTopLevels & ((1 << kTopLevels) - 1)) << shift;
+        const int b = (path & ((1 << kTopLevels) - 1)) << shift;
+        // The walk of find_index, over the levels these bits decide.
+        const dOctreeNode* node = tree.root();
+        for (int level = 0; level < kTopLevels && node && !node->leaf; ++level)
+            node = node->child[child_slot(r, g, b, level)];
+        top_[size_t(path)] = node;
+    }
+    return true;
+}

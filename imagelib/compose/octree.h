@@ -63,6 +63,8 @@ class dOctree {
     /// it): the leaf count, or -1 when the leaves are not numbered.
     int fill_colormap(dColormap* map) const;
 
+    /// True while the leaves are numbered (find_index answers).
+    bool numbered() const { return leaves_ != nullptr; }
     int depth() const { return depth_; }
     int leaf_count() const { return leaf_count_; }
     /// True while every colour added has a path that ends at a leaf: false once a node
@@ -102,6 +104,31 @@ class dOctree {
     /// generation, which drops every shortcut recorded before.
     std::unique_ptr<Shortcut[]> shortcuts_;
     uint64_t generation_ = 1;
+};
+
+/// find_index's answers for a numbered tree that does not change meanwhile, with the node
+/// each path of four levels leads to looked up once: a colour's walk then starts there.
+class dOctreeIndexLookup {
+  public:
+    static constexpr int kTopLevels = 4;
+
+    /// Looks up the nodes of tree (numbered); false when memory runs out.
+    bool build(const dOctree& tree);
+    /// The palette index of the leaf holding the colour; -1 when its path ends at a missing
+    /// child. Only after build succeeded.
+    int find_index(int r, int g, int b) const {
+        constexpr int shift = 8 - kTopLevels;
+        const dOctreeNode* node = top_[size_t((r >> shift) << 2 * kTopLevels |
+                                              (g >> shift) << kTopLevels | (b >> shift))];
+        while (node && !node->leaf) {
+            const int bit = 7 - node->level;
+            node = node->child[((r >> bit) & 1) << 2 | ((g >> bit) & 1) << 1 | ((b >> bit) & 1)];
+        }
+        return node ? node->index : -1;
+    }
+
+  private:
+    std::unique_ptr<const dOctreeNode*[]> top_;
 };
 
 /// Adds every pixel of src (width x height from row 0; alpha ignored) to the octree and
