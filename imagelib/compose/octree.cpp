@@ -105,6 +105,15 @@ void dOctree::add_color(int r, int g, int b) {
     add(r, g, b, 1, r, g, b);
 }
 
+void dOctree::add_pixels(const uint32_t* pixels, int count) {
+    // The walk inline in the loop: a row's pixels go in without a call each.
+    for (int x = 0; x < count; ++x) {
+        const uint32_t p = pixels[x];
+        const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        add(r, g, b, 1, r, g, b);
+    }
+}
+
 void dOctree::add_colors(int r, int g, int b, int pixels, int64_t red, int64_t green,
                          int64_t blue) {
     add(r, g, b, pixels, red, green, blue);

@@ -47,6 +47,8 @@ class dOctree {
     /// depth: their count and channel sums. The tree is the one adding them one by one
     /// gives, as long as no merge for kMaxLeaves would fall between them.
     void add_colors(int r, int g, int b, int pixels, int64_t red, int64_t green, int64_t blue);
+    /// Adds count pixels (0x..RRGGBB, alpha ignored) one after another, as add_color does.
+    void add_pixels(const uint32_t* pixels, int count);
     /// Merges until at most n leaves remain, or until only the root's children are left
     /// (so fewer than eight colours may not be reached). Nothing happens for n < 1.
     void reduce_to(int n);
