@@ -18,10 +18,13 @@
 #include "core/status/status.h"
 
 /// The inverse-colour cache: for each 4 x 4 x 4 cell of colours the index found for the
-/// first colour met in it, none while none was. A cell takes 16 bits, or 32 for a colormap
-/// with more entries than 16 bits number: the table then stays in the core's own cache. The
-/// cells of each 4 x 4 x 4 block of cells lie side by side, so that the colours a picture
-/// meets one after another, which are near each other, share the lines of memory they read.
+/// first colour met in it, none while none was. A cell takes 8 bits for a colormap of up to
+/// 256 entries, 16 for one of up to 65535, else 32: the smaller the table, the more of it
+/// stays in the core's own cache, and each pixel of a diffusion waits for its read. In 8
+/// bits the value 255 means none, unless a second table of one bit a cell says the cell
+/// holds index 255. The cells of each 4 x 4 x 4 block of cells lie side by side, so that
+/// the colours a picture meets one after another, which are near each other, share the
+/// lines of memory they read.
 class dInverseColorCache {
   public:
     static constexpr int kEntries = 64 * 64 * 64;
@@ -29,10 +32,12 @@ class dInverseColorCache {
     /// Allocates the table for a colormap of map_size entries, every cell without an
     /// index; false when memory runs out.
     bool allocate(int map_size) {
-        wide_ = map_size > kNone;
-        const size_t bytes = (wide_ ? sizeof(int32_t) : sizeof(uint16_t)) * kEntries;
-        if (!block_.allocate(bytes)) return false;
-        std::memset(block_.get(), 0xFF, bytes);
+        bits_ = map_size <= 256 ? 8 : map_size <= kNone ? 16 : 32;
+        const size_t cells = size_t(bits_ / 8) * kEntries;
+        const size_t marks = bits_ == 8 ? kEntries / 8 : 0;
+        if (!block_.allocate(cells + marks)) return false;
+        std::memset(block_.get(), 0xFF, cells);
+        std::memset(block_.as<uint8_t>() + cells, 0, marks);
         return true;
     }
     /// The cell of a colour: the block of its channels' top four bits, then the place in
@@ -43,22 +48,33 @@ class dInverseColorCache {
     }
     /// The index stored in a cell, -1 for none.
     int index(size_t cell) const {
-        if (wide_) return block_.as<int32_t>()[cell];
+        if (bits_ == 8) {
+            const uint8_t i = block_.as<uint8_t>()[cell];
+            if (i != 0xFF) [[likely]]
+                return i;
+            return marks()[cell >> 3] >> (cell & 7) & 1 ? 0xFF : -1;
+        }
+        if (bits_ == 32) return block_.as<int32_t>()[cell];
         const uint16_t i = block_.as<uint16_t>()[cell];
         return i == kNone ? -1 : i;
     }
     /// Stores a colormap index (0 .. the colormap's size - 1) in a cell.
     void store(size_t cell, int index) {
-        if (wide_)
+        if (bits_ == 8) {
+            block_.as<uint8_t>()[cell] = uint8_t(index);
+            if (index == 0xFF) marks()[cell >> 3] |= uint8_t(1 << (cell & 7));
+        } else if (bits_ == 32) {
             block_.as<int32_t>()[cell] = index;
-        else
+        } else {
             block_.as<uint16_t>()[cell] = uint16_t(index);
+        }
     }
 
   private:
     static constexpr int kNone = 0xFFFF;
+    uint8_t* marks() const { return block_.as<uint8_t>() + kEntries; }
     dHeapBlock block_;
-    bool wide_ = false;
+    int bits_ = 16;
 };
 
 /// The nearest-colour answers of a colormap for one dithering call: the colormap's own,
@@ -72,17 +88,23 @@ class dColorLookup {
         if (typeid(map) == typeid(dOctreeColormap))
             tree_ = static_cast<const dOctreeColormap&>(map).octree();
         sorted_ = (plain || tree_) && search_.build(map);
+        // The tree stays as it is for the call: its upper levels are walked once.
+        top_ = tree_ && tree_->numbered() && top_levels_.build(*tree_);
     }
     const dColormap& map() const { return map_; }
     int closest_color(int r, int g, int b) const {
         if (!sorted_) return map_.closest_color(r, g, b);
-        const int leaf = tree_ ? tree_->find_index(r, g, b) : -1;
+        const int leaf = !tree_ ? -1
+                         : top_ ? top_levels_.find_index(r, g, b)
+                                : tree_->find_index(r, g, b);
         return leaf >= 0 ? leaf : search_.closest(r, g, b);
     }
 
   private:
     const dColormap& map_;
     const dOctree* tree_ = nullptr;
+    dOctreeIndexLookup top_levels_;
+    bool top_ = false;
     dNearestColorSearch search_;
     bool sorted_ = false;
 };
@@ -190,30 +212,34 @@ int dErrorDiffuseImage(Dst& dst, dDirectPixelCursor& src, int32_t width, int32_t
     std::memset(rows.get(), 0, 2 * row_ints * sizeof(int));
     int* even = rows.as<int>();
     int* odd = even + row_ints;
+    // Cursors of this call alone, which the stores through them cannot reach: they stay in
+    // registers instead of being stored and read back at every pixel.
+    dDirectPixelCursor in = src;
+    Dst out = dst;
     for (int32_t y = 0; y < height; ++y) {
         const bool forward = (y & 1) == 0;
         int* cur = forward ? even : odd;
         int* next = forward ? odd : even;
         const int d = forward ? 1 : -1;
         int32_t x = forward ? 0 : width - 1;
-        src.move_to(y, x);
-        dst.move_to(y, x);
+        in.move_to(y, x);
+        out.move_to(y, x);
         // The share of the error that goes ahead on the row stays in registers: through
         // memory, each pixel would wait for the store of the one before it.
         int ahead[3] = {0, 0, 0};
         for (int32_t n = 0; n < width; ++n, x += d) {
             uint8_t a, r, g, b;
-            src.get_argb(a, r, g, b);
+            in.get_argb(a, r, g, b);
             int* here = cur + 3 * (x + 1);
             const int v[3] = {dClampByte(r + ((here[0] + ahead[0] + 8) >> 4)),
                               dClampByte(g + ((here[1] + ahead[1] + 8) >> 4)),
                               dClampByte(b + ((here[2] + ahead[2] + 8) >> 4))};
             const int index = dLookupColor(colors, cache, v[0], v[1], v[2]);
-            dst.set_index(a, uint8_t(index));
+            out.set_index(a, uint8_t(index));
             if (forward) {
-                src.next_column(), dst.next_column();
+                in.next_column(), out.next_column();
             } else {
-                src.prev_column(), dst.prev_column();
+                in.prev_column(), out.prev_column();
             }
             int e[3];
             dEntryColor(colors.map(), index, v, e);

@@ -32,13 +32,14 @@ QUOR_AVX2_CLONES int whole_closest(const int16_t* reds, const int16_t* greens, c
         best = closer ? sum : best;
         best_step = closer ? Lanes{} + int16_t(k) : best_step;
     }
-    int position = -1, least = INT_MAX;
-    for (int lane = 0; lane < kLanes; ++lane) {
-        const int at = best_step[lane] * kLanes + lane;
-        if (best[lane] < least || (best[lane] == least && at < position))
-            least = best[lane], position = at;
-    }
-    return position;
+    // Each lane's sum above its position (a palette has at most 256, every sum is below
+    // 2^15): the least key is the least sum, the first position among equals, found
+    // without a branch a lane.
+    static_assert(dNearestColorSearch::kWholeEntries <= 256, "a position takes 8 bits");
+    int least = INT_MAX;
+    for (int lane = 0; lane < kLanes; ++lane)
+        least = std::min(least, int(best[lane]) << 8 | (best_step[lane] * kLanes + lane));
+    return least & 0xFF;
 }
 
 } // namespace

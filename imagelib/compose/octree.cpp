@@ -105,6 +105,15 @@ void dOctree::add_color(int r, int g, int b) {
     add(r, g, b, 1, r, g, b);
 }
 
+void dOctree::add_pixels(const uint32_t* pixels, int count) {
+    // The walk inline in the loop: a row's pixels go in without a call each.
+    for (int x = 0; x < count; ++x) {
+        const uint32_t p = pixels[x];
+        const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        add(r, g, b, 1, r, g, b);
+    }
+}
+
 void dOctree::add_colors(int r, int g, int b, int pixels, int64_t red, int64_t green,
                          int64_t blue) {
     add(r, g, b, pixels, red, green, blue);
@@ -208,4 +217,22 @@ int dOctree::fill_colormap(dColormap* map) const {
                        average(leaf->green, leaf->pixels), average(leaf->blue, leaf->pixels), 255);
     }
     return numbered_;
+}
+
+bool dOctreeIndexLookup::build(const dOctree& tree) {
+    constexpr int paths = 1 << 3 * kTopLevels;
+    top_.reset(new (std::nothrow) const dOctreeNode*[paths]);
+    if (!top_) return false;
+    constexpr int shift = 8 - kTopLevels;
+    for (int path = 0; path < paths; ++path) {
+        const int r = (path >> 2 * kTopLevels) << shift;
+        const int g = (path >> kTopLevels & ((1 << kTopLevels) - 1)) << shift;
+        const int b = (path & ((1 << kTopLevels) - 1)) << shift;
+        // The walk of find_index, over the levels these bits decide.
+        const dOctreeNode* node = tree.root();
+        for (int level = 0; level < kTopLevels && node && !node->leaf; ++level)
+            node = node->child[child_slot(r, g, b, level)];
+        top_[size_t(path)] = node;
+    }
+    return true;
 }

@@ -47,6 +47,8 @@ class dOctree {
     /// depth: their count and channel sums. The tree is the one adding them one by one
     /// gives, as long as no merge for kMaxLeaves would fall between them.
     void add_colors(int r, int g, int b, int pixels, int64_t red, int64_t green, int64_t blue);
+    /// Adds count pixels (0x..RRGGBB, alpha ignored) one after another, as add_color does.
+    void add_pixels(const uint32_t* pixels, int count);
     /// Merges until at most n leaves remain, or until only the root's children are left
     /// (so fewer than eight colours may not be reached). Nothing happens for n < 1.
     void reduce_to(int n);
@@ -63,6 +65,8 @@ class dOctree {
     /// it): the leaf count, or -1 when the leaves are not numbered.
     int fill_colormap(dColormap* map) const;
 
+    /// True while the leaves are numbered (find_index answers).
+    bool numbered() const { return leaves_ != nullptr; }
     int depth() const { return depth_; }
     int leaf_count() const { return leaf_count_; }
     /// True while every colour added has a path that ends at a leaf: false once a node
@@ -102,6 +106,31 @@ class dOctree {
     /// generation, which drops every shortcut recorded before.
     std::unique_ptr<Shortcut[]> shortcuts_;
     uint64_t generation_ = 1;
+};
+
+/// find_index's answers for a numbered tree that does not change meanwhile, with the node
+/// each path of four levels leads to looked up once: a colour's walk then starts there.
+class dOctreeIndexLookup {
+  public:
+    static constexpr int kTopLevels = 4;
+
+    /// Looks up the nodes of tree (numbered); false when memory runs out.
+    bool build(const dOctree& tree);
+    /// The palette index of the leaf holding the colour; -1 when its path ends at a missing
+    /// child. Only after build succeeded.
+    int find_index(int r, int g, int b) const {
+        constexpr int shift = 8 - kTopLevels;
+        const dOctreeNode* node = top_[size_t((r >> shift) << 2 * kTopLevels |
+                                              (g >> shift) << kTopLevels | (b >> shift))];
+        while (node && !node->leaf) {
+            const int bit = 7 - node->level;
+            node = node->child[((r >> bit) & 1) << 2 | ((g >> bit) & 1) << 1 | ((b >> bit) & 1)];
+        }
+        return node ? node->index : -1;
+    }
+
+  private:
+    std::unique_ptr<const dOctreeNode*[]> top_;
 };
 
 /// Adds every pixel of src (width x height from row 0; alpha ignored) to the octree and

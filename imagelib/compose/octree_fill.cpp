@@ -49,11 +49,7 @@ struct FreeMemory {
 using PathTable = std::unique_ptr<uint32_t[], FreeMemory>;
 
 void add_row_pixels(dOctree* octree, const dDirectImage& src, int y, int width) {
-    const uint32_t* row = src.pixels(y);
-    for (int x = 0; x < width; ++x) {
-        const uint32_t p = row[x];
-        octree->add_color(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
-    }
+    octree->add_pixels(src.pixels(y), width);
 }
 
 /// The groups of each row of a block, counted on the library's threads.

@@ -293,3 +293,22 @@ TEST(OctreeColormap, CreationChecksAndProgress) {
     EXPECT_EQ(dCreateOctreeColormap(image.get(), 16, 5, 0), nullptr);
     EXPECT_EQ(image->error(), -3000);
 }
+
+TEST(OctreeIndexLookup, AnswersAsTheTreeForEveryColour) {
+    // Trees shallower and deeper than the looked-up levels, reduced until leaves stand on
+    // every level, with paths that end at missing children.
+    const DirectPtr noise = noise_direct(97, 61, 3);
+    for (const auto& [depth, colors] : {std::pair{2, 3}, {3, 255}, {4, 20}, {6, 40}, {8, 9}}) {
+        dOctree tree(depth);
+        ASSERT_EQ(dOctreeAddImage(&tree, noise.get(), 97, 61, colors, nullptr), dOk);
+        ASSERT_GT(tree.number_leaves(0), 0);
+        dOctreeIndexLookup lookup;
+        ASSERT_TRUE(lookup.build(tree));
+        int differ = 0;
+        for (int r = 0; r < 256; r += 3)
+            for (int g = 0; g < 256; g += 5)
+                for (int b = 0; b < 256; b += 7)
+                    differ += lookup.find_index(r, g, b) != tree.find_index(r, g, b);
+        EXPECT_EQ(differ, 0) << "depth " << depth << ", " << colors << " colours";
+    }
+}

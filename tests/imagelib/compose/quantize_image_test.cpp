@@ -89,3 +89,29 @@ TEST(QuantizeImage, EveryThreadCountGivesThePlainPaletteAndIndices) {
             }
         }
 }
+
+TEST(InverseColorCache, CellsKeepEveryIndexOfTheirColormap) {
+    // Colormap sizes at each change of cell width; 255 is also what an empty 8-bit cell
+    // holds, so a cell with index 255 sits beside empty ones.
+    const struct {
+        int map_size;
+        std::vector<int> indices;
+    } cases[] = {{2, {0, 1}},
+                 {256, {0, 254, 255}},
+                 {257, {0, 255, 256}},
+                 {65535, {255, 65534}},
+                 {65536, {65534, 65535}}};
+    for (const auto& c : cases) {
+        dInverseColorCache cache;
+        ASSERT_TRUE(cache.allocate(c.map_size));
+        for (size_t k = 0; k < c.indices.size(); ++k)
+            cache.store(dInverseColorCache::cell(0, 0, 4 * int(k)), c.indices[k]);
+        for (size_t k = 0; k < c.indices.size(); ++k)
+            EXPECT_EQ(cache.index(dInverseColorCache::cell(0, 0, 4 * int(k))), c.indices[k])
+                << c.map_size << " entries";
+        EXPECT_EQ(cache.index(dInverseColorCache::cell(0, 0, 4 * int(c.indices.size()))), -1)
+            << c.map_size << " entries";
+        EXPECT_EQ(cache.index(dInverseColorCache::cell(255, 255, 255)), -1)
+            << c.map_size << " entries";
+    }
+}
