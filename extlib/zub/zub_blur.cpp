@@ -246,9 +246,7 @@ class StreamedBlur {
           block_(int(std::clamp(kBlockBytes / (16LL * job.width), (long long)kMinBlockRows,
                                 (long long)kMaxBlockRows))),
           capacity_(int(std::min<long long>(2LL * ry + 2LL * block_ + 2, job.height))),
-          passes_(std::size_t(passes)),
-          item_groups_(std::max(kMinItemGroups, (groups() + kItemsPerThread * thread_count() - 1) /
-                                                    (kItemsPerThread * thread_count()))) {}
+          passes_(std::size_t(passes)), item_groups_(item_groups(groups())) {}
 
     /// The rows of the ring of every pass together.
     long long ring_rows() const { return (long long)capacity_ * (long long)passes_.size(); }
@@ -302,6 +300,13 @@ class StreamedBlur {
     };
 
     int groups() const { return (int(floats_) + kColumnGroup - 1) / kColumnGroup; }
+
+    /// The column groups of an item down a block, of `groups` a row: kItemsPerThread items
+    /// a thread, at least kMinItemGroups groups each.
+    static int item_groups(int groups) {
+        const int items = kItemsPerThread * thread_count();
+        return std::max(kMinItemGroups, (groups + items - 1) / items);
+    }
 
     /// Pass p's row j after the pass across, j clamped to the picture as box_pass's reads.
     float* ring_row(int p, int j) {

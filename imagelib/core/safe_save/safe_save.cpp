@@ -39,6 +39,19 @@ constexpr int kMaxLinkDepth = 40;
 /// file somebody made under it, and 64 random bits are not guessed twice by chance.
 constexpr int kNameAttempts = 100;
 
+/// Draws names "<name>.save-<random>" for a temporary and hands each to `take` until it
+/// answers other than EEXIST (the name is taken): its answer, an errno value of the draw, or
+/// EEXIST once every attempt found its name taken.
+template <class Take> int take_temporary_name(const std::string& name, Take take) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::string random;
+        if (const int error = dRandomNamePart(&random)) return error;
+        if (const int error = take(name + dSaveTemporaryMark + random); error != EEXIST)
+            return error;
+    }
+    return EEXIST;
+}
+
 char* duplicate(const std::string& text) {
     char* copy = static_cast<char*>(std::malloc(text.size() + 1));
     if (!copy) throw std::bad_alloc();
@@ -223,35 +236,24 @@ void dSafeSave::open_temporary(const char* path) {
 }
 
 int dSafeSave::make_named_temporary(const dSaveFileTag& tag) {
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        std::string random;
-        if (const int error = dRandomNamePart(&random)) return error;
-        const std::string temporary = place_->name + dSaveTemporaryMark + random;
+    return take_temporary_name(place_->name, [&](const std::string& temporary) {
         int error = 0;
         dUniqueFd fd =
             dCreateSaveFile(place_->folder.get(), temporary, tag_temporary, &tag, &error);
-        if (error == EEXIST) continue;
         if (error != 0) return error;
         temporary_ = duplicate(temporary);
         descriptor_ = fd.release();
         return 0;
-    }
-    return EEXIST;
+    });
 }
 
 int dSafeSave::name_temporary() {
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        std::string random;
-        if (const int error = dRandomNamePart(&random)) return error;
-        const std::string temporary = place_->name + dSaveTemporaryMark + random;
-        const int error = dNameSaveFile(descriptor_, place_->folder.get(), temporary);
-        if (error == EEXIST) continue;
-        if (error == ENOENT) return copy_to_named_temporary();
-        if (error != 0) return error;
-        temporary_ = duplicate(temporary);
-        return 0;
-    }
-    return EEXIST;
+    const int error = take_temporary_name(place_->name, [&](const std::string& temporary) {
+        const int named = dNameSaveFile(descriptor_, place_->folder.get(), temporary);
+        if (named == 0) temporary_ = duplicate(temporary);
+        return named;
+    });
+    return error == ENOENT ? copy_to_named_temporary() : error;
 }
 
 int dSafeSave::copy_to_named_temporary() {

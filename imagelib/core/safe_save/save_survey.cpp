@@ -163,28 +163,20 @@ std::vector<std::string> dLeaveVersionsToUser(const dSaveSurvey& survey) {
 }
 
 std::vector<dSaveFileName> dRetargetVersions(const dSaveSurvey& survey, const dFileIdentity& file) {
-    std::vector<const dSaveFileFound*> found;
-    std::vector<dSaveFileName> names;
-    for (size_t i = 0; i < survey.earlier.size(); ++i) {
-        found.push_back(&survey.earlier[i]);
-        names.push_back(survey.earlier_names[i]);
-    }
-    if (survey.old_version) {
-        found.push_back(&survey.old_version);
-        names.push_back(found_name(survey.mark.backup, survey.old_version));
-    }
-    if (survey.new_version) {
-        found.push_back(&survey.new_version);
-        names.push_back(found_name(survey.mark.temporary, survey.new_version));
-    }
     std::vector<dSaveFileName> retargeted;
-    for (size_t i = 0; i < found.size(); ++i) {
+    const auto retarget = [&](const dSaveFileFound& version, dSaveFileName name) {
         dSaveFileTag tag;
         bool tagged = false;
-        if (dReadSaveFileTag(found[i]->fd.get(), &tag, &tagged) != 0 || !tagged) continue;
+        if (dReadSaveFileTag(version.fd.get(), &tag, &tagged) != 0 || !tagged) return;
         tag.target = file;
-        if (dTagSaveFile(found[i]->fd.get(), tag) == 0) retargeted.push_back(names[i]);
-    }
+        if (dTagSaveFile(version.fd.get(), tag) == 0) retargeted.push_back(std::move(name));
+    };
+    for (size_t i = 0; i < survey.earlier.size(); ++i)
+        retarget(survey.earlier[i], survey.earlier_names[i]);
+    if (survey.old_version)
+        retarget(survey.old_version, found_name(survey.mark.backup, survey.old_version));
+    if (survey.new_version)
+        retarget(survey.new_version, found_name(survey.mark.temporary, survey.new_version));
     return retargeted;
 }
 

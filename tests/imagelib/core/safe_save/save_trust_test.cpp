@@ -310,14 +310,14 @@ TEST(SaveTrust, ACopiedMarkIsNotTheCopysMark) {
     }
 }
 
-std::string swapped_folder;
+std::string swapped;
 std::string swap_target;
 
-/// Another user's move between the check of a version and its removal: the folder of the
-/// version's path becomes a link to a folder of the victim's holding a file of that name.
-void swap_folder_for_link() {
-    std::filesystem::rename(swapped_folder, swapped_folder + ".moved");
-    std::filesystem::create_directory_symlink(swap_target, swapped_folder);
+/// Another user's move between a check and the step that acts on it: the name `swapped`
+/// becomes a link to `swap_target`, a file or folder of the victim's.
+void swap_for_link() {
+    std::filesystem::rename(swapped, swapped + ".moved");
+    std::filesystem::create_symlink(swap_target, swapped);
 }
 
 // A version is removed through its folder's descriptor and only while its name names the file
@@ -326,9 +326,9 @@ void swap_folder_for_link() {
 TEST(SaveTrust, AFolderSwappedForALinkLeadsNoRemovalElsewhere) {
     if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
     TempDir dir;
-    swapped_folder = dir.file("work");
+    swapped = dir.file("work");
     swap_target = dir.file("precious");
-    std::filesystem::create_directories(swapped_folder + "/link");
+    std::filesystem::create_directories(swapped + "/link");
     std::filesystem::create_directory(swap_target);
     const std::string file = dir.write("work/doc.bin", filled(kSize, 'o'));
     std::filesystem::create_hard_link(file, dir.file("work/link/other.bin"));
@@ -337,7 +337,7 @@ TEST(SaveTrust, AFolderSwappedForALinkLeadsNoRemovalElsewhere) {
     ASSERT_TRUE(libc_faults::KilledSave(file, std::string(kSize / 2, 'n'),
                                         [](ino_t) { kill_at_backup_removal = true; }));
     std::string backup;
-    for (const auto& entry : std::filesystem::directory_iterator(swapped_folder))
+    for (const auto& entry : std::filesystem::directory_iterator(swapped))
         if (entry.path().filename().string().find(".backup-") != std::string::npos)
             backup = entry.path().string();
     ASSERT_FALSE(backup.empty());
@@ -347,21 +347,12 @@ TEST(SaveTrust, AFolderSwappedForALinkLeadsNoRemovalElsewhere) {
     struct stat st {};
     ::stat(backup.c_str(), &st);
     lock_hook_inode = st.st_ino;
-    lock_hook = swap_folder_for_link;
+    lock_hook = swap_for_link;
     EXPECT_FALSE(settle(dir.file("work/link/other.bin")).torn);
     lock_hook = nullptr;
     EXPECT_EQ(TempDir::read(thesis), filled(10, 't')) << "the removal followed the link";
-    EXPECT_FALSE(std::filesystem::exists(swapped_folder + ".moved/" +
+    EXPECT_FALSE(std::filesystem::exists(swapped + ".moved/" +
                                          std::filesystem::path(backup).filename().string()));
-}
-
-std::string swapped_file;
-
-/// Another user's move between the save's look at its target and its open: the target's
-/// name becomes a link to a file of the victim's.
-void swap_file_for_link() {
-    std::filesystem::rename(swapped_file, swapped_file + ".moved");
-    std::filesystem::create_symlink(swap_target, swapped_file);
 }
 
 // A file with two links is written in place, opened through its folder without following
@@ -370,12 +361,12 @@ void swap_file_for_link() {
 TEST(SaveTrust, AFileSwappedForALinkMidSaveLeadsNoWriteElsewhere) {
     if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
     TempDir dir;
-    swapped_file = dir.write("doc.bin", filled(100, 'o'));
-    std::filesystem::create_hard_link(swapped_file, dir.file("doc.link"));
+    swapped = dir.write("doc.bin", filled(100, 'o'));
+    std::filesystem::create_hard_link(swapped, dir.file("doc.link"));
     swap_target = dir.write("thesis.odt", filled(10, 't'));
     stat_hook_name = "doc.bin";
-    stat_hook = swap_file_for_link;
-    EXPECT_NE(save_bytes(swapped_file, 50, 'n'), 50);
+    stat_hook = swap_for_link;
+    EXPECT_NE(save_bytes(swapped, 50, 'n'), 50);
     stat_hook = nullptr;
     EXPECT_EQ(TempDir::read(swap_target), filled(10, 't')) << "the save followed the link";
     EXPECT_EQ(TempDir::read(dir.file("doc.link")), filled(100, 'o'));
