@@ -60,33 +60,40 @@ void stain_median_pixels(const uint32_t* const rows[3], int W, int x0, int x1, u
 
 // Vector lanes of 32 bytes: the functions that work on them are built for AVX2 as well,
 // where the processor has it.
-using StainBytes = uint8_t __attribute__((vector_size(32)));
+using StainSignedBytes = int8_t __attribute__((vector_size(32)));
 using StainPixels = uint32_t __attribute__((vector_size(32)));
 using StainPixelMask = int32_t __attribute__((vector_size(32)));
-using StainKeys = int16_t __attribute__((vector_size(32)));
-using StainHalfKeys = uint16_t __attribute__((vector_size(16)));
-constexpr int kKeyLanes = int(sizeof(StainKeys) / sizeof(int16_t));
+using StainSixteenBytes = int8_t __attribute__((vector_size(16)));
+constexpr int kWindowLanes = int(sizeof(StainSignedBytes));
 constexpr int kPixelLanes = int(sizeof(StainPixels) / sizeof(uint32_t));
 
-// A pixel's key: its luminance less 128 in the high byte, so that keys compare as signed
-// 16-bit numbers in the order of their luminances whatever the low byte holds; bit 7 set
-// where the colour lies in the band; bits 0 .. 3 take the pixel's place in its window.
-constexpr int kInBandBit = 0x80;
-constexpr int16_t kLumaByte = int16_t(-256);
+// A pixel's key is two bytes in two arrays: its luminance less 128, so that luminances compare
+// as signed bytes, and its flag, 0x80 where its colour lies in the band. A window's selection
+// carries the flag with the pixel's place in the window in bits 0 .. 3.
+constexpr int kInBandFlag = 0x80;
 
-// The band's ends as bytes per pixel (blue, green, red, alpha), clamped to 0 .. 255: the
-// clamp keeps an empty band empty, as a negative tolerance makes the low end pass the high.
-void band_ends(const dStainBand& band, StainBytes& lo, StainBytes& hi) {
+// The band as bytes per pixel (blue, green, red, alpha), biased by 128 to compare as signed
+// bytes: a byte lies in it when, less low, it is at most span. The ends are clamped to
+// 0 .. 255; alpha's are 0 and 255, so that any alpha passes.
+struct StainBandBytes {
+    StainSignedBytes low, span;
+};
+
+// False for an empty band (a negative tolerance puts the low end above the high).
+bool band_bytes(const dStainBand& band, StainBandBytes& bytes) {
     const int centre[3] = {band.b, band.g, band.r};
-    for (int i = 0; i < int(sizeof(StainBytes)); ++i) {
+    for (int i = 0; i < int(sizeof(StainSignedBytes)); ++i) {
         const int c = i % 4;
-        if (c == 3) {
-            lo[i] = 0, hi[i] = 255;
-            continue;
+        int64_t lo = 0, hi = 255;
+        if (c != 3) {
+            lo = std::clamp<int64_t>(int64_t(centre[c]) - band.tolerance, 0, 255);
+            hi = std::clamp<int64_t>(int64_t(centre[c]) + band.tolerance, 0, 255);
         }
-        lo[i] = uint8_t(std::clamp<int64_t>(int64_t(centre[c]) - band.tolerance, 0, 255));
-        hi[i] = uint8_t(std::clamp<int64_t>(int64_t(centre[c]) + band.tolerance, 0, 255));
+        if (lo > hi) return false;
+        bytes.low[i] = int8_t(uint8_t(lo + 128));
+        bytes.span[i] = int8_t(uint8_t(hi - lo) ^ 0x80);
     }
+    return true;
 }
 
 // The sign bits of eight lanes gathered into eight bits, the first lane's lowest.
@@ -125,36 +132,45 @@ __attribute__((always_inline)) inline uint64_t lane_signs(const StainPixelMask& 
 #endif
 }
 
-// Whether each of eight pixels lies in the band: all ones or zeros in its lane.
-__attribute__((always_inline)) inline void band_lanes(const StainPixels& p, const StainBytes& lo,
-                                                      const StainBytes& hi,
-                                                      StainPixelMask& inside) {
-    const StainBytes b = StainBytes(p);
-    inside = StainPixelMask((b >= lo) & (b <= hi)) == -1;
+// Whether each of eight pixels lies in the band: all ones or zeros in its lane. A byte less
+// the band's low end wraps round above the span where it lies below; biased by 128, the
+// bytes compare as signed ones.
+__attribute__((always_inline)) inline void
+band_lanes(const StainPixels& p, const StainBandBytes& band, StainPixelMask& inside) {
+    const StainSignedBytes outside = StainSignedBytes(p) - band.low > band.span;
+    inside = StainPixelMask(outside) == 0;
 }
 
-bool in_band_bytes(uint32_t p, const StainBytes& lo, const StainBytes& hi) {
+bool in_band_bytes(uint32_t p, const StainBandBytes& band) {
     bool inside = true;
-    for (int c = 0; c < 3; ++c) {
-        const uint8_t v = uint8_t(p >> (8 * c));
-        inside &= lo[c] <= v && v <= hi[c];
-    }
+    for (int c = 0; c < 3; ++c)
+        inside &= int8_t(uint8_t(p >> (8 * c)) - uint8_t(band.low[c])) <= band.span[c];
     return inside;
 }
 
+// Where a pass over a source row copies its pixels to, and the lines it asks for ahead: those
+// of the next pass's source row and destination row, so that the memory fetches them while
+// the median works on the rows at hand. Null for none.
+struct StainStream {
+    uint32_t* copy;
+    const uint32_t* next_source;
+    const uint32_t* next_copy;
+};
+
 // The band bits of pixels x0 .. x1 - 1 of a row (at most 64, from bit 0 up); with Keys, their
-// keys too. ahead: the row read next, whose lines are asked for while this one is read (null
-// for none). copy: where the pixels are copied to as they are read (null for nowhere).
+// keys too.
 template <bool Keys>
 __attribute__((always_inline)) inline uint64_t
-band_word(const uint32_t* in, const uint32_t* ahead, uint32_t* copy, int16_t* keys, int x0, int x1,
-          const StainBytes& lo, const StainBytes& hi) {
+band_word(const uint32_t* in, const StainStream& stream, int8_t* lumas, int8_t* flags, int x0,
+          int x1, const StainBandBytes& band) {
+    uint32_t* copy = stream.copy;
     uint64_t word = 0;
     int x = x0;
     if constexpr (!Keys) {
         // Sixteen pixels a step, a line of memory: one prefetch and one gathering of bits.
         for (; x + 2 * kPixelLanes <= x1; x += 2 * kPixelLanes) {
-            if (ahead) __builtin_prefetch(ahead + x);
+            if (stream.next_source) __builtin_prefetch(stream.next_source + x);
+            if (stream.next_copy) __builtin_prefetch(stream.next_copy + x, 1);
             StainPixels p, q;
             std::memcpy(&p, in + x, sizeof p);
             std::memcpy(&q, in + x + kPixelLanes, sizeof q);
@@ -163,45 +179,55 @@ band_word(const uint32_t* in, const uint32_t* ahead, uint32_t* copy, int16_t* ke
                 std::memcpy(copy + x + kPixelLanes, &q, sizeof q);
             }
             StainPixelMask p_inside, q_inside;
-            band_lanes(p, lo, hi, p_inside);
-            band_lanes(q, lo, hi, q_inside);
+            band_lanes(p, band, p_inside);
+            band_lanes(q, band, q_inside);
             word |= lane_signs(p_inside, q_inside) << (x - x0);
         }
     }
     for (; x + kPixelLanes <= x1; x += kPixelLanes) {
-        if (ahead) __builtin_prefetch(ahead + x);
+        if (stream.next_source) __builtin_prefetch(stream.next_source + x);
+        if (stream.next_copy && x % (2 * kPixelLanes) == 0)
+            __builtin_prefetch(stream.next_copy + x, 1);
         StainPixels p;
         std::memcpy(&p, in + x, sizeof p);
         if (copy) std::memcpy(copy + x, &p, sizeof p);
         StainPixelMask inside;
-        band_lanes(p, lo, hi, inside);
+        band_lanes(p, band, inside);
         if constexpr (Keys) {
             const StainPixels luma =
                 (4899 * ((p >> 16) & 0xFF) + 9617 * ((p >> 8) & 0xFF) + 1868 * (p & 0xFF) + 8192) >>
                 14;
-            const StainPixels key = (luma ^ 0x80) << 8 | (StainPixels(inside) & kInBandBit);
-            const StainHalfKeys half = __builtin_convertvector(key, StainHalfKeys);
-            std::memcpy(keys + x, &half, sizeof half);
+            // Each lane's luminance byte and flag byte, then the eight of each gathered.
+            const StainSignedBytes both =
+                StainSignedBytes((luma ^ 0x80) | (StainPixels(inside) & (kInBandFlag << 8)));
+            const StainSixteenBytes gathered = __builtin_shufflevector(
+                both, both, 0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9, 13, 17, 21, 25, 29);
+            std::memcpy(lumas + x, &gathered, kPixelLanes);
+            std::memcpy(flags + x, reinterpret_cast<const int8_t*>(&gathered) + kPixelLanes,
+                        kPixelLanes);
         }
         word |= lane_signs(inside) << (x - x0);
     }
     for (; x < x1; ++x) {
         if (copy) copy[x] = in[x];
-        const bool inside = in_band_bytes(in[x], lo, hi);
-        if constexpr (Keys)
-            keys[x] =
-                int16_t(uint16_t((pixel_luma(in[x]) ^ 0x80) << 8 | (inside ? kInBandBit : 0)));
+        const bool inside = in_band_bytes(in[x], band);
+        if constexpr (Keys) {
+            lumas[x] = int8_t(uint8_t(pixel_luma(in[x]) ^ 0x80));
+            flags[x] = int8_t(uint8_t(inside ? kInBandFlag : 0));
+        }
         word |= uint64_t(inside) << (x - x0);
     }
     return word;
 }
 
-// One source row in the ring: its band bits, made for the whole row, and its keys, made a
-// word of 64 pixels at a time where windows need them (made holds a bit per word).
+// One source row in the ring: its band bits, made for the whole row, and its keys (luminance
+// and flag bytes), made a word of 64 pixels at a time where windows need them (made holds a
+// bit per word).
 struct StainRow {
     const uint32_t* pixels;
     uint64_t* bits;
-    int16_t* keys;
+    int8_t* lumas;
+    int8_t* flags;
     uint64_t* made;
 };
 
@@ -211,103 +237,149 @@ bool made_word(const uint64_t* made, int w) {
 
 // The band bits of a row, with the keys of the words whose keys the row above has made:
 // the band's pixels gather, so the rows below likely need the same words, and their keys
-// cost least made on this pass over the pixels. copy (null for none): the row's destination,
+// cost least made on this pass over the pixels. The stream's copy is the row's destination,
 // which gets the source pixels while they are at hand; the windows that reach the band
 // overwrite theirs later.
-QUOR_AVX2_CLONES void stain_row_start(const StainRow& row, const uint32_t* ahead, uint32_t* copy,
-                                      const uint64_t* made_above, int W, const StainBytes& lo,
-                                      const StainBytes& hi) {
+QUOR_AVX2_CLONES void stain_row_start(const StainRow& row, const StainStream& stream,
+                                      const uint64_t* made_above, int W,
+                                      const StainBandBytes& band) {
     const int words = W / 64 + 1;
     std::memset(row.made, 0, sizeof(uint64_t) * size_t(words / 64 + 1));
     for (int w = 0; w < words; ++w) {
         const int x0 = w * 64, x1 = std::min(W, x0 + 64);
         if (made_above && made_word(made_above, w)) {
-            row.bits[w] = band_word<true>(row.pixels, ahead, copy, row.keys, x0, x1, lo, hi);
+            row.bits[w] = band_word<true>(row.pixels, stream, row.lumas, row.flags, x0, x1, band);
             row.made[w / 64] |= uint64_t(1) << (w % 64);
         } else {
-            row.bits[w] = band_word<false>(row.pixels, ahead, copy, nullptr, x0, x1, lo, hi);
+            row.bits[w] = band_word<false>(row.pixels, stream, nullptr, nullptr, x0, x1, band);
         }
     }
 }
 
-// The keys of the three rows in the words that the row's windows reaching the band read:
-// those within a word of a band bit. They are made before any is read back, as loads that
-// follow their stores closely cannot take them from the stores.
-__attribute__((always_inline)) inline void need_keys(const StainRow (&rows)[3], int W,
-                                                     const StainBytes& lo, const StainBytes& hi) {
-    const int words = W / 64 + 1;
-    auto reach = [&](int w) {
-        return w < 0 || w >= words ? 0 : rows[0].bits[w] | rows[1].bits[w] | rows[2].bits[w];
-    };
-    for (int w = 0; w < words; ++w) {
-        if (!(reach(w - 1) | reach(w) | reach(w + 1))) continue;
+// The keys of the three rows in words w0 .. w1, where no earlier row's pass over the pixels
+// made them.
+__attribute__((always_inline)) inline void need_keys(const StainRow (&rows)[3], int W, int w0,
+                                                     int w1, const StainBandBytes& band) {
+    for (int w = w0; w <= w1; ++w)
         for (const StainRow& row : rows) {
             if (made_word(row.made, w)) continue;
-            band_word<true>(row.pixels, nullptr, nullptr, row.keys, w * 64,
-                            std::min(W, w * 64 + 64), lo, hi);
+            band_word<true>(row.pixels, StainStream{}, row.lumas, row.flags, w * 64,
+                            std::min(W, w * 64 + 64), band);
             row.made[w / 64] |= uint64_t(1) << (w % 64);
         }
-    }
 }
 
+// Thirty-two windows' records: luminance bytes, and flags with places.
+struct StainRecords {
+    StainSignedBytes luma, place;
+};
+
 // Exchanges where b's luminance is smaller than a's (equal ones stay).
-__attribute__((always_inline)) inline void order_keys(StainKeys& a, StainKeys& b) {
-    const StainKeys swap = b < (a & kLumaByte);
-    const StainKeys lo = swap ? b : a, hi = swap ? a : b;
+__attribute__((always_inline)) inline void order_records(StainRecords& a, StainRecords& b) {
+    // Written as the least and the greatest, the luminances take one instruction each.
+    const StainSignedBytes swap = b.luma < a.luma;
+    const StainRecords lo{b.luma < a.luma ? b.luma : a.luma, swap ? b.place : a.place};
+    const StainRecords hi{b.luma < a.luma ? a.luma : b.luma, swap ? a.place : b.place};
     a = lo, b = hi;
 }
 
-// The fixed selection over sixteen windows at once, r[0..8] in reading order: the key taken.
-__attribute__((always_inline)) inline void select_key_median9(const StainKeys (&r)[9],
-                                                              StainKeys& median) {
-    StainKeys A = r[0], B = r[1], C = r[2], D = r[3], E = r[4], F = r[5];
-    order_keys(A, D), order_keys(B, E), order_keys(C, F), order_keys(A, B);
-    order_keys(A, C), order_keys(E, F), order_keys(D, F);
-    A = r[6];
-    order_keys(A, B), order_keys(C, D), order_keys(A, C), order_keys(A, E);
-    order_keys(D, E), order_keys(B, E);
-    A = r[7];
-    order_keys(A, B), order_keys(C, D), order_keys(A, C), order_keys(B, D);
-    const StainKeys c_lower = C < (B & kLumaByte);
-    const StainKeys lo = c_lower ? C : B, hi = c_lower ? B : C;
-    const StainKeys last = r[8] & kLumaByte;
-    const StainKeys take_lo = ~((lo < (hi & kLumaByte)) & (lo < last));
-    median = take_lo ? lo : (hi < last ? hi : r[8]);
+// The fixed selection over thirty-two windows at once, record(i, r) loading the records of
+// place i in reading order: the flag and place taken.
+template <class Record>
+__attribute__((always_inline)) inline void select_median9(const Record& record,
+                                                          StainSignedBytes& taken) {
+    StainRecords A, B, C, D, E, F, last;
+    record(0, A), record(1, B), record(2, C), record(3, D), record(4, E), record(5, F);
+    order_records(A, D), order_records(B, E), order_records(C, F), order_records(A, B);
+    order_records(A, C), order_records(E, F), order_records(D, F);
+    record(6, A);
+    order_records(A, B), order_records(C, D), order_records(A, C), order_records(A, E);
+    order_records(D, E), order_records(B, E);
+    record(7, A);
+    order_records(A, B), order_records(C, D), order_records(A, C), order_records(B, D);
+    record(8, last);
+    const StainSignedBytes c_lower = C.luma < B.luma;
+    const StainSignedBytes lo = c_lower ? C.luma : B.luma, hi = c_lower ? B.luma : C.luma;
+    const StainSignedBytes lo_place = c_lower ? C.place : B.place;
+    const StainSignedBytes hi_place = c_lower ? B.place : C.place;
+    const StainSignedBytes take_lo = ~((lo < hi) & (lo < last.luma));
+    taken = take_lo ? lo_place : (hi < last.luma ? hi_place : last.place);
 }
 
-// Pixels x .. x + 15 of a row (1 <= x, x + 16 < W): the median's colour with the centre's
-// alpha where the median's key says it lies in the band, else the source pixel.
+// The sign bits of thirty-two bytes, the first byte's lowest.
+__attribute__((always_inline)) inline uint32_t byte_signs(const StainSignedBytes& v) {
+#if defined(__SSE2__)
+    using Half = int8_t __attribute__((vector_size(16)));
+    const Half low =
+        __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const Half high = __builtin_shufflevector(v, v, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+                                              28, 29, 30, 31);
+    return uint32_t(_mm_movemask_epi8(__m128i(low))) | uint32_t(_mm_movemask_epi8(__m128i(high)))
+                                                           << 16;
+#else
+    uint32_t bits = 0;
+    for (int i = 0; i < kWindowLanes; ++i)
+        bits |= uint32_t(v[i] < 0) << i;
+    return bits;
+#endif
+}
+
+// Thirty-two bytes widened to 32-bit lanes, eight a vector in order: one exchange of 32-bit
+// pieces and two rounds of unpacking, where a conversion of eight bytes took them one by one.
+__attribute__((always_inline)) inline void widen_bytes(const StainSignedBytes& v,
+                                                       StainPixels (&wide)[4]) {
+    using Bytes = uint8_t __attribute__((vector_size(32)));
+    using Words = uint16_t __attribute__((vector_size(32)));
+    const StainPixels pieces = StainPixels(v);
+    const Bytes b = Bytes(__builtin_shufflevector(pieces, pieces, 0, 2, 4, 6, 1, 3, 5, 7));
+    const Bytes zero{};
+    const Words low = Words(__builtin_shufflevector(b, zero, 0, 32, 1, 32, 2, 32, 3, 32, 4, 32, 5,
+                                                    32, 6, 32, 7, 32, 16, 32, 17, 32, 18, 32, 19,
+                                                    32, 20, 32, 21, 32, 22, 32, 23, 32));
+    const Words high = Words(__builtin_shufflevector(b, zero, 8, 32, 9, 32, 10, 32, 11, 32, 12, 32,
+                                                     13, 32, 14, 32, 15, 32, 24, 32, 25, 32, 26, 32,
+                                                     27, 32, 28, 32, 29, 32, 30, 32, 31, 32));
+    const Words none{};
+    wide[0] = StainPixels(__builtin_shufflevector(low, none, 0, 16, 1, 16, 2, 16, 3, 16, 8, 16, 9,
+                                                  16, 10, 16, 11, 16));
+    wide[1] = StainPixels(__builtin_shufflevector(low, none, 4, 16, 5, 16, 6, 16, 7, 16, 12, 16, 13,
+                                                  16, 14, 16, 15, 16));
+    wide[2] = StainPixels(__builtin_shufflevector(high, none, 0, 16, 1, 16, 2, 16, 3, 16, 8, 16, 9,
+                                                  16, 10, 16, 11, 16));
+    wide[3] = StainPixels(__builtin_shufflevector(high, none, 4, 16, 5, 16, 6, 16, 7, 16, 12, 16,
+                                                  13, 16, 14, 16, 15, 16));
+}
+
+// Pixels x .. x + 31 of a row (1 <= x, x + 32 < W), onto out that holds the source row: the
+// median's colour with the centre's alpha where the median's flag says it lies in the band.
 __attribute__((always_inline)) inline void stain_median_block(const StainRow (&rows)[3], int x,
                                                               uint32_t* out) {
-    // Loaded into registers whole: halves stored to memory and read back as one stall.
-    StainKeys r[9];
-#pragma GCC unroll 9
-    for (int i = 0; i < 9; ++i) {
-        std::memcpy(&r[i], rows[i / 3].keys + x - 1 + i % 3, sizeof r[i]);
-        r[i] |= int16_t(i);
-    }
-    StainKeys median;
-    select_key_median9(r, median);
-    uint64_t flags[4];
-    std::memcpy(flags, &median, sizeof flags);
-    if (!((flags[0] | flags[1] | flags[2] | flags[3]) & 0x0080008000800080ull)) {
-        std::memcpy(out + x, rows[1].pixels + x, sizeof(uint32_t) * kKeyLanes);
-        return;
-    }
-    for (int half = 0; half < 2; ++half) {
-        const int at = x + half * kPixelLanes;
-        StainHalfKeys keys16;
-        std::memcpy(&keys16, reinterpret_cast<const uint16_t*>(&median) + half * kPixelLanes,
-                    sizeof keys16);
-        const StainPixels key = __builtin_convertvector(keys16, StainPixels);
+    const auto record = [&](int i, StainRecords& r) {
+        const StainRow& row = rows[i / 3];
+        std::memcpy(&r.luma, row.lumas + x - 1 + i % 3, sizeof r.luma);
+        std::memcpy(&r.place, row.flags + x - 1 + i % 3, sizeof r.place);
+        r.place |= int8_t(i);
+    };
+    StainSignedBytes taken;
+    select_median9(record, taken);
+    // out holds the source pixels already: eight medians that all lie outside the band
+    // leave theirs.
+    const uint32_t in_band = byte_signs(taken);
+    if (!in_band) return;
+    StainPixels places[kWindowLanes / kPixelLanes];
+    widen_bytes(taken, places);
+    for (int group = 0; group < kWindowLanes / kPixelLanes; ++group) {
+        if (!((in_band >> (group * kPixelLanes)) & 0xFF)) continue;
+        const int at = x + group * kPixelLanes;
+        const StainPixels& place = places[group];
         // The window's pixel at the place taken, chosen by the place's bits from the lowest:
         // each bit moved into the sign of its lane picks one of two.
         StainPixels pixels[9];
 #pragma GCC unroll 9
         for (int i = 0; i < 9; ++i)
             std::memcpy(&pixels[i], rows[i / 3].pixels + at - 1 + i % 3, sizeof pixels[i]);
-        const StainPixelMask bit0 = StainPixelMask(key << 31), bit1 = StainPixelMask(key << 30);
-        const StainPixelMask bit2 = StainPixelMask(key << 29), bit3 = StainPixelMask(key << 28);
+        const StainPixelMask bit0 = StainPixelMask(place << 31), bit1 = StainPixelMask(place << 30);
+        const StainPixelMask bit2 = StainPixelMask(place << 29), bit3 = StainPixelMask(place << 28);
         const StainPixels low4 =
             bit1 < 0 ? (bit0 < 0 ? pixels[3] : pixels[2]) : (bit0 < 0 ? pixels[1] : pixels[0]);
         const StainPixels high4 =
@@ -315,7 +387,7 @@ __attribute__((always_inline)) inline void stain_median_block(const StainRow (&r
         const StainPixels colour = bit3 < 0 ? pixels[8] : (bit2 < 0 ? high4 : low4);
         StainPixels source;
         std::memcpy(&source, rows[1].pixels + at, sizeof source);
-        const StainPixels result = StainPixelMask(key << 24) < 0
+        const StainPixels result = StainPixelMask(place << 24) < 0
                                        ? (colour & 0x00FFFFFFu) | (source & 0xFF000000u)
                                        : source;
         std::memcpy(out + at, &result, sizeof result);
@@ -344,21 +416,21 @@ bool pair_reaches(const StainRow (&rows)[3], int c) {
     return found & 1;
 }
 
-// One row of the median from the three rows of its windows (W >= 18), onto out that holds
-// the source row already: the windows that reach the band are taken sixteen at a time (a
+// One row of the median from the three rows of its windows (W >= 34), onto out that holds
+// the source row already: the windows that reach the band are taken 32 at a time (a
 // block pulled back from the row's end rewrites the same values), the edge columns one at
 // a time. A window without a pixel of the band keeps its source pixel, as its median is one
 // of its pixels.
 QUOR_AVX2_CLONES void stain_median_row(const StainRow (&rows)[3], int W, uint32_t* out,
-                                       const dStainBand& band, const StainBytes& lo,
-                                       const StainBytes& hi) {
-    need_keys(rows, W, lo, hi);
+                                       const dStainBand& band, const StainBandBytes& bytes) {
     const uint32_t* const pixels[3] = {rows[0].pixels, rows[1].pixels, rows[2].pixels};
     if (pair_reaches(rows, 0)) stain_median_pixels(pixels, W, 0, 1, out, band);
-    for (int x = 1; x < W - 1; x += kKeyLanes) {
+    for (int x = 1; x < W - 1; x += kWindowLanes) {
         const int start = std::min(first_reaching(rows, x, W), W - 1);
         if (start == W - 1) break;
-        x = std::min(start, W - 1 - kKeyLanes);
+        x = std::min(start, W - 1 - kWindowLanes);
+        // The block reads columns x - 1 .. x + 32.
+        need_keys(rows, W, (x - 1) / 64, (x + kWindowLanes) / 64, bytes);
         stain_median_block(rows, x, out);
     }
     if (pair_reaches(rows, W - 2)) stain_median_pixels(pixels, W, W - 1, W, out, band);
@@ -380,9 +452,9 @@ void dLuminanceMedian3x3Rows(const dDirectImage* src, int y0, int y1, dDirectIma
     const size_t words = size_t(W) / 64 + 1, made_words = words / 64 + 1;
     // Whole cache lines a slot, so that every slot's words start aligned.
     const size_t slot_bytes =
-        (sizeof(uint64_t) * (words + made_words) + sizeof(int16_t) * size_t(W) + 64 + 63) / 64 * 64;
+        (sizeof(uint64_t) * (words + made_words) + 2 * (size_t(W) + 64) + 63) / 64 * 64;
     dHeapBlock ring;
-    if (W < kKeyLanes + 2 || !ring.allocate(3 * slot_bytes)) {
+    if (W < kWindowLanes + 2 || !ring.allocate(3 * slot_bytes)) {
         for (int y = y0; y < y1; ++y) {
             const uint32_t* rows[3];
             rows_of(y, rows);
@@ -390,28 +462,33 @@ void dLuminanceMedian3x3Rows(const dDirectImage* src, int y0, int y1, dDirectIma
         }
         return;
     }
-    StainBytes lo, hi;
-    band_ends(band, lo, hi);
+    StainBandBytes bytes;
+    if (!band_bytes(band, bytes)) {
+        // No median lies in an empty band.
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(dst->pixels(y), src->pixels(y), sizeof(uint32_t) * size_t(W));
+        return;
+    }
     // Slot y % 3 holds source row y (clamped rows are read from their own).
     const auto slot = [&](int y) {
         auto* base = reinterpret_cast<unsigned char*>(ring.get()) + size_t(y % 3) * slot_bytes;
         auto* bits = reinterpret_cast<uint64_t*>(base);
-        return StainRow{src->pixels(y), bits, reinterpret_cast<int16_t*>(bits + words + made_words),
-                        bits + words};
+        auto* lumas = reinterpret_cast<int8_t*>(bits + words + made_words);
+        return StainRow{src->pixels(y), bits, lumas, lumas + W + 64, bits + words};
     };
     // Rows of this band get their source pixels copied as they are read; the rows around
     // it belong to others.
+    const auto copy_of = [&](int y) { return y >= y0 && y < y1 ? dst->pixels(y) : nullptr; };
     const auto make = [&](int y, bool after_above) {
-        const StainRow row = slot(y);
-        stain_row_start(row, y + 1 < H ? src->pixels(y + 1) : nullptr,
-                        y >= y0 && y < y1 ? dst->pixels(y) : nullptr,
-                        after_above ? slot(y - 1).made : nullptr, W, lo, hi);
+        const StainStream stream{copy_of(y), y + 1 < H ? src->pixels(y + 1) : nullptr,
+                                 copy_of(y + 1)};
+        stain_row_start(slot(y), stream, after_above ? slot(y - 1).made : nullptr, W, bytes);
     };
     make(std::max(0, y0 - 1), false);
     make(y0, y0 > 0);
     for (int y = y0; y < y1; ++y) {
         if (y + 1 < H) make(y + 1, true);
         const StainRow rows[3] = {slot(std::max(0, y - 1)), slot(y), slot(std::min(H - 1, y + 1))};
-        stain_median_row(rows, W, dst->pixels(y), band, lo, hi);
+        stain_median_row(rows, W, dst->pixels(y), band, bytes);
     }
 }

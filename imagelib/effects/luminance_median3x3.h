@@ -1,6 +1,6 @@
 #pragma once
 // The 3 x 3 median by luminance of the rank filters, with the defreckle filter's colour band:
-// the fixed selection of nine records run on sixteen windows at once, and the windows that
+// the fixed selection of nine records run on 32 windows at once, and the windows that
 // hold no pixel of the band left out (their pixels stay as they are).
 
 #include <cstdint>

@@ -159,12 +159,12 @@ uint32_t fixed_selection(const std::vector<uint32_t>& r) {
 }
 
 TEST(Median3x3Image, ByLuminanceFollowsTheFixedSelectionEverywhere) {
-    // Widths below, at and above the sixteen windows a block takes, and rows of several
-    // bands; coarse levels make many ties, which the selection settles by position. The
-    // narrow band leaves most blocks without a pixel in it (they are copied) and a few
-    // with one.
+    // Widths below, at and above the 32 windows a block takes with the two edge columns, and
+    // rows of several bands; coarse levels make many ties, which the selection settles by
+    // position. The narrow band leaves most blocks without a pixel in it (they are copied)
+    // and a few with one.
     const ARGB band(255, 128, 96, 160);
-    for (auto [iw, ih] : {std::pair{1, 1}, {9, 3}, {17, 5}, {18, 2}, {19, 11}, {61, 37}})
+    for (auto [iw, ih] : {std::pair{1, 1}, {9, 3}, {33, 5}, {34, 2}, {35, 11}, {61, 37}})
         for (int tolerance : {70, 8})
             for (int threads : {1, 3}) {
                 ThreadCountScope scope(threads);
