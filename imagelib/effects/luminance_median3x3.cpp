@@ -167,7 +167,8 @@ band_word(const uint32_t* in, const StainStream& stream, int8_t* lumas, int8_t* 
     uint64_t word = 0;
     int x = x0;
     if constexpr (!Keys) {
-        // Sixteen pixels a step, a line of memory: one prefetch and one gathering of bits.
+        // Sixteen pixels a step, a line of memory: one line of each next row asked for, and
+        // one gathering of bits.
         for (; x + 2 * kPixelLanes <= x1; x += 2 * kPixelLanes) {
             if (stream.next_source) __builtin_prefetch(stream.next_source + x);
             if (stream.next_copy) __builtin_prefetch(stream.next_copy + x, 1);
