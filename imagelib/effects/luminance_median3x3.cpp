@@ -96,6 +96,15 @@ bool band_bytes(const dStainBand& band, StainBandBytes& bytes) {
     return true;
 }
 
+// The sign bits of a vector's lanes, the first lane's lowest, taken one at a time where the
+// processor offers no gathering of them.
+template <class Lanes> uint64_t signs_one_by_one(const Lanes& v) {
+    uint64_t bits = 0;
+    for (int i = 0; i < int(sizeof v / sizeof v[0]); ++i)
+        bits |= uint64_t(v[i] < 0) << i;
+    return bits;
+}
+
 // The sign bits of eight lanes gathered into eight bits, the first lane's lowest.
 __attribute__((always_inline)) inline uint64_t lane_signs(const StainPixelMask& m) {
 #if defined(__SSE2__)
@@ -106,10 +115,7 @@ __attribute__((always_inline)) inline uint64_t lane_signs(const StainPixelMask& 
     const Lanes4 high = __builtin_shufflevector(m, m, 4, 5, 6, 7);
     return uint64_t(_mm_movemask_ps(__m128(low))) | uint64_t(_mm_movemask_ps(__m128(high))) << 4;
 #else
-    uint64_t bits = 0;
-    for (int i = 0; i < kPixelLanes; ++i)
-        bits |= uint64_t(m[i] < 0) << i;
-    return bits;
+    return signs_one_by_one(m);
 #endif
 }
 
@@ -318,10 +324,7 @@ __attribute__((always_inline)) inline uint32_t byte_signs(const StainSignedBytes
     return uint32_t(_mm_movemask_epi8(__m128i(low))) | uint32_t(_mm_movemask_epi8(__m128i(high)))
                                                            << 16;
 #else
-    uint32_t bits = 0;
-    for (int i = 0; i < kWindowLanes; ++i)
-        bits |= uint32_t(v[i] < 0) << i;
-    return bits;
+    return uint32_t(signs_one_by_one(v));
 #endif
 }
 
