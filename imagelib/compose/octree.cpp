@@ -4,12 +4,6 @@
 
 namespace {
 
-// Child slot of a colour at a level: the level decides the colour bit of weight 2^(7-level).
-int child_slot(int r, int g, int b, int level) {
-    const int shift = 7 - level;
-    return ((r >> shift) & 1) << 2 | ((g >> shift) & 1) << 1 | ((b >> shift) & 1);
-}
-
 void count(dOctreeNode* node, int pixels, int64_t red, int64_t green, int64_t blue) {
     node->pixels += pixels;
     node->red += red, node->green += green, node->blue += blue;
@@ -74,7 +68,7 @@ inline dOctreeNode* dOctree::leaf_for(int r, int g, int b) {
             dOctreeNode* node = shortcut->node;
             if (node->leaf) return node;
             parent = node;
-            slot = &node->child[child_slot(r, g, b, kShortcutLevel)];
+            slot = &node->child[dOctreeChildSlot(r, g, b, kShortcutLevel)];
             level = kShortcutLevel + 1;
             shortcut = nullptr;
         }
@@ -87,7 +81,7 @@ inline dOctreeNode* dOctree::leaf_for(int r, int g, int b) {
         if (level == kShortcutLevel && shortcut) *shortcut = {*slot, generation_};
         if ((*slot)->leaf) return *slot;
         parent = *slot;
-        slot = &parent->child[child_slot(r, g, b, level)];
+        slot = &parent->child[dOctreeChildSlot(r, g, b, level)];
     }
 }
 
@@ -203,7 +197,7 @@ int dOctree::find_index(int r, int g, int b) const {
     if (!leaves_) return -1;
     const dOctreeNode* node = root_;
     for (int level = 0; node && !node->leaf; ++level)
-        node = node->child[child_slot(r, g, b, level)];
+        node = node->child[dOctreeChildSlot(r, g, b, level)];
     return node ? node->index : -1;
 }
 
@@ -231,7 +225,7 @@ bool dOctreeIndexLookup::build(const dOctree& tree) {
         // The walk of find_index, over the levels these bits decide.
         const dOctreeNode* node = tree.root();
         for (int level = 0; level < kTopLevels && node && !node->leaf; ++level)
-            node = node->child[child_slot(r, g, b, level)];
+            node = node->child[dOctreeChildSlot(r, g, b, level)];
         top_[size_t(path)] = node;
     }
     return true;

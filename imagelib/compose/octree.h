@@ -30,6 +30,12 @@ struct dOctreeNode {
     dOctreeNode* prev = nullptr;
 };
 
+/// Child slot of a colour at a level: the level decides the colour bit of weight 2^(7-level).
+inline int dOctreeChildSlot(int r, int g, int b, int level) {
+    const int shift = 7 - level;
+    return ((r >> shift) & 1) << 2 | ((g >> shift) & 1) << 1 | ((b >> shift) & 1);
+}
+
 class dOctree {
   public:
     /// Leaf count above which adding merges at once, so that memory stays bounded.
@@ -122,10 +128,8 @@ class dOctreeIndexLookup {
         constexpr int shift = 8 - kTopLevels;
         const dOctreeNode* node = top_[size_t((r >> shift) << 2 * kTopLevels |
                                               (g >> shift) << kTopLevels | (b >> shift))];
-        while (node && !node->leaf) {
-            const int bit = 7 - node->level;
-            node = node->child[((r >> bit) & 1) << 2 | ((g >> bit) & 1) << 1 | ((b >> bit) & 1)];
-        }
+        while (node && !node->leaf)
+            node = node->child[dOctreeChildSlot(r, g, b, node->level)];
         return node ? node->index : -1;
     }
 

@@ -242,6 +242,10 @@ bool made_word(const uint64_t* made, int w) {
     return (made[w / 64] >> (w % 64)) & 1;
 }
 
+void mark_made(uint64_t* made, int w) {
+    made[w / 64] |= uint64_t(1) << (w % 64);
+}
+
 // The band bits of a row, with the keys of the words whose keys the row above has made:
 // the band's pixels gather, so the rows below likely need the same words, and their keys
 // cost least made on this pass over the pixels. The stream's copy is the row's destination,
@@ -256,7 +260,7 @@ QUOR_AVX2_CLONES void stain_row_start(const StainRow& row, const StainStream& st
         const int x0 = w * 64, x1 = std::min(W, x0 + 64);
         if (made_above && made_word(made_above, w)) {
             row.bits[w] = band_word<true>(row.pixels, stream, row.lumas, row.flags, x0, x1, band);
-            row.made[w / 64] |= uint64_t(1) << (w % 64);
+            mark_made(row.made, w);
         } else {
             row.bits[w] = band_word<false>(row.pixels, stream, nullptr, nullptr, x0, x1, band);
         }
@@ -272,7 +276,7 @@ __attribute__((always_inline)) inline void need_keys(const StainRow (&rows)[3], 
             if (made_word(row.made, w)) continue;
             band_word<true>(row.pixels, StainStream{}, row.lumas, row.flags, w * 64,
                             std::min(W, w * 64 + 64), band);
-            row.made[w / 64] |= uint64_t(1) << (w % 64);
+            mark_made(row.made, w);
         }
 }
 
@@ -450,13 +454,20 @@ void dLuminanceMedian3x3Rows(const dDirectImage* src, int y0, int y1, dDirectIma
         rows[1] = src->pixels(y);
         rows[2] = src->pixels(std::min(H - 1, y + 1));
     };
+    StainBandBytes bytes;
+    if (!band_bytes(band, bytes)) {
+        // No median lies in an empty band.
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(dst->pixels(y), src->pixels(y), sizeof(uint32_t) * size_t(W));
+        return;
+    }
     // Each source row's band bits are made once, in a ring of the three rows a window
-    // reads, with room for its keys; narrow rows, or no memory for the ring, take the pixels
-    // one at a time.
+    // reads, with room for its keys (a luminance byte and a flag byte a pixel); narrow rows,
+    // or no memory for the ring, take the pixels one at a time.
     const size_t words = size_t(W) / 64 + 1, made_words = words / 64 + 1;
     // Whole cache lines a slot, so that every slot's words start aligned.
     const size_t slot_bytes =
-        (sizeof(uint64_t) * (words + made_words) + 2 * (size_t(W) + 64) + 63) / 64 * 64;
+        (sizeof(uint64_t) * (words + made_words) + 2 * size_t(W) + 63) / 64 * 64;
     dHeapBlock ring;
     if (W < kWindowLanes + 2 || !ring.allocate(3 * slot_bytes)) {
         for (int y = y0; y < y1; ++y) {
@@ -466,19 +477,12 @@ void dLuminanceMedian3x3Rows(const dDirectImage* src, int y0, int y1, dDirectIma
         }
         return;
     }
-    StainBandBytes bytes;
-    if (!band_bytes(band, bytes)) {
-        // No median lies in an empty band.
-        for (int y = y0; y < y1; ++y)
-            std::memcpy(dst->pixels(y), src->pixels(y), sizeof(uint32_t) * size_t(W));
-        return;
-    }
     // Slot y % 3 holds source row y (clamped rows are read from their own).
     const auto slot = [&](int y) {
         auto* base = reinterpret_cast<unsigned char*>(ring.get()) + size_t(y % 3) * slot_bytes;
         auto* bits = reinterpret_cast<uint64_t*>(base);
         auto* lumas = reinterpret_cast<int8_t*>(bits + words + made_words);
-        return StainRow{src->pixels(y), bits, lumas, lumas + W + 64, bits + words};
+        return StainRow{src->pixels(y), bits, lumas, lumas + W, bits + words};
     };
     // Rows of this band get their source pixels copied as they are read; the rows around
     // it belong to others.
