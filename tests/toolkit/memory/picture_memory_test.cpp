@@ -482,8 +482,11 @@ TEST(PictureOpenCost, MeetsThePixelLimitExactly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        // Image data enough for the rows, which deflate expands at most 1032 times.
         const png_fixture::Bytes png = png_fixture::file(
-            {png_fixture::ihdr(c.width, c.height, 8, 2), png_fixture::chunk("IEND")});
+            {png_fixture::ihdr(c.width, c.height, 8, 2),
+             png_fixture::chunk(
+                 "IDAT", png_fixture::Bytes(size_t(c.width) * 3 * c.height / 1032 + c.height))});
         const PictureOpenNeeds needs = PictureOpenCost(png.data(), int(png.size()), true);
         EXPECT_EQ(needs.width, c.width);
         EXPECT_EQ(needs.height, c.height);
