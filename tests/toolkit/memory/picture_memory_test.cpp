@@ -365,10 +365,25 @@ TEST(PictureOpenCost, CountsEveryPageOfAGif) {
     EXPECT_EQ(handle.last_status(), -1);
     EXPECT_EQ(handle.memory_shortfall(),
               "the picture is 1500 x 1500 pixels in 120 frames and needs "
-              "269 MB of memory to open, but only 200 MB is free");
+              "263 MB of memory to open, but only 200 MB is free");
     EXPECT_EQ(PictureShortfall(frames), "the picture is 1500 x 1500 pixels in 120 frames and "
                                         "needs 524 MB of memory to open, but only 200 MB is free");
     SetMemoryRoomSource(nullptr);
+}
+
+// Frames larger than the logical screen cost the memory: the cause names the largest.
+TEST(PictureOpenCost, NamesTheLargestFrameWhereItIsLargerThanThePicture) {
+    GifBytes gif;
+    gif.start(1, 1);
+    for (int i = 0; i < 4; ++i)
+        gif.descriptor(0, 0, 16000, 16000).expanding_data(70000);
+    gif.end();
+    const PictureOpenNeeds frames = GifFramesCost(gif.b.data(), int(gif.b.size()));
+    EXPECT_EQ(PictureMemoryCause(frames, {int64_t(200) << 20, -1, -1}),
+              "the picture is 1 x 1 pixels in 4 frames, the largest of them 16000 x 16000 "
+              "pixels, and needs " +
+                  MemoryAmountText(frames.bytes, true) +
+                  " of memory to open, but only 200 MB is free");
 }
 
 TEST(PictureMemoryCause, NamesTheSizeAndTheNeedWhenTheRoomIsShort) {
