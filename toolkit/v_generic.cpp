@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -248,12 +250,26 @@ bool vGeneric::read_file(const char* path) {
     case dFilePNG:
         return read_png(path, nullptr, 0);
     default:
-        return read_mimg_file(path, 0) ||
-               (flashpix_name(path) && read_registered(vLoaderFlashPix, path, nullptr, 0)) ||
-               read_registered(vLoaderMetafile, path, nullptr, 0) ||
-               read_registered(vLoaderPhotoCD, path, nullptr, 0) ||
-               read_xbitmap(path, nullptr, 0) || fail(dErrUnsupported);
+        return read_unrecognised({
+            [&] { return read_mimg_container(path); },
+            [&] {
+                return flashpix_name(path) && read_registered(vLoaderFlashPix, path, nullptr, 0);
+            },
+            [&] { return read_registered(vLoaderMetafile, path, nullptr, 0); },
+            [&] { return read_registered(vLoaderPhotoCD, path, nullptr, 0); },
+            [&] { return read_xbitmap(path, nullptr, 0); },
+        });
     }
+}
+
+bool vGeneric::read_unrecognised(std::initializer_list<std::function<bool()>> attempts) {
+    for (const auto& attempt : attempts) {
+        if (attempt()) return true;
+        // A reader that recognised its kind and then failed has recorded why: that cause is
+        // the file's, and no reader after it can read the file.
+        if (error_ != dOk) return false;
+    }
+    return fail(dErrUnsupported);
 }
 
 bool vGeneric::read_memory(const char* data, int size) {
@@ -278,8 +294,10 @@ bool vGeneric::read_memory(const char* data, int size) {
     case dFilePNG:
         return read_png(nullptr, bytes, size);
     default:
-        return read_xbitmap(nullptr, bytes, size) ||
-               read_registered(vLoaderMetafile, nullptr, bytes, size) || fail(dErrUnsupported);
+        return read_unrecognised({
+            [&] { return read_xbitmap(nullptr, bytes, size); },
+            [&] { return read_registered(vLoaderMetafile, nullptr, bytes, size); },
+        });
     }
 }
 
@@ -311,25 +329,27 @@ bool vGeneric::read_mimg_file(const char* path, int index) {
     return read_mimg(&file, index);
 }
 
+bool vGeneric::read_mimg_container(const char* path) {
+    platform::CFile file;
+    if (!file.Open(path, platform::CFile::modeRead) || !MimgVerify(file)) return false;
+    return read_mimg(&file, 0);
+}
+
 bool vGeneric::read_gif_file(const char* path) {
-    // Files the library cannot decode are refused before the alias library sees them.
-    vGifImageFile check;
-    check.set_monitor_arg(monitor_);
-    if (const int read = check.read(path); read <= 0) return fail_read(read);
     auto* props = new (std::nothrow) vGifProp;
-    if (!props) return false;
+    if (!props) return fail(dErrNoMemory);
     alias_ = vAlias::create();
     if (!alias_) {
         delete props;
         return fail(dErrNoMemory);
     }
     MyMonitor adaptor(monitor_);
-    // The alias library reads the file again: what it refuses now, after the check read it,
-    // is mostly memory, and its code says so.
+    // The alias library decodes the file once, through the image library's GIF reader,
+    // whose code tells why a file it refuses does not open, as the page reader words it.
     if (const int loaded = Ulm().alias_load(alias_->alias(), path, monitor_ ? &adaptor : nullptr);
         loaded != 0) {
         delete props;
-        return fail(loaded < 0 ? loaded : dErrFailure);
+        return fail(loaded < 0 ? GifReadError(loaded) : dErrFailure);
     }
     props->interlace = false;
     props->transparent = Ulm().alias_transparent_index(alias_->alias()) >= 0;
@@ -410,14 +430,19 @@ bool vGeneric::read_xbitmap(const char* path, const unsigned char* data, int siz
         if (!may_be_xbitmap(head, size_t(in.gcount()))) return false;
         in.clear();
         in.seekg(0);
-        if (!in || !bitmap.parse(in)) return false;
+        if (!in) return false;
+        // A declaration of bits that does not parse is an X bitmap's, damaged.
+        if (!bitmap.parse(in)) return fail(dErrMalformed);
     } else {
         if (!may_be_xbitmap(reinterpret_cast<const char*>(data), size_t(size))) return false;
         std::istringstream in(std::string(reinterpret_cast<const char*>(data), size_t(size)));
-        if (!bitmap.parse(in)) return false;
+        if (!bitmap.parse(in)) return fail(dErrMalformed);
     }
+    // Text of definitions without any bits is no X bitmap.
+    if (!bitmap.bits()) return false;
     kroIndex1bDib* dib = NewXbitmapDib(bitmap);
-    if (!dib) return false;
+    // Sizes defined again after the bits no longer describe them.
+    if (!dib) return fail(dErrMalformed);
     auto* held = new (std::nothrow) vImage;
     if (!held || !held->set_image(dib, 0, 0, bitmap.width(), bitmap.height())) {
         delete held;

@@ -5,6 +5,8 @@
 // its frames; every other image is a toolkit image.
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -238,6 +240,12 @@ class vGeneric {
         error_ = code;
         return 0;
     }
+    /// Tries the readers of a file its first bytes did not name, in turn: true for the first
+    /// that reads it; false, with its cause kept, for the first that recognised its kind and
+    /// failed; false with dErrUnsupported when none recognised it.
+    bool read_unrecognised(std::initializer_list<std::function<bool()>> attempts);
+    /// Reads the first image of an MIMG container; false, with no cause, for another file.
+    bool read_mimg_container(const char* path);
     int save_png_to(Target target, const void* where, const vPngProp* prop);
     int save_gif_to(Target target, const void* where, const vGifProp* prop);
     int save_jpeg_to(Target target, const void* where, const vJpegProp* prop);

@@ -3,6 +3,9 @@
 // fallback chain for names ending in ".fpx" as it spells them; the toolkit's link options
 // pull this file in by vFlashPixReaderLinked, as nothing else refers to it.
 
+#include <cstring>
+#include <fstream>
+
 #include "formats/fpx/fpx_image_file.h"
 #include "toolkit/file_kind.h"
 #include "toolkit/v_generic.h"
@@ -14,10 +17,24 @@ constexpr int kOpaque = 1;
 // The largest size the loader asks for.
 constexpr unsigned long kMaxSide = 800;
 
+/// The first bytes of every structured-storage file, which a FlashPix file is.
+constexpr unsigned char kStorageSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+bool structured_storage(const char* path) {
+    unsigned char head[sizeof kStorageSignature] = {};
+    std::ifstream in(path, std::ios::binary);
+    return in.read(reinterpret_cast<char*>(head), sizeof head) &&
+           std::memcmp(head, kStorageSignature, sizeof head) == 0;
+}
+
 bool read_flashpix(vGeneric& loader, const char* path) {
     dFPXImageFile file;
     file.set_monitor_arg(loader.monitor());
-    if (file.read(path, kMaxSide, kMaxSide) <= 0) return false;
+    // A structured storage the library cannot open or read as a FlashPix image is a damaged
+    // one (the loader opened the file itself); any other file is left to its other readers.
+    if (file.read(path, kMaxSide, kMaxSide) <= 0)
+        return structured_storage(path) &&
+               loader.refuse(file.error() == dErrOpen ? dErrMalformed : file.error());
     return loader.take(vImageFromFile(file, kOpaque, false), nullptr, vFileFlashPix);
 }
 

@@ -13,9 +13,18 @@ namespace {
 /// A rendering is opaque where drawn and fully transparent elsewhere.
 constexpr int kTransparencyTwoLevels = 2;
 
+/// Why a metafile that was read gives no rendering: a size beyond the render limit, which
+/// bounds the memory a rendering takes, or records that do not play.
+int rendering_failure(const vWmf& metafile) {
+    const int64_t width = metafile.width(), height = metafile.height();
+    const bool beyond = width > kMaxMetafileSide || height > kMaxMetafileSide ||
+                        width * height > kMaxMetafilePixels;
+    return beyond ? dErrNoMemory : dErrMalformed;
+}
+
 bool take_rendering(vGeneric& loader, const vWmf& metafile) {
     dDirectImage* image = metafile.render();
-    if (!image) return false;
+    if (!image) return loader.refuse(rendering_failure(metafile));
     auto* held = new (std::nothrow) vImage;
     if (!held ||
         !held->set_image(image, kTransparencyTwoLevels, 0, 0, image->width(), image->height())) {

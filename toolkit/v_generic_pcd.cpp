@@ -19,7 +19,9 @@ bool read_photo_cd(vGeneric& loader, const char* path) {
     if (dImageFile::read_filetype(path) == dErrOpen) return false;
     dPCDImageFile file;
     file.set_monitor_arg(loader.monitor());
-    if (file.read(path, kBase) <= 0) return false;
+    // A file the library does not open is no image pac; one it opened and could not read
+    // is a damaged one, whose cause stands.
+    if (file.read(path, kBase) <= 0) return file.error() != dErrOpen && loader.refuse(file.error());
     return loader.take(vImageFromFile(file, kPcdOpaque, false), nullptr, vFilePhotoCD);
 }
 

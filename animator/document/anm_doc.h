@@ -199,8 +199,10 @@ class CAnmDoc : public platform::CDocument {
     /// large, its size and need beside the memory left), and is left empty on success.
     /// `named_as`, when given, is the name whose extension tells the picture's kind and
     /// whose title the frames take (a copy of a backup is read as the file it was).
+    /// `data_ended_early`, when given, tells whether a picture other than a GIF was read from
+    /// a file whose picture data ended early, the rest filled in.
     bool LoadFileFrames(const std::string& path, NewFrames& frames, std::string* cause = nullptr,
-                        const std::string& named_as = {});
+                        const std::string& named_as = {}, bool* data_ended_early = nullptr);
     bool LoadGifFrames(const std::string& path, NewFrames& frames, std::string* cause,
                        const std::string& named_as = {});
     /// One image page of `source` as a new frame with the preferences' timing; null on

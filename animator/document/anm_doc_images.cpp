@@ -43,8 +43,9 @@ bool keeps_own_palette() {
 } // namespace
 
 bool CAnmDoc::LoadFileFrames(const std::string& path, NewFrames& frames, std::string* cause,
-                             const std::string& named_as) {
+                             const std::string& named_as, bool* data_ended_early) {
     if (cause) cause->clear();
+    if (data_ended_early) *data_ended_early = false;
     const std::string& name = named_as.empty() ? path : named_as;
     const vFileKind kind = FileTypeFromExtension(name.c_str());
     if (kind == vFileGIF) return LoadGifFrames(path, frames, cause, named_as);
@@ -52,7 +53,8 @@ bool CAnmDoc::LoadFileFrames(const std::string& path, NewFrames& frames, std::st
         if (cause) *cause = kUnknownEnding;
         return false;
     }
-    std::unique_ptr<ImageFrame> frame = ImageToFrame(LoadImageFile(path.c_str(), cause));
+    std::unique_ptr<ImageFrame> frame =
+        ImageToFrame(LoadImageFile(path.c_str(), cause, data_ended_early));
     if (!frame) return false;
     frame->SetName(GetPathFileTitle(name));
     frames.push_back(std::move(frame));

@@ -197,12 +197,17 @@ void CAnmFrameCommands::InsertImage() {
 
 bool CAnmFrameCommands::InsertImageFiles(const std::vector<std::filesystem::path>& paths) {
     CAnmDoc::NewFrames frames;
+    std::vector<std::filesystem::path> ended_early;
     for (const std::filesystem::path& path : paths) {
         // A picture an interrupted save left torn is asked about first, as when it opens.
         const auto file = m_hooks.settle_file ? m_hooks.settle_file(path) : path;
         if (!file) return false;
         std::string cause;
-        if (m_doc.LoadFileFrames(file->string(), frames, &cause, path.string())) continue;
+        bool cut = false;
+        if (m_doc.LoadFileFrames(file->string(), frames, &cause, path.string(), &cut)) {
+            if (cut) ended_early.push_back(path);
+            continue;
+        }
         if (m_hooks.message) {
             std::string text = LoadAnmString(IDS_ANM_MSG_LOAD_FILE_FAILED);
             if (const size_t at = text.find("%1"); at != std::string::npos)
@@ -215,6 +220,13 @@ bool CAnmFrameCommands::InsertImageFiles(const std::vector<std::filesystem::path
     if (frames.empty()) return true;
     m_doc.InsertNewFrames(frames, m_doc.GetInsertPosition(), true);
     m_doc.CommitUndoStep();
+    // A picture whose data ends early is inserted with the missing part grey, as the
+    // Composer places one, and the user is told so.
+    if (m_hooks.message)
+        for (const std::filesystem::path& path : ended_early)
+            m_hooks.message(path.filename().string() +
+                            " is damaged: its picture data ends early, so the missing part of "
+                            "the picture shows grey.");
     return true;
 }
 

@@ -9,4 +9,7 @@ class dImage;
 /// dDirectImage for a true-colour file, a dPseudoImage for a palette file. Null when the
 /// file cannot be read or holds neither kind; `cause`, when given, then says why the file
 /// could not be read, as a clause for the user (vImageHandle::failure_cause).
-dImage* LoadImageFile(const char* path, std::string* cause = nullptr);
+/// `data_ended_early`, when given, tells whether the file's picture data ended before the
+/// picture did, the reader having filled the rest in (grey for JPEG).
+dImage* LoadImageFile(const char* path, std::string* cause = nullptr,
+                      bool* data_ended_early = nullptr);

@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "formats/gif/gif_image.h"
 #include "support/damaged_pictures.h"
+#include "support/fpx_fixtures.h"
 #include "support/gif_bytes.h"
+#include "support/metafile_writer.h"
+#include "support/pcd_bytes.h"
 #include "support/temp_dir.h"
+#include "toolkit/mimg/mimg_container.h"
 #include "toolkit/status_code.h"
 #include "toolkit/v_image_handle.h"
 
@@ -54,4 +60,70 @@ TEST(FailureCause, TheLibrarysCodesThatSayMoreThanTheirToolkitCode) {
     // The others say what their toolkit code says.
     for (const int code : {dErrMalformed, dErrCorrupt, dErrNoMemory, dErrInvalidArg, dErrFailure})
         EXPECT_STREQ(vErrorText(code), vStatusText(vStatusToCode(code))) << code;
+}
+
+namespace {
+
+/// The first half of the bytes.
+Bytes first_half(const Bytes& whole) {
+    return Bytes(whole.begin(), whole.begin() + long(whole.size() / 2));
+}
+
+/// An MIMG container holding one "IPNG" chunk of the bytes.
+Bytes mimg_holding(const Bytes& png) {
+    Bytes b(MimgHeaderTemplate, MimgHeaderTemplate + kMimgHeaderSize);
+    b[19] = 1; // one image
+    const uint32_t n = uint32_t(png.size());
+    b.insert(b.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+    b.insert(b.end(), {'I', 'P', 'N', 'G'});
+    b.insert(b.end(), png.begin(), png.end());
+    b.insert(b.end(), {0, 0, 0, 0, 'M', 'E', 'N', 'D'});
+    return b;
+}
+
+/// An X bitmap of the stated sizes with a few bytes of bits (none: the definitions alone).
+Bytes xbitmap(const std::string& width, const std::string& height, bool bits = true) {
+    std::string text = "#define x_width " + width + "\n#define x_height " + height + "\n";
+    if (bits) text += "static char x_bits[] = {\n  0x00, 0xff, 0x0f, };\n";
+    return Bytes(text.begin(), text.end());
+}
+
+/// The bytes of the table's damaged picture of that name.
+Bytes damaged_picture(const std::string& name) {
+    for (const damaged_pictures::Case& c : damaged_pictures::cases())
+        if (c.name == name) return c.bytes;
+    return {};
+}
+
+} // namespace
+
+// A file its first bytes do not name goes through the loader's other readers in turn; one
+// that recognised its kind and then failed tells its own cause, which no later reader
+// replaces with "not a picture of a kind the program reads".
+TEST(FailureCause, AReaderThatRecognisedItsKindKeepsItsCause) {
+    TempDir dir;
+    const std::string flashpix = dir.file("whole.fpx");
+    ASSERT_GT(write_fpx(fpx_test_image(300, 200), flashpix), 0);
+    metafile_writer::Emf beyond; // 37,795 pixels wide
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* cause;
+    } cases[] = {
+        {"half.fpx", first_half(TempDir::read(flashpix)), damaged_pictures::kDamaged},
+        {"half.pcd", first_half(photo_cd_pac(3)), damaged_pictures::kEndsEarly},
+        {"document.mif", mimg_holding(damaged_picture("bad-checksum.png")),
+         damaged_pictures::kDamaged},
+        {"wide.emf", beyond.finish(1000000, 1000), "there is not enough memory"},
+        {"short.xbm", xbitmap("30000", "30000"), damaged_pictures::kDamaged},
+        {"huge.xbm", xbitmap("2000000000", "8"), damaged_pictures::kDamaged},
+        {"negative.xbm", xbitmap("-16", "-16"), damaged_pictures::kDamaged},
+        // Text that only defines names is no X bitmap, nor any other picture.
+        {"notes.h", xbitmap("16", "16", false), damaged_pictures::kNotAPicture},
+    };
+    for (const auto& c : cases) {
+        vImageHandle handle;
+        EXPECT_FALSE(handle.load_file(dir.write(c.name, c.bytes).c_str())) << c.name;
+        EXPECT_EQ(handle.failure_cause(), c.cause) << c.name;
+    }
 }

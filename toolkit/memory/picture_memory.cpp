@@ -77,6 +77,13 @@ constexpr int64_t kGifPageBytes = 1;
 /// What each page of a GIF takes beside its pixels while a read holds them all: the page's
 /// object and its raster's block in the container, and the alias library's frame.
 constexpr int64_t kGifPageObject = 224;
+/// What making the true-colour picture of the alias library's indices takes beside the two,
+/// per pixel at most: up to a sixth of a byte a pixel has been seen on a 12-megapixel frame,
+/// half a byte is allowed (the divisor).
+constexpr int64_t kAliasDrawShare = 2;
+/// What the copy of a GIF's first frame made beside its decoded pages takes, per pixel at
+/// most: the page reader's 2-byte indices (the alias library's are 1 byte).
+constexpr int64_t kGifFrameCopyBytes = 2;
 /// What a frame made of a GIF page holds, per pixel: its indices.
 constexpr int64_t kFrameBytes = 1;
 
@@ -138,10 +145,11 @@ PictureOpenNeeds needs_of(const dImageInfo& info, bool true_colour) {
         needs.bytes = pixels * (info.bit_count <= 8 ? index_bytes(true_colour) : 4);
         break;
     case dFileGIF:
-        // Read by path, the library's check of the frame (2-byte indices) and the alias
-        // library's copy of them are held at once; in true colour the picture is then made
-        // beside the alias's indices of 1 byte a pixel.
-        needs.bytes = pixels * (true_colour ? 1 + 4 : 2 + 2);
+        // The picture made once the pages are decoded (the decoding is counted below): read
+        // by path, the alias library's indices of the first frame, a byte a pixel, and in
+        // true colour the picture beside them; read from memory, the frame's 2-byte indices
+        // and the loader's copies of them.
+        needs.bytes = true_colour ? pixels * (1 + 4) + pixels / kAliasDrawShare : pixels * (2 + 2);
         break;
     case dFileTIFF:
         // A strip or tile may hold every row: its samples, of up to 2 bytes each, beside
@@ -170,6 +178,8 @@ bool count_gif_pages(PictureOpenNeeds& needs, dGifPageSizes& sizes, Read read) {
     sizes = gif.page_sizes();
     needs.pages = sizes.images;
     needs.page_pixels = sizes.pixels;
+    needs.largest_width = sizes.largest_width;
+    needs.largest_height = sizes.largest_height;
     return true;
 }
 
@@ -195,11 +205,15 @@ PictureOpenNeeds needs_from(int file_type, bool true_colour, Header header, Page
     if (header(info) != dOk) return {};
     PictureOpenNeeds needs = needs_of(info, true_colour);
     if (file_type == dFileGIF && needs.bytes > 0) {
-        // The read decodes every page at once, a byte a pixel, beside the picture made.
+        // The pages, counted from their descriptors alone.
         dGifPageSizes sizes;
         if (!count_gif_pages(needs, sizes, pages)) return {};
         if (gif_page_beyond_limit(needs, sizes)) return needs;
-        needs.bytes += needs.page_pixels * kGifPageBytes + needs.pages * kGifPageObject;
+        // Every page is decoded at once, a byte a pixel, and the first frame is copied beside
+        // them (2 bytes a pixel at most); the picture is made after the pages are gone.
+        const int64_t decoding = needs.page_pixels * kGifPageBytes + needs.pages * kGifPageObject +
+                                 needs.width * needs.height * kGifFrameCopyBytes + kDecoderState;
+        needs.bytes = std::max(needs.bytes, decoding);
     }
     return needs;
 }
@@ -320,8 +334,14 @@ std::string PictureMemoryCause(const PictureOpenNeeds& needs, const MemoryRoom& 
     const int64_t room_bytes = MemoryRoomBytes(room);
     if (room_bytes < 0 || needs.bytes <= room_bytes) return {};
     // The need is rounded up and the room down, so that the two never read the same.
-    const std::string frames =
-        needs.pages > 1 ? " in " + std::to_string(needs.pages) + " frames" : std::string();
+    std::string frames;
+    if (needs.pages > 1) {
+        frames = " in " + std::to_string(needs.pages) + " frames";
+        // A frame larger than the picture is what costs the memory: it is named.
+        if (needs.largest_width * needs.largest_height > needs.width * needs.height)
+            frames += ", the largest of them " + std::to_string(needs.largest_width) + " x " +
+                      std::to_string(needs.largest_height) + " pixels,";
+    }
     return "the picture is " + std::to_string(needs.width) + " x " + std::to_string(needs.height) +
            " pixels" + frames + " and needs " + MemoryAmountText(needs.bytes, true) +
            " of memory to open, but only " + MemoryAmountText(room_bytes, false) + " is free";

@@ -48,6 +48,10 @@ struct PictureOpenNeeds {
     /// (each page at its own size); 0 for other pictures.
     int64_t pages = 0;
     int64_t page_pixels = 0;
+    /// A GIF's largest image page, whose size the cause names where it is larger than the
+    /// picture (0 for other pictures).
+    int64_t largest_width = 0;
+    int64_t largest_height = 0;
     /// Whether the stated size has more pixels than a picture may have (dMaxDirectPixels).
     bool beyond_limit() const;
 };
@@ -72,9 +76,11 @@ PictureOpenNeeds GifFramesCost(const unsigned char* data, int size);
 std::string PictureTooLargeCause(const PictureOpenNeeds& needs);
 
 /// Why a picture of these needs cannot be opened in the room given, as a clause for the
-/// user naming its size, its frames when it has several, and the memory it needs ("the
-/// picture is 16000 x 16000 pixels and needs 977 MB of memory to open, but only 512 MB is
-/// free"; "the picture is 1500 x 1500 pixels in 120 frames and needs ..."); the
+/// user naming its size, its frames when it has several and the largest of them when that
+/// is larger than the picture, and the memory it needs ("the picture is 16000 x 16000 pixels
+/// and needs 977 MB of memory to open, but only 512 MB is free"; "the picture is 1500 x 1500
+/// pixels in 120 frames and needs ..."; "the picture is 1 x 1 pixels in 5 frames, the
+/// largest of them 16000 x 16000 pixels, and needs ..."); the
 /// PictureTooLargeCause of a picture beyond the pixel limit, whatever the room; empty when
 /// it fits or when its size is not known.
 std::string PictureMemoryCause(const PictureOpenNeeds& needs, const MemoryRoom& room);

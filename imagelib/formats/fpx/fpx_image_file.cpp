@@ -5,6 +5,7 @@
 #include <string>
 #include <strings.h>
 
+#include "core/io/stream_overloads.h"
 #include "core/model/image_ptr.h"
 #include "core/model/progress.h"
 #include "formats/fpx/fpx_toolkit.h"
@@ -195,6 +196,8 @@ int dFPXImageFile::read(const char* path, unsigned long width, unsigned long hei
 
 int dFPXImageFile::read_with(const char* path, const Choice& choice) {
     if (!path) return set_error(dErrOpen);
+    // The storage library reads a device or a pipe without end: only a file is handed on.
+    if (int code = dRegularFileCheck(path)) return set_error(code);
     LockScope lock(enter, leave);
     OpenFpx fpx(path);
     if (!fpx.opened()) return set_error(dErrOpen);

@@ -259,8 +259,11 @@ int StreamReader::run() {
     total_ = end > start_ ? end - start_ : 0;
     in_->seek(start_, 0);
     // A stream whose length cannot be measured is bounded by what a picture may have.
+    // A length no file has (a folder's, reported as the largest offset) would overflow the
+    // product: the budget then is what a picture may have.
+    const bool measured = total_ > 0 && total_ < (INT64_MAX - fill_allowance) / max_lzw_expansion;
     pixel_budget_ =
-        total_ > 0 ? int64_t(total_) * max_lzw_expansion + fill_allowance : dMaxDirectPixels;
+        measured ? int64_t(total_) * max_lzw_expansion + fill_allowance : dMaxDirectPixels;
     report(0);
     if (int code = header_and_screen()) return code;
     report(consumed());

@@ -86,7 +86,17 @@ void output_message(j_common_ptr cinfo) {
     std::fprintf(stderr, "%s\n", text);
 }
 
+// The scans a progressive file may have. Each scan refines the whole picture, so a file of
+// tens of thousands of them takes minutes for nothing; encoders write a few dozen at most.
+// As libjpeg-turbo's own tools offer, a file beyond the cap is refused as damaged.
+constexpr int kMaxScans = 1000;
+
 void progress_method(j_common_ptr cinfo) {
+    if (cinfo->is_decompressor &&
+        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+        cinfo->err->msg_code = JERR_BAD_PROGRESSION;
+        (*cinfo->err->error_exit)(cinfo);
+    }
     auto* p = reinterpret_cast<OJpegProgress*>(cinfo->progress);
     const long limit = p->pub.pass_limit;
     const long total = limit * p->pub.total_passes;
@@ -229,6 +239,8 @@ bool OJpegRdr::create() {
         [](j_decompress_ptr c, void* self) {
             jpeg_create_decompress(c);
             c->client_data = self;
+            // Installed from the start, for the cap on the scans it keeps.
+            c->progress = &static_cast<OJpegRdr*>(self)->progress_.pub;
             static_cast<OJpegRdr*>(self)->created_ = true;
             jpeg_set_marker_processor(c, JPEG_COM, com_handler);
             jpeg_set_marker_processor(c, JPEG_APP0 + 1, app1_handler);
@@ -366,6 +378,15 @@ bool OJpegRdr::set_options(const _SJpegOptions& o) {
     return guarded<jpeg_decompress_struct>(
         error_, &cinfo_, [](j_decompress_ptr cinfo, void*) { jpeg_calc_output_dimensions(cinfo); },
         nullptr);
+}
+
+long long OJpegRdr::least_coded_bytes() const {
+    if (cinfo_.arith_code) return -1;
+    long long blocks = 0;
+    for (int i = 0; i < cinfo_.num_components; ++i)
+        blocks +=
+            int64_t(cinfo_.comp_info[i].width_in_blocks) * cinfo_.comp_info[i].height_in_blocks;
+    return (blocks + 7) / 8;
 }
 
 bool OJpegRdr::start() {

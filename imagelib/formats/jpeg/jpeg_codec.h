@@ -108,6 +108,10 @@ class OJpegRdr {
     /// One output row into row (output width x components, or x 4 when merged).
     bool read_row(uint8_t* row);
     bool finish();
+    /// The fewest bytes of coded data a complete picture of the header's frame takes:
+    /// Huffman coding spends at least one bit on each 8 x 8 block of each component. -1 for
+    /// arithmetic coding, whose adaptive coder spends less. Valid after read_header.
+    long long least_coded_bytes() const;
     /// Caps what libjpeg may allocate for its own buffers.
     void set_memory_limit(long bytes) { cinfo_.mem->max_memory_to_use = bytes; }
 

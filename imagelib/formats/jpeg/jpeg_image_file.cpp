@@ -29,16 +29,21 @@ bool monitor_hook(void* user, int total, int current) {
     return hook->file->Call_monitor(hook->id, total, current);
 }
 
-// A complete scan spends at least one bit on each 8 x 8 block of each component, and a
-// truncated file is finished with grey: beyond this many pixels per byte of input a size
-// claim is not believed.
+// Arithmetic coding spends less than a bit on a block of a flat picture: beyond this many
+// pixels per byte of input its size claim is not believed.
 constexpr long long kPixelsPerByte = 4096;
 // Claims up to this size are believed whatever the stream's length.
 constexpr long long kPixelsAlwaysAllowed = 1LL << 22;
 
-bool size_credible(long long width, long long height, long available) {
+// Whether the stream can hold the picture its header claims: a Huffman-coded one no fewer
+// bytes than its blocks take at one bit each (reader.least_coded_bytes). A file that holds
+// less is damaged or cut so short that next to nothing of it would show; it is refused
+// before its picture takes any memory, whatever memory is free.
+bool size_credible(const OJpegRdr& reader, long long width, long long height, long available) {
     const long long pixels = width * height;
-    return available < 0 || pixels <= kPixelsAlwaysAllowed || pixels / kPixelsPerByte <= available;
+    if (available < 0 || pixels <= kPixelsAlwaysAllowed) return true;
+    const long long least = reader.least_coded_bytes();
+    return least >= 0 ? least <= available : pixels / kPixelsPerByte <= available;
 }
 
 // The resolution of a JFIF header: dots per inch, per centimetre, or an aspect ratio.
@@ -404,7 +409,7 @@ long dJPGImageFile::read(InputData* stream) {
     OJpegRdr reader;
     _SJpegInfo header{};
     if (!_read_info(&reader, stream, &header)) return 0;
-    if (!size_credible(header.image_width, header.image_height, available))
+    if (!size_credible(reader, header.image_width, header.image_height, available))
         return Set_error(dErrCorrupt, 0), 0;
     MonitorHook hook{this, dJPGReadProgressId};
     reader.set_progress(&hook, monitor_hook);
@@ -447,7 +452,8 @@ int dJPGImageFile::read_imageinfo(dImageInfo& info, InputData* stream) {
     reader.get_header(&header);
     // The read's check of the size against the stream comes first, as in the read: a claim
     // the data cannot make is damage, whatever the size.
-    if (!size_credible(header.image_width, header.image_height, available)) return dErrCorrupt;
+    if (!size_credible(reader, header.image_width, header.image_height, available))
+        return dErrCorrupt;
     long width = header.image_width, height = header.image_height;
     float x = 72.0f, y = 72.0f;
     if (has_exif_version(reader.exif())) {

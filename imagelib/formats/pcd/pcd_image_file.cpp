@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/io/stream_overloads.h"
 #include "core/model/image_ptr.h"
 #include "core/model/progress.h"
 #include "formats/pcd/pcd_library.h"
@@ -86,6 +87,8 @@ class OpenPac {
 int dPCDImageFile::read(const char* path, int resolution) {
     const dPcdCalls* calls = dPcdLibrary();
     if (!path || !calls) return set_error(dErrOpen);
+    // Only a file is handed to the library, which reads a device or a pipe as one.
+    if (int code = dRegularFileCheck(path)) return set_error(code);
     OpenPac pac(*calls, path);
     if (!pac.opened()) return set_error(dErrOpen);
     const int32_t h = pac.handle();
@@ -128,7 +131,7 @@ int dPCDImageFile::read(const char* path, int resolution) {
 
 int dPCDImageFile::read_imageinfo(dImageInfo& info, const char* path) {
     const dPcdCalls* calls = dPcdLibrary();
-    if (!path || !calls) return dErrOpen;
+    if (!path || !calls || dRegularFileCheck(path) != dOk) return dErrOpen;
     OpenPac pac(*calls, path);
     if (!pac.opened()) return dErrOpen;
     int width = 0, height = 0;

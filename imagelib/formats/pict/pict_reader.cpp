@@ -12,6 +12,9 @@
 namespace {
 
 constexpr int kHeaderBytes = 512;
+// The zero bytes skipped before the version opcode at most: far more than the one a version
+// 2 opcode begins with, or a second header.
+constexpr int kMaxVersionZeros = 2 * kHeaderBytes;
 constexpr int kVersionOpcode = 0x11;
 constexpr int kHeaderOpcode = 0x0C00;
 constexpr int kHeaderOpcodeBytes = 24;
@@ -78,9 +81,12 @@ dImagePtr dPictReader::read() {
 bool dPictReader::preamble() {
     int size = 0;
     if (!in_.skip(kHeaderBytes) || !in_.u16(size) || !in_.rect(frame_)) return false;
+    // Zero bytes before the version opcode are skipped, but not without end: a stream of
+    // nothing but zeros (a device read as a file) is no picture.
     int byte = 0;
+    int zeros = 0;
     do {
-        if (!in_.u8(byte)) return false;
+        if (zeros++ > kMaxVersionZeros || !in_.u8(byte)) return false;
     } while (byte == 0);
     if (byte != kVersionOpcode || !in_.u8(byte)) return false;
     if (byte == 1) {

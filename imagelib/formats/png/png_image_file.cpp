@@ -8,8 +8,11 @@
 
 #include <png.h>
 
+#include "core/io/bytes_left.h"
 #include "core/io/stream_overloads.h"
+#include "core/model/base_image.h"
 #include "core/model/image_info_readers.h"
+#include "formats/png/png_library.h"
 
 namespace {
 
@@ -763,6 +766,8 @@ void take_transparency(dPNGtRNSChunk& chunk, int color_type, const unsigned char
 int dPNGImageFile::read_headerinfo(dImageInfo& info, InputData* stream) {
     // The signature, then the header chunk: length 13, "IHDR" and its 13 bytes. The size is
     // described as stated, zero included; only one beyond what PNG allows is no size.
+    bool ended_early = false;
+    const long long image_data = dPNGImageDataBytes(stream, dBytesLeft(stream), ended_early);
     unsigned char head[8 + 8 + 13];
     if (stream->read(head, 24) != 24) return dErrRead;
     if (!check_sig(head, 8) || png_get_uint_32(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4))
@@ -777,6 +782,13 @@ int dPNGImageFile::read_headerinfo(dImageInfo& info, InputData* stream) {
     // A source that ends within the header describes its size alone.
     if (stream->read(head + 24, 5) != 5) return dOk;
     const int depth = head[24], color_type = head[25];
+    // A size within what a picture may have that the image data cannot make is damage,
+    // as the read finds, and is told before anyone asks whether the memory holds it; a
+    // size beyond it is described, for the caller to name.
+    const bool beyond = uint64_t(width) * height > uint64_t(dMaxDirectPixels);
+    if (!beyond && !dPNGDataHoldsRows(image_data, width, height, depth,
+                                      dPNGImageInfo::channels_of(color_type)))
+        return ended_early ? dErrRead : dErrMalformed;
     info.bit_count = short(dPNGImageInfo::channels_of(color_type) * depth);
     if (info.type() != dFilePNG) return dOk;
     auto& png = static_cast<dPNGImageInfo&>(info);

@@ -1,5 +1,6 @@
 #include "formats/png/png_library.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -114,4 +115,39 @@ void dPNGGivePrivateChunks(png_structp png, png_infop info, const dPNGPrivateChu
     }
     // Written whatever their safe-to-copy bit says.
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
+}
+
+namespace {
+
+// Deflate never expands data by more than this factor, so a stream of n bytes cannot hold
+// more than n times this many bytes of rows.
+constexpr long long max_inflate_ratio = 1032;
+
+} // namespace
+
+long long dPNGImageDataBytes(InputData* in, long available, bool& ended_early) {
+    const long start = in->tell();
+    ended_early = false;
+    if (available < 0 || start < 0) return -1;
+    constexpr long long signature = 8, head = 8, crc = 4;
+    long long total = 0;
+    unsigned char b[head];
+    ended_early = true;
+    for (long long at = signature; at + head <= available;) {
+        if (in->seek(long(start + at), 0) < 0 || in->read(b, int(head)) != head) break;
+        const long long length = png_get_uint_32(b);
+        if (std::memcmp(b + 4, "IEND", 4) == 0) {
+            ended_early = false;
+            break;
+        }
+        if (std::memcmp(b + 4, "IDAT", 4) == 0) total += std::min(length, available - at - head);
+        at += head + length + crc;
+    }
+    return in->seek(start, 0) < 0 || in->tell() != start ? -1 : total;
+}
+
+bool dPNGDataHoldsRows(long long image_data, uint32_t width, uint32_t height, int depth,
+                       int channels) {
+    const long long row_bytes = (static_cast<long long>(width) * depth * channels + 7) / 8;
+    return image_data < 0 || row_bytes * height <= image_data * max_inflate_ratio;
 }

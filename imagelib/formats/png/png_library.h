@@ -64,3 +64,14 @@ bool dPNGTakePrivateChunks(png_structp png, png_infop info, dPNGPrivateChunk& li
 /// Writing: hands every entry of list, in order, to libpng so that png_write_info writes
 /// it after the standard ancillary chunks and before the image data.
 void dPNGGivePrivateChunks(png_structp png, png_infop info, const dPNGPrivateChunk& list);
+
+/// The bytes of the IDAT chunks of the PNG stream at the position (available bytes long), up
+/// to IEND or the end of the stream, where a chunk cut off counts what is there; -1 when the
+/// stream cannot be walked. Bytes after IEND are no image data. `ended_early` tells whether
+/// the stream ended before its IEND chunk. The position is left where it was.
+long long dPNGImageDataBytes(InputData* in, long available, bool& ended_early);
+/// Whether image data of that many bytes (-1: not known) can hold the rows of a picture of
+/// the header's size, depth and channels: deflate expands no more than 1032 times. A
+/// cheap check of the header, which the read and the header's description both make.
+bool dPNGDataHoldsRows(long long image_data, uint32_t width, uint32_t height, int depth,
+                       int channels);

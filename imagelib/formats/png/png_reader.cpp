@@ -52,35 +52,6 @@ int library_error(const dPNGLibraryContext& context) {
     return context.ended_early ? dErrRead : dErrMalformed;
 }
 
-// Deflate never expands data by more than this factor, so a stream of n bytes cannot hold
-// more than n times this many bytes of rows.
-constexpr long long max_inflate_ratio = 1032;
-
-// The bytes of the IDAT chunks of the PNG stream at the position (available bytes long), up
-// to IEND or the end of the stream, where a chunk cut off counts what is there; -1 when the
-// stream cannot be walked. Bytes after IEND are no image data. `ended_early` tells whether
-// the stream ended before its IEND chunk. The position is left where it was.
-long long idat_bytes(InputData* in, long available, bool& ended_early) {
-    const long start = in->tell();
-    ended_early = false;
-    if (available < 0 || start < 0) return -1;
-    constexpr long long signature = 8, head = 8, crc = 4;
-    long long total = 0;
-    unsigned char b[head];
-    ended_early = true;
-    for (long long at = signature; at + head <= available;) {
-        if (in->seek(long(start + at), 0) < 0 || in->read(b, int(head)) != head) break;
-        const long long length = png_get_uint_32(b);
-        if (std::memcmp(b + 4, "IEND", 4) == 0) {
-            ended_early = false;
-            break;
-        }
-        if (std::memcmp(b + 4, "IDAT", 4) == 0) total += std::min(length, available - at - head);
-        at += head + length + crc;
-    }
-    return in->seek(start, 0) < 0 || in->tell() != start ? -1 : total;
-}
-
 // The grey levels of samples of depth bits: 0 .. 255 in equal steps.
 int scaled_grey(int sample, int depth) {
     const int top = (1 << depth) - 1;
@@ -294,7 +265,7 @@ int dPNGImageFile::read(InputData* stream) {
     s.context.file = this;
     s.in = stream;
     s.available = dBytesLeft(stream);
-    s.image_data = idat_bytes(stream, s.available, s.data_ended_early);
+    s.image_data = dPNGImageDataBytes(stream, s.available, s.data_ended_early);
     s.context.allocation_limit = dPNGReadAllocationLimit(s.available);
     s.png = png_create_read_struct_2(dPNGLibraryVersion, &s.context, dPNGErrorHandler,
                                      dPNGWarningHandler, &s.context, dPNGAllocate, dPNGFree);
@@ -365,8 +336,7 @@ int dPNGImageFile::decode_header(ReadState& s) {
 
     // A file cannot hold more rows than deflate can expand its image data to: refuse such
     // headers before anything is allocated for them.
-    const long long row_bytes = (static_cast<long long>(width) * depth * s.channels + 7) / 8;
-    if (s.image_data >= 0 && row_bytes * height > s.image_data * max_inflate_ratio) {
+    if (!dPNGDataHoldsRows(s.image_data, width, height, depth, s.channels)) {
         set_error_message("image data too short for its size");
         return s.data_ended_early ? dErrRead : dErrMalformed;
     }

@@ -325,9 +325,50 @@ uint64_t OTiffRdr::page_bytes() const {
 }
 
 bool OTiffRdr::check_holds() {
-    if (width_ == 0 || length_ == 0 || page_bytes() > uint64_t(file_size_) * kMaxExpansion)
+    if (width_ == 0 || length_ == 0 || page_bytes() > uint64_t(file_size_) * kMaxExpansion ||
+        page_bytes() > blocks_can_give())
         return fail(OCodecMalformed);
     return true;
+}
+
+uint64_t OTiffRdr::blocks_can_give() const {
+    // Decoded bytes one byte of the page's data gives at most, by compression: stored
+    // bytes; a PackBits run of two bytes repeats one byte 128 times; an LZW code of no fewer
+    // than 12 bits stands for at most 4096 bytes once its table is full; deflate expands
+    // no more than 1032 times. Other compressions are bounded by the file's size alone.
+    uint64_t ratio;
+    switch (compression_) {
+    case COMPRESSION_NONE:
+        ratio = 1;
+        break;
+    case COMPRESSION_PACKBITS:
+        ratio = 64;
+        break;
+    case COMPRESSION_LZW:
+        ratio = 4096 * 8 / 12 + 1;
+        break;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        ratio = 1032;
+        break;
+    default:
+        return UINT64_MAX;
+    }
+    // Subsampled YCbCr data holds fewer samples than the page's pixels have.
+    if (photometric_ == PHOTOMETRIC_YCBCR) return UINT64_MAX;
+    TIFF* tif = static_cast<TIFF*>(tif_);
+    // The blocks' byte counts as the directory states them, each no larger than the file:
+    // a file cut short still has its blocks counted whole, and is told as ending early.
+    // The count stops once the blocks can give the page.
+    const uint64_t file = uint64_t(file_size_), page = page_bytes();
+    uint64_t bytes = 0;
+    const uint32_t blocks = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    for (uint32_t i = 0; i < blocks && bytes * ratio < page; ++i) {
+        int error = 0;
+        bytes += std::min(uint64_t(TIFFGetStrileByteCountWithErr(tif, i, &error)), file);
+        if (error) return UINT64_MAX;
+    }
+    return bytes * ratio;
 }
 
 bool OTiffRdr::check_size() {

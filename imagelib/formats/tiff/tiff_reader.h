@@ -62,7 +62,8 @@ class OTiffRdr {
     /// Makes page (0-based) current and reads its tags and sub-directories.
     bool select_page(int page);
     /// Whether the page is what the file can hold: not empty, and no more decoded bytes
-    /// than the file's bytes can expand to (malformed data, 768, otherwise). A cheap check
+    /// than the file's bytes, and its strips' or tiles' bytes, can expand to (malformed
+    /// data, 768, otherwise). A cheap check
     /// of the header, made before anyone asks whether the memory holds the page.
     bool check_holds();
     /// check_holds, and no more pixels than a picture may have (dMaxDirectPixels; 256, as
@@ -71,6 +72,9 @@ class OTiffRdr {
     bool check_size();
     /// The bytes of the page's samples, rows packed to whole bytes.
     uint64_t page_bytes() const;
+    /// The most decoded bytes the page's strips or tiles can give, from their byte counts
+    /// and the compression's largest expansion; the largest value where no bound is known.
+    uint64_t blocks_can_give() const;
     /// Decode the current page into a raster of width x height allocated by the caller:
     /// direct rows of width pixels, pseudo rows padded to an even pixel count.
     bool read_direct(uint32_t* pixels, int width, int height);

@@ -400,6 +400,10 @@ int dWOXImageFile::read_imageinfo(dImageInfo& info, InputData* stream, int page)
     dWOXImageFile file;
     OTiffRdr reader;
     if (!file.read_page_info(reader, stream, page)) return file.error();
+    // A page whose raster its file cannot hold is damaged whatever its size, as the read
+    // finds; a page of records alone states no raster.
+    const bool raster = reader.image_width() > 0 && reader.image_length() > 0;
+    if (raster && !reader.check_holds()) return codec_status_to_error(reader.status.code);
     dTIFImageFile::describe_page(reader, info, dFileWOX);
     return 0;
 }

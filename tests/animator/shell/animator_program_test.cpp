@@ -46,7 +46,9 @@
 #include "animator/views/anm_view.h"
 #include "animator/views/child_frame.h"
 #include "animator/views/view_fixtures.h"
+#include "core/model/image.h"
 #include "dialog_script.h"
+#include "formats/jpeg/jpeg_image_file.h"
 #include "platform/dialogs/about_box.h"
 #include "platform/help/help_key.h"
 #include "platform/help/help_service.h"
@@ -804,6 +806,39 @@ TEST_F(AnimatorProgram, InsertingATornPictureAsksAboutItsBackup) {
     EXPECT_TRUE(app.GetActiveCommands()->InsertImageFiles({other}));
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(doc->GetImageFrameCount(), before + 3);
+}
+
+// A JPEG cut off at half is inserted with its lower half grey, as the Composer places it,
+// and the user is told that its picture data ends early.
+TEST_F(AnimatorProgram, InsertImageSaysAPicturesDataEndsEarly) {
+    CAnmApp app;
+    app.SetPrompts(prompts(folder_ / "unused.gif"));
+    ASSERT_TRUE(app.InitInstance({"Animator"}));
+    ASSERT_NE(app.OnFileNew(), nullptr);
+    CAnmDoc* doc = app.GetActive().doc;
+    dDirectImage picture; // its picture data far longer than the file's tables
+    ASSERT_EQ(picture.set_dimension(256, 256, nullptr), 0);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            picture.pixels(y)[x] = 0xFF000000u | uint32_t(x * y % 251) << 16 | uint32_t(x ^ y);
+    dJPGImageFile writer;
+    dJPGImageInfo sampling; // 2 x 2 chroma
+    sampling.h_sample_factor = sampling.v_sample_factor = 2;
+    writer.set_imageinfo(sampling);
+    writer.set_image(&picture, false);
+    std::vector<unsigned char> bytes(1 << 20);
+    bytes.resize(size_t(writer.write(bytes.data(), int(bytes.size()))));
+    bytes.resize(bytes.size() / 2);
+    const fs::path cut = folder_ / "cut.jpg";
+    std::ofstream(cut, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    messages_.clear();
+    const int before = doc->GetImageFrameCount();
+    EXPECT_TRUE(app.GetActiveCommands()->InsertImageFiles({cut}));
+    EXPECT_EQ(doc->GetImageFrameCount(), before + 1);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].toStdString(), "cut.jpg is damaged: its picture data ends early, so "
+                                          "the missing part of the picture shows grey.");
 }
 
 TEST_F(AnimatorProgram, InsertImageNamesWhyADamagedPictureIsNotInserted) {

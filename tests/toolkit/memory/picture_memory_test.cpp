@@ -365,10 +365,25 @@ TEST(PictureOpenCost, CountsEveryPageOfAGif) {
     EXPECT_EQ(handle.last_status(), -1);
     EXPECT_EQ(handle.memory_shortfall(),
               "the picture is 1500 x 1500 pixels in 120 frames and needs "
-              "269 MB of memory to open, but only 200 MB is free");
+              "263 MB of memory to open, but only 200 MB is free");
     EXPECT_EQ(PictureShortfall(frames), "the picture is 1500 x 1500 pixels in 120 frames and "
                                         "needs 524 MB of memory to open, but only 200 MB is free");
     SetMemoryRoomSource(nullptr);
+}
+
+// Frames larger than the logical screen cost the memory: the cause names the largest.
+TEST(PictureOpenCost, NamesTheLargestFrameWhereItIsLargerThanThePicture) {
+    GifBytes gif;
+    gif.start(1, 1);
+    for (int i = 0; i < 4; ++i)
+        gif.descriptor(0, 0, 16000, 16000).expanding_data(70000);
+    gif.end();
+    const PictureOpenNeeds frames = GifFramesCost(gif.b.data(), int(gif.b.size()));
+    EXPECT_EQ(PictureMemoryCause(frames, {int64_t(200) << 20, -1, -1}),
+              "the picture is 1 x 1 pixels in 4 frames, the largest of them 16000 x 16000 "
+              "pixels, and needs " +
+                  MemoryAmountText(frames.bytes, true) +
+                  " of memory to open, but only 200 MB is free");
 }
 
 TEST(PictureMemoryCause, NamesTheSizeAndTheNeedWhenTheRoomIsShort) {
@@ -482,8 +497,11 @@ TEST(PictureOpenCost, MeetsThePixelLimitExactly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        // Image data enough for the rows, which deflate expands at most 1032 times.
         const png_fixture::Bytes png = png_fixture::file(
-            {png_fixture::ihdr(c.width, c.height, 8, 2), png_fixture::chunk("IEND")});
+            {png_fixture::ihdr(c.width, c.height, 8, 2),
+             png_fixture::chunk(
+                 "IDAT", png_fixture::Bytes(size_t(c.width) * 3 * c.height / 1032 + c.height))});
         const PictureOpenNeeds needs = PictureOpenCost(png.data(), int(png.size()), true);
         EXPECT_EQ(needs.width, c.width);
         EXPECT_EQ(needs.height, c.height);

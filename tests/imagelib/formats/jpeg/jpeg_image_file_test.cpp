@@ -491,3 +491,39 @@ TEST(JpegImageFile, CommentsAreWrittenAndReadBack) {
 }
 
 } // namespace
+
+// A progressive file refines its whole picture in each scan: one of thousands of scans (its
+// last scan repeated) is refused as damaged at the cap, before it has cost minutes; one
+// that repeats it a few times still reads.
+TEST(JpegImageFile, AProgressiveFileOfThousandsOfScansIsRefused) {
+    auto image = std::unique_ptr<dDirectImage>(gradient_image(64, 64));
+    OJpegWtr writer;
+    std::vector<uint8_t> bytes(1 << 16);
+    OutputData out(bytes.data(), int(bytes.size()));
+    ASSERT_TRUE(writer.create() && writer.set_colour_space(2) && writer.set_size(64, 64) &&
+                writer.set_sampling(2, 2) && writer.simple_progression() &&
+                writer.set_destination(&out) && writer.start());
+    std::vector<uint8_t> row(64 * 3, 128);
+    for (int y = 0; y < 64; ++y)
+        ASSERT_TRUE(writer.write_row(row.data()));
+    ASSERT_TRUE(writer.finish());
+    bytes.resize(size_t(out.tell()));
+    // Entropy-coded data stuffs every FF byte, so FF DA starts a scan.
+    size_t last_scan = 0;
+    for (size_t at = 0; at + 1 < bytes.size(); ++at)
+        if (bytes[at] == 0xFF && bytes[at + 1] == 0xDA) last_scan = at;
+    ASSERT_GT(last_scan, 0u);
+    const size_t end = bytes.size() - 2; // the end of image
+    auto repeated = [&](int times) {
+        std::vector<uint8_t> file(bytes.begin(), bytes.begin() + long(end));
+        for (int i = 0; i < times; ++i)
+            file.insert(file.end(), bytes.begin() + long(last_scan), bytes.begin() + long(end));
+        file.insert(file.end(), {0xFF, 0xD9});
+        return file;
+    };
+    const std::vector<uint8_t> few = repeated(10), many = repeated(5000);
+    dJPGImageFile file;
+    EXPECT_EQ(file.read(few.data(), int(few.size())), 64 * 64);
+    EXPECT_EQ(file.read(many.data(), int(many.size())), 0);
+    EXPECT_EQ(file.error(), dErrMalformed);
+}

@@ -219,10 +219,12 @@ TEST(PNGImageFileSettings, SignatureTest) {
 }
 
 // The header alone describes a PNG: the size and kind a picture's memory is reckoned from
-// are known before any image data is read, even where that data is missing.
+// are known before any image data is decoded, even where that data does not decode; only
+// its length is measured, and a header whose rows it cannot hold is damaged.
 TEST(PNGImageFile, HeaderinfoReadsNoFurtherThanTheImageData) {
     using namespace png_fixture;
-    const Bytes png = file({ihdr(3000, 2000, 16, 2, 1), chunk("tRNS", {0, 1, 0, 2, 0, 3})});
+    const Bytes png = file({ihdr(3000, 2000, 16, 2, 1), chunk("tRNS", {0, 1, 0, 2, 0, 3}),
+                            chunk("IDAT", Bytes(40000))});
     dPNGImageInfo info;
     ASSERT_EQ(dImageFile::read_headerinfo(info, png.data(), int(png.size())), 0);
     EXPECT_EQ(info.file_type, dFilePNG);
@@ -238,4 +240,8 @@ TEST(PNGImageFile, HeaderinfoReadsNoFurtherThanTheImageData) {
 
     const Bytes beyond = file({ihdr(0x80000000u, 1, 8, 0)});
     EXPECT_EQ(dImageFile::read_headerinfo(info, beyond.data(), int(beyond.size())), dErrMalformed);
+    // Rows of 36 MB from 30 kB of data are more than deflate can give.
+    const Bytes short_data = file({ihdr(3000, 2000, 16, 2, 1), chunk("IDAT", Bytes(30000))});
+    EXPECT_EQ(dImageFile::read_headerinfo(info, short_data.data(), int(short_data.size())),
+              dErrMalformed);
 }
