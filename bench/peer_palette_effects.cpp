@@ -12,17 +12,16 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <utility>
 
 #include "bench_defaults.h"
 #include "core/parallel/thread_count.h"
 #include "effects/median_filter.h"
 #include "effects_2_cases.h"
+#include "motion_line_kernel.h"
 #include "quor105.h"
 #include "run_medians.h"
 
@@ -73,29 +72,6 @@ template <int Direction> int motion_blur(dDirectImage* d) {
                                      360.0f - Direction, 0, 1);
 }
 
-/// The kernel of the centred line at a direction: the blur's samples, one a step along the
-/// axis the line covers more of, each split between the two pixels across it around the
-/// line as the blur interpolates them.
-cv::Mat line_kernel(double direction) {
-    const double angle = (360.0 - direction) * 3.14159265358979323846 / 180.0;
-    const double ux = std::cos(angle), uy = -std::sin(angle);
-    const bool along_x = std::fabs(ux) >= std::fabs(uy);
-    const double slope = along_x ? uy / ux : ux / uy;
-    const int n = int(std::lround(kMotionLength * std::fabs(along_x ? ux : uy))) + 1;
-    const int first = -((n - 1) / 2);
-    const int reach = std::max(-first, first + n - 1) + 1;
-    cv::Mat kernel(2 * reach + 1, 2 * reach + 1, CV_32F, cv::Scalar::all(0));
-    for (int k = first; k < first + n; ++k) {
-        const double at = slope * k;
-        const int q = int(std::floor(at));
-        const double f = at - q;
-        for (const auto& [minor, weight] : {std::pair{q, 1.0 - f}, std::pair{q + 1, f}}) {
-            const int x = reach + (along_x ? k : minor), y = reach + (along_x ? minor : k);
-            kernel.at<float>(y, x) += float(weight / n);
-        }
-    }
-    return kernel;
-}
 int remove_stain(dDirectImage* d) {
     return dDefreckle3x3Image(d, &source(), &kStain, kStainRange, dMedianByLuminance);
 }
@@ -131,7 +107,7 @@ void BM_Ours_MotionBlurDiagonal(benchmark::State& s) {
     ours(s, 1, motion_blur<45>);
 }
 void BM_OpenCV_MotionBlurDiagonal(benchmark::State& s) {
-    const cv::Mat kernel = line_kernel(45);
+    const cv::Mat kernel = motion_bench::line_kernel(kMotionLength, 45);
     opencv(s, 1, [&](const cv::Mat& src, cv::Mat& dst) {
         cv::filter2D(src, dst, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
     });
@@ -193,18 +169,6 @@ class Reporter : public MedianConsoleReporter {
         }
     }
 };
-
-/// The processor's model name as /proc/cpuinfo gives it.
-void print_processor() {
-    char line[256];
-    std::FILE* file = std::fopen("/proc/cpuinfo", "r");
-    while (file && std::fgets(line, sizeof line, file))
-        if (std::strncmp(line, "model name", 10) == 0) {
-            std::printf("processor%s", std::strchr(line, ':') + 1);
-            break;
-        }
-    if (file) std::fclose(file);
-}
 
 } // namespace
 
