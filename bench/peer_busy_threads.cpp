@@ -22,8 +22,8 @@
 #include "bench_defaults.h"
 #include "core/parallel/thread_count.h"
 #include "effects/center_focus.h"
-#include "effects/median_filter.h"
 #include "effects_2_cases.h"
+#include "palette_effect_runs.h"
 #include "quor105.h"
 #include "run_medians.h"
 
@@ -32,13 +32,12 @@ namespace {
 using effects_2_bench::kHeight;
 using effects_2_bench::kWidth;
 using effects_2_bench::source;
+using palette_runs::blur;
+using palette_runs::kBlurRadius;
+using palette_runs::motion_blur;
+using palette_runs::remove_stain;
 
-// The palette's defaults, as peer_palette_effects has them; Center Focus's strength 5 is
-// an amount of 15, its radius 0.4 half widths.
-constexpr int kMotionLength = 50;
-constexpr int kBlurRadius = 10;
-const ARGB kStain(255, 220, 185, 195);
-constexpr int kStainRange = 32;
+// Center Focus's strength 5 is an amount of 15, its radius 0.4 half widths.
 constexpr int kFocusAmount = 15;
 constexpr int kFocusRadius = kWidth / 5;
 
@@ -81,17 +80,6 @@ template <class Run> void ours(benchmark::State& state, Run run) {
     dSetThreadCount(0);
 }
 
-template <int Direction> int motion_blur(dDirectImage* d) {
-    return dZUBBlurMotionFilterImage(d, &source(), float(kMotionLength) / kWidth,
-                                     360.0f - Direction, 0, 1);
-}
-int blur(dDirectImage* d) {
-    const float r = float(kBlurRadius) / kWidth;
-    return dZUBBlurFilterImage(d, &source(), r, r, 2, 1);
-}
-int remove_stain(dDirectImage* d) {
-    return dDefreckle3x3Image(d, &source(), &kStain, kStainRange, dMedianByLuminance);
-}
 int center_focus(dDirectImage* d) {
     return dCenterFocusImage(d, &source(), dPoint(kWidth / 2, kHeight / 2), kFocusRadius, 0,
                              kFocusAmount, 1);

@@ -19,9 +19,9 @@
 
 #include "bench_defaults.h"
 #include "core/parallel/thread_count.h"
-#include "effects/median_filter.h"
 #include "effects_2_cases.h"
 #include "motion_line_kernel.h"
+#include "palette_effect_runs.h"
 #include "quor105.h"
 #include "run_medians.h"
 
@@ -30,14 +30,11 @@ namespace {
 using effects_2_bench::kHeight;
 using effects_2_bench::kWidth;
 using effects_2_bench::source;
-
-// The palette's defaults: Motion Blur strength 0.1 at scale 1 is 0.1 / W x 500 image widths
-// (50 pixels), direction 0 as 360 - 0; Blur strength 10 is 10 / W widths, type 2; Remove
-// Stain's colour (220, 185, 195) and range 32.
-constexpr int kMotionLength = 50;
-constexpr int kBlurRadius = 10;
-const ARGB kStain(255, 220, 185, 195);
-constexpr int kStainRange = 32;
+using palette_runs::blur;
+using palette_runs::kBlurRadius;
+using palette_runs::kMotionLength;
+using palette_runs::motion_blur;
+using palette_runs::remove_stain;
 
 cv::Mat as_mat(const dDirectImage& image) {
     return cv::Mat(image.height(), image.width(), CV_8UC4, image.buffer(), image.line_size());
@@ -66,19 +63,6 @@ template <class Filter> void opencv(benchmark::State& state, int threads, Filter
     cv::setNumThreads(-1);
 }
 
-/// Motion Blur at a direction of the palette's dial (the command's angle is 360 - direction).
-template <int Direction> int motion_blur(dDirectImage* d) {
-    return dZUBBlurMotionFilterImage(d, &source(), float(kMotionLength) / kWidth,
-                                     360.0f - Direction, 0, 1);
-}
-
-int remove_stain(dDirectImage* d) {
-    return dDefreckle3x3Image(d, &source(), &kStain, kStainRange, dMedianByLuminance);
-}
-int blur(dDirectImage* d) {
-    const float r = float(kBlurRadius) / kWidth;
-    return dZUBBlurFilterImage(d, &source(), r, r, 2, 1);
-}
 void gaussian(const cv::Mat& src, cv::Mat& dst) {
     // Three boxes of 2r + 1 have the variance 3 x ((2r + 1)^2 - 1) / 12.
     const double sigma =
