@@ -12,7 +12,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include <atomic>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,6 +23,7 @@
 #include "effects/center_focus.h"
 #include "effects_2_cases.h"
 #include "palette_effect_runs.h"
+#include "palette_opencv_peers.h"
 #include "quor105.h"
 #include "run_medians.h"
 
@@ -108,13 +108,7 @@ void BM_OpenCV_Gaussian(benchmark::State& state) {
     const dDirectImage& image = source();
     const cv::Mat src(image.height(), image.width(), CV_8UC4, image.buffer(), image.line_size());
     cv::Mat dst(src.rows, src.cols, CV_8UC4, cv::Scalar::all(0));
-    // Three boxes of 2r + 1 have the variance 3 x ((2r + 1)^2 - 1) / 12.
-    const double sigma =
-        std::sqrt(3.0 * ((2 * kBlurRadius + 1) * (2 * kBlurRadius + 1) - 1) / 12.0);
-    const int taps = 2 * int(std::ceil(3 * sigma)) + 1;
-    const auto filter = [&] {
-        cv::GaussianBlur(src, dst, cv::Size(taps, taps), sigma, sigma, cv::BORDER_REPLICATE);
-    };
+    const auto filter = [&] { palette_peers::three_box_gaussian(src, dst, kBlurRadius); };
     filter();
     for (auto _ : state) {
         filter();

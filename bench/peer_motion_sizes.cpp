@@ -16,7 +16,7 @@
 #include "bench_defaults.h"
 #include "core/parallel/thread_count.h"
 #include "gradient_picture.h"
-#include "motion_line_kernel.h"
+#include "palette_opencv_peers.h"
 #include "quor105.h"
 #include "run_medians.h"
 
@@ -62,7 +62,7 @@ void BM_OpenCV_MotionBlurDiagonal(benchmark::State& state) {
     const dDirectImage& image = picture(int(state.range(0)));
     const cv::Mat src(image.height(), image.width(), CV_8UC4, image.buffer(), image.line_size());
     cv::Mat dst(src.rows, src.cols, CV_8UC4, cv::Scalar::all(0));
-    const cv::Mat kernel = motion_bench::line_kernel(kMotionLength, kDirection);
+    const cv::Mat kernel = palette_peers::line_kernel(kMotionLength, kDirection);
     const auto filter = [&] {
         cv::filter2D(src, dst, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
     };

@@ -12,7 +12,6 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,8 +19,8 @@
 #include "bench_defaults.h"
 #include "core/parallel/thread_count.h"
 #include "effects_2_cases.h"
-#include "motion_line_kernel.h"
 #include "palette_effect_runs.h"
+#include "palette_opencv_peers.h"
 #include "quor105.h"
 #include "run_medians.h"
 
@@ -64,11 +63,7 @@ template <class Filter> void opencv(benchmark::State& state, int threads, Filter
 }
 
 void gaussian(const cv::Mat& src, cv::Mat& dst) {
-    // Three boxes of 2r + 1 have the variance 3 x ((2r + 1)^2 - 1) / 12.
-    const double sigma =
-        std::sqrt(3.0 * ((2 * kBlurRadius + 1) * (2 * kBlurRadius + 1) - 1) / 12.0);
-    const int taps = 2 * int(std::ceil(3 * sigma)) + 1;
-    cv::GaussianBlur(src, dst, cv::Size(taps, taps), sigma, sigma, cv::BORDER_REPLICATE);
+    palette_peers::three_box_gaussian(src, dst, kBlurRadius);
 }
 
 void BM_Ours_MotionBlur(benchmark::State& s) {
@@ -91,7 +86,7 @@ void BM_Ours_MotionBlurDiagonal(benchmark::State& s) {
     ours(s, 1, motion_blur<45>);
 }
 void BM_OpenCV_MotionBlurDiagonal(benchmark::State& s) {
-    const cv::Mat kernel = motion_bench::line_kernel(kMotionLength, 45);
+    const cv::Mat kernel = palette_peers::line_kernel(kMotionLength, 45);
     opencv(s, 1, [&](const cv::Mat& src, cv::Mat& dst) {
         cv::filter2D(src, dst, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
     });

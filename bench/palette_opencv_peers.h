@@ -1,18 +1,20 @@
 #pragma once
-// The kernel of the Motion Blur's centred line for OpenCV's filter2D: the blur's samples,
-// one a step along the axis the line covers more of, each split between the two pixels
-// across it around the line as the blur interpolates them.
+// OpenCV's nearest operations to palette effects: the kernel of the Motion Blur's line for
+// filter2D, and the Gaussian of the Blur's deviation.
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-namespace motion_bench {
+namespace palette_peers {
 
-/// The line of `length` pixels at a direction of the palette's dial (the command's angle is
-/// 360 - direction).
+/// The kernel of the centred line of `length` pixels at a direction of the palette's dial (the
+/// command's angle is 360 - direction): the blur's samples, one a step along the axis the line
+/// covers more of, each split between the two pixels across it around the line as the blur
+/// interpolates them.
 inline cv::Mat line_kernel(int length, double direction) {
     const double angle = (360.0 - direction) * 3.14159265358979323846 / 180.0;
     const double ux = std::cos(angle), uy = -std::sin(angle);
@@ -34,4 +36,12 @@ inline cv::Mat line_kernel(int length, double direction) {
     return kernel;
 }
 
-} // namespace motion_bench
+/// cv::GaussianBlur of the deviation of three box passes of radius r, edges repeated.
+inline void three_box_gaussian(const cv::Mat& src, cv::Mat& dst, int r) {
+    // Three boxes of 2r + 1 have the variance 3 x ((2r + 1)^2 - 1) / 12.
+    const double sigma = std::sqrt(3.0 * ((2 * r + 1) * (2 * r + 1) - 1) / 12.0);
+    const int taps = 2 * int(std::ceil(3 * sigma)) + 1;
+    cv::GaussianBlur(src, dst, cv::Size(taps, taps), sigma, sigma, cv::BORDER_REPLICATE);
+}
+
+} // namespace palette_peers
