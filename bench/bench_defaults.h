@@ -37,6 +37,18 @@ inline void print_load(const char* when) {
     std::printf("load average %s: %s", when, text);
 }
 
+/// The processor's model name as /proc/cpuinfo gives it.
+inline void print_processor() {
+    char line[256];
+    std::FILE* file = std::fopen("/proc/cpuinfo", "r");
+    while (file && std::fgets(line, sizeof line, file))
+        if (std::strncmp(line, "model name", 10) == 0) {
+            std::printf("processor%s", std::strchr(line, ':') + 1);
+            break;
+        }
+    if (file) std::fclose(file);
+}
+
 /// Initialises the benchmark library with the bench defaults; false for arguments it does
 /// not know (they are reported).
 inline bool initialize_benchmarks(int argc, char** argv) {

@@ -12,17 +12,15 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <utility>
 
 #include "bench_defaults.h"
 #include "core/parallel/thread_count.h"
-#include "effects/median_filter.h"
 #include "effects_2_cases.h"
+#include "palette_effect_runs.h"
+#include "palette_opencv_peers.h"
 #include "quor105.h"
 #include "run_medians.h"
 
@@ -31,14 +29,11 @@ namespace {
 using effects_2_bench::kHeight;
 using effects_2_bench::kWidth;
 using effects_2_bench::source;
-
-// The palette's defaults: Motion Blur strength 0.1 at scale 1 is 0.1 / W x 500 image widths
-// (50 pixels), direction 0 as 360 - 0; Blur strength 10 is 10 / W widths, type 2; Remove
-// Stain's colour (220, 185, 195) and range 32.
-constexpr int kMotionLength = 50;
-constexpr int kBlurRadius = 10;
-const ARGB kStain(255, 220, 185, 195);
-constexpr int kStainRange = 32;
+using palette_runs::blur;
+using palette_runs::kBlurRadius;
+using palette_runs::kMotionLength;
+using palette_runs::motion_blur;
+using palette_runs::remove_stain;
 
 cv::Mat as_mat(const dDirectImage& image) {
     return cv::Mat(image.height(), image.width(), CV_8UC4, image.buffer(), image.line_size());
@@ -67,48 +62,8 @@ template <class Filter> void opencv(benchmark::State& state, int threads, Filter
     cv::setNumThreads(-1);
 }
 
-/// Motion Blur at a direction of the palette's dial (the command's angle is 360 - direction).
-template <int Direction> int motion_blur(dDirectImage* d) {
-    return dZUBBlurMotionFilterImage(d, &source(), float(kMotionLength) / kWidth,
-                                     360.0f - Direction, 0, 1);
-}
-
-/// The kernel of the centred line at a direction: the blur's samples, one a step along the
-/// axis the line covers more of, each split between the two pixels across it around the
-/// line as the blur interpolates them.
-cv::Mat line_kernel(double direction) {
-    const double angle = (360.0 - direction) * 3.14159265358979323846 / 180.0;
-    const double ux = std::cos(angle), uy = -std::sin(angle);
-    const bool along_x = std::fabs(ux) >= std::fabs(uy);
-    const double slope = along_x ? uy / ux : ux / uy;
-    const int n = int(std::lround(kMotionLength * std::fabs(along_x ? ux : uy))) + 1;
-    const int first = -((n - 1) / 2);
-    const int reach = std::max(-first, first + n - 1) + 1;
-    cv::Mat kernel(2 * reach + 1, 2 * reach + 1, CV_32F, cv::Scalar::all(0));
-    for (int k = first; k < first + n; ++k) {
-        const double at = slope * k;
-        const int q = int(std::floor(at));
-        const double f = at - q;
-        for (const auto& [minor, weight] : {std::pair{q, 1.0 - f}, std::pair{q + 1, f}}) {
-            const int x = reach + (along_x ? k : minor), y = reach + (along_x ? minor : k);
-            kernel.at<float>(y, x) += float(weight / n);
-        }
-    }
-    return kernel;
-}
-int remove_stain(dDirectImage* d) {
-    return dDefreckle3x3Image(d, &source(), &kStain, kStainRange, dMedianByLuminance);
-}
-int blur(dDirectImage* d) {
-    const float r = float(kBlurRadius) / kWidth;
-    return dZUBBlurFilterImage(d, &source(), r, r, 2, 1);
-}
 void gaussian(const cv::Mat& src, cv::Mat& dst) {
-    // Three boxes of 2r + 1 have the variance 3 x ((2r + 1)^2 - 1) / 12.
-    const double sigma =
-        std::sqrt(3.0 * ((2 * kBlurRadius + 1) * (2 * kBlurRadius + 1) - 1) / 12.0);
-    const int taps = 2 * int(std::ceil(3 * sigma)) + 1;
-    cv::GaussianBlur(src, dst, cv::Size(taps, taps), sigma, sigma, cv::BORDER_REPLICATE);
+    palette_peers::three_box_gaussian(src, dst, kBlurRadius);
 }
 
 void BM_Ours_MotionBlur(benchmark::State& s) {
@@ -131,7 +86,7 @@ void BM_Ours_MotionBlurDiagonal(benchmark::State& s) {
     ours(s, 1, motion_blur<45>);
 }
 void BM_OpenCV_MotionBlurDiagonal(benchmark::State& s) {
-    const cv::Mat kernel = line_kernel(45);
+    const cv::Mat kernel = palette_peers::line_kernel(kMotionLength, 45);
     opencv(s, 1, [&](const cv::Mat& src, cv::Mat& dst) {
         cv::filter2D(src, dst, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
     });
@@ -193,18 +148,6 @@ class Reporter : public MedianConsoleReporter {
         }
     }
 };
-
-/// The processor's model name as /proc/cpuinfo gives it.
-void print_processor() {
-    char line[256];
-    std::FILE* file = std::fopen("/proc/cpuinfo", "r");
-    while (file && std::fgets(line, sizeof line, file))
-        if (std::strncmp(line, "model name", 10) == 0) {
-            std::printf("processor%s", std::strchr(line, ':') + 1);
-            break;
-        }
-    if (file) std::fclose(file);
-}
 
 } // namespace
 

@@ -571,15 +571,16 @@ struct MotionSink {
     }
 };
 
-/// Running sums along line r of the family minor = r + slope x major: entry i + 1 holds the
-/// sum of the samples at majors first .. first + i, each read between the two whole minors
-/// around the line (majors clamped to the image, minors clamped in the read). sums has
-/// room for (major size + samples) x 4 doubles.
-ZUB_HOT void line_sums(const MotionSource& image, const MotionLine& m, int r, double* sums) {
-    const int count = m.major_size + m.last - m.first;
-    Doubles4 total = {};
-    std::memcpy(sums, &total, sizeof total);
-    for (int i = 0; i < count; ++i) {
+/// Entries i0 + 1 .. i1 of the running sums along line r of the family minor = r + slope x
+/// major: entry i + 1 holds the sum of the samples at majors first .. first + i, each read
+/// between the two whole minors around the line (majors clamped to the image, minors
+/// clamped in the read), the four doubles at so_far the sum before them and after. Entry j
+/// lies at (j & mask) x 4 doubles.
+ZUB_HOT void line_sums_part(const MotionSource& image, const MotionLine& m, int r, int i0, int i1,
+                            double* so_far, double* sums, std::size_t mask) {
+    Doubles4 total;
+    std::memcpy(&total, so_far, sizeof total);
+    for (int i = i0; i < i1; ++i) {
         const int k = m.first + i;
         const double at = std::clamp(r + m.slope * k, 0.0, double(m.minor_size - 1));
         const int q0 = int(at), q1 = std::min(q0 + 1, m.minor_size - 1);
@@ -590,19 +591,29 @@ ZUB_HOT void line_sums(const MotionSource& image, const MotionLine& m, int r, do
         // The difference in floats, then the rest in doubles, as the channels one by one.
         const Doubles4 step = __builtin_convertvector(b - a, Doubles4) * f;
         total += __builtin_convertvector(a, Doubles4) + step;
-        std::memcpy(sums + (std::size_t(i) + 1) * 4, &total, sizeof total);
+        std::memcpy(sums + ((std::size_t(i) + 1) & mask) * 4, &total, sizeof total);
     }
+    std::memcpy(so_far, &total, sizeof total);
+}
+
+/// Every running sum along line r (line_sums_part from the start): sums has room for
+/// (major size + samples) x 4 doubles.
+void line_sums(const MotionSource& image, const MotionLine& m, int r, double* sums) {
+    double total[4] = {};
+    std::memcpy(sums, total, sizeof total);
+    line_sums_part(image, m, r, 0, m.major_size + m.last - m.first, total, sums, ~std::size_t(0));
 }
 
 /// The numerator of a pixel's mean: lines r (sums l0 .. l1) and r + 1 (h0 .. h1) mixed by
-/// the pixel's distance f from line r.
+/// the pixel's distance f from line r; entry j of the sums at (j & mask) x 4 doubles.
 inline void mixed_sums(const double* low, const double* high, int k, int n, double f,
-                       Doubles4& sums) {
+                       Doubles4& sums, std::size_t mask = ~std::size_t(0)) {
+    const std::size_t at0 = (std::size_t(k) & mask) * 4, at1 = (std::size_t(k + n) & mask) * 4;
     Doubles4 l0, l1, h0, h1;
-    std::memcpy(&l0, low + std::size_t(k) * 4, sizeof l0);
-    std::memcpy(&l1, low + std::size_t(k + n) * 4, sizeof l1);
-    std::memcpy(&h0, high + std::size_t(k) * 4, sizeof h0);
-    std::memcpy(&h1, high + std::size_t(k + n) * 4, sizeof h1);
+    std::memcpy(&l0, low + at0, sizeof l0);
+    std::memcpy(&l1, low + at1, sizeof l1);
+    std::memcpy(&h0, high + at0, sizeof h0);
+    std::memcpy(&h1, high + at1, sizeof h1);
     sums = (1.0 - f) * (l1 - l0) + f * (h1 - h0);
 }
 
@@ -635,13 +646,14 @@ inline bool opaque_bytes(const Doubles4& sums, double opaque_sum, double inverse
     return !(near[0] | near[1] | near[2] | near[3]);
 }
 
-/// Writes the pixels whose line lies in [r, r + 1): each mixes the averages of lines r
-/// (sums `low`) and r + 1 (`high`) over its window by its distance from line r.
-ZUB_HOT void write_between(const MotionLine& m, int r, const double* low, const double* high,
-                           const MotionSink& out) {
+/// Writes the pixels of majors [k0, k1) whose line lies in [r, r + 1): each mixes the
+/// averages of lines r (sums `low`) and r + 1 (`high`, entries as mixed_sums finds them)
+/// over its window by its distance from line r.
+ZUB_HOT void write_between(const MotionLine& m, int r, int k0, int k1, const double* low,
+                           const double* high, std::size_t mask, const MotionSink& out) {
     const int n = m.samples();
     const double opaque_sum = 255.0 * n, inverse_n = 1.0 / n;
-    for (int k = 0; k < m.major_size; ++k) {
+    for (int k = k0; k < k1; ++k) {
         const double shift = m.slope * k;
         const int guess = int(std::ceil(r + shift));
         for (int q = std::max(guess - 1, 0); q <= std::min(guess + 1, m.minor_size - 1); ++q) {
@@ -649,7 +661,7 @@ ZUB_HOT void write_between(const MotionLine& m, int r, const double* low, const 
             if (std::floor(place) != r) continue;
             const double f = place - r;
             Doubles4 sums;
-            mixed_sums(low, high, k, n, f, sums);
+            mixed_sums(low, high, k, n, f, sums, mask);
             const std::size_t at = std::size_t(k) * m.major_step + std::size_t(q) * m.minor_step;
             uint8_t bytes[4];
             if (!out.floats && opaque_bytes(sums, opaque_sum, inverse_n, bytes)) {
@@ -661,20 +673,46 @@ ZUB_HOT void write_between(const MotionLine& m, int r, const double* low, const 
     }
 }
 
+// The majors a band of lines goes along at a time: every line of the band makes its sums
+// of a tile, then the band writes the tile's pixels, so that the rows the lines cross and
+// the sums stay in a core's cache from one line to the next (whole lines at once reread
+// each row's cache lines a whole line later, past the cache on large pictures).
+constexpr int kMotionTile = 128;
+// Lines that go along together: each group makes the sums of the line after it again.
+constexpr int kMotionGroupLines = 16;
+
 /// One repeat of the motion blur over the lines r0 .. r0 + lines - 1 from image into out.
 /// Every pixel is written once, by the line just below it; a band of lines makes the sums
-/// of each of its lines and of the one after it. False when the caller stopped it.
+/// of each of its lines and of the one after it, each line's in order from its start, a
+/// tile of majors at a time. False when the caller stopped it.
 bool motion_repeat(const MotionSource& image, const MotionSink& out, const MotionLine& m, int r0,
                    int lines, const Job& job) {
-    const std::size_t sums = (std::size_t(m.major_size) + std::size_t(m.samples())) * 4;
-    const auto band = [&](int b0, int b1) {
-        std::vector<double> low(sums), high(sums);
-        line_sums(image, m, r0 + b0, low.data());
-        for (int b = b0; b < b1; ++b) {
-            line_sums(image, m, r0 + b + 1, high.data());
-            write_between(m, r0 + b, low.data(), high.data(), out);
-            std::swap(low, high);
+    const int n = m.samples();
+    // A line's sums for a tile's pixels reach n entries past the tile: a ring of them.
+    std::size_t ring = 1;
+    while (ring < std::size_t(kMotionTile) + std::size_t(n) + 1)
+        ring <<= 1;
+    const auto lines_tiled = [&](int b0, int b1) {
+        // Lines b0 .. b1: the group's and the one after it.
+        const int count = b1 - b0 + 1;
+        std::vector<double> sums(std::size_t(count) * ring * 4, 0.0);
+        std::vector<double> totals(std::size_t(count) * 4, 0.0);
+        const auto line = [&](int c) { return sums.data() + std::size_t(c) * ring * 4; };
+        int made = 0; // the samples of every line summed so far
+        for (int k0 = 0; k0 < m.major_size; k0 += kMotionTile) {
+            const int k1 = std::min(m.major_size, k0 + kMotionTile);
+            const int upto = k1 + n - 1;
+            for (int c = 0; c < count; ++c)
+                line_sums_part(image, m, r0 + b0 + c, made, upto, &totals[std::size_t(c) * 4],
+                               line(c), ring - 1);
+            made = upto;
+            for (int b = b0; b < b1; ++b)
+                write_between(m, r0 + b, k0, k1, line(b - b0), line(b - b0 + 1), ring - 1, out);
         }
+    };
+    const auto band = [&](int b0, int b1) {
+        for (int g = b0; g < b1; g += kMotionGroupLines)
+            lines_tiled(g, std::min(b1, g + kMotionGroupLines));
     };
     return for_row_bands(lines, band, job.progress, 2LL * (m.major_size + m.samples()), job.height);
 }

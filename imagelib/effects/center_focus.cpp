@@ -243,8 +243,6 @@ struct DrawCount {
 // Rows whose boxes are summed from one summed-area table: the table of a band covers its
 // rows and the reach of its boxes above and below.
 constexpr int32_t kBandRows = 32;
-// Rows whose box sizes are planned together before their bands run.
-constexpr int32_t kPlanRows = 16 * kBandRows;
 // The work of planning a pixel's box size.
 constexpr int64_t kPlanWork = 8;
 
@@ -284,96 +282,86 @@ void focus_band(dDirectImage* dst, const dDirectImage* src, int32_t y0, int32_t 
     }
 }
 
+// The box sizes of rows y0 .. y1 - 1, drawn from each row's own start of the sequence.
+template <class SizeOf>
+void plan_rows(int32_t w, int32_t y0, int32_t y1, const uint32_t* row_state, SizeOf&& size_of,
+               int64_t* sizes) {
+    for (int32_t y = y0; y < y1; ++y) {
+        dRandSequence rand(row_state[y]);
+        int64_t* row = sizes + size_t(y - y0) * size_t(w);
+        for (int32_t x = 0; x < w; ++x)
+            row[x] = size_of(x, y, rand);
+    }
+}
+
 // Runs the centre focus: size_of(x, y, rand) gives the box size of a pixel (below 2 the
 // pixel is copied), drawing from rand when jittered, and box_of(x, y, size) its extent.
-// The sizes of a plan's rows are drawn as the plain loop draws them in pixel order: each
-// row from the state its draws start at, which the counts of the rows above it give, so
-// that the rows plan on the row-band loop. The bands of planned rows then run on the loop,
-// costed by the work of their boxes, and look at the cancel by work done. The calling
-// thread's generator ends where drawing pixel by pixel would leave it.
+// The sizes are drawn as the plain loop draws them in pixel order: each row from the state
+// its draws start at, which the counts of the rows above it give (counted first on the
+// row-band loop). Then every band plans its own rows and runs them on one row-band loop,
+// the bands independent of each other, so that threads take them as they come free and a
+// thread the machine holds back delays no other; the cancel is looked at by work done.
+// The calling thread's generator ends where drawing pixel by pixel would leave it.
 template <class SizeOf, class BoxOf>
 int focus_rows(dDirectImage* dst, const dDirectImage* src, bool jitter, SizeOf&& size_of,
                BoxOf&& box_of) {
     const int32_t w = src->width(), h = src->height();
-    std::vector<int64_t> sizes, row_work, row_largest;
+    const int band_count = (h + kBandRows - 1) / kBandRows;
+    const int threads = std::max(1, std::min(dThreadCount(), band_count));
     std::vector<uint64_t> draws;
     std::vector<uint32_t> row_state;
+    std::vector<std::vector<int64_t>> sizes; // each thread's box sizes of its band
     try {
-        sizes.resize(size_t(std::min(h, kPlanRows)) * size_t(w));
-        row_work.resize(size_t(std::min(h, kPlanRows)));
-        row_largest.resize(row_work.size());
-        draws.resize(row_work.size());
-        row_state.resize(row_work.size());
+        draws.resize(size_t(h));
+        row_state.resize(size_t(h));
+        sizes.resize(size_t(threads));
+        for (std::vector<int64_t>& band_sizes : sizes)
+            band_sizes.resize(size_t(std::min(h, kBandRows)) * size_t(w));
     } catch (const std::bad_alloc&) {
         return src->set_error(dErrNoMemory);
     }
     PolledProgress progress(dCenterFocusProgressId, h + 1, src->monitor_arg());
     progress.begin();
     CancelWatch watch(progress);
-    uint32_t state = dRandState();
-    for (int32_t y0 = 0; y0 < h; y0 += kPlanRows) {
-        const int32_t rows = std::min(h - y0, kPlanRows);
-        // The draws of each row, then the state each row starts from.
-        if (jitter)
-            dParallelRows(
-                rows,
-                [&](int r0, int r1) {
-                    for (int r = r0; r < r1; ++r) {
-                        DrawCount count;
-                        for (int32_t x = 0; x < w; ++x)
-                            size_of(x, y0 + r, count);
-                        draws[size_t(r)] = count.draws;
-                    }
-                },
-                nullptr, kPlanWork * w);
-        for (int32_t r = 0; r < rows; ++r) {
-            row_state[size_t(r)] = state;
-            state = dRandAdvance(state, draws[size_t(r)]);
-        }
+    if (jitter)
         dParallelRows(
-            rows,
-            [&](int r0, int r1) {
-                for (int r = r0; r < r1; ++r) {
-                    dRandSequence rand(row_state[size_t(r)]);
-                    int64_t work = 0, largest = 0;
-                    int64_t* row = &sizes[size_t(r) * size_t(w)];
-                    for (int32_t x = 0; x < w; ++x) {
-                        row[x] = size_of(x, y0 + r, rand);
-                        work += box_work(row[x], w, h);
-                        largest = std::max(largest, row[x]);
-                    }
-                    row_work[size_t(r)] = work;
-                    row_largest[size_t(r)] = largest;
+            h,
+            [&](int y0, int y1) {
+                for (int32_t y = y0; y < y1; ++y) {
+                    DrawCount count;
+                    for (int32_t x = 0; x < w; ++x)
+                        size_of(x, y, count);
+                    draws[size_t(y)] = count.draws;
                 }
             },
             nullptr, kPlanWork * w);
-        int64_t work = 0, largest = 0;
-        for (int32_t r = 0; r < rows; ++r)
-            work += row_work[size_t(r)], largest = std::max(largest, row_largest[size_t(r)]);
-        const int band_count = (rows + kBandRows - 1) / kBandRows;
-        // A band's work: its boxes and the table of its rows and their reach.
-        const int64_t reach = std::min<int64_t>(largest / 2 + 1, h);
-        const int64_t band_work = work / band_count + (kBandRows + 2 * reach) * w * kTableCellWork;
-        const auto band = [&](int slot, int b0, int b1) {
-            BandWatch band_watch{watch, slot};
-            for (int b = b0; b < b1 && band_watch.go_on(0); ++b) {
-                const int32_t first = y0 + b * kBandRows;
-                focus_band(dst, src, first, std::min(y0 + rows, first + kBandRows),
-                           &sizes[size_t(b) * kBandRows * size_t(w)], box_of, band_watch);
-            }
-        };
-        using Band = decltype(band);
-        dBandProgress bands(progress, kBandRows, rows);
-        const bool done = dRunRowBands(
-            band_count,
-            [](void* context, int slot, int b0, int b1) {
-                (*static_cast<const Band*>(context))(slot, b0, b1);
-            },
-            const_cast<void*>(static_cast<const void*>(&band)),
-            progress.active() ? &bands : nullptr, band_work);
-        dSrand(state);
-        if (!done || watch.cancelled()) return src->set_error(dErrCancelled);
+    uint32_t state = dRandState();
+    for (int32_t y = 0; y < h; ++y) {
+        row_state[size_t(y)] = state;
+        state = dRandAdvance(state, draws[size_t(y)]);
     }
+    const auto band = [&](int slot, int b0, int b1) {
+        BandWatch band_watch{watch, slot};
+        int64_t* band_sizes = sizes[size_t(slot)].data();
+        for (int b = b0; b < b1 && band_watch.go_on(0); ++b) {
+            const int32_t first = b * kBandRows, end = std::min(h, first + kBandRows);
+            plan_rows(w, first, end, row_state.data(), size_of, band_sizes);
+            focus_band(dst, src, first, end, band_sizes, box_of, band_watch);
+        }
+    };
+    using Band = decltype(band);
+    dBandProgress bands(progress, kBandRows, h);
+    // A band's work at the least: the planning and a table box of each pixel.
+    const int64_t band_work = int64_t(kBandRows) * w * (kPlanWork + kTableBoxWork);
+    const bool done = dRunRowBands(
+        band_count,
+        [](void* context, int slot, int b0, int b1) {
+            (*static_cast<const Band*>(context))(slot, b0, b1);
+        },
+        const_cast<void*>(static_cast<const void*>(&band)), progress.active() ? &bands : nullptr,
+        band_work, threads);
+    dSrand(state);
+    if (!done || watch.cancelled()) return src->set_error(dErrCancelled);
     progress.finish();
     return dOk;
 }
