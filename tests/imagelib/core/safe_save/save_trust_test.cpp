@@ -645,6 +645,56 @@ TEST(SaveTrust, AReadersLockMakesNobodyWaitForever) {
     ::close(ready[0]);
 }
 
+// A lease another user holds on its own shared file would make an open wait out the kernel's
+// lease-break time: a save fails at once as busy, and an opening goes on unsettled, saying so.
+TEST(SaveTrust, AnotherUsersLeaseIsBusyNotAWait) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up two users";
+    TwoUsers users;
+    const std::string file = users.shared + "/pub.bin";
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::close(ready[0]);
+        ::close(done[1]);
+        const gid_t group = kAttacker;
+        if (::setgroups(1, &group) != 0 || ::setgid(kAttacker) != 0 || ::setuid(kAttacker) != 0)
+            ::_exit(2);
+        TempDir::write_to(file, filled(100, 'o'));
+        ::chmod(file.c_str(), 0666);
+        // The kernel tells the holder to let go with SIGIO, which would end it.
+        ::signal(SIGIO, SIG_IGN);
+        const int fd = ::open(file.c_str(), O_RDWR);
+        if (fd < 0 || ::fcntl(fd, F_SETLEASE, F_WRLCK) != 0) ::_exit(3);
+        (void)::write(ready[1], "+", 1);
+        char end = 0;
+        (void)::read(done[0], &end, 1);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1) << "the other user took no lease";
+    EXPECT_EQ(users.as(kVictim,
+                       [&]() -> std::string {
+                           std::string wrong;
+                           const Settled opened = settle(file);
+                           if (opened.report.busy != 1) wrong += "the opening did not say busy; ";
+                           dSafeSave save(file.c_str());
+                           const std::string bytes(10, 'n');
+                           if (::write(save.descriptor(), bytes.data(), bytes.size()) != 10)
+                               return wrong + "no temporary";
+                           if (save.commit() == 0 || save.error() != EBUSY)
+                               wrong += "the save did not fail as busy; ";
+                           return wrong;
+                       }),
+              "");
+    ::close(done[1]);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+}
+
 // A torn file this user may not write (any more) is told, with its versions, not asked:
 // nobody could carry out the choice.
 TEST(SaveTrust, ATornFileThatCannotBeWrittenIsToldNotAsked) {
