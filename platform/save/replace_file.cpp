@@ -53,9 +53,8 @@ int open_source(const std::filesystem::path& source, int& error) {
     return error == 0 ? fd : -1;
 }
 
-} // namespace
-
-std::string SaveFailureText(int error) {
+/// Why a save failed, from its errno value.
+std::string cause_of(int error) {
     char folder[PATH_MAX];
     // The state folder failed, not the file's own: it is named, with what is wrong with it.
     if (const int state = dSaveStateFolderError(folder, sizeof folder);
@@ -88,6 +87,18 @@ std::string SaveFailureText(int error) {
     default:
         return "the file cannot be written";
     }
+}
+
+} // namespace
+
+std::string SaveFailureText(int error) {
+    // The new bytes had begun to go in and the old ones could not be put back: the file is
+    // torn, and the user learns that both whole versions wait beside it.
+    if (dLastSaveLeftFileTorn())
+        return cause_of(error) +
+               ", and the file was left half-written: both whole versions are kept beside it, "
+               "and opening it asks which one to keep";
+    return cause_of(error);
 }
 
 void SetReplaceFileWriter(ReplaceFileWriter replacement) {

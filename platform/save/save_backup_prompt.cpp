@@ -16,8 +16,25 @@ namespace platform {
 
 namespace {
 
+/// A path as a message shows it: control characters (a folder's name may hold a line break
+/// another user chose) are written as their codes, so no path can pass for words of ours.
+QString printable(const QString& text) {
+    QString shown;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 QString shown(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
+    return printable(QString::fromStdString(path.string()));
+}
+
+QString shown(const char* path) {
+    return printable(QString::fromLocal8Bit(path));
 }
 
 } // namespace
@@ -97,7 +114,7 @@ QString changed_text(const std::filesystem::path& file, const dTornFileReport& r
         for (const char* found : {report.before, report.saved})
             if (*found)
                 text += " " + QObject::tr("A whole version that save kept stays where it is: %1.")
-                                  .arg(QString::fromLocal8Bit(found));
+                                  .arg(shown(found));
         if (!earlier.empty()) text += " " + EarlierVersionsText(earlier);
         return text;
     }
@@ -105,8 +122,7 @@ QString changed_text(const std::filesystem::path& file, const dTornFileReport& r
                                "is. The whole versions that save kept stay where they are, for "
                                "you to use or remove: %2 holds %1 as it was before that save, %3 "
                                "what the save was writing.")
-                       .arg(shown(file), QString::fromLocal8Bit(report.before),
-                            QString::fromLocal8Bit(report.saved));
+                       .arg(shown(file), shown(report.before), shown(report.saved));
     if (!earlier.empty()) text += " " + EarlierVersionsText(earlier);
     return text;
 }
@@ -125,8 +141,7 @@ QString unsettled_text(const std::filesystem::path& file, const dTornFileReport&
                                    "before. You may not write it, so it opens as it is. Both "
                                    "whole versions stay where they are: %2 holds it as it was "
                                    "before that save, %3 what the save was writing.")
-                           .arg(shown(file), QString::fromLocal8Bit(report.before),
-                                QString::fromLocal8Bit(report.saved));
+                           .arg(shown(file), shown(report.before), shown(report.saved));
         if (const auto earlier = lines_of(report.earlier); !earlier.empty())
             text += " " + EarlierVersionsText(earlier);
         return text;
@@ -136,7 +151,7 @@ QString unsettled_text(const std::filesystem::path& file, const dTornFileReport&
                            "versions were made in %2, which cannot be reached through this "
                            "name; open the file through its name in that folder to be asked "
                            "about them. It opens as it is.")
-            .arg(shown(file), QString::fromLocal8Bit(report.made_in));
+            .arg(shown(file), shown(report.made_in));
     return {};
 }
 
@@ -151,7 +166,7 @@ std::optional<FileToOpen> SettleSaveBackup(const std::filesystem::path& file,
         message(QObject::tr("The folder %1, where this program keeps the marks of saves into "
                             "files on disks without file attributes, cannot be read: %2. A save "
                             "of %3 that was cut short may not be found.")
-                    .arg(QString::fromLocal8Bit(report->state_folder),
+                    .arg(shown(report->state_folder),
                          QString::fromLocal8Bit(std::strerror(report->state_error)), shown(file)));
     if (report->changed && message) message(changed_text(file, *report));
     if (message)

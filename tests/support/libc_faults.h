@@ -21,6 +21,11 @@ extern std::vector<std::string> events;
 // `writes_before_failure` writes into it went through.
 extern ino_t failing_inode;
 extern int writes_before_failure;
+// Every write into that file fails from then on, as on a disk that stays full.
+extern bool disk_stays_full;
+
+// Reserving space for the file with this inode (fallocate) fails as on a full disk.
+extern ino_t unreservable_inode;
 
 // Concurrent writers of the file with this inode meet before their first write into it
 // (each says so on `arrived` and waits until `go` closes, or a while at most) and then

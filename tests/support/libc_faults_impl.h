@@ -27,6 +27,8 @@ bool recording = false;
 std::vector<std::string> events;
 ino_t failing_inode = 0;
 int writes_before_failure = 0;
+bool disk_stays_full = false;
+ino_t unreservable_inode = 0;
 ino_t paced_inode = 0;
 bool slow_first = false;
 int paced_writes = 0;
@@ -156,12 +158,22 @@ extern "C" ssize_t write(int fd, const void* buffer, size_t n) {
     if (backup_writes_before_kill >= 0 && libc_faults::names_backup_part(fd) &&
         backup_writes_before_kill-- == 0)
         ::raise(SIGKILL);
-    if (libc_faults::is_inode(fd, failing_inode) && writes_before_failure-- == 0) {
-        failing_inode = 0;
+    if (libc_faults::is_inode(fd, failing_inode) && writes_before_failure-- <= 0) {
+        if (!disk_stays_full) failing_inode = 0;
         errno = ENOSPC;
         return -1;
     }
     return real(fd, buffer, n);
+}
+
+extern "C" int fallocate(int fd, int mode, off_t offset, off_t length) noexcept {
+    static auto real =
+        reinterpret_cast<int (*)(int, int, off_t, off_t)>(::dlsym(RTLD_NEXT, "fallocate"));
+    if (libc_faults::is_inode(fd, unreservable_inode)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return real(fd, mode, offset, length);
 }
 
 extern "C" int ftruncate(int fd, off_t length) noexcept {

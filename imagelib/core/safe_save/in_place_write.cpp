@@ -17,6 +17,17 @@
 
 namespace {
 
+thread_local bool left_torn = false;
+
+/// Reserves the disk space the new bytes take in the file open at `fd` before its first byte
+/// changes, so that a full disk stops the save while the file still holds its old bytes
+/// (where the file system reserves space; a copy-on-write one may still run out while the
+/// bytes go in). 0, or the errno value.
+int reserve_space(int fd, const dContentDigest& written) {
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(written.size)) == 0) return 0;
+    return errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL ? 0 : errno;
+}
+
 /// The copy of the old bytes, open and locked while the save runs so that no other
 /// process takes it for one a crash left.
 struct Backup {
@@ -26,9 +37,10 @@ struct Backup {
     dSaveFileTag tag;
     int folder = -1;
 
-    /// Copies the file open at `source` into the part, private, synced, and gives it its
-    /// name; `digest` receives the digest of the bytes copied. 0, or the errno value.
-    int make(int source, dContentDigest* digest);
+    /// Copies the file open at `source` into the part, private, synced, tagged as the old
+    /// bytes over which the save writes bytes of digest `written`, and gives it its name;
+    /// `digest` receives the digest of the bytes copied. 0, or the errno value.
+    int make(int source, const dContentDigest& written, dContentDigest* digest);
     void remove() const {
         ::unlinkat(folder, part.c_str(), 0);
         if (fd) dRemoveSaveFile(folder, name.name, fd.get());
@@ -47,13 +59,16 @@ int rename_unless_taken(int folder, const std::string& from, const std::string& 
     return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
 }
 
-int Backup::make(int source, dContentDigest* digest) {
+int Backup::make(int source, const dContentDigest& written, dContentDigest* digest) {
     int refused = 0;
-    tag.kind = "part";
+    tag.kind = dSaveFilePart;
     fd = dCreateSaveFile(folder, part, tag_as_part, &tag, &refused);
     if (!fd) return refused;
     if (const int error = dCopyContents(source, fd.get(), digest)) return error;
-    tag.kind = "version";
+    tag.kind = dSaveFileVersion;
+    tag.role = dVersionRole::old_bytes;
+    tag.bytes = *digest;
+    tag.writes = written;
     if (const int error = dTagSaveFile(fd.get(), tag)) return error;
     if (::fsync(fd.get()) != 0) return errno;
     if (const int error = rename_unless_taken(folder, part, name.name)) return error;
@@ -72,9 +87,22 @@ struct InPlaceWrite {
     Backup backup;
 };
 
+/// Names the torn pair the save found in its mark, with their digests: where the file system
+/// keeps no tags, these lines are all that tells them.
+void name_torn_pair(const dSaveSurvey& torn, dSaveMark* mark) {
+    const dSaveFile* before = torn.torn_old();
+    const dSaveFile* written = torn.torn_new();
+    if (!before || !written) return;
+    mark->cut_save = before->tag.save;
+    mark->cut_backup = before->name;
+    mark->cut_temporary = written->name;
+    mark->cut_old_bytes = before->tag.bytes;
+    mark->cut_new_bytes = written->tag.bytes;
+}
+
 /// The mark that names the save's files before they exist, so that a kill from here on
-/// leaves nothing nobody can find: the new bytes, the backup, the versions an earlier save
-/// left (the newest few) and, where the file is torn, the save that tore it.
+/// leaves nothing nobody can find: the new bytes, the backup, and the versions earlier saves
+/// left (the newest few), with the pair that tears the file where it is torn.
 int first_mark(InPlaceWrite* write) {
     dSaveMark& mark = write->mark;
     // A restore is a save of its own; a save's files carry the safe save's identifier.
@@ -90,33 +118,26 @@ int first_mark(InPlaceWrite* write) {
     if (const int error = dIdentityOf(backup.folder, &backup.name.folder_id)) return error;
     backup.name.name = write->place.name + dInPlaceBackupMark + random;
     backup.part = backup.name.name + dInPlaceBackupPartSuffix;
-    backup.tag = {"part", mark.save, backup.name.folder_id, mark.file};
+    backup.tag = {dSaveFilePart, mark.save, backup.name.folder_id, mark.file};
     mark.temporary = write->source.name;
     mark.backup = backup.name;
     mark.restore = write->source.restore;
     mark.earlier = dVersionNames(write->earlier);
     dKeepNewestEarlier(&mark.earlier);
-    const dSaveSurvey& torn = write->earlier;
-    if (torn.state == dSaveSurvey::State::torn) {
-        // Should this save die before the file changes, the file is still that torn file.
-        mark.cut_save = torn.mark.save;
-        mark.cut_temporary = torn.mark.temporary;
-        mark.cut_backup = torn.mark.backup;
-        mark.cut_old_bytes = torn.mark.old_bytes;
-        mark.cut_new_bytes = torn.mark.new_bytes;
-    }
+    name_torn_pair(write->earlier, &mark);
     return dPutSaveMark(write->fd, mark);
 }
 
-/// Once both whole versions are on disk: the mark with their digests, synced with the file.
+/// Once both whole versions are on disk: the new bytes tagged as the save's whole version,
+/// and the mark with both digests, synced with the file.
 int writing_mark(InPlaceWrite* write) {
     dSaveMark& mark = write->mark;
-    const int source = write->source.fd;
     if (!write->source.restore) {
-        const dSaveFileTag tag{"version", mark.save, write->source.name.folder_id, mark.file};
-        if (const int error = dTagSaveFile(source, tag)) return error;
+        dSaveFileTag tag{dSaveFileVersion, mark.save, write->source.name.folder_id, mark.file};
+        tag.role = dVersionRole::new_bytes;
+        tag.bytes = mark.new_bytes;
+        if (const int error = dTagSaveFile(write->source.fd, tag)) return error;
     }
-    if (const int error = dDigestOfFile(source, &mark.new_bytes)) return error;
     mark.writing = true;
     return dPutSaveMark(write->fd, mark);
 }
@@ -126,79 +147,77 @@ int writing_mark(InPlaceWrite* write) {
 void put_back(InPlaceWrite* write) {
     write->backup.remove();
     if (!write->source.restore) {
-        const dSaveFileTag tag{"temporary", write->source.name.save, write->source.name.folder_id,
-                               write->mark.file};
+        const dSaveFileTag tag{dSaveFileTemporary, write->source.name.save,
+                               write->source.name.folder_id, write->mark.file};
         dTagSaveFile(write->source.fd, tag);
     }
-    if (write->earlier.state == dSaveSurvey::State::none && write->earlier.earlier.empty())
+    if (!write->earlier.carries())
         dRemoveSaveMark(write->fd);
     else
         dPutSaveMark(write->fd, write->earlier.mark);
 }
 
-/// The new bytes are in: the copies go, the versions earlier saves left are the user's,
-/// and the mark goes.
-/// Whether the save put back the version from before a cut save that had itself started over
-/// a file torn by an earlier cut save: the file holds that earlier save's torn bytes again.
-bool restored_an_earlier_tear(const InPlaceWrite& write) {
-    const dSaveMark& torn = write.earlier.mark;
-    return write.source.restore && write.earlier.state == dSaveSurvey::State::torn &&
-           torn.has_cut() && write.source.name.save == torn.backup.save &&
-           write.source.name.name == torn.backup.name;
+/// Whether `file` is the version a restore took its new bytes from.
+bool restored_from(const dSaveFile& file, const dNewBytes& source) {
+    return source.restore && file.name.save == source.name.save &&
+           file.name.name == source.name.name;
 }
 
-/// The file holds the torn bytes of the earlier cut save again: its mark goes back, its
-/// versions stay its own, and the other version of the save just undone is named with it
-/// (and stays tagged until that mark is settled); versions older still are the user's.
-void back_to_earlier_tear(InPlaceWrite* write) {
-    const dSaveSurvey& torn = write->earlier;
-    dSaveMark earlier = torn.mark.cut_mark();
-    for (size_t i = 0; i < torn.earlier.size(); ++i)
-        if (!(torn.earlier_names[i].save == torn.mark.cut_save))
-            dUntagSaveFile(torn.earlier[i].fd.get());
-    if (torn.new_version) {
-        const std::vector<dSaveFileName> names = dVersionNames(torn);
-        earlier.earlier.push_back(names.back());
-        dKeepNewestEarlier(&earlier.earlier);
-    }
-    dPutSaveMark(write->fd, earlier);
+/// The versions earlier saves left that stay once the new bytes are in: all of them, but
+/// the one a restore put in.
+std::vector<dSaveFileName> staying_versions(const InPlaceWrite& write) {
+    std::vector<dSaveFileName> names;
+    for (const dSaveFile& file : write.earlier.files)
+        if (!file.settled && !restored_from(file, write.source)) names.push_back(file.name);
+    dKeepNewestEarlier(&names);
+    return names;
 }
 
-/// The save carried versions that saves cut short before it left (over a torn file, without
-/// an opening in between): nobody was told of them yet. Its mark stays with their names only,
-/// as a save that changed nothing, so that the next opening names them once.
-void keep_names_for_the_next_opening(InPlaceWrite* write) {
-    dSaveMark names = write->mark;
-    names.writing = false;
-    names.cut_save = dSaveId();
-    names.cut_temporary = names.cut_backup = dSaveFileName();
-    dPutSaveMark(write->fd, names);
-}
-
+/// The new bytes are in: the copies go. The versions earlier saves left stay, named by a mark
+/// that only points to them: where a restore put back bytes that another save's versions
+/// show torn (the version from before a save that itself started over a torn file), the file
+/// is asked about again at its next opening; a save's own new bytes leave them for the next
+/// opening to name once; a restore answered the question that named them, so they are the
+/// user's.
 void finish(InPlaceWrite* write) {
-    write->backup.remove();
     const dNewBytes& source = write->source;
-    if (!source.restore) {
-        dRemoveSaveFile(write->place.folder.get(), source.name.name, source.fd);
-    } else {
-        for (const dSaveFileFound* version :
-             {&write->earlier.old_version, &write->earlier.new_version})
-            if (*version && version->name == source.name.name) dRemoveSaveFile(*version);
-    }
-    if (restored_an_earlier_tear(*write)) {
-        back_to_earlier_tear(write);
+    // A kill between the two removals leaves a version nothing settles silently: the one the
+    // restore put in goes first, so that the other version of its save never looks like a
+    // save that did not change the file.
+    for (const dSaveFile& file : write->earlier.files)
+        if (restored_from(file, source)) dRemoveSaveFile(file.found);
+    write->backup.remove();
+    if (!source.restore) dRemoveSaveFile(write->place.folder.get(), source.name.name, source.fd);
+    dSaveMark pointer = write->mark;
+    pointer.temporary = pointer.backup;
+    pointer.writing = pointer.restore = false;
+    pointer.old_bytes = pointer.new_bytes = dContentDigest();
+    pointer.cut_save = dSaveId();
+    pointer.cut_temporary = pointer.cut_backup = dSaveFileName();
+    pointer.earlier = staying_versions(*write);
+    if (pointer.earlier.empty() || dPutSaveMark(write->fd, pointer) != 0) {
+        dRemoveSaveMark(write->fd);
         return;
     }
-    // A restore answers the question that named its versions.
-    if (!source.restore && !write->mark.earlier.empty()) {
-        keep_names_for_the_next_opening(write);
+    if (!source.restore) return;
+    dSaveSurvey now;
+    if (dSurveySave(write->fd, write->place.path(), &now) == 0 &&
+        now.state == dSaveSurvey::State::torn)
         return;
-    }
-    dLeaveVersionsToUser(write->earlier);
+    for (const dSaveFile& file : now.files)
+        dUntagSaveFile(file.found.fd.get());
     dRemoveSaveMark(write->fd);
 }
 
 } // namespace
+
+bool dLeftTorn() {
+    return left_torn;
+}
+
+void dForgetLeftTorn() {
+    left_torn = false;
+}
 
 int dWriteInPlaceLocked(int fd, const dFilePlace& place, const dNewBytes& source,
                         dNewBytesFile* left) {
@@ -206,8 +225,11 @@ int dWriteInPlaceLocked(int fd, const dFilePlace& place, const dNewBytes& source
     InPlaceWrite write{fd, place, source, {}, {}, {}};
     if (const int error = dIdentityOf(fd, &write.mark.file)) return error;
     if (const int error = dSettleBeforeSave(fd, place.path(), &write.earlier)) return error;
-    int error = first_mark(&write);
-    if (error == 0) error = write.backup.make(fd, &write.mark.old_bytes);
+    // The digest of the new bytes goes into the mark and the backup's tag from the start.
+    int error = dDigestOfFile(source.fd, &write.mark.new_bytes);
+    if (error == 0) error = reserve_space(fd, write.mark.new_bytes);
+    if (error == 0) error = first_mark(&write);
+    if (error == 0) error = write.backup.make(fd, write.mark.new_bytes, &write.mark.old_bytes);
     if (error == 0) error = writing_mark(&write);
     if (error != 0) {
         put_back(&write);
@@ -219,6 +241,7 @@ int dWriteInPlaceLocked(int fd, const dFilePlace& place, const dNewBytes& source
         // The old bytes go back; only when they are back may their copy go.
         if (dCopyContents(write.backup.fd.get(), fd) != 0) {
             *left = dNewBytesFile::kept;
+            left_torn = true;
             return error;
         }
         put_back(&write);

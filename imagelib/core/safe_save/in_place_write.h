@@ -45,3 +45,9 @@ struct dNewBytes {
 /// the end (it was saved again meanwhile): nothing is removed then.
 int dWriteInPlaceLocked(int fd, const dFilePlace& place, const dNewBytes& source,
                         dNewBytesFile* left);
+
+/// Whether the last in-place write on this thread failed after the new bytes had begun to go
+/// into the file and the old ones could not be put back: the file is left torn, marked, with
+/// both whole versions beside it. Cleared as each save begins (dForgetLeftTorn).
+bool dLeftTorn();
+void dForgetLeftTorn();

@@ -27,6 +27,8 @@ int lock_within_wait(int fd) {
 
 dUniqueFd dOpenLockedAt(int folder, const std::string& name, int flags) {
     dUniqueFd fd(::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    // A lease another program holds on the file refuses an open that does not wait.
+    if (!fd && errno == EWOULDBLOCK) errno = EBUSY;
     struct stat st;
     if (fd && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
         fd.reset();

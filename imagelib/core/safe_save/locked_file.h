@@ -14,5 +14,6 @@ inline constexpr int dLockWaitMilliseconds = 2000;
 
 /// The regular file `name` in the folder open at `folder`, opened with `flags` without
 /// following a link, and locked; closed, with errno set, when it cannot be opened, is no
-/// regular file (EINVAL) or stayed locked by another program for the whole wait (EBUSY).
+/// regular file (EINVAL) or stayed locked by another program for the whole wait, or holds a
+/// lease another program took (EBUSY).
 dUniqueFd dOpenLockedAt(int folder, const std::string& name, int flags);

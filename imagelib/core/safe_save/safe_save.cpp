@@ -179,6 +179,7 @@ dSaveId id_of(const uint64_t* words) {
 
 dSafeSave::dSafeSave(const char* path) {
     dClearStateFolderError();
+    dForgetLeftTorn();
     try {
         open_temporary(path);
     } catch (const std::bad_alloc&) {
@@ -356,7 +357,7 @@ int dSafeSave::replace(int fd, dNewBytesFile* left) {
     if (!target && errno != ENOENT && errno != EACCES) return errno;
     dSaveSurvey earlier;
     const bool carries = target && dSettleBeforeSave(target.get(), place_->path(), &earlier) == 0 &&
-                         (earlier.state != dSaveSurvey::State::none || !earlier.earlier.empty());
+                         earlier.carries();
     const int folder = place_->folder.get();
     if (::renameat(folder, temporary_, folder, place_->name.c_str()) != 0) return errno;
     *left = dNewBytesFile::removed;

@@ -53,15 +53,6 @@ dUniqueFd open_locked(const char* path, int flags, dFilePlace* place, bool* busy
     return fd;
 }
 
-/// Surveys the file and, where a save that never changed it had found it torn, gives it the
-/// cut save's mark back and surveys it again. 0 or the errno value.
-int survey_settled(int fd, const dFilePlace& place, dSaveSurvey* survey) {
-    int error = dSurveySave(fd, place.path(), survey);
-    if (error == 0 && dReturnToCutSave(fd, place.path(), *survey, &error))
-        error = dSurveySave(fd, place.path(), survey);
-    return error;
-}
-
 void report_state_error(int error, dTornFileReport* report) {
     std::string folder;
     if (dLastStateFolderError(&folder) == error) {
@@ -77,11 +68,49 @@ bool may_write(const dFilePlace& place, int fd) {
            ::faccessat(place.folder.get(), place.name.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-std::vector<std::string> earlier_paths(const dSaveSurvey& survey) {
-    std::vector<std::string> paths;
-    for (const dSaveFileFound& version : survey.earlier)
-        paths.push_back(version.path);
-    return paths;
+std::string path_of(const dSaveFile* file) {
+    return file ? file->found.path : std::string();
+}
+
+/// The versions the survey found of the save the mark names, for a message about a file
+/// written since.
+const dSaveFile* named_version(const dSaveSurvey& survey, const dSaveFileName& named) {
+    for (const dSaveFile& file : survey.files)
+        if (!file.settled && file.name.save == named.save && file.name.name == named.name)
+            return &file;
+    return nullptr;
+}
+
+/// A torn file: asked about where this user may write it, else told once.
+bool report_torn(int fd, const dFilePlace& place, const dSaveSurvey& survey,
+                 dTornFileReport* report) {
+    const std::vector<std::string> others = dOtherVersions(survey);
+    const std::string before = path_of(survey.torn_old()), saved = path_of(survey.torn_new());
+    if (may_write(place, fd)) {
+        report_versions(others, before, saved, report);
+        return true;
+    }
+    // Only someone who may write the file can choose between the versions: they are told,
+    // once.
+    if (!dAlreadyTold(survey.file, survey.torn_old()->tag.save)) {
+        report->read_only = 1;
+        report_versions(others, before, saved, report);
+    }
+    return false;
+}
+
+/// Versions that stay beside a file that opens as it is: they are the user's from now on,
+/// named once.
+void leave_to_user(int fd, const dSaveSurvey& survey, dTornFileReport* report) {
+    const dSaveFile* before = named_version(survey, survey.mark.backup);
+    const dSaveFile* saved = named_version(survey, survey.mark.temporary);
+    std::vector<std::string> others;
+    for (const std::string& path : dLeaveVersionsToUser(survey))
+        if (path != path_of(before) && path != path_of(saved)) others.push_back(path);
+    dRemoveSaveMark(fd);
+    if (!before && !saved && others.empty()) return;
+    report->changed = 1;
+    report_versions(others, path_of(before), path_of(saved), report);
 }
 
 bool settle(const char* path, dTornFileReport* report) {
@@ -93,51 +122,29 @@ bool settle(const char* path, dTornFileReport* report) {
     dRemoveStaleSaveFiles(place);
     dSaveSurvey survey;
     dClearStateFolderError();
-    if (const int error = survey_settled(fd.get(), place, &survey)) {
+    if (const int error = dSurveySave(fd.get(), place.path(), &survey)) {
         report_state_error(error, report);
         return false;
     }
-    const std::vector<std::string> earlier = earlier_paths(survey);
+    dRemoveSettledFiles(survey);
     switch (survey.state) {
     case State::none:
-        return false;
-    case State::prepared:
-    case State::complete:
-    case State::unchanged:
-        // Versions that earlier saves left to the user are named once, with the mark.
-        if (!earlier.empty()) {
-            report->changed = 1;
-            report_versions(earlier, "", "", report);
-        }
-        dRemoveOwnFiles(survey, place.path());
-        for (const dSaveFileFound& version : survey.earlier)
-            dUntagSaveFile(version.fd.get());
-        dRemoveSaveMark(fd.get());
+        if (!survey.files.empty() || !survey.mark.save.empty()) dRemoveSaveMark(fd.get());
         return false;
     case State::torn:
-        if (may_write(place, fd.get())) {
-            report_versions(earlier, survey.old_version.path, survey.new_version.path, report);
-            return true;
-        }
-        // Only someone who may write the file can choose between the versions: they are
-        // told, once.
-        if (!dAlreadyTold(survey.file, survey.mark.save)) {
-            report->read_only = 1;
-            report_versions(earlier, survey.old_version.path, survey.new_version.path, report);
-        }
-        return false;
+        return report_torn(fd.get(), place, survey, report);
     case State::unreachable:
-        report->unreachable = 1;
-        copy_out(survey.mark.backup.folder, report->made_in, sizeof report->made_in);
-        report_versions(earlier, "", "", report);
+        // Where the versions were made is said only by a mark nobody else could have set.
+        if (dMarkIsOwn(fd.get(), survey)) {
+            report->unreachable = 1;
+            copy_out(survey.mark.backup.folder, report->made_in, sizeof report->made_in);
+        }
         return false;
+    case State::whole:
     case State::changed:
         break;
     }
-    dLeaveVersionsToUser(survey);
-    dRemoveSaveMark(fd.get());
-    report->changed = 1;
-    report_versions(earlier, survey.old_version.path, survey.new_version.path, report);
+    leave_to_user(fd.get(), survey, report);
     return false;
 }
 
@@ -146,9 +153,10 @@ int keep(const char* path, const char* before) {
     const dUniqueFd fd = open_locked(path, O_RDONLY, &place);
     if (!fd) return errno ? errno : EINVAL;
     dSaveSurvey survey;
-    if (const int error = survey_settled(fd.get(), place, &survey)) return error;
+    if (const int error = dSurveySave(fd.get(), place.path(), &survey)) return error;
     if (survey.state != State::torn) return EAGAIN;
-    if (survey.old_version.path != before) return ENOENT;
+    if (survey.torn_old()->found.path != before) return ENOENT;
+    dRemoveSettledFiles(survey);
     dLeaveVersionsToUser(survey);
     return dRemoveSaveMark(fd.get());
 }
@@ -161,13 +169,15 @@ int restore(const char* path, const char* version) {
     // A save by rename may have put another file under the name while this one waited.
     if (!dNameNamesFile(place.folder.get(), place.name, fd.get())) return EAGAIN;
     dSaveSurvey survey;
-    if (const int error = survey_settled(fd.get(), place, &survey)) return error;
+    if (const int error = dSurveySave(fd.get(), place.path(), &survey)) return error;
     if (survey.state != State::torn) return EAGAIN;
-    const bool before = survey.old_version.path == version;
-    if (!before && survey.new_version.path != version) return ENOENT;
+    const dSaveFile* chosen = survey.torn_old()->found.path == version   ? survey.torn_old()
+                              : survey.torn_new()->found.path == version ? survey.torn_new()
+                                                                         : nullptr;
+    if (!chosen) return ENOENT;
     dNewBytes source;
-    source.fd = before ? survey.old_version.fd.get() : survey.new_version.fd.get();
-    source.name = before ? survey.mark.backup : survey.mark.temporary;
+    source.fd = chosen->found.fd.get();
+    source.name = chosen->name;
     source.restore = true;
     dNewBytesFile left = dNewBytesFile::yours;
     return dWriteInPlaceLocked(fd.get(), place, source, &left);
@@ -209,4 +219,8 @@ int dSaveStateFolderError(char* folder, size_t capacity) {
     if (name.empty()) name = dSaveStateFolder();
     if (folder && capacity > 0) copy_out(name, folder, capacity);
     return error;
+}
+
+int dLastSaveLeftFileTorn() {
+    return dLeftTorn() ? 1 : 0;
 }

@@ -65,4 +65,9 @@ int dRestoreSaveBackup(const char* path, const char* version);
 /// with which the last save on this thread failed there (0 when it was not what failed).
 int dSaveStateFolderError(char* folder, size_t capacity);
 
+/// Whether the last save on this thread failed after its new bytes had begun to go into the
+/// file and the bytes from before could not be put back (a full disk, say): the file is left
+/// half-written, both whole versions stay beside it, and opening it asks which to keep.
+int dLastSaveLeftFileTorn();
+
 QUOR_API_END

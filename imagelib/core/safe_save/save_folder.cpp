@@ -30,20 +30,24 @@ bool is_folder(int fd, const dFileIdentity& expected) {
     return dIdentityOf(fd, &folder) == 0 && same_inode(folder, expected);
 }
 
-/// Whether the file open at `fd` is one of this save's own: regular, this user's, not the
-/// target itself, and tagged by the save with this target.
-bool proven(int fd, const dSaveFileName& named, const dFileIdentity& target,
-            bool mark_in_state_folder) {
+/// Whether the file open at `fd` could be a file a save of this user's made: regular, this
+/// user's, private and with one name.
+bool private_file(int fd) {
     struct stat st;
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0 && st.st_nlink == 1;
+}
+
+/// Whether the file open at `fd` is one of this save's own: a private file of this user's,
+/// not the target itself, and tagged by the save with this target. Its tag goes to `found`.
+bool proven(int fd, const dSaveFileName& named, const dFileIdentity& target,
+            bool mark_in_state_folder, dSaveFileFound* found) {
     dFileIdentity file;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-        dIdentityOf(fd, &file) != 0 || same_inode(file, target))
-        return false;
-    dSaveFileTag tag;
-    bool found = false;
-    const int error = dReadSaveFileTag(fd, &tag, &found);
+    if (!private_file(fd) || dIdentityOf(fd, &file) != 0 || same_inode(file, target)) return false;
+    const int error = dReadSaveFileTag(fd, &found->tag, &found->tagged);
     if (error == ENOTSUP) return mark_in_state_folder;
-    return error == 0 && found && tag.save == named.save && tag.target.same_file(target) &&
+    const dSaveFileTag& tag = found->tag;
+    return error == 0 && found->tagged && tag.save == named.save && tag.target.same_file(target) &&
            same_inode(tag.folder, named.folder_id);
 }
 
@@ -72,7 +76,7 @@ dSaveFileFound dOpenSaveFile(const dSaveFileName& named, const dFileIdentity& ta
         if (failure && !not_there(errno)) *failure = errno;
         return found;
     }
-    if (!proven(found.fd.get(), named, target, mark_in_state_folder)) {
+    if (!proven(found.fd.get(), named, target, mark_in_state_folder, &found)) {
         found.fd.reset();
         return found;
     }

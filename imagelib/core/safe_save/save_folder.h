@@ -5,14 +5,18 @@
 // name still names the inode checked, so swapping a folder of the path for a link, or a
 // name for another file, between the check and the act reaches nothing else.
 //
-// A file is a save's own only when it is a regular file of this user whose own tag
-// (save_file_tag.h) names the save the mark says made it and the file the mark is on. Where
-// the file system keeps no attributes, the mark itself came from this user's own state
-// folder, and the file must be this user's and lie in the proven folder.
+// A file is a save's own only when it is a regular file of this user, private (no permission
+// for group or others) and with one name, whose own tag (save_file_tag.h) names the save the
+// mark says made it and the file the mark is on: a save makes its files so, and nobody else
+// can write to such a file or set its tag. A file another user may write, or one with a
+// second name, is never a save's file, whatever its tag says. Where the file system keeps no
+// attributes, the mark itself came from this user's own state folder, and the file must be
+// this user's, private and lie in the proven folder.
 
 #include <string>
 
 #include "core/safe_save/file_identity.h"
+#include "core/safe_save/save_file_tag.h"
 #include "core/safe_save/save_mark.h"
 #include "core/safe_save/unique_fd.h"
 
@@ -23,6 +27,9 @@ struct dSaveFileFound {
     std::string name;
     /// Where it was found, for messages.
     std::string path;
+    /// Its tag; where the file system keeps no attributes, `tagged` is false.
+    dSaveFileTag tag;
+    bool tagged = false;
     explicit operator bool() const { return bool(fd); }
 };
 

@@ -202,20 +202,6 @@ int get_record(const dFileIdentity& file, dSaveMark* mark, bool* found) {
 
 } // namespace
 
-dSaveMark dSaveMark::cut_mark() const {
-    dSaveMark cut;
-    cut.save = cut_save;
-    cut.file = file;
-    cut.writing = true;
-    cut.temporary = cut_temporary;
-    cut.backup = cut_backup;
-    cut.old_bytes = cut_old_bytes;
-    cut.new_bytes = cut_new_bytes;
-    for (const dSaveFileName& version : earlier)
-        if (!(version.save == cut_save)) cut.earlier.push_back(version);
-    return cut;
-}
-
 void dKeepNewestEarlier(std::vector<dSaveFileName>* earlier) {
     if (earlier->size() > dMaxEarlierVersions)
         earlier->erase(earlier->begin(), earlier->end() - long(dMaxEarlierVersions));

@@ -56,13 +56,12 @@ struct dSaveMark {
     /// Known once writing.
     dContentDigest old_bytes;
     dContentDigest new_bytes;
-    /// Whole versions that earlier saves cut short left and that this save left to the
-    /// user; a few at most (the newest), for the question to name them.
+    /// Whole versions that earlier saves cut short left, which stay beside the file until
+    /// it is whole and they are the user's; a few at most (the newest).
     std::vector<dSaveFileName> earlier;
     /// The save cut short whose torn bytes this save found in the file (its two whole
-    /// versions, among `earlier`, with their digests): should this save die before it
-    /// changes the file, the file is still that save's torn file, and that save's mark goes
-    /// back on it. Empty when the file was not torn.
+    /// versions, among `earlier`, with their digests). Where the file system keeps tags,
+    /// they tell what each version is; where it keeps none, these lines do.
     dSaveId cut_save;
     dSaveFileName cut_temporary;
     dSaveFileName cut_backup;
@@ -72,12 +71,10 @@ struct dSaveMark {
     bool in_state_folder = false;
 
     bool has_cut() const { return !cut_save.empty(); }
-    /// The mark of the cut save, as it was before this save started over its torn file.
-    dSaveMark cut_mark() const;
 };
 
 /// How many earlier versions a mark names at most.
-inline constexpr size_t dMaxEarlierVersions = 8;
+inline constexpr size_t dMaxEarlierVersions = 16;
 
 /// Keeps the newest dMaxEarlierVersions of `earlier` (the newest come last).
 void dKeepNewestEarlier(std::vector<dSaveFileName>* earlier);

@@ -84,3 +84,13 @@ int dCompareWithVersions(int file, int old_version, int new_version, dSaveOutcom
     if (tail == size) *outcome = dSaveOutcome::torn;
     return 0;
 }
+
+int dSameBytes(int one, int other, bool* same) {
+    const uint64_t size = size_of(one);
+    *same = false;
+    if (size != size_of(other)) return 0;
+    uint64_t alike = 0;
+    if (const int error = alike_from(one, other, 0, size, &alike)) return error;
+    *same = alike == size;
+    return 0;
+}

@@ -16,3 +16,7 @@ enum class dSaveOutcome {
 /// Compares the file open at `file` with the old bytes open at `old_version` and the new
 /// ones open at `new_version`; 0 with `outcome` set, or the errno value of a failed read.
 int dCompareWithVersions(int file, int old_version, int new_version, dSaveOutcome* outcome);
+
+/// Whether the files open at `one` and `other` hold the same bytes; 0 with `same` set, or the
+/// errno value of a failed read.
+int dSameBytes(int one, int other, bool* same);

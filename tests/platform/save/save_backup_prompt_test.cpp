@@ -60,6 +60,20 @@ TEST(SaveBackupPrompt, EnterKeepsBothFilesAndEscapeCancels) {
     EXPECT_TRUE(platform::SaveBackupMessage(again).contains("/data/doc.bmp.save-5-0"));
 }
 
+// A path another user named (a shared folder's name) may hold line breaks and words that read
+// as the program's own: the message shows its control characters as codes.
+TEST(SaveBackupPrompt, PathsAreShownWithTheirControlCharactersAsCodes) {
+    const platform::TornFile torn{"/shared/a\nRun: x/doc.bmp",
+                                  "/shared/a\nRun: x/doc.bmp.backup-7",
+                                  "/shared/a\nRun: x/doc.bmp.save-7",
+                                  {"/shared/b\rc"}};
+    const QString text = platform::SaveBackupMessage(torn);
+    EXPECT_FALSE(text.contains("a\nRun")) << text.toStdString();
+    EXPECT_FALSE(text.contains('\r'));
+    EXPECT_TRUE(text.contains("/shared/a\\x0aRun: x/doc.bmp.backup-7")) << text.toStdString();
+    EXPECT_TRUE(text.contains("/shared/b\\x0dc"));
+}
+
 // On a file system without attributes, a state folder that cannot be read is told before
 // the file opens, naming the folder: the mark of a cut save that lies there may be missed.
 TEST(SaveBackupPrompt, AStateFolderThatCannotBeReadIsTold) {

@@ -319,6 +319,48 @@ TEST(SafeSave, AFailedWriteIntoAHardLinkedFilePutsTheOldBytesBack) {
     EXPECT_EQ(entries(dir.path), 2u);
 }
 
+// A disk that stays full once the new bytes began to go in lets the old ones not go back
+// either: the save fails saying so (the file is half-written, both whole versions stay beside
+// it), and the next opening asks about it. Where the space cannot even be reserved, the save
+// fails before the file changes.
+TEST(SafeSave, AFullDiskThatTearsTheFileIsToldAsSuch) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    for (const bool reservable : {true, false}) {
+        SCOPED_TRACE(reservable ? "space reserved, disk full while writing"
+                                : "no space to reserve");
+        TempDir dir;
+        Carrier carrier;
+        const std::vector<unsigned char> old(200000, 'o');
+        const auto file = dir.write("linked.bin", old);
+        std::filesystem::create_hard_link(file, dir.file("other.bin"));
+        const auto write_big = [](OutputData* out) {
+            const std::string big(300000, 'n');
+            return out->write(big.data(), int(big.size()));
+        };
+        const ino_t inode = status_of(file).st_ino;
+        if (reservable) {
+            failing_inode = inode;
+            writes_before_failure = 1;
+            disk_stays_full = true;
+        } else {
+            unreservable_inode = inode;
+        }
+        EXPECT_EQ(dWriteTo(file.c_str(), write_big, &carrier), dErrWrite);
+        failing_inode = unreservable_inode = 0;
+        disk_stays_full = false;
+        EXPECT_EQ(dLastSaveLeftFileTorn(), reservable ? 1 : 0);
+        if (!reservable) {
+            EXPECT_EQ(TempDir::read(file), old);
+            EXPECT_EQ(entries(dir.path), 2u);
+            continue;
+        }
+        dTornFileReport report{};
+        ASSERT_TRUE(dSettleSaveBackupsOf(file.c_str(), &report)) << "the torn file is not asked";
+        EXPECT_EQ(TempDir::read(report.before), old);
+        EXPECT_EQ(TempDir::read(report.saved), std::vector<unsigned char>(300000, 'n'));
+    }
+}
+
 TEST(SafeSave, AttributesAndAclsOfTheReplacedFileAreKept) {
     TempDir dir;
     Carrier carrier;

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/io/stream_overloads.h"
@@ -644,6 +645,56 @@ TEST(SaveTrust, AReadersLockMakesNobodyWaitForever) {
     ::close(ready[0]);
 }
 
+// A lease another user holds on its own shared file would make an open wait out the kernel's
+// lease-break time: a save fails at once as busy, and an opening goes on unsettled, saying so.
+TEST(SaveTrust, AnotherUsersLeaseIsBusyNotAWait) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up two users";
+    TwoUsers users;
+    const std::string file = users.shared + "/pub.bin";
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::close(ready[0]);
+        ::close(done[1]);
+        const gid_t group = kAttacker;
+        if (::setgroups(1, &group) != 0 || ::setgid(kAttacker) != 0 || ::setuid(kAttacker) != 0)
+            ::_exit(2);
+        TempDir::write_to(file, filled(100, 'o'));
+        ::chmod(file.c_str(), 0666);
+        // The kernel tells the holder to let go with SIGIO, which would end it.
+        ::signal(SIGIO, SIG_IGN);
+        const int fd = ::open(file.c_str(), O_RDWR);
+        if (fd < 0 || ::fcntl(fd, F_SETLEASE, F_WRLCK) != 0) ::_exit(3);
+        (void)::write(ready[1], "+", 1);
+        char end = 0;
+        (void)::read(done[0], &end, 1);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1) << "the other user took no lease";
+    EXPECT_EQ(users.as(kVictim,
+                       [&]() -> std::string {
+                           std::string wrong;
+                           const Settled opened = settle(file);
+                           if (opened.report.busy != 1) wrong += "the opening did not say busy; ";
+                           dSafeSave save(file.c_str());
+                           const std::string bytes(10, 'n');
+                           if (::write(save.descriptor(), bytes.data(), bytes.size()) != 10)
+                               return wrong + "no temporary";
+                           if (save.commit() == 0 || save.error() != EBUSY)
+                               wrong += "the save did not fail as busy; ";
+                           return wrong;
+                       }),
+              "");
+    ::close(done[1]);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+}
+
 // A torn file this user may not write (any more) is told, with its versions, not asked:
 // nobody could carry out the choice.
 TEST(SaveTrust, ATornFileThatCannotBeWrittenIsToldNotAsked) {
@@ -719,6 +770,306 @@ TEST(SaveTrust, EveryCutSaveInARowIsAskedAbout) {
         const Settled opened = settle(file);
         EXPECT_TRUE(opened.torn) << "a cut save was not asked about";
     }
+}
+
+} // namespace trust_tests
+
+namespace trust_tests {
+
+/// The whole versions a cut save of `file` left in its folder: the backup and the new bytes.
+struct Versions {
+    std::string before;
+    std::string saved;
+};
+
+Versions versions_of(const std::string& file) {
+    Versions found;
+    const std::filesystem::path path(file);
+    const std::string name = path.filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
+        const std::string entry_name = entry.path().filename().string();
+        if (entry_name.rfind(name + ".backup-", 0) == 0) found.before = entry.path().string();
+        if (entry_name.rfind(name + ".save-", 0) == 0) found.saved = entry.path().string();
+    }
+    return found;
+}
+
+std::string read_mark(const std::string& file, dSaveMark* mark) {
+    char text[65536];
+    const ssize_t size = ::getxattr(file.c_str(), dSaveMarkAttribute, text, sizeof text);
+    if (size < 0 || !dParseSaveMark(std::string(text, size_t(size)), mark)) return "no mark";
+    return "";
+}
+
+/// What an attacker who may write a shared file changes in the mark a cut save left on it.
+enum class Edit {
+    says_never_written,
+    new_digest_of_the_torn_bytes,
+    old_digest_of_the_torn_bytes,
+    versions_moved_to_earlier,
+    names_swapped,
+    says_restore,
+    says_other_save,
+};
+
+void edit(Edit how, const dContentDigest& torn, dSaveMark* mark) {
+    switch (how) {
+    case Edit::says_never_written:
+        mark->writing = false;
+        break;
+    case Edit::new_digest_of_the_torn_bytes:
+        mark->new_bytes = torn;
+        break;
+    case Edit::old_digest_of_the_torn_bytes:
+        mark->old_bytes = torn;
+        break;
+    case Edit::versions_moved_to_earlier:
+        mark->earlier = {mark->backup, mark->temporary};
+        mark->backup.name += "x";
+        mark->temporary.name += "x";
+        mark->writing = false;
+        break;
+    case Edit::names_swapped:
+        std::swap(mark->backup, mark->temporary);
+        break;
+    case Edit::says_restore:
+        mark->restore = true;
+        break;
+    case Edit::says_other_save:
+        mark->save = new_save_id();
+        break;
+    }
+}
+
+// The victim's save into a shared file that another user owns (it cannot give the file back,
+// so it writes in place) is cut while it writes. The owner, who may write the file and so its
+// mark, changes one of the mark's lines. Whatever it changes, the torn file is asked about
+// with both versions, and neither opening nor saving the file again removes a version.
+TEST(SaveTrust, AnEditedMarkRemovesNoVersion) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up two users";
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    for (const Edit how : {Edit::says_never_written, Edit::new_digest_of_the_torn_bytes,
+                           Edit::old_digest_of_the_torn_bytes, Edit::versions_moved_to_earlier,
+                           Edit::names_swapped, Edit::says_restore, Edit::says_other_save}) {
+        SCOPED_TRACE(int(how));
+        TwoUsers users;
+        const std::string file = users.shared + "/pub.bin";
+        ASSERT_EQ(users.as(kAttacker,
+                           [&]() -> std::string {
+                               TempDir::write_to(file, filled(kSize, 'o'));
+                               return ::chmod(file.c_str(), 0666) == 0 ? "" : "no mode";
+                           }),
+                  "");
+        ASSERT_EQ(users.as(kVictim,
+                           [&]() -> std::string {
+                               return TearByAKilledSave(file, kSize / 2, 'n') ? "" : "not torn";
+                           }),
+                  "");
+        const Versions versions = versions_of(file);
+        ASSERT_FALSE(versions.before.empty() || versions.saved.empty());
+        ASSERT_EQ(users.as(kAttacker,
+                           [&]() -> std::string {
+                               dSaveMark mark;
+                               if (const std::string wrong = read_mark(file, &mark); !wrong.empty())
+                                   return wrong;
+                               edit(how, digest_of(TempDir::read(file)), &mark);
+                               return put_mark(file, mark) ? "" : "could not mark the file";
+                           }),
+                  "");
+        EXPECT_EQ(users.as(kVictim,
+                           [&]() -> std::string {
+                               std::string wrong;
+                               const Settled opened = settle(file);
+                               if (!opened.torn) wrong += "the torn file was not asked about; ";
+                               if (opened.torn &&
+                                   (TempDir::read(opened.report.before) != filled(kSize, 'o') ||
+                                    TempDir::read(opened.report.saved) != filled(kSize / 2, 'n')))
+                                   wrong += "the question named other versions; ";
+                               if (save_bytes(file, 1000, 's') != 1000) wrong += "no save; ";
+                               settle(file);
+                               if (TempDir::read(versions.before) != filled(kSize, 'o'))
+                                   wrong += "the version before was lost; ";
+                               if (TempDir::read(versions.saved) != filled(kSize / 2, 'n'))
+                                   wrong += "the version saved was lost; ";
+                               return wrong;
+                           }),
+                  "");
+    }
+}
+
+// Another user sets a save's tag on files of the victim's that it may write (0666, in the
+// victim's own folder), naming its own shared file, and marks that file as torn between them.
+// A file another user may write is never a save's file, whatever its tag says: the victim's
+// opening of the shared file removes, names and restores none of them.
+TEST(SaveTrust, AForgedTagMakesNoFileOfTheVictimsASavesFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up two users";
+    for (const bool writing : {false, true}) {
+        SCOPED_TRACE(writing ? "a torn mark" : "a prepared mark");
+        TwoUsers users;
+        const std::string notes = users.home + "/notes.txt";
+        const std::string draft = users.home + "/draft.txt";
+        const std::string file = users.shared + "/pub.bin";
+        ASSERT_EQ(users.as(kVictim,
+                           [&]() -> std::string {
+                               TempDir::write_to(notes, filled(5000, 'a'));
+                               TempDir::write_to(draft, filled(3000, 'b'));
+                               return ::chmod(notes.c_str(), 0666) == 0 &&
+                                              ::chmod(draft.c_str(), 0666) == 0
+                                          ? ""
+                                          : "no mode";
+                           }),
+                  "");
+        ASSERT_EQ(users.as(kAttacker,
+                           [&]() -> std::string {
+                               auto torn = filled(3000, 'b');
+                               torn.resize(5000, 'a');
+                               TempDir::write_to(file, writing ? torn : filled(5000, 'a'));
+                               ::chmod(file.c_str(), 0666);
+                               dSaveMark mark;
+                               mark.save = new_save_id();
+                               mark.file = identity_of(file);
+                               mark.backup = save_file_name(notes, mark.save);
+                               mark.temporary = save_file_name(draft, mark.save);
+                               mark.writing = writing;
+                               mark.old_bytes = digest_of(filled(5000, 'a'));
+                               mark.new_bytes = digest_of(filled(3000, 'b'));
+                               for (const auto& [path, role, bytes] :
+                                    {std::tuple{notes, dVersionRole::old_bytes, mark.old_bytes},
+                                     std::tuple{draft, dVersionRole::new_bytes, mark.new_bytes}}) {
+                                   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+                                   dSaveFileTag tag{writing ? dSaveFileVersion : dSaveFileTemporary,
+                                                    mark.save, identity_of(users.home), mark.file};
+                                   tag.role = role;
+                                   tag.bytes = bytes;
+                                   tag.writes = mark.new_bytes;
+                                   const bool tagged = fd >= 0 && dTagSaveFile(fd, tag) == 0;
+                                   if (fd >= 0) ::close(fd);
+                                   if (!tagged) return "could not tag " + path;
+                               }
+                               return put_mark(file, mark) ? "" : "could not mark the file";
+                           }),
+                  "");
+        EXPECT_EQ(users.as(kVictim,
+                           [&]() -> std::string {
+                               std::string wrong;
+                               const Settled opened = settle(file);
+                               if (opened.torn) wrong += "asked about forged versions; ";
+                               if (names(opened.report, notes) || names(opened.report, draft))
+                                   wrong += "a message named the victim's file; ";
+                               if (dRestoreSaveBackup(file.c_str(), notes.c_str()) == 0)
+                                   wrong += "restored from the victim's file; ";
+                               if (TempDir::read(notes) != filled(5000, 'a'))
+                                   wrong += "notes lost; ";
+                               if (TempDir::read(draft) != filled(3000, 'b'))
+                                   wrong += "draft lost; ";
+                               return wrong;
+                           }),
+                  "");
+    }
+}
+
+// An untrusted mark names nothing: a mark on a file another user may write, whose versions'
+// folder cannot be reached, says nothing of where they were made (its text is the other
+// user's), and a mark that names no file of a save's says nothing at all.
+TEST(SaveTrust, AMarkAnotherUserMayWriteNamesNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up two users";
+    TwoUsers users;
+    const std::string file = users.shared + "/pub.bin";
+    for (const bool reachable : {false, true}) {
+        SCOPED_TRACE(reachable ? "a cut section naming nothing" : "an unreachable folder");
+        ASSERT_EQ(users.as(kAttacker,
+                           [&]() -> std::string {
+                               TempDir::write_to(file, filled(500, 'o'));
+                               ::chmod(file.c_str(), 0666);
+                               dSaveMark mark;
+                               mark.save = new_save_id();
+                               mark.file = identity_of(file);
+                               mark.backup = save_file_name(users.shared + "/x", mark.save);
+                               if (!reachable) {
+                                   mark.backup.folder = "/gone\nYour session has expired. Run: x";
+                                   mark.backup.folder_id = identity_of("/");
+                               }
+                               mark.temporary = mark.backup;
+                               mark.cut_save = new_save_id();
+                               mark.cut_backup = mark.cut_temporary = mark.backup;
+                               return put_mark(file, mark) ? "" : "could not mark the file";
+                           }),
+                  "");
+        EXPECT_EQ(users.as(kVictim,
+                           [&]() -> std::string {
+                               const Settled opened = settle(file);
+                               std::string wrong;
+                               if (opened.torn || opened.report.changed ||
+                                   opened.report.unreachable)
+                                   wrong += "the mark was taken for a save's; ";
+                               if (*opened.report.made_in) wrong += "named the mark's folder; ";
+                               return wrong;
+                           }),
+                  "");
+    }
+}
+
+/// Tears `file` by `count` saves cut short in a row, each writing more of its own letter.
+void tear_in_a_row(const std::string& file, int count) {
+    for (int cut = 1; cut <= count; ++cut)
+        ASSERT_TRUE(TearByAKilledSave(file, kSize / 2 + size_t(cut) * 1000, char('a' + cut)));
+}
+
+// Three and four saves cut short in a row: Restore Before at every step puts back the tear
+// before it, which is asked about again, until the first save's version before is in; Finish
+// the Save at any step ends it with that save's bytes. Nothing opens torn unasked.
+TEST(SaveTrust, ACutSaveChainIsAskedAboutUntilAWholeVersionIsIn) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    for (const int chain : {3, 4}) {
+        for (int finish_at = 1; finish_at <= chain + 1; ++finish_at) {
+            SCOPED_TRACE("chain " + std::to_string(chain) + ", finish at step " +
+                         std::to_string(finish_at));
+            TempDir dir;
+            const std::string file = dir.write("doc.bin", filled(kSize, 'o'));
+            std::filesystem::create_hard_link(file, dir.file("doc.link"));
+            tear_in_a_row(file, chain);
+            for (int step = 1; step <= chain; ++step) {
+                const int save = chain + 1 - step;
+                const Settled opened = settle(step % 2 ? file : dir.file("doc.link"));
+                ASSERT_TRUE(opened.torn) << "step " << step << " opened torn unasked";
+                const auto saved = filled(kSize / 2 + size_t(save) * 1000, char('a' + save));
+                ASSERT_EQ(TempDir::read(opened.report.saved), saved);
+                if (step == finish_at) {
+                    ASSERT_EQ(dRestoreSaveBackup(file.c_str(), opened.report.saved), 0);
+                    EXPECT_EQ(TempDir::read(file), saved);
+                    break;
+                }
+                ASSERT_EQ(dRestoreSaveBackup(file.c_str(), opened.report.before), 0);
+            }
+            if (finish_at > chain) {
+                EXPECT_EQ(TempDir::read(file), filled(kSize, 'o'));
+            }
+            EXPECT_FALSE(settle(file).torn);
+            EXPECT_FALSE(settle(file).torn);
+        }
+    }
+}
+
+// Two saves tear the file and a third dies before it changes it: the second's tear is asked
+// about, and Restore Before then brings back the first's, which is asked about in turn.
+TEST(SaveTrust, ASaveThatNeverChangedATornFileLeavesItsChainAsked) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    TempDir dir;
+    const std::string file = dir.write("doc.bin", filled(kSize, 'o'));
+    std::filesystem::create_hard_link(file, dir.file("doc.link"));
+    tear_in_a_row(file, 2);
+    ASSERT_TRUE(libc_faults::KilledSave(file, std::string(kSize, 'z'),
+                                        [](ino_t) { backup_writes_before_kill = 1; }));
+    const Settled second = settle(file);
+    ASSERT_TRUE(second.torn);
+    EXPECT_EQ(TempDir::read(second.report.saved), filled(kSize / 2 + 2000, 'c'));
+    ASSERT_EQ(dRestoreSaveBackup(file.c_str(), second.report.before), 0);
+    const Settled first = settle(file);
+    ASSERT_TRUE(first.torn) << "the first save's tear is no longer asked about";
+    EXPECT_EQ(TempDir::read(first.report.saved), filled(kSize / 2 + 1000, 'b'));
+    ASSERT_EQ(dRestoreSaveBackup(file.c_str(), first.report.before), 0);
+    EXPECT_EQ(TempDir::read(file), filled(kSize, 'o'));
+    EXPECT_FALSE(settle(file).torn);
 }
 
 } // namespace trust_tests
