@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "compose/bilinear_sixteenths.h"
 #include "compose/interpolation.h"
 #include "core/model/avx2_clones.h"
 #include "core/parallel/row_bands.h"
@@ -365,12 +366,87 @@ int resample_streaming(dDirectImage* dst, const dDirectImage* src, const Axis& x
         });
 }
 
+// A two-tap axis in sixteenths: per destination index the first of its two adjacent source
+// indices and their two weights.
+struct SixteenthsAxis {
+    std::vector<int32_t> first;
+    std::vector<uint8_t> weight;
+};
+
+// False unless every weight of a two-tap axis is a multiple of 1/16 and each index's two sum
+// to at most one. Where both taps read the same pixel (an edge), their weights go to it and
+// the pair is moved to start or end there, a tap of weight 0 beside it.
+bool in_sixteenths(const Axis& a, int size, int out, SixteenthsAxis& axis) {
+    if (a.taps != 2 || size < 2) return false;
+    axis.first.resize(size_t(out));
+    axis.weight.resize(2 * size_t(out));
+    for (int i = 0; i < out; ++i) {
+        const int32_t* index = a.index.data() + 2 * size_t(i);
+        const float* weight = a.weight.data() + 2 * size_t(i);
+        uint8_t* w = axis.weight.data() + 2 * size_t(i);
+        for (int k = 0; k < 2; ++k) {
+            const float sixteenths = weight[k] * 16;
+            if (!(sixteenths >= 0 && sixteenths <= 16) || sixteenths != std::floor(sixteenths))
+                return false;
+            w[k] = uint8_t(sixteenths);
+        }
+        if (w[0] + w[1] > 16) return false;
+        axis.first[size_t(i)] = index[0];
+        if (index[1] == index[0] + 1) continue;
+        if (index[1] != index[0]) return false;
+        const uint8_t both = uint8_t(w[0] + w[1]);
+        const bool at_end = index[0] + 1 == size;
+        axis.first[size_t(i)] = at_end ? index[0] - 1 : index[0];
+        w[0] = at_end ? 0 : both;
+        w[1] = at_end ? both : 0;
+    }
+    return true;
+}
+
+// A thread's two rows across in sixteenths, each tagged with the source row it holds.
+struct SixteenthsRing {
+    std::vector<uint16_t> rows;
+    int32_t held[2] = {-1, -1};
+};
+
+// The ring's resampling in 16-bit integers, for axes whose weights are sixteenths: the same
+// bytes (see bilinear_sixteenths.h).
+int resample_sixteenths(dDirectImage* dst, const dDirectImage* src, const SixteenthsAxis& x_axis,
+                        const SixteenthsAxis& y_axis, dProgress& progress) {
+    const int out_w = dst->width(), out_h = dst->height();
+    return for_each_band<SixteenthsRing>(
+        dst, src, out_h, int64_t(out_w) * 2, progress, [&](SixteenthsRing& ring, int y0, int y1) {
+            if (ring.rows.empty()) ring.rows.resize(2 * 4 * size_t(out_w));
+            for (int y = y0; y < y1; ++y) {
+                const uint16_t* slots[2];
+                for (int k = 0; k < 2; ++k) {
+                    const int32_t r = y_axis.first[size_t(y)] + k;
+                    // A destination row's two source rows are adjacent, so r mod 2 never
+                    // collides with the other one in use.
+                    uint16_t* slot = ring.rows.data() + size_t(r % 2) * 4 * size_t(out_w);
+                    if (ring.held[r % 2] != r) {
+                        dSixteenthsFilterRow(slot, src->pixels(r), x_axis.first.data(),
+                                             x_axis.weight.data(), out_w);
+                        ring.held[r % 2] = r;
+                    }
+                    slots[k] = slot;
+                }
+                const uint8_t* w = y_axis.weight.data() + 2 * size_t(y);
+                dSixteenthsCombineRows(dst->pixels(y), slots[0], slots[1], w[0], w[1], out_w);
+            }
+        });
+}
+
 int resample_separable(dDirectImage* dst, const dDirectImage* src, dResampleMode mode,
                        dProgress& progress) {
     const int in_w = src->width(), in_h = src->height();
     const int out_w = dst->width(), out_h = dst->height();
     const Axis x_axis = axis_for(mode, in_w, out_w, float(in_w) / float(out_w));
     const Axis y_axis = axis_for(mode, in_h, out_h, float(in_h) / float(out_h));
+    SixteenthsAxis x_sixteenths, y_sixteenths;
+    if (dSixteenthsAvailable() && in_sixteenths(x_axis, in_w, out_w, x_sixteenths) &&
+        in_sixteenths(y_axis, in_h, out_h, y_sixteenths))
+        return resample_sixteenths(dst, src, x_sixteenths, y_sixteenths, progress);
     if (y_axis.taps > kMaxRingRows) return resample_streaming(dst, src, x_axis, y_axis, progress);
     return resample_with_ring(dst, src, x_axis, y_axis, progress);
 }

@@ -8,9 +8,11 @@
 #include "core/model/avx2_clones.h"
 #include "core/model/heap_block.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
+
+#include "core/model/cpu_vector_features.h"
 
 namespace {
 
@@ -63,14 +65,13 @@ void stain_median_pixels(const uint32_t* const rows[3], int W, int x0, int x1, u
 using StainSignedBytes = int8_t __attribute__((vector_size(32)));
 using StainPixels = uint32_t __attribute__((vector_size(32)));
 using StainPixelMask = int32_t __attribute__((vector_size(32)));
-using StainSixteenBytes = int8_t __attribute__((vector_size(16)));
+using StainEightBytes = int8_t __attribute__((vector_size(8)));
 constexpr int kWindowLanes = int(sizeof(StainSignedBytes));
 constexpr int kPixelLanes = int(sizeof(StainPixels) / sizeof(uint32_t));
 
-// A pixel's key is two bytes in two arrays: its luminance less 128, so that luminances compare
-// as signed bytes, and its flag, 0x80 where its colour lies in the band. A window's selection
-// carries the flag with the pixel's place in the window in bits 0 .. 3.
-constexpr int kInBandFlag = 0x80;
+// A pixel's key is its luminance less 128, a byte, so that luminances compare as signed
+// bytes. A window's selection carries the pixel's place in the window (0 .. 8) beside it; the
+// pixel taken is then checked against the band.
 
 // The band as bytes per pixel (blue, green, red, alpha), biased by 128 to compare as signed
 // bytes: a byte lies in it when, less low, it is at most span. The ends are clamped to
@@ -167,8 +168,8 @@ struct StainStream {
 // keys too.
 template <bool Keys>
 __attribute__((always_inline)) inline uint64_t
-band_word(const uint32_t* in, const StainStream& stream, int8_t* lumas, int8_t* flags, int x0,
-          int x1, const StainBandBytes& band) {
+band_word(const uint32_t* in, const StainStream& stream, int8_t* lumas, int x0, int x1,
+          const StainBandBytes& band) {
     uint32_t* copy = stream.copy;
     uint64_t word = 0;
     int x = x0;
@@ -204,37 +205,87 @@ band_word(const uint32_t* in, const StainStream& stream, int8_t* lumas, int8_t* 
             const StainPixels luma =
                 (4899 * ((p >> 16) & 0xFF) + 9617 * ((p >> 8) & 0xFF) + 1868 * (p & 0xFF) + 8192) >>
                 14;
-            // Each lane's luminance byte and flag byte, then the eight of each gathered.
-            const StainSignedBytes both =
-                StainSignedBytes((luma ^ 0x80) | (StainPixels(inside) & (kInBandFlag << 8)));
-            const StainSixteenBytes gathered = __builtin_shufflevector(
-                both, both, 0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9, 13, 17, 21, 25, 29);
+            // Each lane's luminance byte, the eight gathered.
+            const StainSignedBytes keys = StainSignedBytes(luma ^ 0x80);
+            const StainEightBytes gathered =
+                __builtin_shufflevector(keys, keys, 0, 4, 8, 12, 16, 20, 24, 28);
             std::memcpy(lumas + x, &gathered, kPixelLanes);
-            std::memcpy(flags + x, reinterpret_cast<const int8_t*>(&gathered) + kPixelLanes,
-                        kPixelLanes);
         }
         word |= lane_signs(inside) << (x - x0);
     }
     for (; x < x1; ++x) {
         if (copy) copy[x] = in[x];
         const bool inside = in_band_bytes(in[x], band);
-        if constexpr (Keys) {
-            lumas[x] = int8_t(uint8_t(pixel_luma(in[x]) ^ 0x80));
-            flags[x] = int8_t(uint8_t(inside ? kInBandFlag : 0));
-        }
+        if constexpr (Keys) lumas[x] = int8_t(uint8_t(pixel_luma(in[x]) ^ 0x80));
         word |= uint64_t(inside) << (x - x0);
     }
     return word;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+
+#define QUOR_STAIN_AVX2 __attribute__((target("avx2")))
+
+// The band bits and keys of the 64 pixels from x0 on, as band_word<true> makes them, 32 at
+// a time: the luminances by two multiply-adds of 16-bit pairs (blue with red, green with
+// alpha) where the lanes' 32-bit products took three multiplies of eight, and the keys and
+// the band's lane masks narrowed to bytes by packs, whose signs are then the band bits.
+QUOR_STAIN_AVX2 uint64_t keys_word_avx2(const uint32_t* in, const StainStream& stream,
+                                        int8_t* lumas, int x0, const StainBandBytes& band) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&band.low));
+    const __m256i span = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&band.span));
+    const __m256i pairs = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i blue_red = _mm256_set1_epi32(4899 << 16 | 1868);
+    const __m256i green = _mm256_set1_epi32(9617);
+    const __m256i half = _mm256_set1_epi32(8192), zero = _mm256_setzero_si256();
+    const __m256i bias = _mm256_set1_epi8(int8_t(0x80));
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    uint64_t word = 0;
+    for (int part = 0; part < 2; ++part) {
+        const int x = x0 + 32 * part;
+        for (int k = 0; k < 32; k += 16) {
+            if (stream.next_source) __builtin_prefetch(stream.next_source + x + k);
+            if (stream.next_copy) __builtin_prefetch(stream.next_copy + x + k, 1);
+        }
+        __m256i luma[4], inside[4];
+        for (int g = 0; g < 4; ++g) {
+            const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x + 8 * g));
+            if (stream.copy)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(stream.copy + x + 8 * g), p);
+            const __m256i outside = _mm256_cmpgt_epi8(_mm256_sub_epi8(p, low), span);
+            inside[g] = _mm256_cmpeq_epi32(outside, zero);
+            const __m256i sum = _mm256_add_epi32(
+                _mm256_madd_epi16(_mm256_and_si256(p, pairs), blue_red),
+                _mm256_madd_epi16(_mm256_and_si256(_mm256_srli_epi32(p, 8), pairs), green));
+            luma[g] = _mm256_srli_epi32(_mm256_add_epi32(sum, half), 14);
+        }
+        const __m256i keys = _mm256_packus_epi16(_mm256_packs_epi32(luma[0], luma[1]),
+                                                 _mm256_packs_epi32(luma[2], luma[3]));
+        const __m256i signs = _mm256_packs_epi16(_mm256_packs_epi32(inside[0], inside[1]),
+                                                 _mm256_packs_epi32(inside[2], inside[3]));
+        const __m256i ordered = _mm256_permutevar8x32_epi32(signs, order);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lumas + x),
+                            _mm256_xor_si256(_mm256_permutevar8x32_epi32(keys, order), bias));
+        word |= uint64_t(uint32_t(_mm256_movemask_epi8(ordered))) << (32 * part);
+    }
+    return word;
+}
+
+#else
+
+uint64_t keys_word_avx2(const uint32_t*, const StainStream&, int8_t*, int, const StainBandBytes&) {
+    return 0;
+}
+
+#endif
+
 // One source row in the ring: its band bits, made for the whole row, and its keys (luminance
-// and flag bytes), made a word of 64 pixels at a time where windows need them (made holds a
+// bytes), made a word of 64 pixels at a time where windows need them (made holds a
 // bit per word).
 struct StainRow {
     const uint32_t* pixels;
     uint64_t* bits;
     int8_t* lumas;
-    int8_t* flags;
     uint64_t* made;
 };
 
@@ -244,6 +295,15 @@ bool made_word(const uint64_t* made, int w) {
 
 void mark_made(uint64_t* made, int w) {
     made[w / 64] |= uint64_t(1) << (w % 64);
+}
+
+// The band bits and keys of pixels x0 .. x1 - 1 of a row (at most 64).
+__attribute__((always_inline)) inline uint64_t keys_word(const StainRow& row,
+                                                         const StainStream& stream, int x0, int x1,
+                                                         const StainBandBytes& band) {
+    if (x1 - x0 == 64 && dHaveAvx2())
+        return keys_word_avx2(row.pixels, stream, row.lumas, x0, band);
+    return band_word<true>(row.pixels, stream, row.lumas, x0, x1, band);
 }
 
 // The band bits of a row, with the keys of the words whose keys the row above has made:
@@ -259,10 +319,10 @@ QUOR_AVX2_CLONES void stain_row_start(const StainRow& row, const StainStream& st
     for (int w = 0; w < words; ++w) {
         const int x0 = w * 64, x1 = std::min(W, x0 + 64);
         if (made_above && made_word(made_above, w)) {
-            row.bits[w] = band_word<true>(row.pixels, stream, row.lumas, row.flags, x0, x1, band);
+            row.bits[w] = keys_word(row, stream, x0, x1, band);
             mark_made(row.made, w);
         } else {
-            row.bits[w] = band_word<false>(row.pixels, stream, nullptr, nullptr, x0, x1, band);
+            row.bits[w] = band_word<false>(row.pixels, stream, nullptr, x0, x1, band);
         }
     }
 }
@@ -274,13 +334,24 @@ __attribute__((always_inline)) inline void need_keys(const StainRow (&rows)[3], 
     for (int w = w0; w <= w1; ++w)
         for (const StainRow& row : rows) {
             if (made_word(row.made, w)) continue;
-            band_word<true>(row.pixels, StainStream{}, row.lumas, row.flags, w * 64,
-                            std::min(W, w * 64 + 64), band);
+            keys_word(row, StainStream{}, w * 64, std::min(W, w * 64 + 64), band);
             mark_made(row.made, w);
         }
 }
 
-// Thirty-two windows' records: luminance bytes, and flags with places.
+// Whether the three rows' keys are made in every word.
+bool keys_complete(const StainRow (&rows)[3], int W) {
+    const int words = W / 64 + 1;
+    for (const StainRow& row : rows)
+        for (int i = 0; i * 64 < words; ++i) {
+            const int in_part = std::min(64, words - i * 64);
+            const uint64_t all = in_part == 64 ? ~uint64_t(0) : (uint64_t(1) << in_part) - 1;
+            if ((row.made[i] & all) != all) return false;
+        }
+    return true;
+}
+
+// Thirty-two windows' records: luminance bytes and places.
 struct StainRecords {
     StainSignedBytes luma, place;
 };
@@ -295,7 +366,7 @@ __attribute__((always_inline)) inline void order_records(StainRecords& a, StainR
 }
 
 // The fixed selection over thirty-two windows at once, record(i, r) loading the records of
-// place i in reading order: the flag and place taken.
+// place i in reading order: the place taken.
 template <class Record>
 __attribute__((always_inline)) inline void select_median9(const Record& record,
                                                           StainSignedBytes& taken) {
@@ -317,87 +388,63 @@ __attribute__((always_inline)) inline void select_median9(const Record& record,
     taken = take_lo ? lo_place : (hi < last.luma ? hi_place : last.place);
 }
 
-// The sign bits of thirty-two bytes, the first byte's lowest.
-__attribute__((always_inline)) inline uint32_t byte_signs(const StainSignedBytes& v) {
-#if defined(__SSE2__)
-    using Half = int8_t __attribute__((vector_size(16)));
-    const Half low =
-        __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const Half high = __builtin_shufflevector(v, v, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
-                                              28, 29, 30, 31);
-    return uint32_t(_mm_movemask_epi8(__m128i(low))) | uint32_t(_mm_movemask_epi8(__m128i(high)))
-                                                           << 16;
-#else
-    return uint32_t(signs_one_by_one(v));
-#endif
+// The place bytes of windows 8 G .. 8 G + 7, each in all four bytes of its 32-bit lane.
+template <int G>
+__attribute__((always_inline)) inline void spread_places(const StainSignedBytes& taken,
+                                                         StainSignedBytes& spread) {
+    spread = __builtin_shufflevector(
+        taken, taken, 8 * G, 8 * G, 8 * G, 8 * G, 8 * G + 1, 8 * G + 1, 8 * G + 1, 8 * G + 1,
+        8 * G + 2, 8 * G + 2, 8 * G + 2, 8 * G + 2, 8 * G + 3, 8 * G + 3, 8 * G + 3, 8 * G + 3,
+        8 * G + 4, 8 * G + 4, 8 * G + 4, 8 * G + 4, 8 * G + 5, 8 * G + 5, 8 * G + 5, 8 * G + 5,
+        8 * G + 6, 8 * G + 6, 8 * G + 6, 8 * G + 6, 8 * G + 7, 8 * G + 7, 8 * G + 7, 8 * G + 7);
 }
 
-// Thirty-two bytes widened to 32-bit lanes, eight a vector in order: one exchange of 32-bit
-// pieces and two rounds of unpacking, where a conversion of eight bytes took them one by one.
-__attribute__((always_inline)) inline void widen_bytes(const StainSignedBytes& v,
-                                                       StainPixels (&wide)[4]) {
-    using Bytes = uint8_t __attribute__((vector_size(32)));
-    using Words = uint16_t __attribute__((vector_size(32)));
-    const StainPixels pieces = StainPixels(v);
-    const Bytes b = Bytes(__builtin_shufflevector(pieces, pieces, 0, 2, 4, 6, 1, 3, 5, 7));
-    const Bytes zero{};
-    const Words low = Words(__builtin_shufflevector(b, zero, 0, 32, 1, 32, 2, 32, 3, 32, 4, 32, 5,
-                                                    32, 6, 32, 7, 32, 16, 32, 17, 32, 18, 32, 19,
-                                                    32, 20, 32, 21, 32, 22, 32, 23, 32));
-    const Words high = Words(__builtin_shufflevector(b, zero, 8, 32, 9, 32, 10, 32, 11, 32, 12, 32,
-                                                     13, 32, 14, 32, 15, 32, 24, 32, 25, 32, 26, 32,
-                                                     27, 32, 28, 32, 29, 32, 30, 32, 31, 32));
-    const Words none{};
-    wide[0] = StainPixels(__builtin_shufflevector(low, none, 0, 16, 1, 16, 2, 16, 3, 16, 8, 16, 9,
-                                                  16, 10, 16, 11, 16));
-    wide[1] = StainPixels(__builtin_shufflevector(low, none, 4, 16, 5, 16, 6, 16, 7, 16, 12, 16, 13,
-                                                  16, 14, 16, 15, 16));
-    wide[2] = StainPixels(__builtin_shufflevector(high, none, 0, 16, 1, 16, 2, 16, 3, 16, 8, 16, 9,
-                                                  16, 10, 16, 11, 16));
-    wide[3] = StainPixels(__builtin_shufflevector(high, none, 4, 16, 5, 16, 6, 16, 7, 16, 12, 16,
-                                                  13, 16, 14, 16, 15, 16));
+// Each byte of a where the byte of mask is negative, else b's.
+__attribute__((always_inline)) inline void pick_pixel(const StainSignedBytes& mask,
+                                                      const StainPixels& a, const StainPixels& b,
+                                                      StainPixels& picked) {
+    picked = StainPixels(mask < 0 ? StainSignedBytes(a) : StainSignedBytes(b));
 }
 
-// Pixels x .. x + 31 of a row (1 <= x, x + 32 < W), onto out that holds the source row: the
-// median's colour with the centre's alpha where the median's flag says it lies in the band.
-__attribute__((always_inline)) inline void stain_median_block(const StainRow (&rows)[3], int x,
-                                                              uint32_t* out) {
+// Pixels x .. x + 31 of a row (1 <= x, x + 32 < W): the median's colour with the centre's
+// alpha where the median lies in the band, else the centre.
+__attribute__((always_inline)) inline void
+stain_median_block(const StainRow (&rows)[3], int x, uint32_t* out, const StainBandBytes& band) {
     const auto record = [&](int i, StainRecords& r) {
         const StainRow& row = rows[i / 3];
         std::memcpy(&r.luma, row.lumas + x - 1 + i % 3, sizeof r.luma);
-        std::memcpy(&r.place, row.flags + x - 1 + i % 3, sizeof r.place);
-        r.place |= int8_t(i);
+        r.place = StainSignedBytes{} + int8_t(i);
     };
     StainSignedBytes taken;
     select_median9(record, taken);
-    // out holds the source pixels already: eight medians that all lie outside the band
-    // leave theirs.
-    const uint32_t in_band = byte_signs(taken);
-    if (!in_band) return;
-    StainPixels places[kWindowLanes / kPixelLanes];
-    widen_bytes(taken, places);
+    StainSignedBytes places[kWindowLanes / kPixelLanes];
+    spread_places<0>(taken, places[0]), spread_places<1>(taken, places[1]);
+    spread_places<2>(taken, places[2]), spread_places<3>(taken, places[3]);
     for (int group = 0; group < kWindowLanes / kPixelLanes; ++group) {
-        if (!((in_band >> (group * kPixelLanes)) & 0xFF)) continue;
         const int at = x + group * kPixelLanes;
-        const StainPixels& place = places[group];
+        const StainSignedBytes& place = places[group];
         // The window's pixel at the place taken, chosen by the place's bits from the lowest:
-        // each bit moved into the sign of its lane picks one of two.
+        // each bit shifted into the sign of every byte picks one of two (a 16-bit shift by
+        // at most 7 leaves each byte's sign its own).
+        using Words = uint16_t __attribute__((vector_size(32)));
+        StainSignedBytes bits[4];
+        for (int b = 0; b < 4; ++b)
+            bits[b] = StainSignedBytes(Words(place) << (7 - b));
         StainPixels pixels[9];
 #pragma GCC unroll 9
         for (int i = 0; i < 9; ++i)
             std::memcpy(&pixels[i], rows[i / 3].pixels + at - 1 + i % 3, sizeof pixels[i]);
-        const StainPixelMask bit0 = StainPixelMask(place << 31), bit1 = StainPixelMask(place << 30);
-        const StainPixelMask bit2 = StainPixelMask(place << 29), bit3 = StainPixelMask(place << 28);
-        const StainPixels low4 =
-            bit1 < 0 ? (bit0 < 0 ? pixels[3] : pixels[2]) : (bit0 < 0 ? pixels[1] : pixels[0]);
-        const StainPixels high4 =
-            bit1 < 0 ? (bit0 < 0 ? pixels[7] : pixels[6]) : (bit0 < 0 ? pixels[5] : pixels[4]);
-        const StainPixels colour = bit3 < 0 ? pixels[8] : (bit2 < 0 ? high4 : low4);
-        StainPixels source;
-        std::memcpy(&source, rows[1].pixels + at, sizeof source);
-        const StainPixels result = StainPixelMask(place << 24) < 0
-                                       ? (colour & 0x00FFFFFFu) | (source & 0xFF000000u)
-                                       : source;
+        StainPixels pairs[4], low4, high4, colour, result;
+        for (int i = 0; i < 4; ++i)
+            pick_pixel(bits[0], pixels[2 * i + 1], pixels[2 * i], pairs[i]);
+        pick_pixel(bits[1], pairs[1], pairs[0], low4);
+        pick_pixel(bits[1], pairs[3], pairs[2], high4);
+        pick_pixel(bits[2], high4, low4, colour);
+        pick_pixel(bits[3], pixels[8], colour, colour);
+        // A median in the band gives its three channels; the alpha stays the centre's.
+        StainPixelMask inside;
+        band_lanes(colour, band, inside);
+        pick_pixel(StainSignedBytes(inside & 0x00FFFFFF), colour, pixels[4], result);
         std::memcpy(out + at, &result, sizeof result);
     }
 }
@@ -433,13 +480,15 @@ QUOR_AVX2_CLONES void stain_median_row(const StainRow (&rows)[3], int W, uint32_
                                        const dStainBand& band, const StainBandBytes& bytes) {
     const uint32_t* const pixels[3] = {rows[0].pixels, rows[1].pixels, rows[2].pixels};
     if (pair_reaches(rows, 0)) stain_median_pixels(pixels, W, 0, 1, out, band);
+    // Where the band covers the picture, every row's pass made all its keys.
+    const bool all_made = keys_complete(rows, W);
     for (int x = 1; x < W - 1; x += kWindowLanes) {
         const int start = std::min(first_reaching(rows, x, W), W - 1);
         if (start == W - 1) break;
         x = std::min(start, W - 1 - kWindowLanes);
         // The block reads columns x - 1 .. x + 32.
-        need_keys(rows, W, (x - 1) / 64, (x + kWindowLanes) / 64, bytes);
-        stain_median_block(rows, x, out);
+        if (!all_made) need_keys(rows, W, (x - 1) / 64, (x + kWindowLanes) / 64, bytes);
+        stain_median_block(rows, x, out, bytes);
     }
     if (pair_reaches(rows, W - 2)) stain_median_pixels(pixels, W, W - 1, W, out, band);
 }
@@ -462,12 +511,11 @@ void dLuminanceMedian3x3Rows(const dDirectImage* src, int y0, int y1, dDirectIma
         return;
     }
     // Each source row's band bits are made once, in a ring of the three rows a window
-    // reads, with room for its keys (a luminance byte and a flag byte a pixel); narrow rows,
+    // reads, with room for its keys (a luminance byte a pixel); narrow rows,
     // or no memory for the ring, take the pixels one at a time.
     const size_t words = size_t(W) / 64 + 1, made_words = words / 64 + 1;
     // Whole cache lines a slot, so that every slot's words start aligned.
-    const size_t slot_bytes =
-        (sizeof(uint64_t) * (words + made_words) + 2 * size_t(W) + 63) / 64 * 64;
+    const size_t slot_bytes = (sizeof(uint64_t) * (words + made_words) + size_t(W) + 63) / 64 * 64;
     dHeapBlock ring;
     if (W < kWindowLanes + 2 || !ring.allocate(3 * slot_bytes)) {
         for (int y = y0; y < y1; ++y) {
@@ -482,7 +530,7 @@ void dLuminanceMedian3x3Rows(const dDirectImage* src, int y0, int y1, dDirectIma
         auto* base = reinterpret_cast<unsigned char*>(ring.get()) + size_t(y % 3) * slot_bytes;
         auto* bits = reinterpret_cast<uint64_t*>(base);
         auto* lumas = reinterpret_cast<int8_t*>(bits + words + made_words);
-        return StainRow{src->pixels(y), bits, lumas, lumas + W, bits + words};
+        return StainRow{src->pixels(y), bits, lumas, bits + words};
     };
     // Rows of this band get their source pixels copied as they are read; the rows around
     // it belong to others.

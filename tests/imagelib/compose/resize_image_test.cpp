@@ -179,6 +179,40 @@ TEST(ResizeImage, SameSizeIsAnExactCopyForEveryType) {
     }
 }
 
+TEST(ResizeImage, WeightsInSixteenthsGiveTheExactSumsRoundedHalfUp) {
+    // Enlargements by 2, 4 and 8 and halvings weigh in sixteenths: every sum is exact, halves
+    // included, so each channel is the exact sum rounded half up, with no leeway.
+    const auto src = noise_direct(22, 12, 9);
+    struct Case {
+        int w, h;
+        bool in_place;
+        Ref kind;
+    };
+    const Case cases[] = {
+        {44, 24, false, Ref::bilinear},  {88, 48, true, Ref::bilinear},
+        {176, 96, false, Ref::bilinear}, {44, 12, true, Ref::bilinear},
+        {22, 48, false, Ref::bilinear},  {11, 6, false, Ref::area},
+        {44, 6, false, Ref::area},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << (c.in_place ? " in place" : ""));
+        DirectPtr out = make_direct(c.w, c.h, [](int, int) { return 0; });
+        if (c.in_place)
+            ASSERT_EQ(dResizeImage(out.get(), src.get(), c.w, c.h, dInterBilinear), 0);
+        else
+            out.reset(dResizeImage(src.get(), c.w, c.h, dInterBilinear));
+        ASSERT_TRUE(out);
+        const Reference ref = resize_reference(*src, c.w, c.h, c.kind);
+        size_t n = 0;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                for (int shift = 0; shift < 32; shift += 8, ++n)
+                    ASSERT_EQ(int(out->pixels(y)[x] >> shift & 0xFF),
+                              int(std::floor(ref.sums[n] + 0.5)))
+                        << x << "," << y << " channel " << shift / 8;
+    }
+}
+
 TEST(ResizeImage, HalvingAveragesBlocksRoundingHalfUp) {
     // Blocks of 2 x 2 with sums 0+0+0+1, 0+1+1+1, 0+0+1+1 and 10+11+12+14.
     const uint32_t v[4][4] = {{0, 0, 0, 1}, {0, 1, 1, 1}, {0, 0, 10, 11}, {1, 1, 12, 14}};
