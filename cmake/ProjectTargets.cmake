@@ -74,6 +74,27 @@ function(quor_public_headers target folder)
     target_include_directories(${target} INTERFACE ${root})
 endfunction()
 
+# The time limit of every ctest test, in seconds: far above what any test takes on a busy
+# machine, so that only a test that waits forever (a lock never released, a read that never
+# returns) reaches it, and fails by it instead of stalling the run. A program run whole as one
+# test (the sanitizer and thread checks) gets QUOR_WHOLE_PROGRAM_TIMEOUT.
+set(QUOR_TEST_TIMEOUT 600)
+set(QUOR_WHOLE_PROGRAM_TIMEOUT 1800)
+
+# quor_test_timeouts()
+# Gives every test of the current folder that has no time limit of its own
+# QUOR_TEST_TIMEOUT. Called at the end of each CMakeLists that adds tests with add_test;
+# the test timeouts_check fails on a test without one.
+function(quor_test_timeouts)
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    foreach(test ${tests})
+        get_test_property(${test} TIMEOUT timeout)
+        if(NOT timeout)
+            set_tests_properties(${test} PROPERTIES TIMEOUT ${QUOR_TEST_TIMEOUT})
+        endif()
+    endforeach()
+endfunction()
+
 # quor_register_folder(<target> <folder or source file> [LINKS <targets...>])
 # Records which folder (or, for a folder of several programs, which file) a target is built
 # from, so that the layer check can tell which headers each file may include: its own and
@@ -125,12 +146,14 @@ function(quor_test_folder name folder)
         # and leak check under the sanitizers cost more than most of its tests.
         quor_sanitized(${name})
         add_test(NAME ${name} COMMAND ${name})
-        set_tests_properties(${name} PROPERTIES LABELS sanitized)
+        set_tests_properties(${name} PROPERTIES LABELS sanitized
+                                                TIMEOUT ${QUOR_WHOLE_PROGRAM_TIMEOUT})
     elseif(ARG_SANITIZED)
         quor_sanitized(${name})
-        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS sanitized)
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                             PROPERTIES LABELS sanitized TIMEOUT ${QUOR_TEST_TIMEOUT})
     else()
-        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${QUOR_TEST_TIMEOUT})
     endif()
 endfunction()
 
@@ -154,5 +177,6 @@ function(quor_thread_checked target)
     endif()
     add_test(NAME ${target} COMMAND ${target} ${filter})
     set_tests_properties(${target} PROPERTIES LABELS threaded
-                                              ENVIRONMENT OMP_TOOL_LIBRARIES=${QUOR_ARCHER})
+                                              ENVIRONMENT OMP_TOOL_LIBRARIES=${QUOR_ARCHER}
+                                              TIMEOUT ${QUOR_WHOLE_PROGRAM_TIMEOUT})
 endfunction()
