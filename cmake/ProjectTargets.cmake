@@ -31,12 +31,14 @@ function(quor_folder_library target folder)
 endfunction()
 
 # quor_include_folder(<target> <folder> [PRIVATE] [BASE <folder above>])
-# Makes <folder> (below the project root, e.g. composer/settings) includable as
+# Makes the headers of <folder> (below the project root, e.g. composer/settings) includable as
 # "<folder>/x.h" by the target and, unless PRIVATE, by every target that links it: the
-# build holds an include folder per target with a link to that one folder. With BASE, the
+# build holds an include folder per target with a link to each of that folder's own headers
+# (not to the folder, nor to its subfolders, which are other targets'). With BASE, the
 # folder is included by its path below that one (imagelib/core/io as "core/io/x.h"). No
-# target exports the project root or a folder of several targets, so the compiler finds no
-# header of a target that is not linked, whichever way the include is written.
+# target exports the project root or a folder of several targets, and the folders of the
+# links are the build's own, so the compiler finds no header of a target that is not linked,
+# however the path is written ("composer/paint/../../imagelib/x.h" leads nowhere either).
 function(quor_include_folder target folder)
     cmake_parse_arguments(ARG "PRIVATE" "BASE" "" ${ARGN})
     set(root ${PROJECT_BINARY_DIR}/include/${target})
@@ -44,9 +46,16 @@ function(quor_include_folder target folder)
     if(ARG_BASE)
         file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR}/${ARG_BASE} ${PROJECT_SOURCE_DIR}/${folder})
     endif()
-    get_filename_component(parent ${root}/${name} DIRECTORY)
-    file(MAKE_DIRECTORY ${parent})
-    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${name} SYMBOLIC)
+    # A header no longer in the folder must not stay findable from an earlier configure (an
+    # earlier configure may also have left one link to the whole folder there).
+    file(REMOVE_RECURSE ${root}/${name})
+    file(MAKE_DIRECTORY ${root}/${name})
+    file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/${folder}
+         ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+    foreach(header ${headers})
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder}/${header} ${root}/${name}/${header}
+             SYMBOLIC)
+    endforeach()
     get_target_property(type ${target} TYPE)
     if(ARG_PRIVATE)
         set(scope PRIVATE)
@@ -56,6 +65,28 @@ function(quor_include_folder target folder)
         set(scope PUBLIC)
     endif()
     target_include_directories(${target} ${scope} ${root})
+endfunction()
+
+# quor_test_fixtures(<target>)
+# Makes the headers of tests/ (the shared fixtures in tests/support and each test folder's
+# own) includable by a test, benchmark or helper program by their path below tests/
+# ("support/x.h", "composer/document/document_fixtures.h"): one include folder of links to
+# those headers alone, so that no path through it leads to a product file.
+function(quor_test_fixtures target)
+    set(root ${PROJECT_BINARY_DIR}/include/test_fixtures)
+    get_property(made GLOBAL PROPERTY QUOR_TEST_FIXTURES_MADE)
+    if(NOT made)
+        file(REMOVE_RECURSE ${root})
+        file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/tests
+             ${PROJECT_SOURCE_DIR}/tests/*.h)
+        foreach(header ${headers})
+            get_filename_component(parent ${root}/${header} DIRECTORY)
+            file(MAKE_DIRECTORY ${parent})
+            file(CREATE_LINK ${PROJECT_SOURCE_DIR}/tests/${header} ${root}/${header} SYMBOLIC)
+        endforeach()
+        set_property(GLOBAL PROPERTY QUOR_TEST_FIXTURES_MADE ON)
+    endif()
+    target_include_directories(${target} PRIVATE ${root})
 endfunction()
 
 # quor_public_headers(<target> <folder> <headers...>)
@@ -130,7 +161,7 @@ function(quor_test_folder name folder)
         add_executable(${name} ${sources})
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     endif()
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    quor_test_fixtures(${name})
     file(RELATIVE_PATH test_folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
     quor_register_folder(${name} ${test_folder})
     if(ARG_QT)
