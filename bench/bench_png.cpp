@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/codec/codec_bridges.h"
 #include "formats/png/png_image_file.h"
 
 namespace {

@@ -142,7 +142,7 @@
 #include "edges/deriv_cache.h"
 #include "edges/derivative.h"
 #include "edges/derivative_images.h"
-#include "edges/derivative_kernels.h"
+#include "edges/derivative_kernel_table.h"
 #include "edges/dp_map.h"
 #include "edges/dp_queue.h"
 #include "edges/draw_points_image.h"

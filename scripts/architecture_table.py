@@ -6,13 +6,12 @@
 
 The table has one row per folder (or program file) that a library or program is built
 from, in the order the build registers them: what it holds, the folder, the target and the
-targets it links, as CMake records them. What a row holds is the only hand-written column:
-it is kept from the file by folder and target. The tests, benchmarks and fuzz targets are
+targets and outside libraries it links, as the build links them (a library given by its
+file's path is left out: the path is the machine's). What a row holds is the only
+hand-written column: it is kept from the file by folder and target. The tests, benchmarks and fuzz targets are
 left out (ARCHITECTURE.md describes them in prose), as is the static twin of the library,
 which links the same objects. The check fails with the expected table when the file's
-table differs, or when a row for a new folder still lacks its description. The links are
-those CMake records that are targets where the table is written (the project's own and Qt's;
-a format library found inside one folder's scope is that folder's business).
+table differs, or when a row for a new folder still lacks its description.
 """
 import difflib
 import re
@@ -33,7 +32,9 @@ def read_layers(path):
             if len(parts) < 2 or parts[1].startswith(LEFT_OUT) or parts[0] == STATIC_TWIN:
                 continue
             links = parts[2].split(",") if len(parts) > 2 else []
-            links = [link for link in links if not RESOURCE_OBJECTS.search(link)]
+            # A library by its file or a flag names this machine's paths, not a layer.
+            links = [link for link in links if not RESOURCE_OBJECTS.search(link)
+                     and not link.startswith(("/", "-"))]
             rows.append((parts[0], parts[1], links))
     return rows
 

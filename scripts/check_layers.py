@@ -1,72 +1,64 @@
 #!/usr/bin/env python3
-"""Fails when a target links a target above it or one the table does not list, or when a
-source file includes a header of a target that its own target does not link.
+"""Fails when a target links a target above it or one the table does not list, when a
+target's compiles read a header of a target it does not link, when a target's include
+folders let the compiler find more than the headers of what it links, or when a C or C++
+file is built by no target.
 
-Reads the table CMake writes (target, folder or single source file, and the targets it links
-as CMake records them), in which each target's floor is the place of its first line: a
-target links only targets listed before it, and every target it links is listed but outside
-libraries (a name with "::", such as Qt's) and the resource objects Qt adds to a listed
-target. It follows the links through to every target an entry may reach, and checks each
-include of each entry's files against it: quoted includes as the compiler finds them (beside
-the including file first, so relative paths such as "../x/y.h" count), and bracketed ones
-from the project's include folders. A target that links the shared image library reaches
-what lies below it (the library's folders and the libraries of our own they link) only
-through its public headers, those the umbrella header quor105.h lists; the library's own
-tests, benchmarks and fuzz targets link its folders through the static library instead. A
-header belongs to the target whose folder holds it; a product header (anything outside
-tests/, bench/ and fuzz/) in a folder no target builds is a fault, while a header of those
-three folders (a fixture of the tests, a helper of the benchmarks or fuzz targets) is checked
-as part of every file that includes it. A product file includes nothing from those three
-folders, however the include is written. A Qt header is included only by a target that
-reaches Qt, and in the toolkit only by a target that links Qt itself. Every C or C++ file
-of the project must be checked, in whatever folder (but .git and build trees): one that no
-entry reaches is a fault too. Includes the preprocessor drops for certain (inside `#if 0`,
-up to its `#else`, `#elif` or `#endif`) do not count.
+    check_layers.py <build folder> <source folder>
+
+Reads what the build wrote and what the compiler read, never the text of the sources:
+- the layer table (layers.txt): a line per registered folder, in the order the folders are
+  registered, with its target and what the target links as the build links it (what
+  generator expressions name, evaluated for the target, in layer_links/<target>). A target's
+  floor is the place of its first line: it links only targets listed before it, and every
+  target it links is listed but outside libraries (a name with "::" or a path or flag) and
+  the resource objects Qt adds to a listed target. Only the tests, benchmarks and fuzz
+  targets (and helper programs in their folders) link the static twin of the library;
+- the source table (target_sources.txt): each target's sources, the files it compiles;
+- the compiler's own list of the files each compile read (`ninja -t deps`), however an
+  include was written (through a macro, continued with a backslash, with no space, from a
+  file of any kind), and without what the preprocessor dropped;
+- the compile commands (compile_commands.json): the include folders of each compile.
+
+A header belongs to the target whose folder holds it. A target may read the headers of the
+targets it reaches by links; a library that exports a set of public headers (a folder below
+build/include/public) is a wall: a target that links it reads those alone, not its own
+folder's other headers nor those of what it links (the library's own tests may read the
+internals of the libraries of our own they reach, but the image library's internals only
+through its static twin). A product target reads no file of tests/, bench/ or fuzz/ and no
+header of a folder no target builds; a target reads Qt's headers only when it reaches Qt.
+Every include folder of a target's compiles lies
+outside the project (the system's, an outside library's) or below build/include, and holds
+links to single headers of what the target reaches alone: no link to a folder, which would
+let "x/../../y" reach any file. A target that the default build compiles but whose compiles
+the build has not recorded yet fails the check until it is built.
 """
+import json
 import os
 import re
+import shlex
+import subprocess
 import sys
 
 from check_report import report
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+(["<])([^">]+)[">]', re.M)
-ROOTS = ("", "imagelib/", "extlib/", "tests/")
 # The files a C or C++ compiler reads: sources and headers.
-SOURCES = (".h", ".hh", ".hpp", ".hxx", ".inl", ".inc", ".ipp", ".c", ".cc", ".cpp", ".cxx")
-# The shared image library: what lies below it is reached through its public headers only.
+SOURCES = (".h", ".hh", ".hpp", ".hxx", ".inl", ".inc", ".ipp", ".tcc", ".c", ".cc", ".cpp",
+           ".cxx")
+COMPILED = (".c", ".cc", ".cpp", ".cxx")
+# The static twin of the image library, which puts every folder of it on the include path.
+STATIC_TWIN = "quor105_static"
+# The shared image library, whose own tests read its internals through the static twin.
 LIBRARY = "Quor105"
-# Qt's headers: a class (<QWidget>) or a module's file (<QtCore/qstring.h>).
-QT_HEADER = re.compile(r"Qt\w*/|Q[A-Za-z0-9]+$")
+# Qt's headers, by their folder: <QWidget>, <QtCore/qstring.h> and <qstring.h> alike.
+QT_FILE = re.compile(r"/Qt[A-Za-z0-9]*/[^/]+$")
 QT_TARGET = "Qt6::"
-# Folders whose targets include Qt only when they link it themselves, not through the
-# platform layer below them.
-QT_BY_OWN_LINK = "toolkit"
 # The objects Qt adds to a target for its resources (<target>_resources_<n>).
 RESOURCES = re.compile(r"(.+)_resources_\d+$")
 # The folders of what is not the product: its tests, benchmarks and fuzz targets.
 NOT_PRODUCT = ("tests/", "bench/", "fuzz/")
-CONDITION = re.compile(r"^\s*#\s*(if|ifdef|ifndef|else|elif|endif)\b(.*)$")
-
-
-def live_text(text):
-    """The text without the lines that `#if 0` blocks drop (nested blocks included)."""
-    kept, dead_depth = [], 0
-    for line in text.splitlines():
-        match = CONDITION.match(line)
-        directive = match.group(1) if match else None
-        if dead_depth:
-            if directive in ("if", "ifdef", "ifndef"):
-                dead_depth += 1
-            elif directive == "endif":
-                dead_depth -= 1
-            elif directive in ("else", "elif") and dead_depth == 1:
-                dead_depth = 0
-            continue
-        if directive == "if" and match.group(2).split("//")[0].strip() == "0":
-            dead_depth = 1
-            continue
-        kept.append(line)
-    return "\n".join(kept)
+# A compile's object file names its target: <folder>/CMakeFiles/<target>.dir/...
+OBJECT_TARGET = re.compile(r"CMakeFiles/([^/]+)\.dir/")
 
 
 def read_layers(path):
@@ -81,124 +73,270 @@ def read_layers(path):
             entries.append((target, where))
             links.setdefault(target, [])
             if len(parts) > 2:
-                links[target] += parts[2].split(",")
+                for name in parts[2].split(","):
+                    if name and name not in links[target]:
+                        links[target].append(name)
     return entries, links
 
 
-def owners_by_folder(entries):
-    """Which targets build each folder; the tests' folders own nothing: their headers are
-    fixtures, checked with each test that includes them."""
-    owners = {}
-    for target, where in entries:
-        if not where.endswith(SOURCES) and not where.startswith("tests/"):
-            owners.setdefault(where, set()).add(target)
-    return owners
+def read_expression_links(folder, links):
+    """Adds what the targets' generator expressions name, as the build evaluated them
+    (layer_links/<target>: a name a line)."""
+    for target in links:
+        path = os.path.join(folder, target)
+        if os.path.isfile(path):
+            with open(path) as named:
+                for name in named.read().split():
+                    if name not in links[target]:
+                        links[target].append(name)
 
 
-def walk(start, links, stop):
-    """Every target reached from `start` by links, not following the links of `stop`."""
-    seen, todo = set(start), list(start)
-    while todo:
-        name = todo.pop()
-        if name in stop:
+def read_sources(path):
+    """Each target's sources, and the targets the default build compiles."""
+    sources, built = {}, set()
+    with open(path) as table:
+        for line in table:
+            parts = line.split()
+            if len(parts) < 2:
+                continue
+            sources[parts[0]] = [name for name in (parts[2] if len(parts) > 2 else "").split(",")
+                                 if name]
+            if parts[1] == "all":
+                built.add(parts[0])
+    return sources, built
+
+
+def read_deps(build):
+    """The files each target's compiles read, as the compiler opened them."""
+    listing = subprocess.run(["ninja", "-C", build, "-t", "deps"], check=True,
+                             capture_output=True, text=True).stdout
+    read, target = {}, None
+    for line in listing.splitlines():
+        if not line.strip():
             continue
-        for dep in links.get(name, []):
-            if dep not in seen:
-                seen.add(dep)
-                todo.append(dep)
-    return seen
+        if not line.startswith(" "):
+            match = OBJECT_TARGET.search(line)
+            target = match.group(1) if match else None
+            continue
+        if target:
+            path = line.strip()
+            read.setdefault(target, set()).add(path if os.path.isabs(path)
+                                                else os.path.join(build, path))
+    return read
 
 
-def reachable(target, links):
-    """The targets `target` reaches without passing through the shared library, and those it
-    reaches only through it (whose headers it may include when they are public)."""
-    direct = walk({target}, links, {LIBRARY} - {target})
-    return direct, walk(direct & {LIBRARY}, links, set()) - direct
+def read_include_folders(build):
+    """The include folders of each target's compiles."""
+    folders = {}
+    with open(os.path.join(build, "compile_commands.json")) as commands:
+        for entry in json.load(commands):
+            match = OBJECT_TARGET.search(entry.get("output", "") + " " + entry["command"])
+            if not match:
+                continue
+            words = shlex.split(entry["command"])
+            found = folders.setdefault(match.group(1), set())
+            for i, word in enumerate(words):
+                if word in ("-I", "-isystem", "-iquote") and i + 1 < len(words):
+                    found.add(words[i + 1])
+                elif word.startswith("-I") and len(word) > 2:
+                    found.add(word[2:])
+    return folders
 
 
-def links_qt(targets):
-    return any(name.startswith(QT_TARGET) for name in targets)
+def is_outside(name):
+    return "::" in name or name.startswith(("-", "/"))
 
 
 def in_folder(path, folder):
     return path == folder or path.startswith(folder + "/")
 
 
-def public_headers(source_root):
-    with open(os.path.join(source_root, "imagelib", "quor105.h")) as umbrella:
-        listed = {"imagelib/" + h for _, h in INCLUDE.findall(umbrella.read())}
-    return listed | {"imagelib/quor105.h"}
-
-
-def resolve(kind, include, including, source_root):
-    """The project path the compiler would find, or None for a header from outside."""
-    candidates = [os.path.join(os.path.dirname(including), include)] if kind == '"' else []
-    candidates += [root + include for root in ROOTS]
-    for candidate in candidates:
-        path = os.path.normpath(candidate)
-        if not path.startswith("..") and os.path.isfile(os.path.join(source_root, path)):
-            return path
-    return None
-
-
-def files_of(where, source_root):
-    if where.endswith(SOURCES):
-        return [where]
-    directory = os.path.join(source_root, where)
-    return [f"{where}/{name}" for name in sorted(os.listdir(directory)) if name.endswith(SOURCES)]
-
-
 class Checker:
-    def __init__(self, table, source_root):
-        self.root = source_root
-        self.entries, self.links = read_layers(table)
-        self.owners = owners_by_folder(self.entries)
-        self.public = public_headers(source_root)
-        self.checked = set()
+    def __init__(self, build, source_root):
+        self.build = os.path.realpath(build)
+        self.root = os.path.realpath(source_root)
+        self.entries, self.links = read_layers(os.path.join(build, "layers.txt"))
+        read_expression_links(os.path.join(build, "layer_links"), self.links)
+        self.sources, self.built = read_sources(os.path.join(build, "target_sources.txt"))
+        self.owners = {}
+        for target, where in self.entries:
+            if not where.endswith(SOURCES) and not where.startswith(NOT_PRODUCT):
+                self.owners.setdefault(where, set()).add(target)
+        self.places = {}
+        for target, where in self.entries:
+            self.places.setdefault(target, set()).add(where)
+        self.real = {}
+        self.reached = {}
+        self.public = self.public_sets()
         self.faults = []
 
-    def check_entry(self, target, where):
-        direct, through = reachable(target, self.links)
-        if in_folder(where, QT_BY_OWN_LINK):
-            qt = None if links_qt(self.links[target]) else "link itself"
-        else:
-            qt = None if links_qt(direct) else "reach"
-        rules = (target, direct, through, qt)
-        for path in files_of(where, self.root):
-            self.check_file(path, rules, path, set())
-
-    def check_file(self, path, rules, origin, visiting):
-        target, direct, through, qt = rules
-        self.checked.add(path)
-        visiting.add(path)
-        with open(os.path.join(self.root, path), errors="replace") as source:
-            text = source.read()
-        for kind, include in INCLUDE.findall(live_text(text)):
-            header = resolve(kind, include, path, self.root)
-            where = f"{path}: {include}" + ("" if path == origin else f" (through {origin})")
-            if header is None:
-                if qt and QT_HEADER.match(include):
-                    self.faults.append(f"{where} is a Qt header, which {target} does not {qt}")
+    def public_sets(self):
+        """The public headers of each wall, as project paths."""
+        sets, top = {}, os.path.join(self.build, "include", "public")
+        for wall in sorted(os.listdir(top)) if os.path.isdir(top) else []:
+            if wall == STATIC_TWIN:
                 continue
-            owners = self.owners.get(os.path.dirname(header))
-            if not origin.startswith(NOT_PRODUCT) and header.startswith(NOT_PRODUCT):
-                self.faults.append(f"{where} is a file of the tests, benchmarks or fuzz "
-                                   "targets, which no product file includes")
-            elif owners is None and not header.startswith(NOT_PRODUCT):
-                self.faults.append(f"{where} lies in a folder that no target builds")
-            elif owners is None:
-                if header not in visiting:
-                    self.check_file(header, rules, origin, visiting)
-            elif owners & direct:
-                continue
-            elif not owners & through:
-                owner = ", ".join(sorted(owners))
-                self.faults.append(f"{where} belongs to {owner}, which {target} does not link")
-            elif header not in self.public:
-                self.faults.append(f"{where} is not a public header of the image library")
-        visiting.discard(path)
+            found = set()
+            for folder, _, names in os.walk(os.path.join(top, wall)):
+                for name in names:
+                    found.add(self.project_path(os.path.join(folder, name)))
+            sets[wall] = found - {None}
+        return sets
 
-    def unchecked_files(self):
+    def project_path(self, path):
+        """The file below the project root a path leads to, or None for one outside it or a
+        file the build made."""
+        if path not in self.real:
+            real = os.path.realpath(path)
+            relative = os.path.relpath(real, self.root)
+            outside = relative.startswith("..") or in_folder(real, self.build)
+            self.real[path] = None if outside or is_build_tree(self.root, relative) else relative
+        return self.real[path]
+
+    def inside(self, real):
+        return not os.path.relpath(real, self.root).startswith("..")
+
+    def reach(self, target):
+        """The targets `target` reaches freely, and the walls it reaches."""
+        if target not in self.reached:
+            self.reached[target] = self.walk(target)
+        return self.reached[target]
+
+    def walk(self, target):
+        seen, todo, walls = {target}, [target], set()
+        while todo:
+            name = todo.pop()
+            if name != target and name in self.public:
+                walls.add(name)
+                continue
+            for dep in self.links.get(name, []):
+                if dep not in seen:
+                    seen.add(dep)
+                    todo.append(dep)
+        return seen - walls, walls
+
+    def closure(self, target):
+        """Every target `target` links, through walls too."""
+        seen, todo = {target}, [target]
+        while todo:
+            for dep in self.links.get(todo.pop(), []):
+                if dep not in seen:
+                    seen.add(dep)
+                    todo.append(dep)
+        return seen
+
+    def is_test(self, target):
+        return all(where.startswith(NOT_PRODUCT) for where in self.places.get(target, ()))
+
+    def owner_of(self, path):
+        return self.owners.get(os.path.dirname(path))
+
+    def check_links(self):
+        floor = {}
+        for target, _ in self.entries:
+            floor.setdefault(target, len(floor))
+        for target, place in floor.items():
+            for dep in self.links.get(target, []):
+                resources = RESOURCES.match(dep)
+                if is_outside(dep) or (resources and resources.group(1) in floor):
+                    continue
+                if dep not in floor:
+                    self.faults.append(f"{target} links {dep}, which the layer table does not "
+                                       "list")
+                elif floor[dep] >= place:
+                    self.faults.append(f"{target} links {dep}, which the layer table lists "
+                                       "above it (a target links only the targets below it)")
+                elif dep == STATIC_TWIN and not self.is_test(target):
+                    self.faults.append(f"{target} links {STATIC_TWIN}, which only the tests, "
+                                       "benchmarks and fuzz targets link")
+
+    def allowed(self, target, path, free, walls):
+        """None when `target` may read the project file `path`, else why not."""
+        product = not self.is_test(target)
+        if path in self.sources.get(target, ()):
+            return None
+        if path.startswith(NOT_PRODUCT):
+            return ("is a file of the tests, benchmarks or fuzz targets, which no product "
+                    "target reads") if product else None
+        owners = self.owner_of(path)
+        if owners is None:
+            return "lies in a folder that no target builds"
+        if owners & free:
+            return None
+        for wall in walls:
+            if path in self.public[wall]:
+                return None
+        open_walls = walls - {LIBRARY}
+        if not product and owners & set().union(set(), *(self.reach(w)[0] | {w}
+                                                         for w in open_walls)):
+            return None
+        owner = ", ".join(sorted(owners))
+        if owners & self.closure(target):
+            return f"belongs to {owner}, and is no public header of what {target} links"
+        return f"belongs to {owner}, which {target} does not link"
+
+    def check_reads(self, read):
+        for target in sorted(set(self.sources) & self.built):
+            compiled = [s for s in self.sources[target] if s.endswith(COMPILED)]
+            if compiled and target not in read:
+                self.faults.append(f"{target}: the build has recorded no compile of it; build "
+                                   "it before the check")
+        for target, files in sorted(read.items()):
+            if target not in self.sources:
+                continue
+            free, walls = self.reach(target)
+            qt = any(dep.startswith(QT_TARGET) for name in free | walls
+                     for dep in self.links.get(name, []))
+            qt_fault = False
+            for path in sorted(files):
+                project = self.project_path(path)
+                if project is None:
+                    if not qt and not qt_fault and QT_FILE.search(path):
+                        qt_fault = True
+                        self.faults.append(f"{target} reads Qt's headers "
+                                           f"({os.path.basename(path)}), and reaches no Qt")
+                    continue
+                why = self.allowed(target, project, free, walls)
+                if why:
+                    self.faults.append(f"{target} reads {project}, which {why}")
+
+    def check_include_folders(self, folders):
+        top = os.path.join(self.build, "include")
+        for target, found in sorted(folders.items()):
+            if target not in self.sources:
+                continue
+            free, walls = self.reach(target)
+            for folder in sorted(found):
+                real = os.path.realpath(folder)
+                if in_folder(real, top):
+                    self.check_link_folder(target, folder, free, walls)
+                elif not in_folder(real, self.build) and self.inside(real):
+                    # The build's other folders hold what it generates (Qt's, say).
+                    self.faults.append(f"{target} includes from {folder}, a folder of the "
+                                       "project itself rather than of links to its headers")
+
+    def check_link_folder(self, target, folder, free, walls):
+        for parent, dirs, names in os.walk(folder):
+            for name in dirs:
+                if os.path.islink(os.path.join(parent, name)):
+                    self.faults.append(f"{target} includes from {folder}, which links the "
+                                       f"folder {os.path.join(parent, name)}")
+            for name in names:
+                project = self.project_path(os.path.join(parent, name))
+                if project is not None:
+                    why = self.allowed(target, project, free, walls)
+                    if why:
+                        self.faults.append(f"{target} can include {project}, which {why}")
+
+    def check_built(self, read):
+        compiled = set().union(set(), *self.sources.values())
+        # A target this configuration does not make (a peer benchmark, say) is known only
+        # by the file it was registered with.
+        compiled |= {where for target, where in self.entries
+                     if where.endswith(SOURCES) and target not in self.sources}
+        registered = {os.path.dirname(where) if where.endswith(SOURCES) else where
+                      for _, where in self.entries}
+        read_files = {self.project_path(p) for files in read.values() for p in files}
         for folder, dirs, names in os.walk(self.root):
             # Git's own folder and build trees (a CMake cache) hold no source of the project.
             dirs[:] = sorted(d for d in dirs if d != ".git" and not os.path.isfile(
@@ -206,35 +344,32 @@ class Checker:
             relative = os.path.relpath(folder, self.root)
             for name in sorted(names):
                 path = os.path.normpath(os.path.join(relative, name))
-                if name.endswith(SOURCES) and path not in self.checked:
-                    yield path
-
-    def upward_links(self):
-        floor = {}
-        for target, _ in self.entries:
-            floor.setdefault(target, len(floor))
-        for target, place in floor.items():
-            for dep in self.links.get(target, []):
-                resources = RESOURCES.match(dep)
-                if "::" in dep or (resources and resources.group(1) in floor):
+                if not name.endswith(SOURCES) or path in compiled:
                     continue
-                if dep not in floor:
-                    yield (f"{target} links {dep}, which the layer table does not list")
-                elif floor[dep] >= place:
-                    yield (f"{target} links {dep}, which the layer table lists above it "
-                           "(a target links only the targets below it)")
+                if name.endswith(COMPILED) or not (os.path.dirname(path) in registered
+                                                   or path in read_files):
+                    self.faults.append(f"{path} is built by no target the layer table lists")
 
     def run(self):
-        self.faults += self.upward_links()
-        for target, where in self.entries:
-            self.check_entry(target, where)
-        for path in self.unchecked_files():
-            self.faults.append(f"{path} is built by no target the layer table lists")
+        self.check_links()
+        read = read_deps(self.build)
+        self.check_reads(read)
+        self.check_include_folders(read_include_folders(self.build))
+        self.check_built(read)
         return self.faults
 
 
-def main(table, source_root):
-    return report("layer check", Checker(table, source_root).run())
+def is_build_tree(root, relative):
+    """Whether a project path lies in a build tree (a folder with a CMake cache)."""
+    parts = relative.split(os.sep)
+    for i in range(1, len(parts)):
+        if os.path.isfile(os.path.join(root, *parts[:i], "CMakeCache.txt")):
+            return True
+    return False
+
+
+def main(build, source_root):
+    return report("layer check", Checker(build, source_root).run())
 
 
 if __name__ == "__main__":

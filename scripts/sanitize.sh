@@ -13,5 +13,5 @@ cmake --build build-asan --target sanitized_checks
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
-ctest --test-dir build-asan --output-on-failure -L sanitized -j "$(nproc)"
+ctest --test-dir build-asan --output-on-failure --timeout 1800 -L sanitized -j "$(nproc)"
 bash tests/desktop/sanitized_desktop.sh

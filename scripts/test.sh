@@ -57,10 +57,15 @@ stage_after() {
 stage "packages" bash scripts/install-deps.sh --tests
 stage "build" bash scripts/build.sh
 stage "release build" bash scripts/build-release.sh
-stage_after "build" "tests" ctest --test-dir build --output-on-failure -j "$(nproc)" -LE desktop
+# Every test sets its own time limit (cmake/ProjectTargets.cmake); --timeout is the limit
+# of any that would not, so that no test that waits forever stalls the run.
+timeout=(--timeout 1800)
+stage_after "build" "tests" ctest --test-dir build --output-on-failure "${timeout[@]}" \
+    -j "$(nproc)" -LE desktop
 # Each desktop test has its own X server and window manager and counts as two processors:
 # two at a time keep their waits honest on a busy machine.
-stage_after "build" "desktop tests" ctest --test-dir build --output-on-failure -j 4 -L desktop
+stage_after "build" "desktop tests" ctest --test-dir build --output-on-failure "${timeout[@]}" \
+    -j 4 -L desktop
 stage "sanitizer tests" bash scripts/sanitize.sh
 stage "fuzz targets" bash scripts/fuzz-build.sh
 stage "thread sanitizer tests" bash scripts/tsan.sh

@@ -17,4 +17,4 @@ if [ ! -f build-tsan/build.ninja ]; then
 fi
 cmake --build build-tsan --target threaded_checks
 export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:second_deadlock_stack=1"
-ctest --test-dir build-tsan --output-on-failure -L threaded -j "$(nproc)"
+ctest --test-dir build-tsan --output-on-failure --timeout 1800 -L threaded -j "$(nproc)"

@@ -1,5 +1,7 @@
 #include "edges/derivative.h"
 
+#include "edges/derivative_kernels.h"
+
 int dDerivative::create(const dDirectImage* image, const dRectangle&, int first_order,
                         int second_order, int channel) {
     destroy();

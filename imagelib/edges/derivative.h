@@ -5,7 +5,7 @@
 #include "core/api/quor_api.h"
 #include "core/model/geometry.h"
 #include "core/model/image.h"
-#include "edges/derivative_kernels.h"
+#include "edges/derivative_kernel_table.h"
 
 QUOR_API_BEGIN
 

@@ -2,6 +2,7 @@
 // A discrete motion kernel: the integer offsets met along a direction, each with the number
 // of steps that fell on it.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -41,7 +42,7 @@ class dMotionBlurKernel {
     void init(int radius, const dPoint& from, const dPoint& to, dMotionType type);
 
     /// Element i, 0 <= i < size().
-    const dKernelElement& operator[](int i) const { return elements_[i]; }
+    const dKernelElement& operator[](int i) const { return elements_[std::size_t(i)]; }
     int size() const { return size_; }
     /// The sum of the weights: the number of steps.
     int norm() const { return norm_; }

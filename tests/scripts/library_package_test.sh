@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the built suite into a scratch prefix, moves the tree elsewhere and checks the
 # image library there as another program's build uses it: every installed header compiles
-# on its own, and two small programs build and run against the moved tree once through the
+# on its own under a strict user's warnings, every shared library has a versioned name, and
+# two small programs build and run against the moved tree once through the
 # pkg-config file and once through the CMake package (find_package(Quor105)): one that makes
 # a picture and saves it as PNG, and README.md's example, which reads that PNG and saves it
 # as BMP.
@@ -18,16 +19,26 @@ mv "$scratch/prefix" "$tree"
 include="$tree/include/quor105"
 [ -f "$include/quor105.h" ] || fail "no quor105.h in $include"
 
-# Each header alone, as the only include of a file of its own; all of them at once, a
-# compiler per core.
+# Each header alone, as the only include of a file of its own, in the oldest language the
+# headers are written for; all of them at once, a compiler per core. Every warning a user's
+# strict build may ask for is an error: the headers' warnings would be the user's.
 (cd "$include" && find . -name '*.h' -printf '%P\n') | sort > "$scratch/headers"
-export cxx include
+warnings="-Wall -Wextra -Wshadow -Wsign-conversion -Werror"
+export cxx include warnings
 # shellcheck disable=SC2016 # expanded by the shell that xargs starts
 xargs -P "$(nproc)" -I{} bash -c 'printf "#include \"%s\"\n" "$1" |
-    "$cxx" -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I"$include" -x c++ - 2>&1 ||
+    "$cxx" -std=c++17 $warnings -fsyntax-only -I"$include" -x c++ - 2>&1 ||
     { echo "FAIL: the installed $1 does not compile on its own"; exit 1; }' _ {} \
     < "$scratch/headers" || fail "an installed header does not compile on its own"
 echo "$(wc -l < "$scratch/headers") installed headers compile on their own"
+
+# Every shared library installed has a versioned name, as programs record it.
+for library in "$tree"/lib/*.so; do
+    soname="$(readelf -d "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')"
+    [[ "$soname" =~ \.so\.[0-9]+$ ]] ||
+        fail "$(basename "$library") is installed with the unversioned name '$soname'"
+done
+echo "every installed shared library has a versioned name"
 
 # The program: makes a picture with the library, reads a pixel back and saves it as PNG.
 mkdir -p "$scratch/program"
@@ -72,7 +83,8 @@ flags="$(PKG_CONFIG_PATH="$tree/lib/pkgconfig" pkg-config --cflags --libs quor10
 "$cxx" -std=c++20 -o "$scratch/program/by-pkg-config" "$scratch/program/program.cpp" $flags ||
     fail "the program does not build with pkg-config's flags: $flags"
 # shellcheck disable=SC2086 # the flags are words
-"$cxx" -std=c++20 -Wall -Wextra -Werror -o "$scratch/program/png2bmp-by-pkg-config" \
+# shellcheck disable=SC2086 # the warnings are words
+"$cxx" -std=c++20 $warnings -o "$scratch/program/png2bmp-by-pkg-config" \
     "$scratch/program/png2bmp.cpp" $flags ||
     fail "README.md's example does not build with pkg-config's flags: $flags"
 LD_LIBRARY_PATH="$tree/lib" run_both "$scratch/program/by-pkg-config" \

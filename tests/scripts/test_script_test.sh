@@ -2,7 +2,8 @@
 # Checks scripts/test.sh on a copy of it in a scratch checkout whose stage scripts and
 # ctest are stand-ins that fail on request: every stage runs whatever failed before it
 # (those that need the build are skipped, with the reason, when it failed), each says its
-# result and time, a summary ends the run, and the run fails when a stage failed.
+# result and time, a summary ends the run, the run fails when a stage failed, and every
+# ctest run has a time limit.
 set -euo pipefail
 source_dir="$1"
 scratch="$(mktemp -d)"
@@ -20,6 +21,7 @@ cat > "$scratch/bin/ctest" <<'STUB'
 # Named by its label option: ctest-LE (the tests) or ctest-L (the desktop tests).
 name="ctest${*: -2:1}"
 echo "$name" >> "$SCRATCH/log"
+echo "$*" >> "$SCRATCH/ctest_calls"
 [[ " $FAILING " != *" $name "* ]]
 STUB
 chmod +x "$scratch/bin/ctest"
@@ -89,4 +91,11 @@ run ctest-LE
 [ "$status" != 0 ] || fail "a run whose tests failed exits with 0"
 [ "$(cat "$scratch/log")" = "$all_stages" ] ||
     fail "after failed tests the stages ran as: $(cat "$scratch/log")"
+# Each ctest run has a default time limit, so that a test that waits forever fails.
+rm -f "$scratch/ctest_calls"
+run
+grep -q . "$scratch/ctest_calls" || fail "test.sh ran no ctest"
+if grep -v -- "--timeout [1-9]" "$scratch/ctest_calls"; then
+    fail "a ctest run has no --timeout"
+fi
 echo "test.sh: runs every stage, reports each, fails at the end"

@@ -16,8 +16,9 @@ using dVFileWrite = int (*)(void* handle, const void* buffer, int length);
 class dVFile {
   public:
     dVFile() = default;
-    dVFile(void* handle, dVFileSeek seek, dVFileRead read, dVFileWrite write)
-        : handle_(handle), seek_(seek), read_(read), write_(write) {}
+    dVFile(void* handle, dVFileSeek seek_callback, dVFileRead read_callback,
+           dVFileWrite write_callback)
+        : handle_(handle), seek_(seek_callback), read_(read_callback), write_(write_callback) {}
     dVFile(const dVFile&) = default;
     dVFile& operator=(const dVFile&) = default;
 

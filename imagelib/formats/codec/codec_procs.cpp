@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/io/input_data.h"
+#include "formats/codec/codec_bridges.h"
 
 namespace {
 

@@ -4,6 +4,9 @@
 #include <array>
 #include <type_traits>
 
+#include "formats/exif/exif_tag_table.h"
+#include "formats/exif/tiff_entry_values.h"
+
 // Every member: name, tag, class, the count its entries must have (-1 any) and the name of
 // its tag-table row.
 #define EXIF_MEMBERS(X)                                                                            \

@@ -26,11 +26,6 @@ struct OTiffFieldInfo {
     const char* name; ///< descriptive only
 };
 
-QUOR_INTERNAL_BEGIN
-/// The Exif tag table: 44 rows sorted by tag, ended by a row of tag 0.
-const OTiffFieldInfo* exif_tag_table();
-QUOR_INTERNAL_END
-
 /// An Exif directory: one member per Exif 2.1 tag. Copies are deep.
 class ExifDirInfo {
   public:

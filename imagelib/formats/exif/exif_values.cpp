@@ -5,6 +5,8 @@
 #include <ctime>
 #include <new>
 
+#include "formats/exif/tiff_entry_values.h"
+
 namespace {
 
 bool has_type_count(const _STiffDirEntryExt* entry, int type, int n) {

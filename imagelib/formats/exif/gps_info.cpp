@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "formats/exif/tiff_entry_values.h"
+
 dGpsInfo::dGpsInfo() : _SGpsInfo{} {}
 
 dGpsInfo::dGpsInfo(const dGpsInfo& other) : _SGpsInfo{} {
@@ -15,7 +17,7 @@ dGpsInfo& dGpsInfo::operator=(const dGpsInfo& other) {
 }
 
 void dGpsInfo::Reset() {
-    uint32_t used = count < kGpsMaxEntries ? count : kGpsMaxEntries;
+    uint32_t used = count < _SGpsInfo::kMaxEntries ? count : _SGpsInfo::kMaxEntries;
     for (uint32_t i = 0; i < used; ++i)
         std::free(entries[i].data);
     static_cast<_SGpsInfo&>(*this) = _SGpsInfo{};
@@ -27,7 +29,7 @@ bool dGpsInfo::Save(const _SGpsInfo* source) {
     Reset();
     header = source->header;
     uint32_t wanted = source->count;
-    uint32_t n = wanted < kGpsMaxEntries ? wanted : kGpsMaxEntries;
+    uint32_t n = wanted < _SGpsInfo::kMaxEntries ? wanted : _SGpsInfo::kMaxEntries;
     for (uint32_t i = 0; i < n; ++i) {
         const _STiffDirEntryExt& from = source->entries[i];
         _STiffDirEntryExt& to = entries[count];
@@ -41,5 +43,5 @@ bool dGpsInfo::Save(const _SGpsInfo* source) {
         }
         ++count;
     }
-    return wanted <= kGpsMaxEntries;
+    return wanted <= _SGpsInfo::kMaxEntries;
 }

@@ -8,14 +8,14 @@
 
 QUOR_API_BEGIN
 
-/// Entries a GPS record holds.
-constexpr int kGpsMaxEntries = 30;
-
 /// A GPS directory: header word carried unchanged, and count entries in use.
 struct _SGpsInfo {
+    /// Entries a GPS record holds.
+    static constexpr int kMaxEntries = 30;
+
     uint32_t header;
     uint32_t count;
-    _STiffDirEntryExt entries[kGpsMaxEntries];
+    _STiffDirEntryExt entries[kMaxEntries];
 };
 
 /// An _SGpsInfo that owns the data of its entries; copies are deep.

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "formats/exif/exif_tag_table.h"
+#include "formats/exif/tiff_entry_values.h"
+
 namespace {
 
 constexpr uint32_t kFirstChunk = 64 * 1024;

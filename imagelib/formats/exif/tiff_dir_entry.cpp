@@ -1,5 +1,7 @@
 #include "formats/exif/tiff_dir_entry.h"
 
+#include "formats/exif/tiff_entry_values.h"
+
 int tiff_type_size(int type) {
     static constexpr int sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
     return type >= 1 && type <= 12 ? sizes[type] : 0;

@@ -4,6 +4,7 @@
 
 #include "formats/exif/sub_directory_reader.h"
 #include "formats/exif/tiff_dir_entry.h"
+#include "formats/exif/tiff_entry_values.h"
 
 namespace {
 

@@ -44,10 +44,4 @@ class OTiffCopyCodec final : public OTiffCodec {
     }
 };
 
-QUOR_INTERNAL_BEGIN
-/// The scheme of a TIFF compression value (1 or 5, the latter with the given predictor),
-/// or null for any other value or when memory runs out.
-std::unique_ptr<OTiffCodec> make_tiff_codec(int compression, int predictor);
-QUOR_INTERNAL_END
-
 QUOR_API_END

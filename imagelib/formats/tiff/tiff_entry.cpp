@@ -6,6 +6,8 @@
 #include <new>
 
 #include "formats/exif/tiff_dir_entry.h"
+#include "formats/exif/tiff_entry_values.h"
+#include "formats/tiff/tiff_rational.h"
 
 namespace {
 

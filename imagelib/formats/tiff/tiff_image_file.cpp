@@ -12,6 +12,7 @@
 #include "core/model/fixed_colormaps.h"
 #include "core/model/image_info_readers.h"
 #include "core/safe_save/safe_save.h"
+#include "formats/codec/codec_bridges.h"
 #include "formats/codec/codec_procs.h"
 #include "formats/tiff/tiff_reader.h"
 #include "formats/tiff/tiff_writer.h"

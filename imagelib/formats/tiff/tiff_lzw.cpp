@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <new>
 
+#include "formats/tiff/tiff_codec_choice.h"
+#include "formats/tiff/tiff_predictor_rows.h"
 #include "formats/tiff/tiff_writer.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/tiff/tiff_predictor_rows.h"
 #include "formats/tiff/tiff_writer.h"
 
 bool tiff_predictor_setup(OTiffPredictorState* state, const OTiffDirState& dir, long row_size) {

@@ -7,6 +7,9 @@
 
 #include "core/model/colormap.h"
 #include "formats/exif/tiff_dir_entry.h"
+#include "formats/exif/tiff_entry_values.h"
+#include "formats/tiff/tiff_codec_choice.h"
+#include "formats/tiff/tiff_rational.h"
 
 // Entry images and value blocks are written from host values.
 static_assert(std::endian::native == std::endian::little, "the TIFF writer writes host order");

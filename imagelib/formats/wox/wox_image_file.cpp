@@ -6,7 +6,9 @@
 
 #include "core/io/stream_overloads.h"
 #include "core/model/image_info_readers.h"
+#include "formats/codec/codec_bridges.h"
 #include "formats/codec/codec_procs.h"
+#include "formats/exif/tiff_entry_values.h"
 #include "formats/tiff/tiff_reader.h"
 #include "formats/tiff/tiff_writer.h"
 

@@ -186,6 +186,27 @@ TEST(Octree, AColourMetAgainAfterItsBranchWasMergedCountsAtTheMergedLeaf) {
     }
 }
 
+TEST(Octree, AMergeThatFreesTheShortcutLevelDropsItsShortcuts) {
+    // 0 and 16 part at level 3. Eight merges leave both level-4 nodes as leaves, and the
+    // colour added then records its shortcut to one of them; the merge at level 3 frees
+    // them, so the next add must walk again and count at the level-3 leaf and its parent
+    // (a freed node whose parent field survived would pass the pixel on to the leaf alone).
+    dOctree tree(8);
+    tree.add_color(0, 0, 0);
+    tree.add_color(16, 0, 0);
+    for (int merge = 0; merge < 8; ++merge)
+        ASSERT_TRUE(tree.merge_one()) << "merge " << merge;
+    tree.add_color(0, 0, 0);
+    ASSERT_TRUE(tree.merge_one());
+    tree.add_color(0, 0, 0);
+    const dOctreeNode* parent = tree.root()->child[0]->child[0];
+    const dOctreeNode* leaf = parent->child[0];
+    ASSERT_TRUE(leaf->leaf);
+    EXPECT_EQ(leaf->pixels, 4);
+    EXPECT_EQ(leaf->red, 16);
+    EXPECT_EQ(parent->pixels, 4);
+}
+
 TEST(Octree, LeafCountStaysCappedWhileAdding) {
     dOctree tree(8);
     for (int i = 0; i < dOctree::kMaxLeaves + 5000; ++i)
@@ -310,5 +331,20 @@ TEST(OctreeIndexLookup, AnswersAsTheTreeForEveryColour) {
                 for (int b = 0; b < 256; b += 7)
                     differ += lookup.find_index(r, g, b) != tree.find_index(r, g, b);
         EXPECT_EQ(differ, 0) << "depth " << depth << ", " << colors << " colours";
+    }
+}
+
+TEST(OctreeIndexLookup, AnswersAsTheTreeWhenLeavesLieBelowTheLookedUpLevels) {
+    // Unreduced, the two colours' leaves lie at depth 8, and they part at level 4, on the
+    // first bit the looked-up levels do not decide.
+    dOctree tree(8);
+    tree.add_color(0, 0, 0);
+    tree.add_color(8, 0, 0);
+    ASSERT_EQ(tree.number_leaves(0), 2);
+    dOctreeIndexLookup lookup;
+    ASSERT_TRUE(lookup.build(tree));
+    for (const int r : {0, 8}) {
+        EXPECT_EQ(lookup.find_index(r, 0, 0), tree.find_index(r, 0, 0)) << "red " << r;
+        EXPECT_GE(tree.find_index(r, 0, 0), 0) << "red " << r;
     }
 }

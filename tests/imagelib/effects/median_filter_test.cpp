@@ -238,8 +238,8 @@ TEST(Defreckle3x3Image, ByLuminanceFollowsTheFixedSelectionInWideRowsForEveryBan
     // Rows of one to four words of 64 pixels, ending on and off a word's end: runs of windows
     // without a band pixel are copied, and only the words near band pixels get their
     // luminances. The bands hold nothing (a negative tolerance, whose ends cross), everything,
-    // few pixels (ends at the channels' limits), only the spots of red 224, or pixels on
-    // the band's upper end.
+    // few pixels (ends at the channels' limits), only the spots of red 224, pixels on the
+    // band's upper end, or a single colour (tolerance 0, each channel's ends equal).
     struct Band {
         ARGB colour;
         int tolerance;
@@ -249,7 +249,7 @@ TEST(Defreckle3x3Image, ByLuminanceFollowsTheFixedSelectionInWideRowsForEveryBan
                           {ARGB(255, 255, 0, 255), -300},    {ARGB(255, 0, 0, 0), 0},
                           {ARGB(255, 255, 255, 255), 40},    {ARGB(255, 0, 255, 0), INT_MAX},
                           {ARGB(255, 255, 0, 255), INT_MIN}, {ARGB(255, 224, 128, 128), 128},
-                          {ARGB(255, 200, 150, 100), 20}};
+                          {ARGB(255, 200, 150, 100), 20},    {ARGB(255, 220, 170, 120), 0}};
     struct Picture {
         const char* name;
         DirectPtr image;

@@ -5,6 +5,7 @@
 
 #include "core/io/in_out_data.h"
 #include "core/io/input_data.h"
+#include "formats/codec/codec_bridges.h"
 #include "formats/codec/codec_procs.h"
 
 namespace {

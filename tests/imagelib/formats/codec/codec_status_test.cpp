@@ -9,6 +9,7 @@
 #include "core/io/input_data.h"
 #include "core/status/status.h"
 #include "formats/codec/byte_block.h"
+#include "formats/codec/codec_bridges.h"
 #include "formats/codec/codec_procs.h"
 #include "formats/codec/codec_status.h"
 

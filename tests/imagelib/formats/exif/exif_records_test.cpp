@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "formats/exif/exif_dir_info.h"
+#include "formats/exif/exif_tag_table.h"
 #include "formats/exif/gps_info.h"
 #include "formats/exif/tiff_info.h"
 
@@ -248,7 +249,7 @@ _SGpsInfo gps_source(uint32_t count) {
     _SGpsInfo g{};
     g.header = 0x02020000;
     g.count = count;
-    for (uint32_t i = 0; i < kGpsMaxEntries; ++i) {
+    for (uint32_t i = 0; i < _SGpsInfo::kMaxEntries; ++i) {
         g.entries[i] = {uint16_t(i), OTiffRational, 3, 0, std::calloc(3, 8)};
         static_cast<uint32_t*>(g.entries[i].data)[0] = i;
     }

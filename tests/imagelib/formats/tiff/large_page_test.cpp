@@ -53,6 +53,7 @@ TEST(TiffLargePage, AnLzwPageOfAnotherToolPastTwoToTheTwentySixPixelsReads) {
     dTIFImageFile file;
     ASSERT_EQ(file.read(lzw.c_str(), 0), kSide * kSide) << file.error();
     EXPECT_EQ(file.compression(), 5); // LZW
+    ASSERT_NE(file.image(), nullptr);
     const dImage& image = *file.image();
     ASSERT_EQ(image.width(), kSide);
     ASSERT_EQ(image.height(), kSide);

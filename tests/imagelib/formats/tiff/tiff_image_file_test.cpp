@@ -46,7 +46,10 @@ dPseudoImage* pseudo_image(int w, int h) {
     return image;
 }
 
-void expect_same_pixels(const dImage& a, const dImage& b) {
+// a is what was read back: null when the reading failed, which fails the test alone.
+void expect_same_pixels(const dImage* read, const dImage& b) {
+    ASSERT_NE(read, nullptr);
+    const dImage& a = *read;
     ASSERT_EQ(a.color_class(), b.color_class());
     ASSERT_EQ(a.width(), b.width());
     ASSERT_EQ(a.height(), b.height());
@@ -97,13 +100,13 @@ TEST_P(WrittenPages, ReadBackTheSamePixelsAlsoAfterTiffcp) {
                                : static_cast<dImage*>(direct_image(45, 70, false));
         file.set_image(image, false);
         auto ours = write_page(file);
-        expect_same_pixels(*read_back(ours), *image);
+        expect_same_pixels(read_back(ours).get(), *image);
         for (const char* tool : {"tiffcp -c zip", "tiffcp -c packbits", "tiffcp -t -c lzw",
                                  "tiffcp -p separate -c none"}) {
             SCOPED_TRACE(tool);
             // Index and alpha in separate planes have no converter.
             if (pseudo && std::string(tool).find("separate") != std::string::npos) continue;
-            expect_same_pixels(*read_back(rewritten(ours, tool)), *image);
+            expect_same_pixels(read_back(rewritten(ours, tool)).get(), *image);
         }
         delete image;
     }
@@ -118,7 +121,7 @@ TEST(TiffImageFile, ConvertRewritesReadBackWithTheSamePixels) {
     auto ours = write_page(file);
     auto converted = rewritten(ours, "convert -compress zip");
     ASSERT_FALSE(converted.empty());
-    expect_same_pixels(*read_back(converted, true), *image);
+    expect_same_pixels(read_back(converted, true).get(), *image);
 }
 
 TEST(TiffImageFile, SecondPageOfAnAppendedFileReads) {
@@ -142,7 +145,7 @@ TEST(TiffImageFile, SecondPageOfAnAppendedFileReads) {
     dTIFImageFile reader;
     ASSERT_EQ(reader.read(block.data(), int(block.size()), 1), 15) << reader.error();
     EXPECT_EQ(reader.total_page(), 2);
-    expect_same_pixels(*reader.image(), *second);
+    expect_same_pixels(reader.image(), *second);
     EXPECT_EQ(reader.read(block.data(), int(block.size()), 2), 0);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/tiff/tiff_lzw.h"
+#include "formats/tiff/tiff_predictor_rows.h"
 #include "tiff_fixtures.h"
 
 namespace {

@@ -140,6 +140,7 @@ TEST_P(DirectLayouts, ReadBackWithTheSamePixels) {
     dTIFImageFile file;
     ASSERT_EQ(file.read(bytes.data(), int(bytes.size())), int(kWidth * kHeight)) << file.error();
     const auto* image = static_cast<const dDirectImage*>(file.image());
+    ASSERT_NE(image, nullptr);
     ASSERT_EQ(image->color_class(), dDirectImageClass);
     const bool flip = l.orientation == ORIENTATION_BOTLEFT;
     for (uint32_t y = 0; y < kHeight; ++y)
@@ -189,6 +190,7 @@ TEST_P(PseudoLayouts, ReadBackAsIndexAndAlphaWithTheColorTable) {
     dTIFImageFile file;
     ASSERT_EQ(file.read(bytes.data(), int(bytes.size())), int(kWidth * kHeight)) << file.error();
     const auto* image = static_cast<const dPseudoImage*>(file.image());
+    ASSERT_NE(image, nullptr);
     ASSERT_EQ(image->color_class(), dPseudoImageClass);
     const dColormap& map = *image->colormap();
     const int n = l.bits >= 8 ? 256 : 1 << l.bits;
@@ -249,6 +251,7 @@ TEST(TiffReader, YCbCrDataUnitsBecomeRgb) {
     dTIFImageFile tiff;
     ASSERT_EQ(tiff.read(bytes.data(), int(bytes.size())), int(w * h)) << tiff.error();
     const auto* image = static_cast<const dDirectImage*>(tiff.image());
+    ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->pixels(0)[0], 0xFF000000u);
     EXPECT_EQ(image->pixels(1)[3], 0xFF282828u); // unit 1, luma 40
     const uint32_t red = image->pixels(3)[5];    // unit 5: luma 200, Cr 255
@@ -275,7 +278,7 @@ std::vector<uint32_t> ycbcr_pixels(const float* luma) {
     TIFFClose(tif);
     auto bytes = reader_file_bytes(file.path());
     dTIFImageFile tiff;
-    if (tiff.read(bytes.data(), int(bytes.size())) != 4) return {};
+    if (tiff.read(bytes.data(), int(bytes.size())) != 4 || !tiff.image()) return {};
     const uint32_t* row = static_cast<const dDirectImage*>(tiff.image())->pixels(0);
     return {row, row + 4};
 }
@@ -358,6 +361,7 @@ TEST(TiffReader, MissingPhotometricIsInferredFromTheSamples) {
     }
     dTIFImageFile file;
     ASSERT_EQ(file.read(bytes.data(), int(bytes.size())), int(kWidth * kHeight)) << file.error();
+    ASSERT_NE(file.image(), nullptr);
     EXPECT_EQ(static_cast<const dDirectImage*>(file.image())->pixels(2)[3],
               expected_direct(rgb, 3, 2));
 }
@@ -369,6 +373,7 @@ TEST(TiffReader, ExtraSampleAsAlphaCopiesUnassociatedAlpha) {
     dTIFImageFile file;
     file.set_extrasample_as_alpha(true);
     ASSERT_GT(file.read(bytes.data(), int(bytes.size())), 0);
+    ASSERT_NE(file.image(), nullptr);
     l.extra = EXTRASAMPLE_ASSOCALPHA;
     EXPECT_EQ(static_cast<const dDirectImage*>(file.image())->pixels(5)[9],
               expected_direct(l, 9, 5));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/model/colormap.h"
+#include "formats/codec/codec_bridges.h"
 #include "formats/exif/sub_directory_reader.h"
 #include "tiff_fixtures.h"
 
