@@ -193,7 +193,8 @@ void CComPropSheet::ApplyToLogo(CComLogo& logo) {
     switch (GetActiveIndex()) {
     case 0: {
         const ComLogoTextValues& values = text_->Values();
-        logo.SetText(LogoTextFromPage(values.text));
+        // An emptied text box leaves the logo's text: without text it would have no size.
+        if (!values.text.isEmpty()) logo.SetText(LogoTextFromPage(values.text));
         LOGFONT font;
         if (text_->GetLogFont(font)) logo.SetLogFont(font);
         logo.SetSmooth(values.anti_alias);

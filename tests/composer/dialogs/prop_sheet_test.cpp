@@ -197,6 +197,33 @@ TEST(Wizard, LogoNextWaitsForTextAndThePreviewShowsTheLogo) {
     EXPECT_EQ(wizard.result(), ID_WIZFINISH);
 }
 
+TEST(Wizard, AltNRightAfterTypingGoesNextWithTheTextAsTyped) {
+    PropGallery gallery;
+    CComWizardDialog wizard(QStringLiteral("Edit Logo Object"), nullptr, kPropLogo);
+    wizard.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+    QPlainTextEdit* text = wizard.TextPage()->TextEdit();
+    // No pause after the keys: the page's timer has not fired.
+    QTest::keyClicks(text, "Ab");
+    EXPECT_TRUE(wizard.NextButton()->isEnabled());
+    QTest::keyClick(text, Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(text->toPlainText(), "Ab");
+    // The mnemonic clicks its button the way a press shows, a moment later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.GetActiveIndex() == 1; }));
+    // Leaving the page applied the typing at once.
+    EXPECT_EQ(static_cast<CComLogo*>(wizard.GetObject())->GetText(), "Ab\r\n");
+
+    // A letter with Alt that no button takes is not typed either.
+    wizard.BackButton()->click();
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Q, Qt::AltModifier);
+    EXPECT_EQ(text->toPlainText(), "Ab");
+    // Emptied, the text leaves Next disabled at once.
+    text->selectAll();
+    QTest::keyClick(text, Qt::Key_Delete);
+    EXPECT_FALSE(wizard.NextButton()->isEnabled());
+}
+
 TEST(Wizard, ButtonWaitsForAShapeAndPreviewsIt) {
     PropGallery gallery;
     CComWizardDialog wizard(QStringLiteral("Edit Button Object"), nullptr, kPropButton);
