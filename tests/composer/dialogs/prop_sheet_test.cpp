@@ -32,6 +32,7 @@
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_commands.h"
 #include "composer/res/com_messages.h"
+#include "platform/help/help_service.h"
 
 namespace {
 
@@ -93,6 +94,18 @@ TEST(PropSheet, EachKindHasItsPagesAndHelp) {
     EXPECT_EQ(tab_titles(wizard),
               (std::vector<QString>{"Button Wizard (Shape)", "Button Wizard (Color)"}));
     EXPECT_EQ(wizard.windowTitle(), "Button Wizard (Shape)");
+}
+
+TEST(PropSheet, TheModelessSheetsHelpButtonOpensTheActivePagesHelp) {
+    PropGallery gallery;
+    platform::HelpService& help = platform::HelpService::instance();
+    help.set_opener([](const std::filesystem::path&) { return false; });
+    CComPropDialog sheet(nullptr, kPropLogo);
+    sheet.show();
+    ASSERT_TRUE(sheet.HelpButton()->isVisible());
+    sheet.SetActivePage(2);
+    sheet.HelpButton()->click();
+    EXPECT_EQ(help.last_request(), (platform::HelpRequest{platform::HELP_CONTEXT, 0x20000 + 215}));
 }
 
 TEST(PropSheet, LoadingALogoFillsEveryPage) {
