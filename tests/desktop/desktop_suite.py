@@ -519,7 +519,8 @@ def display_choice(options):
 
 def save_wizard_enter(options):
     """Enter through the Save Wizard's pages, as a user goes with the keyboard: Next on the
-    first pages, Finish on the format page, which asks for the file name and writes it."""
+    first pages, Finish on the format page, which asks for the file name and writes it. The
+    file dialog cancelled leaves the wizard on its last page."""
     with session(options) as s:
         composer = s.composer("picture.png")
         wait_settled([composer], "the starting Composer")
@@ -529,10 +530,18 @@ def save_wizard_enter(options):
             keys(wizard, "Return")
             wait_for(f"the wizard's page {page!r} after Enter (now {title(wizard)!r})",
                      lambda: title(wizard) == f"Save Wizard ({page})")
-        keys(wizard, "Return")  # Finish asks for the file
-        dialog = wait_for("the file dialog after Enter on the GIF page", lambda: [
-            w for w in visible_windows(composer.pid)
-            if w not in (composer.window, wizard)])[0]
+
+        def file_dialog():
+            keys(wizard, "Return")  # Finish asks for the file
+            return wait_for("the file dialog after Enter on the GIF page", lambda: [
+                w for w in visible_windows(composer.pid)
+                if w not in (composer.window, wizard)])[0]
+        keys(file_dialog(), "Escape")
+        wait_for("the file dialog to close, the wizard staying", lambda: [
+            w for w in visible_windows(composer.pid) if w != composer.window] == [wizard])
+        if title(wizard) != "Save Wizard (GIF Format)":
+            raise Failure(f"the wizard left its last page: {title(wizard)!r}")
+        dialog = file_dialog()
         keys(dialog, "ctrl+a")
         x("xdotool", "type", "--delay", "20", os.path.join(s.folder, "web"))
         keys(dialog, "Return")
@@ -540,7 +549,8 @@ def save_wizard_enter(options):
         wait_for("web.gif to be written", lambda: os.path.exists(target) and
                  open(target, "rb").read(6) in (b"GIF87a", b"GIF89a"))
         composer.wait_no_box("the Save Wizard")
-        print("Enter went Next, Next and Finish; web.gif was written")
+        print("Enter went Next, Next and Finish; Escape in the file dialog kept the wizard; "
+              "web.gif was written")
 
 
 def side_by_side(options):
