@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 
 #include "animator/document/anm_doc.h"
@@ -185,26 +186,59 @@ bool write_day_and_night(const std::filesystem::path& path) {
                       {kWipeLeftToRight, 8});
 }
 
+QImage welcome_card() {
+    return title_card(QStringLiteral("Welcome"), QColor(250, 240, 200), QColor(170, 60, 30));
+}
+
 bool write_welcome(const std::filesystem::path& path) {
     return write_pair(
-        path, title_card(QStringLiteral("Welcome"), QColor(250, 240, 200), QColor(170, 60, 30)),
+        path, welcome_card(),
         title_card(QStringLiteral("to the Animator"), QColor(40, 90, 150), QColor(255, 255, 255)),
         120, {kWipeLeftToRight, 10}, {kBlend, 6});
 }
 
-} // namespace
+bool save_picture(const QImage& picture, const std::filesystem::path& path) {
+    return picture.save(QString::fromStdString(path.string()), "PNG");
+}
 
-std::vector<std::string> WriteSampleAnimations(const std::filesystem::path& folder) {
+bool write_day(const std::filesystem::path& path) {
+    return save_picture(landscape(false), path);
+}
+
+bool write_night(const std::filesystem::path& path) {
+    return save_picture(landscape(true), path);
+}
+
+bool write_welcome_card(const std::filesystem::path& path) {
+    return save_picture(welcome_card(), path);
+}
+
+/// One sample file: its name and what writes it.
+struct Sample {
+    const char* name;
+    bool (*write)(const std::filesystem::path&);
+};
+
+std::vector<std::string> write_samples(const std::filesystem::path& folder,
+                                       std::initializer_list<Sample> samples) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     std::vector<std::string> failed;
-    const struct {
-        const char* name;
-        bool (*write)(const std::filesystem::path&);
-    } samples[] = {{"ball.gif", write_ball},
-                   {"day-and-night.gif", write_day_and_night},
-                   {"welcome.gif", write_welcome}};
-    for (const auto& sample : samples)
+    for (const Sample& sample : samples)
         if (!sample.write(folder / sample.name)) failed.push_back(sample.name);
     return failed;
+}
+
+} // namespace
+
+std::vector<std::string> WriteSamplePictures(const std::filesystem::path& folder) {
+    return write_samples(
+        folder,
+        {{"day.png", write_day}, {"night.png", write_night}, {"welcome.png", write_welcome_card}});
+}
+
+std::vector<std::string> WriteSampleAnimations(const std::filesystem::path& folder) {
+    return write_samples(folder, {{"ball.gif", write_ball},
+                                  {"day-and-night.gif", write_day_and_night},
+                                  {"welcome.gif", write_welcome}});
 }

@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kMargin = 4;
 constexpr int kMinTabWidth = 50;
+/// Narrower than this, the gallery's tabs and thumbnails can no longer be told apart.
+constexpr int kUsableWidth = 150;
 
 } // namespace
 
@@ -28,6 +30,7 @@ CComGalleryBar::CComGalleryBar(QWidget* parent)
     tab_->InsertTabs();
     // The bar starts wide enough for the five tabs with their whole titles.
     WidenStartSize(tab_->minimumSizeHint().width() + 2 * kMargin);
+    SetUsableWidth(kUsableWidth);
     on_message(WM_COM_GALLERYLAYOUT, [this](platform::WPARAM w, platform::LPARAM) {
         tab_->RelayoutPages(reinterpret_cast<const QWidget*>(w));
         return platform::LRESULT(0);

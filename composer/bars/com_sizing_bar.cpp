@@ -1,5 +1,6 @@
 #include "composer/bars/com_sizing_bar.h"
 
+#include <QEvent>
 #include <QMainWindow>
 
 #include <algorithm>
@@ -17,16 +18,21 @@ QDockWidget* CComSizingBar::GetDock() const {
     return qobject_cast<QDockWidget*>(parentWidget());
 }
 
+QMainWindow* CComSizingBar::frame() const {
+    const QDockWidget* dock = GetDock();
+    return dock ? qobject_cast<QMainWindow*>(dock->parentWidget()) : nullptr;
+}
+
 bool CComSizingBar::IsFloating() const {
     const QDockWidget* dock = GetDock();
     return !dock || dock->isFloating();
 }
 
 bool CComSizingBar::IsHorzDocked() const {
-    const QDockWidget* dock = GetDock();
-    auto* frame = dock ? qobject_cast<QMainWindow*>(dock->parentWidget()) : nullptr;
-    if (!frame || dock->isFloating()) return false;
-    const Qt::DockWidgetArea area = frame->dockWidgetArea(const_cast<QDockWidget*>(dock));
+    QDockWidget* dock = GetDock();
+    const QMainWindow* main = frame();
+    if (!main || dock->isFloating()) return false;
+    const Qt::DockWidgetArea area = main->dockWidgetArea(dock);
     return area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
 }
 
@@ -62,8 +68,55 @@ void CComSizingBar::resizeEvent(QResizeEvent* event) {
         float_size_ = size();
     else if (IsHorzDocked())
         horz_size_.setHeight(height());
-    else
+    else if (width() >= usable_width_ && !squeezed_by_frame())
         vert_size_.setWidth(width());
     RecalcLayout();
     relayout_.start();
+}
+
+void CComSizingBar::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A layout stored while the frame was squeezed brings the bar back that narrow.
+    claim_kept_width();
+}
+
+bool CComSizingBar::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) {
+        // The frame's resizes are watched: a bar squeezed earlier claims its width back.
+        QMainWindow* main = frame();
+        if (main != watched_frame_) {
+            if (watched_frame_) watched_frame_->removeEventFilter(this);
+            watched_frame_ = main;
+            if (main) main->installEventFilter(this);
+        }
+    }
+    return QWidget::event(event);
+}
+
+bool CComSizingBar::eventFilter(QObject* watched, QEvent* event) {
+    // The frame's layout has resized its parts before its filters hear of the resize.
+    if (watched == watched_frame_ && event->type() == QEvent::Resize) {
+        frame_size_ = watched_frame_->size();
+        claim_kept_width();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool CComSizingBar::squeezed_by_frame() const {
+    return watched_frame_ && watched_frame_->size() != frame_size_;
+}
+
+void CComSizingBar::claim_kept_width() {
+    QTimer::singleShot(0, this, [this] {
+        QMainWindow* main = frame();
+        if (!main || !isVisible() || IsFloating() || IsHorzDocked()) return;
+        if (width() >= usable_width_ || width() >= vert_size_.width()) return;
+        // Only once the canvas can spare the whole kept width: a part of it, taken by the
+        // bar's own resize, would be kept in its place.
+        const QWidget* canvas = main->centralWidget();
+        const int least =
+            canvas ? std::max(canvas->minimumWidth(), canvas->minimumSizeHint().width()) : 0;
+        if (canvas && canvas->width() - least < vert_size_.width() - width()) return;
+        main->resizeDocks({GetDock()}, {vert_size_.width()}, Qt::Horizontal);
+    });
 }

@@ -134,7 +134,11 @@ CComLogoPropTextPage::CComLogoPropTextPage(const QString& caption, QWidget* pare
             text_->moveCursor(QTextCursor::End);
             writing_ = false;
         }
-        if (isVisible()) timers_->SetTimer(kTextTimer, kTextPause);
+        if (!isVisible()) return;
+        timers_->SetTimer(kTextTimer, kTextPause);
+        // Next follows the text box at once: were it still disabled after the first key, a
+        // quick Alt+N would find no button to press.
+        wizard_buttons(!text_->toPlainText().isEmpty());
     });
     for (RangeSpinBox* box : {size_, leading_, tracking_})
         connect(box, &QSpinBox::textChanged, this, [this] {
@@ -253,25 +257,32 @@ bool CComLogoPropTextPage::ReadControls() {
     return true;
 }
 
-void CComLogoPropTextPage::OnTimer(uint32_t id) {
+bool CComLogoPropTextPage::OnKillActive() {
+    for (const uint32_t id : {kTextTimer, kSizeTimer})
+        if (timers_->interval(id) >= 0 && !OnTimer(id)) return false;
+    return true;
+}
+
+bool CComLogoPropTextPage::OnTimer(uint32_t id) {
     timers_->KillTimer(id);
     if (id == kTextTimer) {
         const QString before = values_.text;
-        if (!ReadControls()) return;
-        if (values_.text != before) {
+        if (!ReadControls()) return false;
+        if (values_.text != before && !values_.text.isEmpty()) {
             SetModified(true);
             apply();
         }
     } else if (id == kSizeTimer) {
-        if (!ReadControls()) return;
+        if (!ReadControls()) return false;
         if (!values_.text.isEmpty()) {
             SetModified(true);
             apply();
         }
     } else {
-        return;
+        return true;
     }
     wizard_buttons(!values_.text.isEmpty());
+    return true;
 }
 
 void CComLogoPropTextPage::style_changed() {

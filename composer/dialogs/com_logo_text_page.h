@@ -2,8 +2,10 @@
 // The "Text and Font" page of the logo sheet and the Logo Wizard: the logo's text, font
 // face, size and style, anti-aliasing, leading and tracking in percent, alignment and the
 // automatic font size mode. Typing is applied 600 ms after the last key (one change, not
-// one per key); the other controls apply at once. A value out of its range is told and
-// nothing is sent.
+// one per key), or at once when the wizard leaves the page; the wizard's Next follows
+// whether there is text at every key. The other controls apply at once. A value out of
+// its range is told and nothing is sent. An empty text is never applied: a logo without
+// text has no size, so it could be neither seen nor clicked.
 
 #include <QString>
 
@@ -67,8 +69,11 @@ class CComLogoPropTextPage : public CComPropPage {
     const std::vector<LOGFONT>& FontList() const { return fonts_; }
 
     void OnSetActive() override;
-    /// A page timer fired: the pause after typing or dragging is over.
-    void OnTimer(uint32_t id);
+    /// Typing still waiting for its pause is applied at once.
+    bool OnKillActive() override;
+    /// A page timer fired: the pause after typing or dragging is over. False when a value
+    /// was out of its range (the user was told).
+    bool OnTimer(uint32_t id);
     void UpdateControls() override;
     /// Reads the controls into the values; on a range error the user is told and false
     /// returned with the values as they were.

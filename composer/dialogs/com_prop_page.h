@@ -33,6 +33,9 @@ class CComPropPage : public QWidget, public platform::MessageTarget {
     virtual void OnSetActive();
     /// Shows the members in the controls.
     virtual void UpdateControls() {}
+    /// The wizard leaves the page (Back, Next): what the page still holds back is applied
+    /// now. False keeps the page, after telling the user why.
+    virtual bool OnKillActive() { return true; }
 
     bool IsModified() const { return modified_; }
     void SetModified(bool modified) { modified_ = modified; }

@@ -1,6 +1,8 @@
 #include "composer/dialogs/com_prop_sheet.h"
 
+#include <QHBoxLayout>
 #include <QKeySequence>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
@@ -193,7 +195,8 @@ void CComPropSheet::ApplyToLogo(CComLogo& logo) {
     switch (GetActiveIndex()) {
     case 0: {
         const ComLogoTextValues& values = text_->Values();
-        logo.SetText(LogoTextFromPage(values.text));
+        // An emptied text box leaves the logo's text: without text it would have no size.
+        if (!values.text.isEmpty()) logo.SetText(LogoTextFromPage(values.text));
         LOGFONT font;
         if (text_->GetLogFont(font)) logo.SetLogFont(font);
         logo.SetSmooth(values.anti_alias);
@@ -279,11 +282,19 @@ platform::LRESULT CComPropSheet::OnPageChanged(platform::WPARAM, platform::LPARA
 void CComPropSheet::OnWizardButtons(bool) {}
 
 CComPropDialog::CComPropDialog(platform::MessageTarget* view, int kind, QWidget* parent)
-    : CComPropSheet(tr("Object Properties"), parent, kind & 3), view_(view) {
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(help, &QShortcut::activated, this,
-            [this] { platform::HelpService::instance().WinHelp(HelpContext()); });
+    : CComPropSheet(tr("Object Properties"), parent, kind & 3), view_(view),
+      help_(new QPushButton(tr("&Help"))) {
+    const auto open_help = [this] { platform::HelpService::instance().WinHelp(HelpContext()); };
+    auto* key = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    key->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(key, &QShortcut::activated, this, open_help);
+    // The sheet applies every change as it is made, so Help is its only button.
+    help_->setAutoDefault(false);
+    connect(help_, &QPushButton::clicked, this, open_help);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(help_);
+    static_cast<QVBoxLayout*>(layout())->addLayout(buttons);
 }
 
 platform::LRESULT CComPropDialog::OnPageChanged(platform::WPARAM wParam, platform::LPARAM lParam) {

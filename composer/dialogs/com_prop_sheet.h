@@ -27,6 +27,7 @@ class CComLogoPropOutlinePage;
 class CComLogoPropTextPage;
 class CComPropColorPage;
 class CComPropPage;
+class QPushButton;
 class QTabWidget;
 
 /// The kinds of object a sheet edits (the low two bits of its flags).
@@ -105,10 +106,13 @@ class CComPropSheet : public QDialog, public platform::MessageTarget {
 };
 
 /// The modeless sheet: every page change goes to the canvas view as WM_COM_STYLEPROPERTIES
-/// and the view's answer back to the page. F1 opens the help of the active page.
+/// and the view's answer back to the page. F1 and the Help button open the help of the
+/// active page.
 class CComPropDialog : public CComPropSheet {
   public:
     CComPropDialog(platform::MessageTarget* view, int kind, QWidget* parent = nullptr);
+
+    QPushButton* HelpButton() const { return help_; }
 
     /// Esc inside the sheet hides the window it lives in, which stays for the next use.
     void reject() override;
@@ -118,6 +122,7 @@ class CComPropDialog : public CComPropSheet {
 
   private:
     platform::MessageTarget* view_;
+    QPushButton* help_;
 };
 
 /// The small floating window of one kind's modeless sheet. Closing only hides it; the

@@ -75,13 +75,19 @@ CComWizardDialog::CComWizardDialog(const QString& caption, QWidget* parent, int 
     outer->addLayout(body);
     outer->addLayout(buttons);
 
+    // Leaving a page first applies what it still holds back (typing within its pause).
     connect(back_, &QPushButton::clicked, this, [this] {
-        if (GetActiveIndex() > 0) SetActivePage(GetActiveIndex() - 1);
+        if (GetActiveIndex() > 0 && GetActivePage()->OnKillActive())
+            SetActivePage(GetActiveIndex() - 1);
     });
     connect(next_, &QPushButton::clicked, this, [this] {
-        if (GetActiveIndex() + 1 < GetPageCount()) SetActivePage(GetActiveIndex() + 1);
+        if (GetActiveIndex() + 1 < GetPageCount() && GetActivePage()->OnKillActive())
+            SetActivePage(GetActiveIndex() + 1);
     });
-    connect(finish_, &QPushButton::clicked, this, [this] { done(ID_WIZFINISH); });
+    connect(finish_, &QPushButton::clicked, this, [this] {
+        CComPropPage* page = GetActivePage();
+        if (!page || page->OnKillActive()) done(ID_WIZFINISH);
+    });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     // F1 opens the page shown, as in the object's property window.
     platform::SetHelpContext(this, [this] { return HelpContext(); });

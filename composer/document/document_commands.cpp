@@ -230,6 +230,10 @@ bool CComDocCommands::Run(uint32_t id) {
     return true;
 }
 
+void CComDocCommands::placed() const {
+    if (hooks_.object_placed) hooks_.object_placed();
+}
+
 void CComDocCommands::wait(bool on) const {
     if (hooks_.wait_cursor) hooks_.wait_cursor(on);
 }
@@ -367,6 +371,7 @@ void CComDocCommands::paste_file() {
     if (CComDib* object = doc_.InsertFile(*file, 0, 0, false, nullptr)) {
         doc_.SelectObject(object, nullptr, true);
         doc_.CommitUndo();
+        placed();
     }
 }
 
@@ -405,6 +410,7 @@ void CComDocCommands::wizard(int kind) {
     doc_.AddObject(object, true);
     doc_.SelectObject(object, nullptr, true);
     doc_.CommitUndo();
+    placed();
 }
 
 void CComDocCommands::arrange(uint32_t id) {

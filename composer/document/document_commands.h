@@ -89,6 +89,9 @@ struct ComCommandHooks {
     /// The object wizard of kind 1 logo, 2 button, 3 photo frame: the new object (the
     /// caller's) on Finish, null when cancelled.
     std::function<CComDib*(int kind)> object_wizard;
+    /// After a dialog (an object wizard, Paste File) put a new object on the canvas, selected:
+    /// the canvas takes the keyboard, so the arrow keys move the new object.
+    std::function<void()> object_placed;
     /// The clipboard's current data (may be null).
     std::function<const QMimeData*()> clipboard;
     /// Whether the clipboard holds data Paste takes; the update pass asks it often, so it
@@ -136,6 +139,7 @@ class CComDocCommands {
     /// The failed save's message, with its cause on a line of its own when one is given.
     void show_failure(const std::string& cause = {}) const;
     void wait(bool on) const;
+    void placed() const;
 
     CComposerDoc& doc_;
     ComCommandHooks hooks_;

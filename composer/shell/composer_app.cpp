@@ -369,6 +369,11 @@ void CComposerApp::make_document_commands() {
     doc_commands_->Commands().hooks().settle_file = [this](const std::filesystem::path& file) {
         return platform::SettleBeforeReading(file, prompts_.ask_backup, prompts_.message);
     };
+    // The dialog gave the keyboard back to whatever had it before (often the gallery): the
+    // canvas takes it, so the arrow keys nudge the new object.
+    doc_commands_->Commands().hooks().object_placed = [this] {
+        if (view_) view_->setFocus(Qt::OtherFocusReason);
+    };
 }
 
 CComDocCommands& CComposerApp::GetDocumentCommands() {

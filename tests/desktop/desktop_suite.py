@@ -519,7 +519,8 @@ def display_choice(options):
 
 def save_wizard_enter(options):
     """Enter through the Save Wizard's pages, as a user goes with the keyboard: Next on the
-    first pages, Finish on the format page, which asks for the file name and writes it."""
+    first pages, Finish on the format page, which asks for the file name and writes it. The
+    file dialog cancelled leaves the wizard on its last page."""
     with session(options) as s:
         composer = s.composer("picture.png")
         wait_settled([composer], "the starting Composer")
@@ -529,10 +530,18 @@ def save_wizard_enter(options):
             keys(wizard, "Return")
             wait_for(f"the wizard's page {page!r} after Enter (now {title(wizard)!r})",
                      lambda: title(wizard) == f"Save Wizard ({page})")
-        keys(wizard, "Return")  # Finish asks for the file
-        dialog = wait_for("the file dialog after Enter on the GIF page", lambda: [
-            w for w in visible_windows(composer.pid)
-            if w not in (composer.window, wizard)])[0]
+
+        def file_dialog():
+            keys(wizard, "Return")  # Finish asks for the file
+            return wait_for("the file dialog after Enter on the GIF page", lambda: [
+                w for w in visible_windows(composer.pid)
+                if w not in (composer.window, wizard)])[0]
+        keys(file_dialog(), "Escape")
+        wait_for("the file dialog to close, the wizard staying", lambda: [
+            w for w in visible_windows(composer.pid) if w != composer.window] == [wizard])
+        if title(wizard) != "Save Wizard (GIF Format)":
+            raise Failure(f"the wizard left its last page: {title(wizard)!r}")
+        dialog = file_dialog()
         keys(dialog, "ctrl+a")
         x("xdotool", "type", "--delay", "20", os.path.join(s.folder, "web"))
         keys(dialog, "Return")
@@ -540,7 +549,8 @@ def save_wizard_enter(options):
         wait_for("web.gif to be written", lambda: os.path.exists(target) and
                  open(target, "rb").read(6) in (b"GIF87a", b"GIF89a"))
         composer.wait_no_box("the Save Wizard")
-        print("Enter went Next, Next and Finish; web.gif was written")
+        print("Enter went Next, Next and Finish; Escape in the file dialog kept the wizard; "
+              "web.gif was written")
 
 
 def side_by_side(options):
@@ -695,10 +705,50 @@ def hover_after_double_click(options):
         print("the toolbar button shows its tooltip after the double click")
 
 
+# Where the first template of the Template Gallery's Logo page (in front at the first
+# start) lies in the main window of a fresh Composer on the suite's screen.
+FIRST_LOGO_TEMPLATE = (75, 260)
+# The Logo Wizard's button on the Standard Toolbar, and an area of the canvas around its
+# top left corner, where the wizard puts a new object, in a fresh Composer's main window.
+LOGO_WIZARD_BUTTON = (393, 35)
+CANVAS_TOP_LEFT = (360, 140, 200, 120)
+
+
+def wizard_keys(options):
+    """The Logo Wizard by keyboard after a click in the gallery: Alt+N right after typing goes
+    to the next page, and after Finish Shift+Right nudges the new logo on the canvas."""
+    with session(options) as s:
+        composer = s.composer("picture.png")
+        wait_settled([composer], "the starting Composer")
+        x("xdotool", "windowactivate", "--sync", str(composer.window))
+        click_at(composer.window, FIRST_LOGO_TEMPLATE)  # the gallery takes the keys
+        click_at(composer.window, LOGO_WIZARD_BUTTON)
+        wizard = composer.wait_box("the Logo Wizard")
+        x("xdotool", "windowactivate", "--sync", str(wizard))
+        # Typed and Alt+N at once, as a quick user does.
+        x("xdotool", "type", "--delay", "20", "Ab")
+        x("xdotool", "key", "--clearmodifiers", "alt+n")
+        for page in ("Color", "Outline", "Logo Effect"):
+            wait_for(f"the wizard's page {page!r} (now {title(wizard)!r})",
+                     lambda: title(wizard) == f"Logo Wizard ({page})")
+            if page != "Logo Effect":
+                keys(wizard, "alt+n")
+        keys(wizard, "Return")  # Finish
+        composer.wait_no_box("the Logo Wizard")
+        composer.wait_title("the new logo", lambda t: t.startswith("picture.png*"))
+        wait_settled([composer], "the Composer after the wizard")
+        before = grab(composer.window, CANVAS_TOP_LEFT)
+        keys(composer.window, "shift+Right")
+        wait_for("Shift+Right to move the new logo on the canvas",
+                 lambda: grab(composer.window, CANVAS_TOP_LEFT) != before)
+        print("Alt+N followed the typing at once; the canvas took the keys after Finish")
+
+
 SCENARIOS = {"idle": idle, "prompts": prompts, "side-by-side": side_by_side,
              "animator-click": animator_click, "empty-clipboard": empty_clipboard,
              "floating-bar": floating_bar, "hover-after-double-click": hover_after_double_click,
-             "display-choice": display_choice, "save-wizard-enter": save_wizard_enter}
+             "display-choice": display_choice, "save-wizard-enter": save_wizard_enter,
+             "wizard-keys": wizard_keys}
 
 
 def main():

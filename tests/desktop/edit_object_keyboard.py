@@ -17,10 +17,6 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_suite as suite  # noqa: E402
 
-# Where the first template of the Template Gallery's Logo page (in front at the first
-# start) lies in the main window of a fresh Composer on the suite's screen.
-FIRST_LOGO_TEMPLATE = (75, 260)
-
 
 def active_window():
     """The window the window manager has made active; None when there is none."""
@@ -38,14 +34,14 @@ def edit_object_keyboard(options):
     with suite.session(options) as s:
         composer = s.composer("picture.png")
         # The gallery draws its templates after the window is shown.
-        left, top = FIRST_LOGO_TEMPLATE
+        left, top = suite.FIRST_LOGO_TEMPLATE
         suite.wait_for("the gallery's first logo template to be drawn",
                        lambda: drawn(suite.grab(composer.window, (left - 30, top - 30, 60, 60))),
                        timeout=20.0)
         suite.x("xdotool", "windowactivate", "--sync", str(composer.window))
         # A double click on a template puts its object on the canvas, selected.
         suite.x("xdotool", "mousemove", "--window", str(composer.window),
-                *map(str, FIRST_LOGO_TEMPLATE), "click", "--repeat", "2", "1")
+                *map(str, suite.FIRST_LOGO_TEMPLATE), "click", "--repeat", "2", "1")
         composer.wait_title("the logo placed from the gallery",
                             lambda t: t.startswith("picture.png*"), timeout=20.0)
         composer.menu("e", "o")  # Edit > Edit Object...

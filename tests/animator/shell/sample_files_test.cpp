@@ -1,8 +1,10 @@
-// The sample animations the build draws: the start-up dialog offers them once the suite's
+// The samples the build draws: the start-up dialog offers the animations once the suite's
 // folder holds them, and each opens as an animation; the check of the installed data counts
-// them, or names the folder where it found none.
+// them, or names the folder where it found none; the sample folder itself holds pictures.
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <filesystem>
 #include <set>
@@ -71,4 +73,18 @@ TEST(SampleFiles, TheCheckCountsTheSamplesOrNamesTheFolderWithout) {
     samples = CheckAnimatorData().at(0);
     EXPECT_FALSE(samples.present);
     EXPECT_EQ(samples.place, empty / "sample/image/anim");
+}
+
+TEST(SampleFiles, TheSampleFolderItselfHoldsPictures) {
+    // The Composer's contents manager opens on this folder ("Sample Materials"), whose list
+    // shows files, not folders: the animations' folder alone would leave it empty.
+    std::set<std::string> pictures;
+    const fs::path folder = fs::path(TRAMLIGHT_BUILD_FOLDER) / "sample";
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        const QImage picture(QString::fromStdString(entry.path().string()));
+        EXPECT_FALSE(picture.isNull()) << entry.path();
+        pictures.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(pictures, (std::set<std::string>{"day.png", "night.png", "welcome.png"}));
 }

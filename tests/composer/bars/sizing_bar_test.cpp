@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMainWindow>
+#include <QTest>
 
 TEST(SizingBar, KeepsOneSizePerDockStateWithinItsLimits) {
     QMainWindow frame;
@@ -34,6 +36,45 @@ TEST(SizingBar, KeepsOneSizePerDockStateWithinItsLimits) {
     EXPECT_EQ(bar->maximumSize(), QSize(1280, 1024));
     bar->resize(5000, 10);
     EXPECT_EQ(bar->size(), QSize(1280, 32));
+}
+
+TEST(GalleryBar, ASqueezingFrameNeverLeavesItCollapsed) {
+    // The frame shrunk to its least and made large again: the gallery comes back at the
+    // width the user gave it, also from a layout stored while it was squeezed.
+    QByteArray squeezed_state;
+    for (int session = 0; session < 2; ++session) {
+        SCOPED_TRACE(session);
+        QMainWindow frame;
+        frame.setCentralWidget(new QWidget);
+        auto* bar = new CComGalleryBar;
+        auto* dock = new QDockWidget("Gallery", &frame);
+        dock->setObjectName("Gallery");
+        dock->setWidget(bar);
+        frame.addDockWidget(Qt::LeftDockWidgetArea, dock);
+        if (session == 1) frame.restoreState(squeezed_state);
+        frame.resize(900, 700);
+        frame.show();
+        if (session == 0) {
+            frame.resizeDocks({dock}, {300}, Qt::Horizontal);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return bar->width() == 300; })) << bar->width();
+            // The user drags the frame's edge: it shrinks and grows a step at a time.
+            const QSize least = frame.minimumSizeHint();
+            const auto drag_to = [&](int width) {
+                for (int step = 1; step <= 10; ++step) {
+                    frame.resize(frame.width() + (width - frame.width()) * step / 10, 700);
+                    QApplication::processEvents();
+                }
+            };
+            drag_to(least.width());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return bar->width() < 100; })) << bar->width();
+            squeezed_state = frame.saveState();
+            drag_to(900);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return bar->width() == 300; })) << bar->width();
+            EXPECT_EQ(bar->GetVertDockSize().width(), 300);
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return bar->width() >= 150; })) << bar->width();
+        }
+    }
 }
 
 TEST(GalleryBar, TheTabsFillTheBarInsideItsMarginsAndHideWhenNarrow) {

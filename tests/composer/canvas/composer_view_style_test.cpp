@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QPlainTextEdit>
+
 #include <memory>
 #include <vector>
 
@@ -154,6 +157,26 @@ TEST_F(ViewStyle, EachPageChangeIsOneUndoStep) {
     doc.GetUndoManager().Undo();
     EXPECT_EQ(logo_colour(), red);
     EXPECT_EQ(logo->GetText(), "Logo\r\n"); // only the colour page was applied
+}
+
+TEST_F(ViewStyle, AnEmptiedTextLeavesTheLogoItsText) {
+    doc.SelectObject(logo);
+    router.Execute(ID_EDIT_OBJECT);
+    CComLogoPropTextPage* page = view->GetPropFrame(kPropLogo)->Sheet()->TextPage();
+    RECT before;
+    logo->GetBoundRect(before);
+    page->TextEdit()->clear();
+    page->OnTimer(CComLogoPropTextPage::kTextTimer);
+    EXPECT_EQ(logo->GetText(), "Logo\r\n");
+    EXPECT_FALSE(doc.GetUndoManager().CanUndo());
+    // Automatic size applies the page too, the empty text box with it.
+    page->AutoSizeCheck()->click();
+    EXPECT_TRUE(logo->GetFontSizeAuto());
+    EXPECT_EQ(logo->GetText(), "Logo\r\n");
+    RECT after;
+    logo->GetBoundRect(after);
+    EXPECT_GT(after.right - after.left, 0);
+    EXPECT_GT(after.bottom - after.top, 0);
 }
 
 TEST_F(ViewStyle, TheFontHeightIsAnsweredOnlyForALogoThatAsks) {

@@ -217,12 +217,14 @@ TEST(LogoTextPage, BuildsTheFontRecordAtTheScreenResolution) {
     EXPECT_FALSE(page.Values().face.isEmpty()); // another installed face stands in
 }
 
-TEST(LogoTextPage, TypingAppliesOnceAfterThePauseAndEmptyTextDisablesNext) {
+TEST(LogoTextPage, TypingAppliesOnceAfterThePauseAndEmptyTextDisablesNextUnapplied) {
     Shown<CComLogoPropTextPage> s(QStringLiteral("Text and Font"));
     CComLogoPropTextPage& page = *s.page;
     QTest::keyClicks(page.TextEdit(), "Hi");
     EXPECT_EQ(page.Timers().interval(CComLogoPropTextPage::kTextTimer), 600);
-    EXPECT_TRUE(s.sheet.got.empty()); // nothing per key
+    // Nothing is applied per key; only the wizard's Next follows the text.
+    EXPECT_EQ(s.sheet.take(), (std::vector<Message>{msg(WM_COM_WIZARDBUTTONS, 1, 0),
+                                                    msg(WM_COM_WIZARDBUTTONS, 1, 0)}));
     page.OnTimer(CComLogoPropTextPage::kTextTimer);
     EXPECT_EQ(s.sheet.take(), (std::vector<Message>{msg(WM_COM_PAGECHANGED, 213, 0),
                                                     msg(WM_COM_WIZARDBUTTONS, 1, 0)}));
@@ -230,7 +232,7 @@ TEST(LogoTextPage, TypingAppliesOnceAfterThePauseAndEmptyTextDisablesNext) {
 
     page.TextEdit()->clear();
     page.OnTimer(CComLogoPropTextPage::kTextTimer);
-    EXPECT_EQ(s.sheet.take(), (std::vector<Message>{msg(WM_COM_PAGECHANGED, 213, 0),
+    EXPECT_EQ(s.sheet.take(), (std::vector<Message>{msg(WM_COM_WIZARDBUTTONS, 0, 0),
                                                     msg(WM_COM_WIZARDBUTTONS, 0, 0)}));
     // A new size without text is not applied.
     page.SizeBox()->setValue(20);

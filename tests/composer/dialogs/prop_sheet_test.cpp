@@ -32,6 +32,7 @@
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_commands.h"
 #include "composer/res/com_messages.h"
+#include "platform/help/help_service.h"
 
 namespace {
 
@@ -93,6 +94,18 @@ TEST(PropSheet, EachKindHasItsPagesAndHelp) {
     EXPECT_EQ(tab_titles(wizard),
               (std::vector<QString>{"Button Wizard (Shape)", "Button Wizard (Color)"}));
     EXPECT_EQ(wizard.windowTitle(), "Button Wizard (Shape)");
+}
+
+TEST(PropSheet, TheModelessSheetsHelpButtonOpensTheActivePagesHelp) {
+    PropGallery gallery;
+    platform::HelpService& help = platform::HelpService::instance();
+    help.set_opener([](const std::filesystem::path&) { return false; });
+    CComPropDialog sheet(nullptr, kPropLogo);
+    sheet.show();
+    ASSERT_TRUE(sheet.HelpButton()->isVisible());
+    sheet.SetActivePage(2);
+    sheet.HelpButton()->click();
+    EXPECT_EQ(help.last_request(), (platform::HelpRequest{platform::HELP_CONTEXT, 0x20000 + 215}));
 }
 
 TEST(PropSheet, LoadingALogoFillsEveryPage) {
@@ -195,6 +208,33 @@ TEST(Wizard, LogoNextWaitsForTextAndThePreviewShowsTheLogo) {
     EXPECT_FALSE(wizard.NextButton()->isVisible());
     wizard.FinishButton()->click();
     EXPECT_EQ(wizard.result(), ID_WIZFINISH);
+}
+
+TEST(Wizard, AltNRightAfterTypingGoesNextWithTheTextAsTyped) {
+    PropGallery gallery;
+    CComWizardDialog wizard(QStringLiteral("Edit Logo Object"), nullptr, kPropLogo);
+    wizard.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+    QPlainTextEdit* text = wizard.TextPage()->TextEdit();
+    // No pause after the keys: the page's timer has not fired.
+    QTest::keyClicks(text, "Ab");
+    EXPECT_TRUE(wizard.NextButton()->isEnabled());
+    QTest::keyClick(text, Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(text->toPlainText(), "Ab");
+    // The mnemonic clicks its button the way a press shows, a moment later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.GetActiveIndex() == 1; }));
+    // Leaving the page applied the typing at once.
+    EXPECT_EQ(static_cast<CComLogo*>(wizard.GetObject())->GetText(), "Ab\r\n");
+
+    // A letter with Alt that no button takes is not typed either.
+    wizard.BackButton()->click();
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Q, Qt::AltModifier);
+    EXPECT_EQ(text->toPlainText(), "Ab");
+    // Emptied, the text leaves Next disabled at once.
+    text->selectAll();
+    QTest::keyClick(text, Qt::Key_Delete);
+    EXPECT_FALSE(wizard.NextButton()->isEnabled());
 }
 
 TEST(Wizard, ButtonWaitsForAShapeAndPreviewsIt) {
