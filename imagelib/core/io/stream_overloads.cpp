@@ -1,16 +1,12 @@
 #include "core/io/stream_overloads.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/io/outside_file.h"
+
 int dOpenForReading(const char* path) {
-    if (!path) return -1;
-    int fd;
-    do {
-        fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return dOpenOutsideFile(path, O_RDONLY);
 }
 
 void dCloseDescriptor(int descriptor) {

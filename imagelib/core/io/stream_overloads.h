@@ -21,7 +21,8 @@
 #include "core/safe_save/safe_save.h"
 #include "core/status/status.h"
 
-/// Opens path read-only; a descriptor, or -1 when it cannot be opened.
+/// Opens path read-only, without waiting for a lease (dOpenOutsideFile); a descriptor, or -1
+/// with errno set when it cannot be opened.
 int dOpenForReading(const char* path);
 /// Closes a descriptor opened by dOpenForReading.
 void dCloseDescriptor(int descriptor);
