@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include "platform/files/install_prefix.h"
 #include "platform/save/replace_file.h"
@@ -55,12 +58,54 @@ template <class Use> auto with_tree(RegistryRoot root, Use&& use) {
     return use(current(root).tree);
 }
 
+/// How long a write waits for another program to let go of a root's folder: as long as a
+/// save waits for its file (the safe save's dLockWaitMilliseconds), and how often it tries.
+constexpr auto kFolderLockWait = std::chrono::milliseconds(2000);
+constexpr auto kLockRetry = std::chrono::milliseconds(10);
+
+/// Makes the folder of a root and the folders above it that are missing. Anyone who may
+/// open the folder may lock it, so the user's folders are made for this user only, and the
+/// user's root folder, when it is this user's, is made so (an earlier version made it
+/// readable by everyone). The machine's folder is everyone's to read.
+void make_root_folder(RegistryRoot root, const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (root != RegistryRoot::CurrentUser) {
+        std::filesystem::create_directories(folder, ec);
+        return;
+    }
+    std::filesystem::path made;
+    for (const auto& part : folder) {
+        made /= part;
+        ::mkdir(made.c_str(), 0700);
+    }
+    struct stat st;
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 077) != 0)
+        ::chmod(folder.c_str(), st.st_mode & 07700);
+}
+
+/// Takes the exclusive lock on `fd`, trying again until `wait` has passed; 0 or the errno
+/// value, EBUSY when another program held the lock for the whole wait.
+int lock_folder_within(int fd, std::chrono::milliseconds wait) {
+    const auto give_up = std::chrono::steady_clock::now() + wait;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return errno;
+        if (std::chrono::steady_clock::now() >= give_up) return EBUSY;
+        std::this_thread::sleep_for(kLockRetry);
+    }
+    return 0;
+}
+
 /// Holds an exclusive lock on a root's folder while its file is read, changed and replaced.
+/// Anyone who may open the folder may lock it: the lock is waited for as long as a save
+/// waits for its file's, no longer.
 class FolderLock {
   public:
     explicit FolderLock(const std::filesystem::path& folder)
         : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+        error_ = fd_ < 0 ? errno : lock_folder_within(fd_, kFolderLockWait);
+        if (fd_ >= 0 && error_ != 0) {
             ::close(fd_);
             fd_ = -1;
         }
@@ -71,10 +116,33 @@ class FolderLock {
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
     bool held() const { return fd_ >= 0; }
+    /// Why the lock is not held: the errno value of the open or the lock.
+    int error() const { return error_; }
 
   private:
     int fd_;
+    int error_ = 0;
 };
+
+/// The root folders another program kept locked past the wait (or whose file it kept
+/// locked past the save's wait). They are not waited for again in this run: a program
+/// writes many settings at its exit and would wait for each.
+std::mutex busy_mutex;
+std::filesystem::path busy_folders[2];
+
+std::filesystem::path& busy_folder(RegistryRoot root) {
+    return busy_folders[root == RegistryRoot::CurrentUser ? 0 : 1];
+}
+
+bool found_busy(RegistryRoot root, const std::filesystem::path& folder) {
+    std::lock_guard lock(busy_mutex);
+    return busy_folder(root) == folder;
+}
+
+void note_busy(RegistryRoot root, const std::filesystem::path& folder) {
+    std::lock_guard lock(busy_mutex);
+    busy_folder(root) = folder;
+}
 
 uint32_t write_error_code(int error) {
     switch (error) {
@@ -86,6 +154,8 @@ uint32_t write_error_code(int error) {
     case ENOSPC:
     case EDQUOT:
         return ERROR_DISK_FULL;
+    case EBUSY:
+        return ERROR_SHARING_VIOLATION;
     default:
         return ERROR_CANTWRITE;
     }
@@ -112,10 +182,14 @@ uint32_t save(LoadedRoot& loaded) {
 /// nothing when it fails. A file that cannot be read is never replaced.
 template <class Change> uint32_t modify(RegistryRoot root, Change&& change) {
     const auto folder = RegistryRootFolder(root);
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    if (found_busy(root, folder)) return ERROR_SHARING_VIOLATION;
+    make_root_folder(root, folder);
     FolderLock lock(folder);
-    if (!lock.held()) return ERROR_CANTWRITE;
+    if (!lock.held()) {
+        if (lock.error() != EBUSY) return ERROR_CANTWRITE;
+        note_busy(root, folder);
+        return ERROR_SHARING_VIOLATION;
+    }
     std::lock_guard guard(loaded_mutex);
     LoadedRoot& loaded = current(root);
     if (loaded.read.state == RegistryFileState::unreadable) return ERROR_ACCESS_DENIED;
@@ -125,6 +199,7 @@ template <class Change> uint32_t modify(RegistryRoot root, Change&& change) {
     const uint32_t rc = save(loaded);
     // The tree holds a change the file does not: read the file again next time.
     if (rc != ERROR_SUCCESS) loaded.valid = false;
+    if (rc == ERROR_SHARING_VIOLATION) note_busy(root, folder);
     return rc;
 }
 
