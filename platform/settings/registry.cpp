@@ -58,8 +58,9 @@ template <class Use> auto with_tree(RegistryRoot root, Use&& use) {
     return use(current(root).tree);
 }
 
-/// How long a write waits for another program to let go of a root's folder: as long as a
-/// save waits for its file (the safe save's dLockWaitMilliseconds), and how often it tries.
+/// How long a write waits for another program that holds a root's folder without writing
+/// its file: as long as a save waits for its file (the safe save's dLockWaitMilliseconds);
+/// and how often it tries.
 constexpr auto kFolderLockWait = std::chrono::milliseconds(2000);
 constexpr auto kLockRetry = std::chrono::milliseconds(10);
 
@@ -84,27 +85,36 @@ void make_root_folder(RegistryRoot root, const std::filesystem::path& folder) {
         ::chmod(folder.c_str(), st.st_mode & 07700);
 }
 
-/// Takes the exclusive lock on `fd`, trying again until `wait` has passed; 0 or the errno
-/// value, EBUSY when another program held the lock for the whole wait.
-int lock_folder_within(int fd, std::chrono::milliseconds wait) {
-    const auto give_up = std::chrono::steady_clock::now() + wait;
+/// Takes the exclusive lock on `fd`, the folder of the root file `file`; 0 or the errno
+/// value. The programs of this user hold the lock while they write the file, each briefly:
+/// the wait goes on while the file keeps changing, and ends with EBUSY once it has not
+/// changed for `wait`, as when another program holds the lock without writing.
+int lock_folder_within(int fd, const std::filesystem::path& file, std::chrono::milliseconds wait) {
+    auto give_up = std::chrono::steady_clock::now() + wait;
+    RegistryFileStamp stamp = StampRegistryFile(file);
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) return errno;
-        if (std::chrono::steady_clock::now() >= give_up) return EBUSY;
+        const auto now = std::chrono::steady_clock::now();
+        if (const RegistryFileStamp seen = StampRegistryFile(file); !(seen == stamp)) {
+            stamp = seen;
+            give_up = now + wait;
+        } else if (now >= give_up) {
+            return EBUSY;
+        }
         std::this_thread::sleep_for(kLockRetry);
     }
     return 0;
 }
 
 /// Holds an exclusive lock on a root's folder while its file is read, changed and replaced.
-/// Anyone who may open the folder may lock it: the lock is waited for as long as a save
-/// waits for its file's, no longer.
+/// Anyone who may open the folder may lock it: a lock held without writing is waited for as
+/// long as a save waits for its file's, no longer.
 class FolderLock {
   public:
-    explicit FolderLock(const std::filesystem::path& folder)
-        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        error_ = fd_ < 0 ? errno : lock_folder_within(fd_, kFolderLockWait);
+    explicit FolderLock(RegistryRoot root)
+        : fd_(::open(RegistryRootFolder(root).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        error_ = fd_ < 0 ? errno : lock_folder_within(fd_, RegistryRootFile(root), kFolderLockWait);
         if (fd_ >= 0 && error_ != 0) {
             ::close(fd_);
             fd_ = -1;
@@ -184,7 +194,7 @@ template <class Change> uint32_t modify(RegistryRoot root, Change&& change) {
     const auto folder = RegistryRootFolder(root);
     if (found_busy(root, folder)) return ERROR_SHARING_VIOLATION;
     make_root_folder(root, folder);
-    FolderLock lock(folder);
+    FolderLock lock(root);
     if (!lock.held()) {
         if (lock.error() != EBUSY) return ERROR_CANTWRITE;
         note_busy(root, folder);
