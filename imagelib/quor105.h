@@ -8,6 +8,7 @@
 #include "core/io/in_out_data.h"
 #include "core/io/input_data.h"
 #include "core/io/output_data.h"
+#include "core/io/outside_file.h"
 #include "core/io/vfile.h"
 #include "core/model/base_image.h"
 #include "core/model/color_values.h"

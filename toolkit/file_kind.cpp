@@ -1,10 +1,14 @@
 #include "toolkit/file_kind.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "core/io/file_primitives.h"
+#include "core/io/outside_file.h"
 #include "core/model/image_file.h"
 #include "core/status/status.h"
 
@@ -42,11 +46,11 @@ int ReadPictureType(const char* path) {
     const int type = dImageFile::read_filetype(path);
     if (type != dErrRead) return type;
     unsigned char head[kTypeBytes] = {};
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return dErrOpen;
-    const size_t got = std::fread(head, 1, kTypeBytes, file);
-    std::fclose(file);
-    return ReadPictureType(head, int(got));
+    const int file = dOpenOutsideFile(path, O_RDONLY);
+    if (file < 0) return dErrOpen;
+    const int got = dReadFile(file, head, kTypeBytes);
+    ::close(file);
+    return ReadPictureType(head, got);
 }
 
 int ReadPictureType(const unsigned char* data, int size) {

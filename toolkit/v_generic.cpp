@@ -13,6 +13,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "core/io/outside_file.h"
 #include "core/model/image.h"
 #include "core/model/image_file.h"
 #include "core/model/image_ptr.h"
@@ -227,11 +228,24 @@ bool vGeneric::room_for(const PictureOpenNeeds& needs) {
 bool vGeneric::read_file(const char* path) {
     release();
     error_ = dOk;
+    open_error_ = 0;
     shortfall_.clear();
     if (!path) return fail(dErrInvalidArg);
     // Only a regular file has an end that reading comes to: a folder, a device or a pipe is
     // refused before a byte of it is read.
     if (!regular_file(path)) return fail(dErrOpen);
+    // The file stays open while it is read, so that no other user can put a write lease on
+    // it meanwhile: each later open by its path (the libraries' own among them) would wait
+    // for the lease to be broken. A lease held already fails this open at once.
+    const dHeldFile held(path);
+    if (!held.held()) {
+        open_error_ = held.error();
+        return fail(dErrOpen);
+    }
+    return read_held_file(path);
+}
+
+bool vGeneric::read_held_file(const char* path) {
     const int type = ReadPictureType(path);
     // A picture the memory left cannot hold is refused before any of it is decoded.
     if (!room_for(PictureOpenCost(path, type, true_colour_))) return fail(dErrNoMemory);

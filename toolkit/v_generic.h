@@ -105,6 +105,9 @@ class vGeneric {
     /// its size and the memory it needs beside the memory left (PictureMemoryCause); empty
     /// when the last read refused nothing.
     const std::string& memory_shortfall() const { return shortfall_; }
+    /// The errno value with which the last read_file could not open its file; 0 when it
+    /// could (EWOULDBLOCK: another program holds the file).
+    int open_error() const { return open_error_; }
 
     /// Reads image `index` of an MIMG container as a PNG (kind 3).
     bool read_mimg(platform::CFile* file, int index);
@@ -256,6 +259,8 @@ class vGeneric {
     /// image, which `made` then owns; null on failure.
     const dImage* save_source(dImagePtr& made);
     void replace_properties(vImageProp* merged);
+    /// read_file's choice of reader, while read_file holds the file open.
+    bool read_held_file(const char* path);
     bool read_gif_file(const char* path);
     bool read_gif_memory(const unsigned char* data, int size);
     bool read_bmp(const char* path, const unsigned char* data, int size);
@@ -275,5 +280,6 @@ class vGeneric {
     bool data_ended_early_ = false;
     vImageProp* properties_ = nullptr;
     int error_ = 0;
+    int open_error_ = 0;
     std::string shortfall_;
 };

@@ -5,6 +5,7 @@
 
 #include "core/model/colormap.h"
 #include "core/model/image.h"
+#include "platform/files/cfile.h"
 #include "toolkit/display/kro_dib.h"
 #include "toolkit/status_code.h"
 #include "toolkit/v_generic.h"
@@ -39,6 +40,9 @@ std::string vImageHandle::failure_cause() const {
     if (error_ == dErrNoMemory && !memory_shortfall().empty()) return memory_shortfall();
     // The loader fails as unsupported only when none of its readers recognised the bytes.
     if (loading_ && error_ == dErrUnsupported) return vNotAPicture;
+    // An open refused by the file itself says why (another program holding it).
+    if (loading_ && error_ == dErrOpen && loader_ && loader_->open_error() != 0)
+        return platform::OpenFailureText(loader_->open_error());
     return vErrorText(error_);
 }
 

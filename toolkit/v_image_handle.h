@@ -173,8 +173,9 @@ class vImageHandle {
     int last_status() const { return status_; }
     /// Why the last load or save failed, as a clause for the user: the memory shortfall
     /// when the load refused its picture for its size, that the file is no picture when no
-    /// reader of the loader recognised it (vNotAPicture), else the cause of the library's
-    /// code (vErrorText); empty after a success.
+    /// reader of the loader recognised it (vNotAPicture), why the file could not be opened
+    /// (OpenFailureText: another program holding it), else the cause of the library's code
+    /// (vErrorText); empty after a success.
     std::string failure_cause() const;
     /// Why the last load refused its picture before reading it, its status then -1: the
     /// picture's size and the memory it needs beside the memory left, as a clause for the

@@ -97,7 +97,7 @@ bool CDocument::read_file(const std::filesystem::path& path, std::vector<uint8_t
                           std::string& detail) const {
     CFile file;
     if (!file.Open(path, CFile::modeRead)) {
-        detail = "the file cannot be opened";
+        detail = OpenFailureText(errno);
         return false;
     }
     const int64_t length = file.GetLength();

@@ -6,13 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/io/outside_file.h"
+
 namespace platform {
 
 bool CFile::Open(const std::filesystem::path& path, unsigned flags) {
     Close();
     int mode = flags & modeReadWrite ? O_RDWR : flags & modeWrite ? O_WRONLY : O_RDONLY;
     if (flags & modeCreate) mode |= O_CREAT | (flags & modeNoTruncate ? 0 : O_TRUNC);
-    fd_ = ::open(path.c_str(), mode | O_CLOEXEC, 0666);
+    fd_ = dOpenOutsideFile(path.c_str(), mode, 0666);
     return fd_ >= 0;
 }
 
@@ -72,6 +74,10 @@ bool CFile::Write(const void* buffer, int count) {
         total += int(n);
     }
     return true;
+}
+
+const char* OpenFailureText(int error) {
+    return dOpenWasBusy(error) ? "another program is using the file" : "the file cannot be opened";
 }
 
 } // namespace platform

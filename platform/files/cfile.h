@@ -24,6 +24,8 @@ class CFile {
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 
+    /// Opens the file without waiting for a lease another program holds on it
+    /// (dOpenOutsideFile); false, with errno set, when it cannot be opened.
     bool Open(const std::filesystem::path& path, unsigned flags);
     /// Opens a new, empty file that lives in memory only, for reading and writing: the
     /// bytes of a document on their way to or from an archive.
@@ -48,5 +50,8 @@ class CFile {
   private:
     int fd_ = -1;
 };
+
+/// Why a file could not be opened, from the errno value of the open, in words for the user.
+const char* OpenFailureText(int error);
 
 } // namespace platform

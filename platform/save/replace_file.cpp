@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/io/outside_file.h"
 #include "core/safe_save/safe_save.h"
 #include "core/safe_save/save_backup.h"
 
@@ -44,9 +45,9 @@ int copy_from(int source, int descriptor) {
     }
 }
 
-/// The source opened for a copy: a regular file only, opened without blocking.
+/// The source opened for a copy: a regular file only, opened without waiting for a lease.
 int open_source(const std::filesystem::path& source, int& error) {
-    const int fd = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = dOpenOutsideFile(source.c_str(), O_RDONLY);
     struct stat st;
     error = fd < 0 ? errno : ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
     if (error != 0 && fd >= 0) ::close(fd);

@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include "platform/files/install_prefix.h"
 #include "platform/save/replace_file.h"
@@ -55,12 +58,64 @@ template <class Use> auto with_tree(RegistryRoot root, Use&& use) {
     return use(current(root).tree);
 }
 
+/// How long a write waits for another program that holds a root's folder without writing
+/// its file: as long as a save waits for its file (the safe save's dLockWaitMilliseconds);
+/// and how often it tries.
+constexpr auto kFolderLockWait = std::chrono::milliseconds(2000);
+constexpr auto kLockRetry = std::chrono::milliseconds(10);
+
+/// Makes the folder of a root and the folders above it that are missing. Anyone who may
+/// open the folder may lock it, so the user's folders are made for this user only, and the
+/// user's root folder, when it is this user's, is made so (an earlier version made it
+/// readable by everyone). The machine's folder is everyone's to read.
+void make_root_folder(RegistryRoot root, const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (root != RegistryRoot::CurrentUser) {
+        std::filesystem::create_directories(folder, ec);
+        return;
+    }
+    std::filesystem::path made;
+    for (const auto& part : folder) {
+        made /= part;
+        ::mkdir(made.c_str(), 0700);
+    }
+    struct stat st;
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 077) != 0)
+        ::chmod(folder.c_str(), st.st_mode & 07700);
+}
+
+/// Takes the exclusive lock on `fd`, the folder of the root file `file`; 0 or the errno
+/// value. The programs of this user hold the lock while they write the file, each briefly:
+/// the wait goes on while the file keeps changing, and ends with EBUSY once it has not
+/// changed for `wait`, as when another program holds the lock without writing.
+int lock_folder_within(int fd, const std::filesystem::path& file, std::chrono::milliseconds wait) {
+    auto give_up = std::chrono::steady_clock::now() + wait;
+    RegistryFileStamp stamp = StampRegistryFile(file);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return errno;
+        const auto now = std::chrono::steady_clock::now();
+        if (const RegistryFileStamp seen = StampRegistryFile(file); !(seen == stamp)) {
+            stamp = seen;
+            give_up = now + wait;
+        } else if (now >= give_up) {
+            return EBUSY;
+        }
+        std::this_thread::sleep_for(kLockRetry);
+    }
+    return 0;
+}
+
 /// Holds an exclusive lock on a root's folder while its file is read, changed and replaced.
+/// Anyone who may open the folder may lock it: a lock held without writing is waited for as
+/// long as a save waits for its file's, no longer.
 class FolderLock {
   public:
-    explicit FolderLock(const std::filesystem::path& folder)
-        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+    explicit FolderLock(RegistryRoot root)
+        : fd_(::open(RegistryRootFolder(root).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        error_ = fd_ < 0 ? errno : lock_folder_within(fd_, RegistryRootFile(root), kFolderLockWait);
+        if (fd_ >= 0 && error_ != 0) {
             ::close(fd_);
             fd_ = -1;
         }
@@ -71,10 +126,33 @@ class FolderLock {
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
     bool held() const { return fd_ >= 0; }
+    /// Why the lock is not held: the errno value of the open or the lock.
+    int error() const { return error_; }
 
   private:
     int fd_;
+    int error_ = 0;
 };
+
+/// The root folders another program kept locked past the wait (or whose file it kept
+/// locked past the save's wait). They are not waited for again in this run: a program
+/// writes many settings at its exit and would wait for each.
+std::mutex busy_mutex;
+std::filesystem::path busy_folders[2];
+
+std::filesystem::path& busy_folder(RegistryRoot root) {
+    return busy_folders[root == RegistryRoot::CurrentUser ? 0 : 1];
+}
+
+bool found_busy(RegistryRoot root, const std::filesystem::path& folder) {
+    std::lock_guard lock(busy_mutex);
+    return busy_folder(root) == folder;
+}
+
+void note_busy(RegistryRoot root, const std::filesystem::path& folder) {
+    std::lock_guard lock(busy_mutex);
+    busy_folder(root) = folder;
+}
 
 uint32_t write_error_code(int error) {
     switch (error) {
@@ -86,6 +164,8 @@ uint32_t write_error_code(int error) {
     case ENOSPC:
     case EDQUOT:
         return ERROR_DISK_FULL;
+    case EBUSY:
+        return ERROR_SHARING_VIOLATION;
     default:
         return ERROR_CANTWRITE;
     }
@@ -112,10 +192,14 @@ uint32_t save(LoadedRoot& loaded) {
 /// nothing when it fails. A file that cannot be read is never replaced.
 template <class Change> uint32_t modify(RegistryRoot root, Change&& change) {
     const auto folder = RegistryRootFolder(root);
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    FolderLock lock(folder);
-    if (!lock.held()) return ERROR_CANTWRITE;
+    if (found_busy(root, folder)) return ERROR_SHARING_VIOLATION;
+    make_root_folder(root, folder);
+    FolderLock lock(root);
+    if (!lock.held()) {
+        if (lock.error() != EBUSY) return ERROR_CANTWRITE;
+        note_busy(root, folder);
+        return ERROR_SHARING_VIOLATION;
+    }
     std::lock_guard guard(loaded_mutex);
     LoadedRoot& loaded = current(root);
     if (loaded.read.state == RegistryFileState::unreadable) return ERROR_ACCESS_DENIED;
@@ -125,6 +209,7 @@ template <class Change> uint32_t modify(RegistryRoot root, Change&& change) {
     const uint32_t rc = save(loaded);
     // The tree holds a change the file does not: read the file again next time.
     if (rc != ERROR_SUCCESS) loaded.valid = false;
+    if (rc == ERROR_SHARING_VIOLATION) note_busy(root, folder);
     return rc;
 }
 

@@ -3,7 +3,10 @@
 // machine's), each a tree of keys with typed values kept in one file. The tree of a root is
 // read once per change of its file (its stamp is checked at each operation) and every change
 // is written back atomically under a lock on the root's folder, so two programs sharing a
-// root never lose each other's writes.
+// root never lose each other's writes. The lock is waited for about two seconds at most:
+// another program (another user's, when the folder lets it in) that holds it longer makes
+// the write fail with ERROR_SHARING_VIOLATION, and the later writes of that run fail so at
+// once. The user's folders are made for this user only.
 //
 // A file that exists but cannot be read (no permission, a read error, not a regular file,
 // too large) reads as empty and is never replaced: every change is refused. A damaged file
@@ -31,6 +34,8 @@ inline constexpr uint32_t ERROR_SUCCESS = 0;
 inline constexpr uint32_t ERROR_FILE_NOT_FOUND = 2;
 inline constexpr uint32_t ERROR_ACCESS_DENIED = 5;
 inline constexpr uint32_t ERROR_INVALID_HANDLE = 6;
+/// Another program held the root for longer than a write waits for it.
+inline constexpr uint32_t ERROR_SHARING_VIOLATION = 32;
 inline constexpr uint32_t ERROR_WRITE_PROTECT = 19;
 inline constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
 inline constexpr uint32_t ERROR_DISK_FULL = 112;

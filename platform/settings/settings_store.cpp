@@ -21,10 +21,11 @@ constexpr int kWriteAttempts = 5;
 bool write_dropped = false;
 bool failure_told = false;
 
-/// Failures that another attempt, soon after, cannot mend.
+/// Failures that another attempt, soon after, cannot mend (a root another program keeps
+/// locked has already been waited for).
 bool is_lasting(uint32_t rc) {
     return rc == platform::ERROR_ACCESS_DENIED || rc == platform::ERROR_WRITE_PROTECT ||
-           rc == platform::ERROR_DISK_FULL;
+           rc == platform::ERROR_DISK_FULL || rc == platform::ERROR_SHARING_VIOLATION;
 }
 
 /// Leaves one line on stderr for a settings failure that is dropped here (the program goes

@@ -49,7 +49,7 @@ class u_local_machine_registry {
     std::string quiery_string(const std::string& name);
     /// Stores a DWORD or a string, trying up to five times with a pause after each failure;
     /// a failure that trying again cannot mend (no permission, a read-only file system, a
-    /// full disk) gives up at once.
+    /// full disk, settings another program keeps locked) gives up at once.
     void set_ulong(const std::string& name, uint32_t value);
     void set_string(const std::string& name, const std::string& text);
     /// The names of the subkeys or values in the store's order, each at most 259 characters.

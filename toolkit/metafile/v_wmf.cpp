@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/io/outside_file.h"
 #include "core/model/image_exports.h"
 #include "toolkit/metafile/metafile_player.h"
 
@@ -61,6 +62,9 @@ bool vWmf::take(std::vector<uint8_t> bytes) {
 
 bool vWmf::load(const char* path) {
     if (!path) return false;
+    // Held open while the stream opens it again, so that it never waits for a lease.
+    const dHeldFile held(path);
+    if (!held.held()) return false;
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
     const std::streamoff length = in.tellg();

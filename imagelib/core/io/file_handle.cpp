@@ -5,6 +5,8 @@
 #include <new>
 #include <unistd.h>
 
+#include "core/io/outside_file.h"
+
 namespace {
 
 int open_flags(int access) {
@@ -25,7 +27,7 @@ int open_flags(int access) {
 HANDLE dCreateFileHandle(const char* path, int access) {
     int flags = open_flags(access);
     if (!path || flags < 0) return nullptr;
-    int fd = ::open(path, flags | O_CLOEXEC, 0666);
+    int fd = dOpenOutsideFile(path, flags, 0666);
     if (fd < 0) return nullptr;
     auto* handle = new (std::nothrow) dFileHandle{fd, true};
     if (!handle) ::close(fd);

@@ -29,7 +29,8 @@ enum dHandleAccess : int {
     dHandleReadWrite = 3, ///< read and write a file, creating it when missing
 };
 
-/// Opens path as a handle that owns its descriptor; null when the file cannot be opened.
+/// Opens path as a handle that owns its descriptor, without waiting for a lease
+/// (dOpenOutsideFile); null, with errno set, when the file cannot be opened.
 HANDLE dCreateFileHandle(const char* path, int access);
 /// A handle over a descriptor the caller keeps (CloseHandle leaves it open); null when the
 /// descriptor is negative or memory runs out.

@@ -5,21 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/io/outside_file.h"
+
 int dOpenForReading(const char* path) {
-    if (!path) return -1;
-    int fd;
-    // Opened without waiting: a pipe with no writer would block here, before it is known
-    // that it is no file.
-    do {
-        fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = dOpenOutsideFile(path, O_RDONLY);
     if (fd < 0) return -1;
     struct stat about {};
     // Only a regular file has an end that reading comes to: a folder, a device or a pipe is
     // refused before a byte of it is read.
-    if (::fstat(fd, &about) != 0 || !S_ISREG(about.st_mode) ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    if (::fstat(fd, &about) != 0 || !S_ISREG(about.st_mode)) {
         ::close(fd);
+        errno = EINVAL;
         return -1;
     }
     return fd;

@@ -21,8 +21,9 @@
 #include "core/safe_save/safe_save.h"
 #include "core/status/status.h"
 
-/// Opens path read-only; a descriptor, or -1 when it cannot be opened or names no regular
-/// file (a folder, a device or a pipe, which is never read).
+/// Opens path read-only, without waiting for a lease (dOpenOutsideFile); a descriptor, or -1
+/// with errno set when it cannot be opened or names no regular file (a folder, a device or a
+/// pipe, which is never read).
 int dOpenForReading(const char* path);
 /// dOk when dOpenForReading opens path, else dErrOpen: for readers that hand the path
 /// itself to another library.

@@ -5,6 +5,7 @@
 #include <string>
 #include <strings.h>
 
+#include "core/io/outside_file.h"
 #include "core/io/stream_overloads.h"
 #include "core/model/image_ptr.h"
 #include "core/model/progress.h"
@@ -50,12 +51,13 @@ FpxImageDesc describe(const dImage& image, int count, int h_sample, int v_sample
     return desc;
 }
 
-/// A toolkit image opened for one call, closed on every path.
+/// A toolkit image opened for one call, closed on every path. The toolkit opens the file
+/// by its path, while it is held open here (see dHeldFile).
 class OpenFpx {
   public:
-    explicit OpenFpx(const char* path) {
-        opened_ =
-            FpxOpenImage(path, &width_, &height_, nullptr, nullptr, &space_, &image_) == FPX_OK;
+    explicit OpenFpx(const char* path) : held_(path) {
+        opened_ = held_.held() && FpxOpenImage(path, &width_, &height_, nullptr, nullptr, &space_,
+                                               &image_) == FPX_OK;
     }
     ~OpenFpx() {
         if (opened_) FpxCloseImage(image_);
@@ -74,6 +76,7 @@ class OpenFpx {
     }
 
   private:
+    dHeldFile held_;
     FpxImage* image_ = nullptr;
     unsigned long width_ = 0, height_ = 0;
     FpxColorSpace space_;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/io/outside_file.h"
 #include "core/io/stream_overloads.h"
 #include "core/model/image_ptr.h"
 #include "core/model/progress.h"
@@ -52,12 +53,13 @@ int choose_resolution(int request, int32_t mask) {
     return request <= 6 && (mask & (1 << request)) ? request : 3;
 }
 
-/// An open library handle, closed on every path.
+/// An open library handle, closed on every path. The library opens the file by its path,
+/// while it is held open here (see dHeldFile).
 class OpenPac {
   public:
-    OpenPac(const dPcdCalls& calls, const char* path) : calls_(calls) {
+    OpenPac(const dPcdCalls& calls, const char* path) : calls_(calls), held_(path) {
         std::string copy(path); // the library takes a writable path
-        opened_ = calls_.open(copy.data(), &handle_) == 0;
+        opened_ = held_.held() && calls_.open(copy.data(), &handle_) == 0;
     }
     ~OpenPac() {
         if (opened_) calls_.close(handle_);
@@ -78,6 +80,7 @@ class OpenPac {
 
   private:
     const dPcdCalls& calls_;
+    dHeldFile held_;
     int32_t handle_ = 0;
     bool opened_ = false;
 };

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <new>
 
+#include "core/io/outside_file.h"
 #include "core/io/stream_overloads.h"
 #include "core/model/colormap.h"
 #include "core/model/fixed_colormaps.h"
@@ -35,10 +37,12 @@ struct MonitorHook {
     }
 };
 
-// Copies the file at path, when there is one, to descriptor: false when a copy fails.
+// Copies the file at path, when there is one, to descriptor: false when a copy fails. A file
+// that is there but cannot be opened (busy, not readable) fails too: the document would
+// otherwise be replaced by its new page alone.
 bool copy_existing(const char* path, int descriptor) {
-    const int existing = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (existing < 0) return true;
+    const int existing = dOpenOutsideFile(path, O_RDONLY);
+    if (existing < 0) return errno == ENOENT;
     char buffer[65536];
     ssize_t n;
     bool copied = true;
