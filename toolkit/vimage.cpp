@@ -4,12 +4,13 @@
 #include <memory>
 #include <new>
 
-#include "compose/dither_image.h"
+#include "compose/dither_arg.h"
 #include "compose/resize_image.h"
 #include "core/model/image_exports.h"
 #include "core/model/image_ptr.h"
 #include "core/pixels/crop_image.h"
 #include "toolkit/display/kro_dib.h"
+#include "toolkit/palette_reduction.h"
 
 namespace {
 
@@ -276,7 +277,7 @@ bool vImage::reduce_colors(int colours, bool keep_transparency, int dither, int 
     }
     if (!source) return false;
     source->set_monitor_arg(monitor);
-    dPseudoImagePtr reduced(dDitherImage(source, &arg));
+    dPseudoImagePtr reduced(vReduceToPalette(source, arg));
     expanded.reset();
     if (!reduced) return false;
 

@@ -15,7 +15,7 @@
 #include "animator/utils/load_image_file.h"
 #include "animator/utils/path_names.h"
 #include "compose/blend_bg_image.h"
-#include "compose/dither_image.h"
+#include "compose/dither_arg.h"
 #include "core/model/image_exports.h"
 #include "core/model/image_ptr.h"
 #include "core/status/status.h"
@@ -24,6 +24,7 @@
 #include "toolkit/file_kind.h"
 #include "toolkit/gif_page_reader.h"
 #include "toolkit/memory/picture_memory.h"
+#include "toolkit/palette_reduction.h"
 #include "toolkit/status_code.h"
 
 namespace {
@@ -196,7 +197,7 @@ dPseudoImage* CAnmDoc::QuantizeImage(const dDirectImage* image) {
     const int dither = AnmAppPreferences().dither;
     arg.method = dither == 0 ? dFloydSteinbergMethod : dNearestColorMethod;
     if ((dither == 0 || dither == 1) && useGlobal) arg.colormap = &global;
-    dPseudoImage* result = dDitherImage(image, &arg);
+    dPseudoImage* result = vReduceToPalette(image, arg);
     if (result && adopt && result->colormap()) AdoptGlobalPalette(*result->colormap());
     return result;
 }

@@ -113,9 +113,7 @@ CComLogo::CComLogo(const CComLogo& other) : mask_(std::make_unique<CComLogoAlpha
     SetAlpha(other.GetAlpha());
     texture_ = std::make_unique<CComTexColor>();
     SetTexture(other.texture_.get());
-    if (other.outline_) SetOutline(other.outline_.get());
-    if (other.effect_) SetEffect(other.effect_.get());
-    dirty_ = 1;
+    ReplaceParts(other.outline_.get(), other.effect_.get());
 }
 
 CComLogo::~CComLogo() = default;
@@ -224,6 +222,13 @@ void CComLogo::SetEffect(const CComLogoEffect* effect) {
     } else {
         effect_.reset();
     }
+    UpdatePads();
+    dirty_ = 1;
+}
+
+void CComLogo::ReplaceParts(const CComLogoOutline* outline, const CComLogoEffect* effect) {
+    outline_ = outline ? copy_part(*outline) : nullptr;
+    effect_ = effect ? copy_part(*effect) : nullptr;
     UpdatePads();
     dirty_ = 1;
 }
@@ -380,9 +385,7 @@ CComDib& CComLogo::Copy(const CComDib& other) {
         const dSize size = logo->mask_->GetSize();
         mask_->SetSizeKeepingFont(size.w, size.h);
         SetTexture(logo->texture_.get());
-        SetOutline(logo->outline_.get());
-        SetEffect(logo->effect_.get());
-        dirty_ = 1;
+        ReplaceParts(logo->outline_.get(), logo->effect_.get());
     }
     return *this;
 }
@@ -414,9 +417,7 @@ void CComLogo::Serialize(CArchive& ar) {
         throw platform::CArchiveException(platform::CArchiveException::genericException);
     mask_ = std::move(mask);
     texture_ = std::move(texture);
-    SetOutline(outline.get());
-    SetEffect(effect.get());
-    dirty_ = 1;
+    ReplaceParts(outline.get(), effect.get());
     KeepLoadedFont(quad);
     SetQuadEx(quad, 1);
     SetAlpha(uint8_t(alpha));
@@ -439,8 +440,7 @@ int CComLogo::ReadProperties(vImageHandle& handle, const vPngProp& properties) {
     if (kind != 1) return kind;
     if (effect && (kind = effect->ReadProperties(properties)) != 1) return kind;
     mask_ = std::move(mask);
-    SetOutline(outline.get());
-    SetEffect(effect.get());
+    ReplaceParts(outline.get(), effect.get());
     CComQuad quad;
     GetQuad(quad);
     KeepLoadedFont(quad);

@@ -93,6 +93,10 @@ class CComLogo : public CComDib {
     /// Keeps the quad in step with the mask's size while the text decides it.
     void RefitQuad(int32_t old_w, int32_t old_h);
     void UpdatePads();
+    /// Copies of both parts (null removes one) replace the current ones, and the pad is set
+    /// once for the pair: a pad set for one new part beside the other old one would refit
+    /// the text to a box the logo never has, and the font would not come back from it.
+    void ReplaceParts(const CComLogoOutline* outline, const CComLogoEffect* effect);
     /// Runs a mask setter and keeps the quad with the mask's new size.
     template <class Setter> void ChangeMask(Setter setter);
     /// Rebuilds the missing display image: a copy of the source when the quad is its own

@@ -2,8 +2,10 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -16,7 +18,9 @@
 #include "doc_fixtures.h"
 #include "frame_fixtures.h"
 #include "support/libc_interposition.h"
+#include "support/palette_pictures.h"
 #include "toolkit/memory/picture_memory.h"
+#include "toolkit/v_image_handle.h"
 
 using namespace anm_test;
 
@@ -136,6 +140,60 @@ TEST_F(AnmImages, GifFilesGiveNamedFramesAndComments) {
     EXPECT_EQ(plain->GetDisposal(), 2);
     EXPECT_FALSE(plain->IsTransparent());
     EXPECT_EQ(static_cast<CommentFrame*>(frames[3].get())->GetText(), "hi");
+}
+
+namespace {
+
+/// The picture written as the PNG file `png`, opened in a new animation with the "Palette"
+/// and "Dither" preferences as set and saved as the GIF file `gif`; false when a step fails.
+bool SaveAsAnimation(const dDirectImage& picture, const std::filesystem::path& png,
+                     const std::filesystem::path& gif) {
+    vImageHandle handle;
+    dDirectImage* copy = dCreateDirectImage();
+    if (copy->set_dimension(picture.width(), picture.height(), nullptr) != 0) return false;
+    for (int y = 0; y < picture.height(); ++y)
+        std::copy_n(picture.pixels(y), picture.width(), copy->pixels(y));
+    if (!handle.set_image(copy, 0, 0, 0, picture.width(), picture.height()) ||
+        handle.save_png(png.c_str(), nullptr) <= 0)
+        return false;
+    CAnmDoc animation;
+    CAnmDoc::NewFrames frames;
+    if (!animation.LoadFileFrames(png.string(), frames)) return false;
+    animation.InsertNewFrames(frames, nullptr, true);
+    animation.CommitUndoStep();
+    return animation.OnSaveDocument(gif);
+}
+
+} // namespace
+
+TEST_F(AnmImages, APictureThatFitsThePaletteKeepsEveryColourInTheSavedGif) {
+    // 202 colours in the 255 the animator reduces to: its own palette or the animation's,
+    // diffused or mapped to the nearest colour.
+    TempFolder folder;
+    const dDirectImagePtr picture = RedTextPicture();
+    for (const int palette : {1, 0})
+        for (const int dither : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "palette " << palette << " dither " << dither);
+            AnmAppPreferences().palette = palette;
+            AnmAppPreferences().dither = dither;
+            const std::filesystem::path gif = folder / "text.gif";
+            ASSERT_TRUE(SaveAsAnimation(*picture, folder / "picture.png", gif));
+            EXPECT_EQ(GifColours(gif.string()), PictureColours(*picture));
+        }
+}
+
+TEST_F(AnmImages, APictureOfMoreColoursThanThePaletteIsReducedAsBefore) {
+    TempFolder folder;
+    const dDirectImagePtr picture = ManyColourPicture();
+    // The bytes this reduction has always written, diffused and mapped to the nearest colour.
+    const uint64_t written[] = {0x95E23AAC13C80B75ull, 0x6D0BF1CC6DF2C179ull};
+    for (const int dither : {0, 1}) {
+        SCOPED_TRACE(dither);
+        AnmAppPreferences().dither = dither;
+        const std::filesystem::path gif = folder / "many.gif";
+        ASSERT_TRUE(SaveAsAnimation(*picture, folder / "picture.png", gif));
+        EXPECT_EQ(FileHash(gif.string()), written[dither]);
+    }
 }
 
 TEST_F(AnmImages, UnknownOrUnreadableFilesAreRefused) {

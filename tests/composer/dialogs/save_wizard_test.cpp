@@ -31,6 +31,7 @@
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
 #include "platform/save/replace_file.h"
+#include "support/palette_pictures.h"
 #include "support/settings_sandbox.h"
 
 namespace fs = std::filesystem;
@@ -359,6 +360,35 @@ TEST(SaveWizard, GifColourButtonsGiveTheColoursTheirLabelsSay) {
     ASSERT_TRUE(back.load_file((wizard.target.string() + ".gif").c_str()));
     EXPECT_EQ(back.width(), 64);
     EXPECT_EQ(back.loader().palette_size(), 16);
+}
+
+TEST(SaveWizard, GifKeepsEveryColourOfAPictureThatFitsItsPalette) {
+    // 202 colours in 256 entries: every pixel keeps its own colour, dithered or not.
+    for (const int dither : {0, 1}) {
+        SCOPED_TRACE(dither);
+        TempFolder folder;
+        const dDirectImagePtr picture = RedTextPicture();
+        Wizard wizard(0, RedTextPicture().release(), folder.path);
+        auto& gif = dynamic_cast<CComSaveWizardGifPage&>(wizard.page());
+        gif.Dither()->setCurrentIndex(dither);
+        EXPECT_EQ(gif.ColorCount(), 256);
+        finish(wizard, "gif");
+        EXPECT_EQ(GifColours(wizard.target.string() + ".gif"), PictureColours(*picture));
+    }
+}
+
+TEST(SaveWizard, GifOfMoreColoursThanItsPaletteIsReducedAsBefore) {
+    // The bytes this reduction has always written, with dither and without.
+    const uint64_t written[] = {0x4F4201174D040BA3ull, 0x05DCBE4DDB40F6C5ull};
+    for (const int dither : {0, 1}) {
+        SCOPED_TRACE(dither);
+        TempFolder folder;
+        Wizard wizard(0, ManyColourPicture().release(), folder.path);
+        auto& gif = dynamic_cast<CComSaveWizardGifPage&>(wizard.page());
+        gif.Dither()->setCurrentIndex(dither);
+        finish(wizard, "gif");
+        EXPECT_EQ(FileHash(wizard.target.string() + ".gif"), written[dither]);
+    }
 }
 
 TEST(SaveWizard, GifKeepsTransparencyOnAWhiteEntry) {

@@ -18,6 +18,7 @@
 #include "core/model/image_exports.h"
 #include "core/parallel/thread_count.h"
 #include "platform/documents/archive.h"
+#include "support/palette_pictures.h"
 #include "support/progress_window.h"
 #include "support/temp_dir.h"
 #include "toolkit/properties/png_prop.h"
@@ -404,6 +405,36 @@ TEST(ComDib, ExportFileByEnding) {
     ASSERT_NE(gif_back, nullptr);
     EXPECT_EQ(pixel(*gif_back, 0, 0) >> 24, 0u); // the transparent entry
     EXPECT_EQ(pixel(*gif_back, 1, 0) >> 24, 0xFFu);
+}
+
+namespace {
+
+/// A canvas object showing `picture`.
+std::unique_ptr<CComDib> PictureObject(dDirectImagePtr picture) {
+    auto object = std::make_unique<CComDib>();
+    object->SetImage(picture.release());
+    return object;
+}
+
+} // namespace
+
+TEST(ComDib, ExportedGifKeepsEveryColourOfAPictureThatFitsItsPalette) {
+    // 202 colours: the opaque canvas in 256 entries, the transparent one in 255 beside its
+    // transparent entry. White stays white.
+    const TempDir scratch;
+    for (const bool clear : {false, true}) {
+        SCOPED_TRACE(clear);
+        const std::string gif = (scratch.path / "text.gif").string();
+        ASSERT_TRUE(PictureObject(RedTextPicture(clear))->ExportFile(gif.c_str()));
+        EXPECT_EQ(GifColours(gif, clear), OpaqueColours(*RedTextPicture(clear)));
+    }
+}
+
+TEST(ComDib, ExportedGifOfMoreColoursThanItsPaletteIsReducedAsBefore) {
+    const TempDir scratch;
+    const std::string gif = (scratch.path / "many.gif").string();
+    ASSERT_TRUE(PictureObject(ManyColourPicture())->ExportFile(gif.c_str()));
+    EXPECT_EQ(FileHash(gif), 0x05DCBE4DDB40F6C5ull); // the bytes this reduction has always written
 }
 
 TEST(ComDib, ExportFileAsJpegFlattensOntoWhite) {
