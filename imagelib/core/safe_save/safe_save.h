@@ -5,11 +5,11 @@
 //
 // The target is the end of the path's chain of symbolic links (the links stay and their
 // file gets the new contents); in a sticky folder that others may write, a link is followed
-// only where the kernel's protected-symlinks rule would follow it (its owner is this user
-// or the folder's). A target the user cannot write, a read-only file or folder, is refused
-// and left as it is. Everything beside the target is reached through its folder's
-// descriptor. The temporary is made without a name (or, where the file system cannot, under
-// its name with O_EXCL), private (0600) and tagged as this save's own (save_file_tag.h), so
+// only where the protected-symlinks rule allows it (its owner is this user or the folder's),
+// whatever the kernel's setting. The path is walked once through descriptors (path_walk.h).
+// A target the user cannot write, a read-only file or folder, is refused and left as it is.
+// Everything beside the target is reached through its folder's descriptor. The temporary is
+// made without a name (or, where the file system cannot, under its name with O_EXCL), private (0600) and tagged as this save's own (save_file_tag.h), so
 // a save that dies while it writes leaves nothing; at the commit it is named
 // "<name>.save-<16 random hex digits>" and takes the replaced file's owner, group, extended
 // attributes, POSIX ACLs and mode, its set-id bits only once it is the file; a new file gets the

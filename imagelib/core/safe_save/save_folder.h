@@ -54,10 +54,6 @@ struct dFilePlace {
     std::string path() const { return folder_path == "/" ? "/" + name : folder_path + "/" + name; }
 };
 
-/// The place of the file at `path`, its links followed as opening it would; 0 or the errno
-/// value.
+/// The place of the file at `path`, reached through descriptors with its links followed
+/// as path_walk.h says; 0 or the errno value (EISDIR when the path ends in a folder).
 int dPlaceOf(const char* path, dFilePlace* place);
-
-/// The place of the file `path` names where `path` names no link (or no file yet); 0 or the
-/// errno value.
-int dPlaceOfTarget(const std::string& path, dFilePlace* place);

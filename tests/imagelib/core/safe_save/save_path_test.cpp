@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/io/stream_overloads.h"
+#include "core/safe_save/safe_save.h"
+#include "support/as_user.h"
+#include "support/temp_dir.h"
+
+// Where a save writes: the path it was given, walked through descriptors, into the folder the
+// user named and no other, and only into the file the save found there. The user attacked and
+// the user attacking are both unprivileged; the test itself only sets the scene up as root.
+namespace path_tests {
+
+constexpr uid_t kVictim = 60101;
+constexpr uid_t kAttacker = 60102;
+/// Saves into a folder that another user swaps for a link meanwhile (tried at most twenty
+/// times as often: most fail while the folder is a link).
+constexpr int kSwapSaves = 300;
+
+std::vector<unsigned char> filled(size_t size, char mark) {
+    return std::vector<unsigned char>(size, static_cast<unsigned char>(mark));
+}
+
+int save_bytes(const std::string& path, size_t size, char mark) {
+    const std::vector<unsigned char> bytes = filled(size, mark);
+    return dWriteTo(path.c_str(), [&](OutputData* out) {
+        return out->write(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+    });
+}
+
+/// Becomes the user `uid` (in a forked child); whether it did.
+bool become(uid_t uid) {
+    const gid_t group = gid_t(uid);
+    return ::setgroups(1, &group) == 0 && ::setgid(group) == 0 && ::setuid(uid) == 0;
+}
+
+/// The victim's home with its documents, and a sticky stage everybody may write.
+struct Stage {
+    TempDir dir;
+    std::string home;
+    std::string docs;
+    std::string stage;
+
+    Stage() {
+        ::chmod(dir.path.c_str(), 0755);
+        home = dir.file("home");
+        docs = home + "/docs";
+        stage = dir.file("stage");
+        std::filesystem::create_directories(docs);
+        std::filesystem::create_directory(stage);
+        ::chown(home.c_str(), kVictim, kVictim);
+        ::chown(docs.c_str(), kVictim, kVictim);
+        ::chmod(stage.c_str(), 01777);
+    }
+
+    std::string as(uid_t uid, const std::function<std::string()>& body) const {
+        return as_user(uid, {gid_t(uid)}, [&]() -> std::string {
+            const std::string state = uid == kVictim ? home + "/.state" : stage + "/.state";
+            ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+            return body();
+        });
+    }
+};
+
+// Another user swaps a folder of its own on the path for a link to the victim's documents,
+// again and again, while the victim saves into that folder: every save lands in the folder
+// the victim named, or fails, and the victim's own file of that name never changes.
+TEST(SavePath, AFolderSwappedForALinkMidSaveLeadsNoSaveElsewhere) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up two users";
+    Stage users;
+    const std::string notes = users.docs + "/notes.txt";
+    ASSERT_EQ(users.as(kVictim,
+                       [&]() -> std::string {
+                           TempDir::write_to(notes, filled(10, 'm'));
+                           return "";
+                       }),
+              "");
+    const std::string folder = users.stage + "/adir";
+    const std::string link = users.stage + "/alink";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t swapper = ::fork();
+    if (swapper == 0) {
+        ::close(ready[0]);
+        if (!become(kAttacker) || ::mkdir(folder.c_str(), 0777) != 0 ||
+            ::chmod(folder.c_str(), 0777) != 0 || ::symlink(users.docs.c_str(), link.c_str()) != 0)
+            ::_exit(2);
+        (void)::write(ready[1], "+", 1);
+        for (;;)
+            ::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+    }
+    ::close(ready[1]);
+    char started = 0;
+    ASSERT_EQ(::read(ready[0], &started, 1), 1) << "the attacker could not set the stage";
+    ::close(ready[0]);
+    int saved = 0;
+    EXPECT_EQ(users.as(kVictim,
+                       [&]() -> std::string {
+                           int elsewhere = 0, attempts = 0;
+                           for (; saved < kSwapSaves && attempts < 20 * kSwapSaves; ++attempts) {
+                               if (save_bytes(folder + "/notes.txt", 5, 'x') == 5) ++saved;
+                               if (TempDir::read(notes) == filled(10, 'm')) continue;
+                               ++elsewhere;
+                               TempDir::write_to(notes, filled(10, 'm'));
+                           }
+                           std::string wrong;
+                           if (elsewhere > 0)
+                               wrong = std::to_string(elsewhere) + " of " + std::to_string(saved) +
+                                       " saves (" + std::to_string(attempts) +
+                                       " tried) replaced the victim's documents; ";
+                           return wrong + (saved == 0 ? "no save landed at all" : "");
+                       }),
+              "");
+    ::kill(swapper, SIGKILL);
+    ::waitpid(swapper, nullptr, 0);
+    EXPECT_EQ(TempDir::names_in(users.docs), std::vector<std::string>{"notes.txt"});
+}
+
+} // namespace path_tests
