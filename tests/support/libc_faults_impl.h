@@ -55,6 +55,7 @@ int fixed_name_draws = 0;
 uint64_t fixed_name_word = 0;
 std::string stat_hook_name;
 void (*stat_hook)() = nullptr;
+void (*name_hook)() = nullptr;
 
 #if QUOR_INTERPOSE_LIBC
 
@@ -300,11 +301,20 @@ extern "C" int linkat(int from_folder, const char* from, int to_folder, const ch
                       int flags) noexcept {
     static auto real = reinterpret_cast<int (*)(int, const char*, int, const char*, int)>(
         ::dlsym(RTLD_NEXT, "linkat"));
-    if (unnamed_files_stay_unnamed && std::strncmp(from, "/proc/self/fd/", 14) == 0) {
+    const bool naming = std::strncmp(from, "/proc/self/fd/", 14) == 0;
+    if (unnamed_files_stay_unnamed && naming) {
         errno = ENOENT;
         return -1;
     }
-    return real(from_folder, from, to_folder, to, flags);
+    const int result = real(from_folder, from, to_folder, to, flags);
+    if (naming && name_hook) {
+        void (*hook)() = name_hook;
+        name_hook = nullptr;
+        const int error = errno;
+        hook();
+        errno = error;
+    }
+    return result;
 }
 
 extern "C" int unlink(const char* path) noexcept {

@@ -121,6 +121,23 @@ std::string attribute_path(int fd, const std::string& path) {
     return ::access(open_file.c_str(), F_OK) == 0 ? open_file : path;
 }
 
+/// Gives the file `from` in `folder` the name `to` only where nothing has that name: EEXIST
+/// when something has. A file system that cannot refuse to replace in a rename gets a link
+/// under the new name (which refuses too), and, where it makes no links either, a rename
+/// right after a look that found the name free.
+int rename_unless_taken(int folder, const char* from, const std::string& to) {
+    if (::renameat2(folder, from, folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (::linkat(folder, from, folder, to.c_str(), 0) == 0) {
+        ::unlinkat(folder, from, 0);
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOTSUP) return errno;
+    struct stat st;
+    if (::fstatat(folder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    return ::renameat(folder, from, folder, to.c_str()) == 0 ? 0 : errno;
+}
+
 dSaveId id_of(const uint64_t* words) {
     return dSaveId{words[0], words[1]};
 }
@@ -168,6 +185,7 @@ void dSafeSave::open_temporary(const char* path) {
     if ((error_ = dNewSaveId(&tag.save)) != 0) return;
     if ((error_ = dIdentityOf(place_->folder.get(), &tag.folder)) != 0) return;
     if (replaced && (error_ = dIdentityOf(replaced.get(), &tag.target)) != 0) return;
+    found_file_ = bool(replaced);
     id_[0] = tag.save.high;
     id_[1] = tag.save.low;
     // Without a name until the commit, a temporary leaves nothing behind when the process
@@ -254,12 +272,13 @@ int dSafeSave::finish(int fd, dNewBytesFile* left) {
     if (::fsync(fd) != 0) return errno;
     struct stat st;
     const int folder = place_->folder.get();
-    const bool exists =
-        ::fstatat(folder, place_->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(st.st_mode);
-    if (!exists) {
+    const bool taken = ::fstatat(folder, place_->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    // A save that found no file never writes into one that appeared since: whoever made it
+    // there would get the new bytes.
+    if (taken && !found_file_) return EEXIST;
+    if (!taken || !S_ISREG(st.st_mode)) {
         if (::fchmod(fd, new_file_mode(folder)) != 0) return errno;
-        return replace(fd, left);
+        return replace(fd, false, left);
     }
     if (st.st_nlink > 1) return write_in_place(fd, left);
     // The new file takes the replaced file's owner, attributes and mode, all but its set-id
@@ -279,7 +298,7 @@ int dSafeSave::finish(int fd, dNewBytesFile* left) {
         if (::fchmod(fd, 0600) != 0) return errno;
         return write_in_place(fd, left);
     }
-    if (const int error = replace(fd, left)) return error;
+    if (const int error = replace(fd, true, left)) return error;
     if ((st.st_mode & (S_ISUID | S_ISGID)) && ::fchmod(fd, st.st_mode & 07777) != 0) return errno;
     return 0;
 }
@@ -300,7 +319,7 @@ int dSafeSave::temporary_name(dSaveFileName* name) const {
     return dIdentityOf(place_->folder.get(), &name->folder_id);
 }
 
-int dSafeSave::replace(int fd, dNewBytesFile* left) {
+int dSafeSave::replace(int fd, bool over_file, dNewBytesFile* left) {
     // A mark that a cut in-place save left on the file being replaced is settled first, so
     // that its versions are left to the user rather than lost with the file's inode, and a
     // mark kept in the state folder does not outlive it.
@@ -311,7 +330,11 @@ int dSafeSave::replace(int fd, dNewBytesFile* left) {
     const bool carries = target && dSettleBeforeSave(target.get(), place_->path(), &earlier) == 0 &&
                          (earlier.state != dSaveSurvey::State::none || !earlier.earlier.empty());
     const int folder = place_->folder.get();
-    if (::renameat(folder, temporary_, folder, place_->name.c_str()) != 0) return errno;
+    if (over_file) {
+        if (::renameat(folder, temporary_, folder, place_->name.c_str()) != 0) return errno;
+    } else if (const int error = rename_unless_taken(folder, temporary_, place_->name)) {
+        return error;
+    }
     *left = dNewBytesFile::removed;
     // The saved file is no file of a save's any more.
     dUntagSaveFile(fd);

@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,6 +19,8 @@
 #include "core/io/stream_overloads.h"
 #include "core/safe_save/safe_save.h"
 #include "support/as_user.h"
+#include "support/libc_faults.h"
+#include "support/libc_interposition.h"
 #include "support/temp_dir.h"
 
 // Where a save writes: the path it was given, walked through descriptors, into the folder the
@@ -126,6 +131,67 @@ TEST(SavePath, AFolderSwappedForALinkMidSaveLeadsNoSaveElsewhere) {
     ::kill(swapper, SIGKILL);
     ::waitpid(swapper, nullptr, 0);
     EXPECT_EQ(TempDir::names_in(users.docs), std::vector<std::string>{"notes.txt"});
+}
+
+int arrivals[2];
+int gate[2];
+
+/// The victim's save stops here until the attacker has acted: it says so and waits.
+void pause_for_the_attacker() {
+    (void)::write(arrivals[1], "+", 1);
+    char go = 0;
+    (void)::read(gate[0], &go, 1);
+}
+
+// A new file's name, taken by another user's file while the save that found it free writes:
+// at the moment the temporary is named, or just after the save's last look at the name. The
+// save fails as "another file appeared at this name" and its private bytes never reach that
+// file, whose owner would read them.
+TEST(SavePath, AFileThatAppearsAtANewFilesNameNeverGetsItsBytes) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up two users";
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    for (const bool at_naming : {true, false}) {
+        SCOPED_TRACE(at_naming ? "as the temporary is named" : "after the last look");
+        Stage users;
+        const std::string target = users.stage + "/new.txt";
+        ASSERT_EQ(::pipe(arrivals), 0);
+        ASSERT_EQ(::pipe(gate), 0);
+        const pid_t saver = ::fork();
+        if (saver == 0) {
+            ::close(arrivals[0]);
+            ::close(gate[1]);
+            if (at_naming) {
+                name_hook = pause_for_the_attacker;
+            } else {
+                stat_hook_name = "new.txt";
+                stat_hook = pause_for_the_attacker;
+            }
+            if (!become(kVictim)) ::_exit(2);
+            ::umask(077);
+            dSafeSave save(target.c_str());
+            const std::string secret(1000, 's');
+            if (::write(save.descriptor(), secret.data(), secret.size()) != 1000) ::_exit(3);
+            ::_exit(save.commit() == 0 ? 4 : save.error() == EEXIST ? 0 : 5);
+        }
+        ::close(arrivals[1]);
+        ::close(gate[0]);
+        char arrived = 0;
+        ASSERT_EQ(::read(arrivals[0], &arrived, 1), 1) << "the save never reached the moment";
+        EXPECT_EQ(users.as(kAttacker,
+                           [&]() -> std::string {
+                               TempDir::write_to(target, filled(3, 'a'));
+                               return ::chmod(target.c_str(), 0666) == 0 ? "" : "no file";
+                           }),
+                  "");
+        ::close(gate[1]);
+        int status = 0;
+        ::waitpid(saver, &status, 0);
+        ::close(arrivals[0]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the save did not fail as a name taken: " << status;
+        EXPECT_EQ(TempDir::read(target), filled(3, 'a')) << "the save wrote into the new file";
+        EXPECT_EQ(TempDir::names_in(users.stage), std::vector<std::string>{"new.txt"});
+    }
 }
 
 } // namespace path_tests
