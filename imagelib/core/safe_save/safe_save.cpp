@@ -138,6 +138,17 @@ int rename_unless_taken(int folder, const char* from, const std::string& to) {
     return ::renameat(folder, from, folder, to.c_str()) == 0 ? 0 : errno;
 }
 
+/// Gives the file open at `fd`, whose status was `before`, the set-id bits it had then, where
+/// only they changed since (the kernel cleared them) and it is still the same user's file.
+void give_back_set_id_bits(int fd, const struct stat& before) {
+    struct stat now;
+    if (::fstat(fd, &now) != 0 || now.st_uid != before.st_uid || now.st_ino != before.st_ino ||
+        (now.st_mode & 0777) != (before.st_mode & 0777) ||
+        (now.st_mode & 07777) == (before.st_mode & 07777))
+        return;
+    ::fchmod(fd, before.st_mode & 07777);
+}
+
 dSaveId id_of(const uint64_t* words) {
     return dSaveId{words[0], words[1]};
 }
@@ -309,7 +320,16 @@ int dSafeSave::write_in_place(int fd, dNewBytesFile* left) {
     dNewBytes source;
     source.fd = fd;
     if (const int error = temporary_name(&source.name)) return error;
-    return dWriteInPlaceLocked(target.get(), *place_, source, left);
+    struct stat before;
+    if (::fstat(target.get(), &before) != 0) return errno;
+    const int error = dWriteInPlaceLocked(target.get(), *place_, source, left);
+    // The kernel clears the set-id bits of a file another process writes. The user's own
+    // file gets them back once it holds whole bytes again (never a torn one): the file, as
+    // it was, carried them.
+    if ((before.st_mode & (S_ISUID | S_ISGID)) && before.st_uid == ::geteuid() &&
+        *left != dNewBytesFile::kept)
+        give_back_set_id_bits(target.get(), before);
+    return error;
 }
 
 int dSafeSave::temporary_name(dSaveFileName* name) const {

@@ -194,4 +194,28 @@ TEST(SavePath, AFileThatAppearsAtANewFilesNameNeverGetsItsBytes) {
     }
 }
 
+// An in-place save of the user's own set-user-id file (it has two names) gives it its set-id
+// bits back, which the kernel cleared as the new bytes went in.
+TEST(SavePath, AnInPlaceSaveOfTheUsersOwnFileKeepsItsSetIdBits) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a user";
+    Stage users;
+    const std::string tool = users.home + "/tool.bin";
+    EXPECT_EQ(users.as(kVictim,
+                       [&]() -> std::string {
+                           TempDir::write_to(tool, filled(10, 'o'));
+                           ::chmod(tool.c_str(), 04755);
+                           if (::link(tool.c_str(), (users.home + "/tool.link").c_str()) != 0)
+                               return "no second name";
+                           if (save_bytes(tool, 20, 'n') != 20) return "the save failed";
+                           struct stat st {};
+                           ::stat(tool.c_str(), &st);
+                           if (TempDir::read(users.home + "/tool.link") != filled(20, 'n'))
+                               return "not saved in place";
+                           return (st.st_mode & 07777) == 04755
+                                      ? ""
+                                      : "mode " + std::to_string(st.st_mode & 07777);
+                       }),
+              "");
+}
+
 } // namespace path_tests
