@@ -185,6 +185,19 @@ extern "C" int fsync(int fd) {
 
 namespace libc_faults {
 
+/// The path of the name `name` in the folder open at `folder` into `path` (PATH_MAX bytes),
+/// for its kind: a name taken relative to a folder's descriptor is known by that folder's
+/// path. Allocates nothing: the calls it serves may not throw.
+const char* at_path(int folder, const char* name, char* path) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
+    const ssize_t n =
+        name[0] == '/' || folder == AT_FDCWD ? -1 : ::readlink(link, path, PATH_MAX - 1);
+    if (n <= 0) return name;
+    std::snprintf(path + n, size_t(PATH_MAX - n), "/%s", name);
+    return path;
+}
+
 /// Records a rename and answers whether the step is the one to fail.
 bool renaming_fails(const char* from) {
     if (recording) events.push_back(std::string("rename ") + kind_of(from));
@@ -217,14 +230,20 @@ extern "C" int renameat(int from_folder, const char* from, int to_folder, const 
     struct stat st {};
     if (::fstatat(from_folder, from, &st, AT_SYMLINK_NOFOLLOW) == 0)
         mode_at_rename = int(st.st_mode & 07777);
-    return libc_faults::renaming_fails(from) ? -1 : real(from_folder, from, to_folder, to);
+    char path[PATH_MAX];
+    return libc_faults::renaming_fails(libc_faults::at_path(from_folder, from, path))
+               ? -1
+               : real(from_folder, from, to_folder, to);
 }
 
 extern "C" int renameat2(int from_folder, const char* from, int to_folder, const char* to,
                          unsigned flags) noexcept {
     static auto real = reinterpret_cast<int (*)(int, const char*, int, const char*, unsigned)>(
         ::dlsym(RTLD_NEXT, "renameat2"));
-    return libc_faults::renaming_fails(from) ? -1 : real(from_folder, from, to_folder, to, flags);
+    char path[PATH_MAX];
+    return libc_faults::renaming_fails(libc_faults::at_path(from_folder, from, path))
+               ? -1
+               : real(from_folder, from, to_folder, to, flags);
 }
 
 extern "C" int fchown(int fd, uid_t owner, gid_t group) noexcept {
@@ -326,7 +345,8 @@ extern "C" int unlink(const char* path) noexcept {
 extern "C" int unlinkat(int folder, const char* path, int flags) noexcept {
     static auto real =
         reinterpret_cast<int (*)(int, const char*, int)>(::dlsym(RTLD_NEXT, "unlinkat"));
-    libc_faults::removing(path);
+    char full[PATH_MAX];
+    libc_faults::removing(libc_faults::at_path(folder, path, full));
     return real(folder, path, flags);
 }
 

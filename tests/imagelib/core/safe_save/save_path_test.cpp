@@ -5,10 +5,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -18,9 +20,11 @@
 
 #include "core/io/stream_overloads.h"
 #include "core/safe_save/safe_save.h"
+#include "core/safe_save/save_mark.h"
 #include "support/as_user.h"
 #include "support/libc_faults.h"
 #include "support/libc_interposition.h"
+#include "support/save_plants.h"
 #include "support/temp_dir.h"
 
 // Where a save writes: the path it was given, walked through descriptors, into the folder the
@@ -30,6 +34,7 @@ namespace path_tests {
 
 constexpr uid_t kVictim = 60101;
 constexpr uid_t kAttacker = 60102;
+constexpr size_t kSize = 300000;
 /// Saves into a folder that another user swaps for a link meanwhile (tried at most twenty
 /// times as often: most fail while the folder is a link).
 constexpr int kSwapSaves = 300;
@@ -216,6 +221,153 @@ TEST(SavePath, AnInPlaceSaveOfTheUsersOwnFileKeepsItsSetIdBits) {
                                       : "mode " + std::to_string(st.st_mode & 07777);
                        }),
               "");
+}
+
+/// Points XDG_STATE_HOME at `folder` while it lives.
+struct StateHome {
+    std::string saved;
+    bool had = false;
+    explicit StateHome(const std::string& folder) {
+        const char* state = std::getenv("XDG_STATE_HOME");
+        had = state != nullptr;
+        if (had) saved = state;
+        ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
+    }
+    ~StateHome() {
+        if (had)
+            ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
+        else
+            ::unsetenv("XDG_STATE_HOME");
+    }
+};
+
+/// A file with two names, so saved in place, and a state folder of its own beside it.
+struct Linked {
+    TempDir dir;
+    std::string file;
+    std::string other;
+    std::string records;
+    StateHome state{dir.file("state")};
+
+    Linked() {
+        file = dir.write("doc.bin", filled(kSize, 'o'));
+        other = dir.file("doc.link");
+        std::filesystem::create_hard_link(file, other);
+        records = dir.file("state/quor105/save-marks");
+    }
+};
+
+/// Sets marks_unsupported while it lives: the marks go to the state folder.
+struct MarksInTheStateFolder {
+    MarksInTheStateFolder() { marks_unsupported = true; }
+    ~MarksInTheStateFolder() { marks_unsupported = false; }
+};
+
+// The state folder holds the marks of files on disks without attributes, trusted because
+// nobody else can put one there: a folder on its way that another user owns, another user's
+// link on its way, or a state folder others may write is refused (the save says which folder),
+// and nothing is written there.
+TEST(SavePath, AStateFolderAnotherUserCanReachIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up two users";
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    enum class Way { their_folder, their_link, open_state_folder };
+    for (const Way way : {Way::their_folder, Way::their_link, Way::open_state_folder}) {
+        SCOPED_TRACE(int(way));
+        Stage users;
+        const std::string theirs = users.stage + "/theirs";
+        const std::string mine = users.home + "/.state";
+        ASSERT_EQ(users.as(kAttacker,
+                           [&]() -> std::string {
+                               if (way == Way::their_link)
+                                   return ::symlink(mine.c_str(), theirs.c_str()) == 0 ? ""
+                                                                                       : "no link";
+                               ::mkdir(theirs.c_str(), 0777);
+                               return ::chmod(theirs.c_str(), 0777) == 0 ? "" : "no folder";
+                           }),
+                  "");
+        const std::string state = way == Way::open_state_folder ? mine : theirs;
+        EXPECT_EQ(users.as(kVictim,
+                           [&]() -> std::string {
+                               ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+                               std::filesystem::create_directories(mine);
+                               const std::string records =
+                                   (way == Way::their_folder ? theirs : mine) +
+                                   "/quor105/save-marks";
+                               if (way == Way::open_state_folder) {
+                                   std::filesystem::create_directories(records);
+                                   ::chmod(records.c_str(), 0770);
+                               }
+                               const std::string file = users.home + "/doc.bin";
+                               TempDir::write_to(file, filled(100, 'o'));
+                               ::link(file.c_str(), (users.home + "/doc.link").c_str());
+                               MarksInTheStateFolder marks;
+                               std::string wrong;
+                               if (save_bytes(file, 10, 'n') >= 0) wrong += "saved; ";
+                               std::string folder;
+                               if (dLastStateFolderError(&folder) != EACCES)
+                                   wrong += "the state folder was not refused; ";
+                               if (TempDir::read(file) != filled(100, 'o')) wrong += "changed; ";
+                               if (std::filesystem::exists(records) &&
+                                   !TempDir::names_in(records).empty())
+                                   wrong += "a record was written; ";
+                               return wrong;
+                           }),
+                  "");
+    }
+}
+
+// A record in the state folder counts only where this user owns it: one of another owner's
+// tells nothing, and the torn file it names is not asked about.
+TEST(SavePath, AStateFolderRecordOfAnotherOwnerTellsNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the record away";
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    Linked linked;
+    MarksInTheStateFolder marks;
+    ASSERT_TRUE(TearByAKilledSave(linked.file, kSize / 2, 'n'));
+    ASSERT_EQ(TempDir::names_in(linked.records).size(), 1u);
+    ASSERT_TRUE(settle(linked.file).torn);
+    const std::string record = linked.records + "/" + TempDir::names_in(linked.records)[0];
+    ASSERT_EQ(::chown(record.c_str(), kAttacker, kAttacker), 0);
+    EXPECT_FALSE(settle(linked.file).torn);
+}
+
+// A record being written is locked until it has its name: one that a process killed in the
+// middle left is removed by the next record written, and one a running save holds stays.
+TEST(SavePath, ARecordPartAKillLeftIsRemoved) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    Linked linked;
+    std::filesystem::create_directories(linked.records);
+    ::chmod(linked.records.c_str(), 0700);
+    const std::string left = linked.records + "/1-2.99999-0.part";
+    const std::string held = linked.records + "/1-3.99998-0.part";
+    const std::string other = linked.records + "/notes.part";
+    for (const std::string& path : {left, held, other})
+        TempDir::write_to(path, filled(10, 'r'));
+    const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    {
+        MarksInTheStateFolder marks;
+        EXPECT_EQ(save_bytes(linked.file, 10, 'n'), 10);
+    }
+    ::close(holder);
+    EXPECT_EQ(TempDir::names_in(linked.records),
+              (std::vector<std::string>{"1-3.99998-0.part", "notes.part"}));
+}
+
+// The record is synced under its own name before it takes the record's name: a power loss
+// leaves the old record or the whole new one.
+TEST(SavePath, AStateFolderRecordIsSyncedBeforeItsRename) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    Linked linked;
+    MarksInTheStateFolder marks;
+    events.clear();
+    recording = true;
+    EXPECT_EQ(save_bytes(linked.file, 1000, 'n'), 1000);
+    recording = false;
+    const auto synced = std::find(events.begin(), events.end(), "sync record");
+    const auto renamed = std::find(events.begin(), events.end(), "rename record");
+    ASSERT_NE(renamed, events.end()) << ::testing::PrintToString(events);
+    EXPECT_LT(synced, renamed) << ::testing::PrintToString(events);
 }
 
 } // namespace path_tests
