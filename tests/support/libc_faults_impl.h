@@ -45,6 +45,8 @@ ino_t truncate_kill_inode = 0;
 bool marks_unsupported = false;
 // The attribute that carries the mark of an in-place save (dSaveMarkAttribute).
 constexpr const char* kSaveMarkAttribute = "user.quor105.save-mark";
+// The attribute that carries the tag of a save's file (dSaveFileAttribute).
+constexpr const char* kSaveFileAttribute = "user.quor105.save-file";
 std::string failing_step;
 int mode_at_first_fchown = -1;
 int mode_at_rename = -1;
@@ -56,6 +58,8 @@ uint64_t fixed_name_word = 0;
 std::string stat_hook_name;
 void (*stat_hook)() = nullptr;
 void (*name_hook)() = nullptr;
+int tag_writes_before_failure = -1;
+int tag_writes = 0;
 
 #if QUOR_INTERPOSE_LIBC
 
@@ -261,6 +265,13 @@ extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t siz
     if (marks_unsupported && std::strcmp(name, kSaveMarkAttribute) == 0) {
         errno = ENOTSUP;
         return -1;
+    }
+    if (std::strcmp(name, kSaveFileAttribute) == 0) {
+        ++tag_writes;
+        if (tag_writes_before_failure >= 0 && tag_writes_before_failure-- == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
     }
     return real(fd, name, value, size, flags);
 }

@@ -49,12 +49,16 @@ bool proven(int fd, const dSaveFileName& named, const dFileIdentity& target,
 } // namespace
 
 dUniqueFd dOpenSaveFolder(const dSaveFileName& named, const std::string& opened_path) {
+    int failure = ENOENT;
     dUniqueFd folder = dOpenWalkedFolder(named.folder);
     if (folder && is_folder(folder.get(), named.folder_id)) return folder;
+    if (!folder && !not_there(errno)) failure = errno;
     dFilePlace opened;
-    if (dPlaceOf(opened_path.c_str(), &opened) == 0 &&
-        is_folder(opened.folder.get(), named.folder_id))
+    const int placed = dPlaceOf(opened_path.c_str(), &opened);
+    if (placed == 0 && is_folder(opened.folder.get(), named.folder_id))
         return std::move(opened.folder);
+    if (placed != 0 && !not_there(placed)) failure = placed;
+    errno = failure;
     return {};
 }
 
@@ -64,7 +68,10 @@ dSaveFileFound dOpenSaveFile(const dSaveFileName& named, const dFileIdentity& ta
     dSaveFileFound found;
     if (named.empty()) return found;
     found.folder = dOpenSaveFolder(named, opened_path);
-    if (!found.folder) return found;
+    if (!found.folder) {
+        if (failure && !not_there(errno)) *failure = errno;
+        return found;
+    }
     found.fd = dUniqueFd(::openat(found.folder.get(), named.name.c_str(),
                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!found.fd) {

@@ -19,7 +19,11 @@
 #include <vector>
 
 #include "core/io/stream_overloads.h"
+#include "core/safe_save/file_identity.h"
 #include "core/safe_save/safe_save.h"
+#include "core/safe_save/save_backup.h"
+#include "core/safe_save/save_folder.h"
+#include "core/safe_save/save_id.h"
 #include "core/safe_save/save_mark.h"
 #include "support/as_user.h"
 #include "support/libc_faults.h"
@@ -368,6 +372,185 @@ TEST(SavePath, AStateFolderRecordIsSyncedBeforeItsRename) {
     const auto renamed = std::find(events.begin(), events.end(), "rename record");
     ASSERT_NE(renamed, events.end()) << ::testing::PrintToString(events);
     EXPECT_LT(synced, renamed) << ::testing::PrintToString(events);
+}
+
+// Files are told apart by device and inode, and, where both sides know them, by birth time
+// and generation: a new file on an old inode is another file.
+TEST(SavePath, FileIdentitiesDifferByEveryPartBothSidesKnow) {
+    dFileIdentity base;
+    base.device = 8;
+    base.inode = 1234;
+    base.birth_seconds = 1700000000;
+    base.birth_nanoseconds = 5;
+    base.generation = 77;
+    base.has_generation = true;
+    struct Case {
+        const char* what;
+        void (*change)(dFileIdentity*);
+        bool same;
+    };
+    const Case cases[] = {
+        {"identical", [](dFileIdentity*) {}, true},
+        {"device", [](dFileIdentity* id) { ++id->device; }, false},
+        {"inode", [](dFileIdentity* id) { ++id->inode; }, false},
+        {"birth seconds", [](dFileIdentity* id) { ++id->birth_seconds; }, false},
+        {"birth nanoseconds", [](dFileIdentity* id) { ++id->birth_nanoseconds; }, false},
+        {"generation", [](dFileIdentity* id) { ++id->generation; }, false},
+        {"no birth time known",
+         [](dFileIdentity* id) { id->birth_seconds = id->birth_nanoseconds = 0; }, true},
+        {"no generation known",
+         [](dFileIdentity* id) {
+             id->has_generation = false;
+             id->generation = 0;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dFileIdentity other = base;
+        c.change(&other);
+        EXPECT_EQ(base.same_file(other), c.same);
+        EXPECT_EQ(other.same_file(base), c.same);
+    }
+}
+
+// A mark names each file by a plain name within its folder: a name with a folder part of its
+// own, or one of the folder's own names, makes the text no mark.
+TEST(SavePath, AMarkNamesItsFilesByPlainNamesOnly) {
+    for (const char* name : {"doc.bin.backup-0123456789abcdef", "sub/doc.bin", "..", ".", "/x"}) {
+        SCOPED_TRACE(name);
+        dSaveMark mark;
+        mark.save = new_save_id();
+        mark.temporary = save_file_name("/tmp/doc.bin.save-0123456789abcdef", mark.save);
+        mark.backup = mark.temporary;
+        mark.backup.name = name;
+        dSaveMark parsed;
+        EXPECT_EQ(dParseSaveMark(dSaveMarkText(mark), &parsed),
+                  std::string(name) == "doc.bin.backup-0123456789abcdef");
+    }
+}
+
+// The random part of a save file's name has 16 digits whatever the draw: a short one would
+// be no name of a save's, and never cleaned.
+TEST(SavePath, RandomNamePartsHaveSixteenDigits) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    for (const uint64_t word : {uint64_t(0), uint64_t(0xabc), ~uint64_t(0)}) {
+        fixed_name_word = word;
+        fixed_name_draws = 1;
+        std::string part;
+        ASSERT_EQ(dRandomNamePart(&part), 0);
+        EXPECT_EQ(part.size(), 16u) << part;
+    }
+    fixed_name_draws = 0;
+}
+
+// A tag that cannot be set (a full disk) stops an in-place save before the file changes,
+// whichever of its files it was for: the save fails as a full disk, the file keeps its bytes
+// and is not torn.
+TEST(SavePath, ATagThatCannotBeSetStopsTheSaveBeforeTheFileChanges) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    int tags = 0;
+    {
+        Linked counted;
+        tag_writes = 0;
+        ASSERT_EQ(save_bytes(counted.file, 1000, 'n'), 1000);
+        tags = tag_writes;
+    }
+    ASSERT_GT(tags, 0);
+    for (int failing = 0; failing < tags; ++failing) {
+        SCOPED_TRACE(failing);
+        Linked linked;
+        tag_writes_before_failure = failing;
+        dSafeSave save(linked.file.c_str());
+        const std::string bytes(1000, 'n');
+        const bool written =
+            save.descriptor() >= 0 && ::write(save.descriptor(), bytes.data(), 1000) == 1000;
+        const int committed = written ? save.commit() : -1;
+        tag_writes_before_failure = -1;
+        EXPECT_NE(committed, 0);
+        EXPECT_EQ(save.error(), ENOSPC);
+        EXPECT_EQ(TempDir::read(linked.other), filled(kSize, 'o'));
+        EXPECT_FALSE(settle(linked.file).torn);
+    }
+}
+
+// A save by rename takes the file's lock first: held by another program for the whole wait,
+// the save fails as busy and the file keeps its bytes and inode.
+TEST(SavePath, ASaveByRenameOfAFileAnotherProgramHoldsFailsAsBusy) {
+    TempDir dir;
+    const std::string file = dir.write("doc.bin", filled(100, 'o'));
+    const ino_t inode = identity_of(file).inode;
+    const int holder = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    dSafeSave save(file.c_str());
+    ASSERT_EQ(::write(save.descriptor(), "new", 3), 3);
+    EXPECT_NE(save.commit(), 0);
+    EXPECT_EQ(save.error(), EBUSY);
+    ::close(holder);
+    EXPECT_EQ(TempDir::read(file), filled(100, 'o'));
+    EXPECT_EQ(identity_of(file).inode, inode);
+}
+
+// A version that cannot be opened just now (no descriptor left) decides nothing: with every
+// number of free descriptors, from too few to open the file up to enough to settle it, the
+// settling either asks about the torn file or decides and tells nothing, and the torn file
+// stays asked about.
+TEST(SavePath, AVersionThatCannotBeOpenedJustNowDecidesNothing) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    Linked linked;
+    ASSERT_TRUE(TearByAKilledSave(linked.file, kSize / 2, 'n'));
+    bool settled = false;
+    for (int free_fds = 1; free_fds < 64 && !settled; ++free_fds) {
+        SCOPED_TRACE(free_fds);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            std::vector<int> taken;
+            for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
+                taken.push_back(fd);
+            for (int i = 0; i < free_fds && !taken.empty(); ++i) {
+                ::close(taken.back());
+                taken.pop_back();
+            }
+            dTornFileReport report{};
+            const bool torn = dSettleSaveBackupsOf(linked.file.c_str(), &report);
+            // 1: asked about, as it is; 0: nothing decided; 2: something decided or told.
+            ::_exit(torn ? 1 : report.changed ? 2 : report.unreachable ? 3 : report.read_only ? 4 : 0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << status;
+        settled = WEXITSTATUS(status) == 1;
+        ASSERT_TRUE(settle(linked.other).torn) << "the torn file is no longer asked about";
+    }
+    EXPECT_TRUE(settled) << "the settling never had descriptors enough";
+}
+
+std::string kept_path;
+
+/// The user's move between the settling's check of a version and its removal: the version
+/// goes elsewhere and a file of the user's takes its name.
+void replace_the_version() {
+    std::filesystem::rename(kept_path, kept_path + ".moved");
+    TempDir::write_to(kept_path, filled(10, 't'));
+}
+
+// A version is removed only while its name still names the file checked: a file that took
+// its name in the meantime stays.
+TEST(SavePath, ARemovalLeavesAFileThatTookTheVersionsName) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    Linked linked;
+    // Killed as it removes its copies: the file holds the new bytes whole, and the settling
+    // removes both versions.
+    ASSERT_TRUE(libc_faults::KilledSave(linked.file, std::string(kSize / 2, 'n'),
+                                        [](ino_t) { kill_at_backup_removal = true; }));
+    for (const std::string& name : TempDir::names_in(linked.dir.path))
+        if (name.find(".backup-") != std::string::npos) kept_path = linked.dir.file(name);
+    ASSERT_FALSE(kept_path.empty());
+    lock_hook_inode = identity_of(kept_path).inode;
+    lock_hook = replace_the_version;
+    EXPECT_FALSE(settle(linked.file).torn);
+    lock_hook = nullptr;
+    EXPECT_EQ(TempDir::read(kept_path), filled(10, 't')) << "the removal took the new file";
 }
 
 } // namespace path_tests
