@@ -344,8 +344,10 @@ int dSafeSave::replace(int fd, bool over_file, dNewBytesFile* left) {
     // that its versions are left to the user rather than lost with the file's inode, and a
     // mark kept in the state folder does not outlive it.
     // A file this user may write but not read is replaced unsettled: its mark cannot be read.
-    const dUniqueFd target = dOpenLockedAt(place_->folder.get(), place_->name, O_RDONLY);
-    if (!target && errno != ENOENT && errno != EACCES) return errno;
+    // A new file settles nothing: whatever appeared at its name meanwhile is not its file.
+    const dUniqueFd target =
+        over_file ? dOpenLockedAt(place_->folder.get(), place_->name, O_RDONLY) : dUniqueFd();
+    if (over_file && !target && errno != ENOENT && errno != EACCES) return errno;
     dSaveSurvey earlier;
     const bool carries = target && dSettleBeforeSave(target.get(), place_->path(), &earlier) == 0 &&
                          (earlier.state != dSaveSurvey::State::none || !earlier.earlier.empty());

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 
 #include "core/io/stream_overloads.h"
 #include "core/safe_save/file_identity.h"
+#include "core/safe_save/path_parts.h"
 #include "core/safe_save/safe_save.h"
 #include "core/safe_save/save_backup.h"
 #include "core/safe_save/save_folder.h"
@@ -260,6 +262,13 @@ struct Linked {
         records = dir.file("state/quor105/save-marks");
     }
 };
+
+/// Whether the report names `path` anywhere.
+bool names(const dTornFileReport& report, const std::string& path) {
+    const std::string all =
+        std::string(report.before) + "\n" + report.saved + "\n" + report.earlier;
+    return all.find(path) != std::string::npos;
+}
 
 /// Sets marks_unsupported while it lives: the marks go to the state folder.
 struct MarksInTheStateFolder {
@@ -513,8 +522,13 @@ TEST(SavePath, AVersionThatCannotBeOpenedJustNowDecidesNothing) {
             }
             dTornFileReport report{};
             const bool torn = dSettleSaveBackupsOf(linked.file.c_str(), &report);
-            // 1: asked about, as it is; 0: nothing decided; 2: something decided or told.
-            ::_exit(torn ? 1 : report.changed ? 2 : report.unreachable ? 3 : report.read_only ? 4 : 0);
+            // 1: asked about; 0: nothing decided; 2, 3, 4: left to the user, told as
+            // unreachable, told as read-only.
+            ::_exit(torn                 ? 1
+                    : report.changed     ? 2
+                    : report.unreachable ? 3
+                    : report.read_only   ? 4
+                                         : 0);
         }
         int status = 0;
         ::waitpid(pid, &status, 0);
@@ -551,6 +565,31 @@ TEST(SavePath, ARemovalLeavesAFileThatTookTheVersionsName) {
     EXPECT_FALSE(settle(linked.file).torn);
     lock_hook = nullptr;
     EXPECT_EQ(TempDir::read(kept_path), filled(10, 't')) << "the removal took the new file";
+}
+
+// A version is its save's only in the folder its tag says it was made in: moved into another
+// folder of the user's, and named there by an edited mark, it is neither offered nor named,
+// and stays as it is.
+TEST(SavePath, AVersionMovedToAnotherFolderIsNotItsSaves) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    Linked linked;
+    ASSERT_TRUE(TearByAKilledSave(linked.file, kSize / 2, 'n'));
+    const Settled torn = settle(linked.file);
+    ASSERT_TRUE(torn.torn);
+    const std::string elsewhere = linked.dir.file("elsewhere");
+    std::filesystem::create_directory(elsewhere);
+    const std::string moved = elsewhere + "/" + dNameOf(torn.report.before);
+    std::filesystem::rename(torn.report.before, moved);
+    char text[65536];
+    const ssize_t size = ::getxattr(linked.file.c_str(), dSaveMarkAttribute, text, sizeof text);
+    dSaveMark mark;
+    ASSERT_TRUE(size > 0 && dParseSaveMark(std::string(text, size_t(size)), &mark));
+    mark.backup.folder = elsewhere;
+    mark.backup.folder_id = identity_of(elsewhere);
+    ASSERT_TRUE(put_mark(linked.file, mark));
+    const Settled opened = settle(linked.file);
+    EXPECT_FALSE(names(opened.report, moved)) << "the moved version was named";
+    EXPECT_EQ(TempDir::read(moved), filled(kSize, 'o'));
 }
 
 } // namespace path_tests
