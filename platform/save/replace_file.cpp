@@ -85,6 +85,8 @@ std::string cause_of(int error) {
         return "the disk is full";
     case EBUSY:
         return "another program is using the file";
+    case EEXIST:
+        return "another file appeared at this name";
     default:
         return "the file cannot be written";
     }

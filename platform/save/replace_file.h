@@ -13,7 +13,8 @@ namespace platform {
 /// Writes `bytes` as the whole new contents of `file`. False when any step fails; the old
 /// file then stands unchanged, no temporary file is left behind and `error` (when given)
 /// receives the errno value of the failure (EACCES or EROFS for a target the user cannot
-/// write, ENOSPC for a full disk).
+/// write, ENOSPC for a full disk, EEXIST when another file appeared at the name of a new
+/// file while it was written).
 bool ReplaceFileContents(const std::filesystem::path& file, std::span<const uint8_t> bytes,
                          int* error = nullptr);
 

@@ -100,6 +100,15 @@ extern uint64_t fixed_name_word;
 extern std::string stat_hook_name;
 extern void (*stat_hook)();
 
+// Setting the tag of a save's file (dSaveFileAttribute) fails as on a full disk after
+// `tag_writes_before_failure` such settings went through (-1: never); `tag_writes` counts them.
+extern int tag_writes_before_failure;
+extern int tag_writes;
+
+// Runs once, just after the process gave a file made without a name its name (a link from
+// /proc/self/fd): what another user does in the moment a save names its temporary.
+extern void (*name_hook)();
+
 namespace libc_faults {
 // Saves `bytes` to `path` in place, in a forked child that `arm(inode of path)` sets up to
 // be killed partway; whether the child was killed.

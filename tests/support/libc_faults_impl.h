@@ -47,6 +47,8 @@ ino_t truncate_kill_inode = 0;
 bool marks_unsupported = false;
 // The attribute that carries the mark of an in-place save (dSaveMarkAttribute).
 constexpr const char* kSaveMarkAttribute = "user.quor105.save-mark";
+// The attribute that carries the tag of a save's file (dSaveFileAttribute).
+constexpr const char* kSaveFileAttribute = "user.quor105.save-file";
 std::string failing_step;
 int mode_at_first_fchown = -1;
 int mode_at_rename = -1;
@@ -57,6 +59,9 @@ int fixed_name_draws = 0;
 uint64_t fixed_name_word = 0;
 std::string stat_hook_name;
 void (*stat_hook)() = nullptr;
+void (*name_hook)() = nullptr;
+int tag_writes_before_failure = -1;
+int tag_writes = 0;
 
 #if QUOR_INTERPOSE_LIBC
 
@@ -196,6 +201,19 @@ extern "C" int fsync(int fd) {
 
 namespace libc_faults {
 
+/// The path of the name `name` in the folder open at `folder` into `path` (PATH_MAX bytes),
+/// for its kind: a name taken relative to a folder's descriptor is known by that folder's
+/// path. Allocates nothing: the calls it serves may not throw.
+const char* at_path(int folder, const char* name, char* path) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
+    const ssize_t n =
+        name[0] == '/' || folder == AT_FDCWD ? -1 : ::readlink(link, path, PATH_MAX - 1);
+    if (n <= 0) return name;
+    std::snprintf(path + n, size_t(PATH_MAX - n), "/%s", name);
+    return path;
+}
+
 /// Records a rename and answers whether the step is the one to fail.
 bool renaming_fails(const char* from) {
     if (recording) events.push_back(std::string("rename ") + kind_of(from));
@@ -228,14 +246,20 @@ extern "C" int renameat(int from_folder, const char* from, int to_folder, const 
     struct stat st {};
     if (::fstatat(from_folder, from, &st, AT_SYMLINK_NOFOLLOW) == 0)
         mode_at_rename = int(st.st_mode & 07777);
-    return libc_faults::renaming_fails(from) ? -1 : real(from_folder, from, to_folder, to);
+    char path[PATH_MAX];
+    return libc_faults::renaming_fails(libc_faults::at_path(from_folder, from, path))
+               ? -1
+               : real(from_folder, from, to_folder, to);
 }
 
 extern "C" int renameat2(int from_folder, const char* from, int to_folder, const char* to,
                          unsigned flags) noexcept {
     static auto real = reinterpret_cast<int (*)(int, const char*, int, const char*, unsigned)>(
         ::dlsym(RTLD_NEXT, "renameat2"));
-    return libc_faults::renaming_fails(from) ? -1 : real(from_folder, from, to_folder, to, flags);
+    char path[PATH_MAX];
+    return libc_faults::renaming_fails(libc_faults::at_path(from_folder, from, path))
+               ? -1
+               : real(from_folder, from, to_folder, to, flags);
 }
 
 extern "C" int fchown(int fd, uid_t owner, gid_t group) noexcept {
@@ -253,6 +277,13 @@ extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t siz
     if (marks_unsupported && std::strcmp(name, kSaveMarkAttribute) == 0) {
         errno = ENOTSUP;
         return -1;
+    }
+    if (std::strcmp(name, kSaveFileAttribute) == 0) {
+        ++tag_writes;
+        if (tag_writes_before_failure >= 0 && tag_writes_before_failure-- == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
     }
     return real(fd, name, value, size, flags);
 }
@@ -312,11 +343,20 @@ extern "C" int linkat(int from_folder, const char* from, int to_folder, const ch
                       int flags) noexcept {
     static auto real = reinterpret_cast<int (*)(int, const char*, int, const char*, int)>(
         ::dlsym(RTLD_NEXT, "linkat"));
-    if (unnamed_files_stay_unnamed && std::strncmp(from, "/proc/self/fd/", 14) == 0) {
+    const bool naming = std::strncmp(from, "/proc/self/fd/", 14) == 0;
+    if (unnamed_files_stay_unnamed && naming) {
         errno = ENOENT;
         return -1;
     }
-    return real(from_folder, from, to_folder, to, flags);
+    const int result = real(from_folder, from, to_folder, to, flags);
+    if (naming && name_hook) {
+        void (*hook)() = name_hook;
+        name_hook = nullptr;
+        const int error = errno;
+        hook();
+        errno = error;
+    }
+    return result;
 }
 
 extern "C" int unlink(const char* path) noexcept {
@@ -328,7 +368,8 @@ extern "C" int unlink(const char* path) noexcept {
 extern "C" int unlinkat(int folder, const char* path, int flags) noexcept {
     static auto real =
         reinterpret_cast<int (*)(int, const char*, int)>(::dlsym(RTLD_NEXT, "unlinkat"));
-    libc_faults::removing(path);
+    char full[PATH_MAX];
+    libc_faults::removing(libc_faults::at_path(folder, path, full));
     return real(folder, path, flags);
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 
 std::string dFolderOf(const std::string& path) {
@@ -19,4 +20,14 @@ std::string dAbsolutePath(const std::string& path) {
     if (!path.empty() && path[0] == '/') return path;
     char folder[PATH_MAX];
     return ::getcwd(folder, sizeof folder) ? std::string(folder) + "/" + path : std::string();
+}
+
+std::vector<std::string> dPathNames(const std::string& path) {
+    std::vector<std::string> names;
+    for (size_t start = 0; start <= path.size();) {
+        const size_t slash = std::min(path.find('/', start), path.size());
+        if (slash > start) names.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return names;
 }

@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr int kMaxLinkDepth = 40;
 /// Names drawn for a save's temporary before the save gives up: a name is taken only by a
 /// file somebody made under it, and 64 random bits are not guessed twice by chance.
 constexpr int kNameAttempts = 100;
@@ -59,69 +58,12 @@ char* duplicate(const std::string& text) {
     return copy;
 }
 
-/// Whether the kernel's protected-symlinks rule lets this user follow the link with status
-/// `link` in `folder`: in a sticky folder that everybody may write, only a link of this
-/// user's or of the folder's owner is followed, so another user cannot point a save there.
-bool may_follow(const std::string& folder, const struct stat& link) {
-    struct stat st;
-    if (::stat(folder.c_str(), &st) != 0) return false;
-    const bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
-    return !shared || link.st_uid == ::geteuid() || link.st_uid == st.st_uid;
-}
-
-/// The path with every symbolic link on it resolved, its folders' as well as its own: the
-/// file a save writes. Each link is followed only where the kernel's protected-symlinks rule
-/// would follow it, so another user's link in a shared folder, for a folder of the path or
-/// for the file, cannot point a save elsewhere. The last name may not exist yet. Empty, with
-/// errno set, when the chain is too long, a link cannot be read or may not be followed.
-std::string final_target(const char* path) {
-    std::string done;
-    if (path[0] != '/') {
-        char folder[PATH_MAX];
-        if (!::getcwd(folder, sizeof folder)) return {};
-        done = std::strcmp(folder, "/") == 0 ? "" : folder;
-    }
-    std::string rest = path;
-    for (int links = 0; !rest.empty();) {
-        const size_t slash = rest.find('/');
-        const std::string part = rest.substr(0, slash);
-        rest = slash == std::string::npos ? "" : rest.substr(slash + 1);
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            done = done.empty() ? "" : dFolderOf(done) == "/" ? "" : dFolderOf(done);
-            continue;
-        }
-        const std::string next = done + "/" + part;
-        struct stat st;
-        if (::lstat(next.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            done = next;
-            continue;
-        }
-        if (++links > kMaxLinkDepth) {
-            errno = ELOOP;
-            return {};
-        }
-        if (!may_follow(done.empty() ? "/" : done, st)) {
-            errno = EACCES;
-            return {};
-        }
-        char link[PATH_MAX];
-        const ssize_t length = ::readlink(next.c_str(), link, sizeof link);
-        if (length <= 0 || size_t(length) == sizeof link) {
-            if (length >= 0) errno = ENAMETOOLONG;
-            return {};
-        }
-        if (link[0] == '/') done.clear();
-        rest = std::string(link, size_t(length)) + (rest.empty() ? "" : "/" + rest);
-    }
-    return done.empty() ? "/" : done;
-}
-
-/// 0 when the user may write path, else the reason. A file or folder without any write
-/// permission bit is read-only for everyone, even for root, whom access() would let write.
-int write_refusal(const char* path, const struct stat& st, int access_mode) {
+/// 0 when the user may write `name` in the folder open at `folder` ("." for the folder
+/// itself), with status `st`, else the reason. A file or folder without any write permission
+/// bit is read-only for everyone, even for root, whom access() would let write.
+int write_refusal(int folder, const char* name, const struct stat& st, int access_mode) {
     if ((st.st_mode & 0222) == 0) return EACCES;
-    return ::access(path, access_mode) == 0 ? 0 : errno;
+    return ::faccessat(folder, name, access_mode, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
 /// The process's umask, as the kernel reports it (asking umask() would change it for a
@@ -136,13 +78,13 @@ mode_t current_umask() {
     return mode_t(mask & 0777);
 }
 
-/// The mode a file made with mode 0666 in `folder` would get: its default ACL's owner,
-/// mask (or group) and other entries where it has one, else the umask. The new file is made
-/// private and given this mode once written; its ACL, inherited at creation, then holds the
-/// same entries as one made openly.
-mode_t new_file_mode(const std::string& folder) {
+/// The mode a file made with mode 0666 in the folder open at `folder` would get: its default
+/// ACL's owner, mask (or group) and other entries where it has one, else the umask. The new
+/// file is made private and given this mode once written; its ACL, inherited at creation,
+/// then holds the same entries as one made openly.
+mode_t new_file_mode(int folder) {
     uint8_t acl[4 + 64 * 8];
-    const ssize_t size = ::getxattr(folder.c_str(), "system.posix_acl_default", acl, sizeof acl);
+    const ssize_t size = ::fgetxattr(folder, "system.posix_acl_default", acl, sizeof acl);
     if (size < 4 || (size - 4) % 8 != 0) return 0666 & ~current_umask();
     mode_t owner = 0, group = 0, mask = 0, other = 0;
     bool has_mask = false;
@@ -171,6 +113,42 @@ bool gives_away(const struct stat& replaced, int fd) {
     return ::fstat(fd, &st) != 0 || st.st_uid != replaced.st_uid || st.st_gid != replaced.st_gid;
 }
 
+/// The name through which the attributes of the file open (O_PATH) at `fd` are read: its
+/// descriptor's entry in /proc, so that they are those of the file checked, or, without
+/// /proc, its path.
+std::string attribute_path(int fd, const std::string& path) {
+    const std::string open_file = "/proc/self/fd/" + std::to_string(fd);
+    return ::access(open_file.c_str(), F_OK) == 0 ? open_file : path;
+}
+
+/// Gives the file `from` in `folder` the name `to` only where nothing has that name: EEXIST
+/// when something has. A file system that cannot refuse to replace in a rename gets a link
+/// under the new name (which refuses too), and, where it makes no links either, a rename
+/// right after a look that found the name free.
+int rename_unless_taken(int folder, const char* from, const std::string& to) {
+    if (::renameat2(folder, from, folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (::linkat(folder, from, folder, to.c_str(), 0) == 0) {
+        ::unlinkat(folder, from, 0);
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOTSUP) return errno;
+    struct stat st;
+    if (::fstatat(folder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    return ::renameat(folder, from, folder, to.c_str()) == 0 ? 0 : errno;
+}
+
+/// Gives the file open at `fd`, whose status was `before`, the set-id bits it had then, where
+/// only they changed since (the kernel cleared them) and it is still the same user's file.
+void give_back_set_id_bits(int fd, const struct stat& before) {
+    struct stat now;
+    if (::fstat(fd, &now) != 0 || now.st_uid != before.st_uid || now.st_ino != before.st_ino ||
+        (now.st_mode & 0777) != (before.st_mode & 0777) ||
+        (now.st_mode & 07777) == (before.st_mode & 07777))
+        return;
+    ::fchmod(fd, before.st_mode & 07777);
+}
+
 dSaveId id_of(const uint64_t* words) {
     return dSaveId{words[0], words[1]};
 }
@@ -197,32 +175,29 @@ void dSafeSave::open_temporary(const char* path) {
         error_ = ENOENT;
         return;
     }
-    const std::string target = final_target(path);
-    if (target.empty()) {
-        error_ = errno;
-        return;
-    }
     place_ = new dFilePlace;
-    if ((error_ = dPlaceOfTarget(target, place_)) != 0) return;
+    if ((error_ = dPlaceOf(path, place_)) != 0) return;
+    const int folder = place_->folder.get();
     struct stat st;
-    if (::fstat(place_->folder.get(), &st) != 0) {
+    if (::fstat(folder, &st) != 0) {
         error_ = errno;
         return;
     }
-    if ((error_ = write_refusal(place_->folder_path.c_str(), st, W_OK | X_OK)) != 0) return;
+    if ((error_ = write_refusal(folder, ".", st, W_OK | X_OK)) != 0) return;
     const dUniqueFd replaced(
-        ::openat(place_->folder.get(), place_->name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        ::openat(folder, place_->name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (replaced && (::fstat(replaced.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
         error_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return;
     }
-    if (replaced && (error_ = write_refusal(target.c_str(), st, W_OK)) != 0) return;
+    if (replaced && (error_ = write_refusal(folder, place_->name.c_str(), st, W_OK)) != 0) return;
 
     dRemoveStaleSaveFiles(*place_);
     dSaveFileTag tag{"temporary", {}, {}, {}};
     if ((error_ = dNewSaveId(&tag.save)) != 0) return;
     if ((error_ = dIdentityOf(place_->folder.get(), &tag.folder)) != 0) return;
     if (replaced && (error_ = dIdentityOf(replaced.get(), &tag.target)) != 0) return;
+    found_file_ = bool(replaced);
     id_[0] = tag.save.high;
     id_[1] = tag.save.low;
     // Without a name until the commit, a temporary leaves nothing behind when the process
@@ -308,26 +283,34 @@ int dSafeSave::commit() {
 int dSafeSave::finish(int fd, dNewBytesFile* left) {
     if (::fsync(fd) != 0) return errno;
     struct stat st;
-    const bool exists =
-        ::fstatat(place_->folder.get(), place_->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(st.st_mode);
-    if (!exists) {
-        if (::fchmod(fd, new_file_mode(place_->folder_path)) != 0) return errno;
-        return replace(fd, left);
+    const int folder = place_->folder.get();
+    const bool taken = ::fstatat(folder, place_->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    // A save that found no file never writes into one that appeared since: whoever made it
+    // there would get the new bytes.
+    if (taken && !found_file_) return EEXIST;
+    if (!taken || !S_ISREG(st.st_mode)) {
+        if (::fchmod(fd, new_file_mode(folder)) != 0) return errno;
+        return replace(fd, false, left);
     }
     if (st.st_nlink > 1) return write_in_place(fd, left);
     // The new file takes the replaced file's owner, attributes and mode, all but its set-id
-    // bits, which it gets only once it is the file: no file a save makes carries them.
+    // bits, which it gets only once it is the file: no file a save makes carries them. The
+    // attributes are read through a descriptor of the file just looked at.
+    const dUniqueFd replaced(
+        ::openat(folder, place_->name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat opened;
+    if (!replaced || ::fstat(replaced.get(), &opened) != 0) return errno;
+    if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) return EAGAIN;
     struct stat without_set_id = st;
     without_set_id.st_mode &= ~mode_t(S_ISUID | S_ISGID);
-    const std::string target = place_->path();
-    if (const int error = dCopyFileMetadata(target.c_str(), without_set_id, fd)) return error;
+    const std::string attributes = attribute_path(replaced.get(), place_->path());
+    if (const int error = dCopyFileMetadata(attributes.c_str(), without_set_id, fd)) return error;
     if (gives_away(st, fd)) {
         // Its new bytes are written into the file; this copy of them stays private.
         if (::fchmod(fd, 0600) != 0) return errno;
         return write_in_place(fd, left);
     }
-    if (const int error = replace(fd, left)) return error;
+    if (const int error = replace(fd, true, left)) return error;
     if ((st.st_mode & (S_ISUID | S_ISGID)) && ::fchmod(fd, st.st_mode & 07777) != 0) return errno;
     return 0;
 }
@@ -338,7 +321,16 @@ int dSafeSave::write_in_place(int fd, dNewBytesFile* left) {
     dNewBytes source;
     source.fd = fd;
     if (const int error = temporary_name(&source.name)) return error;
-    return dWriteInPlaceLocked(target.get(), *place_, source, left);
+    struct stat before;
+    if (::fstat(target.get(), &before) != 0) return errno;
+    const int error = dWriteInPlaceLocked(target.get(), *place_, source, left);
+    // The kernel clears the set-id bits of a file another process writes. The user's own
+    // file gets them back once it holds whole bytes again (never a torn one): the file, as
+    // it was, carried them.
+    if ((before.st_mode & (S_ISUID | S_ISGID)) && before.st_uid == ::geteuid() &&
+        *left != dNewBytesFile::kept)
+        give_back_set_id_bits(target.get(), before);
+    return error;
 }
 
 int dSafeSave::temporary_name(dSaveFileName* name) const {
@@ -348,18 +340,24 @@ int dSafeSave::temporary_name(dSaveFileName* name) const {
     return dIdentityOf(place_->folder.get(), &name->folder_id);
 }
 
-int dSafeSave::replace(int fd, dNewBytesFile* left) {
+int dSafeSave::replace(int fd, bool over_file, dNewBytesFile* left) {
     // A mark that a cut in-place save left on the file being replaced is settled first, so
     // that its versions are left to the user rather than lost with the file's inode, and a
     // mark kept in the state folder does not outlive it.
     // A file this user may write but not read is replaced unsettled: its mark cannot be read.
-    const dUniqueFd target = dOpenLockedAt(place_->folder.get(), place_->name, O_RDONLY);
-    if (!target && errno != ENOENT && errno != EACCES) return errno;
+    // A new file settles nothing: whatever appeared at its name meanwhile is not its file.
+    const dUniqueFd target =
+        over_file ? dOpenLockedAt(place_->folder.get(), place_->name, O_RDONLY) : dUniqueFd();
+    if (over_file && !target && errno != ENOENT && errno != EACCES) return errno;
     dSaveSurvey earlier;
     const bool carries = target && dSettleBeforeSave(target.get(), place_->path(), &earlier) == 0 &&
                          earlier.carries();
     const int folder = place_->folder.get();
-    if (::renameat(folder, temporary_, folder, place_->name.c_str()) != 0) return errno;
+    if (over_file) {
+        if (::renameat(folder, temporary_, folder, place_->name.c_str()) != 0) return errno;
+    } else if (const int error = rename_unless_taken(folder, temporary_, place_->name)) {
+        return error;
+    }
     *left = dNewBytesFile::removed;
     // The saved file is no file of a save's any more.
     dUntagSaveFile(fd);

@@ -5,11 +5,13 @@
 //
 // The target is the end of the path's chain of symbolic links (the links stay and their
 // file gets the new contents); in a sticky folder that others may write, a link is followed
-// only where the kernel's protected-symlinks rule would follow it (its owner is this user
-// or the folder's). A target the user cannot write, a read-only file or folder, is refused
-// and left as it is. Everything beside the target is reached through its folder's
-// descriptor. The temporary is made without a name (or, where the file system cannot, under
-// its name with O_EXCL), private (0600) and tagged as this save's own (save_file_tag.h), so
+// only where the protected-symlinks rule allows it (its owner is this user or the folder's),
+// whatever the kernel's setting. The path is walked once through descriptors (path_walk.h).
+// A target the user cannot write, a read-only file or folder, is refused and left as it is.
+// Everything beside the target is reached through its folder's descriptor, and a save that
+// found no file at the target's name never writes into one that appeared there since. The
+// temporary is made without a name (or, where the file system cannot, under its name with
+// O_EXCL), private (0600) and tagged as this save's own (save_file_tag.h), so
 // a save that dies while it writes leaves nothing; at the commit it is named
 // "<name>.save-<16 random hex digits>" and takes the replaced file's owner, group, extended
 // attributes, POSIX ACLs and mode, its set-id bits only once it is the file; a new file gets the
@@ -55,7 +57,8 @@ class dSafeSave {
     /// The errno value of the first failure, 0 when there was none: EACCES or EROFS for a
     /// target the user cannot write, ENOSPC for a full disk, ENOMEM for a failed allocation,
     /// EAGAIN when the file was saved by another program while this save wrote into it,
-    /// EBUSY when another program held the file's lock for the whole wait.
+    /// EBUSY when another program held the file's lock for the whole wait, EEXIST when a
+    /// file appeared at the name of a new file while it was written.
     int error() const { return error_; }
 
   private:
@@ -71,8 +74,9 @@ class dSafeSave {
     /// The steps of commit(); 0 or the errno value. `left` says what became of the
     /// temporary (renamed, written into the file, or still the save's own).
     int finish(int fd, dNewBytesFile* left);
-    /// Replaces the target by the temporary open at `fd`.
-    int replace(int fd, dNewBytesFile* left);
+    /// Gives the temporary open at `fd` the target's name: over the file there when
+    /// `over_file`, else only where nothing has the name (EEXIST when something has).
+    int replace(int fd, bool over_file, dNewBytesFile* left);
     /// Marks the file just saved at `fd` with the names of the versions that the file it
     /// replaced carried, for its next opening to name them once.
     void name_at_next_opening(int fd, const dSaveSurvey& replaced) const;
@@ -87,6 +91,8 @@ class dSafeSave {
     char* temporary_ = nullptr;
     int descriptor_ = -1;
     int error_ = 0;
+    /// Whether a file had the target's name when the save began.
+    bool found_file_ = false;
     /// The save's identifier (save_id.h).
     uint64_t id_[2] = {0, 0};
 };

@@ -8,9 +8,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 
-#include "core/safe_save/path_parts.h"
+#include "core/safe_save/path_walk.h"
 #include "core/safe_save/save_file_tag.h"
 
 namespace {
@@ -54,12 +53,16 @@ bool proven(int fd, const dSaveFileName& named, const dFileIdentity& target,
 } // namespace
 
 dUniqueFd dOpenSaveFolder(const dSaveFileName& named, const std::string& opened_path) {
-    char resolved[PATH_MAX];
-    const std::string real = ::realpath(opened_path.c_str(), resolved) ? resolved : opened_path;
-    for (const std::string& candidate : {named.folder, dFolderOf(real)}) {
-        dUniqueFd folder(::open(candidate.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folder && is_folder(folder.get(), named.folder_id)) return folder;
-    }
+    int failure = ENOENT;
+    dUniqueFd folder = dOpenWalkedFolder(named.folder);
+    if (folder && is_folder(folder.get(), named.folder_id)) return folder;
+    if (!folder && !not_there(errno)) failure = errno;
+    dFilePlace opened;
+    const int placed = dPlaceOf(opened_path.c_str(), &opened);
+    if (placed == 0 && is_folder(opened.folder.get(), named.folder_id))
+        return std::move(opened.folder);
+    if (placed != 0 && !not_there(placed)) failure = placed;
+    errno = failure;
     return {};
 }
 
@@ -69,7 +72,10 @@ dSaveFileFound dOpenSaveFile(const dSaveFileName& named, const dFileIdentity& ta
     dSaveFileFound found;
     if (named.empty()) return found;
     found.folder = dOpenSaveFolder(named, opened_path);
-    if (!found.folder) return found;
+    if (!found.folder) {
+        if (failure && !not_there(errno)) *failure = errno;
+        return found;
+    }
     found.fd = dUniqueFd(::openat(found.folder.get(), named.name.c_str(),
                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!found.fd) {
@@ -104,17 +110,9 @@ bool dRemoveSaveFile(const dSaveFileFound& found) {
     return found && dRemoveSaveFile(found.folder.get(), found.name, found.fd.get());
 }
 
-int dPlaceOfTarget(const std::string& path, dFilePlace* place) {
-    place->folder_path = dFolderOf(dAbsolutePath(path));
-    place->name = dNameOf(path);
-    if (place->folder_path.empty() || place->name.empty()) return ENOENT;
-    place->folder =
-        dUniqueFd(::open(place->folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return place->folder ? 0 : errno;
-}
-
 int dPlaceOf(const char* path, dFilePlace* place) {
-    char resolved[PATH_MAX];
-    if (!::realpath(path, resolved)) return errno;
-    return dPlaceOfTarget(resolved, place);
+    if (!path) return ENOENT;
+    if (const int error = dWalkPath(path, &place->folder, &place->folder_path, &place->name))
+        return error;
+    return place->name.empty() ? EISDIR : 0;
 }

@@ -35,12 +35,14 @@ struct dSaveFileFound {
 
 /// The folder `named` lies in, opened: at the path the mark gives or, when the folder was
 /// moved with the file, the folder `opened_path` lies in; either only when it is the folder
-/// the mark names (its device and inode). Empty when neither is.
+/// the mark names (its device and inode). Empty when neither is, with errno ENOENT, or the
+/// errno value with which a folder could not be opened just now (no descriptor left).
 dUniqueFd dOpenSaveFolder(const dSaveFileName& named, const std::string& opened_path);
 
 /// Opens the file `named` of a save of the file with identity `target` and proves it its
 /// own. Empty when it is not there or not proven; `failure` (when given) receives the errno
-/// value of an open that failed for another reason than that the file is not there.
+/// value of an open (of the file or its folder) that failed for another reason than that
+/// the file is not there.
 dSaveFileFound dOpenSaveFile(const dSaveFileName& named, const dFileIdentity& target,
                              const std::string& opened_path, bool mark_in_state_folder,
                              int* failure = nullptr);
@@ -61,10 +63,6 @@ struct dFilePlace {
     std::string path() const { return folder_path == "/" ? "/" + name : folder_path + "/" + name; }
 };
 
-/// The place of the file at `path`, its links followed as opening it would; 0 or the errno
-/// value.
+/// The place of the file at `path`, reached through descriptors with its links followed
+/// as path_walk.h says; 0 or the errno value (EISDIR when the path ends in a folder).
 int dPlaceOf(const char* path, dFilePlace* place);
-
-/// The place of the file `path` names where `path` names no link (or no file yet); 0 or the
-/// errno value.
-int dPlaceOfTarget(const std::string& path, dFilePlace* place);

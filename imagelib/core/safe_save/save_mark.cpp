@@ -1,5 +1,6 @@
 #include "core/safe_save/save_mark.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -9,13 +10,18 @@
 #include <atomic>
 #include <cerrno>
 #include <cinttypes>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "core/safe_save/file_identity.h"
-#include "core/safe_save/folder_sync.h"
 #include "core/safe_save/keyed_lines.h"
+#include "core/safe_save/path_parts.h"
+#include "core/safe_save/save_file_creation.h"
+#include "core/safe_save/save_folder.h"
 #include "core/safe_save/unique_fd.h"
 
 namespace {
@@ -121,19 +127,61 @@ int note_state_error(const std::string& folder, int error) {
     return error;
 }
 
-/// Makes `folder` and the folders above it that are missing, for this user only.
-int make_folders(const std::string& folder) {
-    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const std::string part = folder.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-        if (slash == std::string::npos) break;
-    }
-    // The folder must be this user's own: a record is trusted because nobody else can put
-    // one there.
+/// Whether a folder on the way to the state folder, with status `st`, keeps others out: root's
+/// or this user's, and writable by nobody else but in root's sticky folders (/tmp), where
+/// nobody may move what another user made.
+bool keeps_others_out(const struct stat& st) {
+    if (!S_ISDIR(st.st_mode) || (st.st_uid != 0 && st.st_uid != ::geteuid())) return false;
+    return (st.st_mode & 022) == 0 || (st.st_uid == 0 && (st.st_mode & S_ISVTX));
+}
+
+/// Puts the names of `path` on `rest`, the first on top (rest is taken from its back).
+void push_state_names(const std::string& path, std::vector<std::string>* rest) {
+    const std::vector<std::string> names = dPathNames(path);
+    rest->insert(rest->end(), names.rbegin(), names.rend());
+}
+
+/// The state folder `folder`, opened for reading through descriptors from "/": every folder
+/// on the way keeps others out, a link on the way is followed only where it is root's or this
+/// user's, and the folder itself is this user's alone, for a record is trusted because nobody
+/// else can put one there. Missing folders are made, for this user only, where `make`. 0 or
+/// the errno value (ENOENT for a folder missing and not made, EACCES for one others reach).
+int open_state_folder(const std::string& folder, bool make, dUniqueFd* opened) {
+    dUniqueFd at(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat st;
-    if (::lstat(folder.c_str(), &st) != 0) return errno;
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) return EACCES;
-    return 0;
+    if (!at || ::fstat(at.get(), &st) != 0) return errno;
+    std::vector<std::string> rest;
+    push_state_names(folder, &rest);
+    for (int links = 0; !rest.empty();) {
+        const std::string name = std::move(rest.back());
+        rest.pop_back();
+        if (!keeps_others_out(st)) return EACCES;
+        dUniqueFd next(::openat(at.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!next && errno == ENOENT && make) {
+            if (::mkdirat(at.get(), name.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+            next = dUniqueFd(::openat(at.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        }
+        struct stat found;
+        if (!next || ::fstat(next.get(), &found) != 0) return errno;
+        if (S_ISLNK(found.st_mode)) {
+            char target[PATH_MAX];
+            const ssize_t size = ::readlinkat(next.get(), "", target, sizeof target);
+            if ((found.st_uid != 0 && found.st_uid != ::geteuid()) || ++links > 40) return EACCES;
+            if (size <= 0 || size_t(size) == sizeof target) return size < 0 ? errno : ENOENT;
+            if (target[0] == '/') {
+                at = dUniqueFd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                if (!at || ::fstat(at.get(), &st) != 0) return errno;
+            }
+            push_state_names(std::string(target, size_t(size)), &rest);
+            continue;
+        }
+        if (!S_ISDIR(found.st_mode)) return ENOTDIR;
+        at = std::move(next);
+        st = found;
+    }
+    if (st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) return EACCES;
+    *opened = dUniqueFd(::openat(at.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return *opened ? 0 : errno;
 }
 
 std::string record_name(const dFileIdentity& file) {
@@ -151,24 +199,63 @@ int write_all(int fd, const std::string& text) {
     return 0;
 }
 
+/// Whether `entry` is the name of a record being written: "<device>-<inode>.<n>-<n>.part".
+bool is_record_part(const char* entry) {
+    const size_t size = std::strlen(entry);
+    constexpr size_t suffix = 5;
+    if (size <= suffix || std::strcmp(entry + size - suffix, ".part") != 0) return false;
+    for (size_t i = 0; i < size - suffix; ++i)
+        if (!((entry[i] >= '0' && entry[i] <= '9') || entry[i] == '-' || entry[i] == '.'))
+            return false;
+    return true;
+}
+
+/// Removes the records being written that a process killed in the middle left in the state
+/// folder open at `folder`: each is locked while it is written, so one nobody holds is a
+/// leftover.
+void remove_record_parts(int folder) {
+    dUniqueFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(listing ? ::fdopendir(listing.get()) : nullptr,
+                                                  ::closedir);
+    if (!dir) return;
+    listing.release();
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (!is_record_part(entry->d_name)) continue;
+        const dUniqueFd fd(
+            ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st;
+        if (fd && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            dRemoveSaveFile(folder, entry->d_name, fd.get());
+    }
+}
+
+int write_record(int fd, const void* text) {
+    return write_all(fd, *static_cast<const std::string*>(text));
+}
+
 /// Writes the record of the file `file` whole under its name, synced; 0 or the errno value.
+/// It is written under a name of its own, locked from before it has that name, and renamed.
 int put_record(const dFileIdentity& file, const dSaveMark& mark) {
-    const std::string folder = dSaveStateFolder();
-    if (folder.empty()) return note_state_error("~/.local/state/quor105/save-marks", ENOENT);
-    if (const int error = make_folders(folder)) return note_state_error(folder, error);
-    const std::string name = folder + "/" + record_name(file);
+    const std::string path = dSaveStateFolder();
+    if (path.empty()) return note_state_error("~/.local/state/quor105/save-marks", ENOENT);
+    dUniqueFd folder;
+    if (const int error = open_state_folder(path, true, &folder))
+        return note_state_error(path, error);
+    remove_record_parts(folder.get());
+    const std::string name = record_name(file);
     const std::string part =
         name + "." + std::to_string(::getpid()) + "-" + std::to_string(part_counter++) + ".part";
-    dUniqueFd fd(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd) return note_state_error(folder, errno);
-    int error = write_all(fd.get(), dIdentityText(file) + dSaveMarkText(mark));
-    if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
-    if (error == 0 && fd.reset() != 0) error = errno;
-    if (error == 0 && ::rename(part.c_str(), name.c_str()) != 0) error = errno;
-    if (error == 0) error = dSyncFolderOf(name);
+    const std::string text = dIdentityText(file) + dSaveMarkText(mark);
+    int error = 0;
+    dUniqueFd fd = dCreateSaveFile(folder.get(), part, write_record, &text, &error);
+    if (!fd) return note_state_error(path, error);
+    if (::fsync(fd.get()) != 0) error = errno;
+    if (error == 0 && ::renameat(folder.get(), part.c_str(), folder.get(), name.c_str()) != 0)
+        error = errno;
+    if (error == 0 && ::fsync(folder.get()) != 0 && errno != EINVAL) error = errno;
     if (error != 0) {
-        ::unlink(part.c_str());
-        return note_state_error(folder, error);
+        ::unlinkat(folder.get(), part.c_str(), 0);
+        return note_state_error(path, error);
     }
     return 0;
 }
@@ -178,11 +265,15 @@ int put_record(const dFileIdentity& file, const dSaveMark& mark) {
 /// this one and goes.
 int get_record(const dFileIdentity& file, dSaveMark* mark, bool* found) {
     *found = false;
-    const std::string folder = dSaveStateFolder();
-    if (folder.empty()) return 0;
-    const std::string name = folder + "/" + record_name(file);
-    dUniqueFd fd(::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd) return errno == ENOENT ? 0 : note_state_error(folder, errno);
+    const std::string path = dSaveStateFolder();
+    if (path.empty()) return 0;
+    dUniqueFd folder;
+    if (const int error = open_state_folder(path, false, &folder))
+        return error == ENOENT ? 0 : note_state_error(path, error);
+    const std::string name = record_name(file);
+    dUniqueFd fd(
+        ::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) return errno == ENOENT ? 0 : note_state_error(path, errno);
     struct stat st;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
         st.st_size > off_t(kMaxMark))
@@ -192,7 +283,7 @@ int get_record(const dFileIdentity& file, dSaveMark* mark, bool* found) {
     dFileIdentity recorded;
     if (!dParseIdentity(&text, &recorded) || !recorded.same_file(file) ||
         !dParseSaveMark(text, mark)) {
-        ::unlink(name.c_str());
+        if (dNameNamesFile(folder.get(), name, fd.get())) ::unlinkat(folder.get(), name.c_str(), 0);
         return 0;
     }
     mark->in_state_folder = true;
@@ -295,12 +386,14 @@ int dRemoveSaveMark(int fd) {
     int error = ::fremovexattr(fd, dSaveMarkAttribute) == 0 ? 0 : errno;
     if (error == ENODATA || error == ENOTSUP) error = 0;
     dFileIdentity file;
-    const std::string folder = dSaveStateFolder();
-    if (!folder.empty() && dIdentityOf(fd, &file) == 0) {
-        const std::string name = folder + "/" + record_name(file);
-        if (::unlink(name.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR && error == 0)
-            error = errno;
-    }
+    const std::string path = dSaveStateFolder();
+    dUniqueFd folder;
+    if (path.empty() || dIdentityOf(fd, &file) != 0) return error;
+    // A state folder that cannot be opened as this user's own holds no record of ours.
+    if (open_state_folder(path, false, &folder) != 0) return error;
+    if (::unlinkat(folder.get(), record_name(file).c_str(), 0) != 0 && errno != ENOENT &&
+        error == 0)
+        error = errno;
     return error;
 }
 
@@ -327,11 +420,13 @@ void dClearStateFolderError() {
 }
 
 bool dAlreadyTold(const dFileIdentity& file, const dSaveId& save) {
-    const std::string folder = dSaveStateFolder();
-    if (folder.empty() || make_folders(folder) != 0) return false;
-    const std::string name = folder + "/" + record_name(file) + ".told";
+    const std::string path = dSaveStateFolder();
+    dUniqueFd folder;
+    if (path.empty() || open_state_folder(path, true, &folder) != 0) return false;
+    const std::string name = record_name(file) + ".told";
     const std::string text = dIdentityText(file) + dSaveIdText(save) + "\n";
-    dUniqueFd fd(::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    dUniqueFd fd(
+        ::openat(folder.get(), name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     struct stat st;
     if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
         return false;

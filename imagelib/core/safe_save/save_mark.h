@@ -97,7 +97,9 @@ int dRemoveSaveMark(int fd);
 
 /// The folder of this user's marks for file systems without user attributes:
 /// "$XDG_STATE_HOME/quor105/save-marks", or below "~/.local/state" when XDG_STATE_HOME names
-/// no absolute folder; empty when neither can be named.
+/// no absolute folder; empty when neither can be named. It is used only where no other user
+/// can reach it (EACCES otherwise): every folder on its way root's or this user's and
+/// writable by nobody else (but root's sticky folders), and itself this user's alone.
 std::string dSaveStateFolder();
 
 /// The errno value with which the state folder refused the last mark this thread wrote

@@ -119,5 +119,6 @@ TEST(ReplaceFileContents, AStateFolderThatRefusesTheMarkIsNamedInTheReason) {
         ::unsetenv("XDG_STATE_HOME");
     // A failure of the file's own names the file.
     EXPECT_EQ(SaveFailureText(ENOSPC), "the disk is full");
+    EXPECT_EQ(SaveFailureText(EEXIST), "another file appeared at this name");
     marks_unsupported = false;
 }
