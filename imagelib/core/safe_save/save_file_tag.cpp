@@ -3,8 +3,6 @@
 #include <sys/xattr.h>
 
 #include <cerrno>
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 
 #include "core/safe_save/keyed_lines.h"
@@ -31,21 +29,6 @@ bool take_role(std::string* text, dVersionRole* role) {
     return value == "old" || value == "new" || value == "-";
 }
 
-std::string digest_line(const char* key, const dContentDigest& digest) {
-    char line[64];
-    std::snprintf(line, sizeof line, "%s %" PRIu64 " %016" PRIx64 "\n", key, digest.size,
-                  digest.hash);
-    return line;
-}
-
-bool take_digest(std::string* text, const char* key, dContentDigest* digest) {
-    std::string value;
-    char rest = 0;
-    return dTakeKeyedLine(text, key, &value) &&
-           std::sscanf(value.c_str(), "%" SCNu64 " %" SCNx64 "%c", &digest->size, &digest->hash,
-                       &rest) == 2;
-}
-
 bool header(std::string* text, bool* knows_bytes) {
     for (const char* known : {kHeader, kUnknownBytesHeader})
         if (text->compare(0, std::strlen(known), known) == 0) {
@@ -61,7 +44,7 @@ bool header(std::string* text, bool* knows_bytes) {
 std::string dSaveFileTagText(const dSaveFileTag& tag) {
     return std::string(kHeader) + "kind " + tag.kind + "\nsave " + dSaveIdText(tag.save) + "\n" +
            dIdentityText(tag.folder) + dIdentityText(tag.target) + "role " + role_text(tag.role) +
-           "\n" + digest_line("bytes", tag.bytes) + digest_line("writes", tag.writes);
+           "\n" + dDigestLine("bytes", tag.bytes) + dDigestLine("writes", tag.writes);
 }
 
 bool dParseSaveFileTag(std::string text, dSaveFileTag* tag) {
@@ -74,8 +57,8 @@ bool dParseSaveFileTag(std::string text, dSaveFileTag* tag) {
         !dParseIdentity(&text, &parsed.target))
         return false;
     if (knows_bytes &&
-        (!take_role(&text, &parsed.role) || !take_digest(&text, "bytes", &parsed.bytes) ||
-         !take_digest(&text, "writes", &parsed.writes)))
+        (!take_role(&text, &parsed.role) || !dTakeDigestLine(&text, "bytes", &parsed.bytes) ||
+         !dTakeDigestLine(&text, "writes", &parsed.writes)))
         return false;
     if (!text.empty()) return false;
     *tag = parsed;

@@ -71,14 +71,6 @@ bool unescaped(const std::string& text, std::string* out) {
     return !out->empty();
 }
 
-bool take_digest(std::string* text, const char* key, dContentDigest* digest) {
-    std::string value;
-    char rest = 0;
-    return dTakeKeyedLine(text, key, &value) &&
-           std::sscanf(value.c_str(), "%" SCNu64 " %" SCNx64 "%c", &digest->size, &digest->hash,
-                       &rest) == 2;
-}
-
 bool take_flag(std::string* text, const char* key, bool* flag) {
     std::string value;
     if (!dTakeKeyedLine(text, key, &value) || (value != "0" && value != "1")) return false;
@@ -330,15 +322,15 @@ bool dParseSaveMark(std::string text, dSaveMark* mark) {
     if (!take_save(&text, "save", &parsed.save) || !dParseIdentity(&text, &parsed.file) ||
         !take_flag(&text, "writing", &parsed.writing) ||
         !take_flag(&text, "restore", &parsed.restore) ||
-        !take_digest(&text, "old", &parsed.old_bytes) ||
-        !take_digest(&text, "new", &parsed.new_bytes) ||
+        !dTakeDigestLine(&text, "old", &parsed.old_bytes) ||
+        !dTakeDigestLine(&text, "new", &parsed.new_bytes) ||
         !take_name(&text, "temporary", &parsed.temporary) ||
         !take_name(&text, "backup", &parsed.backup))
         return false;
     if (text.compare(0, 9, "cut-save ") == 0 &&
         (!take_save(&text, "cut-save", &parsed.cut_save) ||
-         !take_digest(&text, "cut-old", &parsed.cut_old_bytes) ||
-         !take_digest(&text, "cut-new", &parsed.cut_new_bytes) ||
+         !dTakeDigestLine(&text, "cut-old", &parsed.cut_old_bytes) ||
+         !dTakeDigestLine(&text, "cut-new", &parsed.cut_new_bytes) ||
          !take_name(&text, "cut-temporary", &parsed.cut_temporary) ||
          !take_name(&text, "cut-backup", &parsed.cut_backup)))
         return false;

@@ -601,27 +601,11 @@ TEST(SaveTrust, AReadersLockMakesNobodyWaitForever) {
                            return ::chmod(file.c_str(), 0644) == 0 ? "" : "no mode";
                        }),
               "");
-    int ready[2], done[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        ::close(ready[0]);
-        ::close(done[1]);
-        const gid_t group = kAttacker;
-        if (::setgroups(1, &group) != 0 || ::setgid(kAttacker) != 0 || ::setuid(kAttacker) != 0)
-            ::_exit(2);
+    const HeldAsUser reader(kAttacker, [&]() -> std::string {
         const int fd = ::open(file.c_str(), O_RDONLY);
-        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(3);
-        (void)::write(ready[1], "+", 1);
-        char end = 0;
-        (void)::read(done[0], &end, 1);
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(done[0]);
-    char held = 0;
-    ASSERT_EQ(::read(ready[0], &held, 1), 1) << "the reader never locked the file";
+        return fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? "" : "the reader never locked the file";
+    });
+    ASSERT_EQ(reader.failure(), "");
     // Through a second name the file is saved in place, which needs its lock.
     ASSERT_EQ(::link(file.c_str(), (users.home + "/doc.link").c_str()), 0);
     EXPECT_EQ(users.as(kVictim,
@@ -640,9 +624,6 @@ TEST(SaveTrust, AReadersLockMakesNobodyWaitForever) {
                            return wrong;
                        }),
               "");
-    ::close(done[1]);
-    ::waitpid(holder, nullptr, 0);
-    ::close(ready[0]);
 }
 
 // A lease another user holds on its own shared file would make an open wait out the kernel's
@@ -651,31 +632,16 @@ TEST(SaveTrust, AnotherUsersLeaseIsBusyNotAWait) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up two users";
     TwoUsers users;
     const std::string file = users.shared + "/pub.bin";
-    int ready[2], done[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        ::close(ready[0]);
-        ::close(done[1]);
-        const gid_t group = kAttacker;
-        if (::setgroups(1, &group) != 0 || ::setgid(kAttacker) != 0 || ::setuid(kAttacker) != 0)
-            ::_exit(2);
+    const HeldAsUser owner(kAttacker, [&]() -> std::string {
         TempDir::write_to(file, filled(100, 'o'));
         ::chmod(file.c_str(), 0666);
         // The kernel tells the holder to let go with SIGIO, which would end it.
         ::signal(SIGIO, SIG_IGN);
         const int fd = ::open(file.c_str(), O_RDWR);
-        if (fd < 0 || ::fcntl(fd, F_SETLEASE, F_WRLCK) != 0) ::_exit(3);
-        (void)::write(ready[1], "+", 1);
-        char end = 0;
-        (void)::read(done[0], &end, 1);
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(done[0]);
-    char held = 0;
-    ASSERT_EQ(::read(ready[0], &held, 1), 1) << "the other user took no lease";
+        return fd >= 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? ""
+                                                                : "the other user took no lease";
+    });
+    ASSERT_EQ(owner.failure(), "");
     EXPECT_EQ(users.as(kVictim,
                        [&]() -> std::string {
                            std::string wrong;
@@ -690,9 +656,6 @@ TEST(SaveTrust, AnotherUsersLeaseIsBusyNotAWait) {
                            return wrong;
                        }),
               "");
-    ::close(done[1]);
-    ::waitpid(holder, nullptr, 0);
-    ::close(ready[0]);
 }
 
 // A torn file this user may not write (any more) is told, with its versions, not asked:
