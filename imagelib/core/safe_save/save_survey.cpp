@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/safe_save/content_digest.h"
+#include "core/safe_save/in_place_write.h"
 #include "core/safe_save/path_parts.h"
 #include "core/safe_save/torn_file.h"
 
@@ -71,6 +72,11 @@ class Gathering {
     int all() {
         const dSaveMark& mark = survey_->mark;
         add(mark.backup, Slot::backup);
+        // A kill while the backup was copied, or between its tagging and its naming, leaves
+        // it under the name of its part.
+        dSaveFileName part = mark.backup;
+        part.name += dInPlaceBackupPartSuffix;
+        add(part, Slot::backup);
         if (mark.has_cut()) {
             add(mark.cut_backup, Slot::cut_backup);
             add(mark.cut_temporary, Slot::cut_new_bytes);
