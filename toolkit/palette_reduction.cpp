@@ -17,8 +17,8 @@ bool colours_fit(const dDirectImage& picture, int limit) {
     // until its own slot or an empty one.
     constexpr uint32_t kEmpty = 0xFFFFFFFFu; // no colour has its top byte set
     constexpr uint32_t kSlots = 1024;
-    std::array<uint32_t, kSlots> slots;
-    slots.fill(kEmpty);
+    std::array<uint32_t, kSlots> cells;
+    cells.fill(kEmpty);
     int count = 0;
     uint32_t last = kEmpty;
     for (int32_t y = 0; y < picture.height(); ++y) {
@@ -28,11 +28,11 @@ bool colours_fit(const dDirectImage& picture, int limit) {
             if (colour == last) continue;
             last = colour;
             uint32_t slot = (colour * 2654435761u) >> 22; // ten bits of a multiplicative hash
-            while (slots[slot] != kEmpty && slots[slot] != colour)
+            while (cells[slot] != kEmpty && cells[slot] != colour)
                 slot = (slot + 1) % kSlots;
-            if (slots[slot] == colour) continue;
+            if (cells[slot] == colour) continue;
             if (++count > limit) return false;
-            slots[slot] = colour;
+            cells[slot] = colour;
         }
     }
     return true;
