@@ -94,8 +94,10 @@ bool CComSizingBar::event(QEvent* event) {
 }
 
 bool CComSizingBar::eventFilter(QObject* watched, QEvent* event) {
-    // The frame's layout has resized its parts before its filters hear of the resize.
-    if (watched == watched_frame_ && event->type() == QEvent::Resize) {
+    // The frame's layout has resized its parts before its filters hear of the resize. The
+    // type comes first: the frame also sends events while it is destroyed, when it is no
+    // main window any more and its pointer may not be taken as one.
+    if (event->type() == QEvent::Resize && watched == watched_frame_) {
         frame_size_ = watched_frame_->size();
         claim_kept_width();
     }
