@@ -110,6 +110,7 @@
 #include "formats/tiff/tiff_image_file.h"
 #include "formats/tiff/tiff_image_info.h"
 #include "formats/tiff/tiff_lzw.h"
+#include "formats/tiff/tiff_page_index.h"
 #include "formats/tiff/tiff_predictor.h"
 #include "formats/tiff/tiff_reader.h"
 #include "formats/tiff/tiff_writer.h"

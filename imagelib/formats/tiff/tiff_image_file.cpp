@@ -52,6 +52,17 @@ bool copy_existing(const char* path, int descriptor) {
     return copied && n >= 0;
 }
 
+// Runs a descriptor form of a read on the file at path, so that the read can tell the file
+// again; -2010 in status when it cannot be opened.
+template <class Read>
+int read_by_descriptor(const char* path, const dStatusBase& status, Read&& read) {
+    const int descriptor = dOpenForReading(path);
+    if (descriptor < 0) return status.set_error(dErrOpen);
+    const int result = read(descriptor);
+    dCloseDescriptor(descriptor);
+    return result;
+}
+
 int translated(const OCodecStatus& status) {
     return codec_status_to_error(status.code);
 }
@@ -281,8 +292,13 @@ int dTIFImageFile::decode_page(OTiffRdr& reader, dImage** image, bool grey) {
 }
 
 int dTiffPageFile::read(InputData* stream, int page) {
+    return read_page(stream, page, nullptr);
+}
+
+int dTiffPageFile::read_page(InputData* stream, int page, dTiffPageIndex* index) {
     reset_error();
     OTiffRdr reader;
+    reader.set_page_index(index);
     MonitorHook hook{this, page_kind_.read_progress};
     reader.progress.set(&hook, MonitorHook::call);
     if (!read_page_info(reader, stream, page)) return 0;
@@ -298,9 +314,20 @@ int dTiffPageFile::read(InputData* stream, int page) {
 }
 
 bool dTiffPageFile::read_info(InputData* stream, int page) {
+    return read_page_records(stream, page, nullptr);
+}
+
+bool dTiffPageFile::read_page_records(InputData* stream, int page, dTiffPageIndex* index) {
     reset_error();
     OTiffRdr reader;
+    reader.set_page_index(index);
     return read_page_info(reader, stream, page);
+}
+
+dTiffPageIndex* dTiffPageFile::index_for(int descriptor) {
+    // A memory block, a handle or a stdio stream is not known again: only a descriptor's
+    // file can be told to be the same.
+    return pages_.follow(descriptor) ? &pages_ : nullptr;
 }
 
 int dTIFImageFile::read_imageinfo(dImageInfo& info, InputData* stream, int page) {
@@ -416,7 +443,8 @@ int dTiffPageFile::read(HANDLE handle, int page) {
 }
 
 int dTiffPageFile::read(int descriptor, int page) {
-    return dReadFrom(descriptor, [&](InputData* in) { return read(in, page); });
+    dTiffPageIndex* index = index_for(descriptor);
+    return dReadFrom(descriptor, [&](InputData* in) { return read_page(in, page, index); });
 }
 
 int dTiffPageFile::read(FILE* file, int page) {
@@ -424,8 +452,8 @@ int dTiffPageFile::read(FILE* file, int page) {
 }
 
 int dTiffPageFile::read(const char* path, int page) {
-    int result = dReadFrom(
-        path, [&](InputData* in) { return read(in, page); }, this);
+    int result =
+        read_by_descriptor(path, *this, [&](int descriptor) { return read(descriptor, page); });
     return result < 0 ? 0 : result;
 }
 
@@ -438,7 +466,9 @@ bool dTiffPageFile::read_info(HANDLE handle, int page) {
 }
 
 bool dTiffPageFile::read_info(int descriptor, int page) {
-    return dReadFrom(descriptor, [&](InputData* in) { return read_info(in, page) ? 1 : 0; }) > 0;
+    dTiffPageIndex* index = index_for(descriptor);
+    return dReadFrom(descriptor,
+                     [&](InputData* in) { return read_page_records(in, page, index) ? 1 : 0; }) > 0;
 }
 
 bool dTiffPageFile::read_info(FILE* file, int page) {
@@ -446,8 +476,9 @@ bool dTiffPageFile::read_info(FILE* file, int page) {
 }
 
 bool dTiffPageFile::read_info(const char* path, int page) {
-    return dReadFrom(
-               path, [&](InputData* in) { return read_info(in, page) ? 1 : 0; }, this) > 0;
+    return read_by_descriptor(path, *this, [&](int descriptor) {
+               return read_info(descriptor, page) ? 1 : 0;
+           }) > 0;
 }
 
 int dTIFImageFile::read_imageinfo(dImageInfo& info, const unsigned char* data, int length,

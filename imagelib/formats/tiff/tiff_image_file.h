@@ -15,6 +15,7 @@
 #include "formats/exif/gps_info.h"
 #include "formats/exif/tiff_info.h"
 #include "formats/tiff/tiff_image_info.h"
+#include "formats/tiff/tiff_page_index.h"
 
 QUOR_API_BEGIN
 
@@ -41,7 +42,10 @@ class dTiffPageFile : public dImageFile {
     /// Reports progress to the monitor; false (and -3000) when it asks to stop.
     bool Call_monitor(int id, int total, int current);
 
-    /// Reads page (0-based): width x height, or 0 with the status set.
+    /// Reads page (0-based): width x height, or 0 with the status set. The path and
+    /// descriptor forms keep the page count and the directories they find, and reuse them
+    /// while the file stays the same, so that reading a file's pages one after another
+    /// does not follow its chain of directories from the first page again for each.
     int read(const unsigned char* data, int length, int page = 0);
     int read(HANDLE handle, int page = 0);
     int read(int descriptor, int page = 0);
@@ -92,11 +96,17 @@ class dTiffPageFile : public dImageFile {
     int compression_ = 1;
 
   private:
+    /// read and read_info over a stream, with the index of the stream's file or null.
+    int read_page(InputData* stream, int page, dTiffPageIndex* index);
+    bool read_page_records(InputData* stream, int page, dTiffPageIndex* index);
+    /// The index when it can serve the file open at descriptor, else null.
+    dTiffPageIndex* index_for(int descriptor);
     /// Writes a page through the procedures bind sets up; stream, when given, is flushed
     /// and asked for its size.
     template <class Bind> int write_bound(Bind&& bind, InOutData* stream);
 
     PageKind page_kind_;
+    dTiffPageIndex pages_;
 };
 
 class dTIFImageFile : public dTiffPageFile {

@@ -166,20 +166,49 @@ bool OTiffRdr::has_exif() const {
     return exif_.ExifVersion.count() > 0;
 }
 
-bool OTiffRdr::first_directory_has_entries(bool big_tiff, bool big_endian) {
+bool OTiffRdr::read_at(uint64_t offset, uint8_t* field, int size) {
+    return offset <= uint64_t(LONG_MAX) && procs.seek(long(offset), 0) >= 0 &&
+           procs.read(field, size) == size;
+}
+
+bool OTiffRdr::first_directory_has_entries() {
     // BigTIFF: the offset's size (8) and 0, then the 8-byte offset, and 8-byte counts.
-    const int offset_bytes = big_tiff ? 8 : 4;
+    const int offset_bytes = big_tiff_ ? 8 : 4;
     uint8_t field[8];
-    if (procs.seek(big_tiff ? 8 : 4, 0) < 0 || procs.read(field, offset_bytes) != offset_bytes)
-        return fail(OCodecRead, offset_bytes);
-    const uint64_t offset = number_at(field, offset_bytes, big_endian);
-    const int count_bytes = big_tiff ? 8 : 2;
-    if (offset > uint64_t(LONG_MAX) || procs.seek(long(offset), 0) < 0 ||
-        procs.read(field, count_bytes) != count_bytes)
-        return fail(OCodecRead, count_bytes);
+    if (!read_at(big_tiff_ ? 8 : 4, field, offset_bytes)) return fail(OCodecRead, offset_bytes);
+    first_directory_ = number_at(field, offset_bytes, big_endian_);
+    const int count_bytes = big_tiff_ ? 8 : 2;
+    if (!read_at(first_directory_, field, count_bytes)) return fail(OCodecRead, count_bytes);
     // A directory of no entries describes no page: the file is damaged.
-    if (number_at(field, count_bytes, big_endian) == 0) return fail(OCodecMalformed);
+    if (number_at(field, count_bytes, big_endian_) == 0) return fail(OCodecMalformed);
     return true;
+}
+
+uint64_t OTiffRdr::next_directory(uint64_t offset) {
+    // The link follows the entry count and the entries, as libtiff finds it.
+    const int count_bytes = big_tiff_ ? 8 : 2, link_bytes = big_tiff_ ? 8 : 4;
+    const uint64_t entry_bytes = big_tiff_ ? 20 : 12, size = uint64_t(file_size_);
+    uint8_t field[8];
+    if (offset >= size || !read_at(offset, field, count_bytes)) return 0;
+    const uint64_t entries = number_at(field, count_bytes, big_endian_);
+    // libtiff refuses directories of more entries than a classic count can state.
+    if (entries > 0xFFFF) return 0;
+    const uint64_t link = offset + count_bytes + entries * entry_bytes;
+    if (link + link_bytes > size || !read_at(link, field, link_bytes)) return 0;
+    const uint64_t next = number_at(field, link_bytes, big_endian_);
+    return next < size ? next : 0;
+}
+
+uint64_t OTiffRdr::indexed_directory(int page) {
+    if (!index_ || index_->known() == 0) return 0;
+    // The chain is followed from the last page the index knows, each directory passed
+    // recorded: over all reads of one file no link is read twice. The page is below the
+    // count libtiff found by following the same chain, so the walk ends.
+    while (index_->known() <= page) {
+        const uint64_t next = next_directory(index_->offset(index_->known() - 1));
+        if (next == 0 || !index_->add(next)) return 0;
+    }
+    return index_->offset(page);
 }
 
 bool OTiffRdr::open() {
@@ -195,24 +224,41 @@ bool OTiffRdr::open() {
     if (version == kBigTiff && (u16_at(header + 4, big) != 8 || u16_at(header + 6, big) != 0))
         return fail(OCodecMalformed, OTiffBadHeader);
     file_size_ = procs.seek(0, 2);
-    if (file_size_ < 8 || !first_directory_has_entries(version == kBigTiff, big)) return false;
+    big_tiff_ = version == kBigTiff;
+    big_endian_ = big;
+    if (file_size_ < 8 || !first_directory_has_entries()) return false;
     if (procs.seek(0, 0) != 0) return fail(OCodecRead, 8);
+    // An index whose first page lies elsewhere was found in other bytes.
+    if (index_ && index_->offset(0) != first_directory_) {
+        index_->forget_pages();
+        index_->add(first_directory_);
+    }
 
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) return fail(OCodecNoMemory);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxLibraryAllocation);
     TIFFOpenOptionsSetErrorHandlerExtR(options, error_handler, this);
     TIFFOpenOptionsSetWarningHandlerExtR(options, warning_handler, this);
-    // "rm": read only, never map the stream into memory.
+    // "rm": read only, never map the stream into memory. With the page count known from an
+    // earlier read of the same file, "h" as well: libtiff reads the header alone and meets
+    // the page's directory first where select_page finds it. Had it read the first
+    // directory, any directory it has not met since opening would have it walk the whole
+    // chain before reading it.
+    const bool counted = index_ && index_->page_count() > 0;
     TIFF* tif =
-        TIFFClientOpenExt("stream", "rm", static_cast<thandle_t>(this), read_proc, write_proc,
-                          seek_proc, close_proc, size_proc, nullptr, nullptr, options);
+        TIFFClientOpenExt("stream", counted ? "rmh" : "rm", static_cast<thandle_t>(this), read_proc,
+                          write_proc, seek_proc, close_proc, size_proc, nullptr, nullptr, options);
     TIFFOpenOptionsFree(options);
     if (!tif) return fail(OCodecMalformed);
     tif_ = tif;
-    tdir_t pages = TIFFNumberOfDirectories(tif);
-    page_count_ = pages > INT_MAX ? INT_MAX : int(pages);
-    if (page_count_ <= 0) return fail(OCodecMalformed);
+    if (counted) {
+        page_count_ = index_->page_count();
+    } else {
+        tdir_t pages = TIFFNumberOfDirectories(tif);
+        page_count_ = pages > INT_MAX ? INT_MAX : int(pages);
+        if (page_count_ <= 0) return fail(OCodecMalformed);
+        if (index_) index_->set_page_count(page_count_);
+    }
     // Errors libtiff recovered from while opening do not fail the file.
     status = OCodecStatus();
     return true;
@@ -221,7 +267,12 @@ bool OTiffRdr::open() {
 bool OTiffRdr::select_page(int page) {
     TIFF* tif = static_cast<TIFF*>(tif_);
     if (!tif || page < 0 || page >= page_count_) return fail(OCodecInvalid);
-    if (!TIFFSetDirectory(tif, tdir_t(page))) return fail(OCodecMalformed);
+    // A page the index knows is read where it lies; any other is found by libtiff from
+    // the first page on.
+    const uint64_t offset = indexed_directory(page);
+    const int found =
+        offset != 0 ? TIFFSetSubDirectory(tif, offset) : TIFFSetDirectory(tif, tdir_t(page));
+    if (!found) return fail(OCodecMalformed);
     status = OCodecStatus();
     return read_tags() && read_sub_directories();
 }

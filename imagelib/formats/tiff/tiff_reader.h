@@ -12,6 +12,7 @@
 #include "formats/exif/gps_info.h"
 #include "formats/exif/sub_directory_reader.h"
 #include "formats/exif/tiff_info.h"
+#include "formats/tiff/tiff_page_index.h"
 
 QUOR_API_BEGIN
 
@@ -56,6 +57,11 @@ class OTiffRdr {
     /// a table it is not read.
     void set_private_directory(const OTiffFieldInfo* table, OSubDirectoryCallback callback,
                                void* user);
+
+    /// What earlier reads of the same file found (the caller has checked that it is the
+    /// same file): open takes the page count from it instead of counting, select_page jumps
+    /// to the directories it knows, and both add what they find. Null reads without one.
+    void set_page_index(dTiffPageIndex* index) { index_ = index; }
 
     /// Checks the header and counts the pages; true when there is at least one.
     bool open();
@@ -115,7 +121,13 @@ class OTiffRdr {
     }
     /// Whether the first directory holds entries (a file of none is damaged; libtiff calls
     /// it a failed allocation); the offset and count read from the stream.
-    bool first_directory_has_entries(bool big_tiff, bool big_endian);
+    bool first_directory_has_entries();
+    /// The directory offset of page from the index, 0 when it cannot be found there.
+    uint64_t indexed_directory(int page);
+    /// The offset the directory at offset links to, 0 at the end of the chain or when the
+    /// link cannot be read within the file.
+    uint64_t next_directory(uint64_t offset);
+    bool read_at(uint64_t offset, uint8_t* field, int size);
     bool read_tags();
     bool read_sub_directories();
     bool setup_direct(Layout& layout);
@@ -131,7 +143,11 @@ class OTiffRdr {
 
     void* tif_ = nullptr;
     long file_size_ = 0;
+    bool big_tiff_ = false;
+    bool big_endian_ = false;
+    uint64_t first_directory_ = 0;
     int page_count_ = 0;
+    dTiffPageIndex* index_ = nullptr;
     dTiffInfo info_;
     ExifDirInfo exif_;
     dGpsInfo gps_;
