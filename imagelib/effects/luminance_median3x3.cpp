@@ -249,8 +249,7 @@ QUOR_STAIN_AVX2 uint64_t keys_word_avx2(const uint32_t* in, const StainStream& s
         const int x = x0 + 32 * part;
         for (int k = 0; k < 32; k += 16) {
             if (stream.next_source) __builtin_prefetch(stream.next_source + x + k);
-            if (stream.next_destination)
-                __builtin_prefetch(stream.next_destination + x + k, 1);
+            if (stream.next_destination) __builtin_prefetch(stream.next_destination + x + k, 1);
         }
         __m256i luma[4], inside[4];
         for (int g = 0; g < 4; ++g) {
@@ -415,8 +414,7 @@ __attribute__((always_inline)) inline void pick_pixel(const StainSignedBytes& ma
 // block reads lies in the band, and so does every median.
 template <bool Inside>
 __attribute__((always_inline)) inline void
-stain_median_block(const StainRow (&rows)[3], int x, uint32_t* __restrict out,
-                   const StainBandBytes& band) {
+stain_median_block(const StainRow (&rows)[3], int x, uint32_t* out, const StainBandBytes& band) {
     const auto record = [&](int i, StainRecords& r) {
         const StainRow& row = rows[i / 3];
         std::memcpy(&r.luma, row.lumas + x - 1 + i % 3, sizeof r.luma);
@@ -424,9 +422,9 @@ stain_median_block(const StainRow (&rows)[3], int x, uint32_t* __restrict out,
     };
     StainSignedBytes taken;
     select_median9(record, taken);
-    const uint32_t* const __restrict pixels0 = rows[0].pixels + x - 1;
-    const uint32_t* const __restrict pixels1 = rows[1].pixels + x - 1;
-    const uint32_t* const __restrict pixels2 = rows[2].pixels + x - 1;
+    const uint32_t* const pixels0 = rows[0].pixels + x - 1;
+    const uint32_t* const pixels1 = rows[1].pixels + x - 1;
+    const uint32_t* const pixels2 = rows[2].pixels + x - 1;
     const auto group = [&](int at, const StainSignedBytes& place) {
         // The window's pixel at the place taken, chosen by the place's bits from the lowest:
         // each bit shifted into the sign of every byte picks one of two (a 16-bit shift by
@@ -506,10 +504,10 @@ bool pair_reaches(const StainRow (&rows)[3], int c) {
 }
 
 // One row of the median from the three rows of its windows (W >= 34), onto out that holds
-// the source pixels that lie outside the band already: the windows that reach the band are taken 32 at a time (a
-// block pulled back from the row's end rewrites the same values), the edge columns one at
-// a time. A window without a pixel of the band keeps its source pixel, as its median is one
-// of its pixels.
+// the source pixels outside the band already: the windows that reach the band are taken 32
+// at a time (a block pulled back from the row's end rewrites the same values), the edge
+// columns one at a time. A window without a pixel of the band keeps its source pixel, as
+// its median is one of its pixels.
 QUOR_AVX2_CLONES void stain_median_row(const StainRow (&rows)[3], int W, uint32_t* out,
                                        const dStainBand& band, const StainBandBytes& bytes) {
     const uint32_t* const pixels[3] = {rows[0].pixels, rows[1].pixels, rows[2].pixels};
