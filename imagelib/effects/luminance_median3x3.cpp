@@ -157,11 +157,13 @@ bool in_band_bytes(uint32_t p, const StainBandBytes& band) {
 
 // Where a pass over a source row copies its pixels to, and the lines it asks for ahead: those
 // of the next pass's source row and destination row, so that the memory fetches them while
-// the median works on the rows at hand. Null for none.
+// the median works on the rows at hand. Null for none. The copy leaves out runs of pixels
+// that all lie in the band: each one's own window reaches the band, so a block or the edge
+// column writes it later.
 struct StainStream {
     uint32_t* copy;
     const uint32_t* next_source;
-    const uint32_t* next_copy;
+    const uint32_t* next_destination;
 };
 
 // The band bits of pixels x0 .. x1 - 1 of a row (at most 64, from bit 0 up); with Keys, their
@@ -178,29 +180,31 @@ band_word(const uint32_t* in, const StainStream& stream, int8_t* lumas, int x0, 
         // one gathering of bits.
         for (; x + 2 * kPixelLanes <= x1; x += 2 * kPixelLanes) {
             if (stream.next_source) __builtin_prefetch(stream.next_source + x);
-            if (stream.next_copy) __builtin_prefetch(stream.next_copy + x, 1);
+            if (stream.next_destination) __builtin_prefetch(stream.next_destination + x, 1);
             StainPixels p, q;
             std::memcpy(&p, in + x, sizeof p);
             std::memcpy(&q, in + x + kPixelLanes, sizeof q);
-            if (copy) {
-                std::memcpy(copy + x, &p, sizeof p);
-                std::memcpy(copy + x + kPixelLanes, &q, sizeof q);
-            }
             StainPixelMask p_inside, q_inside;
             band_lanes(p, band, p_inside);
             band_lanes(q, band, q_inside);
-            word |= lane_signs(p_inside, q_inside) << (x - x0);
+            const uint64_t signs = lane_signs(p_inside, q_inside);
+            if (copy && signs != 0xFFFF) {
+                std::memcpy(copy + x, &p, sizeof p);
+                std::memcpy(copy + x + kPixelLanes, &q, sizeof q);
+            }
+            word |= signs << (x - x0);
         }
     }
     for (; x + kPixelLanes <= x1; x += kPixelLanes) {
         if (stream.next_source) __builtin_prefetch(stream.next_source + x);
-        if (stream.next_copy && x % (2 * kPixelLanes) == 0)
-            __builtin_prefetch(stream.next_copy + x, 1);
+        if (stream.next_destination && x % (2 * kPixelLanes) == 0)
+            __builtin_prefetch(stream.next_destination + x, 1);
         StainPixels p;
         std::memcpy(&p, in + x, sizeof p);
-        if (copy) std::memcpy(copy + x, &p, sizeof p);
         StainPixelMask inside;
         band_lanes(p, band, inside);
+        const uint64_t signs = lane_signs(inside);
+        if (copy && signs != 0xFF) std::memcpy(copy + x, &p, sizeof p);
         if constexpr (Keys) {
             const StainPixels luma =
                 (4899 * ((p >> 16) & 0xFF) + 9617 * ((p >> 8) & 0xFF) + 1868 * (p & 0xFF) + 8192) >>
@@ -211,11 +215,11 @@ band_word(const uint32_t* in, const StainStream& stream, int8_t* lumas, int x0, 
                 __builtin_shufflevector(keys, keys, 0, 4, 8, 12, 16, 20, 24, 28);
             std::memcpy(lumas + x, &gathered, kPixelLanes);
         }
-        word |= lane_signs(inside) << (x - x0);
+        word |= signs << (x - x0);
     }
     for (; x < x1; ++x) {
-        if (copy) copy[x] = in[x];
         const bool inside = in_band_bytes(in[x], band);
+        if (copy && !inside) copy[x] = in[x];
         if constexpr (Keys) lumas[x] = int8_t(uint8_t(pixel_luma(in[x]) ^ 0x80));
         word |= uint64_t(inside) << (x - x0);
     }
@@ -245,13 +249,11 @@ QUOR_STAIN_AVX2 uint64_t keys_word_avx2(const uint32_t* in, const StainStream& s
         const int x = x0 + 32 * part;
         for (int k = 0; k < 32; k += 16) {
             if (stream.next_source) __builtin_prefetch(stream.next_source + x + k);
-            if (stream.next_copy) __builtin_prefetch(stream.next_copy + x + k, 1);
+            if (stream.next_destination) __builtin_prefetch(stream.next_destination + x + k, 1);
         }
         __m256i luma[4], inside[4];
         for (int g = 0; g < 4; ++g) {
             const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x + 8 * g));
-            if (stream.copy)
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(stream.copy + x + 8 * g), p);
             const __m256i outside = _mm256_cmpgt_epi8(_mm256_sub_epi8(p, low), span);
             inside[g] = _mm256_cmpeq_epi32(outside, zero);
             const __m256i sum = _mm256_add_epi32(
@@ -266,7 +268,10 @@ QUOR_STAIN_AVX2 uint64_t keys_word_avx2(const uint32_t* in, const StainStream& s
         const __m256i ordered = _mm256_permutevar8x32_epi32(signs, order);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(lumas + x),
                             _mm256_xor_si256(_mm256_permutevar8x32_epi32(keys, order), bias));
-        word |= uint64_t(uint32_t(_mm256_movemask_epi8(ordered))) << (32 * part);
+        const uint32_t bits = uint32_t(_mm256_movemask_epi8(ordered));
+        if (stream.copy && bits != ~uint32_t(0))
+            std::memcpy(stream.copy + x, in + x, sizeof(uint32_t) * 32);
+        word |= uint64_t(bits) << (32 * part);
     }
     return word;
 }
@@ -308,9 +313,7 @@ __attribute__((always_inline)) inline uint64_t keys_word(const StainRow& row,
 
 // The band bits of a row, with the keys of the words whose keys the row above has made:
 // the band's pixels gather, so the rows below likely need the same words, and their keys
-// cost least made on this pass over the pixels. The stream's copy is the row's destination,
-// which gets the source pixels while they are at hand; the windows that reach the band
-// overwrite theirs later.
+// cost least made on this pass over the pixels.
 QUOR_AVX2_CLONES void stain_row_start(const StainRow& row, const StainStream& stream,
                                       const uint64_t* made_above, int W,
                                       const StainBandBytes& band) {
@@ -407,7 +410,9 @@ __attribute__((always_inline)) inline void pick_pixel(const StainSignedBytes& ma
 }
 
 // Pixels x .. x + 31 of a row (1 <= x, x + 32 < W): the median's colour with the centre's
-// alpha where the median lies in the band, else the centre.
+// alpha where the median lies in the band, else the centre. With Inside, every pixel the
+// block reads lies in the band, and so does every median.
+template <bool Inside>
 __attribute__((always_inline)) inline void
 stain_median_block(const StainRow (&rows)[3], int x, uint32_t* out, const StainBandBytes& band) {
     const auto record = [&](int i, StainRecords& r) {
@@ -417,12 +422,10 @@ stain_median_block(const StainRow (&rows)[3], int x, uint32_t* out, const StainB
     };
     StainSignedBytes taken;
     select_median9(record, taken);
-    StainSignedBytes places[kWindowLanes / kPixelLanes];
-    spread_places<0>(taken, places[0]), spread_places<1>(taken, places[1]);
-    spread_places<2>(taken, places[2]), spread_places<3>(taken, places[3]);
-    for (int group = 0; group < kWindowLanes / kPixelLanes; ++group) {
-        const int at = x + group * kPixelLanes;
-        const StainSignedBytes& place = places[group];
+    const uint32_t* const pixels0 = rows[0].pixels + x - 1;
+    const uint32_t* const pixels1 = rows[1].pixels + x - 1;
+    const uint32_t* const pixels2 = rows[2].pixels + x - 1;
+    const auto group = [&](int at, const StainSignedBytes& place) {
         // The window's pixel at the place taken, chosen by the place's bits from the lowest:
         // each bit shifted into the sign of every byte picks one of two (a 16-bit shift by
         // at most 7 leaves each byte's sign its own).
@@ -430,10 +433,11 @@ stain_median_block(const StainRow (&rows)[3], int x, uint32_t* out, const StainB
         StainSignedBytes bits[4];
         for (int b = 0; b < 4; ++b)
             bits[b] = StainSignedBytes(Words(place) << (7 - b));
+        const uint32_t* const from[3] = {pixels0 + at, pixels1 + at, pixels2 + at};
         StainPixels pixels[9];
 #pragma GCC unroll 9
         for (int i = 0; i < 9; ++i)
-            std::memcpy(&pixels[i], rows[i / 3].pixels + at - 1 + i % 3, sizeof pixels[i]);
+            std::memcpy(&pixels[i], from[i / 3] + i % 3, sizeof pixels[i]);
         StainPixels pairs[4], low4, high4, colour, result;
         for (int i = 0; i < 4; ++i)
             pick_pixel(bits[0], pixels[2 * i + 1], pixels[2 * i], pairs[i]);
@@ -442,11 +446,39 @@ stain_median_block(const StainRow (&rows)[3], int x, uint32_t* out, const StainB
         pick_pixel(bits[2], high4, low4, colour);
         pick_pixel(bits[3], pixels[8], colour, colour);
         // A median in the band gives its three channels; the alpha stays the centre's.
-        StainPixelMask inside;
-        band_lanes(colour, band, inside);
+        StainPixelMask inside = StainPixelMask{} - 1;
+        if constexpr (!Inside) band_lanes(colour, band, inside);
         pick_pixel(StainSignedBytes(inside & 0x00FFFFFF), colour, pixels[4], result);
-        std::memcpy(out + at, &result, sizeof result);
+        std::memcpy(out + x + at, &result, sizeof result);
+    };
+    StainSignedBytes place;
+    spread_places<0>(taken, place), group(0, place);
+    spread_places<1>(taken, place), group(kPixelLanes, place);
+    spread_places<2>(taken, place), group(2 * kPixelLanes, place);
+    spread_places<3>(taken, place), group(3 * kPixelLanes, place);
+}
+
+// Whether columns x .. x + 33 of the three rows lie in the band, every pixel.
+__attribute__((always_inline)) inline bool block_inside(const StainRow (&rows)[3], int x) {
+    const int w = x / 64, shift = x % 64;
+    uint64_t all = ~uint64_t(0);
+    for (const StainRow& row : rows) {
+        const uint64_t low = row.bits[w] >> shift;
+        all &= shift ? low | row.bits[w + 1] << (64 - shift) : low;
     }
+    return (~all & ((uint64_t(1) << (kWindowLanes + 2)) - 1)) == 0;
+}
+
+// Whether every pixel of the three rows lies in the band.
+bool rows_inside(const StainRow (&rows)[3], int W) {
+    uint64_t all = ~uint64_t(0);
+    for (const StainRow& row : rows)
+        for (int w = 0; w < W / 64; ++w)
+            all &= row.bits[w];
+    const uint64_t rest = (uint64_t(1) << (W % 64)) - 1;
+    for (const StainRow& row : rows)
+        all &= row.bits[W / 64] | ~rest;
+    return all == ~uint64_t(0);
 }
 
 // The first column at or after x (x >= 1) whose window holds a pixel of the band, from the
@@ -472,23 +504,33 @@ bool pair_reaches(const StainRow (&rows)[3], int c) {
 }
 
 // One row of the median from the three rows of its windows (W >= 34), onto out that holds
-// the source row already: the windows that reach the band are taken 32 at a time (a
-// block pulled back from the row's end rewrites the same values), the edge columns one at
-// a time. A window without a pixel of the band keeps its source pixel, as its median is one
-// of its pixels.
+// the source pixels outside the band already: the windows that reach the band are taken 32
+// at a time (a block pulled back from the row's end rewrites the same values), the edge
+// columns one at a time. A window without a pixel of the band keeps its source pixel, as
+// its median is one of its pixels.
 QUOR_AVX2_CLONES void stain_median_row(const StainRow (&rows)[3], int W, uint32_t* out,
                                        const dStainBand& band, const StainBandBytes& bytes) {
     const uint32_t* const pixels[3] = {rows[0].pixels, rows[1].pixels, rows[2].pixels};
     if (pair_reaches(rows, 0)) stain_median_pixels(pixels, W, 0, 1, out, band);
     // Where the band covers the picture, every row's pass made all its keys.
     const bool all_made = keys_complete(rows, W);
+    if (all_made && rows_inside(rows, W)) {
+        // A stained area: every window is taken, and every median lies in the band.
+        for (int x = 1; x < W - 1; x += kWindowLanes)
+            stain_median_block<true>(rows, std::min(x, W - 1 - kWindowLanes), out, bytes);
+        stain_median_pixels(pixels, W, W - 1, W, out, band);
+        return;
+    }
     for (int x = 1; x < W - 1; x += kWindowLanes) {
         const int start = std::min(first_reaching(rows, x, W), W - 1);
         if (start == W - 1) break;
         x = std::min(start, W - 1 - kWindowLanes);
         // The block reads columns x - 1 .. x + 32.
         if (!all_made) need_keys(rows, W, (x - 1) / 64, (x + kWindowLanes) / 64, bytes);
-        stain_median_block(rows, x, out, bytes);
+        if (block_inside(rows, x - 1))
+            stain_median_block<true>(rows, x, out, bytes);
+        else
+            stain_median_block<false>(rows, x, out, bytes);
     }
     if (pair_reaches(rows, W - 2)) stain_median_pixels(pixels, W, W - 1, W, out, band);
 }
@@ -532,12 +574,12 @@ void dLuminanceMedian3x3Rows(const dDirectImage* src, int y0, int y1, dDirectIma
         auto* lumas = reinterpret_cast<int8_t*>(bits + words + made_words);
         return StainRow{src->pixels(y), bits, lumas, bits + words};
     };
-    // Rows of this band get their source pixels copied as they are read; the rows around
-    // it belong to others.
-    const auto copy_of = [&](int y) { return y >= y0 && y < y1 ? dst->pixels(y) : nullptr; };
+    // Rows of this band get source pixels copied as they are read; the rows around it belong
+    // to others.
+    const auto destination = [&](int y) { return y >= y0 && y < y1 ? dst->pixels(y) : nullptr; };
     const auto make = [&](int y, bool after_above) {
-        const StainStream stream{copy_of(y), y + 1 < H ? src->pixels(y + 1) : nullptr,
-                                 copy_of(y + 1)};
+        const StainStream stream{destination(y), y + 1 < H ? src->pixels(y + 1) : nullptr,
+                                 destination(y + 1)};
         stain_row_start(slot(y), stream, after_above ? slot(y - 1).made : nullptr, W, bytes);
     };
     make(std::max(0, y0 - 1), false);
