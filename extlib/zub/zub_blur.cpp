@@ -228,8 +228,11 @@ constexpr int kItemsPerThread = 4;
 constexpr int kStoreGroups = 8;
 
 // Blocks more than the streamed blur's rings need, so that the passes before a block held
-// up can run ahead of it: each is a ring slot of every pass.
-constexpr int kSpareBlocks = 2;
+// up can run ahead of it. Beside a busy loop on every core, eight threads ran 1.3-1.8 times
+// as fast as one with two spare blocks, 1.9-2.3 with three, hardly more with four; three
+// cost about 0.4 of a 4000 x 3000 picture's bytes, and less of a wider one, whose blocks
+// are shorter.
+constexpr int kSpareBlocks = 3;
 
 /// The box passes of a blur streamed down the picture a block of rows at a time, so that
 /// no float copy of the picture is held: each pass keeps its rows after the pass across in
