@@ -2,7 +2,6 @@
 // Gaussian blur.
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -228,16 +227,27 @@ constexpr int kItemsPerThread = 4;
 // The last pass turns the floats of this many groups of a row into bytes at a time.
 constexpr int kStoreGroups = 8;
 
+// Blocks more than the streamed blur's rings need, so that the passes before a block held
+// up can run ahead of it. Beside a busy loop on every core, eight threads ran 1.3-1.8 times
+// as fast as one with two spare blocks, 1.9-2.3 with three, hardly more with four; three
+// cost about 0.4 of a 4000 x 3000 picture's bytes, and less of a wider one, whose blocks
+// are shorter.
+constexpr int kSpareBlocks = 3;
+
 /// The box passes of a blur streamed down the picture a block of rows at a time, so that
 /// no float copy of the picture is held: each pass keeps its rows after the pass across in
-/// a ring of the rows its next block down reads, and its running column sums; a pass's
+/// a ring of the rows its next blocks down read, and its running column sums; a pass's
 /// block of results goes straight into the next pass's ring, the last pass's into the
 /// destination bytes. The arithmetic and its order are box_pass's (each row across its own
 /// sum, each column's sums run from the top), so the bytes are the same. The blocks of
 /// every pass are the steps of one thread loop (run_steps): starting and ending a loop
-/// for each cost more than the work on a busy machine. A block waits only for the blocks
-/// whose rows or column sums it reads and for those that read the ring slots it writes, so
-/// the passes' blocks overlap and a thread the machine holds back stalls few of them.
+/// for each cost more than the work on a busy machine. A block across waits only for the
+/// block that made its rows and the blocks down that last read the ring slots it writes;
+/// an item down (a strip of columns) waits only for the rows it reads to go across, for
+/// the same strip of the block above (its column sums) and for the same strip of the
+/// blocks that last read the slots it writes. A thread the machine holds back in an item
+/// then stalls its own strip, and the other strips and passes run on into the rings'
+/// spare blocks meanwhile.
 class StreamedBlur {
   public:
     StreamedBlur(const Job& job, int rx, int ry, int passes)
@@ -245,7 +255,8 @@ class StreamedBlur {
           floats_(std::size_t(job.width) * 4),
           block_(int(std::clamp(kBlockBytes / (16LL * job.width), (long long)kMinBlockRows,
                                 (long long)kMaxBlockRows))),
-          capacity_(int(std::min<long long>(2LL * ry + 2LL * block_ + 2, job.height))),
+          capacity_(
+              int(std::min<long long>(2LL * ry + (2LL + kSpareBlocks) * block_ + 2, job.height))),
           passes_(std::size_t(passes)), item_groups_(item_groups(groups())) {}
 
     /// The rows of the ring of every pass together.
@@ -261,17 +272,6 @@ class StreamedBlur {
         const int last = int(passes_.size()) - 1;
         while (passes_[std::size_t(last)].produced < h_)
             produce(last);
-        std::vector<LoopStep> steps;
-        steps.reserve(blocks_.size());
-        for (std::size_t b = 0; b < blocks_.size(); ++b) {
-            const Block& block = blocks_[b];
-            LoopStep step;
-            step.items = block.down ? (groups() + item_groups_ - 1) / item_groups_
-                                    : (block.y1 - block.y0 + 1) / 2;
-            step.units = block.y1 - block.y0;
-            std::copy(after_[b].begin(), after_[b].end(), step.after);
-            steps.push_back(step);
-        }
         const auto item = [&](int step, int i) {
             const Block& block = blocks_[std::size_t(step)];
             if (block.down)
@@ -280,7 +280,7 @@ class StreamedBlur {
                 across(block, block.y0 + 2 * i);
         };
         // An item is two rows across, or groups of columns down a block: a row's work or more.
-        return for_steps(steps.data(), int(steps.size()), item, job_.progress, w_);
+        return for_steps(steps_.data(), int(steps_.size()), item, job_.progress, w_);
     }
 
   private:
@@ -289,8 +289,8 @@ class StreamedBlur {
         std::vector<double> columns; // the running sum of every float of a row
         int entered = 0;             // rows [0, entered) go across into the ring
         int produced = 0;            // rows [0, produced) of the result come out
-        int last_across = -1;        // the latest step of the plan across (-1: none yet)
-        int last_down = -1;          // the latest step of the plan down
+        std::vector<int> across;     // the step of each block across, in order
+        std::vector<int> down;       // the step of each block down
     };
     /// A step: rows [y0, y1) of pass p across into its ring, or its results down.
     struct Block {
@@ -300,6 +300,9 @@ class StreamedBlur {
     };
 
     int groups() const { return (int(floats_) + kColumnGroup - 1) / kColumnGroup; }
+
+    /// The items down a block: runs of item_groups_ column groups.
+    int strips() const { return (groups() + item_groups_ - 1) / item_groups_; }
 
     /// The column groups of an item down a block, of `groups` a row: kItemsPerThread items
     /// a thread, at least kMinItemGroups groups each.
@@ -314,45 +317,61 @@ class StreamedBlur {
         return passes_[std::size_t(p)].ring.data() + std::size_t(j % capacity_) * floats_;
     }
 
+    Pass& pass_of(int p) { return passes_[std::size_t(p)]; }
+
+    /// The last block down of pass p to read its row j, which the ring slot of row
+    /// j + capacity_ held before (-1: none, j < 0): the block of the row that takes j out of
+    /// its column sums. It is planned before any block writes that slot, since a ring holds
+    /// two blocks and the rows both column kernels reach besides.
+    int last_reader(int p, int j) const {
+        if (j < 0) return -1;
+        return passes_[std::size_t(p)].down[std::size_t(std::min(j + ry_, h_ - 1) / block_)];
+    }
+
     /// Plans the next block of pass p's rows across: the source's (premultiplied) for the
     /// first pass, else the block the pass before makes.
     void enter(int p) {
-        Pass& pass = passes_[std::size_t(p)];
-        const int y0 = pass.entered;
+        const int y0 = pass_of(p).entered;
         if (p > 0) produce(p - 1);
-        const int y1 = p > 0 ? passes_[std::size_t(p) - 1].produced : std::min(h_, y0 + block_);
-        // In place on the rows the pass before made (its last block down), over ring slots
-        // whose rows the pass's own steps so far have read.
-        push({p, false, y0, y1},
-             {p > 0 ? pass_of(p - 1).last_down : -1, pass.last_down, pass.last_across, -1});
-        pass.entered = y1;
+        const int y1 = p > 0 ? pass_of(p - 1).produced : std::min(h_, y0 + block_);
+        const std::size_t k = std::size_t(y0 / block_);
+        LoopStep step;
+        step.items = (y1 - y0 + 1) / 2;
+        // In place on the rows the pass before made (whose strips waited for the slots to
+        // be read); the first pass, over slots once the blocks down that read them have.
+        step.after[0] = p > 0 ? pass_of(p - 1).down[k] : last_reader(p, y1 - 1 - capacity_);
+        // One block after another, so that a block's end means all those above it are done.
+        step.after[1] = k > 0 ? pass_of(p).across[k - 1] : -1;
+        pass_of(p).across.push_back(push({p, false, y0, y1}, step));
+        pass_of(p).entered = y1;
     }
 
     /// Plans the next block of pass p's results from the running column sums, after the
     /// rows they read went across.
     void produce(int p) {
-        Pass& pass = passes_[std::size_t(p)];
-        const int y0 = pass.produced, y1 = std::min(h_, y0 + block_);
+        const int y0 = pass_of(p).produced, y1 = std::min(h_, y0 + block_);
         const int reads = std::min(y1 + ry_, h_ - 1);
-        while (pass.entered <= reads)
+        while (pass_of(p).entered <= reads)
             enter(p);
-        // After the rows it reads went across and the column sums' block before; for all
-        // but the last pass, into ring slots whose rows the next pass's steps so far read.
-        const bool last = p + 1 == int(passes_.size());
-        push({p, true, y0, y1},
-             {pass.last_across, pass.last_down, last ? -1 : pass_of(p + 1).last_across,
-              last ? -1 : pass_of(p + 1).last_down});
-        pass.produced = y1;
+        const Pass& pass = pass_of(p);
+        const std::size_t k = std::size_t(y0 / block_);
+        LoopStep step;
+        step.items = strips();
+        step.after[0] = pass.across[std::size_t(reads / block_)];
+        // Each strip carries on its own column sums, and for all but the last pass writes
+        // the next pass's ring slots once that pass's same strip read them.
+        step.along[0] = k > 0 ? pass.down[k - 1] : -1;
+        if (p + 1 < int(passes_.size())) step.along[1] = last_reader(p + 1, y1 - 1 - capacity_);
+        pass_of(p).down.push_back(push({p, true, y0, y1}, step));
+        pass_of(p).produced = y1;
     }
 
-    Pass& pass_of(int p) { return passes_[std::size_t(p)]; }
-
-    /// Appends a block with the steps it waits for, and makes it its pass's last of its kind.
-    void push(const Block& block, const std::array<int, 4>& after) {
+    /// Appends a block and its step (units: the block's rows); returns the step's index.
+    int push(const Block& block, LoopStep step) {
+        step.units = block.y1 - block.y0;
         blocks_.push_back(block);
-        after_.push_back(after);
-        Pass& pass = pass_of(block.pass);
-        (block.down ? pass.last_down : pass.last_across) = int(blocks_.size()) - 1;
+        steps_.push_back(step);
+        return int(steps_.size()) - 1;
     }
 
     /// Rows y and y + 1 (y alone when y + 1 leaves the block) of pass p: the source's
@@ -413,8 +432,8 @@ class StreamedBlur {
     const int capacity_;
     std::vector<Pass> passes_;
     std::vector<Block> blocks_;
-    std::vector<std::array<int, 4>> after_; // the steps each block waits for
-    const int item_groups_;                 // the column groups of an item down a block
+    std::vector<LoopStep> steps_; // each block's step: its items and what they wait for
+    const int item_groups_;       // the column groups of an item down a block
 };
 
 /// A length given in image widths, in pixels, limited to what the image can show.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -78,8 +79,11 @@ bool run_plain(int rows, RowBandFn fn, void* context, LoopProgress& progress, bo
     return progress.reach(rows);
 }
 
-// Pauses a waiting thread spins for before it sleeps until a step ends.
+// Pauses a thread that found no item ready spins for before it sleeps until an item ends.
 constexpr int kSpins = 256;
+// Steps a free thread looks through for a ready item, from the first step not yet done:
+// the rings the blurs stream through let a few blocks of every pass run ahead, no more.
+constexpr int kWindowSteps = 128;
 
 inline void pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -92,65 +96,120 @@ class StepLoop {
   public:
     StepLoop(const LoopStep* steps, int count, StepItemFn fn, void* context, Progress* progress)
         : steps_(steps), count_(count), fn_(fn), context_(context), progress_(progress),
-          first_(std::size_t(count) + 1, 0), left_(std::size_t(count)) {
+          first_(std::size_t(count) + 1, 0), left_(std::size_t(count)),
+          unclaimed_(std::size_t(count)) {
         for (int s = 0; s < count; ++s) {
             first_[std::size_t(s) + 1] = first_[std::size_t(s)] + steps[s].items;
             left_[std::size_t(s)].store(steps[s].items, std::memory_order_relaxed);
+            unclaimed_[std::size_t(s)].store(steps[s].items, std::memory_order_relaxed);
         }
+        states_ = std::vector<std::atomic<uint8_t>>(std::size_t(first_.back()));
     }
 
-    /// One thread's part: items until none are left or the loop stopped. The caller alone
-    /// steps the progress, also while it waits, and at the end waits for every item.
+    /// One thread's part: ready items until every item is taken or the loop stopped. The
+    /// caller alone steps the progress, also while it waits, and at the end waits for
+    /// every item.
     void work(bool caller) {
-        int step = 0;
-        for (;;) {
-            const long long ticket = next_.fetch_add(1, std::memory_order_relaxed);
-            if (ticket >= first_.back() || stopped_.load(std::memory_order_relaxed)) break;
-            while (first_[std::size_t(step) + 1] <= ticket)
-                ++step;
-            if (!wait_for(step, caller)) return;
-            fn_(context_, step, int(ticket - first_[std::size_t(step)]));
-            if (left_[std::size_t(step)].fetch_sub(1, std::memory_order_acq_rel) == 1) {
-                ends_.fetch_add(1, std::memory_order_release);
-                ends_.notify_all();
-            }
+        for (int spin = 0;;) {
+            const int ends = ends_.load(std::memory_order_acquire);
             if (caller && !report()) return;
+            if (stopped()) return;
+            int step = 0, item = 0;
+            if (claim(step, item)) {
+                run(step, item);
+                spin = 0;
+                continue;
+            }
+            if (claimed_.load(std::memory_order_acquire) == first_.back()) break;
+            idle(ends, spin);
         }
-        if (caller) wait_for(-1, true);
+        if (!caller) return;
+        for (int spin = 0;;) {
+            const int ends = ends_.load(std::memory_order_acquire);
+            if (!report() || stopped() || all_done()) return;
+            idle(ends, spin);
+        }
     }
 
     bool stopped() const { return stopped_.load(std::memory_order_relaxed); }
 
   private:
+    enum : uint8_t { kFree, kClaimed, kDone };
+
+    std::atomic<uint8_t>& state(int step, int item) {
+        return states_[std::size_t(first_[std::size_t(step)] + item)];
+    }
     bool done(int step) const {
         return step < 0 || left_[std::size_t(step)].load(std::memory_order_acquire) == 0;
     }
+    bool all_done() const {
+        for (int s = count_ - 1; s >= 0; --s)
+            if (!done(s)) return false;
+        return true;
+    }
 
-    /// Whether the steps step names are done (step -1: every step).
+    /// Whether the steps step names in after are done.
     bool ready(int step) const {
-        if (step < 0) {
-            for (int s = count_ - 1; s >= 0; --s)
-                if (!done(s)) return false;
-            return true;
-        }
         for (int after : steps_[step].after)
             if (!done(after)) return false;
         return true;
     }
 
-    /// Waits until the steps step names are done or the loop stopped; false when it
-    /// stopped.
-    bool wait_for(int step, bool caller) {
-        for (int spin = 0;; ++spin) {
-            const int ends = ends_.load(std::memory_order_acquire);
-            if (caller && !report()) return false;
-            if (stopped()) return false;
-            if (ready(step)) return true;
-            if (spin < kSpins)
-                pause();
-            else
-                ends_.wait(ends, std::memory_order_acquire);
+    /// Whether item's own items of the steps step names in along are done.
+    bool ready(int step, int item) {
+        for (int along : steps_[step].along)
+            if (along >= 0 && state(along, item).load(std::memory_order_acquire) != kDone)
+                return false;
+        return true;
+    }
+
+    /// Takes the first ready item within the window from the first step not done; false
+    /// when none is.
+    bool claim(int& step, int& item) {
+        int low = low_.load(std::memory_order_relaxed);
+        const int start = low;
+        while (low < count_ && done(low))
+            ++low;
+        if (low != start) low_.store(low, std::memory_order_relaxed);
+        const int end = std::min(count_, low + kWindowSteps);
+        for (int s = low; s < end; ++s) {
+            if (unclaimed_[std::size_t(s)].load(std::memory_order_relaxed) == 0 || !ready(s))
+                continue;
+            for (int i = 0; i < steps_[s].items; ++i) {
+                std::atomic<uint8_t>& slot = state(s, i);
+                uint8_t expected = kFree;
+                if (slot.load(std::memory_order_relaxed) != kFree || !ready(s, i) ||
+                    !slot.compare_exchange_strong(expected, kClaimed, std::memory_order_acq_rel))
+                    continue;
+                unclaimed_[std::size_t(s)].fetch_sub(1, std::memory_order_relaxed);
+                claimed_.fetch_add(1, std::memory_order_release);
+                step = s, item = i;
+                return true;
+            }
         }
+        return false;
+    }
+
+    /// Runs an item and marks it done: a step's last item wakes every sleeper (the steps
+    /// after it may all be ready), another item one (the item that carries on its strip).
+    void run(int step, int item) {
+        fn_(context_, step, item);
+        state(step, item).store(kDone, std::memory_order_release);
+        const bool last = left_[std::size_t(step)].fetch_sub(1, std::memory_order_acq_rel) == 1;
+        ends_.fetch_add(1, std::memory_order_release);
+        if (last)
+            ends_.notify_all();
+        else
+            ends_.notify_one();
+    }
+
+    /// Waits for the next item to end (spinning a while first), unless one ended since
+    /// ends was read.
+    void idle(int ends, int& spin) {
+        if (spin++ < kSpins)
+            pause();
+        else
+            ends_.wait(ends, std::memory_order_acquire);
     }
 
     /// Steps the units of the steps done in order from the first; false (stopping every
@@ -173,10 +232,13 @@ class StepLoop {
     const StepItemFn fn_;
     void* const context_;
     Progress* const progress_;
-    std::vector<long long> first_;       // the first item of each step, counted over the loop
-    std::vector<std::atomic<int>> left_; // the items of each step not yet finished
-    std::atomic<long long> next_{0};
-    std::atomic<int> ends_{0}; // counts the steps ended (and the stop), for the sleepers
+    std::vector<long long> first_;             // the first item of each step, over the loop
+    std::vector<std::atomic<int>> left_;       // the items of each step not yet finished
+    std::vector<std::atomic<int>> unclaimed_;  // the items of each step no thread took yet
+    std::vector<std::atomic<uint8_t>> states_; // every item: free, claimed or done
+    std::atomic<long long> claimed_{0};
+    std::atomic<int> low_{0};  // no step before it is left undone (a hint)
+    std::atomic<int> ends_{0}; // counts the items ended (and the stop), for the sleepers
     std::atomic<bool> stopped_{false};
     int reported_ = 0; // steps whose units the caller stepped
 };

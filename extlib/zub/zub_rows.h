@@ -25,23 +25,26 @@ bool run_row_bands(int rows, RowBandFn fn, void* context, Progress* progress, lo
                    long long steps = -1);
 
 /// One step of a stepped loop: items [0, items) that may run in any order on any thread,
-/// once every item of the earlier steps it names in after (-1 for none) has finished;
-/// units of progress once the step and every step before it are done.
+/// once every item of the earlier steps it names in after has finished, and item i once
+/// item i of the earlier steps it names in along (steps of as many items: a strip of the
+/// picture each step carries on) has finished; -1 names none. Units of progress once the
+/// step and every step before it are done.
 struct LoopStep {
     int items = 0;
     long long units = 0;
     int after[4] = {-1, -1, -1, -1};
+    int along[2] = {-1, -1};
 };
 
 /// An item body: item of step.
 using StepItemFn = void (*)(void* context, int step, int item);
 
-/// Runs the items of steps [0, count) over threads within one thread loop, each thread
-/// taking the next item in order as it comes free: an item waits only for the steps its
-/// step names, not for every thread to arrive nor for the steps it does not need, so a
-/// thread the machine holds back delays only the steps that need its item. Steps the
-/// progress on the calling thread; false when a step answered stop. item_pixels keeps
-/// small work on fewer threads, as run_row_bands's.
+/// Runs the items of steps [0, count) over threads within one thread loop. A thread that
+/// comes free takes the first item, in step order, whose steps and items it waits for have
+/// finished, so that a thread the machine holds back in an item delays only the items that
+/// need it, while the others take what is ready further on. Steps the progress on the
+/// calling thread; false when a step answered stop. item_pixels keeps small work on fewer
+/// threads, as run_row_bands's.
 bool run_steps(const LoopStep* steps, int count, StepItemFn fn, void* context, Progress* progress,
                long long item_pixels);
 

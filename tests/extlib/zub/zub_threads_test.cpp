@@ -66,6 +66,25 @@ TEST(ZubThreads, EveryThreadCountGivesThePlainBytes) {
     ZUB_SetThreadCount(0);
 }
 
+// The streamed blur on a wide picture, whose blocks are short and whose rings wrap several
+// times: items down strips of columns and across rows taken as they are ready, the column
+// kernel shorter and longer than a block, on thread counts that split the strips unevenly.
+TEST(ZubThreads, TheStreamedBlurGivesThePlainBytesOnEveryThreadCount) {
+    const ZubTestImage src = zub_pattern(2051, 517);
+    for (const char* command : {"BlurFilter 0.007 0.01 2 2", "BlurFilter 0.003 0.05 1 1"}) {
+        ZUB_SetThreadCount(1);
+        int rc = 0;
+        const ZubTestImage plain = zub_run(command, src, &rc);
+        ASSERT_EQ(rc, ZUB_OK) << command;
+        for (int threads : {2, 3, 8, 13}) {
+            ZUB_SetThreadCount(threads);
+            EXPECT_TRUE(zub_run(command, src, &rc) == plain)
+                << command << " with " << threads << " threads";
+        }
+    }
+    ZUB_SetThreadCount(0);
+}
+
 TEST(ZubThreads, AStopAnswerStopsEveryThread) {
     const ZubTestImage src = zub_pattern(523, 1003);
     // The row loop, and the stepped loop of the streamed blur.
