@@ -60,13 +60,22 @@ template <class Op> int dReadFrom(const dVFile* file, Op&& op) {
     return op(&in);
 }
 
-/// dErrOpen when path cannot be opened (also put into status when one is given).
-template <class Op> int dReadFrom(const char* path, Op&& op, const dStatusBase* status = nullptr) {
+/// op(descriptor) on path opened by dOpenForReading, for a read that needs the descriptor
+/// itself (to tell its file again, say); dErrOpen when path cannot be opened (also put into
+/// status when one is given).
+template <class Op>
+int dReadFromDescriptorOf(const char* path, Op&& op, const dStatusBase* status = nullptr) {
     int descriptor = dOpenForReading(path);
     if (descriptor < 0) return status ? status->set_error(dErrOpen) : dErrOpen;
-    int result = dReadFrom(descriptor, op);
+    int result = op(descriptor);
     dCloseDescriptor(descriptor);
     return result;
+}
+
+/// dErrOpen when path cannot be opened (also put into status when one is given).
+template <class Op> int dReadFrom(const char* path, Op&& op, const dStatusBase* status = nullptr) {
+    return dReadFromDescriptorOf(
+        path, [&](int descriptor) { return dReadFrom(descriptor, op); }, status);
 }
 
 // Writing -----------------------------------------------------------------------------

@@ -52,17 +52,6 @@ bool copy_existing(const char* path, int descriptor) {
     return copied && n >= 0;
 }
 
-// Runs a descriptor form of a read on the file at path, so that the read can tell the file
-// again; -2010 in status when it cannot be opened.
-template <class Read>
-int read_by_descriptor(const char* path, const dStatusBase& status, Read&& read) {
-    const int descriptor = dOpenForReading(path);
-    if (descriptor < 0) return status.set_error(dErrOpen);
-    const int result = read(descriptor);
-    dCloseDescriptor(descriptor);
-    return result;
-}
-
 int translated(const OCodecStatus& status) {
     return codec_status_to_error(status.code);
 }
@@ -452,8 +441,8 @@ int dTiffPageFile::read(FILE* file, int page) {
 }
 
 int dTiffPageFile::read(const char* path, int page) {
-    int result =
-        read_by_descriptor(path, *this, [&](int descriptor) { return read(descriptor, page); });
+    int result = dReadFromDescriptorOf(
+        path, [&](int descriptor) { return read(descriptor, page); }, this);
     return result < 0 ? 0 : result;
 }
 
@@ -476,9 +465,8 @@ bool dTiffPageFile::read_info(FILE* file, int page) {
 }
 
 bool dTiffPageFile::read_info(const char* path, int page) {
-    return read_by_descriptor(path, *this, [&](int descriptor) {
-               return read_info(descriptor, page) ? 1 : 0;
-           }) > 0;
+    return dReadFromDescriptorOf(
+               path, [&](int descriptor) { return read_info(descriptor, page) ? 1 : 0; }, this) > 0;
 }
 
 int dTIFImageFile::read_imageinfo(dImageInfo& info, const unsigned char* data, int length,
