@@ -176,21 +176,26 @@ std::optional<FileToOpen> SettleSaveBackup(const std::filesystem::path& file,
     const SaveBackupChoice choice = ask(found);
     // Keep, and a copy opened from the version before, leave both versions to the user: no
     // later save or opening removes them.
+    int kept = 0;
     if (choice == SaveBackupChoice::keep || choice == SaveBackupChoice::open_copy)
-        if (const int error = dKeepSaveBackup(file.c_str(), found.before.c_str()); error && message)
+        if ((kept = dKeepSaveBackup(file.c_str(), found.before.c_str())) != 0 && message)
             message(QObject::tr("%1 and %2 stay, but %3 could not be marked as settled: %4. It "
                                 "will be asked about again when it opens.")
                         .arg(shown(found.before), shown(found.saved), shown(file),
-                             QString::fromLocal8Bit(std::strerror(error))));
+                             QString::fromLocal8Bit(std::strerror(kept))));
     switch (choice) {
     case SaveBackupChoice::keep:
         return FileToOpen{file};
     case SaveBackupChoice::open_copy:
+        // The copy opens only from the version the question named, proven still there.
+        if (kept != 0) return std::nullopt;
         return FileToOpen{found.before, true};
     case SaveBackupChoice::restore:
     case SaveBackupChoice::finish: {
-        const auto& version = choice == SaveBackupChoice::restore ? found.before : found.saved;
-        if (const int error = dRestoreSaveBackup(file.c_str(), version.c_str())) {
+        const bool before = choice == SaveBackupChoice::restore;
+        const auto& version = before ? found.before : found.saved;
+        if (const int error = dRestoreSaveBackup(file.c_str(), version.c_str(),
+                                                 before ? dTornBefore : dTornSaved)) {
             if (message)
                 message(QObject::tr("%1 could not be restored from %2: %3. The files were "
                                     "left as they were.")

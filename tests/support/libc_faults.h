@@ -109,6 +109,25 @@ extern int tag_writes;
 // /proc/self/fd): what another user does in the moment a save names its temporary.
 extern void (*name_hook)();
 
+// The process kills itself as a crash would before the call that changes what is on disk
+// (write, fsync, ftruncate, rename, link, unlink, setting or removing an attribute) after
+// `calls_before_kill` such calls went through (-1: never); `calls_made` counts them.
+extern int calls_before_kill;
+extern int calls_made;
+
+// Setting the mark of an in-place save fails with `mark_failure` (an errno value) after
+// `mark_writes_before_failure` such settings went through (-1: never).
+extern int mark_writes_before_failure;
+extern int mark_failure;
+
+// The disk is full for the mark of an in-place save: setting it and writing a record of it in
+// the state folder answer ENOSPC.
+extern bool marks_full;
+
+// Tags too are kept by no attribute: with `marks_unsupported`, a file system without user
+// attributes.
+extern bool tags_unsupported;
+
 namespace libc_faults {
 // Saves `bytes` to `path` in place, in a forked child that `arm(inode of path)` sets up to
 // be killed partway; whether the child was killed.

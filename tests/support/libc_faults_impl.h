@@ -62,6 +62,12 @@ void (*stat_hook)() = nullptr;
 void (*name_hook)() = nullptr;
 int tag_writes_before_failure = -1;
 int tag_writes = 0;
+int calls_before_kill = -1;
+int calls_made = 0;
+int mark_writes_before_failure = -1;
+int mark_failure = EIO;
+bool marks_full = false;
+bool tags_unsupported = false;
 
 #if QUOR_INTERPOSE_LIBC
 
@@ -95,6 +101,28 @@ bool path_of(int fd, char* path) {
         }
     if (dir) ::closedir(dir);
     return found;
+}
+
+/// Counts a call that changes what is on disk, and kills the process at the one it was told.
+void changing_call() {
+    ++calls_made;
+    if (calls_before_kill >= 0 && calls_before_kill-- == 0) ::raise(SIGKILL);
+}
+
+/// Whether the file open at `fd` lies in (or was made without a name in) a state folder.
+bool in_state_folder(int fd) {
+    char link[64], path[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, path, sizeof path - 1);
+    if (n <= 0) return false;
+    path[n] = '\0';
+    return std::strstr(path, "/save-marks/") != nullptr;
+}
+
+/// Whether an attribute by this name is kept by no file system here, as the knobs say.
+bool unsupported_attribute(const char* name) {
+    return (marks_unsupported && std::strcmp(name, kSaveMarkAttribute) == 0) ||
+           (tags_unsupported && std::strcmp(name, kSaveFileAttribute) == 0);
 }
 
 bool names_backup_part(int fd) {
@@ -158,6 +186,11 @@ extern "C" ssize_t write(int fd, const void* buffer, size_t n) {
             }
         }
     }
+    if (fd > STDERR_FILENO) libc_faults::changing_call();
+    if (marks_full && libc_faults::in_state_folder(fd)) {
+        errno = ENOSPC;
+        return -1;
+    }
     if (recording && libc_faults::fd_kind(fd) == "file") events.push_back("write file");
     if (libc_faults::is_inode(fd, killing_inode) && writes_before_kill-- == 0) ::raise(SIGKILL);
     if (backup_writes_before_kill >= 0 && libc_faults::names_backup_part(fd) &&
@@ -183,12 +216,14 @@ extern "C" int fallocate(int fd, int mode, off_t offset, off_t length) noexcept 
 
 extern "C" int ftruncate(int fd, off_t length) noexcept {
     static auto real = reinterpret_cast<int (*)(int, off_t)>(::dlsym(RTLD_NEXT, "ftruncate"));
+    libc_faults::changing_call();
     if (libc_faults::is_inode(fd, truncate_kill_inode)) ::raise(SIGKILL);
     return real(fd, length);
 }
 
 extern "C" int fsync(int fd) {
     static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    libc_faults::changing_call();
     struct stat st {};
     if (recording && ::fstat(fd, &st) == 0)
         events.push_back(S_ISDIR(st.st_mode) ? "sync folder" : "sync " + libc_faults::fd_kind(fd));
@@ -216,6 +251,7 @@ const char* at_path(int folder, const char* name, char* path) {
 
 /// Records a rename and answers whether the step is the one to fail.
 bool renaming_fails(const char* from) {
+    changing_call();
     if (recording) events.push_back(std::string("rename ") + kind_of(from));
     if (failing_step.empty() || failing_step != std::string("rename ") + kind_of(from))
         return false;
@@ -225,6 +261,7 @@ bool renaming_fails(const char* from) {
 
 /// Records a removal and kills the process where a backup's removal is the moment to die.
 void removing(const char* path) {
+    changing_call();
     const size_t size = std::strlen(path);
     if (recording) events.push_back(std::string("remove ") + kind_of(path));
     if (kill_at_backup_removal && std::strstr(path, ".backup-") &&
@@ -274,8 +311,14 @@ extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t siz
                          int flags) noexcept {
     static auto real = reinterpret_cast<int (*)(int, const char*, const void*, size_t, int)>(
         ::dlsym(RTLD_NEXT, "fsetxattr"));
-    if (marks_unsupported && std::strcmp(name, kSaveMarkAttribute) == 0) {
+    libc_faults::changing_call();
+    if (libc_faults::unsupported_attribute(name)) {
         errno = ENOTSUP;
+        return -1;
+    }
+    if (std::strcmp(name, kSaveMarkAttribute) == 0 &&
+        (marks_full || (mark_writes_before_failure >= 0 && mark_writes_before_failure-- == 0))) {
+        errno = marks_full ? ENOSPC : mark_failure;
         return -1;
     }
     if (std::strcmp(name, kSaveFileAttribute) == 0) {
@@ -291,11 +334,22 @@ extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t siz
 extern "C" ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) noexcept {
     static auto real = reinterpret_cast<ssize_t (*)(int, const char*, void*, size_t)>(
         ::dlsym(RTLD_NEXT, "fgetxattr"));
-    if (marks_unsupported && std::strcmp(name, kSaveMarkAttribute) == 0) {
+    if (libc_faults::unsupported_attribute(name)) {
         errno = ENOTSUP;
         return -1;
     }
     return real(fd, name, value, size);
+}
+
+extern "C" int fremovexattr(int fd, const char* name) noexcept {
+    static auto real =
+        reinterpret_cast<int (*)(int, const char*)>(::dlsym(RTLD_NEXT, "fremovexattr"));
+    libc_faults::changing_call();
+    if (libc_faults::unsupported_attribute(name)) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    return real(fd, name);
 }
 
 extern "C" int flock(int fd, int operation) noexcept {
@@ -343,6 +397,7 @@ extern "C" int linkat(int from_folder, const char* from, int to_folder, const ch
                       int flags) noexcept {
     static auto real = reinterpret_cast<int (*)(int, const char*, int, const char*, int)>(
         ::dlsym(RTLD_NEXT, "linkat"));
+    libc_faults::changing_call();
     const bool naming = std::strncmp(from, "/proc/self/fd/", 14) == 0;
     if (unnamed_files_stay_unnamed && naming) {
         errno = ENOENT;

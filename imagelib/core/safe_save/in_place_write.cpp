@@ -14,10 +14,15 @@
 #include "core/safe_save/save_file_creation.h"
 #include "core/safe_save/save_file_tag.h"
 #include "core/safe_save/save_survey.h"
+#include "core/safe_save/torn_file.h"
 
 namespace {
 
 thread_local bool left_torn = false;
+
+/// Names drawn for a backup before a save gives up: a name is taken only by a file somebody
+/// made under it, and 64 random bits are not guessed twice by chance.
+constexpr int kBackupNameAttempts = 16;
 
 /// Reserves the disk space the new bytes take in the file open at `fd` before its first byte
 /// changes, so that a full disk stops the save while the file still holds its old bytes
@@ -41,9 +46,12 @@ struct Backup {
     /// bytes over which the save writes bytes of digest `written`, and gives it its name;
     /// `digest` receives the digest of the bytes copied. 0, or the errno value.
     int make(int source, const dContentDigest& written, dContentDigest* digest);
+    /// Removes the copy, under its part's name or its own; a name somebody else took first is
+    /// theirs, and stays.
     void remove() const {
-        ::unlinkat(folder, part.c_str(), 0);
-        if (fd) dRemoveSaveFile(folder, name.name, fd.get());
+        if (!fd) return;
+        dRemoveSaveFile(folder, part, fd.get());
+        dRemoveSaveFile(folder, name.name, fd.get());
     }
 };
 
@@ -128,6 +136,21 @@ int first_mark(InPlaceWrite* write) {
     return dPutSaveMark(write->fd, mark);
 }
 
+/// The first mark and the backup it names. A name somebody took before the backup got it
+/// (the mark, which anyone who may read the file can read, told it) is passed over for a
+/// fresh one. 0, or the errno value.
+int name_and_make_backup(InPlaceWrite* write) {
+    int error = EEXIST;
+    for (int attempt = 0; error == EEXIST && attempt < kBackupNameAttempts; ++attempt) {
+        write->backup.remove();
+        write->backup.fd.reset();
+        error = first_mark(write);
+        if (error == 0)
+            error = write->backup.make(write->fd, write->mark.new_bytes, &write->mark.old_bytes);
+    }
+    return error;
+}
+
 /// Once both whole versions are on disk: the new bytes tagged as the save's whole version,
 /// and the mark with both digests, synced with the file.
 int writing_mark(InPlaceWrite* write) {
@@ -168,7 +191,8 @@ bool restored_from(const dSaveFile& file, const dNewBytes& source) {
 std::vector<dSaveFileName> staying_versions(const InPlaceWrite& write) {
     std::vector<dSaveFileName> names;
     for (const dSaveFile& file : write.earlier.files)
-        if (!file.settled && !restored_from(file, write.source)) names.push_back(file.name);
+        if (!file.settled && !restored_from(file, write.source))
+            names.push_back(dVersionName(file));
     dKeepNewestEarlier(&names);
     return names;
 }
@@ -195,10 +219,13 @@ void finish(InPlaceWrite* write) {
     pointer.cut_save = dSaveId();
     pointer.cut_temporary = pointer.cut_backup = dSaveFileName();
     pointer.earlier = staying_versions(*write);
-    if (pointer.earlier.empty() || dPutSaveMark(write->fd, pointer) != 0) {
+    if (pointer.earlier.empty()) {
         dRemoveSaveMark(write->fd);
         return;
     }
+    // Where the pointer cannot be written, the writing mark stays: it names the same versions
+    // (and the copies gone), so the next opening still finds them.
+    if (dPutSaveMark(write->fd, pointer) != 0) return;
     if (!source.restore) return;
     dSaveSurvey now;
     if (dSurveySave(write->fd, write->place.path(), &now) == 0 &&
@@ -207,6 +234,13 @@ void finish(InPlaceWrite* write) {
     for (const dSaveFile& file : now.files)
         dUntagSaveFile(file.found.fd.get());
     dRemoveSaveMark(write->fd);
+}
+
+/// Whether the file open at `fd` holds the bytes of the file open at `version`, as far as they
+/// can be read.
+bool holds(int fd, int version) {
+    bool same = false;
+    return dSameBytes(fd, version, &same) == 0 && same;
 }
 
 } // namespace
@@ -228,8 +262,7 @@ int dWriteInPlaceLocked(int fd, const dFilePlace& place, const dNewBytes& source
     // The digest of the new bytes goes into the mark and the backup's tag from the start.
     int error = dDigestOfFile(source.fd, &write.mark.new_bytes);
     if (error == 0) error = reserve_space(fd, write.mark.new_bytes);
-    if (error == 0) error = first_mark(&write);
-    if (error == 0) error = write.backup.make(fd, write.mark.new_bytes, &write.mark.old_bytes);
+    if (error == 0) error = name_and_make_backup(&write);
     if (error == 0) error = writing_mark(&write);
     if (error != 0) {
         put_back(&write);
@@ -238,8 +271,9 @@ int dWriteInPlaceLocked(int fd, const dFilePlace& place, const dNewBytes& source
 
     error = dCopyContents(source.fd, fd);
     if (error != 0) {
-        // The old bytes go back; only when they are back may their copy go.
-        if (dCopyContents(write.backup.fd.get(), fd) != 0) {
+        // The old bytes go back; only when the file holds them may their copy go (a write
+        // that failed from the start may have changed nothing).
+        if (dCopyContents(write.backup.fd.get(), fd) != 0 && !holds(fd, write.backup.fd.get())) {
             *left = dNewBytesFile::kept;
             left_torn = true;
             return error;

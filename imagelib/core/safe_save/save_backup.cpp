@@ -126,7 +126,7 @@ bool settle(const char* path, dTornFileReport* report) {
         report_state_error(error, report);
         return false;
     }
-    dRemoveSettledFiles(survey);
+    dRemoveSettledFiles(&survey);
     switch (survey.state) {
     case State::none:
         if (!survey.files.empty() || !survey.mark.save.empty()) dRemoveSaveMark(fd.get());
@@ -156,12 +156,12 @@ int keep(const char* path, const char* before) {
     if (const int error = dSurveySave(fd.get(), place.path(), &survey)) return error;
     if (survey.state != State::torn) return EAGAIN;
     if (survey.torn_old()->found.path != before) return ENOENT;
-    dRemoveSettledFiles(survey);
+    dRemoveSettledFiles(&survey);
     dLeaveVersionsToUser(survey);
     return dRemoveSaveMark(fd.get());
 }
 
-int restore(const char* path, const char* version) {
+int restore(const char* path, const char* version, dTornVersion which) {
     dClearStateFolderError();
     dFilePlace place;
     const dUniqueFd fd = open_locked(path, O_RDWR, &place);
@@ -171,10 +171,10 @@ int restore(const char* path, const char* version) {
     dSaveSurvey survey;
     if (const int error = dSurveySave(fd.get(), place.path(), &survey)) return error;
     if (survey.state != State::torn) return EAGAIN;
-    const dSaveFile* chosen = survey.torn_old()->found.path == version   ? survey.torn_old()
-                              : survey.torn_new()->found.path == version ? survey.torn_new()
-                                                                         : nullptr;
-    if (!chosen) return ENOENT;
+    // The version is the one its own tag proves it now, which must still lie where the
+    // question named it: names swapped meanwhile put in nothing.
+    const dSaveFile* chosen = which == dTornBefore ? survey.torn_old() : survey.torn_new();
+    if (chosen->found.path != version) return ENOENT;
     dNewBytes source;
     source.fd = chosen->found.fd.get();
     source.name = chosen->name;
@@ -204,10 +204,10 @@ int dKeepSaveBackup(const char* path, const char* before) {
     }
 }
 
-int dRestoreSaveBackup(const char* path, const char* version) {
-    if (!path || !version) return EINVAL;
+int dRestoreSaveBackup(const char* path, const char* version, dTornVersion which) {
+    if (!path || !version || (which != dTornBefore && which != dTornSaved)) return EINVAL;
     try {
-        return restore(path, version);
+        return restore(path, version, which);
     } catch (const std::bad_alloc&) {
         return ENOMEM;
     }

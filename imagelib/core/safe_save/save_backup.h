@@ -52,14 +52,19 @@ bool dSettleSaveBackupsOf(const char* path, dTornFileReport* report);
 /// longer torn, ENOENT when `before` is not its backup.
 int dKeepSaveBackup(const char* path, const char* before);
 
-/// Puts `version`, one of the two versions dSettleSaveBackupsOf named for the torn file at
-/// `path`, into the file as a save would (in place, under the file's lock, synced, behind a
-/// backup of the torn bytes) and removes that copy; the other version is left to the user.
-/// Nothing is written unless the file is still torn as it was, and nothing is removed
-/// unless `path` still names the file written. 0, or the errno value of the failure, and
-/// then both versions stay: EAGAIN when the file was saved again meanwhile (no longer torn,
-/// or replaced), ENOENT when `version` is neither version.
-int dRestoreSaveBackup(const char* path, const char* version);
+/// The two versions of a torn file: the one from before the cut save, and the one it was
+/// writing.
+enum dTornVersion { dTornBefore = 0, dTornSaved = 1 };
+
+/// Puts the version `which` of the torn file at `path`, which dSettleSaveBackupsOf named
+/// `version`, into the file as a save would (in place, under the file's lock, synced, behind
+/// a backup of the torn bytes) and removes that copy; the other version is left to the user.
+/// The version is the file its own tag proves to be that version now, and it must still be
+/// at `version`. Nothing is written unless the file is still torn as it was, and nothing is
+/// removed unless `path` still names the file written. 0, or the errno value of the failure,
+/// and then both versions stay: EAGAIN when the file was saved again meanwhile (no longer
+/// torn, or replaced), ENOENT when that version is no longer at `version` (renamed meanwhile).
+int dRestoreSaveBackup(const char* path, const char* version, dTornVersion which);
 
 /// The folder where marks are kept for file systems without attributes, and the errno value
 /// with which the last save on this thread failed there (0 when it was not what failed).

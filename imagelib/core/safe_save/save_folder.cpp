@@ -29,12 +29,39 @@ bool is_folder(int fd, const dFileIdentity& expected) {
     return dIdentityOf(fd, &folder) == 0 && same_inode(folder, expected);
 }
 
-/// Whether the file open at `fd` could be a file a save of this user's made: regular, this
-/// user's, private and with one name.
+/// Whether the file open at `fd` (O_PATH will do) could be a file a save of this user's made:
+/// regular, this user's and private. Another name somebody gave it elsewhere (where hard links
+/// to others' files are allowed) keeps it from being removed, not from counting.
 bool private_file(int fd) {
     struct stat st;
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-           (st.st_mode & 077) == 0 && st.st_nlink == 1;
+           (st.st_mode & 077) == 0;
+}
+
+/// The file `name` in `folder`, opened for reading, when it is a private regular file of this
+/// user's. Anything else at the name (another user's file or folder, a socket, a file leased
+/// or locked by its owner) is looked at without opening it, and taken for no file of a save's:
+/// empty, with errno ENOENT. Empty with another errno value where this user's own file could
+/// not be opened just now.
+dUniqueFd open_private(int folder, const std::string& name) {
+    const dUniqueFd looked(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!looked) return {};
+    if (!private_file(looked.get())) {
+        errno = ENOENT;
+        return {};
+    }
+    char open_file[64];
+    std::snprintf(open_file, sizeof open_file, "/proc/self/fd/%d", looked.get());
+    dUniqueFd fd(::open(open_file, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // Without /proc the name is opened again, and must still name the file looked at.
+    if (!fd && errno == ENOENT)
+        fd = dUniqueFd(
+            ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd && !dNameNamesFile(folder, name, fd.get())) {
+        errno = ENOENT;
+        return {};
+    }
+    return fd;
 }
 
 /// Whether the file open at `fd` is one of this save's own: a private file of this user's,
@@ -76,8 +103,7 @@ dSaveFileFound dOpenSaveFile(const dSaveFileName& named, const dFileIdentity& ta
         if (failure && !not_there(errno)) *failure = errno;
         return found;
     }
-    found.fd = dUniqueFd(::openat(found.folder.get(), named.name.c_str(),
-                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    found.fd = open_private(found.folder.get(), named.name);
     if (!found.fd) {
         if (failure && !not_there(errno)) *failure = errno;
         return found;
@@ -101,8 +127,15 @@ bool dNameNamesFile(int folder, const std::string& name, int fd) {
            ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
+bool dLinkedElsewhere(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) != 0 || st.st_nlink > 1;
+}
+
 bool dRemoveSaveFile(int folder, const std::string& name, int fd) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !dNameNamesFile(folder, name, fd)) return false;
+    if (dLinkedElsewhere(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+        !dNameNamesFile(folder, name, fd))
+        return false;
     return ::unlinkat(folder, name.c_str(), 0) == 0;
 }
 

@@ -8,9 +8,10 @@
 // A file is a save's own only when it is a regular file of this user, private (no permission
 // for group or others) and with one name, whose own tag (save_file_tag.h) names the save the
 // mark says made it and the file the mark is on: a save makes its files so, and nobody else
-// can write to such a file or set its tag. A file another user may write, or one with a
-// second name, is never a save's file, whatever its tag says. Where the file system keeps no
-// attributes, the mark itself came from this user's own state folder, and the file must be
+// can write to such a file or set its tag. A file another user may write is never a save's
+// file, whatever its tag says; one with a second name counts, but is never removed. A name
+// that holds anything else is looked at without opening it, and passed over. Where the file system
+// keeps no attributes, the mark itself came from this user's own state folder, and the file must be
 // this user's, private and lie in the proven folder.
 
 #include <string>
@@ -47,8 +48,12 @@ dSaveFileFound dOpenSaveFile(const dSaveFileName& named, const dFileIdentity& ta
                              const std::string& opened_path, bool mark_in_state_folder,
                              int* failure = nullptr);
 
+/// Whether the file open at `fd` has a name besides its own (or cannot be looked at).
+bool dLinkedElsewhere(int fd);
+
 /// Removes the file `name` in the folder open at `folder`, which is open at `fd`, when no
-/// running save holds it and the name still names it. Whether it was removed.
+/// running save holds it, the name still names it and it has no other name. Whether it was
+/// removed.
 bool dRemoveSaveFile(int folder, const std::string& name, int fd);
 bool dRemoveSaveFile(const dSaveFileFound& found);
 

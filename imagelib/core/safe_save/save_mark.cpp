@@ -27,8 +27,10 @@
 namespace {
 
 constexpr const char* kHeader = "quor105 save mark 2\n";
-/// A mark holds a few numbers and at most fourteen names; anything longer is not one of ours.
-constexpr size_t kMaxMark = 64 * 1024;
+/// A mark holds a few numbers and at most seventy names, each with its folder; anything
+/// longer is not one of ours. An attribute holds at most what the kernel lets one hold.
+constexpr size_t kMaxMark = 1024 * 1024;
+constexpr size_t kMaxAttribute = 64 * 1024;
 
 std::atomic<unsigned> part_counter{0};
 thread_local int state_error = 0;
@@ -89,6 +91,39 @@ std::string name_text(const char* key, const dSaveFileName& file) {
            " " + escaped(file.name) + " " + escaped(file.folder) + "\n";
 }
 
+const char* role_word(dVersionRole role) {
+    return role == dVersionRole::old_bytes ? "old" : "new";
+}
+
+/// An earlier version's line, and after it, where its tag told, what it holds.
+std::string earlier_text(const dSaveFileName& version) {
+    std::string text = name_text("earlier", version);
+    if (version.role == dVersionRole::unknown) return text;
+    char holds[128];
+    std::snprintf(holds, sizeof holds,
+                  "earlier-holds %s %" PRIu64 " %016" PRIx64 " %" PRIu64 " %016" PRIx64 "\n",
+                  role_word(version.role), version.bytes.size, version.bytes.hash,
+                  version.writes.size, version.writes.hash);
+    return text + holds;
+}
+
+/// What the earlier version `version` holds, where the next line tells; false for a line
+/// that says it badly.
+bool take_holds(std::string* text, dSaveFileName* version) {
+    std::string value;
+    if (!dTakeKeyedLine(text, "earlier-holds", &value)) return true;
+    char role[4] = {}, rest = 0;
+    if (std::sscanf(value.c_str(), "%3s %" SCNu64 " %" SCNx64 " %" SCNu64 " %" SCNx64 "%c", role,
+                    &version->bytes.size, &version->bytes.hash, &version->writes.size,
+                    &version->writes.hash, &rest) != 5)
+        return false;
+    const std::string word = role;
+    version->role = word == "old"   ? dVersionRole::old_bytes
+                    : word == "new" ? dVersionRole::new_bytes
+                                    : dVersionRole::unknown;
+    return version->role != dVersionRole::unknown;
+}
+
 /// A name within a folder: no folder part of its own, and none of the folder's own names.
 bool plain_name(const std::string& name) {
     return name != "." && name != ".." && name.find('/') == std::string::npos;
@@ -109,8 +144,13 @@ bool take_name(std::string* text, const char* key, dSaveFileName* file) {
 }
 
 bool no_user_attributes(int error) {
-    // E2BIG and ENOSPC: the mark is longer than the file system keeps in an attribute.
+    // E2BIG and ENOSPC: the mark is longer than the file system keeps in an attribute (or,
+    // for ENOSPC, the disk is full: the record then fails too, and says which).
     return error == ENOTSUP || error == E2BIG || error == ENOSPC;
+}
+
+bool full_disk(int error) {
+    return error == ENOSPC || error == EDQUOT;
 }
 
 int note_state_error(const std::string& folder, int error) {
@@ -286,8 +326,7 @@ int get_record(const dFileIdentity& file, dSaveMark* mark, bool* found) {
 } // namespace
 
 void dKeepNewestEarlier(std::vector<dSaveFileName>* earlier) {
-    if (earlier->size() > dMaxEarlierVersions)
-        earlier->erase(earlier->begin(), earlier->end() - long(dMaxEarlierVersions));
+    if (earlier->size() > dMaxEarlierVersions) earlier->resize(dMaxEarlierVersions);
 }
 
 std::string dSaveMarkText(const dSaveMark& mark) {
@@ -310,7 +349,7 @@ std::string dSaveMarkText(const dSaveMark& mark) {
                 name_text("cut-backup", mark.cut_backup);
     }
     for (const dSaveFileName& version : mark.earlier)
-        text += name_text("earlier", version);
+        text += earlier_text(version);
     return text;
 }
 
@@ -336,7 +375,8 @@ bool dParseSaveMark(std::string text, dSaveMark* mark) {
         return false;
     while (!text.empty()) {
         dSaveFileName version;
-        if (parsed.earlier.size() == dMaxEarlierVersions || !take_name(&text, "earlier", &version))
+        if (parsed.earlier.size() == dMaxEarlierVersions ||
+            !take_name(&text, "earlier", &version) || !take_holds(&text, &version))
             return false;
         parsed.earlier.push_back(std::move(version));
     }
@@ -350,14 +390,21 @@ int dPutSaveMark(int fd, const dSaveMark& mark) {
     if (error == 0 && mark.writing && ::fsync(fd) != 0) error = errno;
     if (error == 0 || !no_user_attributes(error)) return error;
     dFileIdentity file;
-    if ((error = dIdentityOf(fd, &file)) != 0) return error;
-    ::fremovexattr(fd, dSaveMarkAttribute);
-    return put_record(file, mark);
+    if (const int identity = dIdentityOf(fd, &file)) return identity;
+    // The record is down and synced before the attribute it replaces goes: a failure on the
+    // way leaves the file the mark it had. A record the full disk refused too says the disk
+    // is full, not that the state folder is unusable.
+    if (const int recorded = put_record(file, mark)) {
+        if (error == ENOSPC && full_disk(recorded)) dClearStateFolderError();
+        return recorded;
+    }
+    if (::fremovexattr(fd, dSaveMarkAttribute) == 0 && ::fsync(fd) != 0) return errno;
+    return 0;
 }
 
 int dGetSaveMark(int fd, dSaveMark* mark, bool* found) {
     *found = false;
-    std::string text(kMaxMark, '\0');
+    std::string text(kMaxAttribute, '\0');
     const ssize_t size = ::fgetxattr(fd, dSaveMarkAttribute, text.data(), text.size());
     if (size >= 0) {
         // A mark that is no mark of ours tells nothing; it stays for whoever wrote it.

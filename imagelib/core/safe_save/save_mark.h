@@ -24,6 +24,7 @@
 
 #include "core/safe_save/content_digest.h"
 #include "core/safe_save/file_identity.h"
+#include "core/safe_save/save_file_tag.h"
 #include "core/safe_save/save_id.h"
 
 /// A file a save made, as a mark names it: by name in the folder it was made in (where that
@@ -34,6 +35,11 @@ struct dSaveFileName {
     std::string folder;
     dFileIdentity folder_id;
     std::string name;
+    /// What a whole version holds, as its tag said when the mark named it: a mark in this
+    /// user's state folder, where files carry no tags, is all that tells it.
+    dVersionRole role = dVersionRole::unknown;
+    dContentDigest bytes;
+    dContentDigest writes;
     bool empty() const { return name.empty(); }
     /// The path it had when it was made, for messages.
     std::string path() const { return folder == "/" ? "/" + name : folder + "/" + name; }
@@ -73,10 +79,11 @@ struct dSaveMark {
     bool has_cut() const { return !cut_save.empty(); }
 };
 
-/// How many earlier versions a mark names at most.
-inline constexpr size_t dMaxEarlierVersions = 16;
+/// How many earlier versions a mark names at most: the two of each of 32 saves cut short in a
+/// row.
+inline constexpr size_t dMaxEarlierVersions = 64;
 
-/// Keeps the newest dMaxEarlierVersions of `earlier` (the newest come last).
+/// Keeps the newest dMaxEarlierVersions of `earlier` (the newest come first).
 void dKeepNewestEarlier(std::vector<dSaveFileName>* earlier);
 
 /// The mark as text, and back; false for text that is no mark of ours.
@@ -84,8 +91,10 @@ std::string dSaveMarkText(const dSaveMark& mark);
 bool dParseSaveMark(std::string text, dSaveMark* mark);
 
 /// Puts `mark` on the file open (for writing) at `fd`, replacing the one it had; a writing
-/// mark is synced with the file before this returns. 0, or the errno value of the failure
-/// (dLastStateFolderError names the state folder when that was what failed).
+/// mark is synced with the file before this returns. Where it must go to the state folder,
+/// the record is written and synced before the attribute it replaces goes, so a failure
+/// leaves the mark the file had. 0, or the errno value of the failure (ENOSPC for a full
+/// disk; dLastStateFolderError names the state folder when that was what failed).
 int dPutSaveMark(int fd, const dSaveMark& mark);
 
 /// The mark on the file open at `fd`: 0 with `found` telling whether it has one, or the

@@ -45,6 +45,9 @@ dSaveFileTag tag_from_mark(const dSaveMark& mark, Slot slot, const dSaveFileName
         tag.bytes = mark.cut_new_bytes;
         break;
     case Slot::earlier:
+        tag.role = named.role;
+        tag.bytes = named.bytes;
+        tag.writes = named.writes;
         break;
     }
     return tag;
@@ -140,6 +143,12 @@ struct Findings {
     std::vector<dSaveId> complete;
     std::vector<int> written;
     std::vector<dSaveId> unchanged;
+    /// Saves a version of which another save put into the file (Restore Before, Finish the
+    /// Save): the user chose it, and the other versions of that save are the user's.
+    std::vector<dSaveId> chosen;
+    /// Whether the file holding a save's old bytes shows that the save never changed it: not
+    /// where somebody else may write the file, who could have written them back.
+    bool old_bytes_prove = true;
     /// The outcome for the pair the mark names as its own save's, where both are whole.
     dSaveOutcome named_pair = dSaveOutcome::old_bytes;
 };
@@ -168,13 +177,16 @@ int compare_old(int fd, const dSaveSurvey& survey, const Slots& slots, int old,
         if (outcome == dSaveOutcome::new_bytes) {
             findings->complete.push_back(before.tag.save);
             findings->written.push_back(int(j));
+            if (!(written.tag.save == before.tag.save))
+                findings->chosen.push_back(written.tag.save);
         }
-        if (outcome == dSaveOutcome::old_bytes) findings->unchanged.push_back(before.tag.save);
+        if (outcome == dSaveOutcome::old_bytes && findings->old_bytes_prove)
+            findings->unchanged.push_back(before.tag.save);
     }
     if (paired) return 0;
     bool same = false;
     if (const int error = dSameBytes(fd, fd_of(before), &same)) return error;
-    if (same) findings->unchanged.push_back(before.tag.save);
+    if (same && findings->old_bytes_prove) findings->unchanged.push_back(before.tag.save);
     return 0;
 }
 
@@ -193,7 +205,14 @@ int compare_lone_new(int fd, const dSaveSurvey& survey, int index, Findings* fin
     return 0;
 }
 
+/// Whether somebody else than this user may write the file open at `fd`.
+bool others_may_write(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0;
+}
+
 int find(int fd, const dSaveSurvey& survey, const Slots& slots, Findings* findings) {
+    findings->old_bytes_prove = !others_may_write(fd);
     for (size_t i = 0; i < survey.files.size(); ++i) {
         const dSaveFile& file = survey.files[i];
         int error = 0;
@@ -241,13 +260,11 @@ std::pair<int, int> asked_pair(const dSaveSurvey& survey, const Findings& findin
 }
 
 /// Marks the files whose saves are done as settled: the partial files of every save (none
-/// ever changed the file), and where `whole_may_go`, every file of a save the file holds the
-/// new bytes of whole, the versions such a save wrote, and every file of a save that never
-/// changed it (but one whose versions a complete save put back: the user chose them).
+/// ever changed the file), and where `whole_may_go`, the versions a save wrote into the file,
+/// and every file of a save the file holds the new bytes of whole or that never changed it
+/// (but one a version of which another save put back: the user chose that one, and the
+/// others stay the user's, however far that save got).
 void settle(dSaveSurvey* survey, const Findings& findings, bool whole_may_go) {
-    std::vector<dSaveId> undone;
-    for (const int index : findings.written)
-        undone.push_back(survey->files[size_t(index)].tag.save);
     for (size_t i = 0; i < survey->files.size(); ++i) {
         dSaveFile& file = survey->files[i];
         if (int(i) == survey->old_version || int(i) == survey->new_version) continue;
@@ -260,8 +277,9 @@ void settle(dSaveSurvey* survey, const Findings& findings, bool whole_may_go) {
         bool written = false;
         for (const int index : findings.written)
             written = written || index == int(i);
-        file.settled = written || listed(findings.complete, save) ||
-                       (listed(findings.unchanged, save) && !listed(undone, save));
+        file.settled =
+            written || (!listed(findings.chosen, save) &&
+                        (listed(findings.complete, save) || listed(findings.unchanged, save)));
     }
 }
 
@@ -339,13 +357,22 @@ int dSurveySave(int fd, const std::string& path, dSaveSurvey* survey) {
 
 int dSettleBeforeSave(int fd, const std::string& path, dSaveSurvey* survey) {
     if (const int error = dSurveySave(fd, path, survey)) return error;
-    dRemoveSettledFiles(*survey);
+    dRemoveSettledFiles(survey);
     return 0;
 }
 
-void dRemoveSettledFiles(const dSaveSurvey& survey) {
-    for (const dSaveFile& file : survey.files)
-        if (file.settled) dRemoveSaveFile(file.found);
+void dRemoveSettledFiles(dSaveSurvey* survey) {
+    for (dSaveFile& file : survey->files) {
+        if (!file.settled) continue;
+        // A version somebody linked elsewhere is not this save's alone to remove: it stays,
+        // the user's, and is named.
+        if (dLinkedElsewhere(file.found.fd.get())) {
+            file.settled = false;
+            continue;
+        }
+        dRemoveSaveFile(file.found);
+    }
+    if (survey->state == State::none && survey->carries()) survey->state = State::changed;
 }
 
 std::vector<std::string> dLeaveVersionsToUser(const dSaveSurvey& survey) {
@@ -380,6 +407,16 @@ std::vector<std::string> dOtherVersions(const dSaveSurvey& survey) {
     return paths;
 }
 
+dSaveFileName dVersionName(const dSaveFile& file) {
+    dSaveFileName name = file.name;
+    if (file.tag.whole()) {
+        name.role = file.tag.role;
+        name.bytes = file.tag.bytes;
+        name.writes = file.tag.writes;
+    }
+    return name;
+}
+
 std::vector<dSaveFileName> dVersionNames(const dSaveSurvey& survey) {
     std::vector<dSaveFileName> names;
     if (survey.state == State::unreachable) {
@@ -390,7 +427,7 @@ std::vector<dSaveFileName> dVersionNames(const dSaveSurvey& survey) {
         return names;
     }
     for (const dSaveFile& file : survey.files)
-        if (!file.settled) names.push_back(file.name);
+        if (!file.settled) names.push_back(dVersionName(file));
     return names;
 }
 

@@ -76,8 +76,8 @@ int dSurveySave(int fd, const std::string& path, dSaveSurvey* survey);
 int dSettleBeforeSave(int fd, const std::string& path, dSaveSurvey* survey);
 
 /// Removes the files the survey found settled, each only while no running save holds it and
-/// its name still names it.
-void dRemoveSettledFiles(const dSaveSurvey& survey);
+/// its name still names it; one with another name elsewhere stays, unsettled, for the user.
+void dRemoveSettledFiles(dSaveSurvey* survey);
 
 /// Leaves the versions that stay to the user: they lose their tag (no settling or save
 /// removes them any more) and stay where they are. Their paths.
@@ -90,6 +90,9 @@ std::vector<dSaveFileName> dRetargetVersions(const dSaveSurvey& survey, const dF
 
 /// The paths of the versions that stay, but the torn pair, for a message to name.
 std::vector<std::string> dOtherVersions(const dSaveSurvey& survey);
+
+/// The file as a new mark names it: with what it holds, where its tag tells.
+dSaveFileName dVersionName(const dSaveFile& file);
 
 /// The names of the files that stay, for a new mark to carry, and where the folder of the
 /// versions could not be reached, the names the mark gives.

@@ -211,7 +211,7 @@ TEST(SaveKills, EveryKillLeavesAWholeFileOrBothVersionsReportedThroughEveryName)
                 dTornFileReport again;
                 EXPECT_FALSE(dSettleSaveBackupsOf(other.c_str(), &again));
             } else {
-                EXPECT_EQ(dRestoreSaveBackup(file.c_str(), report.before), 0);
+                EXPECT_EQ(dRestoreSaveBackup(file.c_str(), report.before, dTornBefore), 0);
                 EXPECT_EQ(bytes_of(other), old_bytes);
                 EXPECT_FALSE(fs::exists(report.before));
             }

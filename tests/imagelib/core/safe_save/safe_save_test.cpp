@@ -321,13 +321,22 @@ TEST(SafeSave, AFailedWriteIntoAHardLinkedFilePutsTheOldBytesBack) {
 
 // A disk that stays full once the new bytes began to go in lets the old ones not go back
 // either: the save fails saying so (the file is half-written, both whole versions stay beside
-// it), and the next opening asks about it. Where the space cannot even be reserved, the save
-// fails before the file changes.
+// it), and the next opening asks about it. Where the space cannot even be reserved, or the
+// very first write fails (the file still holds its old bytes whole), the save fails without
+// calling the file half-written and leaves it as it was.
 TEST(SafeSave, AFullDiskThatTearsTheFileIsToldAsSuch) {
     if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
-    for (const bool reservable : {true, false}) {
-        SCOPED_TRACE(reservable ? "space reserved, disk full while writing"
-                                : "no space to reserve");
+    struct Case {
+        const char* name;
+        bool reservable;
+        int writes_before_full;
+    };
+    for (const Case& full : {Case{"space reserved, disk full while writing", true, 1},
+                             Case{"space reserved, disk full from the first write", true, 0},
+                             Case{"no space to reserve", false, 0}}) {
+        SCOPED_TRACE(full.name);
+        const bool reservable = full.reservable;
+        const bool tears = full.writes_before_full > 0;
         TempDir dir;
         Carrier carrier;
         const std::vector<unsigned char> old(200000, 'o');
@@ -340,7 +349,7 @@ TEST(SafeSave, AFullDiskThatTearsTheFileIsToldAsSuch) {
         const ino_t inode = status_of(file).st_ino;
         if (reservable) {
             failing_inode = inode;
-            writes_before_failure = 1;
+            writes_before_failure = full.writes_before_full;
             disk_stays_full = true;
         } else {
             unreservable_inode = inode;
@@ -348,8 +357,8 @@ TEST(SafeSave, AFullDiskThatTearsTheFileIsToldAsSuch) {
         EXPECT_EQ(dWriteTo(file.c_str(), write_big, &carrier), dErrWrite);
         failing_inode = unreservable_inode = 0;
         disk_stays_full = false;
-        EXPECT_EQ(dLastSaveLeftFileTorn(), reservable ? 1 : 0);
-        if (!reservable) {
+        EXPECT_EQ(dLastSaveLeftFileTorn(), tears ? 1 : 0);
+        if (!tears) {
             EXPECT_EQ(TempDir::read(file), old);
             EXPECT_EQ(entries(dir.path), 2u);
             continue;

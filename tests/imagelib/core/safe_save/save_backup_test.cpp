@@ -263,7 +263,8 @@ TEST(SaveBackup, AKilledInPlaceSaveLeavesAWholeFileOrBothWholeVersions) {
             EXPECT_EQ(TempDir::read(found.report.before), old);
             EXPECT_EQ(TempDir::read(found.report.saved), new_bytes);
             EXPECT_EQ(settled_backup(linked.file), found.report.before);
-            EXPECT_EQ(dRestoreSaveBackup(linked.other.c_str(), found.report.before), 0);
+            EXPECT_EQ(dRestoreSaveBackup(linked.other.c_str(), found.report.before, dTornBefore),
+                      0);
             EXPECT_EQ(TempDir::read(linked.other), old);
             // The version not chosen is left to the user; nothing asks about it again.
             EXPECT_EQ(TempDir::read(found.report.saved), new_bytes);
@@ -308,7 +309,7 @@ TEST(SaveBackup, ASaveKilledBeforeItChangesATornFileLeavesTheQuestionAsItWas) {
         ASSERT_TRUE(found.torn) << "the torn file is no longer reported";
         EXPECT_EQ(TempDir::read(found.report.before), old);
         EXPECT_EQ(TempDir::read(found.report.saved), filled(kBackupSize / 2, 'n'));
-        EXPECT_EQ(dRestoreSaveBackup(linked.file.c_str(), found.report.before), 0);
+        EXPECT_EQ(dRestoreSaveBackup(linked.file.c_str(), found.report.before, dTornBefore), 0);
         EXPECT_EQ(TempDir::read(linked.other), old);
         std::filesystem::remove(found.report.saved);
         EXPECT_FALSE(settle(linked.file).torn);
@@ -333,7 +334,8 @@ TEST(SaveBackup, ARestoreKilledBeforeItChangesTheFileKeepsBothVersions) {
         if (pid == 0) {
             killing_inode = inode;
             writes_before_kill = 0;
-            dRestoreSaveBackup(linked.file.c_str(), version.c_str());
+            dRestoreSaveBackup(linked.file.c_str(), version.c_str(),
+                               before ? dTornBefore : dTornSaved);
             ::_exit(0);
         }
         int status = 0;
@@ -443,8 +445,9 @@ TEST(SaveBackup, RestoreNeverWritesIntoAReplacedFileNorOverASaveThatFinished) {
         ASSERT_TRUE(found.torn);
         const std::string before = found.report.before;
         const std::string path = linked.file;
-        HeldSave restore(inode_of(linked.file),
-                         [&] { return dRestoreSaveBackup(path.c_str(), before.c_str()); });
+        HeldSave restore(inode_of(linked.file), [&] {
+            return dRestoreSaveBackup(path.c_str(), before.c_str(), dTornBefore);
+        });
         ASSERT_TRUE(restore.arrived()) << "the restore never wrote into the file";
         const std::string replacement = linked.dir.write("new.bin", filled(7, 'r'));
         ASSERT_EQ(::rename(replacement.c_str(), linked.file.c_str()), 0);
@@ -463,7 +466,7 @@ TEST(SaveBackup, RestoreNeverWritesIntoAReplacedFileNorOverASaveThatFinished) {
     int restored = -1;
     refused_locks = 0;
     std::thread restore(
-        [&] { restored = dRestoreSaveBackup(linked.file.c_str(), before.c_str()); });
+        [&] { restored = dRestoreSaveBackup(linked.file.c_str(), before.c_str(), dTornBefore); });
     ASSERT_TRUE(tried_a_held_lock()) << "the restore never waited for the file";
     EXPECT_TRUE(save.release());
     restore.join();
@@ -486,13 +489,13 @@ TEST(SaveBackup, AFailedRestoreKeepsBothVersions) {
     ASSERT_FALSE(before.empty());
     failing_inode = inode_of(linked.file);
     writes_before_failure = 1;
-    EXPECT_EQ(dRestoreSaveBackup(linked.file.c_str(), before.c_str()), ENOSPC);
+    EXPECT_EQ(dRestoreSaveBackup(linked.file.c_str(), before.c_str(), dTornBefore), ENOSPC);
     EXPECT_EQ(failing_inode, 0u) << "the restore did not write";
     failing_inode = 0;
     const Settled again = settle(linked.other);
     ASSERT_TRUE(again.torn);
     EXPECT_EQ(TempDir::read(again.report.before), old);
-    EXPECT_EQ(dRestoreSaveBackup(linked.other.c_str(), again.report.saved), 0);
+    EXPECT_EQ(dRestoreSaveBackup(linked.other.c_str(), again.report.saved, dTornSaved), 0);
     EXPECT_EQ(TempDir::read(linked.file), filled(kBackupSize, 'n'));
 }
 
@@ -552,7 +555,7 @@ TEST(SaveBackup, WithoutAttributesTheMarkLivesInTheStateFolder) {
     EXPECT_EQ(linked.records(), 1u);
     const Settled found = settle(linked.other);
     ASSERT_TRUE(found.torn);
-    EXPECT_EQ(dRestoreSaveBackup(linked.file.c_str(), found.report.before), 0);
+    EXPECT_EQ(dRestoreSaveBackup(linked.file.c_str(), found.report.before, dTornBefore), 0);
     marks_unsupported = false;
     EXPECT_EQ(TempDir::read(linked.other), old);
     std::filesystem::remove(found.report.saved);
@@ -694,7 +697,7 @@ TEST(SaveBackup, NothingAnotherUserCanPlantIsTrusted) {
     ASSERT_EQ(failures, "");
     const Settled found = settle(file);
     EXPECT_FALSE(found.torn) << "another user's files were taken for versions";
-    EXPECT_NE(dRestoreSaveBackup(file.c_str(), planted.c_str()), 0);
+    EXPECT_NE(dRestoreSaveBackup(file.c_str(), planted.c_str(), dTornBefore), 0);
     EXPECT_EQ(TempDir::read(file), filled(100, 'o'));
     EXPECT_EQ(TempDir::read(planted), filled(100, 'p'));
 

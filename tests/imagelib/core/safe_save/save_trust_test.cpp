@@ -5,7 +5,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -576,14 +578,14 @@ TEST(SaveTrust, RestoringATornStateAsksAgainUntilAWholeVersionIsIn) {
     const Settled second = settle(file);
     ASSERT_TRUE(second.torn);
     EXPECT_EQ(TempDir::read(second.report.before), first_tear);
-    EXPECT_EQ(dRestoreSaveBackup(file.c_str(), second.report.before), 0);
+    EXPECT_EQ(dRestoreSaveBackup(file.c_str(), second.report.before, dTornBefore), 0);
     EXPECT_EQ(TempDir::read(file), first_tear);
     const Settled first = settle(dir.file("doc.link"));
     ASSERT_TRUE(first.torn) << "the first save's tear is no longer asked about";
     EXPECT_EQ(TempDir::read(first.report.before), filled(kSize, 'o'));
     EXPECT_EQ(TempDir::read(first.report.saved), filled(kSize / 2, 'a'));
     EXPECT_NE(std::string(first.report.earlier).find(second.report.saved), std::string::npos);
-    EXPECT_EQ(dRestoreSaveBackup(file.c_str(), first.report.before), 0);
+    EXPECT_EQ(dRestoreSaveBackup(file.c_str(), first.report.before, dTornBefore), 0);
     EXPECT_EQ(TempDir::read(file), filled(kSize, 'o'));
     EXPECT_FALSE(settle(file).torn);
 }
@@ -710,8 +712,9 @@ TEST(SaveTrust, AnInPlaceSaveSyncsEachStepBeforeTheFileChanges) {
     EXPECT_LT(mark_synced, first_write) << ::testing::PrintToString(events);
 }
 
-// A mark names up to eight earlier versions; one that names exactly eight reads back whole,
-// so the sixth save in a row cut short over a torn file is asked about like the first.
+// A mark names up to dMaxEarlierVersions earlier versions; one that names exactly so many
+// reads back whole, so the sixth save in a row cut short over a torn file is asked about like
+// the first.
 TEST(SaveTrust, EveryCutSaveInARowIsAskedAbout) {
     if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
     dSaveMark full;
@@ -919,7 +922,8 @@ TEST(SaveTrust, AForgedTagMakesNoFileOfTheVictimsASavesFile) {
                                if (opened.torn) wrong += "asked about forged versions; ";
                                if (names(opened.report, notes) || names(opened.report, draft))
                                    wrong += "a message named the victim's file; ";
-                               if (dRestoreSaveBackup(file.c_str(), notes.c_str()) == 0)
+                               if (dRestoreSaveBackup(file.c_str(), notes.c_str(), dTornBefore) ==
+                                   0)
                                    wrong += "restored from the victim's file; ";
                                if (TempDir::read(notes) != filled(5000, 'a'))
                                    wrong += "notes lost; ";
@@ -998,11 +1002,11 @@ TEST(SaveTrust, ACutSaveChainIsAskedAboutUntilAWholeVersionIsIn) {
                 const auto saved = filled(kSize / 2 + size_t(save) * 1000, char('a' + save));
                 ASSERT_EQ(TempDir::read(opened.report.saved), saved);
                 if (step == finish_at) {
-                    ASSERT_EQ(dRestoreSaveBackup(file.c_str(), opened.report.saved), 0);
+                    ASSERT_EQ(dRestoreSaveBackup(file.c_str(), opened.report.saved, dTornSaved), 0);
                     EXPECT_EQ(TempDir::read(file), saved);
                     break;
                 }
-                ASSERT_EQ(dRestoreSaveBackup(file.c_str(), opened.report.before), 0);
+                ASSERT_EQ(dRestoreSaveBackup(file.c_str(), opened.report.before, dTornBefore), 0);
             }
             if (finish_at > chain) {
                 EXPECT_EQ(TempDir::read(file), filled(kSize, 'o'));
@@ -1026,13 +1030,212 @@ TEST(SaveTrust, ASaveThatNeverChangedATornFileLeavesItsChainAsked) {
     const Settled second = settle(file);
     ASSERT_TRUE(second.torn);
     EXPECT_EQ(TempDir::read(second.report.saved), filled(kSize / 2 + 2000, 'c'));
-    ASSERT_EQ(dRestoreSaveBackup(file.c_str(), second.report.before), 0);
+    ASSERT_EQ(dRestoreSaveBackup(file.c_str(), second.report.before, dTornBefore), 0);
     const Settled first = settle(file);
     ASSERT_TRUE(first.torn) << "the first save's tear is no longer asked about";
     EXPECT_EQ(TempDir::read(first.report.saved), filled(kSize / 2 + 1000, 'b'));
-    ASSERT_EQ(dRestoreSaveBackup(file.c_str(), first.report.before), 0);
+    ASSERT_EQ(dRestoreSaveBackup(file.c_str(), first.report.before, dTornBefore), 0);
     EXPECT_EQ(TempDir::read(file), filled(kSize, 'o'));
     EXPECT_FALSE(settle(file).torn);
+}
+
+/// Makes something of `kind` at `path` that is no file of the victim's; "" or what failed.
+std::string plant(const std::string& path, const std::string& kind) {
+    if (kind == "folder") return ::mkdir(path.c_str(), 0700) == 0 ? "" : "no folder";
+    if (kind == "socket") {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) return "path too long for a socket";
+        std::copy(path.begin(), path.end(), address.sun_path);
+        const bool bound =
+            fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0) ::close(fd);
+        return bound ? "" : "no socket";
+    }
+    TempDir::write_to(path, filled(100, 'p'));
+    return ::chmod(path.c_str(), kind == "unreadable file" ? 0000 : 0600) == 0 ? "" : "no mode";
+}
+
+/// As the victim: writes the old bytes to `file`, gives it a second name and tears it by a
+/// save cut short (so that it is written in place); "" or what failed.
+std::string torn_by_the_victim(const std::string& file) {
+    TempDir::write_to(file, filled(kSize, 'o'));
+    if (::link(file.c_str(), (file + ".link").c_str()) != 0) return "no link";
+    return TearByAKilledSave(file, kSize / 2, 'n') ? "" : "not torn";
+}
+
+// In the shared sticky folder, another user makes something of its own at the name the cut
+// save's backup had while it was copied (the mark, which it may read, tells it), and at the
+// name the victim's next save would give its backup: a file (readable by it alone, or by
+// nobody), a folder, a socket. The victim's torn file is still asked about with both
+// versions, and its next save passes over the taken name.
+TEST(SaveTrust, ANamePlantedBesideTheVersionsSilencesNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up two users";
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    constexpr uint64_t kGuessed = 0x00c0ffee00c0ffeeu;
+    for (const std::string kind : {"file", "unreadable file", "folder", "socket"}) {
+        SCOPED_TRACE(kind);
+        TwoUsers users;
+        const std::string file = users.shared + "/doc.bin";
+        ASSERT_EQ(users.as(kVictim, [&] { return torn_by_the_victim(file); }), "");
+        const Versions versions = versions_of(file);
+        ASSERT_FALSE(versions.before.empty());
+        ASSERT_EQ(users.as(kAttacker,
+                           [&] {
+                               return plant(versions.before + ".part", kind) +
+                                      plant(file + ".backup-00c0ffee00c0ffee.part", kind);
+                           }),
+                  "");
+        EXPECT_EQ(users.as(kVictim,
+                           [&]() -> std::string {
+                               std::string wrong;
+                               const Settled opened = settle(file);
+                               if (!opened.torn) wrong += "the torn file was not asked about; ";
+                               if (opened.torn &&
+                                   (TempDir::read(opened.report.before) != filled(kSize, 'o') ||
+                                    TempDir::read(opened.report.saved) != filled(kSize / 2, 'n')))
+                                   wrong += "the question named other versions; ";
+                               // The save's temporary and its backup draw this name first.
+                               fixed_name_word = kGuessed;
+                               fixed_name_draws = 2;
+                               if (save_bytes(file, 1000, 's') != 1000) wrong += "no save; ";
+                               if (TempDir::read(file) != filled(1000, 's')) wrong += "not saved; ";
+                               return wrong;
+                           }),
+                  "");
+    }
+}
+
+// In a folder another user owns (and so may rename in), it swaps the names of the two
+// versions while the question is on screen. The answer puts in the version its own tag proves
+// (or nothing, where the question named it elsewhere), never the other bytes; asked again,
+// the question names each version where it now is, and the answer puts it in.
+TEST(SaveTrust, SwappedNamesPutInNoWrongVersion) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up two users";
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    for (const dTornVersion which : {dTornBefore, dTornSaved}) {
+        SCOPED_TRACE(which == dTornBefore ? "Restore Before" : "Finish the Save");
+        TwoUsers users;
+        const std::string room = users.dir.file("room");
+        std::filesystem::create_directory(room);
+        ::chown(room.c_str(), kAttacker, kAttacker);
+        ::chmod(room.c_str(), 01777);
+        const std::string file = room + "/doc.bin";
+        ASSERT_EQ(users.as(kVictim, [&] { return torn_by_the_victim(file); }), "");
+        const auto chosen = which == dTornBefore ? filled(kSize, 'o') : filled(kSize / 2, 'n');
+        const Versions versions = versions_of(file);
+        const std::string& named = which == dTornBefore ? versions.before : versions.saved;
+        ASSERT_EQ(users.as(kVictim,
+                           [&]() -> std::string {
+                               const Settled asked = settle(file);
+                               return asked.torn && asked.report.before == versions.before &&
+                                              asked.report.saved == versions.saved
+                                          ? ""
+                                          : "not asked about both versions";
+                           }),
+                  "");
+        ASSERT_EQ(users.as(kAttacker,
+                           [&]() -> std::string {
+                               return ::renameat2(AT_FDCWD, versions.before.c_str(), AT_FDCWD,
+                                                  versions.saved.c_str(), RENAME_EXCHANGE) == 0
+                                          ? ""
+                                          : "could not swap";
+                           }),
+                  "");
+        EXPECT_EQ(users.as(kVictim,
+                           [&]() -> std::string {
+                               if (dRestoreSaveBackup(file.c_str(), named.c_str(), which) == 0)
+                                   return TempDir::read(file) == chosen ? ""
+                                                                        : "put in the other one";
+                               std::string wrong;
+                               const Settled again = settle(file);
+                               if (!again.torn) return wrong + "not asked again";
+                               const std::string now =
+                                   which == dTornBefore ? again.report.before : again.report.saved;
+                               if (TempDir::read(now) != chosen) wrong += "named the other one; ";
+                               if (dRestoreSaveBackup(file.c_str(), now.c_str(), which) != 0)
+                                   wrong += "the answer failed; ";
+                               if (TempDir::read(file) != chosen) wrong += "wrong bytes put in; ";
+                               return wrong;
+                           }),
+                  "");
+    }
+}
+
+// Another user gives a version of the victim's a second name in its own folder (as it may
+// where hard links to others' files are allowed; root makes the link here). The version still
+// counts: the torn file is asked about, and Restore Before puts it in, and the version with
+// two names is not removed.
+TEST(SaveTrust, AVersionWithASecondNameStillCounts) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up two users";
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    TwoUsers users;
+    const std::string file = users.home + "/doc.bin";
+    ASSERT_EQ(users.as(kVictim, [&] { return torn_by_the_victim(file); }), "");
+    const Versions versions = versions_of(file);
+    ASSERT_FALSE(versions.before.empty());
+    ASSERT_EQ(::link(versions.before.c_str(), (users.shared + "/kept").c_str()), 0);
+    EXPECT_EQ(users.as(kVictim,
+                       [&]() -> std::string {
+                           const Settled asked = settle(file);
+                           if (!asked.torn) return "the torn file was not asked about";
+                           if (dRestoreSaveBackup(file.c_str(), asked.report.before, dTornBefore) !=
+                               0)
+                               return "not restored";
+                           std::string wrong;
+                           if (TempDir::read(file) != filled(kSize, 'o')) wrong += "wrong bytes; ";
+                           if (TempDir::read(versions.before) != filled(kSize, 'o'))
+                               wrong += "the linked version went; ";
+                           if (TempDir::read(versions.saved) != filled(kSize / 2, 'n'))
+                               wrong += "the version saved went; ";
+                           return wrong;
+                       }),
+              "");
+}
+
+// The victim's save into a shared file another user owns is cut; that user writes the old
+// bytes back. Holding the old bytes proves nothing of a file somebody else may write: the
+// victim's new bytes stay, and are named.
+TEST(SaveTrust, OldBytesWrittenBackKeepTheNewVersion) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up two users";
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    TwoUsers users;
+    const std::string file = users.shared + "/pub.bin";
+    ASSERT_EQ(users.as(kAttacker,
+                       [&]() -> std::string {
+                           TempDir::write_to(file, filled(kSize, 'o'));
+                           return ::chmod(file.c_str(), 0666) == 0 ? "" : "no mode";
+                       }),
+              "");
+    ASSERT_EQ(users.as(kVictim,
+                       [&]() -> std::string {
+                           return TearByAKilledSave(file, kSize / 2, 'n') ? "" : "not torn";
+                       }),
+              "");
+    const Versions versions = versions_of(file);
+    ASSERT_FALSE(versions.saved.empty());
+    ASSERT_EQ(users.as(kAttacker,
+                       [&]() -> std::string {
+                           const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+                           const auto old = filled(kSize, 'o');
+                           const bool written =
+                               fd >= 0 && ::write(fd, old.data(), old.size()) == ssize_t(kSize);
+                           if (fd >= 0) ::close(fd);
+                           return written ? "" : "could not write the old bytes back";
+                       }),
+              "");
+    EXPECT_EQ(users.as(kVictim,
+                       [&]() -> std::string {
+                           const Settled opened = settle(file);
+                           std::string wrong;
+                           if (!names(opened.report, versions.saved))
+                               wrong += "the new version was not named; ";
+                           if (TempDir::read(versions.saved) != filled(kSize / 2, 'n'))
+                               wrong += "the new version was removed; ";
+                           return wrong;
+                       }),
+              "");
 }
 
 } // namespace trust_tests
