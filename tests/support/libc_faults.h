@@ -114,6 +114,10 @@ extern void (*name_hook)();
 // `calls_before_kill` such calls went through (-1: never); `calls_made` counts them.
 extern int calls_before_kill;
 extern int calls_made;
+// Such a call fails with `call_failure` (an errno value) after `calls_before_failure` of them
+// went through (-1: never).
+extern int calls_before_failure;
+extern int call_failure;
 
 // Setting the mark of an in-place save fails with `mark_failure` (an errno value) after
 // `mark_writes_before_failure` such settings went through (-1: never).

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -188,6 +189,50 @@ TEST(SaveAnswer, AFullDiskKeepsTheMarkOfACutSave) {
         ASSERT_TRUE(again.torn) << "the torn file opens unasked";
         EXPECT_EQ(TempDir::read(again.report.before), filled(kOld, 'o'));
         EXPECT_EQ(TempDir::read(again.report.saved), written_by(1));
+    }
+}
+
+// An I/O error or a full disk at each call that changes the disk, in a save into a torn file
+// and in each answer: the next two openings ask about the file wherever it holds no whole
+// version, every version of the cut save stays on disk, and a save says it left the file
+// half-written only where the file holds no whole version.
+TEST(SaveAnswer, AFailureAtAnyCallLeavesNoTornFileUnasked) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    const Bytes saved = filled(1000, 's');
+    for (const int failure : {EIO, ENOSPC}) {
+        for (const std::string step : {"a new save", "Restore Before", "Finish the Save"}) {
+            bool ran_through = false;
+            for (int call = 0; !ran_through && call < 300; ++call) {
+                SCOPED_TRACE(step + ", " + std::strerror(failure) + " at call " +
+                             std::to_string(call));
+                TornChain torn(1);
+                ASSERT_EQ(torn.chain, 1);
+                const Settled asked = settle(torn.file);
+                ASSERT_TRUE(asked.torn);
+                call_failure = failure;
+                calls_before_failure = call;
+                if (step == "a new save")
+                    save_error(torn.file, saved.size(), char(saved[0]));
+                else if (step == "Restore Before")
+                    dRestoreSaveBackup(torn.file.c_str(), asked.report.before, dTornBefore);
+                else
+                    dRestoreSaveBackup(torn.file.c_str(), asked.report.saved, dTornSaved);
+                ran_through = calls_before_failure >= 0;
+                calls_before_failure = -1;
+                const auto holds_whole = [&] {
+                    return torn.whole() || TempDir::read(torn.file) == saved;
+                };
+                if (step == "a new save" && dLastSaveLeftFileTorn()) {
+                    EXPECT_FALSE(holds_whole()) << "half-written said of a whole file";
+                }
+                for (int opening = 0; opening < 2; ++opening) {
+                    const bool torn_asked = settle(torn.file).torn;
+                    EXPECT_TRUE(torn_asked || holds_whole()) << "opened torn unasked";
+                    EXPECT_EQ(torn.lost(), "") << "opening " << opening;
+                }
+            }
+            EXPECT_TRUE(ran_through);
+        }
     }
 }
 
