@@ -115,9 +115,12 @@ extern void (*name_hook)();
 extern int calls_before_kill;
 extern int calls_made;
 // Such a call fails with `call_failure` (an errno value) after `calls_before_failure` of them
-// went through (-1: never).
+// went through (-1: never), and with `failures_persist` every such call after it too, as on a
+// failing or full disk (which fails only the calls that take space: writes, syncs, links and
+// attributes set).
 extern int calls_before_failure;
 extern int call_failure;
+extern bool failures_persist;
 
 // Setting the mark of an in-place save fails with `mark_failure` (an errno value) after
 // `mark_writes_before_failure` such settings went through (-1: never).

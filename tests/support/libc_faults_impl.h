@@ -65,6 +65,7 @@ int tag_writes = 0;
 int calls_before_kill = -1;
 int calls_before_failure = -1;
 int call_failure = EIO;
+bool failures_persist = false;
 int calls_made = 0;
 int mark_writes_before_failure = -1;
 int mark_failure = EIO;
@@ -105,12 +106,20 @@ bool path_of(int fd, char* path) {
     return found;
 }
 
-/// Counts a call that changes what is on disk, and kills the process at the one it was told;
-/// whether the call is to fail (with errno set) as the one told to.
-bool changing_call() {
+/// Counts a call that changes what is on disk (one that takes space where `grows`), and kills
+/// the process at the one it was told; whether the call is to fail (with errno set): the one
+/// told to, and where failures persist, every one after it (a full disk fails only those that
+/// take space).
+bool changing_call(bool grows) {
     ++calls_made;
     if (calls_before_kill >= 0 && calls_before_kill-- == 0) ::raise(SIGKILL);
-    if (calls_before_failure < 0 || calls_before_failure-- != 0) return false;
+    if (calls_before_failure < 0) return false;
+    if (calls_before_failure > 0) {
+        --calls_before_failure;
+        return false;
+    }
+    if (!failures_persist) calls_before_failure = -1;
+    if (call_failure == ENOSPC && !grows) return false;
     errno = call_failure;
     return true;
 }
@@ -192,7 +201,7 @@ extern "C" ssize_t write(int fd, const void* buffer, size_t n) {
             }
         }
     }
-    if (fd > STDERR_FILENO && libc_faults::changing_call()) return -1;
+    if (fd > STDERR_FILENO && libc_faults::changing_call(true)) return -1;
     if (marks_full && libc_faults::in_state_folder(fd)) {
         errno = ENOSPC;
         return -1;
@@ -222,14 +231,14 @@ extern "C" int fallocate(int fd, int mode, off_t offset, off_t length) noexcept 
 
 extern "C" int ftruncate(int fd, off_t length) noexcept {
     static auto real = reinterpret_cast<int (*)(int, off_t)>(::dlsym(RTLD_NEXT, "ftruncate"));
-    if (libc_faults::changing_call()) return -1;
+    if (libc_faults::changing_call(true)) return -1;
     if (libc_faults::is_inode(fd, truncate_kill_inode)) ::raise(SIGKILL);
     return real(fd, length);
 }
 
 extern "C" int fsync(int fd) {
     static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
-    if (libc_faults::changing_call()) return -1;
+    if (libc_faults::changing_call(true)) return -1;
     struct stat st {};
     if (recording && ::fstat(fd, &st) == 0)
         events.push_back(S_ISDIR(st.st_mode) ? "sync folder" : "sync " + libc_faults::fd_kind(fd));
@@ -257,7 +266,7 @@ const char* at_path(int folder, const char* name, char* path) {
 
 /// Records a rename and answers whether the step is the one to fail.
 bool renaming_fails(const char* from) {
-    if (changing_call()) return true;
+    if (changing_call(false)) return true;
     if (recording) events.push_back(std::string("rename ") + kind_of(from));
     if (failing_step.empty() || failing_step != std::string("rename ") + kind_of(from))
         return false;
@@ -268,7 +277,7 @@ bool renaming_fails(const char* from) {
 /// Records a removal and kills the process where a backup's removal is the moment to die;
 /// whether the removal is to fail.
 bool removing(const char* path) {
-    if (changing_call()) return true;
+    if (changing_call(false)) return true;
     const size_t size = std::strlen(path);
     if (recording) events.push_back(std::string("remove ") + kind_of(path));
     if (kill_at_backup_removal && std::strstr(path, ".backup-") &&
@@ -319,7 +328,7 @@ extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t siz
                          int flags) noexcept {
     static auto real = reinterpret_cast<int (*)(int, const char*, const void*, size_t, int)>(
         ::dlsym(RTLD_NEXT, "fsetxattr"));
-    if (libc_faults::changing_call()) return -1;
+    if (libc_faults::changing_call(true)) return -1;
     if (libc_faults::unsupported_attribute(name)) {
         errno = ENOTSUP;
         return -1;
@@ -352,7 +361,7 @@ extern "C" ssize_t fgetxattr(int fd, const char* name, void* value, size_t size)
 extern "C" int fremovexattr(int fd, const char* name) noexcept {
     static auto real =
         reinterpret_cast<int (*)(int, const char*)>(::dlsym(RTLD_NEXT, "fremovexattr"));
-    if (libc_faults::changing_call()) return -1;
+    if (libc_faults::changing_call(false)) return -1;
     if (libc_faults::unsupported_attribute(name)) {
         errno = ENOTSUP;
         return -1;
@@ -405,7 +414,7 @@ extern "C" int linkat(int from_folder, const char* from, int to_folder, const ch
                       int flags) noexcept {
     static auto real = reinterpret_cast<int (*)(int, const char*, int, const char*, int)>(
         ::dlsym(RTLD_NEXT, "linkat"));
-    if (libc_faults::changing_call()) return -1;
+    if (libc_faults::changing_call(true)) return -1;
     const bool naming = std::strncmp(from, "/proc/self/fd/", 14) == 0;
     if (unnamed_files_stay_unnamed && naming) {
         errno = ENOENT;

@@ -274,8 +274,11 @@ int dWriteInPlaceLocked(int fd, const dFilePlace& place, const dNewBytes& source
         // The old bytes go back; only when the file holds them may their copy go (a write
         // that failed from the start may have changed nothing).
         if (dCopyContents(write.backup.fd.get(), fd) != 0 && !holds(fd, write.backup.fd.get())) {
+            // Half-written only where the file holds neither version whole: one that holds
+            // the new bytes (their sync failed) keeps its mark and both versions for the next
+            // opening to settle.
             *left = dNewBytesFile::kept;
-            left_torn = true;
+            left_torn = !holds(fd, source.fd);
             return error;
         }
         put_back(&write);

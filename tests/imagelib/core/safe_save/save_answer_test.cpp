@@ -97,6 +97,13 @@ struct TornChain {
     }
 };
 
+/// Whether the report names `path` anywhere.
+bool names(const dTornFileReport& report, const std::string& path) {
+    const std::string all =
+        std::string(report.before) + "\n" + report.saved + "\n" + report.earlier;
+    return all.find(path) != std::string::npos;
+}
+
 /// Runs `answer` in a forked child killed as it makes its call number `call` that changes what
 /// is on disk; whether the child was killed (false: the answer ran through).
 template <class Answer> bool killed_at(int call, Answer answer) {
@@ -192,24 +199,25 @@ TEST(SaveAnswer, AFullDiskKeepsTheMarkOfACutSave) {
     }
 }
 
-// An I/O error or a full disk at each call that changes the disk, in a save into a torn file
-// and in each answer: the next two openings ask about the file wherever it holds no whole
-// version, every version of the cut save stays on disk, and a save says it left the file
-// half-written only where the file holds no whole version.
-TEST(SaveAnswer, AFailureAtAnyCallLeavesNoTornFileUnasked) {
-    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+/// An I/O error, then a full disk, at each call that changes the disk (at that call only, or
+/// from it on where `persist`), in a save into a torn file and in each answer: the next two
+/// openings ask about the file wherever it holds no whole version, every version of the cut
+/// save stays on disk (and a save's next opening names them), and a save says it left the
+/// file half-written only where the file holds no whole version.
+void fail_at_every_call(bool persist) {
     const Bytes saved = filled(1000, 's');
     for (const int failure : {EIO, ENOSPC}) {
         for (const std::string step : {"a new save", "Restore Before", "Finish the Save"}) {
             bool ran_through = false;
             for (int call = 0; !ran_through && call < 300; ++call) {
-                SCOPED_TRACE(step + ", " + std::strerror(failure) + " at call " +
-                             std::to_string(call));
+                SCOPED_TRACE(step + ", " + std::strerror(failure) + (persist ? " from" : " at") +
+                             " call " + std::to_string(call));
                 TornChain torn(1);
                 ASSERT_EQ(torn.chain, 1);
                 const Settled asked = settle(torn.file);
                 ASSERT_TRUE(asked.torn);
                 call_failure = failure;
+                failures_persist = persist;
                 calls_before_failure = call;
                 if (step == "a new save")
                     save_error(torn.file, saved.size(), char(saved[0]));
@@ -217,8 +225,9 @@ TEST(SaveAnswer, AFailureAtAnyCallLeavesNoTornFileUnasked) {
                     dRestoreSaveBackup(torn.file.c_str(), asked.report.before, dTornBefore);
                 else
                     dRestoreSaveBackup(torn.file.c_str(), asked.report.saved, dTornSaved);
-                ran_through = calls_before_failure >= 0;
+                ran_through = calls_before_failure > 0;
                 calls_before_failure = -1;
+                failures_persist = false;
                 const auto holds_whole = [&] {
                     return torn.whole() || TempDir::read(torn.file) == saved;
                 };
@@ -226,14 +235,29 @@ TEST(SaveAnswer, AFailureAtAnyCallLeavesNoTornFileUnasked) {
                     EXPECT_FALSE(holds_whole()) << "half-written said of a whole file";
                 }
                 for (int opening = 0; opening < 2; ++opening) {
-                    const bool torn_asked = settle(torn.file).torn;
-                    EXPECT_TRUE(torn_asked || holds_whole()) << "opened torn unasked";
+                    const Settled opened = settle(torn.file);
+                    EXPECT_TRUE(opened.torn || holds_whole()) << "opened torn unasked";
                     EXPECT_EQ(torn.lost(), "") << "opening " << opening;
+                    if (opening == 0 && step == "a new save") {
+                        EXPECT_TRUE(names(opened.report, asked.report.before) &&
+                                    names(opened.report, asked.report.saved))
+                            << "the cut save's versions were not named";
+                    }
                 }
             }
             EXPECT_TRUE(ran_through);
         }
     }
+}
+
+TEST(SaveAnswer, AFailureAtAnyCallLeavesNoTornFileUnasked) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    fail_at_every_call(false);
+}
+
+TEST(SaveAnswer, ADiskFailingFromAnyCallOnLeavesNoTornFileUnasked) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    fail_at_every_call(true);
 }
 
 // The mark that points to the versions left once an answer or a save is done cannot be
@@ -266,10 +290,8 @@ TEST(SaveAnswer, APointerThatCannotBeWrittenLeavesTheVersionsFound) {
         EXPECT_EQ(save_error(torn.file, 1000, 's'), 0);
         mark_writes_before_failure = -1;
         const Settled opened = settle(torn.file);
-        const std::string named = std::string(opened.report.before) + "\n" + opened.report.saved +
-                                  "\n" + opened.report.earlier;
-        EXPECT_NE(named.find(asked.report.before), std::string::npos);
-        EXPECT_NE(named.find(asked.report.saved), std::string::npos);
+        EXPECT_TRUE(names(opened.report, asked.report.before));
+        EXPECT_TRUE(names(opened.report, asked.report.saved));
         EXPECT_EQ(torn.lost(), "");
     }
 }
