@@ -184,3 +184,32 @@ TEST(SaveBackupPrompt, AFileThatCannotBeSettledNowIsTold) {
     EXPECT_TRUE(messages[0].contains("You may not write it")) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains(QString::fromStdString(dir.file("doc.bmp.backup-"))));
 }
+
+// The two versions' names are swapped while the question is on screen (as another user who
+// may rename in the folder could): Open a Copy opens nothing rather than the other version,
+// and Restore Before and Finish the Save put in no wrong bytes; each says why.
+TEST(SaveBackupPrompt, NamesSwappedWhileAskedOpenOrPutInNoOtherVersion) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    for (const auto answer :
+         {platform::SaveBackupChoice::open_copy, platform::SaveBackupChoice::restore,
+          platform::SaveBackupChoice::finish}) {
+        SCOPED_TRACE(int(answer));
+        TempDir dir;
+        const std::vector<unsigned char> old(300000, 'o');
+        const std::string file = dir.write("doc.bmp", old);
+        std::filesystem::create_hard_link(file, dir.file("other.bmp"));
+        ASSERT_TRUE(TearByAKilledSave(file, 200000, 'n'));
+        const std::vector<unsigned char> torn = TempDir::read(file);
+        const auto ask = [&](const platform::TornFile& found) {
+            ::renameat2(AT_FDCWD, found.before.c_str(), AT_FDCWD, found.saved.c_str(),
+                        RENAME_EXCHANGE);
+            return answer;
+        };
+        QStringList messages;
+        const auto opened =
+            platform::SettleSaveBackup(file, ask, [&](const QString& text) { messages << text; });
+        EXPECT_FALSE(opened) << "opened " << opened->path;
+        EXPECT_EQ(TempDir::read(file), torn) << "the file changed";
+        EXPECT_EQ(messages.size(), 1);
+    }
+}
