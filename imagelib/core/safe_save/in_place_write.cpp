@@ -47,11 +47,11 @@ struct Backup {
     /// `digest` receives the digest of the bytes copied. 0, or the errno value.
     int make(int source, const dContentDigest& written, dContentDigest* digest);
     /// Removes the copy, under its part's name or its own; a name somebody else took first is
-    /// theirs, and stays.
-    void remove() const {
-        if (!fd) return;
-        dRemoveSaveFile(folder, part, fd.get());
-        dRemoveSaveFile(folder, name.name, fd.get());
+    /// theirs, and stays. Whether the copy is gone.
+    bool remove() const {
+        if (!fd) return true;
+        return dRemoveSaveFile(folder, part, fd.get()) ||
+               dRemoveSaveFile(folder, name.name, fd.get());
     }
 };
 
@@ -197,28 +197,59 @@ std::vector<dSaveFileName> staying_versions(const InPlaceWrite& write) {
     return names;
 }
 
-/// The new bytes are in: the copies go. The versions earlier saves left stay, named by a mark
-/// that only points to them: where a restore put back bytes that another save's versions
-/// show torn (the version from before a save that itself started over a torn file), the file
-/// is asked about again at its next opening; a save's own new bytes leave them for the next
-/// opening to name once; a restore answered the question that named them, so they are the
-/// user's.
+/// Removes the copies the save is done with: the version a restore put in, the backup and the
+/// temporary. A kill between the removals leaves a version nothing settles silently: the one
+/// the restore put in goes first, so that the other version of its save never looks like a
+/// save that did not change the file. The copies that could not be removed (an I/O error, a
+/// second name), with what they hold, for the mark to name.
+std::vector<dSaveFileName> remove_copies(InPlaceWrite* write) {
+    const dNewBytes& source = write->source;
+    std::vector<dSaveFileName> left;
+    for (const dSaveFile& file : write->earlier.files)
+        if (restored_from(file, source) && !dRemoveSaveFile(file.found))
+            left.push_back(dVersionName(file));
+    if (!write->backup.remove()) {
+        dSaveFileName backup = write->backup.name;
+        backup.role = dVersionRole::old_bytes;
+        backup.bytes = write->mark.old_bytes;
+        backup.writes = write->mark.new_bytes;
+        left.push_back(backup);
+    }
+    if (!source.restore &&
+        !dRemoveSaveFile(write->place.folder.get(), source.name.name, source.fd)) {
+        dSaveFileName written = source.name;
+        written.role = dVersionRole::new_bytes;
+        written.bytes = write->mark.new_bytes;
+        left.push_back(written);
+    }
+    return left;
+}
+
+bool among(const dSaveFile& file, const std::vector<dSaveFileName>& names) {
+    for (const dSaveFileName& name : names)
+        if (file.name.save == name.save && file.name.name == name.name) return true;
+    return false;
+}
+
+/// The new bytes are in: the copies go (those that cannot are named by the mark too). The
+/// versions earlier saves left stay, named by a mark that only points to them: where a restore put
+/// back bytes that another save's versions show torn (the version from before a save that itself
+/// started over a torn file), the file is asked about again at its next opening; a save's own new
+/// bytes leave them for the next opening to name once; a restore answered the question that named
+/// them, so they are the user's.
 void finish(InPlaceWrite* write) {
     const dNewBytes& source = write->source;
-    // A kill between the two removals leaves a version nothing settles silently: the one the
-    // restore put in goes first, so that the other version of its save never looks like a
-    // save that did not change the file.
-    for (const dSaveFile& file : write->earlier.files)
-        if (restored_from(file, source)) dRemoveSaveFile(file.found);
-    write->backup.remove();
-    if (!source.restore) dRemoveSaveFile(write->place.folder.get(), source.name.name, source.fd);
+    const std::vector<dSaveFileName> left = remove_copies(write);
     dSaveMark pointer = write->mark;
     pointer.temporary = pointer.backup;
     pointer.writing = pointer.restore = false;
     pointer.old_bytes = pointer.new_bytes = dContentDigest();
     pointer.cut_save = dSaveId();
     pointer.cut_temporary = pointer.cut_backup = dSaveFileName();
-    pointer.earlier = staying_versions(*write);
+    pointer.earlier = left;
+    for (dSaveFileName& version : staying_versions(*write))
+        pointer.earlier.push_back(std::move(version));
+    dKeepNewestEarlier(&pointer.earlier);
     if (pointer.earlier.empty()) {
         dRemoveSaveMark(write->fd);
         return;
@@ -231,9 +262,12 @@ void finish(InPlaceWrite* write) {
     if (dSurveySave(write->fd, write->place.path(), &now) == 0 &&
         now.state == dSaveSurvey::State::torn)
         return;
+    // The question named the versions: they are the user's now. Copies left over are named
+    // once by the next opening.
     for (const dSaveFile& file : now.files)
-        dUntagSaveFile(file.found.fd.get());
-    dRemoveSaveMark(write->fd);
+        if (!among(file, left)) dUntagSaveFile(file.found.fd.get());
+    pointer.earlier = left;
+    if (left.empty() || dPutSaveMark(write->fd, pointer) != 0) dRemoveSaveMark(write->fd);
 }
 
 /// Whether the file open at `fd` holds the bytes of the file open at `version`, as far as they

@@ -88,6 +88,20 @@ struct TornChain {
         return missing;
     }
 
+    /// The files beside the file that no message named (`named`): versions nobody would find.
+    /// An empty file that a disk failing everything left (a copy begun, whose removal failed
+    /// too) holds no version.
+    std::string unnamed(const std::set<std::string>& named) const {
+        std::string found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+            const std::string path = entry.path().string();
+            if (entry.is_regular_file() && entry.file_size() > 0 && path != file &&
+                path != dir.file("doc.link") && !named.count(path))
+                found += path + "; ";
+        }
+        return found;
+    }
+
     /// Whether the file holds one whole version.
     bool whole() const {
         const Bytes now = TempDir::read(file);
@@ -102,6 +116,21 @@ bool names(const dTornFileReport& report, const std::string& path) {
     const std::string all =
         std::string(report.before) + "\n" + report.saved + "\n" + report.earlier;
     return all.find(path) != std::string::npos;
+}
+
+/// Adds the paths the report names to `named`.
+void note_named(const dTornFileReport& report, std::set<std::string>* named) {
+    for (const char* path : {report.before, report.saved})
+        if (*path) named->insert(path);
+    std::string line;
+    for (const char* at = report.earlier; *at; ++at) {
+        if (*at != '\n') {
+            line += *at;
+            continue;
+        }
+        named->insert(line);
+        line.clear();
+    }
 }
 
 /// Runs `answer` in a forked child killed as it makes its call number `call` that changes what
@@ -234,8 +263,10 @@ void fail_at_every_call(bool persist) {
                 if (step == "a new save" && dLastSaveLeftFileTorn()) {
                     EXPECT_FALSE(holds_whole()) << "half-written said of a whole file";
                 }
+                std::set<std::string> named{asked.report.before, asked.report.saved};
                 for (int opening = 0; opening < 2; ++opening) {
                     const Settled opened = settle(torn.file);
+                    note_named(opened.report, &named);
                     EXPECT_TRUE(opened.torn || holds_whole()) << "opened torn unasked";
                     EXPECT_EQ(torn.lost(), "") << "opening " << opening;
                     if (opening == 0 && step == "a new save") {
@@ -244,6 +275,7 @@ void fail_at_every_call(bool persist) {
                             << "the cut save's versions were not named";
                     }
                 }
+                EXPECT_EQ(torn.unnamed(named), "");
             }
             EXPECT_TRUE(ran_through);
         }
