@@ -33,6 +33,7 @@
 #include "animator/views/anm_view.h"
 #include "animator/views/child_frame.h"
 #include "platform/dialogs/about_box.h"
+#include "platform/save/shown_text.h"
 #include "platform/settings/application_title.h"
 
 namespace {
@@ -98,7 +99,8 @@ CAnmApp::CAnmApp()
     m_prompts.ask_save = [this](const std::string& title) {
         const auto answer = QMessageBox::question(
             m_frame.get(), QString::fromStdString(LoadAnmString(IDS_ANM_APP_TITLE)),
-            QObject::tr("Save changes to %1?").arg(QString::fromStdString(title)),
+            QObject::tr("Save changes to %1?")
+                .arg(platform::ShownText(QString::fromStdString(title))),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         return answer == QMessageBox::Yes  ? platform::SaveAnswer::yes
                : answer == QMessageBox::No ? platform::SaveAnswer::no
@@ -321,8 +323,8 @@ void CAnmApp::connect_document(CAnmDoc& doc) {
                             const std::string& detail) {
         const uint32_t id = failure == platform::DocumentFailure::open ? IDS_ANM_MSG_LOAD_FAILED
                                                                        : IDS_ANM_MSG_SAVE_FAILED;
-        QString text = QString::fromStdString(LoadAnmString(id))
-                           .replace("%1", QString::fromStdString(path.string()));
+        QString text =
+            QString::fromStdString(LoadAnmString(id)).replace("%1", platform::ShownPath(path));
         if (!detail.empty()) {
             // The reason reads as a sentence of its own under the first line; one that
             // ends with a menu command's dots takes no further stop.
@@ -451,7 +453,7 @@ CAnmDoc* CAnmApp::OpenDocumentFile(const std::filesystem::path& path) {
         m_prompts.message(
             QObject::tr("The file %1 is damaged: it ends early.\nThe %2 image frames read "
                         "before the cut were kept; the last of them may be incomplete.")
-                .arg(QString::fromStdString(file->path.string()))
+                .arg(platform::ShownPath(file->path))
                 .arg(opened->GetImageFrameCount()));
     return opened;
 }

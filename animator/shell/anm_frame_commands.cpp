@@ -22,6 +22,7 @@
 #include "animator/views/anm_view.h"
 #include "core/model/colormap.h"
 #include "core/model/image_ptr.h"
+#include "platform/save/shown_text.h"
 #include "toolkit/properties/image_prop.h"
 
 std::string NextFrameFileName(const std::string& chosen) {
@@ -211,7 +212,7 @@ bool CAnmFrameCommands::InsertImageFiles(const std::vector<std::filesystem::path
         if (m_hooks.message) {
             std::string text = LoadAnmString(IDS_ANM_MSG_LOAD_FILE_FAILED);
             if (const size_t at = text.find("%1"); at != std::string::npos)
-                text.replace(at, 2, path.string());
+                text.replace(at, 2, platform::ShownPathText(path));
             if (!cause.empty()) text += "\n" + cause;
             m_hooks.message(text);
         }
@@ -224,7 +225,7 @@ bool CAnmFrameCommands::InsertImageFiles(const std::vector<std::filesystem::path
     // Composer places one, and the user is told so.
     if (m_hooks.message)
         for (const std::filesystem::path& path : ended_early)
-            m_hooks.message(path.filename().string() +
+            m_hooks.message(platform::ShownPathText(path.filename()) +
                             " is damaged: its picture data ends early, so the missing part of "
                             "the picture shows grey.");
     return true;
@@ -459,7 +460,7 @@ void CAnmFrameCommands::SaveFrames() {
         }
         if (!saved && m_hooks.message) {
             std::string text = LoadAnmString(IDS_ANM_MSG_SAVE_FAILED);
-            text.replace(text.find("%1"), 2, path->filename().string());
+            text.replace(text.find("%1"), 2, platform::ShownPathText(path->filename()));
             m_hooks.message(text);
         }
         proposed = NextFrameFileName(path->filename().string());

@@ -21,6 +21,7 @@
 #include "animator/views/anm_color_button.h"
 #include "core/model/colormap.h"
 #include "platform/help/help_service.h"
+#include "platform/save/shown_text.h"
 
 namespace {
 
@@ -47,8 +48,7 @@ PaletteFilePrompts default_prompts(QWidget* owner) {
     p.ask_overwrite = [owner](const std::filesystem::path& path) {
         return QMessageBox::question(owner, owner->windowTitle(),
                                      QObject::tr("%1 already exists.\nDo you want to replace it?")
-                                         .arg(QString::fromStdString(path.string()))) ==
-               QMessageBox::Yes;
+                                         .arg(platform::ShownPath(path))) == QMessageBox::Yes;
     };
     p.message = [owner](const QString& text) {
         QMessageBox::warning(owner, owner->windowTitle(), text);
@@ -289,7 +289,7 @@ void CAnmEditPaletteDlg::OnSave() {
     m_grid->ToColormap(colormap);
     if (!SavePaletteFile(*path, colormap))
         m_prompts.message(QString::fromStdString(LoadAnmString(IDS_ANM_MSG_SAVE_FAILED))
-                              .replace("%1", QString::fromStdString(path->string())));
+                              .replace("%1", platform::ShownPath(*path)));
 }
 
 void CAnmEditPaletteDlg::OnLoad() {

@@ -13,6 +13,7 @@
 #include "animator/shell/anm_file_filters.h"
 #include "animator/shell/anm_wizard_sheet.h"
 #include "animator/utils/path_names.h"
+#include "platform/save/shown_text.h"
 
 CAnmWizardFilePage::CAnmWizardFilePage(CAnmWizardSheet& sheet, CAnmDirectories* directories)
     : CAnmWizardPage(sheet, tr("File")), m_directories(directories) {
@@ -87,7 +88,7 @@ void CAnmWizardFilePage::OnSetActive() {
 QString CAnmWizardFilePage::shown_path(const std::string& path) const {
     std::string shown = path;
     if (m_chars > 0) AbbreviatePath(shown, size_t(m_chars), true);
-    return QString::fromStdString(shown);
+    return platform::ShownText(QString::fromStdString(shown));
 }
 
 std::vector<std::string> CAnmWizardFilePage::GetPaths() const {
@@ -103,7 +104,7 @@ void CAnmWizardFilePage::AddFiles(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         auto* item = new QListWidgetItem(shown_path(path));
         item->setData(Qt::UserRole, QString::fromStdString(path));
-        item->setToolTip(QString::fromStdString(path));
+        item->setToolTip(platform::PlainToolTip(QString::fromStdString(path)));
         m_list->insertItem(row++, item);
     }
     UpdateButtons();

@@ -384,9 +384,12 @@ bool CMainFrame::build_toolbars() {
 }
 
 void CMainFrame::build_status_bar() {
+    // The panes show their texts as written, never as markup.
     m_status = new QLabel(frame_text(IDS_ANM_IDLE_STATUS), this);
+    m_status->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(m_status, 1);
     m_total = new QLabel(this);
+    m_total->setTextFormat(Qt::PlainText);
     m_total->setMinimumWidth(fontMetrics().horizontalAdvance(frame_text(IDS_ANM_TOTAL_PANE_WIDTH)));
     statusBar()->addPermanentWidget(m_total);
 }

@@ -25,6 +25,7 @@
 #include "platform/files/install_prefix.h"
 #include "platform/messages/main_window.h"
 #include "platform/save/replace_file.h"
+#include "platform/save/shown_text.h"
 #include "platform/settings/settings_store.h"
 #include "toolkit/file_kind.h"
 
@@ -242,7 +243,7 @@ void CComContentsWnd::openEntry(size_t index) {
     else if (!services_.open_file(selected_path_))
         services_.stop(this, tr("%1 cannot be opened: no program of this desktop is set to "
                                 "open files of its kind.")
-                                 .arg(QString::fromStdString(name)));
+                                 .arg(platform::ShownPath(name)));
 }
 
 void CComContentsWnd::broadcastLayout() {
@@ -270,7 +271,7 @@ void CComContentsWnd::deleteSelected() {
     // The file goes for good, not to a wastebasket: the question names it and says so.
     if (!services_.ask(this, tr("Are you sure you want to delete this file?\n\n%1\n\nIt cannot "
                                 "be undone.")
-                                 .arg(QString::fromStdString(name))))
+                                 .arg(platform::ShownPath(name))))
         return;
     std::error_code ec;
     if (IsAppletEntry(selected_path_)) {
@@ -397,12 +398,12 @@ void CComContentsWnd::DropPaths(const std::vector<std::string>& paths) {
         if (name.empty() || sameFolder(source_folder, folder_)) continue;
         const std::string target = folder_ + "/" + name;
         const bool taken = fs::exists(fs::symlink_status(target, ec));
-        if (!taken || services_.ask(this, QString::fromStdString(name) + " : " +
+        if (!taken || services_.ask(this, platform::ShownPath(name) + " : " +
                                               tr("\n\nThis file already exists. Do you want to "
                                                  "overwrite it?")))
             if (const QString why = copyInto(path, target); !why.isEmpty())
                 services_.stop(this, tr("%1 could not be copied into this folder:\n%2")
-                                         .arg(QString::fromStdString(name), why));
+                                         .arg(platform::ShownPath(name), why));
         showFolderAgain();
     }
 }

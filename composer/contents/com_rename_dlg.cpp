@@ -15,6 +15,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/save/shown_text.h"
+
 namespace {
 
 /// The longest name the file systems take, in bytes.
@@ -37,8 +39,8 @@ int rename_without_replacing(const std::string& from, const std::string& to) {
 
 /// Why a rename failed, as the user can act on it.
 QString rename_failure_cause(int error, const std::string& name, const std::string& new_name) {
-    const QString old_text = QString::fromStdString(name);
-    const QString new_text = QString::fromStdString(new_name);
+    const QString old_text = platform::ShownPath(name);
+    const QString new_text = platform::ShownPath(new_name);
     switch (error) {
     case EEXIST:
     case ENOTEMPTY:

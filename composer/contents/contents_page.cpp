@@ -16,6 +16,7 @@
 #include "composer/contents/folder_tree.h"
 #include "composer/contents/new_folder_dlg.h"
 #include "platform/drawing/frame_edges.h"
+#include "platform/save/shown_text.h"
 
 namespace {
 
@@ -360,7 +361,7 @@ void CComContentsPage::OnNewFolder() {
     const bool valid = !name.isEmpty() && !name.contains('/') && name != "." && name != "..";
     std::error_code ec;
     if (!valid || !std::filesystem::create_directory(target.toStdString(), ec)) {
-        ShowMessage(tr("Cannot create '%1'.").arg(name));
+        ShowMessage(tr("Cannot create '%1'.").arg(platform::ShownText(name)));
         return;
     }
     refreshing_ = true;

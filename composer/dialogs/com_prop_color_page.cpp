@@ -61,6 +61,8 @@ CComPropColorPage::CComPropColorPage(const QString& caption, const std::string& 
       texture_(colour_texture(0x0000FF)), combo_(new QComboBox), choice_(new QLabel),
       other_(new QPushButton) {
     LoadTextureCategories(combo_, categories_, items_);
+    // The line names a texture by its title, which may be a file's name: shown as written.
+    choice_->setTextFormat(Qt::PlainText);
 
     colour_view_ = new CComColorView(this, section_, FocusStatic());
     colour_view_->setObjectName(QStringLiteral("Color Item View"));

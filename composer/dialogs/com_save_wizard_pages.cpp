@@ -21,6 +21,7 @@
 #include "core/model/image_exports.h"
 #include "core/model/image_ptr.h"
 #include "platform/save/replace_file.h"
+#include "platform/save/shown_text.h"
 #include "platform/settings/settings_store.h"
 #include "toolkit/display/transparency_kind.h"
 #include "toolkit/properties/image_prop.h"
@@ -197,7 +198,8 @@ bool CComSaveWizardImagePage::Finish() {
         // The message says why, and names the file.
         if (report_)
             report_(QStringLiteral("Fail to save the file.\n%1: %2.")
-                        .arg(path, QString::fromStdString(platform::SaveFailureText(error))));
+                        .arg(platform::ShownText(path),
+                             QString::fromStdString(platform::SaveFailureText(error))));
         return false;
     }
     return true;

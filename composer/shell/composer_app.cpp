@@ -24,6 +24,7 @@
 #include "composer/shell/main_frame.h"
 #include "platform/dialogs/about_box.h"
 #include "platform/save/save_name_dialog.h"
+#include "platform/save/shown_text.h"
 #include "platform/settings/application_title.h"
 #include "platform/settings/settings_store.h"
 
@@ -87,7 +88,7 @@ void CComposerApp::connect_document(CComposerDoc& document) {
 void CComposerApp::report_failure(const QString& what, const std::filesystem::path& path,
                                   const std::string& detail) {
     if (!prompts_.message) return;
-    QString text = what.arg(QString::fromStdString(path.string()));
+    QString text = what.arg(platform::ShownPath(path));
     if (!detail.empty()) text += "\n" + QString::fromStdString(detail);
     prompts_.message(text);
 }
@@ -149,7 +150,8 @@ bool CComposerApp::InitInstance(const QStringList& arguments) {
             [this](const std::string& title) {
                 const auto answer = QMessageBox::question(
                     frame_, QString::fromStdString(platform::ApplicationTitle()),
-                    QObject::tr("Save changes to %1?").arg(QString::fromStdString(title)),
+                    QObject::tr("Save changes to %1?")
+                        .arg(platform::ShownText(QString::fromStdString(title))),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
                 return answer == QMessageBox::Yes  ? platform::SaveAnswer::yes
                        : answer == QMessageBox::No ? platform::SaveAnswer::no
@@ -200,8 +202,8 @@ int CComposerApp::ExitInstance() {
 void CComposerApp::report_settings_failure() {
     const SettingsFailure failure = TakeSettingsFailure();
     if (failure == SettingsFailure::none || !prompts_.message) return;
-    const QString file = QString::fromStdString(
-        platform::RegistryRootFile(platform::RegistryRoot::CurrentUser).string());
+    const QString file =
+        platform::ShownPath(platform::RegistryRootFile(platform::RegistryRoot::CurrentUser));
     prompts_.message(failure == SettingsFailure::unreadable
                          ? QObject::tr("The settings file %1 cannot be read. The program "
                                        "uses its default settings and leaves the file as it is.")
@@ -343,7 +345,7 @@ bool CComposerApp::open_file(const std::filesystem::path& path, bool document, b
     if (ended_early && prompts_.message)
         prompts_.message(QObject::tr("%1 is damaged: its picture data ends early, so the "
                                      "missing part of the picture shows grey.")
-                             .arg(QString::fromStdString(path.filename().string())));
+                             .arg(platform::ShownPath(path.filename())));
     return true;
 }
 

@@ -34,6 +34,7 @@
 #include "platform/help/help_service.h"
 #include "platform/idle/idle_updates.h"
 #include "platform/messages/main_window.h"
+#include "platform/save/shown_text.h"
 #include "platform/settings/application_title.h"
 #include "platform/settings/registry.h"
 #include "platform/settings/settings_store.h"
@@ -306,11 +307,14 @@ void CMainFrame::build_toolbars() {
 }
 
 void CMainFrame::build_status_bar() {
+    // The panes show their texts as written, never as markup.
     status_pane_ = new QLabel(this);
+    status_pane_->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(status_pane_, 1);
     // Two fixed panes, each as wide as twenty spaces: the pointer position and a size.
     for (QLabel*& pane : fixed_panes_) {
         pane = new QLabel(this);
+        pane->setTextFormat(Qt::PlainText);
         pane->setFrameShape(QFrame::Panel);
         pane->setFrameShadow(QFrame::Sunken);
         pane->setFixedWidth(pane->fontMetrics().horizontalAdvance(QString(20, ' ')) + 8);
@@ -673,5 +677,5 @@ void CMainFrame::OnStartAnimator() {
     if (!platform::StartProgram(program))
         message_box_(tr("The Animator could not be started: %1 is not installed or cannot be "
                         "run.")
-                         .arg(QString::fromStdString(program)));
+                         .arg(platform::ShownPath(program)));
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/commands/command_actions.h"
+#include "platform/save/shown_text.h"
 
 namespace platform {
 
@@ -17,7 +18,7 @@ std::vector<QAction*> InsertRecentFileActions(QMenu& menu, QAction* before,
         const QString text = QStringLiteral("&%1 %2").arg(i + 1).arg(
             QString::fromStdString(std::filesystem::path(paths[i]).filename().string()));
         auto* action = new QAction(text, &menu);
-        action->setToolTip(QString::fromStdString(paths[i]));
+        action->setToolTip(PlainToolTip(QString::fromStdString(paths[i])));
         menu.insertAction(before, action);
         actions.bind(action, firstId + uint32_t(i));
         made.push_back(action);

@@ -23,6 +23,8 @@ std::unique_ptr<QMessageBox> MakeAboutBox(QWidget* parent, const QString& descri
     // Without an installed icon the box keeps no empty room for one.
     if (const QIcon icon = QApplication::windowIcon(); !icon.isNull())
         box->setIconPixmap(icon.pixmap(64, 64));
+    // The name in bold: the one box that shows markup, its own, with the name escaped.
+    box->setTextFormat(Qt::RichText);
     box->setText(QStringLiteral("<b>%1 4.0</b>").arg(name.toHtmlEscaped()));
     box->setInformativeText(description + QObject::tr("\n\nPart of Tramlight 4."));
     box->setStandardButtons(QMessageBox::Ok);

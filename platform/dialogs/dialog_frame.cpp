@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include "platform/save/shown_text.h"
+
 namespace platform {
 namespace {
 
@@ -32,7 +34,10 @@ class DialogFrameFilter : public QObject {
         auto* dialog = qobject_cast<QDialog*>(watched);
         if (!dialog || !dialog->isWindow()) return false;
         if (type == QEvent::Polish) UseDialogFrame(*dialog);
-        if (auto* box = qobject_cast<QMessageBox*>(dialog)) FitMessageBoxTitle(*box);
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            if (type == QEvent::Polish) UsePlainMessageText(*box);
+            FitMessageBoxTitle(*box);
+        }
         return false;
     }
 };
@@ -69,8 +74,14 @@ void FitMessageBoxTitle(QMessageBox& box) {
     buttons->setMinimumWidth(std::max(0, wanted - margins.left() - margins.right()));
 }
 
-void InstallDialogFrames(QApplication& application) {
-    application.installEventFilter(new DialogFrameFilter(&application));
+void UsePlainMessageText(QMessageBox& box) {
+    if (box.textFormat() == Qt::AutoText) UsePlainText(box);
+}
+
+QObject* InstallDialogFrames(QApplication& application) {
+    auto* filter = new DialogFrameFilter(&application);
+    application.installEventFilter(filter);
+    return filter;
 }
 
 } // namespace platform

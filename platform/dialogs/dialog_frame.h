@@ -6,16 +6,21 @@
 // File dialogs stay resizable: their lists are meant to be widened. A message box is made
 // wide enough for the window manager to show its whole title beside the title bar's buttons:
 // Qt leaves it room for a few more characters only, so a short message cut the title down.
+// A message box shows its text as plain text: Qt would take a text that looks like markup for
+// markup, and a message that names a file would then show what its path's folders say.
 
 class QApplication;
 class QDialog;
 class QMessageBox;
+class QObject;
 class QString;
 
 namespace platform {
 
-/// Gives every dialog of the program its dialog frame when it is first shown.
-void InstallDialogFrames(QApplication& application);
+/// Gives every dialog of the program its dialog frame when it is first shown, and every
+/// message box its plain text (UsePlainMessageText), Qt's own boxes too. The filter that does
+/// it, which `application` owns: deleting it ends it.
+QObject* InstallDialogFrames(QApplication& application);
 
 /// Fixes `dialog` to the size of its layout (which follows the layout when its content
 /// changes) and drops its size grip. Dialogs that size themselves (a layout with its own
@@ -31,5 +36,9 @@ int MessageBoxWidthForTitle(const QString& title);
 /// screen) through its row of buttons, so that the box's own layout, which fixes its size as
 /// it is shown and whenever its text changes, makes it that wide at least.
 void FitMessageBoxTitle(QMessageBox& box);
+
+/// Makes a message box that left its text's format to Qt (Qt::AutoText) show its texts as
+/// plain text (UsePlainText); a box that chose rich text for a text of its own keeps it.
+void UsePlainMessageText(QMessageBox& box);
 
 } // namespace platform

@@ -6,6 +6,7 @@
 
 #include "platform/files/install_prefix.h"
 #include "platform/help/help_window.h"
+#include "platform/save/shown_text.h"
 
 namespace platform {
 
@@ -59,13 +60,13 @@ bool HelpService::WinHelp(uint32_t data, uint32_t command) {
 
 std::string HelpService::FailureText(uint32_t data, uint32_t command) const {
     const std::filesystem::path shown = target(data, command);
-    if (!shown.empty()) return "The help page " + shown.string() + " could not be shown.";
+    if (!shown.empty()) return "The help page " + ShownPathText(shown) + " could not be shown.";
     if (command == HELP_FINDER)
-        return "No help is installed: " + contents().string() + " is missing.";
+        return "No help is installed: " + ShownPathText(contents()) + " is missing.";
     char id[16];
     std::snprintf(id, sizeof id, "%x", unsigned(data));
-    return "No help is installed for this window: " + folder().string() + " holds no page " + id +
-           "-*.md.";
+    return "No help is installed for this window: " + ShownPathText(folder()) + " holds no page " +
+           id + "-*.md.";
 }
 
 } // namespace platform

@@ -12,6 +12,7 @@
 #include "core/io/outside_file.h"
 #include "core/safe_save/safe_save.h"
 #include "core/safe_save/save_backup.h"
+#include "platform/save/shown_text.h"
 
 namespace platform {
 
@@ -60,7 +61,7 @@ std::string cause_of(int error) {
     // The state folder failed, not the file's own: it is named, with what is wrong with it.
     if (const int state = dSaveStateFolderError(folder, sizeof folder);
         state != 0 && state == error) {
-        const std::string place = std::string("the folder ") + folder +
+        const std::string place = std::string("the folder ") + ShownPathText(folder) +
                                   ", where saves into files with several names keep their marks "
                                   "on disks without file attributes, ";
         switch (state) {

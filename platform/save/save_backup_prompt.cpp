@@ -11,33 +11,9 @@
 
 #include "core/safe_save/save_backup.h"
 #include "platform/save/replace_file.h"
+#include "platform/save/shown_text.h"
 
 namespace platform {
-
-namespace {
-
-/// A path as a message shows it: control characters (a folder's name may hold a line break
-/// another user chose) are written as their codes, so no path can pass for words of ours.
-QString printable(const QString& text) {
-    QString shown;
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control)
-            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            shown += c;
-    }
-    return shown;
-}
-
-QString shown(const std::filesystem::path& path) {
-    return printable(QString::fromStdString(path.string()));
-}
-
-QString shown(const char* path) {
-    return printable(QString::fromLocal8Bit(path));
-}
-
-} // namespace
 
 QString SaveBackupMessage(const TornFile& torn) {
     QString text =
@@ -50,7 +26,7 @@ QString SaveBackupMessage(const TornFile& torn) {
                     "into it. Either removes the copy it used and leaves the other where it is. "
                     "Open a Copy opens %2 as a new, untitled document and leaves the files as "
                     "they are.")
-            .arg(shown(torn.file), shown(torn.before), shown(torn.saved));
+            .arg(ShownPath(torn.file), ShownPath(torn.before), ShownPath(torn.saved));
     if (!torn.earlier.empty()) text += QObject::tr("\n\n") + EarlierVersionsText(torn.earlier);
     return text;
 }
@@ -58,7 +34,7 @@ QString SaveBackupMessage(const TornFile& torn) {
 QString EarlierVersionsText(const std::vector<std::filesystem::path>& earlier) {
     QStringList paths;
     for (const auto& path : earlier)
-        paths << shown(path);
+        paths << ShownPath(path);
     return QObject::tr("Saves cut short before left these whole versions, which stay where they "
                        "are: %1.")
         .arg(paths.join(", "));
@@ -75,6 +51,7 @@ SaveBackupChoice AskAboutSaveBackup(QWidget* parent, const QString& title, const
     QPushButton* open_copy = box.addButton(QObject::tr("Open a &Copy"), QMessageBox::ActionRole);
     box.setDefaultButton(keep);
     box.setEscapeButton(QMessageBox::Cancel);
+    UsePlainText(box);
     box.exec();
     const QAbstractButton* clicked = box.clickedButton();
     return clicked == keep        ? SaveBackupChoice::keep
@@ -104,17 +81,18 @@ std::vector<std::filesystem::path> lines_of(const char* text) {
 QString changed_text(const std::filesystem::path& file, const dTornFileReport& report) {
     const auto earlier = lines_of(report.earlier);
     if (!*report.before && !*report.saved && !earlier.empty())
-        return QObject::tr("%1 opens as it is. ").arg(shown(file)) + EarlierVersionsText(earlier);
+        return QObject::tr("%1 opens as it is. ").arg(ShownPath(file)) +
+               EarlierVersionsText(earlier);
     if (!*report.before || !*report.saved) {
         // Versions the cut save made that were not found (moved with their folder, or never
         // made) are not named: only files that were checked are.
         QString text = QObject::tr("%1 was changed since a save of it was cut short, so it opens "
                                    "as it is.")
-                           .arg(shown(file));
+                           .arg(ShownPath(file));
         for (const char* found : {report.before, report.saved})
             if (*found)
                 text += " " + QObject::tr("A whole version that save kept stays where it is: %1.")
-                                  .arg(shown(found));
+                                  .arg(ShownPath(found));
         if (!earlier.empty()) text += " " + EarlierVersionsText(earlier);
         return text;
     }
@@ -122,7 +100,7 @@ QString changed_text(const std::filesystem::path& file, const dTornFileReport& r
                                "is. The whole versions that save kept stay where they are, for "
                                "you to use or remove: %2 holds %1 as it was before that save, %3 "
                                "what the save was writing.")
-                       .arg(shown(file), shown(report.before), shown(report.saved));
+                       .arg(ShownPath(file), ShownPath(report.before), ShownPath(report.saved));
     if (!earlier.empty()) text += " " + EarlierVersionsText(earlier);
     return text;
 }
@@ -134,14 +112,14 @@ QString unsettled_text(const std::filesystem::path& file, const dTornFileReport&
     if (report.busy)
         return QObject::tr("Another program is using %1, so it opens as it is; should a save of "
                            "it have been cut short, you are asked when it opens again.")
-            .arg(shown(file));
+            .arg(ShownPath(file));
     if (report.read_only) {
         QString text = QObject::tr("A save of %1 was cut short: the file holds the start of "
                                    "what the save was writing and the rest of what it held "
                                    "before. You may not write it, so it opens as it is. Both "
                                    "whole versions stay where they are: %2 holds it as it was "
                                    "before that save, %3 what the save was writing.")
-                           .arg(shown(file), shown(report.before), shown(report.saved));
+                           .arg(ShownPath(file), ShownPath(report.before), ShownPath(report.saved));
         if (const auto earlier = lines_of(report.earlier); !earlier.empty())
             text += " " + EarlierVersionsText(earlier);
         return text;
@@ -151,7 +129,7 @@ QString unsettled_text(const std::filesystem::path& file, const dTornFileReport&
                            "versions were made in %2, which cannot be reached through this "
                            "name; open the file through its name in that folder to be asked "
                            "about them. It opens as it is.")
-            .arg(shown(file), shown(report.made_in));
+            .arg(ShownPath(file), ShownPath(report.made_in));
     return {};
 }
 
@@ -166,8 +144,9 @@ std::optional<FileToOpen> SettleSaveBackup(const std::filesystem::path& file,
         message(QObject::tr("The folder %1, where this program keeps the marks of saves into "
                             "files on disks without file attributes, cannot be read: %2. A save "
                             "of %3 that was cut short may not be found.")
-                    .arg(shown(report->state_folder),
-                         QString::fromLocal8Bit(std::strerror(report->state_error)), shown(file)));
+                    .arg(ShownPath(report->state_folder),
+                         QString::fromLocal8Bit(std::strerror(report->state_error)),
+                         ShownPath(file)));
     if (report->changed && message) message(changed_text(file, *report));
     if (message)
         if (const QString text = unsettled_text(file, *report); !text.isEmpty()) message(text);
@@ -181,7 +160,7 @@ std::optional<FileToOpen> SettleSaveBackup(const std::filesystem::path& file,
         if ((kept = dKeepSaveBackup(file.c_str(), found.before.c_str())) != 0 && message)
             message(QObject::tr("%1 and %2 stay, but %3 could not be marked as settled: %4. It "
                                 "will be asked about again when it opens.")
-                        .arg(shown(found.before), shown(found.saved), shown(file),
+                        .arg(ShownPath(found.before), ShownPath(found.saved), ShownPath(file),
                              QString::fromLocal8Bit(std::strerror(kept))));
     switch (choice) {
     case SaveBackupChoice::keep:
@@ -199,7 +178,7 @@ std::optional<FileToOpen> SettleSaveBackup(const std::filesystem::path& file,
             if (message)
                 message(QObject::tr("%1 could not be restored from %2: %3. The files were "
                                     "left as they were.")
-                            .arg(shown(file), shown(version), RestoreFailureText(error)));
+                            .arg(ShownPath(file), ShownPath(version), RestoreFailureText(error)));
             return std::nullopt;
         }
         return FileToOpen{file};

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "platform/save/shown_text.h"
+
 namespace platform {
 
 SaveNameDialog::SaveNameDialog(QWidget* parent, const QString& title, const QString& filter,
@@ -24,7 +26,7 @@ void SaveNameDialog::accept() {
     if (target.exists() && !QFileInfo(chosen.front()).isDir() &&
         QMessageBox::warning(
             this, windowTitle(),
-            tr("%1 already exists.\nDo you want to replace it?").arg(target.fileName()),
+            tr("%1 already exists.\nDo you want to replace it?").arg(ShownText(target.fileName())),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     settled_ = settled;

@@ -8,12 +8,13 @@
 #include <cstdlib>
 
 #include "platform/help/help_service.h"
+#include "platform/save/shown_text.h"
 
 namespace platform {
 namespace {
 
 std::string line_of(const InstalledPiece& piece) {
-    return piece.what + ": " + piece.found + " (" + piece.place.string() + ")";
+    return piece.what + ": " + piece.found + " (" + ShownPathText(piece.place) + ")";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include <fstream>
+#include <memory>
 
 #include "composer/bars/com_gallery_bar.h"
 #include "composer/contents/com_contents_wnd.h"
@@ -17,7 +18,10 @@
 #include "composer/dialogs/preview_file_dialog.h"
 #include "composer/gallery/gallery_tab.h"
 #include "composer_session.h"
+#include "platform/dialogs/dialog_frame.h"
 #include "support/busy_machine.h"
+#include "support/lock_holder.h"
+#include "support/outside_names.h"
 
 namespace {
 
@@ -244,6 +248,42 @@ TEST_F(OpenMessages, ACutOffJpegOpensAndSaysThatItIsDamaged) {
     EXPECT_EQ(doc()->GetTitle(), "cut.jpg");
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("cut.jpg is damaged")) << messages[0].toStdString();
+}
+
+// A file another program holds opens as it is, and the user is told why nothing of a cut save
+// was looked at. When another user named the folder it lies in with markup, separators or
+// format characters, the message box (as the program's start makes every box) shows the
+// name as plain text, those characters as their codes.
+TEST_F(OpenMessages, TheBusyMessageShowsAnotherUsersFolderNamesAsPlainText) {
+    const std::unique_ptr<QObject> frames(platform::InstallDialogFrames(*qApp));
+    for (const OutsideName& name : kOutsideNames) {
+        SCOPED_TRACE(name.what);
+        const fs::path folder = file("shared") / name.name;
+        fs::create_directories(folder);
+        WritePicture(folder / "photo.png", 40, 30);
+        Qt::TextFormat format = Qt::AutoText;
+        QString text;
+        Answer(ChooseFile(folder / "photo.png"));
+        Answer([&](QWidget& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+                format = box->textFormat();
+                text = box->text();
+            }
+            Press("OK")(dialog);
+        });
+        {
+            const LockHolder holder(folder / "photo.png");
+            Choose(ID_FILE_OPEN);
+        }
+        EXPECT_EQ(format, Qt::PlainText);
+        const QString shown = QString::fromStdString(file("shared").string()) + "/" +
+                              QString::fromUtf8(name.shown) + "/photo.png";
+        EXPECT_TRUE(text.startsWith("Another program is using " + shown + ", so it opens as it is"))
+            << text.toStdString();
+        EXPECT_FALSE(HoldsFormatOrSeparator(text)) << text.toStdString();
+        ASSERT_NE(TopPicture(), nullptr);
+        EXPECT_EQ(TopPicture()->GetSize().w, 40);
+    }
 }
 
 TEST_F(OpenMessages, ADoubleClickOnAPictureInTheContentsBrowserOpensItInTheProgram) {

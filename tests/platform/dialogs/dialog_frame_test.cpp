@@ -6,9 +6,11 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "platform/dialogs/about_box.h"
 #include "platform/dialogs/dialog_frame.h"
 
 namespace {
@@ -84,6 +86,29 @@ TEST(DialogFrame, AMessageBoxKeepsItsLaidOutSizeWhateverSizeTheWindowSystemRepor
     QApplication::processEvents();
     EXPECT_EQ(box.minimumSize(), laid_out);
     EXPECT_EQ(box.maximumSize(), laid_out);
+}
+
+// Every message box shows its text as plain text, those Qt's static functions make too (a
+// text that looks like markup is not taken for it); the About box keeps the markup of its own
+// that it chose.
+TEST(DialogFrame, AMessageBoxShowsItsTextAsPlainText) {
+    platform::InstallDialogFrames(*qApp);
+    Qt::TextFormat format = Qt::AutoText;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        timer.stop();
+        format = box->textFormat();
+        box->accept();
+    });
+    timer.start(10);
+    QMessageBox::warning(nullptr, "Glyphon Designer", "Cannot open /shared/<b>x</b>/doc.bmp.");
+    EXPECT_EQ(format, Qt::PlainText);
+
+    const auto about = MakeAboutBox(nullptr, "Composes.");
+    about->show();
+    EXPECT_EQ(about->textFormat(), Qt::RichText);
 }
 
 } // namespace

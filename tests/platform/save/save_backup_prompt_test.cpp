@@ -5,21 +5,19 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "platform/save/save_backup_prompt.h"
 #include "support/libc_faults.h"
 #include "support/libc_interposition.h"
+#include "support/lock_holder.h"
+#include "support/outside_names.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -34,6 +32,27 @@ void press_in_dialog(int key) {
         timer->deleteLater();
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(dialog, &press);
+    });
+    timer->start(10);
+}
+
+/// What a message box showed: the format of its text and its text.
+struct SeenBox {
+    Qt::TextFormat format = Qt::AutoText;
+    QString text;
+};
+
+/// Notes the next message box into `seen` once it is shown and closes it with Escape.
+void note_and_escape(SeenBox& seen) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, &seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        timer->stop();
+        timer->deleteLater();
+        seen = {box->textFormat(), box->text()};
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
     });
     timer->start(10);
 }
@@ -72,6 +91,31 @@ TEST(SaveBackupPrompt, PathsAreShownWithTheirControlCharactersAsCodes) {
     EXPECT_FALSE(text.contains('\r'));
     EXPECT_TRUE(text.contains("/shared/a\\x0aRun: x/doc.bmp.backup-7")) << text.toStdString();
     EXPECT_TRUE(text.contains("/shared/b\\x0dc"));
+}
+
+// A folder another user named with markup, separators or format characters: the question
+// shows its text as plain text, markup as written and the other characters as their codes,
+// so that no folder's name reads as the program's words, hides them or turns them round.
+TEST(SaveBackupPrompt, TheQuestionShowsAnotherUsersFolderNamesAsPlainText) {
+    for (const OutsideName& name : kOutsideNames) {
+        SCOPED_TRACE(name.what);
+        const std::string folder = std::string("/shared/") + name.name;
+        const platform::TornFile torn{folder + "/doc.bmp",
+                                      folder + "/doc.bmp.backup-7",
+                                      folder + "/doc.bmp.save-7",
+                                      {folder + "/doc.bmp.save-5"}};
+        SeenBox seen;
+        note_and_escape(seen);
+        EXPECT_EQ(platform::AskAboutSaveBackup(nullptr, "Composer", torn),
+                  platform::SaveBackupChoice::cancel);
+        EXPECT_EQ(seen.format, Qt::PlainText);
+        const QString shown = QStringLiteral("/shared/") + QString::fromUtf8(name.shown);
+        EXPECT_TRUE(seen.text.contains(shown + "/doc.bmp.backup-7 holds " + shown +
+                                       "/doc.bmp as it was before"))
+            << seen.text.toStdString();
+        EXPECT_TRUE(seen.text.contains(shown + "/doc.bmp.save-5")) << seen.text.toStdString();
+        EXPECT_FALSE(HoldsFormatOrSeparator(seen.text)) << seen.text.toStdString();
+    }
 }
 
 // On a file system without attributes, a state folder that cannot be read is told before
@@ -147,23 +191,11 @@ TEST(SaveBackupPrompt, AFileThatCannotBeSettledNowIsTold) {
     };
     const auto tell = [&](const QString& text) { messages << text; };
     {
-        const int held = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        const pid_t holder = ::fork();
-        if (holder == 0) {
-            const int fd = ::open(file.c_str(), O_RDONLY);
-            ::flock(fd, LOCK_EX);
-            ::pause();
-            ::_exit(0);
+        std::optional<platform::FileToOpen> opened;
+        {
+            const LockHolder holder(file);
+            opened = platform::SettleSaveBackup(file, ask, tell);
         }
-        // The lock is the holder's once a try of this process's is refused.
-        while (::flock(held, LOCK_EX | LOCK_NB) == 0) {
-            ::flock(held, LOCK_UN);
-            ::usleep(1000);
-        }
-        const auto opened = platform::SettleSaveBackup(file, ask, tell);
-        ::kill(holder, SIGKILL);
-        ::waitpid(holder, nullptr, 0);
-        ::close(held);
         ASSERT_TRUE(opened);
         EXPECT_EQ(asked, 0);
         ASSERT_EQ(messages.size(), 1);
