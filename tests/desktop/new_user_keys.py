@@ -20,6 +20,10 @@ import desktop_suite as suite  # noqa: E402
 DROP_AT = (480, 200)
 AROUND_DROP = (380, 130, 260, 160)
 IN_LOGO = (445, 185, 60, 25)
+# The gallery's Other page, which opens on the installed sample pictures, and the first of
+# them (day.png) in its file list.
+OTHER_TAB = (309, 690)
+FIRST_SAMPLE = (66, 365)
 
 
 def drawn(rgb):
@@ -41,13 +45,18 @@ def drag(window, start, end):
     suite.x("xdotool", "mouseup", "1")
 
 
-def drop_logo(composer, what):
-    """Drags the gallery's first logo template onto the canvas; waits for the logo there."""
+def drop(composer, start, what):
+    """Drags from `start` in the gallery onto the canvas; waits for the drop to show there."""
     before = suite.grab(composer.window, AROUND_DROP)
-    drag(composer.window, suite.FIRST_LOGO_TEMPLATE, DROP_AT)
-    suite.wait_for(f"the logo dropped {what}",
+    drag(composer.window, start, DROP_AT)
+    suite.wait_for(f"{what} dropped on the canvas",
                    lambda: suite.grab(composer.window, AROUND_DROP) != before)
     suite.wait_settled([composer], "the Composer after the drop")
+
+
+def drop_logo(composer, what):
+    """Drags the gallery's first logo template onto the canvas."""
+    drop(composer, suite.FIRST_LOGO_TEMPLATE, f"the {what} logo")
 
 
 def no_box(composer, what):
@@ -85,7 +94,21 @@ def gallery_drop_keys(options):
         suite.keys(composer.window, "ctrl+x")
         suite.wait_for("Ctrl+X to cut the dropped logo",
                        lambda: suite.grab(composer.window, IN_LOGO) == empty)
-        print("after each drop the keys moved, deleted and cut the dropped logo")
+
+        # A picture file dragged from the Other page: Delete removes the dropped object and
+        # never asks to delete the file.
+        suite.click_at(composer.window, OTHER_TAB)
+        sample = os.path.join(options.installed, "sample", "day.png")
+        if not os.path.isfile(sample):
+            raise suite.Failure(f"{sample} is not installed")
+        suite.wait_for("the Other page's first picture to be drawn",
+                       lambda: drawn(suite.grab(composer.window, (*FIRST_SAMPLE, 20, 20))))
+        drop(composer, FIRST_SAMPLE, "day.png")
+        suite.keys(composer.window, "Delete")
+        no_box(composer, "Delete after day.png was dropped")
+        suite.wait_for("Delete to remove the dropped picture from the canvas",
+                       lambda: suite.grab(composer.window, IN_LOGO) == empty)
+        print("after each drop the keys moved, deleted and cut the dropped object")
 
 
 def zoom_title(options):
