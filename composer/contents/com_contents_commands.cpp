@@ -161,7 +161,7 @@ int CComContentsWnd::ContextMenuFor(const QPoint& point, QMenu& menu) {
     }
     // Files added or removed by other programs show only when the folder is listed again.
     menu.addSeparator();
-    addCommand(menu, ID_CONTENTS_REFRESH, tr("&Refresh") + "\tF5");
+    addCommand(menu, ID_CONTENTS_REFRESH, tr("R&efresh") + "\tF5");
     return id;
 }
 
