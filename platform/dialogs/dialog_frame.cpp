@@ -16,6 +16,9 @@
 namespace platform {
 namespace {
 
+/// Marks a file dialog already given its width: the user's own size stands after that.
+constexpr const char* kWidened = "platformFileDialogWidened";
+
 // Polish comes before the window is mapped, so the window manager sees the fixed size when it
 // first decorates the dialog. A message box is given its least width then, and again when its
 // title changes: it lays itself out over that width, as it is shown and whenever its text
@@ -28,6 +31,14 @@ class DialogFrameFilter : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        if (type == QEvent::Show) {
+            auto* files = qobject_cast<QFileDialog*>(watched);
+            if (files && files->isWindow() && !files->property(kWidened).toBool()) {
+                files->setProperty(kWidened, true);
+                WidenFileDialog(*files);
+            }
+            return false;
+        }
         if (type != QEvent::Polish && type != QEvent::WindowTitleChange) return false;
         auto* dialog = qobject_cast<QDialog*>(watched);
         if (!dialog || !dialog->isWindow()) return false;
@@ -67,6 +78,14 @@ void FitMessageBoxTitle(QMessageBox& box) {
     // The row of buttons spans the box: its least width is the box's, less the margins.
     const QMargins margins = box.layout()->contentsMargins();
     buttons->setMinimumWidth(std::max(0, wanted - margins.left() - margins.right()));
+}
+
+void WidenFileDialog(QFileDialog& dialog) {
+    // Qt's own size cuts the list's columns; a larger size the caller gave is kept.
+    QSize size = dialog.size().expandedTo(QSize(kFileDialogWidth, kFileDialogHeight));
+    if (const QScreen* screen = dialog.screen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    dialog.resize(size);
 }
 
 void InstallDialogFrames(QApplication& application) {
