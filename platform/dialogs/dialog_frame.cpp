@@ -7,9 +7,11 @@
 #include <QFileDialog>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -86,6 +88,8 @@ void WidenFileDialog(QFileDialog& dialog) {
     if (const QScreen* screen = dialog.screen())
         size = size.boundedTo(screen->availableGeometry().size());
     dialog.resize(size);
+    // The room goes to the last column (the date), which Qt's own widths cut short.
+    if (auto* list = dialog.findChild<QTreeView*>()) list->header()->setStretchLastSection(true);
 }
 
 void InstallDialogFrames(QApplication& application) {

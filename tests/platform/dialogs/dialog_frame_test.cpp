@@ -4,9 +4,11 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -57,6 +59,10 @@ TEST(DialogFrame, AFileDialogOpensWideEnoughForItsColumns) {
     const QSize room = dialog.screen()->availableGeometry().size();
     EXPECT_EQ(dialog.width(), std::min(platform::kFileDialogWidth, room.width()));
     EXPECT_GE(dialog.height(), std::min(platform::kFileDialogHeight, room.height()));
+    // The date column, last, takes the room the others leave.
+    auto* list = dialog.findChild<QTreeView*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->header()->stretchLastSection());
 
     QFileDialog tall;
     tall.setOption(QFileDialog::DontUseNativeDialog, true);
