@@ -1,6 +1,7 @@
 #include "composer/bars/com_gallery_bar.h"
 
 #include <QKeyEvent>
+#include <QTabBar>
 
 #include "composer/bars/com_gallery_color_area.h"
 #include "composer/bars/com_gallery_place.h"
@@ -28,8 +29,11 @@ CComGalleryBar::CComGalleryBar(QWidget* parent)
             PlaceGalleryTemplate(*document, path, tab_->currentIndex(), tab_->GetLogoText());
     });
     tab_->InsertTabs();
-    // The bar starts wide enough for the five tabs with their whole titles.
+    // The bar starts wide enough for the five tabs with their whole titles: measured
+    // without the arrows that a narrower bar shows beside them.
+    tab_->tabBar()->setUsesScrollButtons(false);
     WidenStartSize(tab_->minimumSizeHint().width() + 2 * kMargin);
+    tab_->tabBar()->setUsesScrollButtons(true);
     SetUsableWidth(kUsableWidth);
     on_message(WM_COM_GALLERYLAYOUT, [this](platform::WPARAM w, platform::LPARAM) {
         tab_->RelayoutPages(reinterpret_cast<const QWidget*>(w));

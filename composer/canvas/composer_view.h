@@ -26,8 +26,8 @@ class CComPropFrame;
 class QMimeData;
 class CComposerDoc;
 
-/// The main window's title: the document's title and the application's name, with the zoom
-/// in parentheses when it is not actual size.
+/// The main window's title: the document's title with Qt's modified mark "[*]" and the
+/// application's name, with the zoom in parentheses when it is not actual size.
 QString ZoomedTitle(const std::string& document_title, const std::string& application,
                     int32_t zoom);
 

@@ -23,7 +23,12 @@ constexpr int kPasteBackground = 3;
 
 QString ZoomedTitle(const std::string& document_title, const std::string& application,
                     int32_t zoom) {
-    const QString doc = QString::fromStdString(document_title);
+    // "[*]" shows as "*" while the window is marked modified, and as nothing otherwise: the
+    // zoom keeps the mark of unsaved work. A "[*]" in the document's own name is doubled,
+    // which Qt shows as it stands.
+    QString doc = QString::fromStdString(document_title);
+    doc.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    doc += QStringLiteral("[*]");
     const QString app = QString::fromStdString(application);
     if (zoom < kActualSize)
         return QString::asprintf("%s - %s (x 1/%d)", qPrintable(doc), qPrintable(app),
@@ -88,6 +93,9 @@ void CComposerView::dropEvent(QDropEvent* event) {
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
+    // The drag began in the gallery, which kept the keyboard: the canvas takes it, so that
+    // the arrow keys, Ctrl+X and Delete act on the dropped object, not on the gallery's file.
+    setFocus(Qt::OtherFocusReason);
 }
 
 bool CComposerView::choose_paste_mode(QPoint global) {

@@ -160,6 +160,9 @@ int CComContentsWnd::ContextMenuFor(const QPoint& point, QMenu& menu) {
         shown.replace("&", "&&"); // an ampersand in the name is shown, not taken as a key
         addCommand(menu, ID_CONTENTS_RENAME, tr("&Rename") + " " + shown);
     }
+    // Files added or removed by other programs show only when the folder is listed again.
+    menu.addSeparator();
+    addCommand(menu, ID_CONTENTS_REFRESH, tr("R&efresh") + "\tF5");
     return id;
 }
 
@@ -178,11 +181,14 @@ void CComContentsWnd::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CComContentsWnd::keyPressEvent(QKeyEvent* event) {
-    if (event->keyCombination() != QKeyCombination(Qt::Key_Delete)) {
+    if (event->keyCombination() == QKeyCombination(Qt::Key_F5)) {
+        OnCommand(ID_CONTENTS_REFRESH);
+    } else if (event->keyCombination() == QKeyCombination(Qt::Key_Delete)) {
+        if (!selected_path_.empty()) OnCommand(ID_CONTENTS_DELETE);
+    } else {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
-    if (!selected_path_.empty()) OnCommand(ID_CONTENTS_DELETE);
     event->accept();
 }
 
@@ -339,6 +345,9 @@ void CComContentsWnd::OnCommand(int id) {
             break;
         case ID_CONTENTS_DELETE:
             deleteSelected();
+            break;
+        case ID_CONTENTS_REFRESH:
+            showFolderAgain();
             break;
         case ID_CONTENTS_RENAME: {
             CComRenameDlg dialog(folder_, selected_path_, this);

@@ -34,6 +34,7 @@ enum ContentsCommand : int {
     ID_CONTENTS_BACKGROUND = 530,
     ID_CONTENTS_DELETE = 531,
     ID_CONTENTS_RENAME = 533,
+    ID_CONTENTS_REFRESH = 535,
     ID_CONTENTS_ORIGINAL_SIZE = 542,
     ID_CONTENTS_STOP = 545,
     ID_CONTENTS_SHOW_STATUS = 594,
@@ -108,7 +109,8 @@ class CComContentsWnd : public QAbstractScrollArea,
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    /// Del asks to delete the selected file, as the shortcut menu's Delete does.
+    /// Del asks to delete the selected file, as the shortcut menu's Delete does; F5 lists the
+    /// folder again, as the menu's Refresh does.
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

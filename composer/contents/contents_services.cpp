@@ -65,8 +65,10 @@ ContentsServices ContentsServices::Desktop() {
         drag.exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     };
     services.ask = [](QWidget* parent, const QString& text) {
-        return QMessageBox::question(parent, QString(), text, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
+        // Every question asked here is before a step that cannot be undone (a file deleted
+        // or overwritten): Enter answers No, which keeps the file.
+        return QMessageBox::question(parent, QString(), text, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
     };
     services.stop = [](QWidget* parent, const QString& text) {
         QMessageBox::critical(parent, QString(), text);

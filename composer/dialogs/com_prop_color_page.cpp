@@ -16,6 +16,7 @@
 #include "composer/document/com_tex_color.h"
 #include "composer/document/com_tex_grad.h"
 #include "composer/document/com_tex_image.h"
+#include "composer/document/composer_doc.h"
 #include "composer/document/document_paths.h"
 #include "composer/document/mif_file.h"
 #include "composer/res/com_messages.h"
@@ -218,7 +219,7 @@ bool CComPropColorPage::load_picture(const std::string& path) {
     int status = 0;
     std::string cause;
     if (!picture->LoadImageFile(path.c_str(), status, nullptr, &cause)) {
-        tell(tr("Fail to read the file.") + "\n" + QString::fromStdString(cause));
+        tell(QString::fromStdString(FileFailureText(kFailReadFileText, path, cause)));
         return false;
     }
     auto texture = std::make_unique<CComTexImage>();

@@ -46,6 +46,10 @@ CComWizardDialog::CComWizardDialog(const QString& caption, QWidget* parent, int 
       next_(new QPushButton(tr("&Next >"))), finish_(new QPushButton(tr("Finish"))) {
     // The pages follow one another: no tabs, Back and Next move between them.
     Tabs()->tabBar()->hide();
+    // Nor a stop of Tab: the tab widget hands its focus to its bar, which, hidden, would
+    // keep the focus out of sight, and Tab would stay there.
+    Tabs()->setFocusPolicy(Qt::NoFocus);
+    Tabs()->tabBar()->setFocusPolicy(Qt::NoFocus);
     Tabs()->setDocumentMode(true);
     // The wizard's logo always takes the size given on the page.
     TextPage()->AutoSizeCheck()->hide();

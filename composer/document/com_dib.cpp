@@ -220,22 +220,29 @@ bool prepare_transparent(vImageHandle& handle, dDirectImage* copy, const dDirect
 
 } // namespace
 
-bool CComDib::ExportFile(const char* path) const {
+bool CComDib::ExportFile(const char* path, std::string* cause) const {
+    const auto fail = [cause](std::string why) {
+        if (cause) *cause = std::move(why);
+        return false;
+    };
     const vFileKind kind = FileTypeFromExtension(path);
-    if (kind != vFileGIF && kind != vFileJPEG && kind != vFilePNG && kind != vFileBMP) return false;
+    if (kind != vFileGIF && kind != vFileJPEG && kind != vFilePNG && kind != vFileBMP)
+        return fail("pictures are written as GIF, JPEG, PNG or BMP files");
     const dDirectImage* shown = GetImage(kShownImage);
+    if (!shown) return fail(vErrorText(dErrNoImage));
     dDirectImagePtr owned(CopyDirectImage(shown));
-    if (!owned) return false;
+    if (!owned) return fail(vErrorText(dErrNoMemory));
     ObjectProgress progress(ObjectProgress::Escape::cancels);
     vImageHandle handle;
-    if (!handle.set_image(owned.get(), 0, 0, 0, owned->width(), owned->height())) return false;
+    if (!handle.set_image(owned.get(), 0, 0, 0, owned->width(), owned->height()))
+        return fail(handle.failure_cause());
     // The handle owns the copy from here on.
     dDirectImage* copy = owned.release();
     vGifProp gif;
     gif.transparent = false;
     if (handle.loader().transparency_kind() != vTransparencyOpaque &&
         !prepare_transparent(handle, copy, shown, kind, gif))
-        return false;
+        return fail(handle.last_status() != 0 ? handle.failure_cause() : vErrorText(dErrFailure));
     handle.set_monitor(progress.monitor());
     int written = 0;
     if (kind == vFileGIF)
@@ -246,7 +253,7 @@ bool CComDib::ExportFile(const char* path) const {
         written = handle.save_png(path, nullptr);
     else
         written = handle.save_bmp(path, nullptr);
-    return written > 0;
+    return written > 0 || fail(handle.failure_cause());
 }
 
 void CComDib::SetImage(dDirectImage* image) {

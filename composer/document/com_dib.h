@@ -130,8 +130,9 @@ class CComDib : public platform::CObject {
     /// Writes the shown image to a GIF, PNG or BMP file chosen by the path's ending. A
     /// transparent image is flattened onto white for GIF (keeping its fully transparent
     /// pixels as the transparent entry) and BMP; PNG keeps the alpha over transparent white.
-    /// False for any other ending or when a step fails.
-    bool ExportFile(const char* path) const;
+    /// False for any other ending or when a step fails; then `cause` (when given) says why,
+    /// in the library's words.
+    bool ExportFile(const char* path, std::string* cause = nullptr) const;
     /// A new source image of width x height: uncleared pixels, or the caller's buffer used
     /// in place and never freed. False for a size <= 0 or when it cannot be had.
     bool CreateImage(int32_t width, int32_t height, unsigned char* buffer = nullptr);

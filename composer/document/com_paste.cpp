@@ -198,7 +198,7 @@ bool CComposerDoc::paste_into_background(const std::filesystem::path& file) {
     int status = 0;
     std::string cause;
     if (!image->LoadImageFile(file.c_str(), status, nullptr, &cause)) {
-        show_message(kFailReadFileMessage, std::string(kFailReadFileText) + "\n" + cause);
+        show_message(kFailReadFileMessage, FileFailureText(kFailReadFileText, file, cause));
         return false;
     }
     image->FillBackground(0xFFFFFFFFu, false);

@@ -434,7 +434,7 @@ CComDib* CComposerDoc::InsertFile(const std::filesystem::path& path, int32_t x, 
         // loader's cause, else that cause.
         if (status != vStatusToCode(dErrNoMemory))
             if (std::string shown = PictureFailureCause(path); !shown.empty()) cause = shown;
-        show_message(kFailReadFileMessage, std::string(kFailReadFileText) + "\n" + cause);
+        show_message(kFailReadFileMessage, FileFailureText(kFailReadFileText, path, cause));
         return nullptr;
     }
     image->MoveTo(x, y, centred);
@@ -449,6 +449,12 @@ CComImage* CComposerDoc::RasterizeObject(CComDib* object, bool trim) {
     CComImage* raster = copy.release();
     ReplaceObject(object, raster, trim);
     return raster;
+}
+
+std::string FileFailureText(const char* words, const std::filesystem::path& file,
+                            const std::string& cause) {
+    return std::string(words) + "\n" + file.string() + ": " +
+           (cause.empty() ? vErrorText(dErrFailure) : cause) + ".";
 }
 
 void CComposerDoc::MoveInStack(int from, int to) {

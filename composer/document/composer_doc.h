@@ -252,3 +252,8 @@ inline constexpr const char* kNewDocumentTitle = "Glyphon";
 /// String id and text of the message shown when a file cannot be inserted.
 inline constexpr int kFailReadFileMessage = 9050;
 inline constexpr const char* kFailReadFileText = "Fail to read the file.";
+
+/// A failure's message: its fixed words, then on a second line the file and the cause the
+/// library gave ("Fail to read the file.\n/x/day.png: the file cannot be opened.").
+std::string FileFailureText(const char* words, const std::filesystem::path& file,
+                            const std::string& cause);

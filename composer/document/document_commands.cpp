@@ -16,10 +16,12 @@
 #include "composer/document/undo_actions.h"
 #include "composer/settings/com_preferences.h"
 #include "core/model/image_exports.h"
+#include "core/status/status.h"
 #include "platform/files/cfile.h"
 #include "platform/save/replace_file.h"
 #include "platform/settings/settings_store.h"
 #include "toolkit/file_kind.h"
+#include "toolkit/status_code.h"
 
 namespace {
 
@@ -47,16 +49,20 @@ dDirectImage* render_canvas(const CComposerDoc& doc, const RECT& area) {
 }
 
 /// Writes the objects as a document file with `canvas` as its canvas page and no
-/// background. The old file stays when anything fails.
+/// background. The old file stays when anything fails; `cause` then says why.
 bool write_object_file(const std::filesystem::path& path, const CComObList& objects,
-                       dDirectImage* canvas) {
+                       dDirectImage* canvas, std::string& cause) {
     platform::CFile memory;
+    cause = vErrorText(dErrNoMemory);
     if (!memory.OpenMemory() || !objects.WriteMif(memory, nullptr, canvas)) return false;
     const int64_t length = memory.GetLength();
     if (length <= 0 || memory.Seek(0, platform::CFile::begin) != 0) return false;
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
     if (memory.Read(bytes.data(), int(length)) != int(length)) return false;
-    return platform::ReplaceFileContents(path, std::span<const uint8_t>(bytes));
+    int error = 0;
+    if (platform::ReplaceFileContents(path, std::span<const uint8_t>(bytes), &error)) return true;
+    cause = platform::SaveFailureText(error);
+    return false;
 }
 
 /// Why Export (and Save Object, which also writes documents when `documents`) refuses a
@@ -238,10 +244,10 @@ void CComDocCommands::wait(bool on) const {
     if (hooks_.wait_cursor) hooks_.wait_cursor(on);
 }
 
-void CComDocCommands::show_failure(const std::string& cause) const {
+void CComDocCommands::show_failure(const std::filesystem::path& file,
+                                   const std::string& cause) const {
     if (hooks_.message)
-        hooks_.message(kFailSaveFileMessage, cause.empty() ? std::string(kFailSaveFileText)
-                                                           : kFailSaveFileText + ("\n" + cause));
+        hooks_.message(kFailSaveFileMessage, FileFailureText(kFailSaveFileText, file, cause));
 }
 
 void CComDocCommands::save_object() {
@@ -250,7 +256,7 @@ void CComDocCommands::save_object() {
     write_file_setting("Save Directory", path->parent_path().string());
     wait(true);
     if (const std::string refused = refused_name(*path, true); !refused.empty()) {
-        show_failure(refused);
+        show_failure(*path, refused);
         wait(false);
         return;
     }
@@ -258,15 +264,16 @@ void CComDocCommands::save_object() {
     doc_.CopySelection(objects, false);
     std::unique_ptr<CComImage> flat(objects.Flatten(false));
     bool saved = false;
+    std::string cause = vErrorText(dErrNoMemory);
     if (flat) {
         if (FileTypeFromExtension(path->c_str()) == vFileComposer) {
             flat->FillBackground(0xFFFFFFFFu, true);
-            saved = write_object_file(*path, objects, flat->DetachImage());
+            saved = write_object_file(*path, objects, flat->DetachImage(), cause);
         } else {
-            saved = flat->ExportFile(path->c_str());
+            saved = flat->ExportFile(path->c_str(), &cause);
         }
     }
-    if (!saved) show_failure();
+    if (!saved) show_failure(*path, cause);
     wait(false);
 }
 
@@ -313,11 +320,12 @@ void CComDocCommands::export_canvas() {
     wait(true);
     CComDib canvas;
     const dSize size = doc_.GetCanvasSize();
+    std::string cause;
     if (const std::string refused = refused_name(*path, false); !refused.empty())
-        show_failure(refused);
+        show_failure(*path, refused);
     else if (canvas.CreateImage(size.w, size.h)) {
         doc_.DrawCanvas(canvas, 0, 0, canvas_rect(doc_));
-        if (!canvas.ExportFile(path->c_str())) show_failure();
+        if (!canvas.ExportFile(path->c_str(), &cause)) show_failure(*path, cause);
     }
     wait(false);
 }

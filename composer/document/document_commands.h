@@ -136,8 +136,8 @@ class CComDocCommands {
     void rasterize();
     void fit_in_size();
     void undo(bool redo);
-    /// The failed save's message, with its cause on a line of its own when one is given.
-    void show_failure(const std::string& cause = {}) const;
+    /// The failed save's message, with the file and its cause on a line of their own.
+    void show_failure(const std::filesystem::path& file, const std::string& cause) const;
     void wait(bool on) const;
     void placed() const;
 

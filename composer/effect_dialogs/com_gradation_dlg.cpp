@@ -19,6 +19,7 @@
 #include "composer/dialogs/preview_file_dialog.h"
 #include "composer/dialogs/range_spin_box.h"
 #include "composer/document/com_texture.h"
+#include "composer/document/composer_doc.h"
 #include "composer/document/document_paths.h"
 #include "composer/effect_dialogs/com_angle_dial.h"
 #include "composer/effect_dialogs/com_color_swap_toggle.h"
@@ -29,10 +30,12 @@
 #include "composer/res/command_ids.h"
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
+#include "core/status/status.h"
 #include "platform/commands/command_router.h"
 #include "platform/help/help_service.h"
 #include "platform/messages/window_timers.h"
 #include "platform/settings/settings_store.h"
+#include "toolkit/status_code.h"
 
 namespace {
 
@@ -558,8 +561,10 @@ void CComGradationDlg::OnSave() {
     WriteRegistryString(GetAppRegistryKey() + "\\" + kGradationSection, "Default directory",
                         GetPathFolder(*path));
     std::unique_ptr<CComTexture> texture = CreateTexture();
-    if (!texture || SaveGradationFile(*path, *texture) != GradationFileStatus::kOk)
-        tell(tr("Failed to save the gradation file."));
+    std::string cause = vErrorText(dErrNoMemory);
+    if (!texture || SaveGradationFile(*path, *texture, &cause) != GradationFileStatus::kOk)
+        tell(QString::fromStdString(
+            FileFailureText("Failed to save the gradation file.", *path, cause)));
 }
 
 void CComGradationDlg::OnLoad() {
@@ -586,22 +591,28 @@ void CComGradationDlg::OnLoad() {
     WriteAppRegistryDword(kGradationSection, "Preview On", preview ? 1 : 0);
 
     std::unique_ptr<CComTexture> gradient;
-    switch (LoadGradationFile(*path, gradient)) {
+    std::string cause;
+    // Each message names the file and why it could not be used.
+    const auto refused = [&](const char* words) {
+        tell(QString::fromStdString(FileFailureText(words, *path, cause)));
+    };
+    switch (LoadGradationFile(*path, gradient, &cause)) {
     case GradationFileStatus::kOk:
         break;
     case GradationFileStatus::kCannotOpen:
-        tell(tr("The file cannot be opened."));
+        refused("The file cannot be opened.");
         return;
     case GradationFileStatus::kNoTexture:
-        tell(tr("Failed to load the gradation file."));
+        refused("Failed to load the gradation file.");
         return;
     case GradationFileStatus::kInvalid:
-        tell(tr("Invalid gradation file."));
+        refused("Invalid gradation file.");
         return;
     }
     GradationChoice loaded = choice_;
     if (!TakeGradationTexture(*gradient, loaded)) {
-        tell(tr("Invalid gradation file."));
+        cause = "the document's gradient is of no kind this dialog makes";
+        refused("Invalid gradation file.");
         return;
     }
     choice_ = loaded;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 class CComTexture;
 
@@ -17,8 +18,12 @@ enum class GradationFileStatus {
     kNoTexture,
 };
 
-/// Writes `gradient` as a gradation file; a failure leaves the file that was there.
-GradationFileStatus SaveGradationFile(const std::filesystem::path& path, CComTexture& gradient);
-/// Reads a gradation file's gradient into `gradient` (untouched unless `kOk`).
+/// Writes `gradient` as a gradation file; a failure leaves the file that was there, and
+/// `cause` (when given) says why.
+GradationFileStatus SaveGradationFile(const std::filesystem::path& path, CComTexture& gradient,
+                                      std::string* cause = nullptr);
+/// Reads a gradation file's gradient into `gradient` (untouched unless `kOk`); a failure
+/// says why in `cause` (when given).
 GradationFileStatus LoadGradationFile(const std::filesystem::path& path,
-                                      std::unique_ptr<CComTexture>& gradient);
+                                      std::unique_ptr<CComTexture>& gradient,
+                                      std::string* cause = nullptr);

@@ -16,9 +16,9 @@ CComGalleryTab::OtherPageFactory& other_page_factory() {
 
 CComGalleryTab::CComGalleryTab(QWidget* parent) : QTabWidget(parent) {
     setTabPosition(QTabWidget::South);
-    // All five tabs stay in view with their whole titles in the desktop's font: the tab
-    // bar asks for their full width, which the bar then keeps as its least width.
-    tabBar()->setUsesScrollButtons(false);
+    // Each tab keeps its whole title in the desktop's font. The bar starts wide enough for
+    // all five; narrowed below that, arrows beside the tabs reach those out of view.
+    tabBar()->setUsesScrollButtons(true);
     tabBar()->setElideMode(Qt::ElideNone);
     connect(this, &QTabWidget::currentChanged, this, [this](int index) {
         if (index >= 0 && index < count()) SetCaption(tabText(index));

@@ -45,6 +45,8 @@ LOGFONT logo_font(bool italic) {
 std::unique_ptr<CComDib> make_logo(const LogoTemplate& spec) {
     auto logo = std::make_unique<CComLogo>();
     logo->SetLogFont(logo_font(spec.italic));
+    // Smooth text, as the Logo Wizard draws it by default.
+    logo->SetSmooth(true);
     logo->SetText("Logo");
     logo->SetTexture(spec.fill.get());
     logo->SetOutline(spec.outline.get());

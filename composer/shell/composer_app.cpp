@@ -4,6 +4,8 @@
 #include <QMessageBox>
 
 #include <clocale>
+#include <tuple>
+#include <utility>
 
 #include "composer/canvas/composer_view.h"
 #include "composer/dialogs/com_new_canvas_dlg.h"
@@ -262,11 +264,14 @@ void CComposerApp::OnFileNewCanvas() {
     if (!size) return;
     preferences.new_canvas_width = size->first;
     preferences.new_canvas_height = size->second;
+    const auto kept = std::pair(preferences.canvas_width, preferences.canvas_height);
     if (preferences.snap_to_new_size) {
         preferences.canvas_width = size->first;
         preferences.canvas_height = size->second;
     }
-    new_document();
+    // A New cancelled at the question to save the changes changes nothing, the default
+    // canvas size neither.
+    if (!new_document()) std::tie(preferences.canvas_width, preferences.canvas_height) = kept;
 }
 
 bool CComposerApp::new_document() {

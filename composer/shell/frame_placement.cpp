@@ -94,7 +94,10 @@ QRect KeepOnScreen(const QRect& client, const QRect& available, const QMargins& 
 QRect FirstPlacement(const QSize& wanted, const QRect& available, const QMargins& frame) {
     const QRect room = client_room(available, frame);
     if (room.isEmpty()) return QRect(available.topLeft(), wanted);
-    QRect placed(QPoint(), wanted.boundedTo(room.size()));
+    // A larger screen gives a larger window: at least three quarters of the room each way,
+    // as a desktop sizes a new window, and the whole canvas where the room allows.
+    const QSize screen_share(room.width() * 3 / 4, room.height() * 3 / 4);
+    QRect placed(QPoint(), wanted.expandedTo(screen_share).boundedTo(room.size()));
     placed.moveCenter(room.center());
     return placed;
 }

@@ -37,6 +37,7 @@ QByteArray LoadBarState();
 /// a placement stored without a window manager would otherwise put the title bar above the
 /// screen.
 QRect KeepOnScreen(const QRect& client, const QRect& available, const QMargins& frame);
-/// The client rectangle of a first window that wants `wanted`: as large as the available
-/// area allows with the frame around it, and centred in that area.
+/// The client rectangle of a first window that wants `wanted`: at least three quarters of
+/// the available area each way, as large as that area allows with the frame around it, and
+/// centred in it.
 QRect FirstPlacement(const QSize& wanted, const QRect& available, const QMargins& frame);

@@ -621,7 +621,8 @@ void CMainFrame::LoadWindowPlacement() {
 }
 
 void CMainFrame::FitFirstWindow(const QSize& central) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    // The screen the window opens on, which need not be the first one.
+    const QScreen* screen = this->screen();
     if (placement_restored_ || !screen) return;
     QSize wanted = sizeHint();
     if (const QWidget* widget = centralWidget()) wanted += central - widget->sizeHint();

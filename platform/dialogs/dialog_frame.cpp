@@ -7,9 +7,11 @@
 #include <QFileDialog>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -17,6 +19,9 @@
 
 namespace platform {
 namespace {
+
+/// Marks a file dialog already given its width: the user's own size stands after that.
+constexpr const char* kWidened = "platformFileDialogWidened";
 
 // Polish comes before the window is mapped, so the window manager sees the fixed size when it
 // first decorates the dialog. A message box is given its least width then, and again when its
@@ -30,6 +35,14 @@ class DialogFrameFilter : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        if (type == QEvent::Show) {
+            auto* files = qobject_cast<QFileDialog*>(watched);
+            if (files && files->isWindow() && !files->property(kWidened).toBool()) {
+                files->setProperty(kWidened, true);
+                WidenFileDialog(*files);
+            }
+            return false;
+        }
         if (type != QEvent::Polish && type != QEvent::WindowTitleChange) return false;
         auto* dialog = qobject_cast<QDialog*>(watched);
         if (!dialog || !dialog->isWindow()) return false;
@@ -76,6 +89,16 @@ void FitMessageBoxTitle(QMessageBox& box) {
 
 void UsePlainMessageText(QMessageBox& box) {
     if (box.textFormat() == Qt::AutoText) UsePlainText(box);
+}
+
+void WidenFileDialog(QFileDialog& dialog) {
+    // Qt's own size cuts the list's columns; a larger size the caller gave is kept.
+    QSize size = dialog.size().expandedTo(QSize(kFileDialogWidth, kFileDialogHeight));
+    if (const QScreen* screen = dialog.screen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    dialog.resize(size);
+    // The room goes to the last column (the date), which Qt's own widths cut short.
+    if (auto* list = dialog.findChild<QTreeView*>()) list->header()->setStretchLastSection(true);
 }
 
 QObject* InstallDialogFrames(QApplication& application) {

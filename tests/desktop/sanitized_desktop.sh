@@ -36,6 +36,10 @@ done
 # Scenarios kept in files of their own add themselves to the suite.
 bash tests/desktop/with_desktop.sh python3 tests/desktop/edit_object_keyboard.py \
     --installed "$tree" --cpu-scale 5 edit-object-keyboard || failed=1
+for scenario in gallery-drop-keys zoom-title wizard-tab; do
+    bash tests/desktop/with_desktop.sh python3 tests/desktop/new_user_keys.py \
+        --installed "$tree" --cpu-scale 5 "$scenario" || failed=1
+done
 for report in "$scratch"/reports/*; do
     [ -e "$report" ] || continue
     cat "$report"

@@ -18,6 +18,7 @@
 #include "platform/help/help_key.h"
 #include "platform/help/help_service.h"
 #include "platform/settings/registry.h"
+#include "support/tab_cycle.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -57,6 +58,16 @@ TEST_F(PreferenceSheet, F1OpensThePageOfTheTabShownAndTheStartupDialogItsOwn) {
     CAnmStartupDialog startup(false);
     ASSERT_TRUE(platform::AnswerHelpKey(&startup));
     EXPECT_EQ(help.last_request(), (platform::HelpRequest{platform::HELP_CONTEXT, 0x200A1}));
+}
+
+TEST_F(PreferenceSheet, TabComesAroundOnEveryPage) {
+    CAnmPreferenceSheet sheet(preferences_, directories_, nullptr);
+    auto* tabs = sheet.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int page = 0; page < tabs->count(); ++page) {
+        tabs->setCurrentIndex(page);
+        EXPECT_EQ(WalkTabAround(sheet), "") << "page " << page;
+    }
 }
 
 TEST_F(PreferenceSheet, TheDelayIsShownInMillisecondsAndStoredTruncated) {

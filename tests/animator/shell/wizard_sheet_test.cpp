@@ -34,6 +34,7 @@
 #include "animator/views/anm_player_wnd.h"
 #include "platform/help/help_key.h"
 #include "platform/help/help_service.h"
+#include "support/tab_cycle.h"
 
 namespace {
 
@@ -255,6 +256,17 @@ TEST_F(Wizard, EveryButtonOfEveryStepHasALetterOfItsOwn) {
             EXPECT_FALSE(letter.isEmpty()) << step << " " << button->text().toStdString();
             EXPECT_EQ(letters.count(letter), 1u) << step << " " << button->text().toStdString();
         }
+    }
+}
+
+// Tab goes around each step's controls and comes back.
+TEST_F(Wizard, TabComesAroundOnEveryStep) {
+    file_->AddFiles({wide_, tall_});
+    for (int step = 0; step < 4; ++step) {
+        if (step > 0) {
+            ASSERT_TRUE(sheet_->Next());
+        }
+        EXPECT_EQ(WalkTabAround(*sheet_), "") << "step " << step;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -228,6 +229,31 @@ TEST_F(GalleryBarTest, APlainColourDragsOutAndOtherColorsAddsAUserColour) {
     QTest::mouseClick(page->GetOtherColorsButton(), Qt::LeftButton);
     EXPECT_TRUE(colours->Cells()[CComColorView::kWebColors + 9].in_use);
     EXPECT_EQ(colours->Cells()[CComColorView::kWebColors + 9].color, RGB(1, 2, 3));
+}
+
+// The bar starts with every tab in view; narrowed, the tab bar's arrows reach the last page.
+TEST_F(GalleryBarTest, EveryTabCanBeReachedAtAnyWidth) {
+    CComGalleryBar fresh;
+    fresh.resize(fresh.sizeHint());
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    const QTabBar* all = fresh.GetTab()->tabBar();
+    EXPECT_LE(all->tabRect(CComGalleryTab::kOther).right(), all->width())
+        << "the Other tab is cut at the start width";
+
+    QTabBar* tabs = tab().tabBar();
+    bar_->resize(150, 600);
+    QApplication::processEvents();
+    tab().setCurrentIndex(CComGalleryTab::kLogo);
+    // Right arrow keys walk the tabs, scrolling the last into view.
+    tabs->setFocus();
+    for (int n = 0; n < CComGalleryTab::kOther; ++n)
+        QTest::keyClick(tabs, Qt::Key_Right);
+    EXPECT_EQ(tab().currentIndex(), CComGalleryTab::kOther);
+    EXPECT_TRUE(tabs->usesScrollButtons());
+    const QRect shown = tabs->tabRect(CComGalleryTab::kOther);
+    EXPECT_GE(shown.left(), 0);
+    EXPECT_LE(shown.left(), tabs->width());
 }
 
 TEST_F(GalleryBarTest, TheGalleryLayoutMessageReachesEveryPage) {

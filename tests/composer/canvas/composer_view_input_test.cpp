@@ -282,9 +282,11 @@ TEST_F(ViewInput, DroppedImageFileIsInsertedAtTheDropPointAsOneStep) {
 }
 
 TEST(ZoomTitle, ShowsTheZoomBesideTheNames) {
-    EXPECT_EQ(ZoomedTitle("Untitled", "Composer", 4), "Untitled - Composer (x 1/3)");
-    EXPECT_EQ(ZoomedTitle("Untitled", "Composer", 36), "Untitled - Composer (x 3)");
-    EXPECT_EQ(ZoomedTitle("Untitled", "Composer", 12), "Untitled - Composer");
+    // "[*]" is where Qt shows the mark of unsaved work: every zoom keeps it.
+    EXPECT_EQ(ZoomedTitle("Untitled", "Composer", 4), "Untitled[*] - Composer (x 1/3)");
+    EXPECT_EQ(ZoomedTitle("Untitled", "Composer", 36), "Untitled[*] - Composer (x 3)");
+    EXPECT_EQ(ZoomedTitle("Untitled", "Composer", 12), "Untitled[*] - Composer");
+    EXPECT_EQ(ZoomedTitle("a[*].png", "Composer", 36), "a[*][*].png[*] - Composer (x 3)");
 }
 
 TEST_F(ViewInput, ZoomingRetitlesTheMainWindowAndMovesTheTracker) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <cerrno>
 #include <chrono>
@@ -322,6 +325,7 @@ TEST_F(ContentsWnd, MenusFollowTheEntryUnderThePointer) {
         EXPECT_EQ(wnd->ContextMenuFor(point, menu), c.menu) << c.name;
         const auto items = commands(menu);
         EXPECT_EQ(items.count(ID_CONTENTS_RENAME), c.rename ? 1u : 0u) << c.name;
+        EXPECT_EQ(items.count(ID_CONTENTS_REFRESH), 1u) << c.name;
     }
     QMenu sound;
     EXPECT_EQ(menuAt("s&s.mid", sound).at(ID_CONTENTS_RENAME)->text(), "&Rename s&&s.mid");
@@ -334,6 +338,24 @@ TEST_F(ContentsWnd, MenusFollowTheEntryUnderThePointer) {
     EXPECT_TRUE(png_items.at(ID_CONTENTS_SHOW_NAMES)->isChecked());
     EXPECT_FALSE(png_items.at(ID_CONTENTS_SHOW_STATUS)->isChecked());
     EXPECT_EQ(wnd->ContextMenuFor(QPoint(2, 2), none), kMenuNoCell);
+}
+
+// A file another program adds or removes shows after the menu's Refresh or F5.
+TEST_F(ContentsWnd, RefreshAndF5ListTheFolderAgain) {
+    touchFile(dir.path / "a.txt");
+    show(6);
+    touchFile(dir.path / "b.txt");
+    EXPECT_EQ(wnd->Names(), std::vector<std::string>{"a.txt"});
+    QMenu menu;
+    const auto items = menuAt("a.txt", menu);
+    ASSERT_EQ(items.count(ID_CONTENTS_REFRESH), 1u);
+    EXPECT_TRUE(items.at(ID_CONTENTS_REFRESH)->text().endsWith("\tF5"));
+    wnd->OnCommand(ID_CONTENTS_REFRESH);
+    EXPECT_EQ(wnd->Names(), (std::vector<std::string>{"a.txt", "b.txt"}));
+
+    fs::remove(dir.path / "a.txt");
+    QTest::keyClick(wnd, Qt::Key_F5);
+    EXPECT_EQ(wnd->Names(), std::vector<std::string>{"b.txt"});
 }
 
 TEST_F(ContentsWnd, StartsTheAnimatorWithThePathAsOneArgument) {
@@ -513,6 +535,22 @@ TEST_F(ContentsWnd, DeleteAsksAndRemovesOnlyWhatIsSelected) {
 
     wnd->OnCommand(ID_CONTENTS_DELETE); // nothing selected: nothing asked
     EXPECT_EQ(log.questions.size(), 3u);
+}
+
+// The desktop's question comes before a file is deleted or overwritten for good: Enter
+// answers No, which keeps the file.
+TEST(ContentsServicesQuestion, EnterKeepsTheFile) {
+    const ContentsServices services = ContentsServices::Desktop();
+    QString default_button;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        if (box->defaultButton()) default_button = box->defaultButton()->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_FALSE(
+        services.ask(nullptr, QStringLiteral("Are you sure you want to delete this file?")));
+    EXPECT_EQ(default_button, QStringLiteral("&No"));
 }
 
 TEST_F(ContentsWnd, DropsCopyInOpenFoldersAndAskBeforeOverwriting) {

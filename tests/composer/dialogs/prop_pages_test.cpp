@@ -385,8 +385,11 @@ TEST(ColorPage, AnUnreadablePictureIsToldAndKeepsTheFill) {
     page.SetMessage([&](const QString& text) { s.told.push_back(text); });
     ASSERT_EQ(page.Items().size(), 2u);
     platform::SendMessage(&page, WM_COM_ITEMSELECTED, 1, 0); // broken sorts second
-    EXPECT_EQ(s.told, (std::vector<QString>{"Fail to read the file.\nthe file is not a picture "
-                                            "of a kind the program reads"}));
+    EXPECT_EQ(s.told,
+              (std::vector<QString>{
+                  "Fail to read the file.\n" +
+                  QString::fromStdString((gallery.gallery() / "Texture/broken.jpg").string()) +
+                  ": the file is not a picture of a kind the program reads."}));
     EXPECT_EQ(page.GetTexture()->GetColor1(), 0x0000FFu);
     EXPECT_TRUE(s.sheet.got.empty());
 }
@@ -401,8 +404,9 @@ TEST(ColorPage, APictureTheMemoryCannotHoldIsToldAndKeepsTheFill) {
     platform::SendMessage(&page, WM_COM_ITEMSELECTED, 0, 0);
     SetMemoryRoomSource(nullptr);
     ASSERT_EQ(s.told.size(), 1u);
-    EXPECT_TRUE(s.told[0].startsWith("Fail to read the file.\nthe picture is "));
-    EXPECT_TRUE(s.told[0].endsWith("of memory to open, but only 0 MB is free"))
+    EXPECT_TRUE(s.told[0].startsWith("Fail to read the file.\n"));
+    EXPECT_TRUE(s.told[0].contains(": the picture is "));
+    EXPECT_TRUE(s.told[0].endsWith("of memory to open, but only 0 MB is free."))
         << s.told[0].toStdString();
     EXPECT_EQ(page.GetTexture()->GetColor1(), 0x0000FFu);
     EXPECT_TRUE(s.sheet.got.empty());

@@ -33,6 +33,7 @@
 #include "platform/save/replace_file.h"
 #include "support/palette_pictures.h"
 #include "support/settings_sandbox.h"
+#include "support/tab_cycle.h"
 
 namespace fs = std::filesystem;
 
@@ -210,6 +211,22 @@ TEST(SaveWizard, ButtonsFollowThePages) {
 
     CComSaveWizardDialog none;
     EXPECT_EQ(none.Run(nullptr, nullptr), -1);
+}
+
+// Tab goes around each page of the wizard and comes back, whichever format is chosen.
+TEST(SaveWizard, TabComesAroundOnEveryPage) {
+    TempFolder folder;
+    for (int format = 0; format < 3; ++format) {
+        CComSaveWizardDialog dialog;
+        ASSERT_TRUE(dialog.SetImages(make_image(20, 20, false), make_image(10, 10, true)));
+        EXPECT_EQ(WalkTabAround(dialog), "") << "the choice page";
+        ASSERT_TRUE(dialog.Next());
+        dialog.FormatButton(format)->setChecked(true);
+        EXPECT_EQ(WalkTabAround(dialog), "") << "the format page";
+        ASSERT_TRUE(dialog.Next());
+        EXPECT_EQ(WalkTabAround(dialog), "") << "the page of format " << format;
+        dialog.hide();
+    }
 }
 
 // On each format page the keyboard reaches Finish, as Back and Next, by a letter of its own.

@@ -189,8 +189,10 @@ TEST_F(PasteTest, APlacedPictureThatDoesNotOpenNamesItsCause) {
             EXPECT_TRUE(texts.empty()) << c.name;
             continue;
         }
-        EXPECT_EQ(texts, std::vector<std::string>{std::string(kFailReadFileText) + "\n" +
-                                                  (c.composer_cause ? c.composer_cause : c.cause)})
+        // The message names the file, then the cause.
+        EXPECT_EQ(texts,
+                  std::vector<std::string>{std::string(kFailReadFileText) + "\n" + path + ": " +
+                                           (c.composer_cause ? c.composer_cause : c.cause) + "."})
             << c.name;
     }
 }
@@ -214,9 +216,10 @@ TEST_F(PasteTest, PasteIntoBackgroundRefusesAPictureTheMemoryCannotHold) {
     ASSERT_TRUE(pasted);
     EXPECT_EQ(messages, std::vector<int>{kFailReadFileMessage});
     // The user is told the picture's size and its need, not that memory ran out.
-    EXPECT_EQ(texts, std::vector<std::string>{std::string(kFailReadFileText) +
-                                              "\nthe picture is 8 x 6 pixels and needs 1 MB of "
-                                              "memory to open, but only 0 MB is free"});
+    EXPECT_EQ(texts,
+              std::vector<std::string>{std::string(kFailReadFileText) + "\n" + picture_file() +
+                                       ": the picture is 8 x 6 pixels and needs 1 MB of "
+                                       "memory to open, but only 0 MB is free."});
     EXPECT_EQ(doc.GetBackground(), white);
     EXPECT_EQ(doc.GetUndoManager().GetPosition(), before);
 }

@@ -190,8 +190,8 @@ TEST_F(BackgroundTest, InsertFilePlacesAPictureOrReportsTheFailure) {
     EXPECT_EQ(doc.InsertFile(junk, 0, 0, false, nullptr), nullptr);
     EXPECT_EQ(messages,
               (std::vector<std::pair<int, std::string>>{
-                  {9050, "Fail to read the file.\nthe file is not a picture or a document of "
-                         "the program"}}));
+                  {9050, "Fail to read the file.\n" + junk.string() +
+                             ": the file is not a picture or a document of the program."}}));
     EXPECT_EQ(doc.GetObjectStack().GetCount(), 1);
     EXPECT_FALSE(doc.GetUndoManager().HasPending());
 }

@@ -436,9 +436,13 @@ TEST_F(Commands, SaveObjectAndExportWriteFilesAndReportFailures) {
     save_path = dir.path / "canvas.png";
     ASSERT_TRUE(commands().Run(kCmdExport));
     EXPECT_TRUE(std::filesystem::exists(*save_path));
+    // A folder that is not there: the message names the file and the library's cause.
+    texts.clear();
     save_path = dir.path / "missing" / "canvas.png";
     commands().Run(kCmdExport);
     EXPECT_EQ(messages, std::vector<int>{kFailSaveFileMessage});
+    EXPECT_EQ(texts, (std::vector<std::string>{"Fail to save the file.\n" + save_path->string() +
+                                               ": the file cannot be opened."}));
 
     // A name of a format they do not write is refused, and the message says why.
     texts.clear();
@@ -448,12 +452,15 @@ TEST_F(Commands, SaveObjectAndExportWriteFilesAndReportFailures) {
     commands().Run(kCmdSaveObject);
     EXPECT_FALSE(std::filesystem::exists(dir.path / "canvas.tif"));
     EXPECT_FALSE(std::filesystem::exists(dir.path / "object.tif"));
+    const std::string canvas = (dir.path / "canvas.tif").string();
+    const std::string object = (dir.path / "object.tif").string();
     EXPECT_EQ(texts, (std::vector<std::string>{
-                         "Fail to save the file.\npictures are written as GIF, JPEG, PNG or BMP "
-                         "files (.gif, .jpg, .png, .bmp), not as .tif files",
-                         "Fail to save the file.\npictures are written as GIF, JPEG, PNG or BMP "
-                         "files (.gif, .jpg, .png, .bmp) or as Composer documents (.mif), not "
-                         "as .tif files"}));
+                         "Fail to save the file.\n" + canvas +
+                             ": pictures are written as GIF, JPEG, PNG or BMP files (.gif, .jpg, "
+                             ".png, .bmp), not as .tif files.",
+                         "Fail to save the file.\n" + object +
+                             ": pictures are written as GIF, JPEG, PNG or BMP files (.gif, .jpg, "
+                             ".png, .bmp) or as Composer documents (.mif), not as .tif files."}));
 }
 
 TEST_F(Commands, PastedObjectsCannotAskForHugePlacements) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <vector>
 
@@ -130,11 +131,16 @@ TEST_F(GradationFiles, FilesThatHoldNoGradientAreRefusedAndChangeNothing) {
         const char* name;
         GradationFileStatus status;
         const char* message;
+        const char* cause;
     };
+    // Each message names the file and why it was refused.
     const Case cases[] = {
-        {"plain.mif", GradationFileStatus::kInvalid, "Invalid gradation file."},
-        {"text.mif", GradationFileStatus::kInvalid, "Invalid gradation file."},
-        {"missing.mif", GradationFileStatus::kCannotOpen, "The file cannot be opened."},
+        {"plain.mif", GradationFileStatus::kInvalid, "Invalid gradation file.",
+         "the document's background is no gradient"},
+        {"text.mif", GradationFileStatus::kInvalid, "Invalid gradation file.",
+         "the file is no document of the program"},
+        {"missing.mif", GradationFileStatus::kCannotOpen, "The file cannot be opened.",
+         platform::OpenFailureText(ENOENT)},
     };
     CComGradationDlg dialog(1);
     drive(dialog);
@@ -147,7 +153,9 @@ TEST_F(GradationFiles, FilesThatHoldNoGradientAreRefusedAndChangeNothing) {
         answer = file(c.name);
         dialog.OnLoad();
         ASSERT_EQ(told.size(), 1u) << c.name;
-        EXPECT_EQ(told[0], QString(c.message));
+        EXPECT_EQ(told[0],
+                  QString("%1\n%2: %3.")
+                      .arg(c.message, QString::fromStdString(file(c.name).string()), c.cause));
         EXPECT_EQ(dialog.GetChoice().type, before.type);
         EXPECT_EQ(dialog.GetChoice().colour1, before.colour1);
     }
@@ -162,7 +170,9 @@ TEST_F(GradationFiles, AFailedSaveLeavesTheOldFileAndTellsTheUser) {
     answer = target;
     dialog.OnSave();
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0], QString("Failed to save the gradation file."));
+    EXPECT_TRUE(told[0].startsWith("Failed to save the gradation file.\n" +
+                                   QString::fromStdString(target.string()) + ": "))
+        << told[0].toStdString();
     std::ifstream in(target);
     std::string kept;
     in >> kept;

@@ -95,6 +95,10 @@ TEST_F(BuiltGallery, EveryDocumentOpensWithTheObjectOfItsFolder) {
         }
         ASSERT_EQ(stack.GetCount(), 1);
         EXPECT_EQ(stack.GetHead()->GetRuntimeClass(), kinds.at(kind));
+        // Logos are drawn with smooth text, as the Logo Wizard draws them by default.
+        if (const auto* logo = dynamic_cast<const CComLogo*>(stack.GetHead())) {
+            EXPECT_TRUE(logo->GetSmooth());
+        }
         // The canvas frames the object, which the thumbnail shows.
         RECT bound;
         stack.GetHead()->GetBoundRect(bound);

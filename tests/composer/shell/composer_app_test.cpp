@@ -57,18 +57,17 @@ class ComposerApp : public testing::Test {
 
     /// Starts the program with dialogs that answer from the test.
     bool start(QStringList arguments = {"Composer"}) {
-        app.SetPrompts(
-            ComposerAppPrompts{[this](const std::filesystem::path& folder) {
-                                   open_folders.push_back(folder);
-                                   return open_answer;
-                               },
-                               [this](const std::string&) { return save_answer; },
-                               [](const std::string&) { return platform::SaveAnswer::no; },
-                               [this](const QString& text) { messages << text; },
-                               [this](const platform::TornFile& torn) {
-                                   backup_questions.emplace_back(torn.file, torn.before);
-                                   return backup_answer;
-                               }});
+        app.SetPrompts(ComposerAppPrompts{[this](const std::filesystem::path& folder) {
+                                              open_folders.push_back(folder);
+                                              return open_answer;
+                                          },
+                                          [this](const std::string&) { return save_answer; },
+                                          [this](const std::string&) { return save_changes; },
+                                          [this](const QString& text) { messages << text; },
+                                          [this](const platform::TornFile& torn) {
+                                              backup_questions.emplace_back(torn.file, torn.before);
+                                              return backup_answer;
+                                          }});
         return app.InitInstance(arguments);
     }
     std::filesystem::path file(const char* name) const { return sandbox.folder() / name; }
@@ -91,6 +90,8 @@ class ComposerApp : public testing::Test {
     CComposerApp app;
     std::optional<std::filesystem::path> open_answer;
     std::optional<std::filesystem::path> save_answer;
+    /// The answer to the question whether to save the changes.
+    platform::SaveAnswer save_changes = platform::SaveAnswer::no;
     std::vector<std::filesystem::path> open_folders;
     QStringList messages;
     platform::SaveBackupChoice backup_answer = platform::SaveBackupChoice::keep;
@@ -334,6 +335,15 @@ TEST_F(ComposerApp, NewWithCanvasSizeChangesTheDefaultOnlyWhenSnapping) {
     router.Execute(ID_FILE_NEW_CANVAS);
     EXPECT_EQ(wh(app.GetDocument()->GetCanvasSize()), WH(300, 200));
     EXPECT_EQ(ThePreferences().canvas_width, 100);
+
+    // Cancelled at the question to save the changes: the default size stays too.
+    app.GetDocument()->NewImageObject(10, 10, 0, 0, true);
+    save_changes = platform::SaveAnswer::cancel;
+    answer = {{50, 40}};
+    router.Execute(ID_FILE_NEW_CANVAS);
+    EXPECT_EQ(wh(app.GetDocument()->GetCanvasSize()), WH(300, 200));
+    EXPECT_EQ(ThePreferences().canvas_width, 100);
+    EXPECT_EQ(ThePreferences().canvas_height, 200);
 }
 
 TEST_F(ComposerApp, AnOpenedPictureBecomesTheOnlyObjectOfANewCanvas) {

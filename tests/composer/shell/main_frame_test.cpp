@@ -522,8 +522,19 @@ TEST(FramePlacement, AStoredWindowIsKeptOnTheScreenWithItsFrame) {
 TEST(FramePlacement, AFirstWindowIsCentredAndFitsTheScreen) {
     const QRect screen(0, 0, 1920, 1080);
     const QMargins frame(2, 30, 2, 2);
-    EXPECT_EQ(FirstPlacement(QSize(1000, 700), screen, frame), QRect(460, 204, 1000, 700));
+    EXPECT_EQ(FirstPlacement(QSize(1500, 900), screen, frame), QRect(210, 104, 1500, 900));
     EXPECT_EQ(FirstPlacement(QSize(3000, 2000), screen, frame), QRect(2, 30, 1916, 1048));
+}
+
+// A small canvas still gets a window sized from the screen: the larger screen, the larger
+// window, never smaller than on a smaller one.
+TEST(FramePlacement, AFirstWindowGrowsWithTheScreen) {
+    const QMargins frame(2, 30, 2, 2);
+    const QSize wanted(1105, 622);
+    const QRect small = FirstPlacement(wanted, QRect(0, 0, 1280, 800), frame);
+    const QRect large = FirstPlacement(wanted, QRect(0, 0, 1920, 1080), frame);
+    EXPECT_EQ(small.size(), QSize(1105, 622));
+    EXPECT_EQ(large.size(), QSize(1437, 786));
 }
 
 } // namespace

@@ -4,11 +4,16 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 #include "platform/dialogs/about_box.h"
 #include "platform/dialogs/dialog_frame.h"
@@ -44,6 +49,29 @@ TEST(DialogFrame, FileDialogStaysResizable) {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.show();
     EXPECT_NE(dialog.minimumSize(), dialog.maximumSize());
+}
+
+// A file dialog opens wide enough for its columns (name, size, kind, date), within its
+// screen; a side its caller made larger stays so.
+TEST(DialogFrame, AFileDialogOpensWideEnoughForItsColumns) {
+    platform::InstallDialogFrames(*qApp);
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.show();
+    const QSize room = dialog.screen()->availableGeometry().size();
+    EXPECT_EQ(dialog.width(), std::min(platform::kFileDialogWidth, room.width()));
+    EXPECT_GE(dialog.height(), std::min(platform::kFileDialogHeight, room.height()));
+    // The date column, last, takes the room the others leave.
+    auto* list = dialog.findChild<QTreeView*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->header()->stretchLastSection());
+
+    QFileDialog tall;
+    tall.setOption(QFileDialog::DontUseNativeDialog, true);
+    tall.resize(300, room.height() - 10);
+    tall.show();
+    EXPECT_EQ(tall.size(),
+              QSize(std::min(platform::kFileDialogWidth, room.width()), room.height() - 10));
 }
 
 TEST(DialogFrame, AMessageBoxIsWideEnoughForItsTitle) {
