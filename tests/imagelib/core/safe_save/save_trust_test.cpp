@@ -807,6 +807,20 @@ void edit(Edit how, const dContentDigest& torn, dSaveMark* mark) {
     }
 }
 
+/// The attacker's shared file `file`, which everybody may write, torn by a save of the
+/// victim's cut short (written in place: the victim cannot give the file back); "" or what
+/// failed.
+std::string torn_in_the_attackers_file(const TwoUsers& users, const std::string& file) {
+    const std::string made = users.as(kAttacker, [&]() -> std::string {
+        TempDir::write_to(file, filled(kSize, 'o'));
+        return ::chmod(file.c_str(), 0666) == 0 ? "" : "no mode";
+    });
+    if (!made.empty()) return made;
+    return users.as(kVictim, [&]() -> std::string {
+        return TearByAKilledSave(file, kSize / 2, 'n') ? "" : "not torn";
+    });
+}
+
 // The victim's save into a shared file that another user owns (it cannot give the file back,
 // so it writes in place) is cut while it writes. The owner, who may write the file and so its
 // mark, changes one of the mark's lines. Whatever it changes, the torn file is asked about
@@ -820,17 +834,7 @@ TEST(SaveTrust, AnEditedMarkRemovesNoVersion) {
         SCOPED_TRACE(int(how));
         TwoUsers users;
         const std::string file = users.shared + "/pub.bin";
-        ASSERT_EQ(users.as(kAttacker,
-                           [&]() -> std::string {
-                               TempDir::write_to(file, filled(kSize, 'o'));
-                               return ::chmod(file.c_str(), 0666) == 0 ? "" : "no mode";
-                           }),
-                  "");
-        ASSERT_EQ(users.as(kVictim,
-                           [&]() -> std::string {
-                               return TearByAKilledSave(file, kSize / 2, 'n') ? "" : "not torn";
-                           }),
-                  "");
+        ASSERT_EQ(torn_in_the_attackers_file(users, file), "");
         const Versions versions = versions_of(file);
         ASSERT_FALSE(versions.before.empty() || versions.saved.empty());
         ASSERT_EQ(users.as(kAttacker,
@@ -1202,17 +1206,7 @@ TEST(SaveTrust, OldBytesWrittenBackKeepTheNewVersion) {
     if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
     TwoUsers users;
     const std::string file = users.shared + "/pub.bin";
-    ASSERT_EQ(users.as(kAttacker,
-                       [&]() -> std::string {
-                           TempDir::write_to(file, filled(kSize, 'o'));
-                           return ::chmod(file.c_str(), 0666) == 0 ? "" : "no mode";
-                       }),
-              "");
-    ASSERT_EQ(users.as(kVictim,
-                       [&]() -> std::string {
-                           return TearByAKilledSave(file, kSize / 2, 'n') ? "" : "not torn";
-                       }),
-              "");
+    ASSERT_EQ(torn_in_the_attackers_file(users, file), "");
     const Versions versions = versions_of(file);
     ASSERT_FALSE(versions.saved.empty());
     ASSERT_EQ(users.as(kAttacker,
