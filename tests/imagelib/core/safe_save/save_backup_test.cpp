@@ -617,8 +617,8 @@ TEST(SaveBackup, WhereNoFileIsToldApartARecordsWholeFileKeepsBothVersions) {
     }
 }
 
-// A mark too long for an attribute goes to the state folder, and the shorter mark the file
-// had goes: it would hide the new one.
+// A mark too long for an attribute (longer than any file system keeps in one: 64 KB) goes to
+// the state folder, and the shorter mark the file had goes: it would hide the new one.
 TEST(SaveBackup, AMarkTooLongForAnAttributeReplacesTheOneTheFileHad) {
     LinkedFile linked(filled(100, 'o'));
     const int fd = ::open(linked.file.c_str(), O_RDWR | O_CLOEXEC);
@@ -629,7 +629,7 @@ TEST(SaveBackup, AMarkTooLongForAnAttributeReplacesTheOneTheFileHad) {
     ASSERT_EQ(dPutSaveMark(fd, small), 0);
     dSaveMark large = small;
     large.earlier.assign(dMaxEarlierVersions,
-                         save_file_name(linked.dir.file(std::string(250, ' ')), small.save));
+                         save_file_name(linked.dir.file(std::string(1300, ' ')), small.save));
     large.writing = true;
     ASSERT_EQ(dPutSaveMark(fd, large), 0);
     EXPECT_EQ(linked.records(), 1u) << "the long mark fit an attribute after all";
