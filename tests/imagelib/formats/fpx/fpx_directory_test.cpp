@@ -27,23 +27,19 @@ std::string read_code(const std::string& path) {
 
 } // namespace
 
-TEST(FpxDirectory, StoragesChainedAsSiblingsAreDamagedOnASmallStack) {
+// 2,000 storages, chained as right siblings or each the only child of the one before.
+TEST(FpxDirectory, ChainedOrNestedStoragesAreDamagedOnASmallStack) {
     TempDir dir;
-    const std::string path = dir.write("chained.fpx", compound_file::chained_storages(2000));
-    const ChildReport report = on_small_stack(kSmallStack, [&] { return read_code(path); });
-    ASSERT_TRUE(report.exited);
-    EXPECT_EQ(report.answer, std::to_string(dErrMalformed));
+    const std::string chained = dir.write("chained.fpx", compound_file::chained_storages(2000));
+    const std::string nested = dir.write("nested.fpx", compound_file::nested_storages(2000));
+    for (const std::string& path : {chained, nested}) {
+        const ChildReport report = on_small_stack(kSmallStack, [&] { return read_code(path); });
+        ASSERT_TRUE(report.exited) << path;
+        EXPECT_EQ(report.answer, std::to_string(dErrMalformed)) << path;
+    }
 }
 
-TEST(FpxDirectory, StoragesNestedDeepAreDamagedOnASmallStack) {
-    TempDir dir;
-    const std::string path = dir.write("nested.fpx", compound_file::nested_storages(2000));
-    const ChildReport report = on_small_stack(kSmallStack, [&] { return read_code(path); });
-    ASSERT_TRUE(report.exited);
-    EXPECT_EQ(report.answer, std::to_string(dErrMalformed));
-}
-
-// The file: 33,000 storages (4.2 MB), on the size of stack a program's thread has.
+// 33,000 storages (4.2 MB), on the size of stack a program's thread has.
 TEST(FpxDirectory, ThirtyThreeThousandChainedStoragesAreDamaged) {
     TempDir dir;
     const std::string path = dir.write("chained.fpx", compound_file::chained_storages(33000));
