@@ -1,13 +1,12 @@
 #include "toolkit/file_kind.h"
 
-#include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
-#include "core/io/file_primitives.h"
 #include "core/io/outside_file.h"
 #include "core/model/image_file.h"
 #include "core/status/status.h"
@@ -43,13 +42,24 @@ vFileKind FileTypeFromExtension(const char* path) {
 }
 
 int ReadPictureType(const char* path) {
-    const int type = dImageFile::read_filetype(path);
-    if (type != dErrRead) return type;
-    unsigned char head[kTypeBytes] = {};
-    const int file = dOpenOutsideFile(path, O_RDONLY);
+    // One open, checked to be a regular file before a byte is read: a name that another
+    // user swaps for a pipe between a check and a second open is never opened again.
+    const int file = dOpenForReading(path);
     if (file < 0) return dErrOpen;
-    const int got = dReadFile(file, head, kTypeBytes);
-    ::close(file);
+    const int type = ReadPictureTypeOf(file);
+    dCloseDescriptor(file);
+    return type;
+}
+
+int ReadPictureTypeOf(int descriptor) {
+    unsigned char head[kTypeBytes] = {};
+    int got = 0;
+    while (got < kTypeBytes) {
+        const ssize_t n = ::pread(descriptor, head + got, size_t(kTypeBytes - got), off_t(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += int(n);
+    }
     return ReadPictureType(head, got);
 }
 

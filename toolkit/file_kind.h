@@ -25,6 +25,10 @@ vFileKind FileTypeFromExtension(const char* path);
 /// dImageFile::read_filetype of a file or of a picture's bytes, which also tells the type of
 /// one shorter than the 30 bytes the library tests (it answers dErrRead for those): the
 /// bytes there are, padded with zeros, so that a picture cut short still shows its kind by
-/// its signature. dErrOpen for a file that cannot be opened.
+/// its signature. dErrOpen for a file that cannot be opened or is no regular file. The path
+/// is opened once (dOpenForReading), and the bytes read through that descriptor.
 int ReadPictureType(const char* path);
 int ReadPictureType(const unsigned char* data, int size);
+/// ReadPictureType of the first bytes of the file open at `descriptor`, read from its start
+/// whatever its position (pread), which stays where it was.
+int ReadPictureTypeOf(int descriptor);

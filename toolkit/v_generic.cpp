@@ -2,6 +2,7 @@
 #include "toolkit/v_generic_metafile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -11,8 +12,9 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
+#include <unistd.h>
 
+#include "core/io/file_primitives.h"
 #include "core/io/outside_file.h"
 #include "core/model/image.h"
 #include "core/model/image_file.h"
@@ -62,10 +64,43 @@ class MyMonitor : public eIMonitor {
 };
 
 /// Whether a path names a regular file (following links).
-bool regular_file(const char* path) {
-    struct stat about {};
-    return ::stat(path, &about) == 0 && S_ISREG(about.st_mode);
-}
+/// A descriptor of dOpenForReading's, closed when it goes.
+class CheckedFile {
+  public:
+    explicit CheckedFile(const char* path) : fd_(dOpenForReading(path)) {
+        if (fd_ < 0) error_ = errno;
+    }
+    ~CheckedFile() { dCloseDescriptor(fd_); }
+    CheckedFile(const CheckedFile&) = delete;
+    CheckedFile& operator=(const CheckedFile&) = delete;
+    int fd() const { return fd_; }
+    int error() const { return error_; }
+
+  private:
+    int fd_;
+    int error_ = 0;
+};
+
+/// The bytes of a descriptor as a stream, read from where the descriptor is.
+class DescriptorBuffer : public std::streambuf {
+  public:
+    explicit DescriptorBuffer(int fd) : fd_(fd) {}
+
+  protected:
+    int_type underflow() override {
+        ssize_t n;
+        do {
+            n = ::read(fd_, buffer_, sizeof buffer_);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) return traits_type::eof();
+        setg(buffer_, buffer_, buffer_ + n);
+        return traits_type::to_int_type(buffer_[0]);
+    }
+
+  private:
+    int fd_;
+    char buffer_[8192];
+};
 
 /// The first bytes of a file an X bitmap's first definition lies in ("#define name_width
 /// 16", after a comment at most).
@@ -232,21 +267,22 @@ bool vGeneric::read_file(const char* path) {
     shortfall_.clear();
     if (!path) return fail(dErrInvalidArg);
     // Only a regular file has an end that reading comes to: a folder, a device or a pipe is
-    // refused before a byte of it is read.
-    if (!regular_file(path)) return fail(dErrOpen);
-    // The file stays open while it is read, so that no other user can put a write lease on
-    // it meanwhile: each later open by its path (the libraries' own among them) would wait
-    // for the lease to be broken. A lease held already fails this open at once.
-    const dHeldFile held(path);
-    if (!held.held()) {
+    // refused before a byte of it is read, on the descriptor that reads it (never by a check
+    // of the name that another user can swap for a pipe before the next open). The file
+    // stays open while it is read, so that no other user can put a write lease on it
+    // meanwhile: each later open by its path (the libraries' own among them, none of which
+    // waits or reads anything but a regular file) would wait for the lease to be broken. A
+    // lease held already fails this open at once.
+    const CheckedFile held(path);
+    if (held.fd() < 0) {
         open_error_ = held.error();
         return fail(dErrOpen);
     }
-    return read_held_file(path);
+    return read_held_file(path, held.fd());
 }
 
-bool vGeneric::read_held_file(const char* path) {
-    const int type = ReadPictureType(path);
+bool vGeneric::read_held_file(const char* path, int descriptor) {
+    const int type = ReadPictureTypeOf(descriptor);
     // A picture the memory left cannot hold is refused before any of it is decoded.
     if (!room_for(PictureOpenCost(path, type, true_colour_))) return fail(dErrNoMemory);
     switch (type) {
@@ -435,16 +471,17 @@ bool vGeneric::read_png(const char* path, const unsigned char* data, int size) {
 bool vGeneric::read_xbitmap(const char* path, const unsigned char* data, int size) {
     wXbitmap bitmap;
     if (path) {
-        std::ifstream in(path, std::ios::in | std::ios::binary);
+        // Opened without waiting, and read only when it is a regular file.
+        const CheckedFile file(path);
+        if (file.fd() < 0) return false;
         // Any file of no other kind comes here: only its first bytes decide whether it is
         // read to its end.
         char head[kXbitmapHead];
-        in.read(head, sizeof head);
-        if (!in.good() && !in.eof()) return false;
-        if (!may_be_xbitmap(head, size_t(in.gcount()))) return false;
-        in.clear();
-        in.seekg(0);
-        if (!in) return false;
+        const int got = dReadFile(file.fd(), head, int(sizeof head));
+        if (got < 0 || !may_be_xbitmap(head, size_t(got))) return false;
+        if (::lseek(file.fd(), 0, SEEK_SET) != 0) return false;
+        DescriptorBuffer buffer(file.fd());
+        std::istream in(&buffer);
         // A declaration of bits that does not parse is an X bitmap's, damaged.
         if (!bitmap.parse(in)) return fail(dErrMalformed);
     } else {

@@ -260,7 +260,7 @@ class vGeneric {
     const dImage* save_source(dImagePtr& made);
     void replace_properties(vImageProp* merged);
     /// read_file's choice of reader, while read_file holds the file open.
-    bool read_held_file(const char* path);
+    bool read_held_file(const char* path, int descriptor);
     bool read_gif_file(const char* path);
     bool read_gif_memory(const unsigned char* data, int size);
     bool read_bmp(const char* path, const unsigned char* data, int size);

@@ -4,8 +4,9 @@
 // pull this file in by vFlashPixReaderLinked, as nothing else refers to it.
 
 #include <cstring>
-#include <fstream>
 
+#include "core/io/file_primitives.h"
+#include "core/io/outside_file.h"
 #include "formats/fpx/fpx_image_file.h"
 #include "toolkit/file_kind.h"
 #include "toolkit/v_generic.h"
@@ -22,9 +23,12 @@ constexpr unsigned char kStorageSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0x
 
 bool structured_storage(const char* path) {
     unsigned char head[sizeof kStorageSignature] = {};
-    std::ifstream in(path, std::ios::binary);
-    return in.read(reinterpret_cast<char*>(head), sizeof head) &&
-           std::memcmp(head, kStorageSignature, sizeof head) == 0;
+    // Opened without waiting, and read only when it is a regular file.
+    const int file = dOpenForReading(path);
+    if (file < 0) return false;
+    const int got = dReadFile(file, head, int(sizeof head));
+    dCloseDescriptor(file);
+    return got == int(sizeof head) && std::memcmp(head, kStorageSignature, sizeof head) == 0;
 }
 
 bool read_flashpix(vGeneric& loader, const char* path) {

@@ -92,6 +92,9 @@ void FpxSetAlphaOption(int on);
 /// resolution only.
 void FpxSetPyramidOption(int on);
 
+/// Opens a FlashPix file for reading: FPX_FILE_NOT_FOUND when it cannot be opened or is no
+/// FlashPix file, FPX_ERROR when its structured storage's directory is beyond what a
+/// FlashPix file holds (a damaged file).
 int FpxOpenImage(const char* path, unsigned long* width, unsigned long* height,
                  unsigned long* tile_width, unsigned long* tile_height, FpxColorSpace* space,
                  FpxImage** image);

@@ -538,7 +538,11 @@ int FpxOpenImage(const char* path, unsigned long* width, unsigned long* height,
     *out = nullptr;
     std::unique_ptr<FpxImage> image(new (std::nothrow) FpxImage);
     if (!image) return FPX_MEMORY;
-    if (!image->storage.open(path) || !read_contents(*image)) return FPX_FILE_NOT_FOUND;
+    const fpx::StorageReader::Opened opened = image->storage.open(path);
+    // A compound file whose directory is beyond the bounds is a damaged file.
+    if (opened == fpx::StorageReader::Opened::Damaged) return FPX_ERROR;
+    if (opened != fpx::StorageReader::Opened::Yes || !read_contents(*image))
+        return FPX_FILE_NOT_FOUND;
     read_transform(*image);
     Bytes summary;
     if (image->storage.read({kSummaryName}, kMaxStream, summary))

@@ -1,6 +1,7 @@
 #include "fpx_storage.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-stdio.h>
@@ -8,9 +9,11 @@
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/safe_save/safe_save.h"
+#include "fpx_directory.h"
 
 namespace fpx {
 
@@ -54,23 +57,47 @@ StorageReader::~StorageReader() {
     if (root_) g_object_unref(root_);
 }
 
-bool StorageReader::open(const char* path) {
-    GError* error = nullptr;
-    GsfInput* input = gsf_input_stdio_new(path, &error);
+StorageReader::Opened StorageReader::open(const char* path) {
+    if (!path || root_) return Opened::No;
+    // O_NONBLOCK keeps the open from waiting for a FIFO's writer or a lease's break; the
+    // descriptor then reads as an ordinary one, and only a regular file is read at all.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return Opened::No;
+    struct stat about {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &about) != 0 || !S_ISREG(about.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return Opened::No;
+    }
+    // libgsf reads the directory by one recursive call per entry: the bounds are checked
+    // first, on the file's own sectors.
+    if (check_directory(fd, uint64_t(about.st_size)) == DirectoryCheck::Damaged) {
+        ::close(fd);
+        return Opened::Damaged;
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        return Opened::No;
+    }
+    // The input closes the stream when it goes.
+    GsfInput* input = gsf_input_stdio_new_FILE(path, file, FALSE);
     if (!input) {
-        g_clear_error(&error);
-        return false;
+        std::fclose(file);
+        return Opened::No;
     }
     const gsf_off_t size = gsf_input_size(input);
     file_size_ = size > 0 ? size_t(size) : 0;
+    GError* error = nullptr;
     GsfInfile* root = gsf_infile_msole_new(input, &error);
     g_object_unref(input);
     if (!root) {
         g_clear_error(&error);
-        return false;
+        return Opened::No;
     }
     root_ = root;
-    return true;
+    return Opened::Yes;
 }
 
 bool StorageReader::class_id(const Path& storage, ClassId& out) const {

@@ -22,8 +22,15 @@ class StorageReader {
     StorageReader& operator=(const StorageReader&) = delete;
     ~StorageReader();
 
-    /// False when the file cannot be opened or is no compound file.
-    bool open(const char* path);
+    enum class Opened {
+        Yes,
+        No,      ///< the file cannot be opened, is no regular file or no compound file
+        Damaged, ///< a compound file whose directory is beyond the bounds (fpx_directory.h)
+    };
+    /// Opens path without waiting (for a FIFO's writer or a lease's break) and reads it
+    /// through that one descriptor, once it is known to be a regular file whose directory
+    /// is within the bounds.
+    Opened open(const char* path);
     /// The class id of the storage at path (the root for an empty path); false when there
     /// is no such storage.
     bool class_id(const Path& storage, ClassId& out) const;

@@ -1,6 +1,11 @@
 #include "pcd_pac.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "pcdlib.h"
@@ -39,8 +44,27 @@ long stored_bytes(const Resolution& r) {
     return long(r.width) * r.height * 3 / 2;
 }
 
+namespace {
+
+/// path opened for reading without waiting (for a pipe's writer or a lease's break), as a
+/// stream only when it is a regular file; null otherwise.
+std::FILE* open_regular(const char* path) {
+    const int fd = path ? ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+    if (fd < 0) return nullptr;
+    struct stat about {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    std::FILE* file = nullptr;
+    if (::fstat(fd, &about) == 0 && S_ISREG(about.st_mode) && flags >= 0 &&
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+        file = ::fdopen(fd, "rb");
+    if (!file) ::close(fd);
+    return file;
+}
+
+} // namespace
+
 bool open_pac(const char* path, Pac& pac) {
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    std::FILE* file = open_regular(path);
     if (!file) return false;
     char signature[sizeof kSignature - 1] = {};
     unsigned char orientation = 0;

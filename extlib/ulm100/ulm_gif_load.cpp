@@ -15,13 +15,12 @@ int forward_progress(const dMonitorCallData* data, void* user) {
     return monitor->progress(data->current, data->total, 0, 1);
 }
 
-/// The first image page of the container, or null.
+/// The first image page of the container, or null: the page list walked once by its links
+/// (get_page(i) for each i walks it from the first page every time, n²/2 links for a file
+/// of many extensions before its frame).
 const dGifImageData* first_image(const dGifImage& gif) {
-    for (int i = 0; i < gif.number_pages(); ++i) {
-        const dGifPage* page = gif.get_page(i);
-        if (page && page->page_type() == dGifImagePage)
-            return static_cast<const dGifImageData*>(page);
-    }
+    for (const dGifPage* page = gif.get_page(0); page; page = page->get_next())
+        if (page->page_type() == dGifImagePage) return static_cast<const dGifImageData*>(page);
     return nullptr;
 }
 

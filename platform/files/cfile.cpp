@@ -15,7 +15,18 @@ bool CFile::Open(const std::filesystem::path& path, unsigned flags) {
     int mode = flags & modeReadWrite ? O_RDWR : flags & modeWrite ? O_WRONLY : O_RDONLY;
     if (flags & modeCreate) mode |= O_CREAT | (flags & modeNoTruncate ? 0 : O_TRUNC);
     fd_ = dOpenOutsideFile(path.c_str(), mode, 0666);
-    return fd_ >= 0;
+    if (fd_ < 0) return false;
+    // A file opened only to be read is read only when it is a regular file: a folder, a
+    // device or a pipe (another user's, swapped in for a file's name) is never read, nor
+    // waited on.
+    struct stat about {};
+    if (mode == O_RDONLY && (::fstat(fd_, &about) != 0 || !S_ISREG(about.st_mode))) {
+        const int error = S_ISDIR(about.st_mode) ? EISDIR : EINVAL;
+        Close();
+        errno = error;
+        return false;
+    }
+    return true;
 }
 
 bool CFile::OpenMemory() {

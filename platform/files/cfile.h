@@ -25,7 +25,9 @@ class CFile {
     CFile& operator=(const CFile&) = delete;
 
     /// Opens the file without waiting for a lease another program holds on it
-    /// (dOpenOutsideFile); false, with errno set, when it cannot be opened.
+    /// (dOpenOutsideFile); false, with errno set, when it cannot be opened, or, opened only
+    /// to be read (modeRead), when it is no regular file (EISDIR for a folder, EINVAL for a
+    /// device or a pipe).
     bool Open(const std::filesystem::path& path, unsigned flags);
     /// Opens a new, empty file that lives in memory only, for reading and writing: the
     /// bytes of a document on their way to or from an archive.

@@ -2,8 +2,11 @@
 // Small files whose headers claim far more picture than their bytes can fill: a layered
 // file of 250 bytes claiming 20000 x 20000, a TIFF of 5000 x 100000 in one-row strips of a
 // byte each, a TIFF of 20000 x 20000 in one LZW strip of 4 bytes or of 300 KB of padding,
-// and a JPEG and a PNG of 20000 x 20000 with 300 KB of picture data. Each is damaged, and
-// must be told so whatever memory is free, before anything is allocated for its picture.
+// a JPEG and a PNG of 20000 x 20000 with 300 KB of picture data, and TIFFs whose strips
+// each hold too little for their own rows though the file's size would allow the page:
+// deflate strips sharing 12 bytes, CCITT strips of 4 bytes, JPEG strips of markers alone. Each is
+// damaged, and must be told so whatever memory is free, before anything is allocated for its
+// picture.
 
 #include <algorithm>
 #include <cstdint>
@@ -156,15 +159,81 @@ inline Bytes png_claim() {
                               png_fixture::chunk("IEND")});
 }
 
+/// The entries of a page of one sample a pixel of `bits` bits.
+inline std::vector<Entry> grey_page(uint32_t width, uint32_t height, uint16_t compression,
+                                    uint16_t bits = 8) {
+    return {{256, kLong, 1, width},        {257, kLong, 1, height}, {258, kShort, 1, bits},
+            {259, kShort, 1, compression}, {262, kShort, 1, 1},     {277, kShort, 1, 1}};
+}
+
+/// A grey page in `rows_per_strip`-row strips that all point at the same `data` (800 KB of
+/// strip tables for 100,000 strips): each strip claims data.size() bytes.
+inline Bytes shared_strips(uint32_t width, uint32_t height, uint32_t rows_per_strip,
+                           uint16_t compression, uint16_t bits, const Bytes& data, size_t size) {
+    const uint32_t strips = (height + rows_per_strip - 1) / rows_per_strip;
+    BmpBytes offsets, counts;
+    // The data follows the header and the directory's entries and blocks.
+    const uint32_t data_at = 8 + 2 + 9 * 12 + 4 + 8 * strips;
+    for (uint32_t i = 0; i < strips; ++i) {
+        offsets.u32(strips == 1 ? 0 : data_at);
+        counts.u32(uint32_t(data.size()));
+    }
+    std::vector<Entry> e = grey_page(width, height, compression, bits);
+    e.push_back({273, kLong, strips, 0, strips == 1 ? Bytes{} : offsets.bytes});
+    e.push_back({278, kLong, 1, rows_per_strip});
+    e.push_back({279, kLong, strips, strips == 1 ? uint32_t(data.size()) : 0,
+                 strips == 1 ? Bytes{} : counts.bytes});
+    return tiff(e, {}, data, 0, size);
+}
+
+/// 5000 x 100000 grey in 100,000 one-row deflate strips that all point at the same 12 bytes
+/// of a zlib stream: 800 KB of strip tables, whose 1.2 MB of strips would expand to the
+/// page's 500 MB at deflate's largest ratio, but 12 bytes give no row of 5000.
+inline Bytes shared_deflate_rows() {
+    return shared_strips(5000, 100000, 1, 8, 8, {120, 218, 237, 193, 49, 1, 0, 0, 0, 194, 160, 245},
+                         0);
+}
+
+/// 10000 x 10000 bilevel in one strip of CCITT data (RLE 2, G3 3 or G4 4) of 4 bytes, the
+/// file padded to 3.2 KB: within what the file's size allows (4096 times), but 4 bytes hold
+/// no more than 32 rows of G3 or G4, 4 of RLE.
+inline Bytes ccitt_strip(uint16_t compression) {
+    return shared_strips(10000, 10000, 10000, compression, 1, {0x00, 0x01, 0x00, 0x01}, 3200);
+}
+
+/// 6000 x 8000 grey JPEG in 8-row strips that all point at the same `stream`, the file
+/// padded to 30 KB.
+inline Bytes jpeg_strips(const Bytes& stream) {
+    return shared_strips(6000, 8000, 8, 7, 8, stream, 30 << 10);
+}
+
+/// A JPEG stream of markers alone: the start of image, a frame of one component 6000 x 8,
+/// a scan of it, and the end of image; no coded block.
+inline Bytes jpeg_markers_only() {
+    return {0xFF, 0xD8,                                                        // SOI
+            0xFF, 0xC0, 0, 11, 8, 0, 8, 6000 >> 8, 6000 & 0xFF, 1, 1, 0x11, 0, // SOF0
+            0xFF, 0xDA, 0, 8,  1, 1, 0, 0,         63,          0,             // SOS
+            0xFF, 0xD9};                                                       // EOI
+}
+
 struct Case {
     std::string name; ///< its ending is the reader's
     Bytes bytes;
 };
 
 inline std::vector<Case> cases() {
-    return {{"layered.wxl", layered_claim()}, {"rows.tif", one_byte_rows()},
-            {"lzw.tif", lzw_strip(4)},        {"padded-lzw.tif", lzw_strip((300 << 10) - 300)},
-            {"photo.jpg", jpeg_claim()},      {"picture.png", png_claim()}};
+    return {{"layered.wxl", layered_claim()},
+            {"rows.tif", one_byte_rows()},
+            {"lzw.tif", lzw_strip(4)},
+            {"padded-lzw.tif", lzw_strip((300 << 10) - 300)},
+            {"photo.jpg", jpeg_claim()},
+            {"picture.png", png_claim()},
+            {"shared-deflate.tif", shared_deflate_rows()},
+            {"rle.tif", ccitt_strip(2)},
+            {"g3.tif", ccitt_strip(3)},
+            {"g4.tif", ccitt_strip(4)},
+            {"jpeg-soi-eoi.tif", jpeg_strips({0xFF, 0xD8, 0xFF, 0xD9})},
+            {"jpeg-markers.tif", jpeg_strips(jpeg_markers_only())}};
 }
 
 } // namespace oversized

@@ -2,10 +2,12 @@
 
 #include <QImage>
 
+#include <sys/stat.h>
+
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
+#include "core/io/file_primitives.h"
 #include "core/io/outside_file.h"
 #include "core/model/image_exports.h"
 #include "toolkit/metafile/metafile_player.h"
@@ -62,17 +64,19 @@ bool vWmf::take(std::vector<uint8_t> bytes) {
 
 bool vWmf::load(const char* path) {
     if (!path) return false;
-    // Held open while the stream opens it again, so that it never waits for a lease.
-    const dHeldFile held(path);
-    if (!held.held()) return false;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    const std::streamoff length = in.tellg();
-    if (length <= 0 || uint64_t(length) > kMaxMetafileBytes) return false;
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) return false;
-    return take(std::move(bytes));
+    // Opened once, without waiting for a lease or a pipe's writer, and read through that
+    // descriptor only when it is a regular file.
+    const int file = dOpenForReading(path);
+    if (file < 0) return false;
+    struct stat about {};
+    std::vector<uint8_t> bytes;
+    const bool sized = ::fstat(file, &about) == 0 && about.st_size > 0 &&
+                       uint64_t(about.st_size) <= kMaxMetafileBytes;
+    if (sized) bytes.resize(size_t(about.st_size));
+    const bool read =
+        sized && dReadFile(file, bytes.data(), int(bytes.size())) == int(bytes.size());
+    dCloseDescriptor(file);
+    return read && take(std::move(bytes));
 }
 
 bool vWmf::load_metafile_pict(const vMetafilePict& picture) {

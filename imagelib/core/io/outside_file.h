@@ -17,6 +17,17 @@ int dOpenOutsideFile(const char* path, int flags, unsigned mode = 0666);
 /// Whether an open failed with `error` because another program holds the file.
 bool dOpenWasBusy(int error);
 
+/// Opens path read-only, without waiting for a lease (dOpenOutsideFile); a descriptor, or -1
+/// with errno set when it cannot be opened or names no regular file (a folder, a device or a
+/// pipe, which is never read: EINVAL). A reader reads through this descriptor, which was
+/// checked, rather than open the path again, which another user may have swapped meanwhile.
+int dOpenForReading(const char* path);
+/// dOk when dOpenForReading opens path, else dErrOpen: for readers that hand the path
+/// itself to another library.
+int dRegularFileCheck(const char* path);
+/// Closes a descriptor opened by dOpenForReading.
+void dCloseDescriptor(int descriptor);
+
 /// A file held open (dOpenOutsideFile, read-only) while a library that takes only a path
 /// opens it again. Nobody can put a write lease on a file that is open, so the library's
 /// own open, which would wait for one, meets none; one already held fails this open at

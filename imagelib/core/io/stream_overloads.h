@@ -18,18 +18,9 @@
 #include "core/io/in_out_data.h"
 #include "core/io/input_data.h"
 #include "core/io/output_data.h"
+#include "core/io/outside_file.h"
 #include "core/safe_save/safe_save.h"
 #include "core/status/status.h"
-
-/// Opens path read-only, without waiting for a lease (dOpenOutsideFile); a descriptor, or -1
-/// with errno set when it cannot be opened or names no regular file (a folder, a device or a
-/// pipe, which is never read).
-int dOpenForReading(const char* path);
-/// dOk when dOpenForReading opens path, else dErrOpen: for readers that hand the path
-/// itself to another library.
-int dRegularFileCheck(const char* path);
-/// Closes a descriptor opened by dOpenForReading.
-void dCloseDescriptor(int descriptor);
 
 // Reading -----------------------------------------------------------------------------
 

@@ -56,8 +56,12 @@ FpxImageDesc describe(const dImage& image, int count, int h_sample, int v_sample
 class OpenFpx {
   public:
     explicit OpenFpx(const char* path) : held_(path) {
-        opened_ = held_.held() && FpxOpenImage(path, &width_, &height_, nullptr, nullptr, &space_,
-                                               &image_) == FPX_OK;
+        const int code =
+            held_.held() ? FpxOpenImage(path, &width_, &height_, nullptr, nullptr, &space_, &image_)
+                         : FPX_FILE_NOT_FOUND;
+        opened_ = code == FPX_OK;
+        // A structured storage whose directory is beyond a FlashPix file's is damaged.
+        failure_ = code == FPX_ERROR ? dErrMalformed : dErrOpen;
     }
     ~OpenFpx() {
         if (opened_) FpxCloseImage(image_);
@@ -66,6 +70,8 @@ class OpenFpx {
     OpenFpx& operator=(const OpenFpx&) = delete;
 
     bool opened() const { return opened_; }
+    /// The library's code for a file that did not open.
+    int failure() const { return failure_; }
     FpxImage* image() const { return image_; }
     const FpxColorSpace& space() const { return space_; }
     /// The size after the viewing transform; false when it cannot be inverted.
@@ -81,6 +87,7 @@ class OpenFpx {
     unsigned long width_ = 0, height_ = 0;
     FpxColorSpace space_;
     bool opened_ = false;
+    int failure_ = dErrOpen;
 };
 
 /// Holds the lock of the reading and writing calls for one scope.
@@ -203,7 +210,7 @@ int dFPXImageFile::read_with(const char* path, const Choice& choice) {
     if (int code = dRegularFileCheck(path)) return set_error(code);
     LockScope lock(enter, leave);
     OpenFpx fpx(path);
-    if (!fpx.opened()) return set_error(dErrOpen);
+    if (!fpx.opened()) return set_error(fpx.failure());
     long width = 0, height = 0;
     if (!fpx.size(width, height)) return set_error(dErrMalformed);
     int resolutions = 1, compression = FPX_NONE;
@@ -339,7 +346,7 @@ int dFPXImageFile::read_imageinfo(dImageInfo& info, const char* path) {
         long width = 0, height = 0;
         int resolutions = 0, compression = FPX_NONE;
         if (!fpx.opened()) {
-            result = dErrOpen;
+            result = fpx.failure();
         } else if (!fpx.size(width, height)) {
             result = dErrMalformed;
         } else {
@@ -363,7 +370,7 @@ int dFPXImageFile::get_resolutions(long& width, long& height, const char* path) 
         OpenFpx fpx(path);
         int resolutions = 0;
         if (!fpx.opened())
-            result = dErrOpen;
+            result = fpx.failure();
         else if (!fpx.size(width, height))
             result = dErrMalformed;
         else if (FpxGetResolutionInfo(fpx.image(), &resolutions, nullptr) != FPX_OK)
@@ -405,7 +412,7 @@ int dFPXImageFile::get_summary_info(FpxSummaryInfo* info, const char* path) {
     if (!info) return set_error(dErrFailure);
     if (!path) return set_error(dErrOpen);
     OpenFpx fpx(path);
-    if (!fpx.opened()) return set_error(dErrOpen);
+    if (!fpx.opened()) return set_error(fpx.failure());
     FpxSummary fetched;
     fetched.valid = info->flags & FpxAllSummaryFields;
     const int rc = FpxGetSummary(fpx.image(), &fetched);

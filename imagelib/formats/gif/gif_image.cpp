@@ -1,9 +1,13 @@
 #include "formats/gif/gif_image.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
 namespace {
+
+/// The links get_page followed, for dGifPageLinksFollowed.
+std::atomic<uint64_t> links_followed{0};
 
 // A deep copy of map in *slot (replacing what was there); 0, -1000 or the copy's code.
 int replace_colormap(dColormap*& slot, const dColormap& map) {
@@ -205,7 +209,13 @@ void dGifImage::add_page(dGifPage* page) {
 dGifPage* dGifImage::get_page(int n) const {
     if (n < 0) return nullptr;
     dGifPage* page = first_page_;
-    for (; page && n > 0; --n)
+    uint64_t followed = 0;
+    for (; page && n > 0; --n, ++followed)
         page = page->get_next();
+    if (followed) links_followed.fetch_add(followed, std::memory_order_relaxed);
     return page;
+}
+
+uint64_t dGifPageLinksFollowed() {
+    return links_followed.load(std::memory_order_relaxed);
 }

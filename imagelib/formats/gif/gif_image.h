@@ -224,7 +224,8 @@ class dGifImage : public dStatusBase, public dMonitorBase {
     int set_colormap(const dColormap& map);
     /// Appends page at the end (the container owns it from then on); null is ignored.
     void add_page(dGifPage* page);
-    /// The n-th page from 0, or null past the end.
+    /// The n-th page from 0, or null past the end: n links are followed from the first
+    /// page, so a walk over every page goes by get_page(0) and get_next.
     dGifPage* get_page(int n) const;
     /// The image descriptors of the last read, whatever its read options kept of them.
     const dGifPageSizes& page_sizes() const { return page_sizes_; }
@@ -270,5 +271,10 @@ class dGifImage : public dStatusBase, public dMonitorBase {
     int32_t read_ops_ = 0;
     dGifPageSizes page_sizes_;
 };
+
+/// The links that dGifImage::get_page has followed in this process, every container
+/// together: a walk over n pages by get_page(i) for each i follows n(n-1)/2 of them, one by
+/// get_next none. The tests read it to keep every walk over the pages linear.
+uint64_t dGifPageLinksFollowed();
 
 QUOR_API_END

@@ -377,49 +377,179 @@ uint64_t OTiffRdr::page_bytes() const {
 
 bool OTiffRdr::check_holds() {
     if (width_ == 0 || length_ == 0 || page_bytes() > uint64_t(file_size_) * kMaxExpansion ||
-        page_bytes() > blocks_can_give())
+        !blocks_can_fill())
         return fail(OCodecMalformed);
     return true;
 }
 
-uint64_t OTiffRdr::blocks_can_give() const {
-    // Decoded bytes one byte of the page's data gives at most, by compression: stored
-    // bytes; a PackBits run of two bytes repeats one byte 128 times; an LZW code of no fewer
-    // than 12 bits stands for at most 4096 bytes once its table is full; deflate expands
-    // no more than 1032 times. Other compressions are bounded by the file's size alone.
-    uint64_t ratio;
+namespace {
+
+/// The position of each code length in the order a deflate block's header sends the code
+/// lengths of its code-length code (RFC 1951, 3.2.7).
+constexpr int kCodeLengthPosition[16] = {3, 17, 15, 13, 11, 9, 7, 5, 4, 6, 8, 10, 12, 14, 16, 18};
+
+/// The most bytes a zlib stream of `bytes` bytes decodes to. After the stream's 2-byte
+/// header, a block of the fixed code gives at most a literal (8 bits) then 258 bytes each 13
+/// bits (the longest match, 8 bits, at distance 1, 5 bits), after its 3-bit header. A block
+/// of its own codes gives 258 bytes for each match, whose length code of a bits and
+/// distance code of b bits cost a + b, after a header of at least 17 bits and 3 bits for
+/// each code length sent up to the farthest one of a and b (and 2 bits of code lengths):
+/// 1032 bytes a byte at most, reached only by 1-bit codes, whose length is sent last. Bits
+/// short of a match still give a few literals: the matches are counted up. More blocks cost
+/// more headers; stored data gives a byte a byte.
+uint64_t deflate_can_give(uint64_t bytes) {
+    if (bytes <= 2) return 0;
+    const uint64_t bits = (bytes - 2) * 8;
+    const auto matches = [](uint64_t left, uint64_t cost) { return (left + cost - 1) / cost; };
+    uint64_t most = bits;
+    if (bits > 11) most = std::max(most, 1 + 258 * matches(bits - 11, 13));
+    for (int a = 1; a <= 15; ++a)
+        for (int b = 1; b <= 15; ++b) {
+            const uint64_t header =
+                17 + 3 * uint64_t(1 + std::max(kCodeLengthPosition[a], kCodeLengthPosition[b])) + 2;
+            if (bits > header + 1)
+                most = std::max(most, 1 + 258 * matches(bits - header - 1, uint64_t(a + b)));
+        }
+    return most;
+}
+
+/// The most bytes LZW data of `bytes` bytes decodes to: codes of at least 9 bits, the i-th
+/// after a clear code no longer than i bytes, and none longer than the table's 4096 entries.
+uint64_t lzw_can_give(uint64_t bytes) {
+    const uint64_t codes = bytes * 8 / 9;
+    if (codes <= 4096) return codes * (codes + 1) / 2;
+    return 4096 * 4097 / 2 + (codes - 4096) * 4096;
+}
+
+/// The least bytes of a JPEG stream of `components` components that codes `blocks` blocks
+/// of its first: the start of image, the frame header, one scan header, and a bit for each
+/// block (a DC difference and an end of block each take a Huffman code of at least a bit).
+uint64_t jpeg_least(uint64_t components, uint64_t blocks) {
+    return 2 + (10 + 3 * components) + (8 + 2) + (blocks + 7) / 8;
+}
+
+/// Whether the JPEG stream whose first bytes are `head` codes arithmetically (its frame
+/// marker is SOF9 to SOF15 but DHT's C4, JPG's C8 and DAC's CC): such a block may take less than
+/// a bit. A stream whose frame is not found is no arithmetic one.
+bool jpeg_arithmetic(const uint8_t* head, size_t size) {
+    size_t at = 2;
+    while (at + 4 <= size && head[at] == 0xFF) {
+        const uint8_t marker = head[at + 1];
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return marker >= 0xC9;
+        if (marker == 0xDA || marker == 0xD9) return false;
+        at += 2 + (size_t(head[at + 2]) << 8 | head[at + 3]);
+    }
+    return false;
+}
+
+} // namespace
+
+bool OTiffRdr::blocks_can_fill() {
+    TIFF* tif = static_cast<TIFF*>(tif_);
+    const bool jpeg = compression_ == COMPRESSION_JPEG;
+    // Subsampled YCbCr data holds fewer samples than the page's pixels have (but its JPEG
+    // holds a block for every 8 x 8 pixels of luma).
+    if (photometric_ == PHOTOMETRIC_YCBCR && !jpeg) return true;
     switch (compression_) {
     case COMPRESSION_NONE:
-        ratio = 1;
-        break;
     case COMPRESSION_PACKBITS:
-        ratio = 64;
-        break;
     case COMPRESSION_LZW:
-        ratio = 4096 * 8 / 12 + 1;
-        break;
     case COMPRESSION_ADOBE_DEFLATE:
     case COMPRESSION_DEFLATE:
-        ratio = 1032;
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+    case COMPRESSION_JPEG:
         break;
     default:
-        return UINT64_MAX;
+        // Other compressions are bounded by the file's size alone.
+        return true;
     }
-    // Subsampled YCbCr data holds fewer samples than the page's pixels have.
-    if (photometric_ == PHOTOMETRIC_YCBCR) return UINT64_MAX;
-    TIFF* tif = static_cast<TIFF*>(tif_);
-    // The blocks' byte counts as the directory states them, each no larger than the file:
-    // a file cut short still has its blocks counted whole, and is told as ending early.
-    // The count stops once the blocks can give the page.
-    const uint64_t file = uint64_t(file_size_), page = page_bytes();
-    uint64_t bytes = 0;
-    const uint32_t blocks = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
-    for (uint32_t i = 0; i < blocks && bytes * ratio < page; ++i) {
+    // Each strip or tile must be able to give its own rows, whatever the others hold: a
+    // strip's rows (the last strip's fewer), a tile's whole size. Separate planes hold a
+    // sample a pixel.
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    const bool planes = planar_ == PLANARCONFIG_SEPARATE;
+    const uint64_t pixel_bits = uint64_t(bits_) * uint64_t(planes ? 1 : samples_);
+    const uint64_t components = planes ? 1 : uint64_t(samples_);
+    uint32_t block_width = width_, block_length = rows_per_strip_;
+    if (tiled) {
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &block_width);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &block_length);
+    }
+    if (block_width == 0 || block_length == 0) return false;
+    const uint64_t row_bytes = (uint64_t(block_width) * pixel_bits + 7) / 8;
+    const uint32_t blocks = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    if (blocks == 0) return false;
+    const uint64_t per_plane = (uint64_t(length_) + block_length - 1) / block_length;
+    const uint64_t file = uint64_t(file_size_);
+    bool arithmetic_checked = false;
+    for (uint32_t i = 0; i < blocks; ++i) {
+        uint64_t rows = block_length;
+        if (!tiled) {
+            const uint64_t first = (i % per_plane) * block_length;
+            rows = first >= length_ ? 0 : std::min<uint64_t>(block_length, length_ - first);
+        }
+        if (rows == 0) continue;
         int error = 0;
-        bytes += std::min(uint64_t(TIFFGetStrileByteCountWithErr(tif, i, &error)), file);
-        if (error) return UINT64_MAX;
+        // The directory's byte count, no larger than the file: a file cut short still has
+        // its blocks counted whole, and is told as ending early.
+        const uint64_t count =
+            std::min(uint64_t(TIFFGetStrileByteCountWithErr(tif, i, &error)), file);
+        if (error) return true;
+        const uint64_t needed = row_bytes * rows;
+        bool holds;
+        switch (compression_) {
+        case COMPRESSION_NONE:
+            holds = count >= needed;
+            break;
+        case COMPRESSION_PACKBITS:
+            // A run of two bytes repeats one byte 128 times.
+            holds = count * 64 >= needed;
+            break;
+        case COMPRESSION_LZW:
+            holds = lzw_can_give(count) >= needed;
+            break;
+        case COMPRESSION_ADOBE_DEFLATE:
+        case COMPRESSION_DEFLATE:
+            holds = deflate_can_give(count) >= needed;
+            break;
+        case COMPRESSION_CCITTRLE:
+            // Each row starts on a byte of its own.
+            holds = count >= rows;
+            break;
+        case COMPRESSION_CCITTRLEW:
+            // Each row starts on a 16-bit word of its own.
+            holds = count >= 2 * rows - 1;
+            break;
+        case COMPRESSION_CCITTFAX3:
+        case COMPRESSION_CCITTFAX4:
+            // A row is at least one code of a bit (the same as the row above).
+            holds = count * 8 >= rows;
+            break;
+        default: { // JPEG
+            const uint64_t blocks_8x8 = (uint64_t(block_width) + 7) / 8 * ((rows + 7) / 8);
+            holds = count >= jpeg_least(components, 0);
+            if (holds && count < jpeg_least(components, blocks_8x8)) {
+                // Arithmetic coding may code a block in less than a bit: the first strip
+                // short of a bit a block says which coding the page's strips use.
+                if (arithmetic_checked) return false;
+                arithmetic_checked = true;
+                uint8_t head[512] = {};
+                const int want = int(std::min<uint64_t>(count, sizeof head));
+                const uint64_t at = TIFFGetStrileOffsetWithErr(tif, i, &error);
+                if (error || !read_at(at, head, want) || !jpeg_arithmetic(head, size_t(want)))
+                    return false;
+                return true;
+            }
+            break;
+        }
+        }
+        if (!holds) return false;
     }
-    return bytes * ratio;
+    return true;
 }
 
 bool OTiffRdr::check_size() {

@@ -67,10 +67,10 @@ class OTiffRdr {
     bool open();
     /// Makes page (0-based) current and reads its tags and sub-directories.
     bool select_page(int page);
-    /// Whether the page is what the file can hold: not empty, and no more decoded bytes
-    /// than the file's bytes, and its strips' or tiles' bytes, can expand to (malformed
-    /// data, 768, otherwise). A cheap check
-    /// of the header, made before anyone asks whether the memory holds the page.
+    /// Whether the page is what the file can hold: not empty, no more decoded bytes than the
+    /// file's bytes can expand to, and every strip or tile able to give its own rows (malformed
+    /// data, 768, otherwise). A cheap check of the header and the block tables, made before
+    /// anyone asks whether the memory holds the page.
     bool check_holds();
     /// check_holds, and no more pixels than a picture may have (dMaxDirectPixels; 256, as
     /// the image's creation would). Whether the memory left holds it is the caller's to
@@ -78,9 +78,12 @@ class OTiffRdr {
     bool check_size();
     /// The bytes of the page's samples, rows packed to whole bytes.
     uint64_t page_bytes() const;
-    /// The most decoded bytes the page's strips or tiles can give, from their byte counts
-    /// and the compression's largest expansion; the largest value where no bound is known.
-    uint64_t blocks_can_give() const;
+    /// Whether each strip or tile can give the rows it holds, from its byte count and the
+    /// least its compression takes for them: a byte a byte stored; PackBits' 64, LZW's and
+    /// deflate's largest expansion of that many bytes; a byte a row of CCITT RLE (a word
+    /// of RLEW), a bit a row of CCITT G3 and G4; a JPEG stream's markers and a bit a block
+    /// (unless it codes arithmetically). True where no bound is known.
+    bool blocks_can_fill();
     /// Decode the current page into a raster of width x height allocated by the caller:
     /// direct rows of width pixels, pseudo rows padded to an even pixel count.
     bool read_direct(uint32_t* pixels, int width, int height);

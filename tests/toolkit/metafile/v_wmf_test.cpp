@@ -12,6 +12,7 @@
 
 #include "core/model/image_exports.h"
 #include "support/metafile_writer.h"
+#include "support/pipe_without_writer.h"
 #include "support/temp_dir.h"
 #include "toolkit/file_kind.h"
 #include "toolkit/metafile/metafile_player.h"
@@ -548,4 +549,19 @@ TEST(vWmf, DamagedRegionsAndPatternsAreIgnored) {
         rendered(emf_filled([&](Emf& e) { e.raw(kEmfDibPatternBrush, far_bits); }));
     ASSERT_EQ(grey.size(), 4u);
     EXPECT_EQ(grey[0], "????????");
+}
+
+// A metafile's path is opened without waiting and read only when it is a regular file: a
+// named pipe nobody writes (another user's, swapped in for the name) is refused at once.
+TEST(VWmf, LoadsOnlyARegularFile) {
+    TempDir dir;
+    const std::string pipe = dir.file("pipe.wmf");
+    ASSERT_TRUE(make_pipe(pipe));
+    EXPECT_EQ(answer_without_waiting([&] {
+                  vWmf metafile;
+                  return std::string(metafile.load(pipe.c_str()) ? "loaded" : "refused");
+              }),
+              "refused");
+    vWmf folder;
+    EXPECT_FALSE(folder.load(dir.path.c_str()));
 }

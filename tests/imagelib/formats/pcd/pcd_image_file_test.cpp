@@ -5,7 +5,9 @@
 
 #include "core/model/image_file.h"
 #include "formats/pcd/pcd_image_file.h"
+#include "pcdlib/pcdlib.h"
 #include "support/pcd_bytes.h"
+#include "support/pipe_without_writer.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -127,4 +129,20 @@ TEST(PcdImageFile, ReadsTheSampleFile) {
     ASSERT_GT(file.read(path.c_str(), -1), 0);
     EXPECT_EQ(file.width(), 192);
     EXPECT_EQ(file.height(), 128);
+}
+
+// The Photo CD library opens a file by its path without waiting and reads it only when it is
+// a regular file: a named pipe nobody writes is refused at once.
+TEST(PcdImageFile, TheLibraryRefusesANamedPipeAtOnce) {
+    TempDir dir;
+    const std::string pipe = dir.file("pipe.pcd");
+    ASSERT_TRUE(make_pipe(pipe));
+    const auto open = reinterpret_cast<PcdOpenFn>(PcdProcAddress(PCD_ORD_OPEN));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(answer_without_waiting([&] {
+                  std::string copy = pipe;
+                  int32_t handle = 0;
+                  return std::to_string(open(copy.data(), &handle));
+              }),
+              std::to_string(PCD_ERR_OPEN));
 }
