@@ -11,6 +11,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "support/busy_machine.h"
+
 class HeldSaneSearch {
   public:
     /// Searches from now on wait until `Release`.
@@ -27,7 +29,8 @@ class HeldSaneSearch {
     static void Wait() {
         std::unique_lock lock(mutex());
         waiting() = true;
-        released().wait_for(lock, std::chrono::seconds(5), [] { return !held(); });
+        released().wait_for(lock, std::chrono::milliseconds(test_support::kBusyMachineWaitMs),
+                            [] { return !held(); });
         waiting() = false;
     }
 
