@@ -1,8 +1,5 @@
 #include "composer/shell/com_twain_client.h"
 
-#include <QApplication>
-#include <QStatusBar>
-
 #include "composer/document/active_document.h"
 #include "composer/document/composer_doc.h"
 #include "composer/res/command_ids.h"
@@ -31,18 +28,6 @@ CComTwainClient::~CComTwainClient() {
 
 void CComTwainClient::OnPasteTwain() {
     Acquire(&frame_);
-}
-
-void CComTwainClient::OnListingSources(bool started) {
-    // The search blocks the program for as long as the devices take to answer: say so.
-    if (started) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        frame_.SetStatusText(tr("Looking for scanners..."));
-        frame_.statusBar()->repaint();
-    } else {
-        frame_.SetStatusText(QString());
-        QApplication::restoreOverrideCursor();
-    }
 }
 
 void CComTwainClient::OnImage(HGLOBAL dib) {

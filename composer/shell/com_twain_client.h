@@ -23,8 +23,6 @@ class CComTwainClient : public QObject, public CQarTwainClient {
 
   protected:
     void OnImage(HGLOBAL dib) override;
-    /// Shows "Looking for scanners..." and the wait cursor while the devices are listed.
-    void OnListingSources(bool started) override;
 
   private:
     CMainFrame& frame_;

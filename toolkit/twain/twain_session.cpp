@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 
 #include <sane/sane.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/idle/idle_updates.h"
 #include "platform/settings/application_title.h"
@@ -38,6 +40,41 @@ std::string device_label(const SANE_Device& device) {
         label += device.model;
     }
     return label.empty() ? device.name : label;
+}
+
+/// The devices a search found, in the library's order: their names and labels.
+struct FoundDevices {
+    bool listed = false;
+    std::vector<std::string> names;
+    std::vector<std::string> labels;
+};
+
+FoundDevices list_devices() {
+    FoundDevices found;
+    const SANE_Device** devices = nullptr;
+    if (sane_get_devices(&devices, SANE_FALSE) != SANE_STATUS_GOOD || !devices) return found;
+    found.listed = true;
+    for (size_t i = 0; devices[i]; ++i)
+        if (devices[i]->name) {
+            found.names.emplace_back(devices[i]->name);
+            found.labels.push_back(device_label(*devices[i]));
+        }
+    return found;
+}
+
+/// The library's device search, which can take seconds, runs on a thread of its own so
+/// that the window stays responsive. The library takes one call at a time in the whole
+/// process: every other call first waits for the last search (`join_search`). The thread
+/// writes `found` only; it is read once the thread has been waited for.
+struct DeviceSearch {
+    FoundDevices found;
+    std::unique_ptr<QThread> thread{QThread::create([this] { found = list_devices(); })};
+};
+std::unique_ptr<DeviceSearch> last_search;
+
+/// Waits for the last search, which a user may have stopped waiting for.
+void join_search() {
+    if (last_search) last_search->thread->wait();
 }
 
 } // namespace
@@ -75,6 +112,7 @@ bool CQarTwainSession::IsTwainAvailable() {
 bool CQarTwainSession::LoadSourceManager() {
     if (state_ >= 2) return true;
     if (manager_available < 0) return false;
+    join_search();
     if (manager_users == 0) {
         SANE_Int version = 0;
         if (sane_init(&version, nullptr) != SANE_STATUS_GOOD) {
@@ -101,14 +139,16 @@ bool CQarTwainSession::list_sources() {
     sources_.clear();
     labels_.clear();
     next_source_ = 0;
-    const SANE_Device** devices = nullptr;
-    if (state_ < 3 || sane_get_devices(&devices, SANE_FALSE) != SANE_STATUS_GOOD || !devices)
-        return result(TWRC_FAILURE);
-    for (size_t i = 0; devices[i]; ++i)
-        if (devices[i]->name) {
-            sources_.emplace_back(devices[i]->name);
-            labels_.push_back(device_label(*devices[i]));
-        }
+    if (state_ < 3) return result(TWRC_FAILURE);
+    join_search(); // the result of a search given up on is dropped with it
+    last_search = std::make_unique<DeviceSearch>();
+    last_search->thread->start();
+    if (!AwaitSourceSearch(*last_search->thread)) return result(TWRC_CANCEL);
+    join_search();
+    FoundDevices found = std::move(last_search->found);
+    if (!found.listed) return result(TWRC_FAILURE);
+    sources_ = std::move(found.names);
+    labels_ = std::move(found.labels);
     // Two devices of the same maker and model are told apart by their names.
     const std::vector<std::string> plain = labels_;
     for (size_t i = 0; i < plain.size(); ++i)
@@ -123,6 +163,7 @@ std::string CQarTwainSession::GetSourceLabel(const std::string& name) const {
 }
 
 bool CQarTwainSession::open_source(const std::string& name) {
+    join_search();
     SANE_Handle handle = nullptr;
     if (state_ != 3 || sane_open(name.c_str(), &handle) != SANE_STATUS_GOOD)
         return result(TWRC_FAILURE);
@@ -158,6 +199,7 @@ bool CQarTwainSession::EnableSource(QWidget* window) {
 }
 
 bool CQarTwainSession::DisableSource() {
+    join_search();
     if (state_ == 5) {
         sane_cancel(handle_of(device_));
         result(TWRC_SUCCESS);
@@ -167,6 +209,7 @@ bool CQarTwainSession::DisableSource() {
 }
 
 bool CQarTwainSession::CloseSource() {
+    join_search();
     last_return_ = TWRC_SUCCESS;
     if (state_ == 5) DisableSource();
     if (state_ == 4) {
@@ -189,8 +232,12 @@ bool CQarTwainSession::CloseSourceManager(QWidget* window) {
 
 bool CQarTwainSession::UnloadSourceManager() {
     last_return_ = TWRC_SUCCESS;
+    join_search();
     if (state_ == 2) {
-        if (--manager_users == 0) sane_exit();
+        if (--manager_users == 0) {
+            last_search.reset();
+            sane_exit();
+        }
         SetState(1);
     }
     return state_ == 1;
@@ -214,6 +261,7 @@ bool CQarTwainSession::source_has_feeder() const {
 }
 
 bool CQarTwainSession::EndTransfer() {
+    join_search();
     if (state_ == 7) {
         // A feeder may hold another page; a flatbed has one frame per acquisition.
         const bool more = source_has_feeder() && sane_start(handle_of(device_)) == SANE_STATUS_GOOD;
@@ -275,6 +323,7 @@ bool CQarTwainSession::ProcessMessage() {
         last_return_ = TWRC_NOTDSEVENT;
         return false;
     }
+    join_search();
     const SANE_Status status = sane_start(handle_of(device_));
     if (status == SANE_STATUS_GOOD) {
         SetState(6);
@@ -415,13 +464,12 @@ int CQarTwainSession::SelectSourceAndAcquire(QWidget* window) {
     // the first of the list.
     std::vector<std::string> names;
     std::string name;
-    OnListingSources(true);
     for (bool more = GetFirstSourceName(window, &name); more; more = GetNextSourceName(&name))
         names.push_back(name);
-    OnListingSources(false);
     if (names.empty()) {
-        // A manager that would not open has said so already.
-        if (state_ >= 3) OnError(kTwainNoSource);
+        // A manager that would not open has said so already; a search the user cancelled
+        // chose no source and needs no word.
+        if (state_ >= 3 && last_return_ != TWRC_CANCEL) OnError(kTwainNoSource);
         return 0;
     }
     QWidget* parent = ResolveParent(window);
@@ -452,12 +500,21 @@ const QString& TwainErrorText(const TwainErrorTexts& texts, int code) {
     }
 }
 
+bool CQarTwainSession::AwaitSourceSearch(QThread& search) {
+    search.wait();
+    return true;
+}
+
 CQarTwainClient::CQarTwainClient(QWidget& frame, TwainErrorTexts texts)
-    : message_box_([&frame](const QString& text) {
+    : frame_(frame), message_box_([&frame](const QString& text) {
           QMessageBox::information(&frame, QString::fromStdString(platform::ApplicationTitle()),
                                    text);
       }),
       texts_(std::move(texts)) {}
+
+bool CQarTwainClient::AwaitSourceSearch(QThread& search) {
+    return CQarTwainSearchDlg::Await(search, &frame_);
+}
 
 void CQarTwainClient::OnError(int code) {
     message_box_(TwainErrorText(texts_, code));

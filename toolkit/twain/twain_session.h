@@ -8,10 +8,13 @@
 // runs, it reports a frame ready (or, when it has none, asks to be closed) through
 // `ProcessMessage`. Each frame arrives at `OnImage` as a packed bitmap; a source with a
 // document feeder delivers page after page until the feeder is empty.
+// The device search alone runs on a worker thread (`AwaitSourceSearch`); every other call
+// into the library first waits for it, as the library takes one call at a time.
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThread>
 #include <QWidget>
 
 #include <cstdint>
@@ -122,7 +125,8 @@ class CQarTwainSession {
     std::string GetSourceLabel(const std::string& name) const;
     /// Lists the sources once, lets the user choose one (`SetSourceChooser`, by default
     /// the source dialog), opens it and acquires; with no source listed it reports
-    /// kTwainNoSource instead of asking. Returns 0.
+    /// kTwainNoSource instead of asking, and a search cancelled is no source chosen.
+    /// Returns 0.
     int SelectSourceAndAcquire(QWidget* window = nullptr);
     void SetSourceChooser(SourceChooser chooser) { chooser_ = std::move(chooser); }
 
@@ -137,9 +141,11 @@ class CQarTwainSession {
     virtual void OnImage(HGLOBAL dib) { dWin::GlobalFree(dib); }
     virtual void OnStateChanged(int) {}
     virtual void OnError(int) {}
-    /// Told before the sources are listed (true) and after (false): the listing may take
-    /// seconds while the devices are searched for on the network.
-    virtual void OnListingSources(bool) {}
+    /// Waits for the device search running on `search`, a worker thread: a search may
+    /// take seconds while the devices are looked for on the network. True once it
+    /// finished; false when the user gave up on it (its result is then dropped). Waits
+    /// plainly by default.
+    virtual bool AwaitSourceSearch(QThread& search);
 
   private:
     /// Reads the started frame into a bitmap: XFERDONE with the bitmap (state 7), CANCEL
@@ -199,8 +205,12 @@ class CQarTwainClient : public CQarTwainSession {
   protected:
     /// Tells the user of the failure in the program's words.
     void OnError(int code) override;
+    /// Keeps the window responsive, with "Looking for scanners..." and Cancel over it when
+    /// the search takes more than a moment.
+    bool AwaitSourceSearch(QThread& search) override;
 
   private:
+    QWidget& frame_;
     std::function<void(const QString&)> message_box_;
     TwainErrorTexts texts_;
     bool manager_tried_ = false;

@@ -1,5 +1,6 @@
 #pragma once
-// The dialog that asks which scanner or camera to take an image from.
+// The dialog that asks which scanner or camera to take an image from, and the one that
+// waits while the devices are searched for.
 
 #include <QDialog>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 class QComboBox;
+class QThread;
 
 class CQarTwainSourceDlg : public QDialog {
   public:
@@ -31,4 +33,19 @@ class CQarTwainSourceDlg : public QDialog {
 
   private:
     QComboBox* combo_;
+};
+
+/// "Looking for scanners..." with a busy bar and Cancel, over the window while a device
+/// search runs on a worker thread.
+class CQarTwainSearchDlg : public QDialog {
+  public:
+    /// How long a search runs before the dialog shows: most searches end sooner.
+    static constexpr int kQuietMs = 400;
+
+    explicit CQarTwainSearchDlg(QWidget* parent = nullptr);
+
+    /// Waits for `search` while the program's event loop keeps running; the dialog shows
+    /// once the search has run `kQuietMs`. True when the search finished, false when the
+    /// user cancelled it (the thread then still runs, and its owner joins it later).
+    static bool Await(QThread& search, QWidget* parent);
 };

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <sane/sane.h>
@@ -15,6 +19,7 @@
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
 #include "formats/bmp/packed_bitmap.h"
+#include "support/held_sane_search.h"
 #include "support/sane_test_backend.h"
 
 namespace {
@@ -184,6 +189,48 @@ TEST(TwainClient, TellsEachFailureInTheProgramsWords) {
     for (int code : codes)
         client.OnError(code);
     EXPECT_EQ(shown, QStringList({"manager", "source", "enable", "none", "other", "other"}));
+}
+
+TEST(TwainClient, TheWindowRunsWhileItLooksForScannersAndCancelChoosesNoSource) {
+    UseSaneTestBackend();
+    QWidget frame;
+    ReportingClient client(frame, {"manager", "source", "enable", "none", "other"});
+    QStringList shown;
+    client.SetMessageBox([&](const QString& text) { shown << text; });
+    std::vector<std::string> offered;
+    client.SetSourceChooser([&](const std::vector<std::string>& names, const std::string&,
+                                QWidget*) -> std::optional<std::string> {
+        offered = names;
+        return std::nullopt;
+    });
+    // The window's timers run while the search waits, and they find the dialog and cancel.
+    bool ran_during_search = false;
+    QStringList dialog_texts;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        ran_during_search = ran_during_search || HeldSaneSearch::Waiting();
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            dialog_texts << label->text();
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text().remove('&') == "Cancel") button->click();
+    });
+    poll.start(10);
+    HeldSaneSearch::Hold();
+    client.Acquire(&frame);
+    HeldSaneSearch::Release();
+    poll.stop();
+    EXPECT_TRUE(ran_during_search);
+    EXPECT_EQ(dialog_texts, QStringList{"Looking for scanners..."});
+    EXPECT_TRUE(offered.empty());
+    EXPECT_TRUE(shown.isEmpty()); // cancelled is no source chosen, not "none found"
+    EXPECT_EQ(client.GetState(), 3);
+
+    // The next search waits for the one given up on and lists afresh.
+    client.Acquire(&frame);
+    EXPECT_EQ(offered, (std::vector<std::string>{"test:0", "test:1"}));
+    EXPECT_TRUE(shown.isEmpty());
 }
 
 } // namespace
