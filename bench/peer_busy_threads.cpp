@@ -26,6 +26,7 @@
 #include "palette_opencv_peers.h"
 #include "quor105.h"
 #include "run_medians.h"
+#include "thread_wait.h"
 
 namespace {
 
@@ -136,8 +137,9 @@ BENCHMARK(BM_OpenCV_Gaussian)->Apply(one_and_all);
 class Reporter : public MedianConsoleReporter {
   public:
     void print_table(bool busy) const {
-        std::printf("\n%s; clock ms on 1 and %d threads, speed-up\n",
-                    busy ? "a busy loop on every processor" : "no busy loops", processors());
+        std::printf("\n%s; idle threads wait with %s; clock ms on 1 and %d threads, speed-up\n",
+                    busy ? "a busy loop on every processor" : "no busy loops",
+                    runtime_thread_wait().c_str(), processors());
         for (const char* name : kCases) {
             const std::string base = std::string("BM_") + name;
             const RunMedians::Median* one = medians_.find(base + "/1/real_time");

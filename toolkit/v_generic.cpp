@@ -521,10 +521,14 @@ bool vGeneric::to_toolkit_image() {
         ok = direct && held->set_image(direct.get(), 0, at[0], at[1], screen[0], screen[1]);
         if (ok) direct.release();
     } else if (kind == kAliasKindPalette) {
-        const dPseudoImagePtr pseudo(alias_->to_pseudo());
-        int t = Ulm().alias_transparency(a);
-        if (t < vTransparencyOpaque || t > vTransparencyAlpha) t = vTransparencyUnknown;
-        ok = pseudo && held->set_image(pseudo.get(), t, true, at[0], at[1], screen[0], screen[1]);
+        // The palette DIB a toolkit image builds of the alias's palette image, made of the
+        // alias's own rows in place: a big picture is never held twice on its way to editing.
+        // Every index kept for an opaque image, room for the transparent entry otherwise,
+        // as a toolkit image installs a palette image.
+        const int mode = Ulm().alias_transparency(a) == vTransparencyOpaque ? vTransparencyOpaque
+                                                                            : vTransparencyUnknown;
+        kroIndex8bDib* dib = alias_->take_index_dib(mode);
+        ok = dib && held->set_image(dib, at[0], at[1], screen[0], screen[1]);
     }
     if (!ok) {
         delete held;

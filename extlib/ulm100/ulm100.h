@@ -131,6 +131,12 @@ class eIndexLeaf : public eILeaf, public eIIndexImage {
     void set_screen(int width, int height) { screen_width_ = width, screen_height_ = height; }
     /// Index at (x, y) of the image; -1 outside.
     int index_at(int x, int y) const;
+    /// Hands the index bytes over as rows top first, `row_bytes` (at least the width) apart,
+    /// the bytes between rows zero, laid out again in the leaf's own buffer; the leaf is left
+    /// without pixels (not valid). Nothing is copied when the buffer's capacity holds the
+    /// rows so spaced: a loaded GIF reserves room for rows padded to 4 bytes. Empty when
+    /// row_bytes is below the width or no memory is left.
+    std::vector<uint8_t> take_rows(int row_bytes);
     /// Sets entry i's colour, keeping its flag; false outside the colormap.
     bool set_color(int i, uint32_t rgb);
     /// Makes entry i the one transparent entry; false outside the colormap.

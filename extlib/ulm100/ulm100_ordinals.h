@@ -9,6 +9,8 @@
 //  23 position (alias, int[2]) -> int*            24 colormap -> eIColormap* or null
 //  25 index at (alias, x, y) -> int
 //  26 transparent index -> int   27 animated -> bool   29 leaf -> eILeaf*   30 kind -> int
+//  31 take index rows (alias, std::vector<uint8_t>* out, int row bytes) -> 0 or a negative
+//     code: the palette image's index bytes moved out as rows top first, the alias emptied
 //  40 set logical screen (alias, width, height)   41 set position (alias, left, top)
 //  42 logical screen (alias, int[2]) -> int*, (0, 0) until set
 //  45 set colour (alias, index, 0x00RRGGBB) -> bool   46 make opaque (alias)

@@ -44,6 +44,9 @@ int UlmLoadGif(const char* path, eIMonitor* monitor, eIndexLeaf** out) {
     std::vector<uint8_t> indices;
     std::vector<uint32_t> colours;
     try {
+        // Room for rows padded to 4 bytes, a DIB's, so that the rows can be taken over as an
+        // editable picture's in place (eIndexLeaf::take_rows).
+        indices.reserve((size_t(width) + 3) / 4 * 4 * size_t(height));
         indices.resize(size_t(width) * size_t(height));
         colours.resize(size_t(map->size()));
     } catch (const std::bad_alloc&) {

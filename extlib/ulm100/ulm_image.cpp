@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <utility>
 
 #include "ulm100/ulm100.h"
@@ -72,6 +74,28 @@ int* eIndexLeaf::screen(int out[2]) const {
 int eIndexLeaf::index_at(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
     return row(y)[x];
+}
+
+std::vector<uint8_t> eIndexLeaf::take_rows(int row_bytes) {
+    std::vector<uint8_t> rows;
+    if (!is_valid() || row_bytes < width_) return rows;
+    const size_t stride = size_t(row_bytes), width = size_t(width_);
+    try {
+        indices_.resize(stride * size_t(height_));
+    } catch (const std::bad_alloc&) {
+        return rows;
+    }
+    // From the last row up: each row moves to a place at or after its own, and the rows
+    // above it have not moved yet.
+    if (stride != width)
+        for (size_t y = size_t(height_); y-- > 0;) {
+            uint8_t* to = indices_.data() + y * stride;
+            std::memmove(to, indices_.data() + y * width, width);
+            std::memset(to + width, 0, stride - width);
+        }
+    rows.swap(indices_);
+    width_ = height_ = 0;
+    return rows;
 }
 
 bool eIndexLeaf::set_color(int i, uint32_t rgb) {

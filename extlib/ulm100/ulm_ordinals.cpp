@@ -171,6 +171,21 @@ bool alias_animated(const eImageAlias* alias) {
     return alias->image && alias->image->frame_count() > 1;
 }
 
+/// Moves the palette image's index rows, `row_bytes` apart, into *out and empties the
+/// alias. 0, -5 without an image or for rows narrower than the image, -1000 without memory.
+int alias_take_rows(eImageAlias* alias, std::vector<uint8_t>* out, int row_bytes) {
+    if (!alias->image || !out) return -5;
+    int size[2];
+    alias->image->size(size);
+    if (row_bytes < size[0]) return -5;
+    std::vector<uint8_t> rows = alias->image->take_rows(row_bytes);
+    if (rows.empty()) return -1000;
+    out->swap(rows);
+    delete alias->image;
+    alias->image = nullptr;
+    return 0;
+}
+
 eILeaf* alias_leaf(eImageAlias* alias) {
     return alias->image;
 }
@@ -261,6 +276,7 @@ const Export kExports[] = {
     {26, address_of(alias_transparent_index)},
     {27, address_of(alias_animated)},
     {29, address_of(alias_leaf)},
+    {31, address_of(alias_take_rows)},
     {30, address_of(alias_kind)},
     {40, address_of(alias_set_screen)},
     {41, address_of(alias_set_position)},

@@ -15,8 +15,8 @@ bool supported_depth(int bits) {
 
 } // namespace
 
-std::unique_ptr<DibSection> DibSection::Create(int32_t width, int32_t height, int bits, int colours,
-                                               const RGBQUAD* table) {
+std::unique_ptr<DibSection> DibSection::Empty(int32_t width, int32_t height, int bits, int colours,
+                                              const RGBQUAD* table) {
     if (width <= 0 || height == 0 || height == INT32_MIN || !supported_depth(bits)) return nullptr;
     if (bits <= 8 ? (colours < 1 || colours > (1 << bits)) : colours != 0) return nullptr;
     int64_t rows = std::abs(int64_t(height));
@@ -26,7 +26,6 @@ std::unique_ptr<DibSection> DibSection::Create(int32_t width, int32_t height, in
     std::unique_ptr<DibSection> dib(new (std::nothrow) DibSection);
     if (!dib) return nullptr;
     try {
-        dib->pixels_.assign(size_t(stride * rows), 0);
         dib->table_.assign(size_t(colours), RGBQUAD{});
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -37,6 +36,26 @@ std::unique_ptr<DibSection> DibSection::Create(int32_t width, int32_t height, in
     dib->top_down_ = height < 0;
     dib->bits_ = bits;
     dib->stride_ = int(stride);
+    return dib;
+}
+
+std::unique_ptr<DibSection> DibSection::Create(int32_t width, int32_t height, int bits, int colours,
+                                               const RGBQUAD* table) {
+    std::unique_ptr<DibSection> dib = Empty(width, height, bits, colours, table);
+    if (!dib) return nullptr;
+    try {
+        dib->pixels_.assign(size_t(dib->stride_) * size_t(dib->height_), 0);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return dib;
+}
+
+std::unique_ptr<DibSection> DibSection::Adopt(int32_t width, int32_t height, int bits, int colours,
+                                              const RGBQUAD* table, std::vector<uint8_t>& pixels) {
+    std::unique_ptr<DibSection> dib = Empty(width, height, bits, colours, table);
+    if (!dib || pixels.size() != size_t(dib->stride_) * size_t(dib->height_)) return nullptr;
+    dib->pixels_.swap(pixels);
     return dib;
 }
 

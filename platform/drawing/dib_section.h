@@ -21,6 +21,11 @@ class DibSection {
     /// than an int holds.
     static std::unique_ptr<DibSection> Create(int32_t width, int32_t height, int bits, int colours,
                                               const RGBQUAD* table);
+    /// As Create, the section taking over `pixels`, rows in the stored layout (stride ×
+    /// |height| bytes), instead of new zeroed ones; null, and `pixels` untouched, when they
+    /// are another size or Create would refuse.
+    static std::unique_ptr<DibSection> Adopt(int32_t width, int32_t height, int bits, int colours,
+                                             const RGBQUAD* table, std::vector<uint8_t>& pixels);
 
     int32_t width() const { return width_; }
     /// The number of rows (always positive).
@@ -52,6 +57,9 @@ class DibSection {
 
   private:
     DibSection() = default;
+    /// The section without pixels, its size and table set; null as Create refuses.
+    static std::unique_ptr<DibSection> Empty(int32_t width, int32_t height, int bits, int colours,
+                                             const RGBQUAD* table);
     int64_t stored_row(int32_t y) const { return top_down_ ? y : height_ - 1 - y; }
 
     int32_t width_ = 0;

@@ -12,6 +12,7 @@
 #include "formats/png/png_image_file.h"
 #include "platform/files/cfile.h"
 #include "support/gif_bytes.h"
+#include "support/limited_child.h"
 #include "support/png_fixtures.h"
 #include "support/temp_dir.h"
 #include "support/toolkit_fixtures.h"
@@ -171,6 +172,30 @@ TEST_F(VGeneric, ConvertsAnAliasToAPaletteToolkitImage) {
     EXPECT_GE(w, 3);
     EXPECT_EQ(loader.transparent_index(), 0);
     EXPECT_EQ(loader.transparency_kind(), 2);
+}
+
+// A big GIF becomes editable in the memory of its editable picture: the alias's rows become
+// the palette DIB's in place, where a palette image between them would need three times the
+// picture's bytes more than the alias holds.
+TEST_F(VGeneric, ABigGifBecomesEditableInItsOwnMemory) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "a sanitizer's address space cannot be limited";
+    constexpr int kWidth = 4001, kHeight = 3000;
+    GifBytes g;
+    g.start(kWidth, kHeight, 2)
+        .control(0, true, 0, 3)
+        .image(kWidth, kHeight, ramp(kWidth, kHeight, 4));
+    const std::string path = file("big.gif", g.end().b);
+    ASSERT_TRUE(loader.read_file(path.c_str()));
+    // Half the picture's bytes: room for a row band, not for a second picture.
+    const ChildReport report = in_limited_child(int64_t(kWidth) * kHeight / 2, [&] {
+        if (!loader.to_toolkit_image()) return std::string("not converted");
+        return std::to_string(loader.pixel_index(0, 0)) + " " +
+               std::to_string(loader.pixel_index(kWidth - 1, kHeight - 1)) + " " +
+               std::to_string(loader.transparent_index());
+    });
+    ASSERT_TRUE(report.exited);
+    // The last pixel is number 4001 x 3000 - 1 of the ramp: index 3, the transparent one.
+    EXPECT_EQ(report.answer, "0 3 3");
 }
 
 TEST_F(VGeneric, FallsBackToMimgAndXBitmaps) {

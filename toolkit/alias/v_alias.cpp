@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "core/model/colormap.h"
 #include "core/model/image.h"
@@ -12,6 +14,7 @@
 #include "toolkit/alias/ulm_interface.h"
 #include "toolkit/alias/win_dib.h"
 #include "toolkit/display/draw_fit.h"
+#include "toolkit/display/kro_dib.h"
 
 namespace {
 
@@ -29,6 +32,32 @@ class EditObject {
   private:
     alignas(8) unsigned char memory_[sizeof(eImageEdit)];
 };
+
+/// The alias's palette image: its leaf as an index image of 8-bit indices; null otherwise.
+eIIndexImage* palette_leaf(eImageAlias* alias) {
+    auto* index = dynamic_cast<eIIndexImage*>(Ulm().alias_leaf(alias));
+    if (!index || !index->is_valid() || index->pixel_format() != eUlmFormatIndex8) return nullptr;
+    return index;
+}
+
+/// The index image's colormap as a library colormap: entry j from its value v, red, green
+/// and blue from v's low three bytes, the flag its top byte, id j. False for no entries or
+/// more than 256.
+bool read_colormap(eIIndexImage& index, dColormap& map) {
+    eIColormap* entries = index.colormap();
+    const int n = entries ? entries->count() : 0;
+    if (n <= 0 || n > 256) return false;
+    map = dColormap(n);
+    if (map.size() != n) return false;
+    for (int j = 0; j < n; ++j) {
+        uint32_t v = 0;
+        entries->entry(&v, j);
+        map[j].r = uint8_t(v >> 16), map[j].g = uint8_t(v >> 8), map[j].b = uint8_t(v);
+        map[j].flag = uint8_t(v >> 24);
+        map[j].id = int16_t(j);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -126,24 +155,18 @@ dDirectImage* vAlias::to_direct() {
 }
 
 dPseudoImage* vAlias::to_pseudo() {
-    auto* index = dynamic_cast<eIIndexImage*>(Ulm().alias_leaf(alias()));
-    if (!index || !index->is_valid() || index->pixel_format() != eUlmFormatIndex8) return nullptr;
+    eIIndexImage* index = palette_leaf(alias());
+    if (!index) return nullptr;
     int size[2];
     index->size(size);
-    eIColormap* entries = index->colormap();
-    const int n = entries ? entries->count() : 0;
     dPseudoImagePtr image(dCreatePseudoImage());
     if (!image) return nullptr;
-    if (image->set_dimension(size[0], size[1], nullptr) != 0 || n <= 0 || n > 256) return nullptr;
-    dColormap map(n);
+    dColormap map;
+    if (image->set_dimension(size[0], size[1], nullptr) != 0 || !read_colormap(*index, map))
+        return nullptr;
     uint8_t flags[256] = {};
-    for (int j = 0; j < n; ++j) {
-        uint32_t v = 0;
-        entries->entry(&v, j);
-        map[j].r = uint8_t(v >> 16), map[j].g = uint8_t(v >> 8), map[j].b = uint8_t(v);
-        map[j].flag = flags[j] = uint8_t(v >> 24);
-        map[j].id = int16_t(j);
-    }
+    for (int j = 0; j < map.size(); ++j)
+        flags[j] = map[j].flag;
     for (int y = 0; y < size[1]; ++y) {
         const uint8_t* in = index->pixel_address(y, 0);
         uint16_t* out = image->row<uint16_t>(y);
@@ -152,4 +175,20 @@ dPseudoImage* vAlias::to_pseudo() {
     }
     if (image->set_colormap(map) != 0) return nullptr;
     return image.release();
+}
+
+kroIndex8bDib* vAlias::take_index_dib(int mode) {
+    eIIndexImage* index = palette_leaf(alias());
+    dColormap map;
+    if (!index || !read_colormap(*index, map)) return nullptr;
+    int size[2];
+    index->size(size);
+    std::unique_ptr<kroIndex8bDib> dib(new (std::nothrow) kroIndex8bDib);
+    std::vector<uint8_t> rows;
+    // The DIB's rows are padded to 4 bytes.
+    const int stride = int((int64_t(size[0]) + 3) / 4 * 4);
+    if (!dib || Ulm().alias_take_rows(alias(), &rows, stride) != 0 ||
+        !dib->take_index_rows(map, mode, size[0], size[1], rows))
+        return nullptr;
+    return dib.release();
 }

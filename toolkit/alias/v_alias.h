@@ -10,6 +10,7 @@
 
 class dDirectImage;
 class dPseudoImage;
+class kroIndex8bDib;
 struct eWinAnimPlayer;
 namespace platform {
 class DeviceContext;
@@ -92,6 +93,12 @@ class vAlias {
     /// The palette image with its colormap (entry flags as colormap flags and pixel alpha);
     /// null for a true-colour image or on failure.
     dPseudoImage* to_pseudo();
+    /// The palette image as the 8-bit palette DIB that a toolkit image builds of to_pseudo()
+    /// with that transparency mode and the entry flags used (kroIndex8bDib::fill_from_image),
+    /// made of the alias's own index rows in place: the picture is never held twice. The
+    /// alias is empty afterwards; null, and the alias as it was, for a true-colour image or
+    /// on failure before the rows are taken.
+    kroIndex8bDib* take_index_dib(int mode);
 
   private:
     vAlias() = default;

@@ -1,5 +1,6 @@
 #include "toolkit/display/kro_dib.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -24,10 +25,50 @@ int table_size(int bits, int colours) {
     }
 }
 
+/// The 8-bit DIB's colour table for a palette image's colormap (kroIndex8bDib::fill_from_image).
+struct IndexDibTable {
+    RGBQUAD entries[256] = {};
+    int colours = 0;
+    /// The entry that pixels of alpha 0 take: -1 when the table had no room for one.
+    int transparent = -1;
+};
+
+bool plan_index_table(const dColormap* map, int mode, bool use_flags, IndexDibTable& table) {
+    int count = map ? map->size() : 0;
+    int transparent = -1, colours = count;
+    if (mode != vTransparencyOpaque) {
+        if (use_flags && count > 0)
+            for (int i = 0; i < count && transparent < 0; ++i)
+                if ((*map)[i].flag == 0) transparent = i;
+        if (transparent < 0 && count < 256) colours = count + 1, transparent = count;
+    }
+    if (colours < 1 || colours > 256) return false;
+    for (int i = 0; i < count; ++i) {
+        const dColorPacket& c = (*map)[i];
+        table.entries[i] = {c.b, c.g, c.r, use_flags ? c.flag : uint8_t(255)};
+    }
+    if (colours > count) table.entries[count] = {255, 0, 0, 0};
+    table.colours = colours;
+    table.transparent = transparent;
+    return true;
+}
+
 } // namespace
 
 bool kroDib::create(int width, int height, int bits, int colours, const RGBQUAD* table,
                     bool top_down, const void* pixels) {
+    if (!make(width, height, bits, colours, table, top_down, nullptr)) return false;
+    if (pixels) std::memcpy(this->bits(), pixels, size_t(stride()) * size_t(height));
+    return true;
+}
+
+bool kroDib::adopt(int width, int height, int bits, int colours, const RGBQUAD* table,
+                   bool top_down, std::vector<uint8_t>& pixels) {
+    return make(width, height, bits, colours, table, top_down, &pixels);
+}
+
+bool kroDib::make(int width, int height, int bits, int colours, const RGBQUAD* table, bool top_down,
+                  std::vector<uint8_t>* pixels) {
     release();
     int count = table_size(bits, colours);
     if (width <= 0 || height <= 0 || count < 0) return false;
@@ -45,13 +86,15 @@ bool kroDib::create(int width, int height, int bits, int colours, const RGBQUAD*
     auto* entries = reinterpret_cast<RGBQUAD*>(header + 1);
     if (table && count > 0) std::memcpy(entries, table, sizeof(RGBQUAD) * size_t(count));
 
-    auto section = platform::DibSection::Create(width, header->biHeight, bits, count,
-                                                count > 0 ? entries : nullptr);
+    const RGBQUAD* section_table = count > 0 ? entries : nullptr;
+    auto section =
+        pixels ? platform::DibSection::Adopt(width, header->biHeight, bits, count, section_table,
+                                             *pixels)
+               : platform::DibSection::Create(width, header->biHeight, bits, count, section_table);
     if (!section) {
         std::free(header);
         return false;
     }
-    if (pixels) std::memcpy(section->bits(), pixels, size_t(section->stride()) * size_t(height));
     header_ = header;
     bitmap_ = std::move(section);
     return true;
@@ -154,34 +197,53 @@ bool kroIndex8bDib::mirror_horizontal() {
 
 bool kroIndex8bDib::fill_from_image(const dPseudoImage* image, int mode, bool use_flags) {
     if (!image || !image->buffer()) return false;
-    const dColormap* map = image->colormap();
-    int count = map ? map->size() : 0;
-    int transparent = -1, colours = count;
-    if (mode != vTransparencyOpaque) {
-        if (use_flags && count > 0)
-            for (int i = 0; i < count && transparent < 0; ++i)
-                if ((*map)[i].flag == 0) transparent = i;
-        if (transparent < 0 && count < 256) colours = count + 1, transparent = count;
-    }
-    if (colours < 1 || colours > 256) return false;
-
-    RGBQUAD table[256] = {};
-    for (int i = 0; i < count; ++i) {
-        const dColorPacket& c = (*map)[i];
-        table[i] = {c.b, c.g, c.r, use_flags ? c.flag : uint8_t(255)};
-    }
-    if (colours > count) table[count] = {255, 0, 0, 0};
-    if (!create(image->width(), image->height(), colours, table)) return false;
+    IndexDibTable table;
+    if (!plan_index_table(image->colormap(), mode, use_flags, table) ||
+        !create(image->width(), image->height(), table.colours, table.entries))
+        return false;
 
     for (int y = 0; y < image->height(); ++y) {
         const uint16_t* src = image->pixels(y);
         uint8_t* dst = pixel_address(0, y);
         for (int x = 0; x < image->width(); ++x) {
             bool keep = mode == vTransparencyOpaque || (src[x] >> 8) != 0;
-            dst[x] = keep ? uint8_t(src[x]) : uint8_t(transparent);
+            dst[x] = keep ? uint8_t(src[x]) : uint8_t(table.transparent);
         }
     }
     return true;
+}
+
+bool kroIndex8bDib::take_index_rows(const dColormap& map, int mode, int width, int height,
+                                    std::vector<uint8_t>& rows) {
+    IndexDibTable table;
+    if (width <= 0 || height <= 0 || !plan_index_table(&map, mode, true, table)) return false;
+    // Each index as fill_from_image writes a pixel of that index whose alpha is its entry's
+    // flag (0 past the colormap).
+    uint8_t written[256];
+    bool same = true;
+    for (int i = 0; i < 256; ++i) {
+        const bool keep = mode == vTransparencyOpaque || (i < map.size() && map[i].flag != 0);
+        written[i] = keep ? uint8_t(i) : uint8_t(table.transparent);
+        same &= written[i] == i;
+    }
+    // The rows come top first; the DIB stores them bottom first. Swapping the rows pairwise
+    // turns them over in place.
+    const size_t stride = (size_t(width) + 3) / 4 * 4;
+    if (rows.size() != stride * size_t(height)) return false;
+    for (int top = 0, bottom = height - 1; top <= bottom; ++top, --bottom) {
+        uint8_t* a = rows.data() + size_t(top) * stride;
+        uint8_t* b = rows.data() + size_t(bottom) * stride;
+        if (same) {
+            std::swap_ranges(a, a + width, b);
+            continue;
+        }
+        for (int x = 0; x < width; ++x) {
+            const uint8_t upper = written[a[x]];
+            a[x] = written[b[x]];
+            b[x] = upper;
+        }
+    }
+    return adopt(width, height, 8, table.colours, table.entries, false, rows);
 }
 
 bool kroIndex1bDib::create(int width, int height, int colours, const RGBQUAD* table) {

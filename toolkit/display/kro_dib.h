@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/model/dib_types.h"
 #include "platform/drawing/dib_section.h"
 #include "toolkit/display/transparency_kind.h"
 
+class dColormap;
 class dPseudoImage;
 
 class kroDib {
@@ -29,6 +31,10 @@ class kroDib {
     /// memory.
     bool create(int width, int height, int bits, int colours, const RGBQUAD* table, bool top_down,
                 const void* pixels);
+    /// As create, the DIB taking over `pixels`, rows as stored (stride × height bytes),
+    /// instead of new rows; false, and `pixels` untouched, when they are another size.
+    bool adopt(int width, int height, int bits, int colours, const RGBQUAD* table, bool top_down,
+               std::vector<uint8_t>& pixels);
     /// Frees the header and the DIB section.
     void release();
 
@@ -56,6 +62,10 @@ class kroDib {
     void table_changed() const;
 
   private:
+    /// create and adopt: the rows are new ones, or taken from `pixels` when given.
+    bool make(int width, int height, int bits, int colours, const RGBQUAD* table, bool top_down,
+              std::vector<uint8_t>* pixels);
+
     BITMAPINFOHEADER* header_ = nullptr;
     std::unique_ptr<platform::DibSection> bitmap_;
 };
@@ -98,6 +108,14 @@ class kroIndex8bDib : public kroIndexDib {
     /// usable flag is 0, else (when the colormap has fewer than 256 entries) one added pure
     /// blue entry of alpha 0. With use_flags the entries' alpha is their usable flag.
     bool fill_from_image(const dPseudoImage* image, int mode, bool use_flags);
+    /// Becomes what fill_from_image(image, mode, true) makes of a palette image with that
+    /// colormap whose index bytes are `rows` (top first, at this DIB's stride), each pixel's
+    /// alpha its entry's flag (0 past the colormap), taking the rows over: they are turned
+    /// bottom first in place, so that the picture is never held twice. False, and `rows`
+    /// as they were, for a size other than width × height at the stride or a colormap that
+    /// leaves no table; false with the rows turned without memory for the header.
+    bool take_index_rows(const dColormap& map, int mode, int width, int height,
+                         std::vector<uint8_t>& rows);
     /// Becomes a copy of a 1- or 8-bit DIB with its size and colour table, 1-bit rows
     /// expanded to a byte per pixel; false for another depth.
     bool copy_from(const kroIndexDib& source);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "support/toolkit_fixtures.h"
 #include "toolkit/alias/ulm_interface.h"
 #include "toolkit/alias/v_alias.h"
+#include "toolkit/display/kro_dib.h"
+#include "toolkit/display/transparency_kind.h"
 
 namespace fs = std::filesystem;
 
@@ -92,6 +95,49 @@ TEST(VAlias, HoldsTheFirstFrameAndCountsTheRest) {
     EXPECT_EQ((*pseudo->colormap())[3].r, 0x12);
     EXPECT_EQ((*pseudo->colormap())[3].flag, 0);
     EXPECT_EQ((*pseudo->colormap())[0].flag, 255);
+}
+
+// The alias's rows taken over as a palette DIB make the DIB a toolkit image builds of its
+// palette image: rows padded to 4 bytes and turned bottom first, pixels of a transparent
+// entry or past the colormap given the transparent entry unless the image is opaque.
+TEST(VAlias, TakesItsRowsAsThePaletteDibOfItsPaletteImage) {
+    struct Case {
+        int width, height;
+        bool keyed;  // index 2 transparent
+        int modulus; // indices up to modulus - 1; 4 colormap entries
+    } cases[] = {
+        {4, 3, false, 4}, {5, 3, true, 4}, {7, 4, true, 8}, {6, 1, false, 8}, {3, 5, true, 4}};
+    for (const Case& c : cases)
+        for (const int mode : {vTransparencyOpaque, vTransparencyUnknown}) {
+            GifBytes g;
+            g.start(c.width, c.height, 2);
+            if (c.keyed) g.control(0, true, 0, 2);
+            g.descriptor(0, 0, c.width, c.height)
+                .data(ramp(c.width, c.height, c.modulus), c.width, c.height, 3);
+            GifFile file(g.end().b);
+            AliasPtr alias = load(file.path());
+            ASSERT_TRUE(Ulm().alias_valid(alias->alias()));
+            const std::unique_ptr<dPseudoImage> pseudo(alias->to_pseudo());
+            const std::unique_ptr<kroIndex8bDib> want(CreateIndexDib(pseudo.get(), mode, true));
+            ASSERT_NE(want, nullptr);
+
+            const std::unique_ptr<kroIndex8bDib> got(alias->take_index_dib(mode));
+            const std::string at = std::to_string(c.width) + " x " + std::to_string(c.height) +
+                                   " mode " + std::to_string(mode);
+            ASSERT_NE(got, nullptr) << at;
+            EXPECT_FALSE(Ulm().alias_valid(alias->alias())) << at;
+            ASSERT_EQ(got->width(), want->width()) << at;
+            ASSERT_EQ(got->height(), want->height()) << at;
+            ASSERT_EQ(got->colour_count(), want->colour_count()) << at;
+            EXPECT_EQ(std::memcmp(got->colour_table(), want->colour_table(),
+                                  sizeof(RGBQUAD) * size_t(want->colour_count())),
+                      0)
+                << at;
+            EXPECT_EQ(std::memcmp(got->bits(), want->bits(),
+                                  size_t(want->stride()) * size_t(want->height())),
+                      0)
+                << at;
+        }
 }
 
 TEST(VAlias, KeepsTheTransparencyOfAControlBeforeTheLoopBlock) {
