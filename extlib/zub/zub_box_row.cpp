@@ -141,12 +141,28 @@ __attribute__((always_inline)) inline void strip_pixels(const uint8_t* row, int 
     lanes = __builtin_convertvector(bytes, Lanes16);
 }
 
+/// How many rows ahead of the walk the strip's rows are fetched.
+constexpr int kColumnFetchAhead = 8;
+
+/// Asks for the cache lines of a row's strip of bytes bytes (at least one), for reading or,
+/// with Write, for writing.
+template <int Write>
+__attribute__((always_inline)) inline void fetch_strip(const uint8_t* row, std::size_t bytes) {
+    for (std::size_t b = 0; b < bytes; b += 64)
+        __builtin_prefetch(row + b, Write);
+    __builtin_prefetch(row + bytes - 1, Write);
+}
+
 // Down the strip each column's window sums run on: row y's is row y - 1's plus the row
-// entering and minus the one leaving, four pixels of a row a vector.
+// entering and minus the one leaving, four pixels of a row a vector. Each step is a whole
+// row on, a stride that not every processor's prefetchers follow, so the rows entering the
+// window and the rows written are asked for a few steps ahead; the rows leaving it entered
+// a window's length before and are still in the cache.
 ZUB_HOT void box_column_lanes(const ColumnLanes& c, std::vector<std::pair<int, int>>& misses) {
     constexpr int kVectors = BoxColumnMeans::kStrip / 4;
     const MeanLanes lanes = c.lanes;
     const int vectors = (c.count + 3) / 4, last_row = c.height - 1;
+    const std::size_t strip_bytes = 4 * std::size_t(c.count);
     const auto row_at = [&](int y) {
         return c.in + std::size_t(std::clamp(y, 0, last_row)) * c.stride;
     };
@@ -164,6 +180,9 @@ ZUB_HOT void box_column_lanes(const ColumnLanes& c, std::vector<std::pair<int, i
         const uint8_t* leaving = row_at(y + c.first - 1);
         const bool slide = y > 0 && entering != leaving;
         uint8_t* out = c.out + std::size_t(y) * c.stride;
+        fetch_strip<0>(row_at(y + c.first + c.n - 1 + kColumnFetchAhead), strip_bytes);
+        fetch_strip<1>(c.out + std::size_t(std::min(y + kColumnFetchAhead, last_row)) * c.stride,
+                       strip_bytes);
         for (int v = 0; v < vectors; ++v) {
             if (slide) {
                 Lanes16 in, out_of;

@@ -94,6 +94,21 @@ uint32_t sample_at(const uint8_t* row, uint32_t i, int bits) {
     }
 }
 
+// One row of interleaved 8-bit samples, Samples a pixel, red, green and blue first, into
+// 0xAARRGGBB pixels: alpha from sample alpha_at, or opaque when alpha_at is Samples. The
+// count of samples is fixed for the loop, so that the compiler can widen it.
+template <int Samples>
+void rgb8_row(const uint8_t* row, uint32_t* out, uint32_t count, int alpha_at) {
+    if (alpha_at >= Samples) {
+        for (uint32_t c = 0; c < count; ++c, row += Samples)
+            out[c] = 0xFF000000u | uint32_t(row[0]) << 16 | uint32_t(row[1]) << 8 | row[2];
+        return;
+    }
+    for (uint32_t c = 0; c < count; ++c, row += Samples)
+        out[c] =
+            uint32_t(row[alpha_at]) << 24 | uint32_t(row[0]) << 16 | uint32_t(row[1]) << 8 | row[2];
+}
+
 } // namespace
 
 bool OTiffRdr::setup_direct(Layout& layout) {
@@ -219,12 +234,28 @@ bool OTiffRdr::setup_pseudo(Layout& layout) {
 void OTiffRdr::convert(const Layout& l, const Block& block, void* pixels, long stride,
                        uint32_t rows, uint32_t first_row, uint32_t first_column,
                        uint32_t count_rows, uint32_t count_columns) const {
+    // Opaque or copied alpha from interleaved 8-bit samples, the usual RGB page, takes a
+    // loop of its own; every other layout goes pixel by pixel below.
+    const bool interleaved_rgb8 =
+        l.bits == 8 && !l.planes && l.samples >= 3 && l.samples <= 5 &&
+        (l.kind == PixelKind::RgbOpaque || l.kind == PixelKind::RgbCopied);
+    const int alpha_at = l.kind == PixelKind::RgbCopied ? l.alpha_index : 5;
     for (uint32_t r = 0; r < count_rows; ++r) {
         const uint32_t y = first_row + r;
         const uint32_t target = bottom_up_ ? rows - 1 - y : y;
         uint8_t* out_row = static_cast<uint8_t*>(pixels) + long(target) * stride;
         const long offset = long(r) * l.row_bytes;
         const uint8_t* row = block.plane[0] + offset;
+        if (interleaved_rgb8) {
+            uint32_t* out = reinterpret_cast<uint32_t*>(out_row) + first_column;
+            if (l.samples == 3)
+                rgb8_row<3>(row, out, count_columns, alpha_at);
+            else if (l.samples == 4)
+                rgb8_row<4>(row, out, count_columns, alpha_at);
+            else
+                rgb8_row<5>(row, out, count_columns, alpha_at);
+            continue;
+        }
         for (uint32_t c = 0; c < count_columns; ++c) {
             const uint32_t x = first_column + c;
             if (l.kind == PixelKind::PseudoSingle || l.kind == PixelKind::PseudoPair) {
