@@ -20,7 +20,7 @@ UlmCalls bind_all() {
                      bind_call(c.alias_position, 23) & bind_call(c.alias_colormap, 24) &
                      bind_call(c.alias_index_at, 25) & bind_call(c.alias_transparent_index, 26) &
                      bind_call(c.alias_animated, 27) & bind_call(c.alias_leaf, 29) &
-                     bind_call(c.alias_take_rows, 31) & bind_call(c.alias_kind, 30) &
+                     bind_call(c.alias_kind, 30) & bind_call(c.alias_take_rows, 31) &
                      bind_call(c.alias_set_screen, 40) & bind_call(c.alias_set_position, 41) &
                      bind_call(c.alias_screen, 42) & bind_call(c.alias_set_color, 45) &
                      bind_call(c.alias_make_opaque, 46) & bind_call(c.alias_add_transparent, 47) &

@@ -29,8 +29,8 @@ struct UlmCalls {
     int (*alias_transparent_index)(const eImageAlias* alias);                             // 26
     bool (*alias_animated)(const eImageAlias* alias);                                     // 27
     eILeaf* (*alias_leaf)(eImageAlias* alias);                                            // 29
-    int (*alias_take_rows)(eImageAlias* alias, std::vector<uint8_t>* out, int row_bytes); // 31
     int (*alias_kind)(const eImageAlias* alias);                                          // 30
+    int (*alias_take_rows)(eImageAlias* alias, std::vector<uint8_t>* out, int row_bytes); // 31
     void (*alias_set_screen)(eImageAlias* alias, int width, int height);                  // 40
     void (*alias_set_position)(eImageAlias* alias, int x, int y);                         // 41
     int* (*alias_screen)(const eImageAlias* alias, int out[2]);                           // 42
