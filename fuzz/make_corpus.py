@@ -488,6 +488,7 @@ def main():
           gif_screen(2, 2, 1) + gif_frame(0, 0, 0xFFFF, 0xFFFF, b"\1") + b"\x3b")
     zub_command_seeds()
     wmf_seeds()
+    fpx_directory_seeds()
 
 
 def wmf_record(function, words=(), raw=b""):
@@ -609,6 +610,34 @@ def zub_command_seeds():
     }
     for name, text in seeds.items():
         write("zub_command", name, text.encode("ascii"))
+
+
+def fpx_directory_run(kind, count, left=0, right=0, child=0, onward=0, far=0):
+    """One run of a compound-file directory description (fuzz_fpx_directory.cpp): `count`
+    entries of kind 0 (storages) or 1 (streams) whose left, right and child links follow a
+    rule each (0 none, 1 the next entry, 2 a balanced tree, 3 `far`), the last one leading
+    on by `onward` (0 nowhere, 1 the next run, 2 the root, 3 itself)."""
+    links = left | right << 2 | child << 4 | onward << 6
+    return struct.pack("<BHBB", kind, count - 1, links, far)
+
+
+def fpx_directory_seeds():
+    """Directories as descriptions: within the bounds, beyond them, looping, and in files
+    whose sector chains are broken."""
+    run = fpx_directory_run
+    write("fpx_directory", "storage_and_streams",
+          bytes([0]) + run(0, 1, onward=1) + run(1, 3, left=2, right=2))
+    write("fpx_directory", "deepest_within_the_bound", bytes([0]) + run(0, 255, child=1))
+    write("fpx_directory", "one_level_too_deep", bytes([0]) + run(0, 256, child=1))
+    write("fpx_directory", "balanced_past_the_count", bytes([0]) + run(1, 5000, left=2, right=2))
+    write("fpx_directory", "loops_to_earlier_entries",
+          bytes([0]) + run(0, 10, left=3, right=1, child=3, onward=1, far=3)
+          + run(1, 4, right=3, onward=2, far=0))
+    write("fpx_directory", "links_beyond_the_directory",
+          bytes([0]) + run(0, 6, left=3, right=1, far=0x85) + run(1, 2, child=3, far=0xFF))
+    for faults, name in ((1, "sector_chain_loop"), (2, "sector_beyond_the_table"),
+                         (3, "sector_freed"), (4, "table_claimed_larger"), (8, "file_cut")):
+        write("fpx_directory", name, bytes([faults]) + run(0, 20, right=1, child=0))
 
 
 if __name__ == "__main__":
