@@ -545,6 +545,7 @@ def wmf_seeds():
                 wmf_record(0x0521, raw=struct.pack("<H2shh", 2, b"Hi", 30, 5)),
                 wmf_record(0x0A32, raw=struct.pack("<hhHH4h2s", 5, 5, 2, 2, 0, 0, 20, 20, b"Ok"))])
     write("wmf", "windows_text", text)
+    write("loader", "wmf_text", text)
     dib = struct.pack("<IiiHHIIiiII", 40, 2, 1, 1, 24, 0, 8, 0, 0, 0, 0)
     dib += bytes([0xFF, 0, 0, 0, 0, 0xFF, 0, 0])
     write("wmf", "windows_bitmap",
@@ -562,12 +563,13 @@ def wmf_seeds():
                emf_record(30, (1, 1, 6, 6)),
                emf_record(91, (0, 0, 0, 0, 2, 6, 3, 3), struct.pack("<12h", *range(12)))]))
     text_w = "Hi".encode("utf-16-le")
-    write("wmf", "enhanced_text_bitmap",
-          emf([emf_record(82, (1, -12, 0, 0, 0, 400, 0, 0, 0)),
+    enhanced_text = emf([emf_record(82, (1, -12, 0, 0, 0, 400, 0, 0, 0)),
                emf_record(37, (1,)),
                emf_record(84, (0, 0, 0, 0, 1, 0, 0, 1, 6, 2, 76, 0, 0, 0, 0, 0, 0), text_w),
                emf_record(81, (0, 0, 0, 0, 0, 0, 0, 0, 2, 1, 80, 40, 120, 8, 0, 0xCC0020, 8, 4),
-                          dib[:40] + dib[40:])]))
+                          dib[:40] + dib[40:])])
+    write("wmf", "enhanced_text_bitmap", enhanced_text)
+    write("loader", "emf_text_bitmap", enhanced_text)
     mono = struct.pack("<IiiHHIIiiII", 40, 2, 2, 1, 1, 0, 8, 0, 0, 2, 0)
     mono += struct.pack("<II", 0, 0xFFFFFF) + struct.pack("<II", 0x80, 0x40)
     region = struct.pack("<hhIhhh4h", 0, 6, 0, 0, 1, 4, 0, 0, 8, 8)
