@@ -429,6 +429,17 @@ def mif_seeds():
     write("mif", "one_picture", pages(canvas, mif_texture(), picture, mif_texture()))
     write("mif", "logo_page", pages(canvas, mif_texture(),
                                     mif_page(2, 2, [(b"object type", b"logo")]), mif_texture()))
+    logo_keys = [(b"logo fs auto", 0), (b"logo smooth", 1), (b"logo pad x", 2),
+                 (b"logo pad y", 2), (b"logo margin x", 0), (b"logo margin y", 0),
+                 (b"logo format", 0), (b"font height", -12), (b"font width", 0),
+                 (b"font weight", 700), (b"font escapement", 0), (b"font orientation", 0),
+                 (b"font italic", 1), (b"font underline", 0), (b"font strikeout", 0),
+                 (b"font charset", 0), (b"font outprecision", 3), (b"font clipprecision", 2),
+                 (b"font quality", 1), (b"font pitchandfamily", 0), (b"logo text", b"Hi\r\nyo"),
+                 (b"font facename", b"Sans"), (b"logo outline object type", b"none"),
+                 (b"logo effect object type", b"none")]
+    logo = mif_page(2, 2, [(b"object type", b"logo")], mif_place(30, 24, 1, 1) + logo_keys)
+    write("mif", "logo_with_text", pages(canvas, mif_texture(), logo, mif_texture()))
     write("mif", "count_past_end",
           mimg([(b"IPNG", p) for p in (canvas, mif_texture(), picture)], 6))
 
