@@ -94,6 +94,7 @@ std::vector<compound_file::Entry> expand(const std::vector<Run>& runs) {
 /// The runs of a description: five bytes each (type, count low and high, links, far),
 /// counts cut so that all of them together stay within kMaxExpanded.
 std::vector<Run> runs_of(const uint8_t* data, size_t size) {
+    // Storages and streams mostly; a second root, and types libgsf passes over.
     static const uint8_t kTypes[8] = {1, 2, 1, 2, 5, 0, 3, 7};
     std::vector<Run> runs;
     size_t total = 0;
@@ -162,6 +163,7 @@ fpx::StorageReader::Opened open_on_small_stack(const char* path) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // A faults byte and hundreds of runs: more than any directory the walk takes needs.
     if (size < 1 || size > 4096) return 0;
     const std::vector<unsigned char> file = file_of(data[0], expand(runs_of(data + 1, size - 1)));
     const FuzzInputFile input(file.data(), file.size(), ".fpx");
