@@ -369,6 +369,14 @@ def archive_object_seeds():
           + archive_class(b"CComFrame") + struct.pack("<i", 9) + archive_string(b"")
           + picture + base_object(3, 3))
     write("archive", "texture_carrier", archive_class(b"CComDibTex") + wave)
+    # A logo: its text mask (alpha word, layout, the font record, the text), a colour, no
+    # outline or effect (null objects), and its quad and alpha.
+    mask = (archive_class(b"CComLogoAlpha") + struct.pack("<I", 0xFF000000)
+            + struct.pack("<7i", 0, 1, 0, 0, 0, 2, 2) + struct.pack("<5i", -16, 0, 0, 0, 700)
+            + bytes([1, 0, 0, 0, 3, 2, 1, 0]) + b"Sans".ljust(32, b"\0")
+            + archive_string(b"Hi\r\nyo"))
+    write("archive", "logo", archive_class(b"CComLogo") + mask + colour + struct.pack("<HH", 0, 0)
+          + struct.pack("<8i", 3, 4, 40, 4, 40, 30, 3, 30) + struct.pack("<i", 255))
     write("archive", "object_list", archive_class(b"CComObList") + struct.pack("<i", 1)
           + archive_class(b"CComImage") + base_object(2, 2))
     return base_object
