@@ -1,7 +1,7 @@
 // The object archive over arbitrary bytes with the composer document's classes: every
 // object is read until the data ends or the archive refuses it. What was read is stored
 // again; that archive must load, and storing its objects once more must give the same
-// bytes.
+// bytes. Logos measure and draw their text, which needs the offscreen application.
 
 #include <cstdint>
 #include <memory>
@@ -9,6 +9,7 @@
 
 #include "composer/document/com_object_list.h"
 #include "composer/document/document_classes.h"
+#include "offscreen_app.h"
 #include "platform/documents/archive.h"
 
 namespace {
@@ -47,6 +48,7 @@ std::vector<uint8_t> write_all(const Objects& objects) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
+    EnsureOffscreenApplication();
     const Objects first = read_all(std::vector<uint8_t>(data, data + size));
     const std::vector<uint8_t> stored = write_all(first);
     const Objects second = read_all(stored);

@@ -1,6 +1,8 @@
 // Fuzz target of the FlashPix reader: the input goes to a file (the toolkit opens files by
 // name), which is described and read at its smallest and at a bounded size. A read either
-// fails cleanly or leaves an image whose pixel data size it answered.
+// fails cleanly or leaves an image whose pixel data size it answered. Inputs up to 8 MB are
+// taken: a compound-file directory of tens of thousands of entries, which libgsf would read
+// by as many nested calls, needs a few MB (its bounds make such files cheap to refuse).
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +11,7 @@
 #include "quor105.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > (1 << 20)) return 0;
+    if (size > (1 << 23)) return 0;
     const FuzzInputFile input(data, size, ".fpx");
     const char* path = input.path();
     if (!path) return 0;

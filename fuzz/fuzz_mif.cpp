@@ -1,6 +1,7 @@
 // The composer's document file on arbitrary bytes: read the objects and the background,
 // place every object, then write what was read and read it back, which must give the same
-// number of objects.
+// number of objects. Logos measure and draw their text, which needs the offscreen
+// application.
 
 #include <cstdint>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "composer/document/com_object_list.h"
 #include "composer/document/com_texture.h"
 #include "core/model/image_exports.h"
+#include "offscreen_app.h"
 #include "platform/files/cfile.h"
 
 namespace {
@@ -20,6 +22,7 @@ struct OwnedList : CComObList {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
+    EnsureOffscreenApplication();
     platform::CFile file;
     if (!file.OpenMemory() || (size > 0 && !file.Write(data, int(size)))) return 0;
 

@@ -369,6 +369,14 @@ def archive_object_seeds():
           + archive_class(b"CComFrame") + struct.pack("<i", 9) + archive_string(b"")
           + picture + base_object(3, 3))
     write("archive", "texture_carrier", archive_class(b"CComDibTex") + wave)
+    # A logo: its text mask (alpha word, layout, the font record, the text), a colour, no
+    # outline or effect (null objects), and its quad and alpha.
+    mask = (archive_class(b"CComLogoAlpha") + struct.pack("<I", 0xFF000000)
+            + struct.pack("<7i", 0, 1, 0, 0, 0, 2, 2) + struct.pack("<5i", -16, 0, 0, 0, 700)
+            + bytes([1, 0, 0, 0, 3, 2, 1, 0]) + b"Sans".ljust(32, b"\0")
+            + archive_string(b"Hi\r\nyo"))
+    write("archive", "logo", archive_class(b"CComLogo") + mask + colour + struct.pack("<HH", 0, 0)
+          + struct.pack("<8i", 3, 4, 40, 4, 40, 30, 3, 30) + struct.pack("<i", 255))
     write("archive", "object_list", archive_class(b"CComObList") + struct.pack("<i", 1)
           + archive_class(b"CComImage") + base_object(2, 2))
     return base_object
@@ -429,6 +437,17 @@ def mif_seeds():
     write("mif", "one_picture", pages(canvas, mif_texture(), picture, mif_texture()))
     write("mif", "logo_page", pages(canvas, mif_texture(),
                                     mif_page(2, 2, [(b"object type", b"logo")]), mif_texture()))
+    logo_keys = [(b"logo fs auto", 0), (b"logo smooth", 1), (b"logo pad x", 2),
+                 (b"logo pad y", 2), (b"logo margin x", 0), (b"logo margin y", 0),
+                 (b"logo format", 0), (b"font height", -12), (b"font width", 0),
+                 (b"font weight", 700), (b"font escapement", 0), (b"font orientation", 0),
+                 (b"font italic", 1), (b"font underline", 0), (b"font strikeout", 0),
+                 (b"font charset", 0), (b"font outprecision", 3), (b"font clipprecision", 2),
+                 (b"font quality", 1), (b"font pitchandfamily", 0), (b"logo text", b"Hi\r\nyo"),
+                 (b"font facename", b"Sans"), (b"logo outline object type", b"none"),
+                 (b"logo effect object type", b"none")]
+    logo = mif_page(2, 2, [(b"object type", b"logo")], mif_place(30, 24, 1, 1) + logo_keys)
+    write("mif", "logo_with_text", pages(canvas, mif_texture(), logo, mif_texture()))
     write("mif", "count_past_end",
           mimg([(b"IPNG", p) for p in (canvas, mif_texture(), picture)], 6))
 
@@ -488,6 +507,7 @@ def main():
           gif_screen(2, 2, 1) + gif_frame(0, 0, 0xFFFF, 0xFFFF, b"\1") + b"\x3b")
     zub_command_seeds()
     wmf_seeds()
+    fpx_directory_seeds()
 
 
 def wmf_record(function, words=(), raw=b""):
@@ -544,6 +564,7 @@ def wmf_seeds():
                 wmf_record(0x0521, raw=struct.pack("<H2shh", 2, b"Hi", 30, 5)),
                 wmf_record(0x0A32, raw=struct.pack("<hhHH4h2s", 5, 5, 2, 2, 0, 0, 20, 20, b"Ok"))])
     write("wmf", "windows_text", text)
+    write("loader", "wmf_text", text)
     dib = struct.pack("<IiiHHIIiiII", 40, 2, 1, 1, 24, 0, 8, 0, 0, 0, 0)
     dib += bytes([0xFF, 0, 0, 0, 0, 0xFF, 0, 0])
     write("wmf", "windows_bitmap",
@@ -561,12 +582,13 @@ def wmf_seeds():
                emf_record(30, (1, 1, 6, 6)),
                emf_record(91, (0, 0, 0, 0, 2, 6, 3, 3), struct.pack("<12h", *range(12)))]))
     text_w = "Hi".encode("utf-16-le")
-    write("wmf", "enhanced_text_bitmap",
-          emf([emf_record(82, (1, -12, 0, 0, 0, 400, 0, 0, 0)),
+    enhanced_text = emf([emf_record(82, (1, -12, 0, 0, 0, 400, 0, 0, 0)),
                emf_record(37, (1,)),
                emf_record(84, (0, 0, 0, 0, 1, 0, 0, 1, 6, 2, 76, 0, 0, 0, 0, 0, 0), text_w),
                emf_record(81, (0, 0, 0, 0, 0, 0, 0, 0, 2, 1, 80, 40, 120, 8, 0, 0xCC0020, 8, 4),
-                          dib[:40] + dib[40:])]))
+                          dib[:40] + dib[40:])])
+    write("wmf", "enhanced_text_bitmap", enhanced_text)
+    write("loader", "emf_text_bitmap", enhanced_text)
     mono = struct.pack("<IiiHHIIiiII", 40, 2, 2, 1, 1, 0, 8, 0, 0, 2, 0)
     mono += struct.pack("<II", 0, 0xFFFFFF) + struct.pack("<II", 0x80, 0x40)
     region = struct.pack("<hhIhhh4h", 0, 6, 0, 0, 1, 4, 0, 0, 8, 8)
@@ -609,6 +631,34 @@ def zub_command_seeds():
     }
     for name, text in seeds.items():
         write("zub_command", name, text.encode("ascii"))
+
+
+def fpx_directory_run(kind, count, left=0, right=0, child=0, onward=0, far=0):
+    """One run of a compound-file directory description (fuzz_fpx_directory.cpp): `count`
+    entries of kind 0 (storages) or 1 (streams) whose left, right and child links follow a
+    rule each (0 none, 1 the next entry, 2 a balanced tree, 3 `far`), the last one leading
+    on by `onward` (0 nowhere, 1 the next run, 2 the root, 3 itself)."""
+    links = left | right << 2 | child << 4 | onward << 6
+    return struct.pack("<BHBB", kind, count - 1, links, far)
+
+
+def fpx_directory_seeds():
+    """Directories as descriptions: within the bounds, beyond them, looping, and in files
+    whose sector chains are broken."""
+    run = fpx_directory_run
+    write("fpx_directory", "storage_and_streams",
+          bytes([0]) + run(0, 1, onward=1) + run(1, 3, left=2, right=2))
+    write("fpx_directory", "deepest_within_the_bound", bytes([0]) + run(0, 255, child=1))
+    write("fpx_directory", "one_level_too_deep", bytes([0]) + run(0, 256, child=1))
+    write("fpx_directory", "balanced_past_the_count", bytes([0]) + run(1, 5000, left=2, right=2))
+    write("fpx_directory", "loops_to_earlier_entries",
+          bytes([0]) + run(0, 10, left=3, right=1, child=3, onward=1, far=3)
+          + run(1, 4, right=3, onward=2, far=0))
+    write("fpx_directory", "links_beyond_the_directory",
+          bytes([0]) + run(0, 6, left=3, right=1, far=0x85) + run(1, 2, child=3, far=0xFF))
+    for faults, name in ((1, "sector_chain_loop"), (2, "sector_beyond_the_table"),
+                         (3, "sector_freed"), (4, "table_claimed_larger"), (8, "file_cut")):
+        write("fpx_directory", name, bytes([faults]) + run(0, 20, right=1, child=0))
 
 
 if __name__ == "__main__":

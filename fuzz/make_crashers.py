@@ -10,8 +10,8 @@ them.
 import struct
 import sys
 
-from make_corpus import (HERE, archive_class, bmp, gif_screen, mif_page, mif_place, mif_texture,
-                         mimg, png_chunk, png_file, sub_blocks)
+from make_corpus import (HERE, archive_class, bmp, fpx_directory_run, gif_screen, mif_page,
+                         mif_place, mif_texture, mimg, png_chunk, png_file, sub_blocks)
 
 
 def write(reader, name, data):
@@ -190,6 +190,10 @@ def main():
 
     pict_crashers()
     fpx_crashers()
+    # A directory of storages each the right sibling of the one before, as many as the
+    # description expands to: libgsf read it by one nested call per storage, beyond the stack.
+    write("fpx_directory", "storages_chained_as_siblings",
+          bytes([0]) + fpx_directory_run(0, 0x10000, right=1))
 
 
 if __name__ == "__main__":
