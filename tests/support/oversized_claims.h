@@ -4,9 +4,10 @@
 // byte each, a TIFF of 20000 x 20000 in one LZW strip of 4 bytes or of 300 KB of padding,
 // a JPEG and a PNG of 20000 x 20000 with 300 KB of picture data, and TIFFs whose strips
 // each hold too little for their own rows though the file's size would allow the page:
-// deflate strips sharing 12 bytes, CCITT strips of 4 bytes, JPEG strips of markers alone. Each is
-// damaged, and must be told so whatever memory is free, before anything is allocated for its
-// picture.
+// deflate strips sharing 12 bytes, CCITT strips of 4 bytes, JPEG strips of markers alone;
+// and a progressive JPEG whose scans ask to decode its picture far more often than any
+// picture needs. Each is damaged, and must be told so whatever memory is free, before
+// anything is allocated for its picture.
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "formats/jpeg/jpeg_image_file.h"
 #include "formats/jpeg/jpeg_image_info.h"
 #include "support/bmp_bytes.h"
+#include "support/jpeg_scans.h"
 #include "support/png_fixtures.h"
 
 namespace oversized {
@@ -216,6 +218,23 @@ inline Bytes jpeg_markers_only() {
             0xFF, 0xD9};                                                       // EOI
 }
 
+/// A flat 4096 x 4096 progressive JPEG of the library's writer (libjpeg's ten-scan script)
+/// with its last scan, a refinement of every luminance block, repeated 100 times: about
+/// 70 KB that would decode the picture's blocks more than 70 times over.
+inline Bytes jpeg_many_scans() {
+    dDirectImage picture;
+    picture.set_dimension(4096, 4096, nullptr);
+    dJPGImageFile writer;
+    dJPGImageInfo settings; // 2 x 2 chroma
+    settings.h_sample_factor = settings.v_sample_factor = 2;
+    settings.progressive_mode = true;
+    writer.set_imageinfo(settings);
+    writer.set_image(&picture, false);
+    Bytes file(1 << 20);
+    file.resize(size_t(std::max(0L, writer.write(file.data(), int(file.size())))));
+    return jpeg_scans::repeat_last(file, 100);
+}
+
 struct Case {
     std::string name; ///< its ending is the reader's
     Bytes bytes;
@@ -233,7 +252,8 @@ inline std::vector<Case> cases() {
             {"g3.tif", ccitt_strip(3)},
             {"g4.tif", ccitt_strip(4)},
             {"jpeg-soi-eoi.tif", jpeg_strips({0xFF, 0xD8, 0xFF, 0xD9})},
-            {"jpeg-markers.tif", jpeg_strips(jpeg_markers_only())}};
+            {"jpeg-markers.tif", jpeg_strips(jpeg_markers_only())},
+            {"many-scans.jpg", jpeg_many_scans()}};
 }
 
 } // namespace oversized

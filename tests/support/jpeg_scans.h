@@ -1,0 +1,31 @@
+#pragma once
+// The scans of a JPEG file, for fixtures that give a progressive file more of them.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace jpeg_scans {
+
+/// The scans of a file: entropy-coded data stuffs every FF byte, so FF DA starts a scan.
+inline int count(const std::vector<uint8_t>& bytes) {
+    int scans = 0;
+    for (size_t at = 0; at + 1 < bytes.size(); ++at)
+        scans += bytes[at] == 0xFF && bytes[at + 1] == 0xDA;
+    return scans;
+}
+
+/// The file with its last scan repeated `times` times before its end of image.
+inline std::vector<uint8_t> repeat_last(const std::vector<uint8_t>& bytes, int times) {
+    size_t last_scan = 0;
+    for (size_t at = 0; at + 1 < bytes.size(); ++at)
+        if (bytes[at] == 0xFF && bytes[at + 1] == 0xDA) last_scan = at;
+    const size_t end = bytes.size() - 2; // the end of image
+    std::vector<uint8_t> file(bytes.begin(), bytes.begin() + long(end));
+    for (int i = 0; i < times; ++i)
+        file.insert(file.end(), bytes.begin() + long(last_scan), bytes.begin() + long(end));
+    file.insert(file.end(), {0xFF, 0xD9});
+    return file;
+}
+
+} // namespace jpeg_scans
