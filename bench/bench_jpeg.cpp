@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formats/jpeg/jpeg_image_file.h"
+#include "support/jpeg_scans.h"
 
 namespace {
 
@@ -118,47 +119,11 @@ void BM_LibjpegDecode(benchmark::State& state) {
     }
 }
 
-// A flat side x side picture in libjpeg's ten-scan progressive script, its last scan (a
-// refinement of every luminance block) repeated until the file has `scans` scans.
-std::vector<uint8_t> many_scans_file(int side, int scans) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = c.image_height = JDIMENSION(side);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_simple_progression(&c);
-    const int written = c.num_scans;
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(size_t(side) * 3, 128);
-    for (int y = 0; y < side; ++y) {
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&c, &p, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::vector<uint8_t> bytes(out, out + size);
-    std::free(out);
-    // Entropy-coded data stuffs every FF byte, so FF DA starts a scan.
-    size_t last = 0;
-    for (size_t at = 0; at + 1 < bytes.size(); ++at)
-        if (bytes[at] == 0xFF && bytes[at + 1] == 0xDA) last = at;
-    const std::vector<uint8_t> scan(bytes.begin() + long(last), bytes.end() - 2);
-    bytes.resize(bytes.size() - 2);
-    for (int i = written; i < scans; ++i)
-        bytes.insert(bytes.end(), scan.begin(), scan.end());
-    bytes.insert(bytes.end(), {0xFF, 0xD9});
-    return bytes;
-}
-
 // The read of the hostile file: refused as damaged before its scans are decoded.
 void BM_OursManyScansRefused(benchmark::State& state) {
-    static const std::vector<uint8_t> bytes = many_scans_file(4096, 1000);
+    // libjpeg's ten scans and 990 repeats of the last.
+    static const std::vector<uint8_t> bytes =
+        jpeg_scans::repeat_last(jpeg_scans::flat_file(4096, true), 990);
     for (auto _ : state) {
         dJPGImageFile file;
         benchmark::DoNotOptimize(file.read(bytes.data(), long(bytes.size())));

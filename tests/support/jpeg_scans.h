@@ -1,11 +1,33 @@
 #pragma once
-// The scans of a JPEG file, for fixtures that give a progressive file more of them.
+// JPEG files of the library's writer and their scans, for fixtures that give a progressive
+// file more of them.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "core/model/image.h"
+#include "formats/jpeg/jpeg_image_file.h"
+#include "formats/jpeg/jpeg_image_info.h"
+
 namespace jpeg_scans {
+
+/// A flat side x side picture of the library's writer with 2 x 2 chroma, baseline or
+/// progressive (libjpeg's ten-scan script, whose last scan refines every luminance block).
+inline std::vector<uint8_t> flat_file(int side, bool progressive) {
+    dDirectImage picture;
+    picture.set_dimension(side, side, nullptr);
+    dJPGImageFile writer;
+    dJPGImageInfo settings;
+    settings.h_sample_factor = settings.v_sample_factor = 2;
+    settings.progressive_mode = progressive;
+    writer.set_imageinfo(settings);
+    writer.set_image(&picture, false);
+    std::vector<uint8_t> file(1 << 20);
+    file.resize(size_t(std::max(0L, writer.write(file.data(), int(file.size())))));
+    return file;
+}
 
 /// The scans of a file: entropy-coded data stuffs every FF byte, so FF DA starts a scan.
 inline int count(const std::vector<uint8_t>& bytes) {

@@ -9,14 +9,10 @@
 // picture needs. Each is damaged, and must be told so whatever memory is free, before
 // anything is allocated for its picture.
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "core/model/image.h"
-#include "formats/jpeg/jpeg_image_file.h"
-#include "formats/jpeg/jpeg_image_info.h"
 #include "support/bmp_bytes.h"
 #include "support/jpeg_scans.h"
 #include "support/png_fixtures.h"
@@ -124,15 +120,7 @@ inline Bytes lzw_strip(uint32_t count) {
 /// A baseline JPEG whose frame claims 20000 x 20000, its scan 300 KB of coded bytes: a
 /// 16 x 16 picture of the library's writer with its frame's size and its scan replaced.
 inline Bytes jpeg_claim() {
-    dDirectImage picture;
-    picture.set_dimension(16, 16, nullptr);
-    dJPGImageFile writer;
-    dJPGImageInfo sampling; // 2 x 2 chroma
-    sampling.h_sample_factor = sampling.v_sample_factor = 2;
-    writer.set_imageinfo(sampling);
-    writer.set_image(&picture, false);
-    Bytes file(64 << 10);
-    file.resize(size_t(std::max(0L, writer.write(file.data(), int(file.size())))));
+    Bytes file = jpeg_scans::flat_file(16, false);
     // The marker segments after the start of image: the frame's holds its height, then its
     // width; the scan's header is followed by its data, which is replaced.
     Bytes claim;
@@ -222,17 +210,7 @@ inline Bytes jpeg_markers_only() {
 /// with its last scan, a refinement of every luminance block, repeated 100 times: about
 /// 70 KB that would decode the picture's blocks more than 70 times over.
 inline Bytes jpeg_many_scans() {
-    dDirectImage picture;
-    picture.set_dimension(4096, 4096, nullptr);
-    dJPGImageFile writer;
-    dJPGImageInfo settings; // 2 x 2 chroma
-    settings.h_sample_factor = settings.v_sample_factor = 2;
-    settings.progressive_mode = true;
-    writer.set_imageinfo(settings);
-    writer.set_image(&picture, false);
-    Bytes file(1 << 20);
-    file.resize(size_t(std::max(0L, writer.write(file.data(), int(file.size())))));
-    return jpeg_scans::repeat_last(file, 100);
+    return jpeg_scans::repeat_last(jpeg_scans::flat_file(4096, true), 100);
 }
 
 struct Case {
