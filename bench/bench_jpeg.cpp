@@ -1,5 +1,7 @@
 // JPEG encode (quality 85 tables, 2 x 2 sampling) and decode of a 4000 x 3000 photo-like
-// image through our file class, beside the same work done with direct libjpeg calls.
+// image through our file class, beside the same work done with direct libjpeg calls; and
+// the read of a hostile progressive file, a 4096 x 4096 picture in 1,000 scans, which the
+// reader refuses by the work its scans ask for.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "formats/jpeg/jpeg_image_file.h"
+#include "support/jpeg_scans.h"
 
 namespace {
 
@@ -116,9 +119,22 @@ void BM_LibjpegDecode(benchmark::State& state) {
     }
 }
 
+// The read of the hostile file: refused as damaged before its scans are decoded.
+void BM_OursManyScansRefused(benchmark::State& state) {
+    // libjpeg's ten scans and 990 repeats of the last.
+    static const std::vector<uint8_t> bytes =
+        jpeg_scans::repeat_last(jpeg_scans::flat_file(4096, true), 990);
+    for (auto _ : state) {
+        dJPGImageFile file;
+        benchmark::DoNotOptimize(file.read(bytes.data(), long(bytes.size())));
+    }
+    state.counters["file_kb"] = double(bytes.size()) / 1024;
+}
+
 BENCHMARK(BM_OursEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibjpegEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibjpegDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OursManyScansRefused)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace

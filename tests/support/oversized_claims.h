@@ -4,19 +4,17 @@
 // byte each, a TIFF of 20000 x 20000 in one LZW strip of 4 bytes or of 300 KB of padding,
 // a JPEG and a PNG of 20000 x 20000 with 300 KB of picture data, and TIFFs whose strips
 // each hold too little for their own rows though the file's size would allow the page:
-// deflate strips sharing 12 bytes, CCITT strips of 4 bytes, JPEG strips of markers alone. Each is
-// damaged, and must be told so whatever memory is free, before anything is allocated for its
-// picture.
+// deflate strips sharing 12 bytes, CCITT strips of 4 bytes, JPEG strips of markers alone;
+// and a progressive JPEG whose scans ask to decode its picture far more often than any
+// picture needs. Each is damaged, and must be told so whatever memory is free, before
+// anything is allocated for its picture.
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "core/model/image.h"
-#include "formats/jpeg/jpeg_image_file.h"
-#include "formats/jpeg/jpeg_image_info.h"
 #include "support/bmp_bytes.h"
+#include "support/jpeg_scans.h"
 #include "support/png_fixtures.h"
 
 namespace oversized {
@@ -122,15 +120,7 @@ inline Bytes lzw_strip(uint32_t count) {
 /// A baseline JPEG whose frame claims 20000 x 20000, its scan 300 KB of coded bytes: a
 /// 16 x 16 picture of the library's writer with its frame's size and its scan replaced.
 inline Bytes jpeg_claim() {
-    dDirectImage picture;
-    picture.set_dimension(16, 16, nullptr);
-    dJPGImageFile writer;
-    dJPGImageInfo sampling; // 2 x 2 chroma
-    sampling.h_sample_factor = sampling.v_sample_factor = 2;
-    writer.set_imageinfo(sampling);
-    writer.set_image(&picture, false);
-    Bytes file(64 << 10);
-    file.resize(size_t(std::max(0L, writer.write(file.data(), int(file.size())))));
+    Bytes file = jpeg_scans::flat_file(16, false);
     // The marker segments after the start of image: the frame's holds its height, then its
     // width; the scan's header is followed by its data, which is replaced.
     Bytes claim;
@@ -216,6 +206,13 @@ inline Bytes jpeg_markers_only() {
             0xFF, 0xD9};                                                       // EOI
 }
 
+/// A flat 4096 x 4096 progressive JPEG of the library's writer (libjpeg's ten-scan script)
+/// with its last scan, a refinement of every luminance block, repeated 100 times: about
+/// 70 KB that would decode the picture's blocks more than 70 times over.
+inline Bytes jpeg_many_scans() {
+    return jpeg_scans::repeat_last(jpeg_scans::flat_file(4096, true), 100);
+}
+
 struct Case {
     std::string name; ///< its ending is the reader's
     Bytes bytes;
@@ -233,7 +230,8 @@ inline std::vector<Case> cases() {
             {"g3.tif", ccitt_strip(3)},
             {"g4.tif", ccitt_strip(4)},
             {"jpeg-soi-eoi.tif", jpeg_strips({0xFF, 0xD8, 0xFF, 0xD9})},
-            {"jpeg-markers.tif", jpeg_strips(jpeg_markers_only())}};
+            {"jpeg-markers.tif", jpeg_strips(jpeg_markers_only())},
+            {"many-scans.jpg", jpeg_many_scans()}};
 }
 
 } // namespace oversized

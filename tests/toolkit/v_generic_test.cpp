@@ -9,6 +9,7 @@
 
 #include "core/model/image.h"
 #include "formats/bmp/bmp_image_file.h"
+#include "formats/jpeg/jpeg_image_file.h"
 #include "formats/png/png_image_file.h"
 #include "platform/files/cfile.h"
 #include "support/gif_bytes.h"
@@ -85,6 +86,41 @@ TEST_F(VGeneric, ReadsBmpAndPngWithTheirProperties) {
     EXPECT_EQ(loader.properties()->kind(), vPropPng);
     loader.size(w, h);
     EXPECT_EQ(w, 5);
+}
+
+// A progressive JPEG's read reports to the loader's monitor as it takes in the scans, so the
+// programs show it and may cancel it: a monitor that asks to stop ends the read as
+// cancelled, with no picture.
+TEST_F(VGeneric, ProgressiveJpegReportsItsReadAndMayBeCancelled) {
+    auto image = make_direct(256, 256, 0xFF336699);
+    dJPGImageInfo settings;
+    settings.h_sample_factor = settings.v_sample_factor = 2;
+    settings.progressive_mode = true;
+    dJPGImageFile jpeg;
+    jpeg.set_imageinfo(settings);
+    jpeg.set_image(image.get(), false);
+    const std::string path = file("progressive.jpg", {});
+    ASSERT_GT(jpeg.write(path.c_str()), 0);
+    struct Calls {
+        int count = 0;
+        int operation = -1;
+        int stop_at = 0;
+    } calls;
+    dMonitorArg monitor(
+        [](const dMonitorCallData* d, void* user) {
+            auto* c = static_cast<Calls*>(user);
+            c->operation = d->id;
+            return ++c->count == c->stop_at ? 0 : 1;
+        },
+        &calls);
+    loader.set_monitor(&monitor);
+    ASSERT_TRUE(loader.read_file(path.c_str()));
+    EXPECT_EQ(calls.operation, dJPGReadProgressId);
+    EXPECT_GT(calls.count, 10 * 256 / 16) << "a report for each row of blocks of each scan";
+    calls = Calls{0, -1, 5};
+    EXPECT_FALSE(loader.read_file(path.c_str()));
+    EXPECT_EQ(loader.last_error(), dErrCancelled);
+    EXPECT_FALSE(loader.is_valid());
 }
 
 TEST_F(VGeneric, GifByPathKeepsEveryFrameInTheAlias) {

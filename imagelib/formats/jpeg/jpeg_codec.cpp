@@ -2,6 +2,7 @@
 
 #include <jerror.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -86,17 +87,38 @@ void output_message(j_common_ptr cinfo) {
     std::fprintf(stderr, "%s\n", text);
 }
 
-// The scans a progressive file may have. Each scan refines the whole picture, so a file of
-// tens of thousands of them takes minutes for nothing; encoders write a few dozen at most.
-// As libjpeg-turbo's own tools offer, a file beyond the cap is refused as damaged.
-constexpr int kMaxScans = 1000;
+JpegFrameBlocks frame_blocks_of(const jpeg_decompress_struct& cinfo) {
+    JpegFrameBlocks frame;
+    frame.count = std::min(cinfo.num_components, JpegFrameBlocks::kMaxComponents);
+    for (int i = 0; i < frame.count; ++i) {
+        const jpeg_component_info& c = cinfo.comp_info[i];
+        frame.id[i] = c.component_id;
+        frame.blocks[i] = int64_t(c.width_in_blocks) * c.height_in_blocks;
+    }
+    return frame;
+}
+
+// Charges a scan its blocks when libjpeg has read its header and before it decodes any of
+// its data: libjpeg calls the monitor before each step of input, and each step reads at
+// most one scan header. Past the frame's budget the file is refused as damaged, so a file
+// of endless scans costs no more than the budget's worth of decoding.
+void charge_scan(j_decompress_ptr cinfo, OJpegProgress* p) {
+    if (cinfo->input_scan_number == p->charged_scan) return;
+    p->charged_scan = cinfo->input_scan_number;
+    for (int i = 0; i < cinfo->comps_in_scan; ++i) {
+        const jpeg_component_info* c = cinfo->cur_comp_info[i];
+        p->block_scans += int64_t(c->width_in_blocks) * c->height_in_blocks;
+    }
+    if (p->block_scans > jpeg_scan_budget(frame_blocks_of(*cinfo))) {
+        // The message names the scan refused.
+        ERREXIT4(cinfo, JERR_BAD_PROGRESSION, cinfo->Ss, cinfo->Se, cinfo->Ah, cinfo->Al);
+    }
+}
 
 void progress_method(j_common_ptr cinfo) {
-    if (cinfo->is_decompressor &&
-        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
-        cinfo->err->msg_code = JERR_BAD_PROGRESSION;
-        (*cinfo->err->error_exit)(cinfo);
-    }
+    if (cinfo->is_decompressor)
+        charge_scan(reinterpret_cast<j_decompress_ptr>(cinfo),
+                    reinterpret_cast<OJpegProgress*>(cinfo->progress));
     auto* p = reinterpret_cast<OJpegProgress*>(cinfo->progress);
     const long limit = p->pub.pass_limit;
     const long total = limit * p->pub.total_passes;
@@ -239,7 +261,7 @@ bool OJpegRdr::create() {
         [](j_decompress_ptr c, void* self) {
             jpeg_create_decompress(c);
             c->client_data = self;
-            // Installed from the start, for the cap on the scans it keeps.
+            // Installed from the start, for the budget of the scans it keeps.
             c->progress = &static_cast<OJpegRdr*>(self)->progress_.pub;
             static_cast<OJpegRdr*>(self)->created_ = true;
             jpeg_set_marker_processor(c, JPEG_COM, com_handler);
@@ -378,6 +400,10 @@ bool OJpegRdr::set_options(const _SJpegOptions& o) {
     return guarded<jpeg_decompress_struct>(
         error_, &cinfo_, [](j_decompress_ptr cinfo, void*) { jpeg_calc_output_dimensions(cinfo); },
         nullptr);
+}
+
+JpegFrameBlocks OJpegRdr::frame_blocks() const {
+    return frame_blocks_of(cinfo_);
 }
 
 long long OJpegRdr::least_coded_bytes() const {

@@ -22,6 +22,7 @@
 #include "formats/exif/exif_dir_info.h"
 #include "formats/exif/gps_info.h"
 #include "formats/exif/tiff_info.h"
+#include "formats/jpeg/jpeg_scan_budget.h"
 
 /// libjpeg's error manager with the codec status and the jump back to the running wrapper.
 struct OJpegErrorManager {
@@ -31,10 +32,13 @@ struct OJpegErrorManager {
     OJpegErrorManager();
 };
 
-/// libjpeg's progress manager feeding a progress hook.
+/// libjpeg's progress manager feeding a progress hook. A decompression's monitor also
+/// charges each scan its blocks as the scan starts (jpeg_scan_budget).
 struct OJpegProgress {
     jpeg_progress_mgr pub;
     OProgressHook hook;
+    int charged_scan = 0;    ///< the last scan charged
+    int64_t block_scans = 0; ///< the blocks of the scans charged so far
     OJpegProgress();
 };
 
@@ -98,6 +102,13 @@ class OJpegRdr {
     /// Largest sampling factors of the file.
     int max_h_sample() const { return cinfo_.max_h_samp_factor; }
     int max_v_sample() const { return cinfo_.max_v_samp_factor; }
+    /// Whether the file codes its picture in more than one scan (progressive, or sequential
+    /// with its components in scans of their own). Valid after read_header.
+    bool multiple_scans() const {
+        return cinfo_.progressive_mode || cinfo_.comps_in_scan < cinfo_.num_components;
+    }
+    /// The blocks of the frame's components. Valid after read_header.
+    JpegFrameBlocks frame_blocks() const;
     bool set_options(const _SJpegOptions& options);
     int output_width() const { return int(cinfo_.output_width); }
     int output_height() const { return int(cinfo_.output_height); }

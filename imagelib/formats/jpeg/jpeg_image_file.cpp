@@ -46,6 +46,22 @@ bool size_credible(const OJpegRdr& reader, long long width, long long height, lo
     return least >= 0 ? least <= available : pixels / kPixelsPerByte <= available;
 }
 
+// Whether the scans of a multi-scan file ask for no more decoding than their budget
+// (jpeg_scan_budget): dOk, dErrMalformed beyond it, dErrRead when the stream cannot go back
+// to where the reader left it. The scans are walked from the file's start (`start`) before
+// libjpeg sets aside any coefficient of the picture, so that such a file is damaged at once
+// and whatever memory is free. A stream that cannot seek is not walked: the reader's own
+// charge, scan by scan as it decodes, bounds it.
+int check_scans(const OJpegRdr& reader, InputData* stream, long start) {
+    if (!reader.multiple_scans()) return dOk;
+    const long resume = stream->tell();
+    if (start < 0 || resume < 0 || stream->seek(start, 0) < 0 || stream->tell() != start)
+        return dOk;
+    const bool within = jpeg_scans_within_budget(stream, reader.frame_blocks());
+    if (stream->seek(resume, 0) < 0 || stream->tell() != resume) return dErrRead;
+    return within ? dOk : dErrMalformed;
+}
+
 // The resolution of a JFIF header: dots per inch, per centimetre, or an aspect ratio.
 void jfif_resolution(const OJpegRdr& reader, float* x, float* y) {
     int dx = 0, dy = 0, unit = 0;
@@ -405,12 +421,15 @@ long dJPGImageFile::decode(OJpegRdr& reader, dDirectImage* image) {
 
 long dJPGImageFile::read(InputData* stream) {
     data_ended_early_ = false;
+    const long start = stream->tell();
     const long available = dBytesLeft(stream);
     OJpegRdr reader;
     _SJpegInfo header{};
     if (!_read_info(&reader, stream, &header)) return 0;
     if (!size_credible(reader, header.image_width, header.image_height, available))
         return Set_error(dErrCorrupt, 0), 0;
+    if (const int scans = check_scans(reader, stream, start); scans != dOk)
+        return Set_error(scans, 0), 0;
     MonitorHook hook{this, dJPGReadProgressId};
     reader.set_progress(&hook, monitor_hook);
 
@@ -444,6 +463,7 @@ long dJPGImageFile::read(InputData* stream) {
 }
 
 int dJPGImageFile::read_imageinfo(dImageInfo& info, InputData* stream) {
+    const long start = stream->tell();
     const long available = dBytesLeft(stream);
     OJpegRdr reader;
     if (!reader.create() || !reader.set_source(stream) || !reader.read_header())
@@ -454,6 +474,8 @@ int dJPGImageFile::read_imageinfo(dImageInfo& info, InputData* stream) {
     // the data cannot make is damage, whatever the size.
     if (!size_credible(reader, header.image_width, header.image_height, available))
         return dErrCorrupt;
+    // So are scans that ask for more decoding than any picture needs.
+    if (const int scans = check_scans(reader, stream, start); scans != dOk) return scans;
     long width = header.image_width, height = header.image_height;
     float x = 72.0f, y = 72.0f;
     if (has_exif_version(reader.exif())) {

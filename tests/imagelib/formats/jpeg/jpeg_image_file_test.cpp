@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "formats/jpeg/jpeg_codec.h"
 #include "formats/jpeg/jpeg_image_file.h"
 #include "imagelib/formats/jpeg/jpeg_fixtures.h"
+#include "support/jpeg_scans.h"
 
 namespace {
 
@@ -492,9 +494,42 @@ TEST(JpegImageFile, CommentsAreWrittenAndReadBack) {
 
 } // namespace
 
+namespace jpeg_scan_tests {
+
+// A gradient in libjpeg's ten-scan progressive script, 2 x 2 sampled.
+std::vector<uint8_t> progressive_file(int width, int height) {
+    Writer w(width, height, 2, 2);
+    w.file.set_progressive_mode(1);
+    return write_file(w.file, 1 << 24);
+}
+
+// A stream that cannot tell its position or seek, as a pipe.
+class PipeInput : public InputData {
+  public:
+    explicit PipeInput(const std::vector<uint8_t>& bytes)
+        : InputData(bytes.data(), int(bytes.size())) {}
+    long seek(long, int) override { return -1; }
+    long tell() override { return -1; }
+};
+
+// Each way a file is read: from memory (the scans walked before decoding), through a stream
+// that cannot seek (the scans charged as libjpeg meets them), and its header description.
+enum class Way { memory, pipe, description };
+
+int read_as(Way way, const std::vector<uint8_t>& bytes) {
+    StreamReader file;
+    if (way == Way::description) {
+        dJPGImageInfo info;
+        return dJPGImageFile::read_imageinfo(info, bytes.data(), int(bytes.size()));
+    }
+    PipeInput pipe(bytes);
+    if (way == Way::pipe) return file.read(static_cast<InputData*>(&pipe)) > 0 ? dOk : file.error();
+    return file.read(bytes.data(), long(bytes.size())) > 0 ? dOk : file.error();
+}
+
 // A progressive file refines its whole picture in each scan: one of thousands of scans (its
-// last scan repeated) is refused as damaged at the cap, before it has cost minutes; one
-// that repeats it a few times still reads.
+// last scan repeated) is refused as damaged, before it has cost minutes; one that repeats
+// it a few times still reads.
 TEST(JpegImageFile, AProgressiveFileOfThousandsOfScansIsRefused) {
     auto image = std::unique_ptr<dDirectImage>(gradient_image(64, 64));
     OJpegWtr writer;
@@ -508,22 +543,123 @@ TEST(JpegImageFile, AProgressiveFileOfThousandsOfScansIsRefused) {
         ASSERT_TRUE(writer.write_row(row.data()));
     ASSERT_TRUE(writer.finish());
     bytes.resize(size_t(out.tell()));
-    // Entropy-coded data stuffs every FF byte, so FF DA starts a scan.
-    size_t last_scan = 0;
-    for (size_t at = 0; at + 1 < bytes.size(); ++at)
-        if (bytes[at] == 0xFF && bytes[at + 1] == 0xDA) last_scan = at;
-    ASSERT_GT(last_scan, 0u);
-    const size_t end = bytes.size() - 2; // the end of image
-    auto repeated = [&](int times) {
-        std::vector<uint8_t> file(bytes.begin(), bytes.begin() + long(end));
-        for (int i = 0; i < times; ++i)
-            file.insert(file.end(), bytes.begin() + long(last_scan), bytes.begin() + long(end));
-        file.insert(file.end(), {0xFF, 0xD9});
-        return file;
-    };
-    const std::vector<uint8_t> few = repeated(10), many = repeated(5000);
+    const std::vector<uint8_t> few = jpeg_scans::repeat_last(bytes, 10),
+                               many = jpeg_scans::repeat_last(bytes, 5000);
     dJPGImageFile file;
     EXPECT_EQ(file.read(few.data(), int(few.size())), 64 * 64);
     EXPECT_EQ(file.read(many.data(), int(many.size())), 0);
     EXPECT_EQ(file.error(), dErrMalformed);
 }
+
+// The scans are bounded by the blocks they cover, not by their count: with 2 x 2 sampling an
+// MCU holds four luminance blocks and one of each chroma, 6 of the budget's 6 x 32 block-
+// scans a picture; the ten-scan script covers luminance 6 times and chroma 4 (32), and each
+// repeat of its last scan, a luminance refinement, adds 4. So 40 repeats fit in the budget
+// whatever the picture's size and 41 are damaged, read in every way: a few dozen scans of a
+// picture, where a thousand were let through before.
+TEST(JpegImageFile, ScansAreBoundedByTheBlocksTheyCover) {
+    constexpr int fit = int((kScanBudgetPasses * 6 - 32) / 4);
+    for (const int side : {16, 96}) {
+        const auto bytes = progressive_file(side, side);
+        ASSERT_EQ(jpeg_scans::count(bytes), 10);
+        const auto within = jpeg_scans::repeat_last(bytes, fit),
+                   beyond = jpeg_scans::repeat_last(bytes, fit + 1);
+        for (const Way way : {Way::memory, Way::pipe, Way::description}) {
+            EXPECT_EQ(read_as(way, within), dOk) << side << " " << int(way);
+            EXPECT_EQ(read_as(way, beyond), dErrMalformed) << side << " " << int(way);
+        }
+    }
+}
+
+// The walk over a file's scans takes a file cut anywhere: a cut file within the budget stays
+// within it, and one beyond it is found beyond once the cut passes the scan that crosses it.
+TEST(JpegImageFile, TheWalkOverScansTakesAFileCutAnywhere) {
+    constexpr int fit = int((kScanBudgetPasses * 6 - 32) / 4);
+    const auto bytes = progressive_file(16, 16);
+    JpegFrameBlocks frame; // libjpeg numbers the components of YCbCr 1, 2 and 3
+    frame.count = 3;
+    frame.id[0] = 1, frame.id[1] = 2, frame.id[2] = 3;
+    frame.blocks[0] = 4, frame.blocks[1] = frame.blocks[2] = 1;
+    const auto within = jpeg_scans::repeat_last(bytes, fit);
+    const auto beyond = jpeg_scans::repeat_last(bytes, fit + 1);
+    for (size_t cut = 0; cut <= within.size(); ++cut) {
+        InputData in(within.data(), int(cut));
+        ASSERT_TRUE(jpeg_scans_within_budget(&in, frame)) << cut;
+    }
+    bool found = false;
+    for (size_t cut = 0; cut <= beyond.size(); ++cut) {
+        InputData in(beyond.data(), int(cut));
+        const bool over = !jpeg_scans_within_budget(&in, frame);
+        ASSERT_TRUE(over || !found) << "a longer cut is within again at " << cut;
+        found = found || over;
+    }
+    EXPECT_TRUE(found);
+}
+
+// A progressive photograph's ten scans read as before, to libjpeg's pixels, whether the
+// reader walks its scans first (memory, a file by path) or cannot (a pipe).
+TEST(JpegImageFile, AProgressivePhotoReadsInEveryWay) {
+    const auto bytes = progressive_file(2000, 1500);
+    ASSERT_EQ(jpeg_scans::count(bytes), 10);
+    StreamReader memory, path, pipe;
+    ASSERT_EQ(memory.read(bytes.data(), long(bytes.size())), 2000 * 1500);
+    EXPECT_LE(max_difference(memory.image(), libjpeg_rgb(bytes, false)), 1);
+    const std::string name = ::testing::TempDir() + "jpeg_progressive_photo.jpg";
+    std::ofstream(name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    ASSERT_EQ(path.read(name.c_str()), 2000 * 1500);
+    PipeInput in(bytes);
+    ASSERT_EQ(pipe.read(static_cast<InputData*>(&in)), 2000 * 1500);
+    for (int y = 0; y < 1500; ++y) {
+        ASSERT_EQ(std::memcmp(static_cast<const dDirectImage*>(path.image())->pixels(y),
+                              static_cast<const dDirectImage*>(memory.image())->pixels(y),
+                              2000 * 4),
+                  0)
+            << y;
+        ASSERT_EQ(std::memcmp(static_cast<const dDirectImage*>(pipe.image())->pixels(y),
+                              static_cast<const dDirectImage*>(memory.image())->pixels(y),
+                              2000 * 4),
+                  0)
+            << y;
+    }
+    std::remove(name.c_str());
+}
+
+// A long read tells its monitor how far it has come while it takes in the scans, and a
+// monitor that asks to stop there ends it as cancelled, with no picture; the file then reads.
+TEST(JpegImageFile, AProgressiveReadReportsItsScansAndMayBeCancelled) {
+    const auto bytes = jpeg_scans::repeat_last(progressive_file(96, 96), 20);
+    struct Calls {
+        int count = 0;
+        int stop_at = 0;
+        bool sane = true;
+    } calls;
+    const dMonitorArg monitor(
+        [](const dMonitorCallData* d, void* user) {
+            auto* c = static_cast<Calls*>(user);
+            c->sane = c->sane && d->id == dJPGReadProgressId && d->total > 0 && d->current >= 0 &&
+                      d->current <= d->total;
+            return ++c->count == c->stop_at ? 0 : 1;
+        },
+        &calls);
+    dJPGImageFile all;
+    all.set_monitor_arg(&monitor);
+    ASSERT_EQ(all.read(bytes.data(), long(bytes.size())), 96 * 96);
+    EXPECT_TRUE(calls.sane);
+    // At least a report for each of the 30 scans and each of the 96 rows.
+    const int reports = calls.count;
+    EXPECT_GT(reports, 30 + 96);
+    for (const int stop_at : {2, reports / 3}) {
+        calls = Calls{0, stop_at, true};
+        dJPGImageFile cancelled;
+        cancelled.set_monitor_arg(&monitor);
+        EXPECT_EQ(cancelled.read(bytes.data(), long(bytes.size())), 0) << stop_at;
+        EXPECT_EQ(cancelled.error(), dErrCancelled) << stop_at;
+        EXPECT_EQ(cancelled.image(), nullptr) << stop_at;
+        EXPECT_EQ(calls.count, stop_at) << "no report after the cancel";
+        cancelled.set_monitor_arg(nullptr);
+        EXPECT_EQ(cancelled.read(bytes.data(), long(bytes.size())), 96 * 96);
+    }
+}
+
+} // namespace jpeg_scan_tests
