@@ -381,7 +381,9 @@ bool vGeneric::read_mimg_file(const char* path, int index) {
 
 bool vGeneric::read_mimg_container(const char* path) {
     platform::CFile file;
-    if (!file.Open(path, platform::CFile::modeRead) || !MimgVerify(file)) return false;
+    if (!file.Open(path, platform::CFile::modeRead)) return false;
+    // A file that begins as a container and is not one is a damaged container.
+    if (!MimgVerify(file)) return MimgSigned(file) && fail(dErrMalformed);
     return read_mimg(&file, 0);
 }
 

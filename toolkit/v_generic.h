@@ -101,6 +101,16 @@ class vGeneric {
     /// Records why a read failed, for the readers bound from other files: the code the
     /// library's file class reported (dErr*; dOk when it reported none). Answers false.
     bool refuse(int code) { return fail(code); }
+    /// Whether the memory left holds a picture of these needs; when not, the shortfall is
+    /// recorded for the caller (and for the readers bound from other files, which learn a
+    /// picture's size only once they have read it).
+    bool room_for(const PictureOpenNeeds& needs);
+    /// Records a reader's own cause of a picture it cannot open, beyond a size that reader
+    /// draws: failing with dErrNoMemory, the cause is the shortfall. Answers false.
+    bool refuse_too_large(std::string cause) {
+        shortfall_ = std::move(cause);
+        return fail(dErrNoMemory);
+    }
     /// Why the last read refused its picture before decoding it, failing with dErrNoMemory:
     /// its size and the memory it needs beside the memory left (PictureMemoryCause); empty
     /// when the last read refused nothing.
@@ -247,7 +257,8 @@ class vGeneric {
     /// that reads it; false, with its cause kept, for the first that recognised its kind and
     /// failed; false with dErrUnsupported when none recognised it.
     bool read_unrecognised(std::initializer_list<std::function<bool()>> attempts);
-    /// Reads the first image of an MIMG container; false, with no cause, for another file.
+    /// Reads the first image of an MIMG container; false, with no cause, for another file,
+    /// and as damaged for a file that begins as a container and is not one.
     bool read_mimg_container(const char* path);
     int save_png_to(Target target, const void* where, const vPngProp* prop);
     int save_gif_to(Target target, const void* where, const vGifProp* prop);
@@ -267,10 +278,6 @@ class vGeneric {
     bool read_png(const char* path, const unsigned char* data, int size);
     bool read_xbitmap(const char* path, const unsigned char* data, int size);
     bool read_registered(int format, const char* path, const unsigned char* data, int size);
-    /// Whether the memory left holds a picture of these needs; when not, the shortfall is
-    /// recorded for the caller.
-    bool room_for(const PictureOpenNeeds& needs);
-
     bool alias_held_ = false;
     vAlias* alias_ = nullptr;
     vImage* image_ = nullptr;

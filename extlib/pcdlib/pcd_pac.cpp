@@ -70,14 +70,14 @@ bool open_pac(const char* path, Pac& pac) {
     unsigned char orientation = 0;
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-    const Resolution& smallest = kResolutions[0];
-    if (size < smallest.offset + stored_bytes(smallest) ||
-        !read_at(file, kSignatureOffset, signature, sizeof signature) ||
-        std::memcmp(signature, kSignature, sizeof signature) != 0 ||
-        !read_at(file, kOrientationOffset, &orientation, 1)) {
+    // A pac cut short keeps its signature: it opens, with no resolution whole (the mask
+    // tells), and a read of any fails as a read of a short file does.
+    if (size < 0 || !read_at(file, kSignatureOffset, signature, sizeof signature) ||
+        std::memcmp(signature, kSignature, sizeof signature) != 0) {
         std::fclose(file);
         return false;
     }
+    if (!read_at(file, kOrientationOffset, &orientation, 1)) orientation = 0;
     pac.file = file;
     pac.size = size;
     pac.rotation = orientation & 3;

@@ -29,8 +29,9 @@ struct Pac {
     int rotation = 0; ///< quarter turns as stored (0 to 3)
 };
 
-/// Opens path as an image pac: false when it cannot be read, lacks the signature or is too
-/// short to hold the smallest resolution.
+/// Opens path as an image pac: false when it cannot be read or lacks the signature. A pac
+/// too short to hold a resolution opens with none available (its orientation 0 when the
+/// file ends before it).
 bool open_pac(const char* path, Pac& pac);
 void close_pac(Pac& pac);
 /// Bit i set for each resolution index whose data the file holds in full.

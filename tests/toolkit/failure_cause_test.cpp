@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "formats/gif/gif_image.h"
@@ -81,6 +82,27 @@ Bytes mimg_holding(const Bytes& png) {
     return b;
 }
 
+/// The first `size` bytes.
+Bytes cut(const Bytes& whole, size_t size) {
+    return Bytes(whole.begin(), whole.begin() + long(std::min(size, whole.size())));
+}
+
+/// A Windows metafile that fills a rectangle: plain, or behind a placeable header.
+Bytes rectangle_wmf(bool placeable) {
+    metafile_writer::Wmf wmf;
+    wmf.record(metafile_writer::kWmfSetWindowExt, {10, 10});
+    metafile_writer::wmf_red_fill(wmf).record(metafile_writer::kWmfRectangle, {10, 5, 0, 0});
+    return placeable ? wmf.finish_placeable(1440, 720, 1440) : wmf.finish();
+}
+
+/// An enhanced metafile that draws an ellipse in a frame of that size (0.01 mm).
+Bytes ellipse_emf(int frame_width, int frame_height) {
+    metafile_writer::Emf emf;
+    emf.record(metafile_writer::kEmfEllipse, {0, 0, 8, 8});
+    // One reference pixel per 0.01 mm x 100: no product of the writer's overflows.
+    return emf.finish(frame_width, frame_height, 1, 1, 1, 1);
+}
+
 /// An X bitmap of the stated sizes with a few bytes of bits (none: the definitions alone).
 Bytes xbitmap(const std::string& width, const std::string& height, bool bits = true) {
     std::string text = "#define x_width " + width + "\n#define x_height " + height + "\n";
@@ -114,7 +136,26 @@ TEST(FailureCause, AReaderThatRecognisedItsKindKeepsItsCause) {
         {"half.pcd", first_half(photo_cd_pac(3)), damaged_pictures::kEndsEarly},
         {"document.mif", mimg_holding(damaged_picture("bad-checksum.png")),
          damaged_pictures::kDamaged},
-        {"wide.emf", beyond.finish(1000000, 1000), "there is not enough memory"},
+        {"wide.emf", beyond.finish(1000000, 1000),
+         "the picture is too large: it is 37793 x 37 pixels, and a metafile is drawn at most "
+         "16384 pixels a side and 16 million pixels in all"},
+        {"vast.emf", ellipse_emf(2000000000, 2000000000),
+         "the picture is too large: it is 75587576 x 75587576 pixels, and a picture may have "
+         "at most 536 million pixels"},
+        {"inside-out.emf", ellipse_emf(-5000000, -5000000), damaged_pictures::kDamaged},
+        // Cut anywhere after their kind's signature, each is damaged, not of another kind.
+        {"signature.pcd", cut(photo_cd_pac(1), 0x808), damaged_pictures::kEndsEarly},
+        {"short.pcd", cut(photo_cd_pac(1), 45055), damaged_pictures::kEndsEarly},
+        {"signature.mif", cut(mimg_holding(damaged_picture("bad-checksum.png")), 4),
+         damaged_pictures::kDamaged},
+        {"header.mif", cut(mimg_holding(damaged_picture("bad-checksum.png")), 19),
+         damaged_pictures::kDamaged},
+        {"header.wmf", cut(rectangle_wmf(false), 6), damaged_pictures::kDamaged},
+        {"half.wmf", first_half(rectangle_wmf(false)), damaged_pictures::kDamaged},
+        {"key.wmf", cut(rectangle_wmf(true), 4), damaged_pictures::kDamaged},
+        {"half-placeable.wmf", first_half(rectangle_wmf(true)), damaged_pictures::kDamaged},
+        {"signature.emf", cut(ellipse_emf(800, 800), 44), damaged_pictures::kDamaged},
+        {"half.emf", first_half(ellipse_emf(800, 800)), damaged_pictures::kDamaged},
         {"short.xbm", xbitmap("30000", "30000"), damaged_pictures::kDamaged},
         {"huge.xbm", xbitmap("2000000000", "8"), damaged_pictures::kDamaged},
         {"negative.xbm", xbitmap("-16", "-16"), damaged_pictures::kDamaged},
@@ -125,5 +166,16 @@ TEST(FailureCause, AReaderThatRecognisedItsKindKeepsItsCause) {
         vImageHandle handle;
         EXPECT_FALSE(handle.load_file(dir.write(c.name, c.bytes).c_str())) << c.name;
         EXPECT_EQ(handle.failure_cause(), c.cause) << c.name;
+    }
+    // Metafile bytes pasted from another program say the same.
+    for (const auto& c : cases) {
+        if (std::string(c.name).find("wmf") == std::string::npos &&
+            std::string(c.name).find("emf") == std::string::npos)
+            continue;
+        vImageHandle handle;
+        EXPECT_FALSE(
+            handle.load_memory(reinterpret_cast<const char*>(c.bytes.data()), int(c.bytes.size())))
+            << c.name;
+        EXPECT_EQ(handle.failure_cause(), c.cause) << c.name << " from memory";
     }
 }

@@ -8,6 +8,7 @@ constexpr uint32_t kEnhancedSignature = 0x464D4520u; // " EMF"
 constexpr size_t kPlaceableHeaderBytes = 22;
 constexpr size_t kWindowsHeaderBytes = 18;
 constexpr size_t kEnhancedHeaderMinBytes = 88;
+constexpr size_t kEnhancedSignatureOffset = 40;
 
 /// The Windows metafile header at `offset`: type 1 or 2, a header of 9 words, and a size in
 /// words that fits in the data. The size is the bytes the metafile takes.
@@ -42,8 +43,8 @@ bool parse_placeable(const MetafileBytes& bytes, MetafileHeader& out) {
 
 bool parse_enhanced(const MetafileBytes& bytes, MetafileHeader& out) {
     uint32_t type, header_size, signature, total;
-    if (!bytes.u32(0, type) || !bytes.u32(4, header_size) || !bytes.u32(40, signature) ||
-        !bytes.u32(48, total))
+    if (!bytes.u32(0, type) || !bytes.u32(4, header_size) ||
+        !bytes.u32(kEnhancedSignatureOffset, signature) || !bytes.u32(48, total))
         return false;
     if (type != 1 || signature != kEnhancedSignature || header_size < kEnhancedHeaderMinBytes ||
         header_size > total || total % 4 != 0 || !bytes.has(0, total))
@@ -86,4 +87,18 @@ bool ParseMetafileHeader(const uint8_t* data, size_t size, MetafileHeader& out) 
     }
     if (ok) out = parsed;
     return ok;
+}
+
+bool MetafileSigned(const uint8_t* data, size_t size) {
+    if (!data) return false;
+    const MetafileBytes bytes(data, size);
+    uint32_t key, signature;
+    uint16_t type, header_words, version;
+    if (!bytes.u32(0, key)) return false;
+    if (key == kPlaceableKey) return true;
+    if (key == 1 && bytes.u32(kEnhancedSignatureOffset, signature))
+        return signature == kEnhancedSignature;
+    return bytes.u16(0, type) && bytes.u16(2, header_words) && bytes.u16(4, version) &&
+           (type == 1 || type == 2) && header_words == 9 &&
+           (version == 0x0100 || version == 0x0300);
 }

@@ -39,3 +39,9 @@ struct MetafileHeader {
 /// bytes are no metafile of the three forms, are longer than `kMaxMetafileBytes`, or claim
 /// more bytes than they hold.
 bool ParseMetafileHeader(const uint8_t* data, size_t size, MetafileHeader& out);
+
+/// Whether the bytes begin as a metafile of one of the three forms begins, whether or not
+/// the rest holds one: the placeable key, an enhanced header's type and signature, or a
+/// Windows header's type, header size and version. Bytes that do and do not parse are a
+/// damaged metafile, not another kind of file.
+bool MetafileSigned(const uint8_t* data, size_t size);

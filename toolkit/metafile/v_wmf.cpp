@@ -10,6 +10,7 @@
 #include "core/io/file_primitives.h"
 #include "core/io/outside_file.h"
 #include "core/model/image_exports.h"
+#include "core/model/image_ptr.h"
 #include "toolkit/metafile/metafile_player.h"
 
 namespace {
@@ -49,11 +50,25 @@ std::vector<uint8_t> placeable(const uint8_t* bits, size_t size, int32_t x_exten
     return out;
 }
 
+/// The picture played over black against the same played over white: a pixel both drew
+/// alike keeps its colour, opaque; any other becomes transparent white.
+void keep_what_both_drew(dDirectImage& picture, const QImage& on_white) {
+    for (int32_t y = 0; y < picture.height(); ++y) {
+        const auto* white = reinterpret_cast<const uint32_t*>(on_white.constScanLine(y));
+        uint32_t* out = picture.pixels(y);
+        for (int32_t x = 0; x < picture.width(); ++x) {
+            const uint32_t colour = out[x] & 0x00FFFFFFu;
+            out[x] = colour == (white[x] & 0x00FFFFFFu) ? colour | 0xFF000000u : 0x00FFFFFFu;
+        }
+    }
+}
+
 } // namespace
 
 vWmf::~vWmf() = default;
 
 bool vWmf::take(std::vector<uint8_t> bytes) {
+    recognised_ = MetafileSigned(bytes.data(), bytes.size());
     MetafileHeader header;
     if (!ParseMetafileHeader(bytes.data(), bytes.size(), header)) return false;
     bits_ = std::move(bytes);
@@ -63,6 +78,7 @@ bool vWmf::take(std::vector<uint8_t> bytes) {
 }
 
 bool vWmf::load(const char* path) {
+    recognised_ = false;
     if (!path) return false;
     // Opened once, without waiting for a lease or a pipe's writer, and read through that
     // descriptor only when it is a regular file.
@@ -106,29 +122,29 @@ dDirectImage* vWmf::render(int32_t width, int32_t height) const {
     if (bits_.empty() || width <= 0 || height <= 0 || width > kMaxMetafileSide ||
         height > kMaxMetafileSide || int64_t(width) * height > kMaxMetafilePixels)
         return nullptr;
-    QImage on_black(width, height, QImage::Format_RGB32);
+    dDirectImagePtr image(dCreateDirectImage());
+    if (!image || image->set_dimension(width, height, nullptr) != 0) return nullptr;
+    // Played over black straight into the picture, so that a rendering holds the picture
+    // and one play over white. Playing over white in bands of rows would hold less, but the
+    // painter starts a thin line that crosses its image's edge where it crosses it, and
+    // such a line can come out a pixel off from the same line drawn whole.
+    QImage on_black(image->buffer(), width, height, image->line_size(), QImage::Format_RGB32);
     QImage on_white(width, height, QImage::Format_RGB32);
-    if (on_black.isNull() || on_white.isNull()) return nullptr;
+    if (on_white.isNull()) return nullptr;
     on_black.fill(0xFF000000u);
     on_white.fill(0xFFFFFFFFu);
     if (!PlayMetafile(bits_.data(), bits_.size(), on_black) ||
         !PlayMetafile(bits_.data(), bits_.size(), on_white))
         return nullptr;
-    dDirectImage* image = dCreateDirectImage();
-    if (!image || image->set_dimension(width, height, nullptr) != 0) {
-        dDestroyDirectImage(image);
-        return nullptr;
-    }
-    for (int32_t y = 0; y < height; ++y) {
-        const auto* black = reinterpret_cast<const uint32_t*>(on_black.constScanLine(y));
-        const auto* white = reinterpret_cast<const uint32_t*>(on_white.constScanLine(y));
-        uint32_t* out = image->pixels(y);
-        for (int32_t x = 0; x < width; ++x) {
-            const uint32_t colour = black[x] & 0x00FFFFFFu;
-            out[x] = colour == (white[x] & 0x00FFFFFFu) ? colour | 0xFF000000u : 0x00FFFFFFu;
-        }
-    }
-    return image;
+    keep_what_both_drew(*image, on_white);
+    return image.release();
+}
+
+int64_t MetafileRenderBytes(int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) return 0;
+    constexpr int64_t kBytesPerPixel = 4;
+    constexpr int64_t kPlays = 2;
+    return kPlays * kBytesPerPixel * width * height;
 }
 
 void vWmf::assign(const vWmf& other) {
@@ -136,6 +152,7 @@ void vWmf::assign(const vWmf& other) {
     header_ = other.header_;
     width_ = other.width_;
     height_ = other.height_;
+    recognised_ = other.recognised_;
 }
 
 bool vWmf::set_bits(const uint8_t* bytes, size_t size) {
@@ -149,4 +166,5 @@ void vWmf::clear() {
     header_ = MetafileHeader{};
     width_ = 0;
     height_ = 0;
+    recognised_ = false;
 }

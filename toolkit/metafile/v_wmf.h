@@ -55,6 +55,9 @@ class vWmf {
     void clear();
 
     bool empty() const { return bits_.empty(); }
+    /// Whether the bytes last offered to load or set_bits began as a metafile does
+    /// (MetafileSigned), whether or not they held one: false when load read none.
+    bool recognised() const { return recognised_; }
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
     const MetafileHeader& header() const { return header_; }
@@ -66,8 +69,13 @@ class vWmf {
     MetafileHeader header_;
     int32_t width_ = 0;
     int32_t height_ = 0;
+    bool recognised_ = false;
 };
 
 /// The largest rendering, per side and in pixels.
 inline constexpr int32_t kMaxMetafileSide = 16384;
 inline constexpr int64_t kMaxMetafilePixels = int64_t(1) << 24;
+
+/// The bytes a rendering of that size holds at its peak: the picture, played over black,
+/// and one play over white of its size.
+int64_t MetafileRenderBytes(int32_t width, int32_t height);

@@ -10,6 +10,7 @@ namespace {
 
 constexpr uint8_t kEndChunk[kMimgChunkHeadSize] = {0, 0, 0, 0, 'M', 'E', 'N', 'D'};
 constexpr int kComparedHeaderBytes = 16;
+constexpr int kMimgSignatureSize = 4;
 constexpr int kCopyStep = 1024;
 
 uint32_t read_be32(const uint8_t* p) {
@@ -66,6 +67,13 @@ bool MimgCreate(CFile& file) {
 bool MimgVerify(CFile& file) {
     uint8_t header[kMimgHeaderSize];
     return read_header(file, header);
+}
+
+bool MimgSigned(CFile& file) {
+    uint8_t signature[kMimgSignatureSize];
+    return file.Seek(0, CFile::begin) == 0 &&
+           file.Read(signature, kMimgSignatureSize) == kMimgSignatureSize &&
+           std::memcmp(signature, MimgHeaderTemplate, kMimgSignatureSize) == 0;
 }
 
 int MimgCount(CFile& file) {

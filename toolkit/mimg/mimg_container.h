@@ -24,6 +24,9 @@ bool MimgCreate(platform::CFile& file);
 /// True when the file starts with the container's signature and header chunk (the count
 /// is not compared).
 bool MimgVerify(platform::CFile& file);
+/// True when the file begins with the container's signature "MIMG", whether or not the
+/// rest of the header verifies: such a file that fails MimgVerify is a damaged container.
+bool MimgSigned(platform::CFile& file);
 /// The image count stored in the header, or -1 for a file that is no container.
 int MimgCount(platform::CFile& file);
 /// Walks the chunks and leaves the file at the end chunk; the number of chunks before it,

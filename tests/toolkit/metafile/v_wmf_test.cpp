@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/model/image_exports.h"
 #include "support/metafile_writer.h"
@@ -564,4 +566,83 @@ TEST(VWmf, LoadsOnlyARegularFile) {
               "refused");
     vWmf folder;
     EXPECT_FALSE(folder.load(dir.path.c_str()));
+}
+
+namespace two_plays {
+
+/// The rendering made as two plays of the picture's size compared.
+std::vector<uint32_t> compared(const std::vector<uint8_t>& bytes, int width, int height) {
+    QImage on_black(width, height, QImage::Format_RGB32),
+        on_white(width, height, QImage::Format_RGB32);
+    on_black.fill(0xFF000000u);
+    on_white.fill(0xFFFFFFFFu);
+    EXPECT_TRUE(PlayMetafile(bytes.data(), bytes.size(), on_black));
+    EXPECT_TRUE(PlayMetafile(bytes.data(), bytes.size(), on_white));
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t black = on_black.pixel(x, y) & 0xFFFFFFu;
+            pixels.push_back(black == (on_white.pixel(x, y) & 0xFFFFFFu) ? black | 0xFF000000u
+                                                                         : 0x00FFFFFFu);
+        }
+    return pixels;
+}
+
+std::vector<uint32_t> pixels_of(const dDirectImage& image) {
+    std::vector<uint32_t> pixels;
+    for (int32_t y = 0; y < image.height(); ++y)
+        pixels.insert(pixels.end(), image.pixels(y), image.pixels(y) + image.width());
+    return pixels;
+}
+
+std::vector<uint8_t> shapes() {
+    Emf emf;
+    emf.record(kEmfCreateBrush, {1, 0, 0x0000FF, 0})
+        .record(kEmfCreateBrush, {2, 0, 0xFF0000, 0})
+        .record(kEmfSelectObject, {1})
+        .record(kEmfEllipse, {1, 0, 7, 8})
+        .record(kEmfSelectObject, {2})
+        .record(kEmfSetWorldTransform, {0x3F800000, 0x3E800000, 0, 0x3F800000, 0x40000000, 0})
+        .record(kEmfPolygon16, {0, 0, 0, 0, 5, 0, 4, 0x00040004, 0x00080001, 0x00020000});
+    return emf.finish(800, 800, 100, 100, 100, 100);
+}
+
+std::vector<uint8_t> text() {
+    Wmf wmf;
+    wmf.record(kWmfSetWindowExt, {40, 80})
+        .record(0x0209, {0x00FF, 0x0000})    // red text on the opaque white background
+        .record(0x02FB, {-30, 0, 0, 0, 700}) // a bold font 30 units high
+        .record(kWmfSelectObject, {0})
+        .raw(kWmfTextOut, {2, 0, 'H', 'I', 5, 0, 5, 0});
+    return wmf.finish();
+}
+
+} // namespace two_plays
+
+// The play over black goes straight into the picture, so that a rendering holds the
+// picture and one play over white: its pixels are those of two plays of the picture's size
+// compared, whatever the shapes, pattern brushes, clip regions and text.
+TEST(vWmf, RenderingIsTwoPlaysCompared) {
+    const std::vector<uint8_t> spans = wmf_region(0, 2, {0, 2, 4, 6});
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"shapes under a world transform", two_plays::shapes()},
+        {"text", two_plays::text()},
+        {"emf mono brush", emf_filled([](Emf& e) { e.raw(kEmfMonoBrush, emf_pattern_brush(1)); })},
+        {"wmf region", wmf_clipped(spans, [](Wmf& w) { w.record(kWmfSelectClipRegion, {0}); })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto holder = holder_of(c.bytes);
+        for (const auto& [width, height] : {std::pair{53, 37}, std::pair{161, 81}}) {
+            Image image(holder->render(width, height));
+            ASSERT_TRUE(image);
+            EXPECT_EQ(two_plays::pixels_of(*image), two_plays::compared(c.bytes, width, height))
+                << width << " x " << height;
+        }
+    }
+    EXPECT_EQ(MetafileRenderBytes(4096, 4096), int64_t(128) << 20);
+    EXPECT_EQ(MetafileRenderBytes(0, 10), 0);
 }

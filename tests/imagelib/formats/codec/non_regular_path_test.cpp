@@ -42,38 +42,44 @@ TEST(NonRegularPath, EveryReaderRefusesItAsAPathThatCannotBeOpened) {
     TempDir dir;
     const std::string pipe = dir.file("pipe");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Each reader's code for a path that cannot be opened is its own: the GIF file class
+    // reports it as a failed read, the PICT reader as a plain failure.
     const struct {
         const char* name;
         PathReader read;
+        int cannot_open;
     } readers[] = {
-        {"BMP", reader_of<dBMPImageFile>()},
-        {"GIF", reader_of<dGifImageFile>()},
+        {"BMP", reader_of<dBMPImageFile>(), dErrOpen},
+        {"GIF", reader_of<dGifImageFile>(), dErrRead},
         {"GIF pages",
          [](const char* path) {
              dGifImage gif;
              const int read = gif.read(path);
              return read > 0 ? 0 : read;
-         }},
-        {"JPEG", reader_of<dJPGImageFile>()},
-        {"PNG", reader_of<dPNGImageFile>()},
-        {"TIFF", reader_of<dTIFImageFile>()},
-        {"Wox", reader_of<dWOXImageFile>()},
-        {"PICT", reader_of<dPICTImageFile>()},
+         },
+         dErrOpen},
+        {"JPEG", reader_of<dJPGImageFile>(), dErrOpen},
+        {"PNG", reader_of<dPNGImageFile>(), dErrOpen},
+        {"TIFF", reader_of<dTIFImageFile>(), dErrOpen},
+        {"Wox", reader_of<dWOXImageFile>(), dErrOpen},
+        {"PICT", reader_of<dPICTImageFile>(), dErrFailure},
         {"FlashPix",
          [](const char* path) {
              dFPXImageFile file;
              return file.read(path, 0) > 0 ? 0 : file.error();
-         }},
+         },
+         dErrOpen},
         {"Photo CD",
          [](const char* path) {
              dPCDImageFile file;
              return file.read(path, 3) > 0 ? 0 : file.error();
-         }},
+         },
+         dErrOpen},
     };
     const std::string missing = dir.file("missing");
     for (const auto& r : readers) {
         const int refused = r.read(missing.c_str());
-        ASSERT_LT(refused, 0) << r.name;
+        ASSERT_EQ(refused, r.cannot_open) << r.name;
         for (const std::string& path : {dir.path.string(), std::string("/dev/zero"), pipe}) {
             // A reader that waits or reads without end is stopped by the alarm, or by the
             // limit on what it may take.

@@ -113,13 +113,26 @@ TEST(PcdImageFile, DescribesWithoutDecodingAndRefusesOtherFiles) {
     std::vector<unsigned char> unsigned_pac = photo_cd_pac(1);
     unsigned_pac[0x800] = 'X';
     const std::string bad = dir.write("bad.pcd", unsigned_pac);
-    std::vector<unsigned char> short_pac = photo_cd_pac(1);
-    short_pac.resize(0x3000);
-    const std::string cut = dir.write("short.pcd", short_pac);
-    for (const std::string& path : {bad, cut, dir.file("missing.pcd")}) {
+    for (const std::string& path : {bad, dir.file("missing.pcd")}) {
         dPCDImageFile file;
         EXPECT_EQ(file.read(path.c_str(), 3), dErrOpen) << path;
         EXPECT_EQ(dPCDImageFile::read_imageinfo(info, path.c_str()), dErrOpen) << path;
+    }
+}
+
+// A pac cut anywhere after its signature opens and holds no whole resolution: reading any
+// fails as a read of a file that ends early, not as a file the library cannot open.
+TEST(PcdImageFile, APacCutShortEndsEarly) {
+    TempDir dir;
+    const std::vector<unsigned char> whole = photo_cd_pac(1);
+    for (const size_t size : {size_t(0x808), size_t(0xE02), size_t(0x3000), whole.size() - 1}) {
+        const std::vector<unsigned char> cut(whole.begin(), whole.begin() + long(size));
+        const std::string path = dir.write("short.pcd", cut);
+        for (const int resolution : {1, 3, -1}) {
+            dPCDImageFile file;
+            EXPECT_EQ(file.read(path.c_str(), resolution), dErrRead) << size << ", " << resolution;
+            EXPECT_EQ(file.image(), nullptr) << size;
+        }
     }
 }
 
