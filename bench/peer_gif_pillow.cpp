@@ -10,8 +10,6 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -21,71 +19,8 @@
 
 #include "bench_defaults.h"
 #include "gif_cases.h"
+#include "heap_count.h"
 #include "run_medians.h"
-
-// The heap this process holds and its peak since the last reset: malloc and its kin wrap
-// glibc's, so that the library's, Python's and Pillow's blocks all count.
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-}
-
-namespace {
-
-std::atomic<long long> held{0}, peak{0};
-
-void* counted(void* block) {
-    if (block) {
-        const long long now = held += (long long)malloc_usable_size(block);
-        long long top = peak.load();
-        while (now > top && !peak.compare_exchange_weak(top, now)) {
-        }
-    }
-    return block;
-}
-
-void uncount(void* block) {
-    if (block) held -= (long long)malloc_usable_size(block);
-}
-
-} // namespace
-
-extern "C" {
-void* malloc(size_t n) {
-    return counted(__libc_malloc(n));
-}
-void* calloc(size_t n, size_t size) {
-    return counted(__libc_calloc(n, size));
-}
-void* realloc(void* block, size_t n) {
-    const long long before = block ? (long long)malloc_usable_size(block) : 0;
-    void* moved = __libc_realloc(block, n);
-    if (moved || n == 0) {
-        held -= before;
-        counted(moved);
-    }
-    return moved;
-}
-void free(void* block) {
-    uncount(block);
-    __libc_free(block);
-}
-void* memalign(size_t alignment, size_t n) {
-    return counted(__libc_memalign(alignment, n));
-}
-void* aligned_alloc(size_t alignment, size_t n) {
-    return counted(__libc_memalign(alignment, n));
-}
-int posix_memalign(void** out, size_t alignment, size_t n) {
-    void* block = counted(__libc_memalign(alignment, n));
-    if (!block) return 12; // ENOMEM
-    *out = block;
-    return 0;
-}
-}
 
 namespace {
 
@@ -95,10 +30,7 @@ constexpr Case kLarge = {4000, 3000, 1};
 
 /// The peak bytes per pixel held above the start while run() runs once.
 template <class Run> double bytes_per_pixel(const Case& c, Run run) {
-    peak = held.load();
-    const long long before = held.load();
-    run();
-    return double(peak.load() - before) / (double(c.width) * c.height);
+    return double(heap_count::peak_above(run)) / (double(c.width) * c.height);
 }
 
 // Pillow's side: decode(bytes) opens and loads the picture.

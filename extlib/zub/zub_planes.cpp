@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <new>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -17,7 +19,46 @@ constexpr std::size_t kHugePage = std::size_t(2) << 20;
 // the translation cache misses (a third slower when the rings outgrow it).
 constexpr std::size_t kHugeBlock = 2 * kHugePage;
 
+// The largest plane kept between calls: the rings of a blur of a picture 4000 pixels wide
+// take 35 MiB, those of one 20000 wide 50 MiB.
+constexpr std::size_t kMaxKeptFloats = (std::size_t(64) << 20) / sizeof(float);
+
+/// The plane the last KeptPlane left, and its floats.
+struct Kept {
+    std::mutex mutex;
+    FloatPlane plane;
+    std::size_t count = 0;
+};
+
+Kept& kept() {
+    static Kept k;
+    return k;
+}
+
 } // namespace
+
+KeptPlane::KeptPlane(std::size_t count) {
+    {
+        Kept& k = kept();
+        std::lock_guard<std::mutex> lock(k.mutex);
+        if (k.count >= count) {
+            plane_ = std::move(k.plane);
+            count_ = std::exchange(k.count, 0);
+            return;
+        }
+    }
+    plane_ = FloatPlane(count);
+    count_ = count;
+}
+
+KeptPlane::~KeptPlane() {
+    if (count_ > kMaxKeptFloats) return;
+    Kept& k = kept();
+    std::lock_guard<std::mutex> lock(k.mutex);
+    if (count_ <= k.count) return;
+    std::swap(k.plane, plane_);
+    k.count = count_;
+}
 
 FloatPlane::FloatPlane(std::size_t count) {
     const std::size_t bytes = std::max<std::size_t>(count, 1) * sizeof(float);

@@ -31,6 +31,26 @@ class FloatPlane {
     std::unique_ptr<float, Free> floats_;
 };
 
+/// Work memory that calls in a row take over from one another: a plane of at least count
+/// floats, the one an earlier KeptPlane left when it is large enough, and left in turn for the
+/// next when it ends (the larger one, up to a limit). Fresh memory is zeroed by the kernel
+/// at its first touch, which for a streamed blur's rings cost more than a third of the blur
+/// on one thread and more on many, whose faults on one huge page wait for each other.
+/// Uncleared, as FloatPlane; calls on several threads at once each get a plane of their own.
+class KeptPlane {
+  public:
+    explicit KeptPlane(std::size_t count);
+    ~KeptPlane();
+    KeptPlane(const KeptPlane&) = delete;
+    KeptPlane& operator=(const KeptPlane&) = delete;
+
+    float* data() { return plane_.data(); }
+
+  private:
+    FloatPlane plane_;
+    std::size_t count_ = 0;
+};
+
 struct FloatImage {
     int width = 0;
     int height = 0;

@@ -8,6 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #ifdef _OPENMP
 #include <omp.h>
 #endif
@@ -84,6 +88,9 @@ constexpr int kSpins = 256;
 // Steps a free thread looks through for a ready item, from the first step not yet done:
 // the rings the blurs stream through let a few blocks of every pass run ahead, no more.
 constexpr int kWindowSteps = 128;
+
+// The kernel waits on the int that std::atomic<int> holds.
+static_assert(sizeof(std::atomic<int>) == sizeof(int));
 
 inline void pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -196,20 +203,34 @@ class StepLoop {
         fn_(context_, step, item);
         state(step, item).store(kDone, std::memory_order_release);
         const bool last = left_[std::size_t(step)].fetch_sub(1, std::memory_order_acq_rel) == 1;
-        ends_.fetch_add(1, std::memory_order_release);
-        if (last)
-            ends_.notify_all();
-        else
-            ends_.notify_one();
+        end_item(last);
     }
 
     /// Waits for the next item to end (spinning a while first), unless one ended since
-    /// ends was read.
+    /// ends was read. The sleep is the kernel's wait on ends_ itself: std::atomic's wait
+    /// yields the processor four times before it sleeps, and beside a busy program each
+    /// yield hands that program a whole time slice, during which the item that ends may be
+    /// the one this thread was to take next.
     void idle(int ends, int& spin) {
-        if (spin++ < kSpins)
+        if (spin++ < kSpins) {
             pause();
-        else
-            ends_.wait(ends, std::memory_order_acquire);
+            return;
+        }
+        // Counted before ends_ is read again: an item ending after that read sees the
+        // sleeper and wakes it, and one ending before it makes the kernel's wait return.
+        sleepers_.fetch_add(1, std::memory_order_seq_cst);
+        if (ends_.load(std::memory_order_seq_cst) == ends)
+            syscall(SYS_futex, reinterpret_cast<int*>(&ends_), FUTEX_WAIT_PRIVATE, ends, nullptr,
+                    nullptr, 0);
+        sleepers_.fetch_sub(1, std::memory_order_relaxed);
+    }
+
+    /// Counts an item ended (or the stop) and wakes one sleeper, or every one.
+    void end_item(bool all) {
+        ends_.fetch_add(1, std::memory_order_seq_cst);
+        if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
+        syscall(SYS_futex, reinterpret_cast<int*>(&ends_), FUTEX_WAKE_PRIVATE, all ? INT32_MAX : 1,
+                nullptr, nullptr, 0);
     }
 
     /// Steps the units of the steps done in order from the first; false (stopping every
@@ -220,8 +241,7 @@ class StepLoop {
             for (long long unit = 0; unit < steps_[reported_].units; ++unit)
                 if (!progress_->step()) {
                     stopped_.store(true, std::memory_order_relaxed);
-                    ends_.fetch_add(1, std::memory_order_release);
-                    ends_.notify_all();
+                    end_item(true);
                     return false;
                 }
         return true;
@@ -237,8 +257,9 @@ class StepLoop {
     std::vector<std::atomic<int>> unclaimed_;  // the items of each step no thread took yet
     std::vector<std::atomic<uint8_t>> states_; // every item: free, claimed or done
     std::atomic<long long> claimed_{0};
-    std::atomic<int> low_{0};  // no step before it is left undone (a hint)
-    std::atomic<int> ends_{0}; // counts the items ended (and the stop), for the sleepers
+    std::atomic<int> low_{0};      // no step before it is left undone (a hint)
+    std::atomic<int> ends_{0};     // counts the items ended (and the stop), for the sleepers
+    std::atomic<int> sleepers_{0}; // threads in the kernel's wait on ends_, or about to be
     std::atomic<bool> stopped_{false};
     int reported_ = 0; // steps whose units the caller stepped
 };

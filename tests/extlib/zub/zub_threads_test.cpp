@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "zub/zub_job.h"
@@ -83,6 +84,33 @@ TEST(ZubThreads, TheStreamedBlurGivesThePlainBytesOnEveryThreadCount) {
         }
     }
     ZUB_SetThreadCount(0);
+}
+
+// Streamed blurs started on several threads at once, each over threads of its own: the
+// rings one blur leaves for the next are never handed to two blurs that run together.
+TEST(ZubThreads, BlursRunningAtOnceEachGiveThePlainBytes) {
+    const ZubTestImage src = zub_pattern(1031, 263);
+    const char* const command = "BlurFilter 0.01 0.02 2 1";
+    ZUB_SetThreadCount(1);
+    int rc = 0;
+    const ZubTestImage plain = zub_run(command, src, &rc);
+    ASSERT_EQ(rc, ZUB_OK);
+    ZUB_SetThreadCount(2);
+    constexpr int kCallers = 4, kRounds = 3;
+    std::vector<int> same(kCallers, 0);
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kCallers; ++i)
+        callers.emplace_back([&, i] {
+            for (int round = 0; round < kRounds; ++round) {
+                int code = 0;
+                same[size_t(i)] += zub_run(command, src, &code) == plain && code == ZUB_OK;
+            }
+        });
+    for (std::thread& t : callers)
+        t.join();
+    ZUB_SetThreadCount(0);
+    for (int i = 0; i < kCallers; ++i)
+        EXPECT_EQ(same[size_t(i)], kRounds) << "caller " << i;
 }
 
 TEST(ZubThreads, AStopAnswerStopsEveryThread) {
