@@ -225,6 +225,14 @@ def tiff_page(big, width, height, tags, data, marker=b"", private=None):
 
 def tiff_seeds():
     rgb = photo(4, 3, 3)
+    # One LZW strip of 9 x 5 pixels, each sample the difference to the pixel before.
+    lzw_rgb = photo(9, 5, 3)
+    differences = bytes((lzw_rgb[i] - (lzw_rgb[i - 3] if i % 27 >= 3 else 0)) & 0xFF
+                        for i in range(len(lzw_rgb)))
+    write("tiff", "rgb8_lzw_predictor",
+          tiff_page(False, 9, 5, [(258, 3, [8, 8, 8]), (259, 3, [5]), (262, 3, [2]),
+                                  (277, 3, [3]), (278, 4, [5]), (317, 3, [2])],
+                    tiff_lzw(differences)))
     write("tiff", "rgb8", tiff_page(False, 4, 3, [(258, 3, [8, 8, 8]), (262, 3, [2]),
                                                   (277, 3, [3]), (278, 4, [3])], rgb))
     grey4 = bytes([0x01, 0x23, 0x45, 0x67, 0x89, 0xAB])
