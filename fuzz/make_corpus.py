@@ -225,6 +225,14 @@ def tiff_page(big, width, height, tags, data, marker=b"", private=None):
 
 def tiff_seeds():
     rgb = photo(4, 3, 3)
+    # One LZW strip of 9 x 5 pixels, each sample the difference to the pixel before.
+    lzw_rgb = photo(9, 5, 3)
+    differences = bytes((lzw_rgb[i] - (lzw_rgb[i - 3] if i % 27 >= 3 else 0)) & 0xFF
+                        for i in range(len(lzw_rgb)))
+    write("tiff", "rgb8_lzw_predictor",
+          tiff_page(False, 9, 5, [(258, 3, [8, 8, 8]), (259, 3, [5]), (262, 3, [2]),
+                                  (277, 3, [3]), (278, 4, [5]), (317, 3, [2])],
+                    tiff_lzw(differences)))
     write("tiff", "rgb8", tiff_page(False, 4, 3, [(258, 3, [8, 8, 8]), (262, 3, [2]),
                                                   (277, 3, [3]), (278, 4, [3])], rgb))
     grey4 = bytes([0x01, 0x23, 0x45, 0x67, 0x89, 0xAB])
@@ -452,8 +460,60 @@ def mif_seeds():
           mimg([(b"IPNG", p) for p in (canvas, mif_texture(), picture)], 6))
 
 
+def tiff_lzw(data):
+    """TIFF's LZW stream of data: codes packed most significant bit first, each width
+    growing one code before a GIF-style coder's would, Clear first and End last."""
+    table = {bytes([i]): i for i in range(256)}
+    next_code, width = 258, 9
+    bits = count = 0
+    packed = bytearray()
+
+    def put(code):
+        nonlocal bits, count
+        bits = (bits << width) | code
+        count += width
+        while count >= 8:
+            packed.append((bits >> (count - 8)) & 0xFF)
+            count -= 8
+
+    put(256)
+    at = 0
+    while at < len(data):
+        prefix = data[at:at + 1]
+        at += 1
+        while at < len(data) and prefix + data[at:at + 1] in table:
+            prefix += data[at:at + 1]
+            at += 1
+        put(table[prefix])
+        if at < len(data):
+            table[prefix + data[at:at + 1]] = next_code
+            next_code += 1
+            if next_code > (1 << width) - 1:
+                width += 1
+    # The decoder's entry for the last code comes before End, at the width it leads to.
+    if next_code + 1 > (1 << width) - 1:
+        width += 1
+    put(257)
+    if count:
+        packed.append((bits << (8 - count)) & 0xFF)
+    return bytes(packed)
+
+
+def tiff_lzw_strip_seeds():
+    # Byte 0: bit 0 four samples, bit 1 the predictor; the page is 1 + 5 * (byte 0 >> 2)
+    # pixels wide and 1 + (byte 0 >> 5) rows high.
+    def strip(first, pixels):
+        samples = 4 if first & 1 else 3
+        width, rows = 1 + 5 * (first >> 2), 1 + (first >> 5)
+        return bytes([first]) + tiff_lzw(pixels(width, rows, samples))
+    write("tiff_lzw_strip", "rgb_plain", strip(0x08, photo))
+    ramp = lambda w, h, n: bytes((i // n) % 7 if i % n else 9 for i in range(w * h * n))
+    write("tiff_lzw_strip", "rgba_predicted", strip(0x43, ramp))
+    write("tiff_lzw_strip", "rgb_cut_off", strip(0x08, photo)[:9])
+
 def main():
     tiff_seeds()
+    tiff_lzw_strip_seeds()
     raster = photo(40, 12, 1)
     write("lzw_decoder", "m8_photo", bytes([8]) + sub_blocks(lzw_codes(raster, 8)))
     write("lzw_decoder", "m2_pattern",

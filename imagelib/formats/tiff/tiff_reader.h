@@ -16,6 +16,8 @@
 
 QUOR_API_BEGIN
 
+class OTiffLzwStrips;
+
 /// The colour table of a pseudo read: count entries of r, g, b and a zero byte.
 struct OTiffColorTable {
     int count = 0;
@@ -138,8 +140,10 @@ class OTiffRdr {
     bool build_color_table();
     bool gather_into(Layout& layout, void* pixels, long stride, int width, int height);
     bool gather(const Layout& layout, void* pixels, long stride, uint32_t rows, uint32_t columns);
+    /// Reads one strip or tile into each plane's buffer: strips through the page's own
+    /// LZW decoding where it takes them (strips null where it takes none), else libtiff.
     bool read_block(const Layout& layout, uint32_t band_row, uint32_t column,
-                    uint8_t* const buffers[4], long size);
+                    uint8_t* const buffers[4], long size, OTiffLzwStrips* strips);
     void convert(const Layout& layout, const Block& block, void* pixels, long stride, uint32_t rows,
                  uint32_t first_row, uint32_t first_column, uint32_t count_rows,
                  uint32_t count_columns) const;

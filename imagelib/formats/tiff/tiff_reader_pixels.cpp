@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "formats/tiff/tiff_lzw_strips.h"
 #include "formats/tiff/tiff_reader.h"
 
 namespace {
@@ -328,18 +329,21 @@ void OTiffRdr::convert(const Layout& l, const Block& block, void* pixels, long s
 }
 
 bool OTiffRdr::read_block(const Layout& l, uint32_t band_row, uint32_t column,
-                          uint8_t* const buffers[4], long size) {
+                          uint8_t* const buffers[4], long size, OTiffLzwStrips* strips) {
     TIFF* tif = static_cast<TIFF*>(tif_);
     for (int p = 0; p < l.plane_count; ++p) {
         const uint16_t sample = uint16_t(l.planes ? (p == 3 ? l.alpha_index : p) : 0);
-        std::memset(buffers[p], 0, size_t(size));
         tmsize_t got;
         if (l.tiled) {
+            std::memset(buffers[p], 0, size_t(size));
             got = TIFFReadEncodedTile(tif, TIFFComputeTile(tif, column, band_row, 0, sample),
                                       buffers[p], size);
         } else {
-            got = TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, band_row, sample), buffers[p],
-                                       size);
+            const uint32_t strip = TIFFComputeStrip(tif, band_row, sample);
+            if (strips && strips->read(strip, buffers[p], size)) continue;
+            if (strips) strips->before_libtiff(buffers[p], size);
+            std::memset(buffers[p], 0, size_t(size));
+            got = TIFFReadEncodedStrip(tif, strip, buffers[p], size);
         }
         if (got < 0) return fail(OCodecCorrupt);
     }
@@ -356,10 +360,12 @@ bool OTiffRdr::gather(const Layout& l, void* pixels, long stride, uint32_t rows,
     Block block;
     for (int p = 0; p < 4; ++p)
         block.plane[p] = buffers[p < l.plane_count ? p : 0];
+    OTiffLzwStrips lzw;
+    OTiffLzwStrips* strips = !l.tiled && lzw.setup(tif_, &procs) ? &lzw : nullptr;
     for (uint32_t band = 0; band < rows; band += l.block_length) {
         const uint32_t band_rows = std::min(l.block_length, rows - band);
         for (uint32_t x = 0; x < columns; x += l.block_width) {
-            if (!read_block(l, band, x, buffers, l.block_bytes)) return false;
+            if (!read_block(l, band, x, buffers, l.block_bytes, strips)) return false;
             convert(l, block, pixels, stride, rows, band, x, band_rows,
                     std::min(l.block_width, columns - x));
         }
