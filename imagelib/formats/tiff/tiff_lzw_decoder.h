@@ -14,10 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/api/quor_api.h"
-
-QUOR_API_BEGIN
-
 class OTiffLzwDecoder {
   public:
     /// Decodes data into exactly count bytes of out. True when the codes start with Clear,
@@ -40,5 +36,3 @@ class OTiffLzwDecoder {
 /// bytes (count a multiple of it), each sample adding the one stride bytes before it in the
 /// same row (modulo 256).
 void tiff_horizontal_accumulate8(uint8_t* data, size_t count, size_t row_size, int stride);
-
-QUOR_API_END

@@ -10,11 +10,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/api/quor_api.h"
 #include "formats/codec/codec_procs.h"
 #include "formats/tiff/tiff_lzw_decoder.h"
-
-QUOR_API_BEGIN
 
 class OTiffLzwStrips {
   public:
@@ -50,5 +47,3 @@ class OTiffLzwStrips {
     uint64_t raw_capacity_ = 0;
     uint64_t raw_size_ = 0;
 };
-
-QUOR_API_END
