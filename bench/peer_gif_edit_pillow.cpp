@@ -11,8 +11,7 @@
 //
 //   build/bench/peer_gif_edit_pillow --benchmark_repetitions=3
 
-#define PY_SSIZE_T_CLEAN
-#include <Python.h>
+#include "pillow_script.h"
 
 #include <unistd.h>
 
@@ -71,22 +70,14 @@ std::string picture_path() {
 PyObject* pillow_open = nullptr;
 
 bool start_pillow() {
-    Py_Initialize();
-    PyObject* globals = PyDict_New();
-    PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins());
     // The picture is larger than Pillow's guard against decompression bombs allows.
-    PyObject* done = PyRun_String("from PIL import Image\n"
-                                  "Image.MAX_IMAGE_PIXELS = None\n"
-                                  "def open_and_load(path):\n"
-                                  "    image = Image.open(path)\n"
-                                  "    image.load()\n"
-                                  "    return image\n",
-                                  Py_file_input, globals, globals);
-    if (!done) {
-        PyErr_Print();
-        return false;
-    }
-    Py_DECREF(done);
+    PyObject* globals = run_pillow_script("from PIL import Image\n"
+                                          "Image.MAX_IMAGE_PIXELS = None\n"
+                                          "def open_and_load(path):\n"
+                                          "    image = Image.open(path)\n"
+                                          "    image.load()\n"
+                                          "    return image\n");
+    if (!globals) return false;
     pillow_open = PyDict_GetItemString(globals, "open_and_load");
     return pillow_open != nullptr;
 }

@@ -7,8 +7,7 @@
 // what was held before it is printed as bytes per pixel beside the times and the ratio
 // ours / Pillow.
 
-#define PY_SSIZE_T_CLEAN
-#include <Python.h>
+#include "pillow_script.h"
 
 #include <algorithm>
 #include <atomic>
@@ -37,21 +36,13 @@ template <class Run> double bytes_per_pixel(const Case& c, Run run) {
 PyObject* pillow_decode = nullptr;
 
 bool start_pillow() {
-    Py_Initialize();
-    PyObject* globals = PyDict_New();
-    PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins());
-    PyObject* done = PyRun_String("import io\n"
-                                  "from PIL import Image\n"
-                                  "def decode(data):\n"
-                                  "    image = Image.open(io.BytesIO(data))\n"
-                                  "    image.load()\n"
-                                  "    return image\n",
-                                  Py_file_input, globals, globals);
-    if (!done) {
-        PyErr_Print();
-        return false;
-    }
-    Py_DECREF(done);
+    PyObject* globals = run_pillow_script("import io\n"
+                                          "from PIL import Image\n"
+                                          "def decode(data):\n"
+                                          "    image = Image.open(io.BytesIO(data))\n"
+                                          "    image.load()\n"
+                                          "    return image\n");
+    if (!globals) return false;
     pillow_decode = PyDict_GetItemString(globals, "decode");
     return pillow_decode != nullptr;
 }

@@ -8,8 +8,7 @@
 // each result's mean and root mean square error against the original (per channel, on the
 // 0..255 scale), with the load before and after.
 
-#define PY_SSIZE_T_CLEAN
-#include <Python.h>
+#include "pillow_script.h"
 
 #include <cstdio>
 #include <string>
@@ -30,9 +29,6 @@ PyObject* pillow_reduce = nullptr;
 PyObject* pillow_result = nullptr;
 
 bool start_pillow() {
-    Py_Initialize();
-    PyObject* globals = PyDict_New();
-    PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins());
     const std::string size = std::to_string(kSize);
     const std::string code = "from PIL import Image\n"
                              "def picture(data):\n"
@@ -46,12 +42,8 @@ bool start_pillow() {
                              "                          dither=Image.Dither.FLOYDSTEINBERG)\n"
                              "def result(reduced):\n"
                              "    return bytes(reduced.getpalette()), reduced.tobytes()\n";
-    PyObject* done = PyRun_String(code.c_str(), Py_file_input, globals, globals);
-    if (!done) {
-        PyErr_Print();
-        return false;
-    }
-    Py_DECREF(done);
+    PyObject* globals = run_pillow_script(code.c_str());
+    if (!globals) return false;
     pillow_picture = PyDict_GetItemString(globals, "picture");
     pillow_reduce = PyDict_GetItemString(globals, "reduce");
     pillow_result = PyDict_GetItemString(globals, "result");
