@@ -16,11 +16,6 @@ namespace {
 /// A rendering is opaque where drawn and fully transparent elsewhere.
 constexpr int kTransparencyTwoLevels = 2;
 
-bool beyond_render_limit(int64_t width, int64_t height) {
-    return width > kMaxMetafileSide || height > kMaxMetafileSide ||
-           width * height > kMaxMetafilePixels;
-}
-
 /// Why a metafile larger than the player draws cannot be opened, in the words the loader
 /// uses for a picture larger than a picture may be.
 std::string beyond_render_limit_cause(int64_t width, int64_t height) {
@@ -39,7 +34,7 @@ bool room_for_rendering(vGeneric& loader, const vWmf& metafile) {
     needs.width = width;
     needs.height = height;
     if (!needs.beyond_limit()) {
-        if (beyond_render_limit(width, height))
+        if (MetafileBeyondRenderLimit(width, height))
             return loader.refuse_too_large(beyond_render_limit_cause(width, height));
         needs.bytes = MetafileRenderBytes(int32_t(width), int32_t(height));
     }

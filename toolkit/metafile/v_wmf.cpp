@@ -119,8 +119,7 @@ dDirectImage* vWmf::render(int32_t width, int32_t height) const {
         width = width_;
         height = height_;
     }
-    if (bits_.empty() || width <= 0 || height <= 0 || width > kMaxMetafileSide ||
-        height > kMaxMetafileSide || int64_t(width) * height > kMaxMetafilePixels)
+    if (bits_.empty() || width <= 0 || height <= 0 || MetafileBeyondRenderLimit(width, height))
         return nullptr;
     dDirectImagePtr image(dCreateDirectImage());
     if (!image || image->set_dimension(width, height, nullptr) != 0) return nullptr;

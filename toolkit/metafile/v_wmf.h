@@ -76,6 +76,12 @@ class vWmf {
 inline constexpr int32_t kMaxMetafileSide = 16384;
 inline constexpr int64_t kMaxMetafilePixels = int64_t(1) << 24;
 
+/// Whether a rendering of that size is larger than the largest one.
+inline bool MetafileBeyondRenderLimit(int64_t width, int64_t height) {
+    return width > kMaxMetafileSide || height > kMaxMetafileSide ||
+           width * height > kMaxMetafilePixels;
+}
+
 /// The bytes a rendering of that size holds at its peak: the picture, played over black,
 /// and one play over white of its size.
 int64_t MetafileRenderBytes(int32_t width, int32_t height);
