@@ -60,6 +60,15 @@ extern int save_file_locks_before_kill;
 // files under their names.
 extern bool unnamed_files_stay_unnamed;
 
+// renameat2 asked not to replace a name answers this errno value (0: never), as a file
+// system that cannot refuse to replace does (EINVAL) or a kernel without the call (ENOSYS).
+extern int noreplace_refusal;
+
+// Linking a named file under another name (not one made without a name, through /proc)
+// answers this errno value (0: never), as a file system without hard links does (EPERM,
+// ENOTSUP).
+extern int link_refusal;
+
 // The process kills itself when it is about to remove a whole backup: the new bytes are
 // in the file then.
 extern bool kill_at_backup_removal;

@@ -42,6 +42,8 @@ int writes_before_kill = 0;
 int backup_writes_before_kill = -1;
 int save_file_locks_before_kill = -1;
 bool unnamed_files_stay_unnamed = false;
+int noreplace_refusal = 0;
+int link_refusal = 0;
 bool kill_at_backup_removal = false;
 ino_t truncate_kill_inode = 0;
 bool marks_unsupported = false;
@@ -310,6 +312,10 @@ extern "C" int renameat2(int from_folder, const char* from, int to_folder, const
                          unsigned flags) noexcept {
     static auto real = reinterpret_cast<int (*)(int, const char*, int, const char*, unsigned)>(
         ::dlsym(RTLD_NEXT, "renameat2"));
+    if (noreplace_refusal != 0 && (flags & RENAME_NOREPLACE)) {
+        errno = noreplace_refusal;
+        return -1;
+    }
     char path[PATH_MAX];
     return libc_faults::renaming_fails(libc_faults::at_path(from_folder, from, path))
                ? -1
@@ -414,8 +420,12 @@ extern "C" int linkat(int from_folder, const char* from, int to_folder, const ch
                       int flags) noexcept {
     static auto real = reinterpret_cast<int (*)(int, const char*, int, const char*, int)>(
         ::dlsym(RTLD_NEXT, "linkat"));
-    if (libc_faults::changing_call(true)) return -1;
     const bool naming = std::strncmp(from, "/proc/self/fd/", 14) == 0;
+    if (link_refusal != 0 && !naming) {
+        errno = link_refusal;
+        return -1;
+    }
+    if (libc_faults::changing_call(true)) return -1;
     if (unnamed_files_stay_unnamed && naming) {
         errno = ENOENT;
         return -1;

@@ -72,3 +72,10 @@ inline Settled settle(const std::string& path) {
     settled.torn = dSettleSaveBackupsOf(path.c_str(), &settled.report);
     return settled;
 }
+
+/// Whether the report names `path` anywhere.
+inline bool names(const dTornFileReport& report, const std::string& path) {
+    const std::string all =
+        std::string(report.before) + "\n" + report.saved + "\n" + report.earlier;
+    return all.find(path) != std::string::npos;
+}

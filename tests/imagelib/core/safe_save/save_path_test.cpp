@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -205,6 +206,69 @@ TEST(SavePath, AFileThatAppearsAtANewFilesNameNeverGetsItsBytes) {
     }
 }
 
+/// The file that appears at a new file's name after the save's last look, and its bytes.
+std::string squatted_name;
+const std::vector<unsigned char> kSquatted(3, 'a');
+
+void squat() {
+    TempDir::write_to(squatted_name, kSquatted);
+}
+
+/// How a file system answers a rename that is not to replace (EINVAL, ENOSYS: it cannot
+/// refuse) and a hard link (EPERM, ENOTSUP: it makes none); 0 where it does as asked.
+struct Refusals {
+    int rename;
+    int link;
+};
+
+// A new file on a file system whose renames cannot refuse to replace is named by a link,
+// which refuses a taken name, and where links are not made either, by a rename right after a
+// look at the name. Either way the file gets the new bytes under its one name, and a file
+// that appeared at the name after the save's last look keeps its own: the save fails as a
+// name taken.
+TEST(SavePath, ANewFileIsNamedWithoutARenameThatRefusesToReplace) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    for (const Refusals refusals : {Refusals{EINVAL, 0}, Refusals{ENOSYS, 0},
+                                    Refusals{EINVAL, EPERM}, Refusals{ENOSYS, ENOTSUP}})
+        for (const bool appears : {false, true}) {
+            SCOPED_TRACE("rename " + std::to_string(refusals.rename) + ", link " +
+                         std::to_string(refusals.link) +
+                         (appears ? ", a file appears at the name" : ""));
+            TempDir dir;
+            const std::string target = dir.file("new.txt");
+            squatted_name = target;
+            if (appears) {
+                stat_hook_name = "new.txt";
+                stat_hook = squat;
+            }
+            noreplace_refusal = refusals.rename;
+            link_refusal = refusals.link;
+            int committed = -1;
+            int error = 0;
+            {
+                dSafeSave save(target.c_str());
+                const auto bytes = filled(1000, 'n');
+                ASSERT_EQ(::write(save.descriptor(), bytes.data(), bytes.size()), 1000);
+                committed = save.commit();
+                error = save.error();
+            }
+            noreplace_refusal = link_refusal = 0;
+            stat_hook = nullptr;
+            EXPECT_EQ(TempDir::names_in(dir.path), std::vector<std::string>{"new.txt"});
+            struct stat st {};
+            ASSERT_EQ(::stat(target.c_str(), &st), 0);
+            EXPECT_EQ(st.st_nlink, 1u) << "the temporary's name stayed a second name";
+            if (appears) {
+                EXPECT_NE(committed, 0);
+                EXPECT_EQ(error, EEXIST);
+                EXPECT_EQ(TempDir::read(target), kSquatted) << "the save replaced the new file";
+            } else {
+                EXPECT_EQ(committed, 0) << std::strerror(error);
+                EXPECT_EQ(TempDir::read(target), filled(1000, 'n'));
+            }
+        }
+}
+
 // An in-place save of the user's own set-user-id file (it has two names) gives it its set-id
 // bits back, which the kernel cleared as the new bytes went in.
 TEST(SavePath, AnInPlaceSaveOfTheUsersOwnFileKeepsItsSetIdBits) {
@@ -262,13 +326,6 @@ struct Linked {
         records = dir.file("state/quor105/save-marks");
     }
 };
-
-/// Whether the report names `path` anywhere.
-bool names(const dTornFileReport& report, const std::string& path) {
-    const std::string all =
-        std::string(report.before) + "\n" + report.saved + "\n" + report.earlier;
-    return all.find(path) != std::string::npos;
-}
 
 /// Sets marks_unsupported while it lives: the marks go to the state folder.
 struct MarksInTheStateFolder {
