@@ -90,13 +90,6 @@ struct TwoUsers {
     }
 };
 
-/// Whether the report names `path` anywhere.
-bool names(const dTornFileReport& report, const std::string& path) {
-    const std::string all =
-        std::string(report.before) + "\n" + report.saved + "\n" + report.earlier;
-    return all.find(path) != std::string::npos;
-}
-
 // Another user who owns a shared file may set any mark on it: naming a file of the victim's
 // as a version of its own save, as the version a cut save left, or as an earlier version,
 // with the right digest. Opening that file, twice, and saving it leave the victim's files as
@@ -525,6 +518,55 @@ TEST(SaveTrust, AnotherUsersLinkForAFolderLeadsNoSaveElsewhere) {
                            return wrong;
                        }),
               "");
+}
+
+/// A folder that holds another user's link, and whether the victim's save follows the link.
+struct LinkFolder {
+    const char* name;
+    mode_t mode;
+    uid_t owner;
+    bool followed;
+};
+
+// A link is followed as the protected-symlinks rule says, whatever the kernel's setting: only
+// in a sticky folder that everybody may write is another user's link refused, and there the
+// folder owner's link is followed all the same. The attacker's link (its group may write every
+// folder here) leads the victim's save to the victim's own file wherever it is followed, and
+// changes nothing where it is not.
+TEST(SaveTrust, AnotherUsersLinkIsRefusedOnlyInAFolderAllMayShare) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up two users";
+    for (const LinkFolder folder :
+         {LinkFolder{"everybody may write, not sticky", 0777, 0, true},
+          LinkFolder{"sticky, only its owner and group may write", 01775, 0, true},
+          LinkFolder{"sticky and shared, the link's owner's", 01777, kAttacker, true},
+          LinkFolder{"sticky and shared, root's", 01777, 0, false}}) {
+        SCOPED_TRACE(folder.name);
+        TwoUsers users;
+        const std::string links = users.dir.file("links");
+        std::filesystem::create_directory(links);
+        ::chown(links.c_str(), folder.owner, kAttacker);
+        ::chmod(links.c_str(), folder.mode);
+        const std::string notes = users.home + "/notes.txt";
+        const std::string link = links + "/notes.txt";
+        ASSERT_EQ(users.as(kAttacker,
+                           [&]() -> std::string {
+                               return ::symlink(notes.c_str(), link.c_str()) == 0 ? "" : "no link";
+                           }),
+                  "");
+        EXPECT_EQ(users.as(kVictim,
+                           [&]() -> std::string {
+                               TempDir::write_to(notes, filled(10, 'm'));
+                               const int saved = save_bytes(link, 5, 'x');
+                               const auto now = TempDir::read(notes);
+                               if (!folder.followed)
+                                   return saved < 0 && now == filled(10, 'm')
+                                              ? ""
+                                              : "saved through another user's link";
+                               return saved == 5 && now == filled(5, 'x') ? ""
+                                                                          : "the link was refused";
+                           }),
+                  "");
+    }
 }
 
 // A save over a torn file, with no opening in between, completes: the versions the cut save
