@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -111,13 +112,6 @@ struct TornChain {
     }
 };
 
-/// Whether the report names `path` anywhere.
-bool names(const dTornFileReport& report, const std::string& path) {
-    const std::string all =
-        std::string(report.before) + "\n" + report.saved + "\n" + report.earlier;
-    return all.find(path) != std::string::npos;
-}
-
 /// Adds the paths the report names to `named`.
 void note_named(const dTornFileReport& report, std::set<std::string>* named) {
     for (const char* path : {report.before, report.saved})
@@ -183,6 +177,42 @@ TEST(SaveAnswer, AnAnswerKilledAtAnyCallLosesNoVersion) {
             }
             EXPECT_TRUE(ran_through);
         }
+}
+
+// Restore Before and Finish the Save killed at the first call after the version they put in
+// is whole in the file, before they remove their copies: the next opening finds the file whole
+// and removes the version put in and the answer's own backup; the other version of the cut
+// save stays, the user's, named once.
+TEST(SaveAnswer, AnAnswerKilledOnceItsVersionIsInLeavesOnlyTheOtherVersion) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    for (const Answer& answer : kAnswers) {
+        bool in = false;
+        for (int call = 0; !in && call < 200; ++call) {
+            SCOPED_TRACE(std::string(answer.name) + ", killed at call " + std::to_string(call));
+            TornChain torn(1);
+            ASSERT_EQ(torn.chain, 1);
+            const Settled asked = settle(torn.file);
+            ASSERT_TRUE(asked.torn);
+            const bool before = answer.which == dTornBefore;
+            const std::string put_in = before ? asked.report.before : asked.report.saved;
+            const std::string other = before ? asked.report.saved : asked.report.before;
+            const Bytes version = TempDir::read(put_in);
+            ASSERT_TRUE(killed_at(call, [&] {
+                dRestoreSaveBackup(torn.file.c_str(), put_in.c_str(), answer.which);
+            })) << "the answer ran through before its version was in";
+            in = TempDir::read(torn.file) == version;
+            if (!in) continue;
+            const Settled opened = settle(torn.file);
+            EXPECT_FALSE(opened.torn);
+            EXPECT_TRUE(names(opened.report, other)) << "the other version was not named";
+            EXPECT_FALSE(names(settle(torn.file).report, other)) << "named twice";
+            std::vector<std::string> kept{"doc.bin", "doc.link", "state",
+                                          std::filesystem::path(other).filename().string()};
+            std::sort(kept.begin(), kept.end());
+            EXPECT_EQ(TempDir::names_in(torn.dir.path), kept) << "a settled version stayed";
+        }
+        EXPECT_TRUE(in);
+    }
 }
 
 /// Saves `size` bytes of `mark` into `path`; the save's error (0 when it was saved).
