@@ -237,18 +237,18 @@ TEST(SavePath, ANewFileIsNamedWithoutARenameThatRefusesToReplace) {
             TempDir dir;
             const std::string target = dir.file("new.txt");
             squatted_name = target;
-            if (appears) {
-                stat_hook_name = "new.txt";
-                stat_hook = squat;
-            }
-            noreplace_refusal = refusals.rename;
-            link_refusal = refusals.link;
             int committed = -1;
             int error = 0;
             {
                 dSafeSave save(target.c_str());
                 const auto bytes = filled(1000, 'n');
                 ASSERT_EQ(::write(save.descriptor(), bytes.data(), bytes.size()), 1000);
+                if (appears) {
+                    stat_hook_name = "new.txt";
+                    stat_hook = squat;
+                }
+                noreplace_refusal = refusals.rename;
+                link_refusal = refusals.link;
                 committed = save.commit();
                 error = save.error();
             }
