@@ -4,8 +4,8 @@
 // bands too, the workers join as the machine runs them, and the loop ends when its last
 // band does: a worker that has not yet had a processor by then is not waited for. (The
 // end of an OpenMP team waits for every thread of the team: beside a busy program on
-// every core, the team's last thread first ran some 3.5 ms into a loop of 5 ms, and the
-// caller waited a further millisecond after the last band for the team to end.)
+// every core, Remove Stain's team ended 1.1 ms after its last band, 4.7 ms into the loop,
+// and its last thread first ran 3.6 ms in.)
 
 #include "core/model/progress.h"
 
