@@ -116,13 +116,14 @@ class StepLoop {
     /// One thread's part: ready items until every item is taken or the loop stopped. The
     /// caller alone steps the progress, also while it waits, and at the end waits for
     /// every item.
-    void work(bool caller) {
+    void work(int slot, int threads) {
+        const bool caller = slot == 0;
         for (int spin = 0;;) {
             const int ends = ends_.load(std::memory_order_acquire);
             if (caller && !report()) return;
             if (stopped()) return;
             int step = 0, item = 0;
-            if (claim(step, item)) {
+            if (claim(slot, threads, step, item)) {
                 run(step, item);
                 spin = 0;
                 continue;
@@ -170,19 +171,31 @@ class StepLoop {
         return true;
     }
 
-    /// Takes the first ready item within the window from the first step not done; false
-    /// when none is.
-    bool claim(int& step, int& item) {
+    /// Takes the first ready item within the window from the first step not done that
+    /// thread slot of threads owns, else the first ready item; false when none is.
+    bool claim(int slot, int threads, int& step, int& item) {
         int low = low_.load(std::memory_order_relaxed);
         const int start = low;
         while (low < count_ && done(low))
             ++low;
         if (low != start) low_.store(low, std::memory_order_relaxed);
         const int end = std::min(count_, low + kWindowSteps);
+        return claim_in(low, end, slot, threads, step, item) ||
+               claim_in(low, end, -1, threads, step, item);
+    }
+
+    /// The first ready item of steps [low, end) that thread slot owns (any item when slot is
+    /// -1): a step's items go to the threads in runs of neighbours, so that the items that
+    /// carry on a strip of the picture run on one core and find what their strip's item
+    /// before left in its cache.
+    bool claim_in(int low, int end, int slot, int threads, int& step, int& item) {
         for (int s = low; s < end; ++s) {
             if (unclaimed_[std::size_t(s)].load(std::memory_order_relaxed) == 0 || !ready(s))
                 continue;
-            for (int i = 0; i < steps_[s].items; ++i) {
+            const int items = steps_[s].items;
+            const int i0 = slot < 0 ? 0 : int((long long)slot * items / threads);
+            const int i1 = slot < 0 ? items : int((long long)(slot + 1) * items / threads);
+            for (int i = i0; i < i1; ++i) {
                 std::atomic<uint8_t>& slot = state(s, i);
                 uint8_t expected = kFree;
                 if (slot.load(std::memory_order_relaxed) != kFree || !ready(s, i) ||
@@ -318,12 +331,12 @@ bool run_steps(const LoopStep* steps, int count, StepItemFn fn, void* context, P
 #ifdef _OPENMP
     if (threads > 1 && !omp_in_parallel()) {
 #pragma omp parallel num_threads(threads)
-        loop.work(omp_get_thread_num() == 0);
+        loop.work(omp_get_thread_num(), omp_get_num_threads());
         return !loop.stopped();
     }
 #endif
     (void)threads;
-    loop.work(true);
+    loop.work(0, 1);
     return !loop.stopped();
 }
 

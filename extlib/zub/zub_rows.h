@@ -41,10 +41,11 @@ using StepItemFn = void (*)(void* context, int step, int item);
 
 /// Runs the items of steps [0, count) over threads within one thread loop. A thread that
 /// comes free takes the first item, in step order, whose steps and items it waits for have
-/// finished, so that a thread the machine holds back in an item delays only the items that
-/// need it, while the others take what is ready further on. Steps the progress on the
-/// calling thread; false when a step answered stop. item_pixels keeps small work on fewer
-/// threads, as run_row_bands's.
+/// finished, first among its own (each step's items dealt out in runs of neighbours, so
+/// that item i of every step runs on one core as long as that core keeps up), so that a thread the
+/// machine holds back in an item delays only the items that need it, while the others take what is
+/// ready further on. Steps the progress on the calling thread; false when a step answered stop.
+/// item_pixels keeps small work on fewer threads, as run_row_bands's.
 bool run_steps(const LoopStep* steps, int count, StepItemFn fn, void* context, Progress* progress,
                long long item_pixels);
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <atomic>
 
-#include "core/parallel/quiet_wait.h"
-
 #ifdef _OPENMP
 #include <omp.h>
 #endif
@@ -35,42 +33,12 @@ bool run_plain(int rows, dRowBandFn fn, void* context, dProgress* progress) {
     return true;
 }
 
-/// LLVM's runtime reads its settings when its first loop starts and keeps the wait of a
-/// team's idle threads per starting thread: before the first team a thread starts, the
-/// library has them sleep at once, unless the environment chose their wait. (GCC's runtime
-/// settles the wait when it loads: the library chooses it before that, see quiet_wait.h.)
-void choose_team_wait() {
-#if defined(_OPENMP) && defined(KMP_VERSION_MAJOR)
-    thread_local bool chosen = false;
-    if (chosen) return;
-    chosen = true;
-    static const bool environment_chose = dThreadWaitChosen();
-    if (!environment_chose) kmp_set_blocktime(0);
-#endif
-}
-
+/// Within a band of this loop, or of an OpenMP loop of another library's.
 bool inside_parallel_loop() {
 #ifdef _OPENMP
-    return omp_in_parallel();
-#else
-    return false;
+    if (omp_in_parallel()) return true;
 #endif
-}
-
-/// The bands' shared counters: the next band's first row, the rows finished, the stop flag.
-struct BandQueue {
-    std::atomic<int> next{0};
-    std::atomic<int> done{0};
-    std::atomic<bool> stop{false};
-};
-
-/// The calling thread's share of the progress: steps for the rows finished since its last
-/// report; false when a step cancelled.
-bool catch_up(dProgress* progress, const BandQueue& queue, int& reported) {
-    int done = queue.done.load(std::memory_order_acquire);
-    for (; reported < done; ++reported)
-        if (!progress->step()) return false;
-    return true;
+    return dInsideTeamBand();
 }
 
 /// The thread count the loop's work is worth: 1 (the plain loop) below one thread's share.
@@ -97,33 +65,7 @@ bool dRunRowBands(int rows, dRowBandFn fn, void* context, dProgress* progress, i
     threads = threads_for_work(threads, rows, row_work);
     if (rows <= 1 || threads <= 1 || inside_parallel_loop())
         return run_plain(rows, fn, context, progress);
-#ifdef _OPENMP
     const int band = band_height(rows, threads);
     threads = std::min(threads, (rows + band - 1) / band);
-    choose_team_wait();
-    BandQueue queue;
-    int reported = 0;
-    bool cancelled = false;
-#pragma omp parallel num_threads(threads)
-    {
-        // Thread 0 of the team is the calling thread: it alone reports progress.
-        const int slot = omp_get_thread_num();
-        const bool caller = slot == 0;
-        while (!queue.stop.load(std::memory_order_relaxed)) {
-            int y0 = queue.next.fetch_add(band, std::memory_order_relaxed);
-            if (y0 >= rows) break;
-            int y1 = std::min(rows, y0 + band);
-            fn(context, slot, y0, y1);
-            queue.done.fetch_add(y1 - y0, std::memory_order_acq_rel);
-            if (caller && progress && !catch_up(progress, queue, reported)) {
-                cancelled = true;
-                queue.stop.store(true, std::memory_order_relaxed);
-            }
-        }
-    }
-    if (cancelled) return false;
-    return !progress || catch_up(progress, queue, reported);
-#else
-    return run_plain(rows, fn, context, progress);
-#endif
+    return dRunTeamBands(rows, band, threads, fn, context, progress);
 }

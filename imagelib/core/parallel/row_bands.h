@@ -1,6 +1,7 @@
 #pragma once
 // The library's one parallel loop: row-independent work (filters, effects, colour
-// operations, compositing, resizing, warps) runs over bands of rows on OpenMP threads.
+// operations, compositing, resizing, warps) runs over bands of rows on the library's
+// worker threads (band_team.h).
 //
 // Rules for a body: it writes only the rows of its band and reads nothing another band
 // writes, so the result is byte for byte the plain loop's for any thread count. The body
@@ -14,12 +15,9 @@
 #include <vector>
 
 #include "core/model/progress.h"
+#include "core/parallel/band_team.h"
 #include "core/parallel/thread_count.h"
 #include "core/status/status.h"
-
-/// A band body as a plain function: fills rows [y0, y1) on the thread numbered slot
-/// (0 .. the loop's thread count - 1; the calling thread is 0).
-using dRowBandFn = void (*)(void* context, int slot, int y0, int y1);
 
 /// The work units (pixels of the cheapest kernels) a thread must have before the loop
 /// starts it: a thread's start costs about as much as 64K of them on an idle machine, and

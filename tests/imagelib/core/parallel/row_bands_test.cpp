@@ -107,6 +107,50 @@ TEST(RowBands, SeveralThreadsShareTheWork) {
     EXPECT_LE(visits.threads.size(), 3u);
 }
 
+TEST(RowBands, LoopsOfSeveralCallersAtOnceEachVisitEveryRowOnce) {
+    ThreadCountScope scope(3);
+    std::vector<std::thread> callers;
+    std::atomic<int> wrong{0};
+    for (int c = 0; c < 4; ++c)
+        callers.emplace_back([&] {
+            for (int loop = 0; loop < 20; ++loop) {
+                Visits visits(997);
+                dParallelRows(997, [&](int y0, int y1) { visits.band(y0, y1); });
+                for (const auto& count : visits.count)
+                    wrong += count.load() != 1;
+            }
+        });
+    for (std::thread& caller : callers)
+        caller.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(RowBands, ALoopEndsWhileTheWorkersAreHeldInAnotherCallersBand) {
+    ThreadCountScope scope(2);
+    std::atomic<bool> held{false}, released{false};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto wait_for = [&](const std::atomic<bool>& flag) {
+        while (!flag && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    // The other caller's worker holds its band until this caller's loop has ended.
+    std::thread other([&] {
+        const std::thread::id caller = std::this_thread::get_id();
+        dParallelRows(2, [&](int, int) {
+            if (std::this_thread::get_id() == caller) return wait_for(held);
+            held = true;
+            wait_for(released);
+        });
+    });
+    wait_for(held);
+    Visits visits(600);
+    EXPECT_TRUE(dParallelRows(600, [&](int y0, int y1) { visits.band(y0, y1); }));
+    released = true;
+    other.join();
+    EXPECT_TRUE(held.load());
+    EXPECT_EQ(visits.visited(), 600);
+}
+
 TEST(RowBands, SmallWorkRunsPlainOnTheCallerWithTheDefaultShare) {
     ThreadCountScope scope(8);
     dSetWorkPerThread(dDefaultWorkPerThread);
