@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,6 +28,14 @@ struct Progress {
         return 1;
     }
 };
+
+/// Whether thread `tid` of this process waits in the kernel now.
+bool ThreadSleeps(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    const std::string text{std::istreambuf_iterator<char>(stat), {}};
+    const size_t name_end = text.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] == 'S';
+}
 
 } // namespace
 
@@ -160,7 +173,9 @@ TEST(ZubThreads, OneThreadRunsBandsOfRows) {
 
 // The stepped loop steps the progress only for steps whose items have all finished, so the
 // bar never runs ahead of the work: a Cancel pressed while the last items run is asked for
-// by the steps that come after them, and the loop answers it.
+// by the steps that come after them, and the loop answers it. The items that other threads
+// take finish only once the calling thread, which steps the progress, has gone to sleep
+// for want of work: whatever it stepped by then, it stepped while they still ran.
 TEST(ZubThreads, TheSteppedLoopsProgressFollowsTheFinishedSteps) {
     constexpr int kSteps = 6, kItems = 5;
     zub::LoopStep steps[kSteps];
@@ -195,7 +210,11 @@ TEST(ZubThreads, TheSteppedLoopsProgressFollowsTheFinishedSteps) {
             ASSERT_TRUE(progress.begin(units_before[kSteps]));
             // The Cancel comes within the item that finishes last, after the bar would be
             // full if it ran ahead.
+            const pid_t caller = ::gettid();
             const auto item = [&](int, int) {
+                if (::gettid() != caller)
+                    while (!ThreadSleeps(caller))
+                        std::this_thread::yield();
                 const int finished = watch.finished_items.fetch_add(1) + 1;
                 if (cancel_at_end && finished == kSteps * kItems) watch.cancel.store(true);
             };
