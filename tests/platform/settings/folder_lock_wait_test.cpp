@@ -35,6 +35,7 @@ TEST(FolderLockWait, TheWaitGoesOnWhileTheFileKeepsChanging) {
     const Case cases[] = {
         {"changes every other try, then let go", {1, 3, 5, 7, 9, 11}, 12, 0},
         {"changes at every try, then let go", {1, 2, 3, 4, 5, 6, 7, 8}, 8, 0},
+        {"a change first seen past the wait, then let go", {3}, 4, 0},
         {"let go at once", {}, 1, 0},
         {"never changes", {}, -1, EBUSY},
         {"changes stop, the lock still held", {1, 3}, 12, EBUSY},
