@@ -340,9 +340,15 @@ TEST(Defreckle3x3Image, BlocksNextToWordAndBlockEdgesFollowTheRule) {
     // Black up to the band's first column, then the checker up to a word's last pixel and
     // the middle grey from the word's first on: the first block starts a column before the
     // band and reads one pixel into the next word, whose keys decide the window at the
-    // word's last pixel (the middle grey is its median).
+    // word's last pixel (the middle grey is its median). A flat grey of luminance 140 (in
+    // the band) goes first: it leaves keys above every grey of the next picture in the
+    // memory whose place the next picture's keys likely take, so a key a block never made
+    // reads as a wrong one rather than, by chance, as the one of the picture before.
+    const DirectPtr flat =
+        make_direct(kStainWidth, kStainHeight, [](int, int) { return 0xFF8C8C8Cu; });
     for (int first : {1, 2, 33, 34, 65, 97}) {
         SCOPED_TRACE(testing::Message() << "band from column " << first);
+        ASSERT_TRUE(DirectPtr(dDefreckle3x3Image(flat.get(), &grey, 12, dMedianByLuminance)));
         const int middle = (first / 64 + 1) * 64;
         const DirectPtr src = make_direct(kStainWidth, kStainHeight, [&](int x, int y) {
             if (x < first) return 0xFF000000u;
