@@ -212,9 +212,10 @@ TEST(ZubThreads, TheSteppedLoopsProgressFollowsTheFinishedSteps) {
             // full if it ran ahead.
             const pid_t caller = ::gettid();
             const auto item = [&](int, int) {
-                if (::gettid() != caller)
+                if (::gettid() != caller) {
                     while (!ThreadSleeps(caller))
                         std::this_thread::yield();
+                }
                 const int finished = watch.finished_items.fetch_add(1) + 1;
                 if (cancel_at_end && finished == kSteps * kItems) watch.cancel.store(true);
             };
