@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,10 +9,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 
 #include "platform/files/install_prefix.h"
 #include "platform/save/replace_file.h"
+#include "platform/settings/folder_lock_wait.h"
 #include "platform/settings/registry_file.h"
 
 namespace platform {
@@ -59,10 +58,8 @@ template <class Use> auto with_tree(RegistryRoot root, Use&& use) {
 }
 
 /// How long a write waits for another program that holds a root's folder without writing
-/// its file: as long as a save waits for its file (the safe save's dLockWaitMilliseconds);
-/// and how often it tries.
+/// its file: as long as a save waits for its file (the safe save's dLockWaitMilliseconds).
 constexpr auto kFolderLockWait = std::chrono::milliseconds(2000);
-constexpr auto kLockRetry = std::chrono::milliseconds(10);
 
 /// Makes the folder of a root and the folders above it that are missing. Anyone who may
 /// open the folder may lock it, so the user's folders are made for this user only, and the
@@ -85,28 +82,6 @@ void make_root_folder(RegistryRoot root, const std::filesystem::path& folder) {
         ::chmod(folder.c_str(), st.st_mode & 07700);
 }
 
-/// Takes the exclusive lock on `fd`, the folder of the root file `file`; 0 or the errno
-/// value. The programs of this user hold the lock while they write the file, each briefly:
-/// the wait goes on while the file keeps changing, and ends with EBUSY once it has not
-/// changed for `wait`, as when another program holds the lock without writing.
-int lock_folder_within(int fd, const std::filesystem::path& file, std::chrono::milliseconds wait) {
-    auto give_up = std::chrono::steady_clock::now() + wait;
-    RegistryFileStamp stamp = StampRegistryFile(file);
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) return errno;
-        const auto now = std::chrono::steady_clock::now();
-        if (const RegistryFileStamp seen = StampRegistryFile(file); !(seen == stamp)) {
-            stamp = seen;
-            give_up = now + wait;
-        } else if (now >= give_up) {
-            return EBUSY;
-        }
-        std::this_thread::sleep_for(kLockRetry);
-    }
-    return 0;
-}
-
 /// Holds an exclusive lock on a root's folder while its file is read, changed and replaced.
 /// Anyone who may open the folder may lock it: a lock held without writing is waited for as
 /// long as a save waits for its file's, no longer.
@@ -114,7 +89,8 @@ class FolderLock {
   public:
     explicit FolderLock(RegistryRoot root)
         : fd_(::open(RegistryRootFolder(root).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        error_ = fd_ < 0 ? errno : lock_folder_within(fd_, RegistryRootFile(root), kFolderLockWait);
+        error_ = fd_ < 0 ? errno
+                         : LockFolderWhileFileChanges(fd_, RegistryRootFile(root), kFolderLockWait);
         if (fd_ >= 0 && error_ != 0) {
             ::close(fd_);
             fd_ = -1;

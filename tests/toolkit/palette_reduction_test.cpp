@@ -14,11 +14,14 @@
 namespace {
 
 /// A 32 x 16 picture of `count` colours, pixel i of colour i mod count; neighbouring colours
-/// differ in their low bits only, so that the octree of the library would merge them.
-DirectPtr ColoursPicture(int count) {
-    return make_direct(32, 16, [count](int x, int y) {
+/// differ in their low bits only, so that the octree of the library would merge them. With
+/// `alphas`, the lower half of the picture is less opaque than the upper: the same colours
+/// with another alpha.
+DirectPtr ColoursPicture(int count, bool alphas = false) {
+    return make_direct(32, 16, [count, alphas](int x, int y) {
         const uint32_t k = uint32_t((y * 32 + x) % count);
-        return 0xFF000000u | (k & 7) << 16 | (k >> 3 & 7) << 8 | (k >> 6) << 2 | 0x404040u;
+        const uint32_t alpha = alphas && y >= 8 ? 0x80000000u : 0xFF000000u;
+        return alpha | (k & 7) << 16 | (k >> 3 & 7) << 8 | (k >> 6) << 2 | 0x404040u;
     });
 }
 
@@ -42,21 +45,25 @@ std::vector<uint32_t> OwnColours(const dDirectImage& image) {
 }
 
 TEST(PaletteReduction, ColoursThatFitTheOctreePaletteAreKeptExactly) {
+    // Colours that differ only in alpha are one colour of the palette: 256 colours each
+    // with two alphas still fit 256 entries.
     struct Case {
         int colours;
         int max_colors;
         int method;
         int wsc;
+        bool alphas;
     };
     const Case cases[] = {
-        {256, 256, dNearestColorMethod, 0}, {256, 256, dFloydSteinbergMethod, 0},
-        {200, 255, dErrorCarryMethod, 0},   {236, 255, dNearestColorMethod, 1},
-        {50, 50, dFloydSteinbergMethod, 0},
+        {256, 256, dNearestColorMethod, 0, false},  {256, 256, dFloydSteinbergMethod, 0, false},
+        {200, 255, dErrorCarryMethod, 0, false},    {236, 255, dNearestColorMethod, 1, false},
+        {50, 50, dFloydSteinbergMethod, 0, false},  {256, 256, dNearestColorMethod, 0, true},
+        {236, 236, dFloydSteinbergMethod, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.colours << " in " << c.max_colors << " method "
-                                        << c.method << " wsc " << c.wsc);
-        const DirectPtr picture = ColoursPicture(c.colours);
+                                        << c.method << " wsc " << c.wsc << " alphas " << c.alphas);
+        const DirectPtr picture = ColoursPicture(c.colours, c.alphas);
         dDitherArg arg;
         arg.max_colors = c.max_colors;
         arg.method = c.method;

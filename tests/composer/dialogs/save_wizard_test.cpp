@@ -282,6 +282,65 @@ TEST(SaveWizard, EnterGoesNextThenFinishes) {
     EXPECT_TRUE(fs::exists(fs::path(target.string() + ".gif")));
 }
 
+/// The Fit / Actual Size toggle of a page of the wizard; null when it has none.
+QPushButton* FitToggle(QWidget* page) {
+    for (QPushButton* button : page->findChildren<QPushButton*>())
+        if (button->text() == "Fit / Actual Size") return button;
+    return nullptr;
+}
+
+// Enter goes Next or Finish from whichever control of a page holds the focus: the choices
+// of the select page, and the Fit / Actual Size toggles of the select page and of the
+// format page, which are buttons but take only Space.
+TEST(SaveWizard, EnterOnEveryControlOfThePagesGoesOn) {
+    enum Control { kObjectOnly, kCanvasAndObject, kSelectToggle, kFormatToggle };
+    const struct {
+        const char* what;
+        Control control;
+    } cases[] = {{"Object Only", kObjectOnly},
+                 {"Canvas and Object", kCanvasAndObject},
+                 {"the select page's Fit / Actual Size", kSelectToggle},
+                 {"the format page's Fit / Actual Size", kFormatToggle}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        CComSaveWizardDialog dialog;
+        int chooser_calls = 0;
+        dialog.SetFileChooser([&](const QString&, const QString& suffix) {
+            ++chooser_calls;
+            return QString::fromStdString((folder.path / "enter").string()) + "." + suffix;
+        });
+        ASSERT_TRUE(dialog.SetImages(make_image(20, 20, false), make_image(10, 10, true)));
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        const auto enter_on = [](QWidget* control) {
+            control->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), control);
+            QTest::keyClick(control, Qt::Key_Return);
+        };
+        if (c.control == kFormatToggle) {
+            ASSERT_TRUE(dialog.Next());
+            ASSERT_TRUE(dialog.Next());
+            QPushButton* toggle = FitToggle(dialog.CurrentPage());
+            ASSERT_NE(toggle, nullptr);
+            const bool checked = toggle->isChecked();
+            enter_on(toggle);
+            EXPECT_EQ(toggle->isChecked(), checked) << "the toggle clicked";
+            EXPECT_EQ(chooser_calls, 1);
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            continue;
+        }
+        QWidget* control = dialog.ChoiceButton(c.control == kObjectOnly ? 0 : 1);
+        if (c.control == kSelectToggle) control = FitToggle(dialog.CurrentPage());
+        ASSERT_NE(control, nullptr);
+        if (c.control == kCanvasAndObject) dialog.ChoiceButton(1)->setChecked(true);
+        enter_on(control);
+        EXPECT_EQ(dialog.windowTitle(), "Save Wizard (Select File Format)");
+        EXPECT_EQ(dialog.ChoiceButton(1)->isChecked(), c.control == kCanvasAndObject);
+    }
+}
+
 // A format taken by its letter, Enter to its page and Enter again finishes; the arrows
 // move among the formats and never leave them for Cancel.
 TEST(SaveWizard, KeysPickAFormatAndFinish) {

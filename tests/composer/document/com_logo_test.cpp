@@ -15,6 +15,7 @@
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_classes.h"
 #include "composer/document/property_values.h"
+#include "composer/document/undo_actions.h"
 #include "logo_test_images.h"
 #include "platform/documents/archive.h"
 #include "platform/files/cfile.h"
@@ -272,6 +273,64 @@ TEST(Logo, ArchiveKeepsEveryPartAndRendersAgain) {
     copy->GetLogFont(copied);
     EXPECT_EQ(copied.lfHeight, original.lfHeight); // no drift from fitting again
     EXPECT_EQ(copied.lfWidth, original.lfWidth);
+}
+
+/// Whether the logo holds parts equal to `outline` and `effect` (null: none).
+bool HasParts(const CComLogo& logo, const CComLogoOutline* outline, const CComLogoEffect* effect) {
+    const CComLogoOutline* own_outline = logo.GetOutline();
+    const CComLogoEffect* own_effect = logo.GetEffect();
+    const bool outline_same =
+        outline ? own_outline && own_outline->IsEqual(*outline) : own_outline == nullptr;
+    const bool effect_same =
+        effect ? own_effect && own_effect->IsEqual(*effect) : own_effect == nullptr;
+    return outline_same && effect_same;
+}
+
+// The undo of a change to a logo's parts keeps a clone of the logo before it and copies it
+// back: the clone carries the outline and the effect, and the copy takes the other logo's
+// parts in place of its own, also where the other has none.
+TEST(Logo, UndoOfAPartChangeGivesBackTheOtherPartsAndRedoTheNewOnes) {
+    const CComLogoOutlineNormal normal(2, 0, 255);
+    const CComLogoOutlineHollow hollow(1, 0x0000FF00u);
+    const CComLogoEffectShadow shadow(2, 2, 0, 1);
+    const CComLogoEffectEmboss emboss(2, 5);
+    struct Case {
+        const char* what;
+        const CComLogoOutline* outline_before;
+        const CComLogoEffect* effect_before;
+        const CComLogoOutline* outline_after;
+        const CComLogoEffect* effect_after;
+    };
+    const Case cases[] = {
+        {"the effect changed", &normal, &shadow, &normal, &emboss},
+        {"the outline changed", &normal, &shadow, &hollow, &shadow},
+        {"both changed", &normal, &shadow, &hollow, &emboss},
+        {"an effect added", nullptr, nullptr, nullptr, &emboss},
+        {"an outline added", nullptr, &shadow, &hollow, &shadow},
+        {"both removed", &normal, &shadow, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto logo = MakeLogo("Undo");
+        logo->SetOutline(c.outline_before);
+        logo->SetEffect(c.effect_before);
+        ASSERT_EQ(logo->Render(), 1);
+
+        std::unique_ptr<CComDib> clone(logo->Clone());
+        ASSERT_NE(clone, nullptr);
+        const auto* copy = dynamic_cast<const CComLogo*>(clone.get());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(HasParts(*copy, c.outline_before, c.effect_before)) << "the clone";
+
+        CComUndoObject action(logo.get());
+        logo->SetOutline(c.outline_after);
+        logo->SetEffect(c.effect_after);
+        action.Undo();
+        EXPECT_TRUE(HasParts(*logo, c.outline_before, c.effect_before)) << "undone";
+        EXPECT_EQ(logo->GetMask().GetPad().w, copy->GetMask().GetPad().w) << "undone";
+        action.Redo();
+        EXPECT_TRUE(HasParts(*logo, c.outline_after, c.effect_after)) << "redone";
+    }
 }
 
 TEST(Logo, DocumentPageKinds) {

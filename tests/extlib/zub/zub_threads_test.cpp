@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,6 +28,14 @@ struct Progress {
         return 1;
     }
 };
+
+/// Whether thread `tid` of this process waits in the kernel now.
+bool ThreadSleeps(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    const std::string text{std::istreambuf_iterator<char>(stat), {}};
+    const size_t name_end = text.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] == 'S';
+}
 
 } // namespace
 
@@ -154,5 +168,61 @@ TEST(ZubThreads, OneThreadRunsBandsOfRows) {
     EXPECT_EQ(std::count(rows.begin(), rows.end(), 1), 1000) << "every row once";
     EXPECT_LE(bands, 1000 / 16 + 1);
     EXPECT_EQ(int(reports.currents.size()), 1001) << "still one report a row";
+    ZUB_SetThreadCount(0);
+}
+
+// The stepped loop steps the progress only for steps whose items have all finished, so the
+// bar never runs ahead of the work: a Cancel pressed while the last items run is asked for
+// by the steps that come after them, and the loop answers it. The items that other threads
+// take finish only once the calling thread, which steps the progress, has gone to sleep
+// for want of work: whatever it stepped by then, it stepped while they still ran.
+TEST(ZubThreads, TheSteppedLoopsProgressFollowsTheFinishedSteps) {
+    constexpr int kSteps = 6, kItems = 5;
+    zub::LoopStep steps[kSteps];
+    long long units_before[kSteps + 1] = {0};
+    for (int s = 0; s < kSteps; ++s) {
+        steps[s].items = kItems;
+        steps[s].units = 1 + s % 3;
+        if (s > 0) steps[s].after[0] = s - 1;
+        units_before[s + 1] = units_before[s] + steps[s].units;
+    }
+    struct Watch {
+        std::atomic<int> finished_items{0};
+        std::atomic<bool> cancel{false};
+        const long long* units_before = nullptr;
+        int ahead = 0;
+        // The units due once the items counted finished are: whole steps only.
+        static int callback(const ZUB_CallData* data, void* user) {
+            auto* watch = static_cast<Watch*>(user);
+            const int whole = watch->finished_items.load() / kItems;
+            if (data->current > watch->units_before[whole]) ++watch->ahead;
+            return watch->cancel.load() ? 0 : 1;
+        }
+    };
+    for (int threads : {1, 3, 8})
+        for (bool cancel_at_end : {false, true}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, cancel " << cancel_at_end);
+            ZUB_SetThreadCount(threads);
+            Watch watch;
+            watch.units_before = units_before;
+            const ZUB_Progress record{&Watch::callback, &watch};
+            zub::Progress progress(&record, 1);
+            ASSERT_TRUE(progress.begin(units_before[kSteps]));
+            // The Cancel comes within the item that finishes last, after the bar would be
+            // full if it ran ahead.
+            const pid_t caller = ::gettid();
+            const auto item = [&](int, int) {
+                if (::gettid() != caller) {
+                    while (!ThreadSleeps(caller))
+                        std::this_thread::yield();
+                }
+                const int finished = watch.finished_items.fetch_add(1) + 1;
+                if (cancel_at_end && finished == kSteps * kItems) watch.cancel.store(true);
+            };
+            const bool done = zub::for_steps(steps, kSteps, item, &progress, 1 << 20);
+            EXPECT_EQ(watch.ahead, 0) << "units stepped before their steps finished";
+            EXPECT_EQ(watch.finished_items.load(), kSteps * kItems);
+            EXPECT_EQ(done, !cancel_at_end);
+        }
     ZUB_SetThreadCount(0);
 }

@@ -287,6 +287,82 @@ TEST(Defreckle3x3Image, ByLuminanceFollowsTheFixedSelectionInWideRowsForEveryBan
         }
 }
 
+// Rows of 130 pixels (two words of 64 and two pixels more) around the band (128, 128, 128)
+// +- 12: greys of luminance 120 and 122 in a checker, both in the band; a grey of 121
+// between them, in the band too; the out-of-band colour of luminance 121 (its red is 100);
+// black, out of the band.
+constexpr int kStainWidth = 130, kStainHeight = 5;
+constexpr uint32_t kStainLow = 0xFF787878u, kStainHigh = 0xFF7A7A7Au, kStainMid = 0xFF797979u;
+constexpr uint32_t kStainOut = 0xFF64837Du;
+
+// The rule of the stain removal, pixel by pixel: the colour of the median luminance of the
+// 3 x 3 window (edges repeated) where it lies in the band, else the pixel itself. Every
+// luminance of these rows is one colour's, so the median names one colour.
+uint32_t stain_rule(const dDirectImage& src, int x, int y) {
+    const std::vector<uint32_t> window = clamped9(src, x, y);
+    std::vector<int> levels;
+    for (uint32_t p : window)
+        levels.push_back(median_luma(p));
+    std::nth_element(levels.begin(), levels.begin() + 4, levels.end());
+    const uint32_t m = *std::find_if(window.begin(), window.end(),
+                                     [&](uint32_t p) { return median_luma(p) == levels[4]; });
+    const bool inside = std::abs(int(m >> 16 & 0xFF) - 128) <= 12 &&
+                        std::abs(int(m >> 8 & 0xFF) - 128) <= 12 &&
+                        std::abs(int(m & 0xFF) - 128) <= 12;
+    return inside ? m : src.pixels(y)[x];
+}
+
+TEST(Defreckle3x3Image, BlocksNextToWordAndBlockEdgesFollowTheRule) {
+    // The picture is in the band but for one out-of-band pixel, which is the median of the
+    // windows where it takes a place of the centre's grey: a block that reads it (its last
+    // column is the block's right neighbour), the row's words that hold it, must not take
+    // the block for one of band pixels alone. Blocks of 32 windows start at 1, 33, 65 and
+    // 97; words at 0, 64 and 128.
+    const struct {
+        int x, y;
+    } spots[] = {{0, 2},   {1, 2},  {31, 2}, {32, 2}, {33, 2},  {34, 2},  {63, 2},
+                 {64, 2},  {65, 2}, {96, 2}, {97, 2}, {98, 2},  {127, 2}, {128, 2},
+                 {129, 2}, {32, 0}, {33, 4}, {64, 0}, {127, 4}, {128, 0}};
+    const ARGB grey(255, 128, 128, 128);
+    ThreadCountScope one(1);
+    for (const auto& spot : spots) {
+        SCOPED_TRACE(testing::Message() << "out-of-band pixel at " << spot.x << "," << spot.y);
+        const DirectPtr src = make_direct(kStainWidth, kStainHeight, [&](int x, int y) {
+            if (x == spot.x && y == spot.y) return kStainOut;
+            return (x + y) % 2 ? kStainHigh : kStainLow;
+        });
+        const DirectPtr out(dDefreckle3x3Image(src.get(), &grey, 12, dMedianByLuminance));
+        ASSERT_TRUE(out);
+        for (int y = 0; y < kStainHeight; ++y)
+            for (int x = 0; x < kStainWidth; ++x)
+                ASSERT_EQ(out->pixels(y)[x], stain_rule(*src, x, y)) << "at " << x << "," << y;
+    }
+    // Black up to the band's first column, then the checker up to a word's last pixel and
+    // the middle grey from the word's first on: the first block starts a column before the
+    // band and reads one pixel into the next word, whose keys decide the window at the
+    // word's last pixel (the middle grey is its median). A flat grey of luminance 140 (in
+    // the band) goes first: it leaves keys above every grey of the next picture in the
+    // memory whose place the next picture's keys likely take, so a key a block never made
+    // reads as a wrong one rather than, by chance, as the one of the picture before.
+    const DirectPtr flat =
+        make_direct(kStainWidth, kStainHeight, [](int, int) { return 0xFF8C8C8Cu; });
+    for (int first : {1, 2, 33, 34, 65, 97}) {
+        SCOPED_TRACE(testing::Message() << "band from column " << first);
+        ASSERT_TRUE(DirectPtr(dDefreckle3x3Image(flat.get(), &grey, 12, dMedianByLuminance)));
+        const int middle = (first / 64 + 1) * 64;
+        const DirectPtr src = make_direct(kStainWidth, kStainHeight, [&](int x, int y) {
+            if (x < first) return 0xFF000000u;
+            if (x >= middle) return kStainMid;
+            return (x + y) % 2 ? kStainHigh : kStainLow;
+        });
+        const DirectPtr out(dDefreckle3x3Image(src.get(), &grey, 12, dMedianByLuminance));
+        ASSERT_TRUE(out);
+        for (int y = 0; y < kStainHeight; ++y)
+            for (int x = 0; x < kStainWidth; ++x)
+                ASSERT_EQ(out->pixels(y)[x], stain_rule(*src, x, y)) << "at " << x << "," << y;
+    }
+}
+
 TEST(MedianImage, MixedWindowGivesBlackPerChannelAndRedByLuminance) {
     // Luminances 0, 0, 0, 29, 76, 150, 255, 255, 255: the median 76 is red's. The centre
     // pixel's alpha stays although the colour comes from another pixel.
