@@ -63,12 +63,12 @@ bool kroDib::create(int width, int height, int bits, int colours, const RGBQUAD*
 }
 
 bool kroDib::adopt(int width, int height, int bits, int colours, const RGBQUAD* table,
-                   bool top_down, std::vector<uint8_t>& pixels) {
+                   bool top_down, dPixelBlock& pixels) {
     return make(width, height, bits, colours, table, top_down, &pixels);
 }
 
 bool kroDib::make(int width, int height, int bits, int colours, const RGBQUAD* table, bool top_down,
-                  std::vector<uint8_t>* pixels) {
+                  dPixelBlock* pixels) {
     release();
     int count = table_size(bits, colours);
     if (width <= 0 || height <= 0 || count < 0) return false;
@@ -214,7 +214,7 @@ bool kroIndex8bDib::fill_from_image(const dPseudoImage* image, int mode, bool us
 }
 
 bool kroIndex8bDib::take_index_rows(const dColormap& map, int mode, int width, int height,
-                                    std::vector<uint8_t>& rows) {
+                                    dPixelBlock& rows) {
     IndexDibTable table;
     if (width <= 0 || height <= 0 || !plan_index_table(&map, mode, true, table)) return false;
     // Each index as fill_from_image writes a pixel of that index whose alpha is its entry's
