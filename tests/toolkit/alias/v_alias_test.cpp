@@ -166,6 +166,23 @@ TEST(VAlias, HandsItsRowsOverAtTheSpacingAsked) {
     EXPECT_TRUE(Ulm().alias_valid(alias->alias()));
 }
 
+// A copy holds rows of its own: the source's handed over, the copy's are still there.
+TEST(VAlias, ACopyHoldsRowsOfItsOwn) {
+    GifFile file(two_frames());
+    AliasPtr source = load(file.path());
+    AliasPtr copy(vAlias::create());
+    ASSERT_EQ(Ulm().alias_copy(copy->alias(), source->alias()), 0);
+    dPixelBlock rows;
+    ASSERT_EQ(Ulm().alias_take_rows(source->alias(), &rows, 4), 0);
+    const eImageAlias* a = copy->alias();
+    int size[2], at[2];
+    EXPECT_EQ(Ulm().alias_size(a, size)[0], 3);
+    EXPECT_EQ(Ulm().alias_position(a, at)[1], 1);
+    EXPECT_EQ(Ulm().alias_transparent_index(a), 0);
+    EXPECT_EQ(Ulm().alias_index_at(a, 2, 0), 2);
+    EXPECT_EQ(Ulm().alias_index_at(a, 0, 1), 3);
+}
+
 // A big GIF is held once: the reader's raster becomes the alias's rows, and the reader grows
 // it to the picture's size and no further, where a copy beside it or a last step of half
 // the size again would need more than the room below.
