@@ -31,6 +31,7 @@
 #include "core/model/lookup_tables.h"
 #include "core/model/monitor.h"
 #include "core/model/ordered_colormaps.h"
+#include "core/model/pixel_block.h"
 #include "core/model/xstring.h"
 #include "core/parallel/band_loop.h"
 #include "core/parallel/quiet_wait.h"

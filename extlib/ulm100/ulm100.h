@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/model/pixel_block.h"
+
 class eImageEdit;
 
 /// Progress of a load, implemented by the caller: nonzero to go on, 0 to cancel.
@@ -103,10 +105,14 @@ class eIIndexColor {
 /// The image of one GIF frame placed in its logical screen: what an alias holds.
 class eIndexLeaf : public eILeaf, public eIIndexImage {
   public:
-    /// Takes width × height indices (rows top first, no padding) and the colormap; the
-    /// entry whose flag is 0 is the transparent one.
-    eIndexLeaf(int width, int height, int x, int y, std::vector<uint8_t> indices,
+    /// Takes the index rows (top first, `row_bytes` apart, at least the width; the block
+    /// holds height of them) and the colormap; the entry whose flag is 0 is the transparent
+    /// one.
+    eIndexLeaf(int width, int height, int x, int y, dPixelBlock rows, int row_bytes,
                std::vector<uint32_t> colormap, int frames);
+    /// A copy sharing nothing with other; without pixels (not valid) when memory runs out.
+    eIndexLeaf(const eIndexLeaf& other);
+    eIndexLeaf& operator=(const eIndexLeaf&) = delete;
 
     int kind() const override { return 6; }
     int draw(eImageEdit* edit, int x, int y, float scale_x, float scale_y) const override;
@@ -131,12 +137,12 @@ class eIndexLeaf : public eILeaf, public eIIndexImage {
     void set_screen(int width, int height) { screen_width_ = width, screen_height_ = height; }
     /// Index at (x, y) of the image; -1 outside.
     int index_at(int x, int y) const;
-    /// Hands the index bytes over as rows top first, `row_bytes` (at least the width) apart,
-    /// the bytes between rows zero, laid out again in the leaf's own buffer; the leaf is left
-    /// without pixels (not valid). Nothing is copied when the buffer's capacity holds the
-    /// rows so spaced: a loaded GIF reserves room for rows padded to 4 bytes. Empty when
+    /// Hands the index rows over, top first, `row_bytes` (at least the width) apart, the
+    /// bytes between rows zero: the leaf's own block, its rows moved in place when they lie
+    /// another distance apart. The leaf is left without pixels (not valid). Nothing moves for
+    /// rows padded to 4 bytes, as a loaded GIF's raster and a DIB's are. Empty when
     /// row_bytes is below the width or no memory is left.
-    std::vector<uint8_t> take_rows(int row_bytes);
+    dPixelBlock take_rows(int row_bytes);
     /// Sets entry i's colour, keeping its flag; false outside the colormap.
     bool set_color(int i, uint32_t rgb);
     /// Makes entry i the one transparent entry; false outside the colormap.
@@ -154,7 +160,8 @@ class eIndexLeaf : public eILeaf, public eIIndexImage {
   private:
     int width_, height_, x_, y_, frames_;
     int screen_width_ = 0, screen_height_ = 0;
-    std::vector<uint8_t> indices_;
+    dPixelBlock rows_;
+    int row_bytes_;
     eUlmColormap colormap_;
 };
 

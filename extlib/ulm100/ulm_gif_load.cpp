@@ -1,7 +1,5 @@
 #include "ulm100/ulm_gif_load.h"
 
-#include <algorithm>
-#include <cstddef>
 #include <new>
 #include <vector>
 
@@ -18,9 +16,9 @@ int forward_progress(const dMonitorCallData* data, void* user) {
 /// The first image page of the container, or null: the page list walked once by its links
 /// (get_page(i) for each i walks it from the first page every time, n²/2 links for a file
 /// of many extensions before its frame).
-const dGifImageData* first_image(const dGifImage& gif) {
-    for (const dGifPage* page = gif.get_page(0); page; page = page->get_next())
-        if (page->page_type() == dGifImagePage) return static_cast<const dGifImageData*>(page);
+dGifImageData* first_image(const dGifImage& gif) {
+    for (dGifPage* page = gif.get_page(0); page; page = page->get_next())
+        if (page->page_type() == dGifImagePage) return static_cast<dGifImageData*>(page);
     return nullptr;
 }
 
@@ -35,27 +33,23 @@ int UlmLoadGif(const char* path, eIMonitor* monitor, eIndexLeaf** out) {
     }
     int read = gif.read(path);
     if (read < 0) return read;
-    const dGifImageData* frame = first_image(gif);
+    dGifImageData* frame = first_image(gif);
     if (!frame || frame->width() <= 0 || frame->height() <= 0) return -2100;
     const dColormap* map = frame->colormap() ? frame->colormap() : gif.colormap();
     if (!map || map->size() <= 0) return -2100;
 
-    const int width = frame->width(), height = frame->height();
-    std::vector<uint8_t> indices;
+    const int width = frame->width(), height = frame->height(), row_bytes = frame->line_size();
     std::vector<uint32_t> colours;
     try {
-        // Room for rows padded to 4 bytes, a DIB's, so that the rows can be taken over as an
-        // editable picture's in place (eIndexLeaf::take_rows).
-        indices.reserve((size_t(width) + 3) / 4 * 4 * size_t(height));
-        indices.resize(size_t(width) * size_t(height));
         colours.resize(size_t(map->size()));
     } catch (const std::bad_alloc&) {
         return -1000;
     }
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* row = frame->row<uint8_t>(y);
-        std::copy(row, row + width, indices.begin() + std::ptrdiff_t(y) * width);
-    }
+    // The reader's raster, rows padded to 4 bytes as a DIB's are, becomes the leaf's: the
+    // picture is held once, and later taken over as an editable one in place
+    // (eIndexLeaf::take_rows).
+    dPixelBlock rows = frame->take_buffer();
+    if (rows.empty()) return -2100;
     const bool keyed = frame->has_graphic_control && frame->graphic_control.transparent_color_flag;
     const int key = keyed ? frame->graphic_control.transparent_color_index : -1;
     for (int i = 0; i < map->size(); ++i) {
@@ -65,7 +59,7 @@ int UlmLoadGif(const char* path, eIMonitor* monitor, eIndexLeaf** out) {
     }
     auto* leaf = new (std::nothrow)
         eIndexLeaf(width, height, frame->image_descriptor.left, frame->image_descriptor.top,
-                   std::move(indices), std::move(colours), gif.number_images());
+                   std::move(rows), row_bytes, std::move(colours), gif.number_images());
     if (!leaf) return -1000;
     *out = leaf;
     return 0;

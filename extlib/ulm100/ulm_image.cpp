@@ -13,6 +13,14 @@ uint32_t rgb_of(uint32_t value) {
     return value & 0x00FFFFFFu;
 }
 
+/// Moves row y of rows `from` bytes apart to where it lies when they are `to` apart, the
+/// bytes after its `width` zero.
+void move_row(uint8_t* rows, size_t y, size_t from, size_t to, size_t width) {
+    uint8_t* row = rows + y * to;
+    std::memmove(row, rows + y * from, width);
+    std::memset(row + width, 0, to - width);
+}
+
 } // namespace
 
 int eIColormap::nearest(uint32_t rgb) const {
@@ -43,10 +51,19 @@ uint32_t* eUlmColormap::entry(uint32_t* out, int i) const {
     return out;
 }
 
-eIndexLeaf::eIndexLeaf(int width, int height, int x, int y, std::vector<uint8_t> indices,
+eIndexLeaf::eIndexLeaf(int width, int height, int x, int y, dPixelBlock rows, int row_bytes,
                        std::vector<uint32_t> colormap, int frames)
-    : width_(width), height_(height), x_(x), y_(y), frames_(frames), indices_(std::move(indices)) {
+    : width_(width), height_(height), x_(x), y_(y), frames_(frames), rows_(std::move(rows)),
+      row_bytes_(row_bytes) {
     colormap_.assign(std::move(colormap));
+}
+
+eIndexLeaf::eIndexLeaf(const eIndexLeaf& other)
+    : eILeaf(other), eIIndexImage(other), width_(other.width_), height_(other.height_),
+      x_(other.x_), y_(other.y_), frames_(other.frames_), screen_width_(other.screen_width_),
+      screen_height_(other.screen_height_), rows_(other.rows_.copy()), row_bytes_(other.row_bytes_),
+      colormap_(other.colormap_) {
+    if (rows_.empty()) width_ = height_ = 0;
 }
 
 int* eIndexLeaf::size(int out[2]) const {
@@ -56,7 +73,7 @@ int* eIndexLeaf::size(int out[2]) const {
 
 const uint8_t* eIndexLeaf::row(int y) const {
     if (y < 0 || y >= height_) return nullptr;
-    return indices_.data() + size_t(y) * size_t(width_);
+    return rows_.data() + size_t(y) * size_t(row_bytes_);
 }
 
 uint8_t* eIndexLeaf::pixel_address(int row_index, int column) const {
@@ -76,26 +93,25 @@ int eIndexLeaf::index_at(int x, int y) const {
     return row(y)[x];
 }
 
-std::vector<uint8_t> eIndexLeaf::take_rows(int row_bytes) {
-    std::vector<uint8_t> rows;
-    if (!is_valid() || row_bytes < width_) return rows;
-    const size_t stride = size_t(row_bytes), width = size_t(width_);
-    try {
-        indices_.resize(stride * size_t(height_));
-    } catch (const std::bad_alloc&) {
-        return rows;
+dPixelBlock eIndexLeaf::take_rows(int row_bytes) {
+    if (!is_valid() || row_bytes < width_) return {};
+    const size_t to = size_t(row_bytes), from = size_t(row_bytes_), width = size_t(width_);
+    const size_t rows = size_t(height_);
+    if (to > from) {
+        if (!rows_.resize(to * rows)) return {};
+        // From the last row up: each row moves to a place at or after its own, and the rows
+        // above it have not moved yet.
+        for (size_t y = rows; y-- > 0;)
+            move_row(rows_.data(), y, from, to, width);
+    } else if (to < from) {
+        // From the first row down: each row moves to a place at or before its own.
+        for (size_t y = 0; y < rows; ++y)
+            move_row(rows_.data(), y, from, to, width);
     }
-    // From the last row up: each row moves to a place at or after its own, and the rows
-    // above it have not moved yet.
-    if (stride != width)
-        for (size_t y = size_t(height_); y-- > 0;) {
-            uint8_t* to = indices_.data() + y * stride;
-            std::memmove(to, indices_.data() + y * width, width);
-            std::memset(to + width, 0, stride - width);
-        }
-    rows.swap(indices_);
+    // A raster may hold more than its rows (a decoder's block): the rows alone are handed on.
+    rows_.resize(to * rows);
     width_ = height_ = 0;
-    return rows;
+    return std::move(rows_);
 }
 
 bool eIndexLeaf::set_color(int i, uint32_t rgb) {

@@ -46,32 +46,35 @@ int alias_copy(eImageAlias* alias, const eImageAlias* source) {
     if (!source || !source->image) return -5;
     auto* copy = new (std::nothrow) eIndexLeaf(*source->image);
     if (!copy) return -1000;
+    if (!copy->is_valid()) {
+        delete copy;
+        return -1000;
+    }
     delete alias->image;
     alias->image = copy;
     return 0;
 }
 
-/// Appends the index byte of each cell of an index image to `out` (its capacity reserved for
-/// them), rows top first without padding; false for a format other than 8-bit indices or
-/// 16-bit index-and-mask cells. Appending, not storing into a sized buffer, spares zeroing
-/// bytes that are written anyway; 16-bit rows pass through `row`, a width-sized scratch.
-bool read_indices(const eIIndexImage& source, int width, int height, std::vector<uint8_t>& row,
-                  std::vector<uint8_t>& out) {
+/// Writes the index byte of each cell of an index image into `rows`, top first, `row_bytes`
+/// apart; false for a format other than 8-bit indices or 16-bit index-and-mask cells.
+bool read_indices(const eIIndexImage& source, int width, int height, uint8_t* rows,
+                  size_t row_bytes) {
     const int format = source.pixel_format();
     if (format != eUlmFormatIndex8 && format != eUlmFormatIndex16) return false;
     for (int y = 0; y < height; ++y) {
         const uint8_t* cell = source.pixel_address(y, 0);
         if (!cell) return false;
+        uint8_t* out = rows + size_t(y) * row_bytes;
+        std::memset(out + width, 0, row_bytes - size_t(width));
         if (format == eUlmFormatIndex8) {
-            out.insert(out.end(), cell, cell + width);
+            std::memcpy(out, cell, size_t(width));
             continue;
         }
         for (int x = 0; x < width; ++x, cell += 2) {
             uint16_t value;
             std::memcpy(&value, cell, 2); // the index is the cell's low byte
-            row[size_t(x)] = uint8_t(value);
+            out[x] = uint8_t(value);
         }
-        out.insert(out.end(), row.begin(), row.end());
     }
     return true;
 }
@@ -87,20 +90,22 @@ int alias_from_index(eImageAlias* alias, eIIndexImage* source) {
     eIColormap* map = source->colormap();
     const int colours = map ? map->count() : 0;
     if (size[0] <= 0 || size[1] <= 0 || colours < 1 || colours > 256) return -5;
-    std::vector<uint8_t> indices, row;
+    // Rows padded to 4 bytes, a DIB's, so that they can be taken over as an editable
+    // picture's as they are.
+    const size_t row_bytes = (size_t(size[0]) + 3) / 4 * 4;
+    dPixelBlock rows = dPixelBlock::allocate(row_bytes * size_t(size[1]));
     std::vector<uint32_t> values;
     try {
-        indices.reserve(size_t(size[0]) * size_t(size[1]));
-        row.resize(size_t(size[0]));
         values.resize(size_t(colours));
     } catch (const std::bad_alloc&) {
         return -1000;
     }
-    if (!read_indices(*source, size[0], size[1], row, indices)) return -5;
+    if (rows.empty()) return -1000;
+    if (!read_indices(*source, size[0], size[1], rows.data(), row_bytes)) return -5;
     for (int i = 0; i < colours; ++i)
         map->entry(&values[size_t(i)], i);
     auto* leaf = new (std::nothrow)
-        eIndexLeaf(size[0], size[1], 0, 0, std::move(indices), std::move(values), 1);
+        eIndexLeaf(size[0], size[1], 0, 0, std::move(rows), int(row_bytes), std::move(values), 1);
     if (!leaf) return -1000;
     delete alias->image;
     alias->image = leaf;
@@ -173,14 +178,14 @@ bool alias_animated(const eImageAlias* alias) {
 
 /// Moves the palette image's index rows, `row_bytes` apart, into *out and empties the
 /// alias. 0, -5 without an image or for rows narrower than the image, -1000 without memory.
-int alias_take_rows(eImageAlias* alias, std::vector<uint8_t>* out, int row_bytes) {
+int alias_take_rows(eImageAlias* alias, dPixelBlock* out, int row_bytes) {
     if (!alias->image || !out) return -5;
     int size[2];
     alias->image->size(size);
     if (row_bytes < size[0]) return -5;
-    std::vector<uint8_t> rows = alias->image->take_rows(row_bytes);
+    dPixelBlock rows = alias->image->take_rows(row_bytes);
     if (rows.empty()) return -1000;
-    out->swap(rows);
+    *out = std::move(rows);
     delete alias->image;
     alias->image = nullptr;
     return 0;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 namespace platform {
 
@@ -43,19 +44,16 @@ std::unique_ptr<DibSection> DibSection::Create(int32_t width, int32_t height, in
                                                const RGBQUAD* table) {
     std::unique_ptr<DibSection> dib = Empty(width, height, bits, colours, table);
     if (!dib) return nullptr;
-    try {
-        dib->pixels_.assign(size_t(dib->stride_) * size_t(dib->height_), 0);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    dib->pixels_ = dPixelBlock::zeroed(size_t(dib->stride_) * size_t(dib->height_));
+    if (dib->pixels_.empty()) return nullptr;
     return dib;
 }
 
 std::unique_ptr<DibSection> DibSection::Adopt(int32_t width, int32_t height, int bits, int colours,
-                                              const RGBQUAD* table, std::vector<uint8_t>& pixels) {
+                                              const RGBQUAD* table, dPixelBlock& pixels) {
     std::unique_ptr<DibSection> dib = Empty(width, height, bits, colours, table);
     if (!dib || pixels.size() != size_t(dib->stride_) * size_t(dib->height_)) return nullptr;
-    dib->pixels_.swap(pixels);
+    dib->pixels_ = std::move(pixels);
     return dib;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/model/dib_types.h"
+#include "core/model/pixel_block.h"
 
 namespace platform {
 
@@ -25,7 +26,7 @@ class DibSection {
     /// |height| bytes), instead of new zeroed ones; null, and `pixels` untouched, when they
     /// are another size or Create would refuse.
     static std::unique_ptr<DibSection> Adopt(int32_t width, int32_t height, int bits, int colours,
-                                             const RGBQUAD* table, std::vector<uint8_t>& pixels);
+                                             const RGBQUAD* table, dPixelBlock& pixels);
 
     int32_t width() const { return width_; }
     /// The number of rows (always positive).
@@ -67,7 +68,7 @@ class DibSection {
     bool top_down_ = false;
     int bits_ = 0;
     int stride_ = 0;
-    std::vector<uint8_t> pixels_;
+    dPixelBlock pixels_;
     std::vector<RGBQUAD> table_;
 };
 

@@ -3,7 +3,6 @@
 // once, on first use, and called through the table below with the object first.
 
 #include <cstdint>
-#include <vector>
 
 #include "ulm100/ulm100.h"
 
@@ -15,29 +14,29 @@ enum eUlmAliasKind : int {
 };
 
 struct UlmCalls {
-    void (*alias_construct)(void* memory);                                                // 1
-    void (*alias_destroy)(eImageAlias* alias);                                            // 2
-    int (*alias_copy)(eImageAlias* alias, const eImageAlias* source);                     // 3
-    int (*alias_from_index)(eImageAlias* alias, eIIndexImage* source);                    // 5
-    int (*alias_load)(eImageAlias* alias, const char* path, eIMonitor* mon);              // 10
-    bool (*alias_valid)(const eImageAlias* alias);                                        // 20
-    int* (*alias_size)(const eImageAlias* alias, int out[2]);                             // 21
-    int (*alias_transparency)(const eImageAlias* alias);                                  // 22
-    int* (*alias_position)(const eImageAlias* alias, int out[2]);                         // 23
-    eIColormap* (*alias_colormap)(eImageAlias* alias);                                    // 24
-    int (*alias_index_at)(const eImageAlias* alias, int x, int y);                        // 25
-    int (*alias_transparent_index)(const eImageAlias* alias);                             // 26
-    bool (*alias_animated)(const eImageAlias* alias);                                     // 27
-    eILeaf* (*alias_leaf)(eImageAlias* alias);                                            // 29
-    int (*alias_kind)(const eImageAlias* alias);                                          // 30
-    int (*alias_take_rows)(eImageAlias* alias, std::vector<uint8_t>* out, int row_bytes); // 31
-    void (*alias_set_screen)(eImageAlias* alias, int width, int height);                  // 40
-    void (*alias_set_position)(eImageAlias* alias, int x, int y);                         // 41
-    int* (*alias_screen)(const eImageAlias* alias, int out[2]);                           // 42
-    bool (*alias_set_color)(eImageAlias* alias, int index, uint32_t rgb);                 // 45
-    void (*alias_make_opaque)(eImageAlias* alias);                                        // 46
-    bool (*alias_add_transparent)(eImageAlias* alias, int index);                         // 47
-    bool (*alias_set_transparent)(eImageAlias* alias, int index);                         // 48
+    void (*alias_construct)(void* memory);                                       // 1
+    void (*alias_destroy)(eImageAlias* alias);                                   // 2
+    int (*alias_copy)(eImageAlias* alias, const eImageAlias* source);            // 3
+    int (*alias_from_index)(eImageAlias* alias, eIIndexImage* source);           // 5
+    int (*alias_load)(eImageAlias* alias, const char* path, eIMonitor* mon);     // 10
+    bool (*alias_valid)(const eImageAlias* alias);                               // 20
+    int* (*alias_size)(const eImageAlias* alias, int out[2]);                    // 21
+    int (*alias_transparency)(const eImageAlias* alias);                         // 22
+    int* (*alias_position)(const eImageAlias* alias, int out[2]);                // 23
+    eIColormap* (*alias_colormap)(eImageAlias* alias);                           // 24
+    int (*alias_index_at)(const eImageAlias* alias, int x, int y);               // 25
+    int (*alias_transparent_index)(const eImageAlias* alias);                    // 26
+    bool (*alias_animated)(const eImageAlias* alias);                            // 27
+    eILeaf* (*alias_leaf)(eImageAlias* alias);                                   // 29
+    int (*alias_kind)(const eImageAlias* alias);                                 // 30
+    int (*alias_take_rows)(eImageAlias* alias, dPixelBlock* out, int row_bytes); // 31
+    void (*alias_set_screen)(eImageAlias* alias, int width, int height);         // 40
+    void (*alias_set_position)(eImageAlias* alias, int x, int y);                // 41
+    int* (*alias_screen)(const eImageAlias* alias, int out[2]);                  // 42
+    bool (*alias_set_color)(eImageAlias* alias, int index, uint32_t rgb);        // 45
+    void (*alias_make_opaque)(eImageAlias* alias);                               // 46
+    bool (*alias_add_transparent)(eImageAlias* alias, int index);                // 47
+    bool (*alias_set_transparent)(eImageAlias* alias, int index);                // 48
     int (*alias_render)(eImageAlias* alias, eImageEdit* edit, const int band[4],
                         const int source[2], float scale_x, float scale_y, int flags); // 60
     void (*edit_construct)(void* memory);                                              // 100

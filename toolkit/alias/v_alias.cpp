@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "core/model/colormap.h"
 #include "core/model/image.h"
@@ -184,7 +183,7 @@ kroIndex8bDib* vAlias::take_index_dib(int mode) {
     int size[2];
     index->size(size);
     std::unique_ptr<kroIndex8bDib> dib(new (std::nothrow) kroIndex8bDib);
-    std::vector<uint8_t> rows;
+    dPixelBlock rows;
     // The DIB's rows are padded to 4 bytes.
     const int stride = int((int64_t(size[0]) + 3) / 4 * 4);
     if (!dib || Ulm().alias_take_rows(alias(), &rows, stride) != 0 ||

@@ -53,6 +53,18 @@ bool plan_index_table(const dColormap* map, int mode, bool use_flags, IndexDibTa
     return true;
 }
 
+/// Swaps n bytes of a and b (apart) through a stack block: the C library's copies move them
+/// many at a time, where a swap byte by byte would take a step for each.
+void swap_row_bytes(uint8_t* a, uint8_t* b, size_t n) {
+    uint8_t held[4096];
+    for (size_t at = 0; at < n; at += sizeof held) {
+        const size_t count = std::min(sizeof held, n - at);
+        std::memcpy(held, a + at, count);
+        std::memcpy(a + at, b + at, count);
+        std::memcpy(b + at, held, count);
+    }
+}
+
 } // namespace
 
 bool kroDib::create(int width, int height, int bits, int colours, const RGBQUAD* table,
@@ -63,12 +75,12 @@ bool kroDib::create(int width, int height, int bits, int colours, const RGBQUAD*
 }
 
 bool kroDib::adopt(int width, int height, int bits, int colours, const RGBQUAD* table,
-                   bool top_down, std::vector<uint8_t>& pixels) {
+                   bool top_down, dPixelBlock& pixels) {
     return make(width, height, bits, colours, table, top_down, &pixels);
 }
 
 bool kroDib::make(int width, int height, int bits, int colours, const RGBQUAD* table, bool top_down,
-                  std::vector<uint8_t>* pixels) {
+                  dPixelBlock* pixels) {
     release();
     int count = table_size(bits, colours);
     if (width <= 0 || height <= 0 || count < 0) return false;
@@ -214,7 +226,7 @@ bool kroIndex8bDib::fill_from_image(const dPseudoImage* image, int mode, bool us
 }
 
 bool kroIndex8bDib::take_index_rows(const dColormap& map, int mode, int width, int height,
-                                    std::vector<uint8_t>& rows) {
+                                    dPixelBlock& rows) {
     IndexDibTable table;
     if (width <= 0 || height <= 0 || !plan_index_table(&map, mode, true, table)) return false;
     // Each index as fill_from_image writes a pixel of that index whose alpha is its entry's
@@ -234,7 +246,7 @@ bool kroIndex8bDib::take_index_rows(const dColormap& map, int mode, int width, i
         uint8_t* a = rows.data() + size_t(top) * stride;
         uint8_t* b = rows.data() + size_t(bottom) * stride;
         if (same) {
-            std::swap_ranges(a, a + width, b);
+            if (a != b) swap_row_bytes(a, b, size_t(width));
             continue;
         }
         for (int x = 0; x < width; ++x) {

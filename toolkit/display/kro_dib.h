@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "core/model/dib_types.h"
 #include "platform/drawing/dib_section.h"
@@ -34,7 +33,7 @@ class kroDib {
     /// As create, the DIB taking over `pixels`, rows as stored (stride × height bytes),
     /// instead of new rows; false, and `pixels` untouched, when they are another size.
     bool adopt(int width, int height, int bits, int colours, const RGBQUAD* table, bool top_down,
-               std::vector<uint8_t>& pixels);
+               dPixelBlock& pixels);
     /// Frees the header and the DIB section.
     void release();
 
@@ -64,7 +63,7 @@ class kroDib {
   private:
     /// create and adopt: the rows are new ones, or taken from `pixels` when given.
     bool make(int width, int height, int bits, int colours, const RGBQUAD* table, bool top_down,
-              std::vector<uint8_t>* pixels);
+              dPixelBlock* pixels);
 
     BITMAPINFOHEADER* header_ = nullptr;
     std::unique_ptr<platform::DibSection> bitmap_;
@@ -114,8 +113,7 @@ class kroIndex8bDib : public kroIndexDib {
     /// bottom first in place, so that the picture is never held twice. False, and `rows`
     /// as they were, for a size other than width × height at the stride or a colormap that
     /// leaves no table; false with the rows turned without memory for the header.
-    bool take_index_rows(const dColormap& map, int mode, int width, int height,
-                         std::vector<uint8_t>& rows);
+    bool take_index_rows(const dColormap& map, int mode, int width, int height, dPixelBlock& rows);
     /// Becomes a copy of a 1- or 8-bit DIB with its size and colour table, 1-bit rows
     /// expanded to a byte per pixel; false for another depth.
     bool copy_from(const kroIndexDib& source);

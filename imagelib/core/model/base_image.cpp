@@ -66,6 +66,14 @@ void dBaseImage::release_buffer() {
     capacity_ = 0;
 }
 
+dPixelBlock dBaseImage::take_buffer() {
+    if (!buffer_ || external_ || free_handler_) return {};
+    dPixelBlock block(buffer_, size_t(size_));
+    buffer_ = nullptr;
+    size_ = capacity_ = 0;
+    return block;
+}
+
 int dBaseImage::create(int32_t width, int32_t height, int bit_count, unsigned char* data,
                        int mode) {
     return create_buffer(width, height, bit_count, data, mode, false);

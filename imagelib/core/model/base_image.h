@@ -5,6 +5,7 @@
 
 #include "core/api/quor_api.h"
 #include "core/model/monitor.h"
+#include "core/model/pixel_block.h"
 #include "core/status/status.h"
 
 QUOR_API_BEGIN
@@ -56,6 +57,9 @@ class dBaseImage : public dStatusBase, public dMonitorBase {
     int external() const { return external_; }
     dFreeHandler free_handler() const { return free_handler_; }
     void set_free_handler(dFreeHandler handler) { free_handler_ = handler; }
+    /// Gives the image's own buffer (size() bytes) to the caller, the image left without
+    /// pixels; empty for a buffer the image refers to or frees with a handler of its own.
+    dPixelBlock take_buffer();
 
     /// Row y of the pixels (top row 0) as an array of T.
     template <class T> T* row(int32_t y) const {

@@ -124,10 +124,12 @@ struct Decoded {
 // can stand for megabytes of output); the remaining blocks are read and discarded. A stream
 // that ends inside a sub-block ends the data after the bytes it still held, which are
 // decoded: a file cut inside its picture data keeps what came before the cut, and one cut
-// before any of it ends early rather than holding bad data.
-int decode_frame_data(InputData* in, int minimum_code_size, int64_t area, Decoded& out) {
-    int64_t capacity = area == 0 ? 4088 : area;
-    dLzwDecoder decoder(minimum_code_size, int(capacity > INT32_MAX ? INT32_MAX : capacity));
+// before any of it ends early rather than holding bad data. The output starts at `capacity`
+// bytes when `whole`, else at most at the decoder's first allocation.
+int decode_frame_data(InputData* in, int minimum_code_size, int64_t area, int64_t capacity,
+                      bool whole, Decoded& out) {
+    const int first = int(std::min<int64_t>(capacity, INT32_MAX));
+    dLzwDecoder decoder(minimum_code_size, first, whole ? first : dLzwInitialCapacityLimit);
     const int64_t wanted = area > 0 ? area : 1;
     bool decoding = true;
     bool ended = false;
@@ -169,33 +171,46 @@ int complete_frame(Decoded& decoded, int64_t area, uint8_t background) {
     return dOk;
 }
 
-// Lays the decoded rows (width bytes each) into the frame's padded raster.
+// Spreads the decoded rows (width bytes each) to the raster's spacing (line bytes, at least
+// the width) in the decoder's own block, from the last row up: each row moves to a place at
+// or after its own, and the rows above it have not moved yet. The picture is never held
+// twice. False when the block cannot grow.
+bool spread_rows(Decoded& decoded, int32_t width, int32_t height, int64_t line) {
+    auto* rows = static_cast<unsigned char*>(std::realloc(decoded.data, size_t(line * height)));
+    if (!rows) return false;
+    decoded.data = rows;
+    decoded.count = line * height;
+    if (line == width) return true;
+    for (int64_t y = height; y-- > 0;) {
+        unsigned char* row = rows + y * line;
+        std::memmove(row, rows + y * width, size_t(width));
+        std::memset(row + width, 0, size_t(line - width));
+    }
+    return true;
+}
+
+// Lays the decoded rows (width bytes each) into the frame's padded raster: the decoder's
+// block itself, but for an interlaced frame, whose rows are copied in their order.
 int build_raster(dGifImageData& frame, Decoded& decoded) {
     const int32_t width = frame.image_descriptor.width;
     const int32_t height = frame.image_descriptor.height;
-    const bool interlaced = frame.image_descriptor.interlace_flag != 0;
-    if (!interlaced && width % 4 == 0) {
+    if (!frame.image_descriptor.interlace_flag) {
+        const int64_t line = dBaseImage::row_bytes(width, 8);
+        // An empty frame is refused as the raster refuses it.
+        if (line * height <= 0) return frame.set_dimension(width, height, nullptr);
+        if (!spread_rows(decoded, width, height, line)) return dErrNoMemory;
         if (int code = frame.set_image(width, height, decoded.data, dAdoptBuffer)) return code;
         decoded.data = nullptr;
         return dOk;
     }
     if (int code = frame.set_dimension(width, height, nullptr)) return code;
     int32_t source_row = 0;
-    auto copy_row = [&](int32_t y) {
-        std::memcpy(frame.row<unsigned char>(y), decoded.data + int64_t(source_row) * width,
-                    size_t(width));
-        ++source_row;
-    };
-    if (!interlaced) {
-        for (int32_t y = 0; y < height; ++y)
-            copy_row(y);
-        return dOk;
-    }
     static const int pass_start[4] = {0, 4, 2, 1};
     static const int pass_step[4] = {8, 8, 4, 2};
     for (int pass = 0; pass < 4; ++pass)
         for (int32_t y = pass_start[pass]; y < height; y += pass_step[pass])
-            copy_row(y);
+            std::memcpy(frame.row<unsigned char>(y), decoded.data + int64_t(source_row++) * width,
+                        size_t(width));
     return dOk;
 }
 
@@ -250,6 +265,7 @@ class StreamReader {
     bool has_pending_control_ = false;
     dGifGraphicControlExtension pending_control_;
     int64_t pixel_budget_ = 0; ///< what later frames may still hold
+    bool measured_ = false;    ///< the stream's length is known, and so bounds the frames
 };
 
 int StreamReader::run() {
@@ -261,9 +277,9 @@ int StreamReader::run() {
     // A stream whose length cannot be measured is bounded by what a picture may have.
     // A length no file has (a folder's, reported as the largest offset) would overflow the
     // product: the budget then is what a picture may have.
-    const bool measured = total_ > 0 && total_ < (INT64_MAX - fill_allowance) / max_lzw_expansion;
+    measured_ = total_ > 0 && total_ < (INT64_MAX - fill_allowance) / max_lzw_expansion;
     pixel_budget_ =
-        measured ? int64_t(total_) * max_lzw_expansion + fill_allowance : dMaxDirectPixels;
+        measured_ ? int64_t(total_) * max_lzw_expansion + fill_allowance : dMaxDirectPixels;
     report(0);
     if (int code = header_and_screen()) return code;
     report(consumed());
@@ -494,9 +510,16 @@ int StreamReader::frame_data(dGifImageData& frame) {
     if (!read_byte(in_, minimum_code_size)) return dErrRead;
     frame.lzw_minimum_code_size = uint8_t(minimum_code_size);
     if (int code = claim(frame.image_descriptor)) return code;
-    const int64_t area = int64_t(frame.image_descriptor.width) * frame.image_descriptor.height;
+    const int32_t width = frame.image_descriptor.width, height = frame.image_descriptor.height;
+    const int64_t area = int64_t(width) * height;
+    // The decoded bytes become the raster: room for its padded rows and for the string that
+    // crosses the frame's end (4096 bytes at most), so that sound data grows no block on the
+    // way, which would hold the old block beside the new one. The frame's pixels have been
+    // claimed from what a measured stream's bytes can make: its block is then taken whole.
+    const int64_t capacity = area == 0 ? 4088 : dBaseImage::row_bytes(width, 8) * height + 4096;
     Decoded decoded;
-    if (int code = decode_frame_data(in_, minimum_code_size, area, decoded)) return code;
+    if (int code = decode_frame_data(in_, minimum_code_size, area, capacity, measured_, decoded))
+        return code;
     if (int code = complete_frame(decoded, area, gif_.logical_screen.background_color_index))
         return code;
     return build_raster(frame, decoded);

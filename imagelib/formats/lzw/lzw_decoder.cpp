@@ -13,13 +13,13 @@ constexpr int slack = 16;
 
 } // namespace
 
-dLzwDecoder::dLzwDecoder(int minimum_code_size, int capacity)
+dLzwDecoder::dLzwDecoder(int minimum_code_size, int capacity, int capacity_limit)
     : valid_(minimum_code_size >= 0 && minimum_code_size <= dLzwMaxMinimumCodeSize) {
     int m = valid_ ? minimum_code_size : 0;
     initial_width_ = width_ = m + 1;
     clear_code_ = previous_code_ = uint16_t(1u << m);
     next_code_ = uint16_t(clear_code_ + 2);
-    output_capacity_ = std::clamp(capacity, 0, dLzwInitialCapacityLimit);
+    output_capacity_ = std::clamp(capacity, 0, std::max(capacity_limit, 0));
     if (output_capacity_ > 0) {
         output_ = static_cast<unsigned char*>(std::malloc(size_t(output_capacity_) + slack));
         if (!output_) {

@@ -20,16 +20,18 @@ QUOR_API_BEGIN
 /// Largest minimum code size a decoder accepts: larger ones would need codes wider than 12
 /// bits and more than 4096 table entries.
 constexpr int dLzwMaxMinimumCodeSize = 11;
-/// Largest first allocation of a decoder's output: the capacity a caller asks for comes
-/// from sizes in the file, so only this much is taken before the data proves it needs more.
+/// Largest first allocation of a decoder's output unless its caller bounds it: the capacity
+/// a caller asks for comes from sizes in the file, so only this much is taken before the
+/// data proves it needs more.
 constexpr int dLzwInitialCapacityLimit = 1 << 22;
 
 class dLzwDecoder {
   public:
     /// A decoder for data of the given minimum code size (0 to 11; any other makes every
-    /// call fail as corrupt data) with a first output capacity (limited as above; 4088 is a
-    /// usual guess when nothing better is known).
-    dLzwDecoder(int minimum_code_size, int capacity);
+    /// call fail as corrupt data) with a first output capacity (4088 is a usual guess when
+    /// nothing better is known), of at most `capacity_limit` bytes: a caller that has bounded
+    /// the capacity by the data itself takes it whole, and grows no block on the way.
+    dLzwDecoder(int minimum_code_size, int capacity, int capacity_limit = dLzwInitialCapacityLimit);
     dLzwDecoder(const dLzwDecoder&) = delete;
     dLzwDecoder& operator=(const dLzwDecoder&) = delete;
     ~dLzwDecoder() { free_output(); }

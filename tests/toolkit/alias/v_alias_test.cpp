@@ -11,6 +11,7 @@
 #include "core/model/image_exports.h"
 #include "platform/drawing/device_context.h"
 #include "support/gif_bytes.h"
+#include "support/limited_child.h"
 #include "support/temp_dir.h"
 #include "support/toolkit_fixtures.h"
 #include "toolkit/alias/ulm_interface.h"
@@ -138,6 +139,72 @@ TEST(VAlias, TakesItsRowsAsThePaletteDibOfItsPaletteImage) {
                       0)
                 << at;
         }
+}
+
+// The rows handed over lie the asked distance apart, the bytes between them zero, whether
+// that is the raster's own spacing (rows padded to 4 bytes), more or less.
+TEST(VAlias, HandsItsRowsOverAtTheSpacingAsked) {
+    constexpr int kWidth = 5, kHeight = 3;
+    for (const int row_bytes : {8, 13, 5}) {
+        GifBytes g;
+        g.start(kWidth, kHeight, 2).image(kWidth, kHeight, ramp(kWidth, kHeight, 4));
+        GifFile file(g.end().b);
+        AliasPtr alias = load(file.path());
+        dPixelBlock rows;
+        ASSERT_EQ(Ulm().alias_take_rows(alias->alias(), &rows, row_bytes), 0) << row_bytes;
+        EXPECT_FALSE(Ulm().alias_valid(alias->alias()));
+        ASSERT_EQ(rows.size(), size_t(row_bytes) * kHeight) << row_bytes;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < row_bytes; ++x)
+                EXPECT_EQ(rows.data()[y * row_bytes + x], x < kWidth ? (y * kWidth + x) % 4 : 0)
+                    << row_bytes << " at " << x << ", " << y;
+    }
+    GifFile file(two_frames());
+    AliasPtr alias = load(file.path());
+    dPixelBlock rows;
+    EXPECT_EQ(Ulm().alias_take_rows(alias->alias(), &rows, 2), -5); // narrower than the image
+    EXPECT_TRUE(Ulm().alias_valid(alias->alias()));
+}
+
+// A copy holds rows of its own: the source's handed over, the copy's are still there.
+TEST(VAlias, ACopyHoldsRowsOfItsOwn) {
+    GifFile file(two_frames());
+    AliasPtr source = load(file.path());
+    AliasPtr copy(vAlias::create());
+    ASSERT_EQ(Ulm().alias_copy(copy->alias(), source->alias()), 0);
+    dPixelBlock rows;
+    ASSERT_EQ(Ulm().alias_take_rows(source->alias(), &rows, 4), 0);
+    const eImageAlias* a = copy->alias();
+    int size[2], at[2];
+    EXPECT_EQ(Ulm().alias_size(a, size)[0], 3);
+    EXPECT_EQ(Ulm().alias_position(a, at)[1], 1);
+    EXPECT_EQ(Ulm().alias_transparent_index(a), 0);
+    EXPECT_EQ(Ulm().alias_index_at(a, 2, 0), 2);
+    EXPECT_EQ(Ulm().alias_index_at(a, 0, 1), 3);
+}
+
+// A big GIF is held once: the reader's raster becomes the alias's rows, and the reader grows
+// it to the picture's size and no further, where a copy beside it or a last step of half
+// the size again would need more than the room below.
+TEST(VAlias, ABigGifLoadsIntoItsOwnRaster) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "a sanitizer's address space cannot be limited";
+    for (const int width : {4000, 4001}) {
+        constexpr int kHeight = 3000;
+        GifBytes g;
+        g.start(width, kHeight, 2).image(width, kHeight, ramp(width, kHeight, 4));
+        GifFile file(g.end().b);
+        // The picture's bytes and a quarter: room for its raster, not for a second one.
+        const ChildReport report = in_limited_child(int64_t(width) * kHeight * 5 / 4, [&] {
+            int loaded = 1;
+            AliasPtr alias = load(file.path(), nullptr, &loaded);
+            const eImageAlias* a = alias->alias();
+            return std::to_string(loaded) + " " + std::to_string(Ulm().alias_index_at(a, 1, 0)) +
+                   " " + std::to_string(Ulm().alias_index_at(a, width - 1, kHeight - 1));
+        });
+        ASSERT_TRUE(report.exited);
+        const int64_t last = int64_t(width) * kHeight - 1;
+        EXPECT_EQ(report.answer, "0 1 " + std::to_string(last % 4)) << width;
+    }
 }
 
 TEST(VAlias, KeepsTheTransparencyOfAControlBeforeTheLoopBlock) {
