@@ -4,9 +4,9 @@
 // median seconds and flags those over one second, beside the CPU seconds of every thread of the
 // process (their ratio is how many cores the effect kept busy) and the threads that did a
 // part of the work (each at least 3% of the process's CPU time of the run, from the kernel's
-// per-thread times). The thread count is the library's (QUOR_THREADS or its default), the
-// wait of idle threads the programs' own; the load average before and after is printed, as
-// a shared machine's figures mean little without it.
+// per-thread times) with the largest share one thread took. The thread count is the library's
+// (QUOR_THREADS or its default), the wait of idle threads the programs' own; the load average
+// before and after is printed, as a shared machine's figures mean little without it.
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +21,7 @@
 #include "core/parallel/thread_count.h"
 #include "effects_2_cases.h"
 #include "run_medians.h"
-#include "support/worked_threads.h"
+#include "worked_threads.h"
 
 namespace {
 
@@ -31,14 +31,17 @@ void BM_PaletteEffect(benchmark::State& state) {
     const auto id = int32_t(state.range(0));
     state.SetLabel(FindEffectInfo(id)->name);
     int worked = 0;
+    double largest = 0;
     for (auto _ : state) {
         const auto before = thread_cpu_times();
         std::unique_ptr<dDirectImage> result(ApplyEffectToImage(&source(), id, 1.0f));
         if (!result) state.SkipWithError("the effect failed");
         benchmark::DoNotOptimize(result.get());
         worked = threads_that_worked(before, 0.03);
+        largest = largest_thread_share(before);
     }
     state.counters["threads"] = worked;
+    state.counters["largest_share"] = largest;
 }
 
 BENCHMARK(BM_PaletteEffect)
@@ -52,16 +55,18 @@ BENCHMARK(BM_PaletteEffect)
 class PaletteReporter : public MedianConsoleReporter {
   public:
     void print_table() const {
-        std::printf("\n%d threads\n%-4s %-22s %10s %10s %8s\n", dThreadCount(), "id", "effect",
-                    "median s", "CPU s", "worked");
+        std::printf("\n%d threads\n%-4s %-22s %10s %10s %8s %8s\n", dThreadCount(), "id", "effect",
+                    "median s", "CPU s", "worked", "largest");
         for (int32_t id = kFirstEffectId; id <= kLastEffectId; ++id) {
             const RunMedians::Median* m =
                 medians_.find_function("BM_PaletteEffect/" + std::to_string(id));
             if (!m) continue;
             const auto threads = m->counters.find("threads");
             const int worked = threads == m->counters.end() ? 0 : int(threads->second.value);
-            std::printf("%-4d %-22s %10.3f %10.3f %8d%s%s\n", id, FindEffectInfo(id)->name,
-                        m->seconds, m->cpu_seconds, worked, worked < 4 ? "  below 4" : "",
+            const auto share = m->counters.find("largest_share");
+            const double largest = share == m->counters.end() ? 0 : share->second.value;
+            std::printf("%-4d %-22s %10.3f %10.3f %8d %8.2f%s%s\n", id, FindEffectInfo(id)->name,
+                        m->seconds, m->cpu_seconds, worked, largest, worked < 4 ? "  below 4" : "",
                         m->seconds > 1.0 ? "  over 1 s" : "");
         }
     }

@@ -36,20 +36,19 @@ def edit_object_keyboard(options):
         # The gallery draws its templates after the window is shown.
         left, top = suite.FIRST_LOGO_TEMPLATE
         suite.wait_for("the gallery's first logo template to be drawn",
-                       lambda: drawn(suite.grab(composer.window, (left - 30, top - 30, 60, 60))),
-                       timeout=20.0)
+                       lambda: drawn(suite.grab(composer.window, (left - 30, top - 30, 60, 60))))
         suite.x("xdotool", "windowactivate", "--sync", str(composer.window))
         # A double click on a template puts its object on the canvas, selected.
         suite.x("xdotool", "mousemove", "--window", str(composer.window),
                 *map(str, suite.FIRST_LOGO_TEMPLATE), "click", "--repeat", "2", "1")
         composer.wait_title("the logo placed from the gallery",
-                            lambda t: t.startswith("picture.png*"), timeout=20.0)
+                            lambda t: t.startswith("picture.png*"))
         composer.menu("e", "o")  # Edit > Edit Object...
         sheet = composer.wait_box("the Edit Object sheet")
         name = suite.title(sheet)
         try:
             suite.wait_for(f"the sheet {name!r} to be the active window",
-                           lambda: active_window() == sheet, timeout=10.0)
+                           lambda: active_window() == sheet)
         except suite.Failure as failure:
             now = active_window()
             held = "the main window" if now == composer.window else \

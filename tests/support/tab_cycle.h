@@ -8,12 +8,15 @@
 
 #include <string>
 
+#include "support/busy_machine.h"
+
 /// Presses Tab from the control that has the focus in `window` until the focus is back
 /// on it; gives what went wrong, or "" when the walk came around. `most` bounds the presses.
 inline std::string WalkTabAround(QWidget& window, int most = 100) {
     window.show();
     window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window)) return "the window is not active";
+    if (!QTest::qWaitForWindowActive(&window, test_support::kBusyMachineWaitMs))
+        return "the window is not active";
     QWidget* const start = QApplication::focusWidget();
     if (!start || !window.isAncestorOf(start)) return "no control of the window has the focus";
     const auto name = [](const QWidget* w) {

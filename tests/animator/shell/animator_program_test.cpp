@@ -600,7 +600,7 @@ TEST_F(AnimatorProgram, CtrlQExits) {
     ASSERT_TRUE(app.InitInstance({"Animator", QString::fromStdString(write_source().string())}));
     CMainFrame& frame = *app.GetMainFrame();
     frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, test_support::kBusyMachineWaitMs));
     QTest::keyClick(app.GetActive().view, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(frame.isVisible());
 }
@@ -665,7 +665,7 @@ TEST_F(AnimatorProgram, HelpAndF1OpenEachDialogsAndSheetsOwnPage) {
     frame.ShowPropertiesBar(true);
     platform::RunIdleUpdate();
     frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, test_support::kBusyMachineWaitMs));
     QSpinBox* delay = frame.GetPropertiesBar()->spin(kPropDelay);
     delay->setFocus();
     QTest::keyClick(delay, Qt::Key_F1);

@@ -287,7 +287,7 @@ TEST_F(PropertiesBarProgram, AFrameMadeCurrentThroughTheDocumentShowsItsPageWith
     // The program is the active one before the change: its activation asks for a pass too.
     CMainFrame& frame = *app_.GetMainFrame();
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, test_support::kBusyMachineWaitMs));
     CAnmPropertiesBar& bar = show(0);
     ASSERT_EQ(bar.GetShownPage(), CAnmPropertiesBar::pageAttribute);
     QCoreApplication::processEvents(); // what showing the bar queued
@@ -340,7 +340,7 @@ TEST_F(PropertiesBarProgram, PickTakesTheColourUnderAClickOnTheAnimationAsOneSte
 TEST_F(PropertiesBarProgram, ATypedWidthIsOneStepAndUndoKeysInAFieldReachTheAnimation) {
     CMainFrame& frame = *app_.GetMainFrame();
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, test_support::kBusyMachineWaitMs));
     CAnmPropertiesBar& bar = show(0);
     if (attribute().IsAutoSize()) bar.check(kPropAutoSize)->click();
     ASSERT_FALSE(attribute().IsAutoSize());
@@ -383,7 +383,7 @@ TEST_F(PropertiesBarProgram, ATypedWidthIsOneStepAndUndoKeysInAFieldReachTheAnim
 TEST_F(PropertiesBarProgram, CtrlVInTheCommentWithNothingOnTheClipboardKeepsTheComment) {
     CMainFrame& frame = *app_.GetMainFrame();
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, test_support::kBusyMachineWaitMs));
     ASSERT_TRUE(app_.GetRouter().Execute(ID_ANM_INSERT_COMMENTS));
     platform::RunIdleUpdate();
     CAnmPropertiesBar& bar = *frame.GetPropertiesBar();

@@ -13,6 +13,7 @@
 #include "animator/shell/anm_total_time_dlg.h"
 #include "animator/views/child_frame.h"
 #include "animator/views/view_fixtures.h"
+#include "support/busy_machine.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST(TotalTimeDialog, TheEditBeingTypedInTakesItsTextWhenTheTypingEnds) {
     CAnmTotalTimeDlg dialog(2.0, false);
     dialog.show();
     dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, test_support::kBusyMachineWaitMs));
     AnmSpinEdit* seconds = dialog.SecondsEdit();
     seconds->setFocus();
     QTest::keyClick(seconds, Qt::Key_A, Qt::ControlModifier);

@@ -34,6 +34,7 @@
 #include "animator/views/anm_player_wnd.h"
 #include "platform/help/help_key.h"
 #include "platform/help/help_service.h"
+#include "support/busy_machine.h"
 #include "support/tab_cycle.h"
 
 namespace {
@@ -101,7 +102,7 @@ TEST_F(Wizard, AddImageFileStartsWhereTheOtherFileDialogsStartWithThePicturesFir
 // goes on instead of opening the file dialog again.
 TEST_F(Wizard, EnterOnTheFilePageGoesNextAndNeverCancels) {
     sheet_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet_.get(), test_support::kBusyMachineWaitMs));
     const auto enter = [&] {
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : sheet_.get(), Qt::Key_Return);

@@ -8,6 +8,7 @@
 #include "animator/transitions/transition_fixtures.h"
 #include "platform/messages/message_bus.h"
 #include "platform/messages/window_timers.h"
+#include "support/busy_machine.h"
 
 using namespace anm_test;
 
@@ -174,7 +175,7 @@ TEST_F(PreviewWindow, ZeroDelaysRunAsFastAsTheTimerTicks) {
     wnd.Start();
     // A delay of 0 asks for 0 ms, which the platform raises to its shortest interval.
     EXPECT_EQ(wnd.GetTimerInterval(), platform::WindowTimers::kMinimumInterval);
-    QTRY_COMPARE_WITH_TIMEOUT(parent.passes, 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(parent.passes, 1, test_support::kBusyMachineWaitMs);
     EXPECT_EQ(wnd.GetCurrentFrame(), home.get());
 }
 

@@ -33,6 +33,7 @@
 #include "composer/widgets/com_color_view.h"
 #include "platform/settings/registry.h"
 #include "platform/settings/settings_store.h"
+#include "support/busy_machine.h"
 #include "support/settings_sandbox.h"
 
 namespace {
@@ -53,7 +54,7 @@ class GalleryBarTest : public ::testing::Test {
         bar_->SetDocumentSource([this] { return &document_; });
         bar_->resize(260, 600);
         bar_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(bar_.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(bar_.get(), test_support::kBusyMachineWaitMs));
     }
     ~GalleryBarTest() override {
         ThePreferences() = saved_;
@@ -236,7 +237,7 @@ TEST_F(GalleryBarTest, EveryTabCanBeReachedAtAnyWidth) {
     CComGalleryBar fresh;
     fresh.resize(fresh.sizeHint());
     fresh.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh, test_support::kBusyMachineWaitMs));
     const QTabBar* all = fresh.GetTab()->tabBar();
     EXPECT_LE(all->tabRect(CComGalleryTab::kOther).right(), all->width())
         << "the Other tab is cut at the start width";

@@ -1,6 +1,7 @@
 #include "composer/bars/com_gallery_bar.h"
 #include "composer/bars/com_sizing_bar.h"
 #include "composer/gallery/gallery_tab.h"
+#include "support/busy_machine.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,9 @@ TEST(GalleryBar, ASqueezingFrameNeverLeavesItCollapsed) {
         frame.show();
         if (session == 0) {
             frame.resizeDocks({dock}, {300}, Qt::Horizontal);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return bar->width() == 300; })) << bar->width();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return bar->width() == 300; },
+                                        test_support::kBusyMachineWaitMs))
+                << bar->width();
             // The user drags the frame's edge: it shrinks and grows a step at a time.
             const QSize least = frame.minimumSizeHint();
             const auto drag_to = [&](int width) {
@@ -66,13 +69,19 @@ TEST(GalleryBar, ASqueezingFrameNeverLeavesItCollapsed) {
                 }
             };
             drag_to(least.width());
-            EXPECT_TRUE(QTest::qWaitFor([&] { return bar->width() < 100; })) << bar->width();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return bar->width() < 100; },
+                                        test_support::kBusyMachineWaitMs))
+                << bar->width();
             squeezed_state = frame.saveState();
             drag_to(900);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return bar->width() == 300; })) << bar->width();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return bar->width() == 300; },
+                                        test_support::kBusyMachineWaitMs))
+                << bar->width();
             EXPECT_EQ(bar->GetVertDockSize().width(), 300);
         } else {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return bar->width() >= 150; })) << bar->width();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return bar->width() >= 150; },
+                                        test_support::kBusyMachineWaitMs))
+                << bar->width();
         }
     }
 }

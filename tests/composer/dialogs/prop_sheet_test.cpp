@@ -33,6 +33,7 @@
 #include "composer/document/document_commands.h"
 #include "composer/res/com_messages.h"
 #include "platform/help/help_service.h"
+#include "support/busy_machine.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ TEST(Wizard, AltNRightAfterTypingGoesNextWithTheTextAsTyped) {
     PropGallery gallery;
     CComWizardDialog wizard(QStringLiteral("Edit Logo Object"), nullptr, kPropLogo);
     wizard.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard, test_support::kBusyMachineWaitMs));
     QPlainTextEdit* text = wizard.TextPage()->TextEdit();
     // No pause after the keys: the page's timer has not fired.
     QTest::keyClicks(text, "Ab");
@@ -222,7 +223,8 @@ TEST(Wizard, AltNRightAfterTypingGoesNextWithTheTextAsTyped) {
     QTest::keyClick(text, Qt::Key_N, Qt::AltModifier);
     EXPECT_EQ(text->toPlainText(), "Ab");
     // The mnemonic clicks its button the way a press shows, a moment later.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.GetActiveIndex() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.GetActiveIndex() == 1; },
+                                test_support::kBusyMachineWaitMs));
     // Leaving the page applied the typing at once.
     EXPECT_EQ(static_cast<CComLogo*>(wizard.GetObject())->GetText(), "Ab\r\n");
 

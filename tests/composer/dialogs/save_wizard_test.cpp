@@ -31,6 +31,7 @@
 #include "core/model/image.h"
 #include "core/model/image_exports.h"
 #include "platform/save/replace_file.h"
+#include "support/busy_machine.h"
 #include "support/palette_pictures.h"
 #include "support/settings_sandbox.h"
 #include "support/tab_cycle.h"
@@ -263,7 +264,7 @@ TEST(SaveWizard, EnterGoesNextThenFinishes) {
     ASSERT_TRUE(dialog.SetImages(make_image(20, 20, false), make_image(10, 10, true)));
     dialog.show();
     dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, test_support::kBusyMachineWaitMs));
     const auto enter = [&] {
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : &dialog, Qt::Key_Return);
@@ -360,7 +361,7 @@ TEST(SaveWizard, KeysPickAFormatAndFinish) {
         ASSERT_TRUE(dialog.SetImages(make_image(20, 20, false), make_image(10, 10, true)));
         dialog.show();
         dialog.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, test_support::kBusyMachineWaitMs));
         const auto key = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
             QWidget* focus = QApplication::focusWidget();
             QTest::keyClick(focus ? focus : &dialog, key, modifiers);
@@ -384,7 +385,8 @@ TEST(SaveWizard, KeysPickAFormatAndFinish) {
         }
         // The letter clicks its button the way a press shows, a moment later.
         key(c.letter, Qt::AltModifier);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.FormatButton(c.format)->isChecked(); }))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.FormatButton(c.format)->isChecked(); },
+                                    test_support::kBusyMachineWaitMs))
             << c.suffix;
         key(Qt::Key_Return);
         ASSERT_NE(dialog.CurrentPage(), nullptr);

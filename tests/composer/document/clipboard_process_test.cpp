@@ -23,6 +23,7 @@
 #include "composer/document/composer_doc.h"
 #include "composer/document/document_fixtures.h"
 #include "composer/document/picture_file_bytes.h"
+#include "support/busy_machine.h"
 
 namespace {
 
@@ -69,18 +70,18 @@ void copy_and_paste_across_processes(const char* writer_test, const char* reader
     const QString display = QStringLiteral(":%1").arg(number);
     QProcess server;
     server.start(xvfb, {display, "-nolisten", "tcp", "-screen", "0", "320x240x24"});
-    ASSERT_TRUE(server.waitForStarted(5000));
+    ASSERT_TRUE(server.waitForStarted(test_support::kBusyMachineWaitMs));
     const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-    ASSERT_TRUE(wait_for([&] { return QFile::exists(socket); }, 5000));
+    ASSERT_TRUE(wait_for([&] { return QFile::exists(socket); }, test_support::kBusyMachineWaitMs));
 
     const QString done = QStringLiteral("/tmp/quor-clipboard-done-%1").arg(::getpid());
     QFile::remove(done);
     std::unique_ptr<QProcess> writer(start_child("writer", writer_test, display, done));
     std::unique_ptr<QProcess> reader(start_child("reader", reader_test, display, done));
-    EXPECT_TRUE(reader->waitForFinished(30000));
+    EXPECT_TRUE(reader->waitForFinished(test_support::kBusyMachineWaitMs));
     EXPECT_EQ(reader->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(reader->exitCode(), 0);
-    EXPECT_TRUE(writer->waitForFinished(30000));
+    EXPECT_TRUE(writer->waitForFinished(test_support::kBusyMachineWaitMs));
     EXPECT_EQ(writer->exitCode(), 0);
     QFile::remove(done);
     server.terminate();
@@ -90,14 +91,14 @@ void copy_and_paste_across_processes(const char* writer_test, const char* reader
 /// Serves the clipboard until the reader says it is done.
 void serve_until_done() {
     const QString done = qEnvironmentVariable(kDoneVariable);
-    EXPECT_TRUE(wait_for([&] { return QFile::exists(done); }, 20000));
+    EXPECT_TRUE(wait_for([&] { return QFile::exists(done); }, test_support::kBusyMachineWaitMs));
 }
 
 /// Waits until the clipboard offers `mime`; false when it does not in time.
 bool clipboard_offers(const QString& mime) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     return wait_for([&] { return clipboard->mimeData() && clipboard->mimeData()->hasFormat(mime); },
-                    15000);
+                    test_support::kBusyMachineWaitMs);
 }
 
 } // namespace

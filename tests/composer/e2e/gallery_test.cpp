@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QTimer>
 
 #include <memory>
 
@@ -258,7 +259,7 @@ TEST_F(GallerySession, DelInTheGalleryLeavesTheCanvasSelectionAlone) {
     std::filesystem::create_directories(old.parent_path());
     WritePicture(old, 30, 20);
     frame()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame(), test_support::kBusyMachineWaitMs));
 
     CComContentsWnd* list = SelectFileInContents(old);
     ASSERT_NE(list, nullptr);
@@ -280,7 +281,7 @@ TEST_F(GallerySession, DelInTheGalleryLeavesTheCanvasSelectionAlone) {
     ShowPage(CComGalleryTab::kButton);
     CComGalleryView* buttons = Tab().GetView(CComGalleryTab::kButton);
     frame()->activateWindow(); // back from the question
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame(), test_support::kBusyMachineWaitMs));
     buttons->setFocus();
     ASSERT_TRUE(buttons->hasFocus());
     for (const QKeyCombination key :
@@ -303,11 +304,16 @@ TEST_F(GallerySession, HoldingTheRightButtonDragsATemplateAndTheCanvasAsksHowToP
     const QPoint at = FirstTemplate(view);
     drop_at_ = QPoint(150, 120);
     drag_buttons_ = Qt::RightButton;
-    // The canvas's drop menu: a button template pastes as an object, the default.
+    // The canvas's drop menu, looked for until it comes (the drag starts when the button
+    // has been held long enough, however late a busy machine runs the timer): a button
+    // template pastes as an object, the default.
     QStringList offered;
-    QTimer::singleShot(CComGalleryView::kRightDragMilliseconds + 50, [&offered] {
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
+        if (!menu || answered) return;
+        answered = true;
         for (QAction* action : menu->actions())
             if (action->isEnabled() && !action->isSeparator()) offered << action->text();
         ASSERT_NE(menu->defaultAction(), nullptr);
@@ -315,8 +321,10 @@ TEST_F(GallerySession, HoldingTheRightButtonDragsATemplateAndTheCanvasAsksHowToP
         menu->setActiveAction(menu->defaultAction());
         QTest::keyClick(menu, Qt::Key_Return);
     });
+    answer.start(10);
     QTest::mousePress(view->viewport(), Qt::RightButton, {}, at);
-    QTest::qWait(CComGalleryView::kRightDragMilliseconds + 150);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, test_support::kBusyMachineWaitMs));
+    answer.stop();
     QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, at);
     settle();
     EXPECT_EQ(offered, (QStringList{"Paste as &Object", "Cancel"}));

@@ -28,7 +28,7 @@ class WindowLooks : public ComposerSession {
     /// input (which updates the commands' states), as a user presses it.
     void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
         frame()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame(), test_support::kBusyMachineWaitMs));
         Idle();
         QTest::keyClick(frame(), key, modifiers);
         settle();

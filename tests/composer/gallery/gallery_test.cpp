@@ -22,6 +22,7 @@
 #include "composer/settings/com_preferences.h"
 #include "platform/messages/main_window.h"
 #include "platform/messages/message_bus.h"
+#include "support/busy_machine.h"
 #include "support/settings_sandbox.h"
 
 namespace {
@@ -161,7 +162,7 @@ class GalleryViewTest : public ::testing::Test {
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->resize(client);
         view->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get(), test_support::kBusyMachineWaitMs));
         return view;
     }
 
@@ -280,14 +281,18 @@ TEST_F(GalleryViewTest, HoldingTheRightButtonDragsAndAShortPressDoesNot) {
         }
     });
     closer.start(10);
+    // The release follows the press with no events between them, so that no stall of a busy
+    // machine can let the drag's time pass while the button is down.
     QTest::mousePress(port, Qt::RightButton, {}, view->ItemCenter(0));
-    QTest::mouseRelease(port, Qt::RightButton, {}, view->ItemCenter(0), 50);
+    QTest::mouseRelease(port, Qt::RightButton, {}, view->ItemCenter(0));
     QTest::qWait(CComGalleryView::kRightDragMilliseconds + 100);
     EXPECT_TRUE(dragged_.empty());
     const int menus_of_a_click = menus;
 
+    // Held: the drag starts when its time has passed, however late the timer runs.
     QTest::mousePress(port, Qt::RightButton, {}, view->ItemCenter(1));
-    QTest::qWait(CComGalleryView::kRightDragMilliseconds + 100);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !dragged_.empty(); }, test_support::kBusyMachineWaitMs));
     ASSERT_EQ(dragged_.size(), 1u);
     EXPECT_EQ(dragged_[0], QByteArray::fromStdString(items_[1].GetPath()) + '\0');
     QTest::mouseRelease(port, Qt::RightButton, {}, view->ItemCenter(1));
@@ -424,7 +429,7 @@ TEST(GalleryTab, TheLogoTextGoesOutWithWindowLineEndsAndDropsTabAndEsc) {
     CComLogoTextEdit* text = tab.GetLogoPage()->GetTextEdit();
     tab.show();
     tab.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&tab));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tab, test_support::kBusyMachineWaitMs));
     text->setFocus();
     QTest::keyClicks(text, "Web");
     QTest::keyClick(text, Qt::Key_Tab);

@@ -29,6 +29,7 @@
 #include "platform/messages/main_window.h"
 #include "platform/settings/application_title.h"
 #include "platform/settings/settings_store.h"
+#include "support/busy_machine.h"
 #include "support/settings_sandbox.h"
 
 using platform::MakeLParam;
@@ -200,7 +201,7 @@ TEST_F(MainFrame, AButtonReleasedDuringARunEndsThePressWithoutReachingTheWidget)
     frame->setCentralWidget(row);
     frame->resize(600, 400);
     frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get(), test_support::kBusyMachineWaitMs));
     QWindow* window = frame->windowHandle();
     const auto at = [&](QWidget* widget) {
         return widget->mapTo(frame.get(), widget->rect().center());

@@ -7,6 +7,7 @@
 
 #include "platform/files/process_start.h"
 #include "platform/settings/registry.h"
+#include "support/busy_machine.h"
 #include "support/settings_sandbox.h"
 
 using namespace platform;
@@ -24,7 +25,10 @@ TEST(StartProgram, ArgumentsArriveUntouched) {
     argv.insert(argv.end(), args.begin(), args.end());
     ASSERT_TRUE(StartProgram("/bin/sh", argv));
 
-    for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
+    // The program runs on its own: its file is waited for, however long a busy machine takes.
+    const auto give_up = std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(test_support::kBusyMachineWaitMs);
+    while (!std::filesystem::exists(out) && std::chrono::steady_clock::now() < give_up)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream in(out);
     std::vector<std::string> lines;

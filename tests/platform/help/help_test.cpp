@@ -19,6 +19,7 @@
 #include "platform/help/help_search.h"
 #include "platform/help/help_service.h"
 #include "platform/help/help_window.h"
+#include "support/busy_machine.h"
 #include "support/settings_sandbox.h"
 
 using namespace platform;
@@ -130,7 +131,7 @@ TEST_F(HelpBook, EscapeClosesTheWindowWhereverTheFocusIs) {
     for (QWidget* focus :
          {static_cast<QWidget*>(window.SearchField()), static_cast<QWidget*>(window.Browser())}) {
         window.ShowPage(book() / "20080.md");
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, test_support::kBusyMachineWaitMs));
         focus->setFocus();
         QTest::keyClick(focus, Qt::Key_Escape);
         EXPECT_FALSE(window.isVisible()) << focus->metaObject()->className();

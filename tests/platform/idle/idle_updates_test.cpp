@@ -49,6 +49,9 @@ TEST(IdleUpdates, APassThatWakesTheLoopDoesNotFeedItself) {
     settle();
     passes = 0;
     RequestIdleUpdate();
+    // The requested pass comes however late a busy machine runs the loop; one that fed
+    // itself would come again within the spin after it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passes > 0; }, test_support::kBusyMachineWaitMs));
     spin(300);
     EXPECT_EQ(passes, 1);
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "platform/save/save_name_dialog.h"
+#include "support/busy_machine.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -50,7 +51,7 @@ TEST(SaveNameDialog, AsksAboutReplacingTheFileThatWillReallyBeWritten) {
     dialog.setDirectory(folder);
     dialog.open();
     dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, test_support::kBusyMachineWaitMs));
 
     // "photo.png" would be written as "photo.png.mif", which is there: the dialog asks, and No
     // keeps it open.

@@ -8,6 +8,7 @@
 
 #include "platform/messages/main_window.h"
 #include "platform/messages/message_bus.h"
+#include "support/busy_machine.h"
 #include "toolkit/toolbar/toolbar_resource.h"
 
 namespace {
@@ -67,10 +68,12 @@ TEST(QarToolBar, ReportsHoldDragAndRelease) {
     bar.show();
     QToolButton* paint = button_of(bar, 33400);
 
-    // Held still: one hold report, then a release with no dragged command.
+    // Held still: one hold report when the hold time has passed (waited for, however late
+    // a busy machine runs the timer), then a release with no dragged command.
     QTest::mousePress(paint, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(bar.GetPressedCommand(), 33400u);
-    QTest::qWait(CQarToolBar::kHoldMilliseconds + 200);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !log.reports.empty(); }, test_support::kBusyMachineWaitMs));
     QTest::mouseRelease(paint, Qt::LeftButton, {}, QPoint(5, 5));
     using Report = std::pair<uint32_t, uint32_t>;
     EXPECT_EQ(log.reports,

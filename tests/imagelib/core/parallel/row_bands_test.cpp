@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -11,6 +10,7 @@
 
 #include "core/parallel/row_bands.h"
 #include "support/progress_recorder.h"
+#include "support/row_band_watch.h"
 #include "support/thread_counts.h"
 
 namespace {
@@ -93,18 +93,26 @@ TEST(RowBands, OneThreadIsOnePlainCallOnTheCaller) {
 
 TEST(RowBands, SeveralThreadsShareTheWork) {
     ThreadCountScope scope(3);
+    RowBandRecorder recorder;
     Visits visits(600);
-    // The bands are taken from a shared queue, so on a busy machine the calling thread could
-    // run them all before the team's other threads are scheduled: each band waits (ten
-    // seconds at most) until a second thread has taken one.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The bands come from a shared queue, so on a busy machine the calling thread could run
+    // them all before the team's other threads are scheduled: each band holds until a second
+    // thread has taken one, however long that takes. A loop that ran on one thread, or whose
+    // bands waited on each other, never gets there.
     dParallelRows(600, [&](int y0, int y1) {
         visits.band(y0, y1);
-        while (visits.thread_count() < 2 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (visits.thread_count() < 2)
+            std::this_thread::yield();
     });
     EXPECT_GT(visits.threads.size(), 1u);
     EXPECT_LE(visits.threads.size(), 3u);
+    const std::vector<WatchedLoop> loops = recorder.loops();
+    ASSERT_EQ(loops.size(), 1u);
+    EXPECT_EQ(loops[0].plan.threads, 3);
+    EXPECT_EQ(loops[0].plan.band_units, 16);
+    EXPECT_EQ(loops[0].bands, 600 / 16 + 1);
+    EXPECT_TRUE(loops[0].every_unit_once());
+    EXPECT_FALSE(loops[0].slot_outside_team);
 }
 
 TEST(RowBands, LoopsOfSeveralCallersAtOnceEachVisitEveryRowOnce) {
@@ -169,18 +177,25 @@ TEST(RowBands, SmallWorkRunsPlainOnTheCallerWithTheDefaultShare) {
         EXPECT_EQ(bands, (std::vector<std::pair<int, int>>{{0, c.rows}}))
             << c.rows << " rows of " << c.row_work;
     }
-    // Enough work for the team: 600 costly rows, or 600 rows of 4000 pixels.
-    for (int64_t row_work : {int64_t(0), int64_t(4000)}) {
-        Visits visits(600);
+    // Enough work for the team: 600 costly rows, or 600 rows of 4000 pixels, are worth more
+    // than eight shares, and 600 rows make more bands than threads. Four shares' work gets
+    // four threads.
+    struct Team {
+        int rows;
+        int64_t row_work;
+        int threads;
+    };
+    for (const Team& t : {Team{600, 0, 8}, Team{600, 4000, 8}, Team{256, 1024, 4}}) {
+        RowBandRecorder recorder;
+        Visits visits(t.rows);
         dParallelRows(
-            600,
-            [&](int y0, int y1) {
-                visits.band(y0, y1);
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            },
-            nullptr, row_work);
-        EXPECT_EQ(visits.visited(), 600);
-        EXPECT_GT(visits.threads.size(), 1u) << row_work;
+            t.rows, [&](int y0, int y1) { visits.band(y0, y1); }, nullptr, t.row_work);
+        const std::vector<WatchedLoop> loops = recorder.loops();
+        ASSERT_EQ(loops.size(), 1u);
+        EXPECT_EQ(loops[0].plan.threads, t.threads) << t.rows << " rows of " << t.row_work;
+        EXPECT_GE(loops[0].bands, t.threads) << t.rows << " rows of " << t.row_work;
+        EXPECT_TRUE(loops[0].every_unit_once());
+        EXPECT_EQ(visits.visited(), t.rows);
     }
     dSetWorkPerThread(0);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Counts the threads of this process that did work during a stretch of a test, from the
+// Counts the threads of this process that did work during a stretch of a benchmark, from the
 // CPU time the kernel keeps for each thread (/proc/self/task/<id>/schedstat).
 
 #include <dirent.h>
