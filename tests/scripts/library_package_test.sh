@@ -23,7 +23,7 @@ include="$tree/include/quor105"
 # headers are written for; all of them at once, a compiler per core. Every warning a user's
 # strict build may ask for is an error: the headers' warnings would be the user's.
 (cd "$include" && find . -name '*.h' -printf '%P\n') | sort > "$scratch/headers"
-warnings="-Wall -Wextra -Wshadow -Wsign-conversion -Werror"
+warnings="-Wall -Wextra -Wshadow -Wsign-conversion -Wnon-virtual-dtor -Werror"
 export cxx include warnings
 # shellcheck disable=SC2016 # expanded by the shell that xargs starts
 xargs -P "$(nproc)" -I{} bash -c 'printf "#include \"%s\"\n" "$1" |
