@@ -1,3 +1,12 @@
+# quor105_header_includes(<variable> <library source folder> <header>)
+# The project headers <header> includes (its quoted includes), as paths below the library's
+# source folder (imagelib/), the way the library's sources write them.
+function(quor105_header_includes variable source header)
+    file(STRINGS "${source}/${header}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    list(TRANSFORM includes REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1")
+    set(${variable} ${includes} PARENT_SCOPE)
+endfunction()
+
 # quor105_public_headers(<variable> <library source folder>)
 # The image library's public headers, as paths below its source folder (imagelib/): quor105.h,
 # the export macros and every header that quor105.h lists, and then every project header
@@ -16,8 +25,7 @@ function(quor105_public_headers variable source)
                                 "${source}")
         endif()
         list(APPEND found ${header})
-        file(STRINGS "${source}/${header}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
-        list(TRANSFORM includes REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1")
+        quor105_header_includes(includes "${source}" "${header}")
         list(APPEND pending ${includes})
     endwhile()
     set(${variable} ${found} PARENT_SCOPE)

@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """Fails when the shared image library exports a global name that is neither the library's
-own (a d... or quor_... name, the dWin namespace) nor one its callers are given by name.
+own (a d... or quor_... name, the dWin namespace) nor one its callers are given by name, when
+it exports anything of the standard library, or when it leaves out a name its own objects
+give default visibility (its version script, imagelib/quor105.map, is then too narrow).
 
-    exported_names_test.py <libQuor105.so>
+    exported_names_test.py <libQuor105.so> <libquor105_static.a>
 
 A global name is what an exported symbol's demangled form starts with: a free function or
 variable, or the class or namespace that holds a member. Names without the library's prefix
 can meet another library's symbols of the same name in one process, so each one exported
-must be listed below. Instantiations of the standard library and the operators of the
-library's own types carry no name of ours.
+must be listed below. The operators of the library's own types carry no name of ours. The
+standard library's templates that the library instantiates (maps, to_chars tables) have
+default visibility whatever the library is built with, and the version script keeps them
+local: exported, they would meet the copies of every other library and program.
 """
 import re
 import subprocess
@@ -19,7 +23,8 @@ OWN_PREFIX = re.compile(r"^(d[A-Z]|dWin$|quor_)")
 # functions, the stream classes, the Exif value and directory classes, the codec and TIFF
 # classes with their record and procedure sets, and the Exif directory functions. The
 # buffered and file streams and the TIFF writer's codecs and entry table are classes of the
-# same public headers (the writer holds them), listed with them.
+# same public headers (the writer holds them), listed with them. The version script
+# (imagelib/quor105.map) lets out the free functions among them by name too.
 GIVEN = {
     "xString", "itoa", "compare", "fcompare",
     "InputData", "OutputData", "InOutData", "GrowingInOutData", "FileInOutData",
@@ -45,13 +50,35 @@ KEYWORDS = {"const", "volatile", "unsigned", "signed", "int", "void", "bool", "c
             "short", "float", "double"}
 
 
+# A mangled name of the standard library's: after the special prefixes (vtable, typeinfo,
+# thunk, guard variable, a local entity's enclosing function) and a nested name's qualifiers
+# comes std (St, or an abbreviation: Sa allocator, Sb basic_string, Ss string, Si, So, Sd
+# the streams) or __gnu_cxx. Its return type comes after it, unlike in the demangled form.
+STANDARD_MANGLED = re.compile(r"^_Z(?:T[VIST]|Thn?\d+_|Tvn?\d+_n?\d+_|GV|Z)*N?[rVK]*[RO]?"
+                              r"(?:St|S[absiod]|9__gnu_cxx)")
+
+
 def exported(library):
-    listing = subprocess.run(["nm", "-D", "--defined-only", "-C", library], check=True,
+    """The library's exported symbols, mangled."""
+    listing = subprocess.run(["nm", "-D", "--defined-only", library], check=True,
                              capture_output=True, text=True).stdout
-    for line in listing.splitlines():
-        fields = line.split(maxsplit=2)
-        if len(fields) == 3:
-            yield fields[2]
+    return [fields[2] for fields in (line.split() for line in listing.splitlines())
+            if len(fields) == 3]
+
+
+def default_visible(archive):
+    """The symbols the archive's objects define with default visibility, mangled."""
+    listing = subprocess.run(["readelf", "-sW", archive], check=True, capture_output=True,
+                             text=True).stdout
+    # Num: Value Size Type Bind Vis Ndx Name
+    return {fields[7] for fields in (line.split() for line in listing.splitlines())
+            if len(fields) == 8 and fields[4] in ("GLOBAL", "WEAK", "UNIQUE")
+            and fields[5] == "DEFAULT" and fields[6] != "UND"}
+
+
+def demangled(symbols):
+    return subprocess.run(["c++filt"], input="\n".join(symbols), check=True,
+                          capture_output=True, text=True).stdout.splitlines()
 
 
 def global_name(symbol):
@@ -74,14 +101,22 @@ def stray_names(symbols):
     return strays
 
 
-def main(library):
-    symbols = list(exported(library))
-    strays = stray_names(symbols)
+def main(library, archive):
+    symbols = exported(library)
+    strays = stray_names(demangled(symbols))
     for name, symbol in sorted(strays.items()):
         print(f"{name}: exported without the library's prefix ({symbol})")
-    print(f"{len(symbols)} exported symbols, {len(strays)} names without the prefix")
-    return 1 if strays or not symbols else 0
+    standard = [symbol for symbol in symbols if STANDARD_MANGLED.match(symbol)]
+    for symbol in demangled(standard):
+        print(f"exported from the standard library: {symbol}")
+    left_out = sorted(symbol for symbol in default_visible(archive) - set(symbols)
+                      if not STANDARD_MANGLED.match(symbol))
+    for symbol in demangled(left_out):
+        print(f"declared for callers but not exported: {symbol}")
+    print(f"{len(symbols)} exported symbols, {len(strays)} names without the prefix, "
+          f"{len(standard)} of the standard library, {len(left_out)} left out")
+    return 1 if strays or standard or left_out or not symbols else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(sys.argv[1], sys.argv[2]))

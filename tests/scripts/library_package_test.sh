@@ -2,10 +2,11 @@
 # Installs the built suite into a scratch prefix, moves the tree elsewhere and checks the
 # image library there as another program's build uses it: every installed header compiles
 # on its own under a strict user's warnings, every shared library has a versioned name, and
-# two small programs build and run against the moved tree once through the
+# three small programs build and run against the moved tree once through the
 # pkg-config file and once through the CMake package (find_package(Quor105)): one that makes
-# a picture and saves it as PNG, and README.md's example, which reads that PNG and saves it
-# as BMP.
+# a picture and saves it as PNG, README.md's example, which reads that PNG and saves it
+# as BMP, and one with its own core/status/status.h and formats/png/png_image_file.h found
+# through -I. before the library's folder.
 #
 #     library_package_test.sh BUILD_DIR CXX
 set -euo pipefail
@@ -23,7 +24,7 @@ include="$tree/include/quor105"
 # headers are written for; all of them at once, a compiler per core. Every warning a user's
 # strict build may ask for is an error: the headers' warnings would be the user's.
 (cd "$include" && find . -name '*.h' -printf '%P\n') | sort > "$scratch/headers"
-warnings="-Wall -Wextra -Wshadow -Wsign-conversion -Werror"
+warnings="-Wall -Wextra -Wshadow -Wsign-conversion -Wnon-virtual-dtor -Werror"
 export cxx include warnings
 # shellcheck disable=SC2016 # expanded by the shell that xargs starts
 xargs -P "$(nproc)" -I{} bash -c 'printf "#include \"%s\"\n" "$1" |
@@ -59,6 +60,28 @@ int main(int, char** argv) {
     return 0;
 }
 PROGRAM
+# A program with folders of its own named as the library's, first in its include path (-I.):
+# the library's headers still reach their own, and the program its own.
+mkdir -p "$scratch/program/core/status" "$scratch/program/formats/png"
+cat > "$scratch/program/core/status/status.h" <<'HEADER'
+#pragma once
+inline int program_status() { return 7; }
+HEADER
+cat > "$scratch/program/formats/png/png_image_file.h" <<'HEADER'
+#pragma once
+inline const char* program_png_name() { return "program.png"; }
+HEADER
+cat > "$scratch/program/beside.cpp" <<'PROGRAM'
+#include <quor105.h>
+
+#include "core/status/status.h"
+#include "formats/png/png_image_file.h"
+
+int main() {
+    dPNGImageFile png;
+    return program_status() == 7 && png.read(program_png_name()) < 0 ? 0 : 1;
+}
+PROGRAM
 # README.md's example, as the text stands there (its one C++ block).
 readme="$(dirname "$0")/../../README.md"
 awk '/^```cpp$/ { inside = 1; next } /^```$/ && inside { exit } inside' "$readme" \
@@ -89,6 +112,11 @@ flags="$(PKG_CONFIG_PATH="$tree/lib/pkgconfig" pkg-config --cflags --libs quor10
     fail "README.md's example does not build with pkg-config's flags: $flags"
 LD_LIBRARY_PATH="$tree/lib" run_both "$scratch/program/by-pkg-config" \
     "$scratch/program/png2bmp-by-pkg-config" pkg-config
+# shellcheck disable=SC2086 # the warnings and flags are words
+(cd "$scratch/program" && "$cxx" -std=c++17 $warnings -I. -o beside-by-pkg-config beside.cpp $flags) ||
+    fail "a program with its own core/status/status.h does not build with -I. and pkg-config's flags"
+(cd "$scratch/program" && LD_LIBRARY_PATH="$tree/lib" ./beside-by-pkg-config) ||
+    fail "a program with its own core/status/status.h built through pkg-config does not run"
 
 # The library's own wait: in a program that links it alone, idle OpenMP threads sleep at
 # once unless the user chose otherwise (GCC's runtime reports its spin count as it loads).
@@ -114,6 +142,9 @@ add_executable(by-cmake program.cpp)
 target_link_libraries(by-cmake PRIVATE Quor105::Quor105)
 add_executable(png2bmp png2bmp.cpp)
 target_link_libraries(png2bmp PRIVATE Quor105::Quor105)
+add_executable(beside beside.cpp)
+target_include_directories(beside BEFORE PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(beside PRIVATE Quor105::Quor105)
 PROJECT
 if ! env -u CMAKE_PREFIX_PATH cmake -S "$scratch/program" -B "$scratch/program/build" \
     -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$tree" > "$scratch/cmake.log" 2>&1 ||
@@ -122,4 +153,7 @@ if ! env -u CMAKE_PREFIX_PATH cmake -S "$scratch/program" -B "$scratch/program/b
     fail "the program does not build with find_package(Quor105)"
 fi
 run_both "$scratch/program/build/by-cmake" "$scratch/program/build/png2bmp" "the CMake package"
-echo "two programs build and run against a moved tree through pkg-config and through CMake"
+(cd "$scratch/program" && build/beside) ||
+    fail "a program with its own core/status/status.h built through CMake does not run"
+echo "three programs build and run against a moved tree through pkg-config and through CMake," \
+    "one with folders of its own named as the library's"

@@ -143,7 +143,8 @@ class dPNGhISTChunk final : public dPNGAncillaryChunk {
     int num_ = 0;
 };
 
-/// The shape shared by pHYs and oFFs: a unit (0 or 1; 2 when unset) and two values.
+/// The shape shared by pHYs and oFFs: a unit (0 or 1; 2 when unset) and two values. Like
+/// the base, it is not deleted through (its destructor is protected); its leaves are final.
 class dPNGUnitPairChunk : public dPNGAncillaryChunk {
   public:
     int reset() override;
@@ -152,6 +153,11 @@ class dPNGUnitPairChunk : public dPNGAncillaryChunk {
     int unit_type() const { return unit_; }
 
   protected:
+    dPNGUnitPairChunk() = default;
+    dPNGUnitPairChunk(const dPNGUnitPairChunk&) = default;
+    dPNGUnitPairChunk& operator=(const dPNGUnitPairChunk&) = default;
+    ~dPNGUnitPairChunk() = default;
+
     int unit_ = 2;
     uint32_t x_ = 0;
     uint32_t y_ = 0;
