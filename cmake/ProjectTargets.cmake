@@ -37,8 +37,10 @@ endfunction()
 # (not to the folder, nor to its subfolders, which are other targets'). With BASE, the
 # folder is included by its path below that one (imagelib/core/io as "core/io/x.h"). No
 # target exports the project root or a folder of several targets, and the folders of the
-# links are the build's own, so the compiler finds no header of a target that is not linked,
-# however the path is written ("composer/paint/../../imagelib/x.h" leads nowhere either).
+# links are the build's own, so a path that stays inside the include folder finds no header
+# of a target that is not linked ("composer/paint/../../imagelib/x.h" leads nowhere). A path
+# that climbs out of it reaches the sources when the build lies in the checkout; the layer
+# check (scripts/check_layers.py) catches that from what the compiler read.
 function(quor_include_folder target folder)
     cmake_parse_arguments(ARG "PRIVATE" "BASE" "" ${ARGN})
     set(root ${PROJECT_BINARY_DIR}/include/${target})

@@ -7,21 +7,23 @@
 The table has one row per folder (or program file) that a library or program is built
 from, in the order the build registers them: what it holds, the folder, the target and the
 targets and outside libraries it links, as the build links them (a library given by its
-file's path is left out: the path is the machine's). What a row holds is the only
-hand-written column: it is kept from the file by folder and target. The tests, benchmarks and fuzz targets are
-left out (ARCHITECTURE.md describes them in prose), as is the static twin of the library,
-which links the same objects. The check fails with the expected table when the file's
-table differs, or when a row for a new folder still lacks its description.
+file's path by the file's name, libxcb for /usr/lib/.../libxcb.so: the folder is the
+machine's). What a row holds is the only hand-written column: it is kept from the file by
+folder and target. The tests, benchmarks and fuzz targets are left out (ARCHITECTURE.md
+describes them in prose). The check fails with the expected table when the file's table
+differs, or when a row for a new folder still lacks its description.
 """
 import difflib
+import os
 import re
 import sys
 
 HEADER = ["| layer | folder | target | links |", "|---|---|---|---|"]
 LEFT_OUT = ("tests/", "bench/", "fuzz/")
-STATIC_TWIN = "quor105_static"
 # The object libraries Qt makes of a target's resources belong to that target.
 RESOURCE_OBJECTS = re.compile(r"_resources_[0-9]+$")
+# The suffixes of a library's file: libxcb.so.1.1.0, libz.a.
+LIBRARY_FILE = re.compile(r"\.(so|a)(\.[0-9]+)*$")
 
 
 def read_layers(path):
@@ -29,14 +31,22 @@ def read_layers(path):
     with open(path) as table:
         for line in table:
             parts = line.split()
-            if len(parts) < 2 or parts[1].startswith(LEFT_OUT) or parts[0] == STATIC_TWIN:
+            if len(parts) < 2 or parts[1].startswith(LEFT_OUT):
                 continue
             links = parts[2].split(",") if len(parts) > 2 else []
-            # A library by its file or a flag names this machine's paths, not a layer.
-            links = [link for link in links if not RESOURCE_OBJECTS.search(link)
-                     and not link.startswith(("/", "-"))]
+            # A link flag (-Wl,...) is no layer.
+            links = [library_name(link) for link in links if not RESOURCE_OBJECTS.search(link)
+                     and not link.startswith("-")]
             rows.append((parts[0], parts[1], links))
     return rows
+
+
+def library_name(link):
+    """A link as the table names it: a library given by its file by the file's name
+    without its folder and its suffixes (libxcb), any other link as it is."""
+    if not link.startswith("/"):
+        return link
+    return LIBRARY_FILE.sub("", os.path.basename(link))
 
 
 def table_span(lines):

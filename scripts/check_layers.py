@@ -23,9 +23,10 @@ Reads what the build wrote and what the compiler read, never the text of the sou
 A header belongs to the target whose folder holds it. A target may read the headers of the
 targets it reaches by links; a library that exports a set of public headers (a folder below
 build/include/public) is a wall: a target that links it reads those alone, not its own
-folder's other headers nor those of what it links (the library's own tests may read the
-internals of the libraries of our own they reach, but the image library's internals only
-through its static twin). A product target reads no file of tests/, bench/ or fuzz/ and no
+folder's other headers nor those of what it links. Only the library's own tests,
+benchmarks and fuzz targets, those that link it and no other target of ours, read its
+internals and those of what it links (the image library's own tests read its internals
+through its static twin instead). A product target reads no file of tests/, bench/ or fuzz/ and no
 header of a folder no target builds; a target reads Qt's headers only when it reaches Qt.
 Every include folder of a target's compiles lies
 outside the project (the system's, an outside library's) or below build/include, and holds
@@ -228,6 +229,16 @@ class Checker:
     def is_test(self, target):
         return all(where.startswith(NOT_PRODUCT) for where in self.places.get(target, ()))
 
+    def own_wall(self, target):
+        """The library with public headers whose own test `target` is: the one target of
+        ours it links (the image library's tests read its internals through the static
+        twin instead), or None."""
+        ours = [dep for dep in self.links.get(target, []) if not is_outside(dep)
+                and not RESOURCES.match(dep)]
+        if len(ours) == 1 and ours[0] in self.public and ours[0] != LIBRARY:
+            return ours[0]
+        return None
+
     def owner_of(self, path):
         return self.owners.get(os.path.dirname(path))
 
@@ -266,9 +277,8 @@ class Checker:
         for wall in walls:
             if path in self.public[wall]:
                 return None
-        open_walls = walls - {LIBRARY}
-        if not product and owners & set().union(set(), *(self.reach(w)[0] | {w}
-                                                         for w in open_walls)):
+        own = self.own_wall(target)
+        if not product and own and owners & (self.reach(own)[0] | {own}):
             return None
         owner = ", ".join(sorted(owners))
         if owners & self.closure(target):

@@ -1,4 +1,4 @@
-#include "fpx_directory.h"
+#include "fpx/fpx_directory.h"
 
 #include <unistd.h>
 

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "fpx.h"
-#include "fpx_property.h"
-#include "fpx_storage.h"
-#include "fpx_summary.h"
-#include "fpx_tiles.h"
+#include "fpx/fpx.h"
+#include "fpx/fpx_property.h"
+#include "fpx/fpx_storage.h"
+#include "fpx/fpx_summary.h"
+#include "fpx/fpx_tiles.h"
 
 namespace {
 

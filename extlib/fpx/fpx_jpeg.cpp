@@ -1,4 +1,4 @@
-#include "fpx_jpeg.h"
+#include "fpx/fpx_jpeg.h"
 
 #include <csetjmp>
 #include <cstdio>

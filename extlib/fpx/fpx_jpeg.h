@@ -4,7 +4,7 @@
 // they are. Tables may travel apart from the tiles (a table datastream shared by many
 // tiles, each tile an abbreviated datastream).
 
-#include "fpx_bytes.h"
+#include "fpx/fpx_bytes.h"
 
 namespace fpx {
 

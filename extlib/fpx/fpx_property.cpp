@@ -1,4 +1,4 @@
-#include "fpx_property.h"
+#include "fpx/fpx_property.h"
 
 #include <cstring>
 

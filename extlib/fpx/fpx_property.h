@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "fpx_bytes.h"
-#include "fpx_storage.h"
+#include "fpx/fpx_bytes.h"
+#include "fpx/fpx_storage.h"
 
 namespace fpx {
 

@@ -1,4 +1,4 @@
-#include "fpx_storage.h"
+#include "fpx/fpx_storage.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "core/safe_save/safe_save.h"
-#include "fpx_directory.h"
+#include "fpx/fpx_directory.h"
 
 namespace fpx {
 

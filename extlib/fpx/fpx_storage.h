@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fpx_bytes.h"
+#include "fpx/fpx_bytes.h"
 
 namespace fpx {
 

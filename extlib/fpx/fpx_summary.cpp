@@ -1,10 +1,10 @@
-#include "fpx_summary.h"
+#include "fpx/fpx_summary.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "fpx_property.h"
+#include "fpx/fpx_property.h"
 
 namespace fpx {
 

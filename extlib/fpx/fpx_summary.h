@@ -1,8 +1,8 @@
 #pragma once
 // The document summary information as the toolkit keeps and stores it.
 
-#include "fpx.h"
-#include "fpx_bytes.h"
+#include "fpx/fpx.h"
+#include "fpx/fpx_bytes.h"
 
 namespace fpx {
 

@@ -1,10 +1,10 @@
-#include "fpx_tiles.h"
+#include "fpx/fpx_tiles.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "fpx_jpeg.h"
+#include "fpx/fpx_jpeg.h"
 
 namespace fpx {
 

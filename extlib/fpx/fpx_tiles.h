@@ -5,9 +5,9 @@
 
 #include <map>
 
-#include "fpx.h"
-#include "fpx_bytes.h"
-#include "fpx_jpeg.h"
+#include "fpx/fpx.h"
+#include "fpx/fpx_bytes.h"
+#include "fpx/fpx_jpeg.h"
 
 namespace fpx {
 

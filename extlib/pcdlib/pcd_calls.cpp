@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string>
 
-#include "pcd_pac.h"
-#include "pcdlib.h"
+#include "pcdlib/pcd_pac.h"
+#include "pcdlib/pcdlib.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pcd_pac.h"
+#include "pcdlib/pcd_pac.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pcdlib.h"
+#include "pcdlib/pcdlib.h"
 
 namespace pcd {
 

@@ -3,8 +3,9 @@
 project's own target helpers (cmake/ProjectTargets.cmake): a clean one passes, and in the
 other each way around the layers is a target or file of its own that the check names. The
 ways around: a program's main.cpp, a test or a test fixture that reads what its target does
-not link; includes the compiler reads however they are written (by brackets, by a relative
-path, with no space, through a macro, continued with a backslash, after an `#if 0` inside a
+not link, a test that reads the internals of a library with public headers that it does not
+link alone; includes the compiler reads however they are written (by brackets or quotes up
+out of an include folder, by a relative path, with no space, through a macro, continued with a backslash, after an `#if 0` inside a
 comment, from a .tcc file); a header of a folder no target builds, a library's private
 header, the internal header of a library below the shared one, a product file that reads a
 test fixture, a Qt header (a lower-case one) where no Qt is linked; links that only
@@ -28,7 +29,8 @@ import check_layers  # noqa: E402
 
 # A library of two folders (one public header) over a library of its own with one public
 # header, its static twin, a low and a high layer over the shared library, a layer beside
-# them that nothing links, and the library's tests. Qt is found inside the platform's folder
+# them that nothing links, the library's tests and libzub's own tests, which read its
+# internals. Qt is found inside the platform's folder
 # alone, so that its imported targets are not targets where the table is written.
 BASE_CMAKE = """cmake_minimum_required(VERSION 3.25)
 project(Tiny C CXX)
@@ -69,6 +71,9 @@ add_library(lib_tests STATIC tests/lib/lib_test.cpp)
 target_link_libraries(lib_tests PRIVATE quor105_static)
 quor_test_fixtures(lib_tests)
 quor_register_folder(lib_tests tests/lib)
+add_library(zub_tests STATIC tests/zub/zub_test.cpp)
+target_link_libraries(zub_tests PRIVATE zub)
+quor_register_folder(zub_tests tests/zub)
 {extra}
 tiny(other other)
 quor_write_layer_table(${{PROJECT_BINARY_DIR}}/layers.txt ${{PROJECT_BINARY_DIR}}/target_sources.txt)
@@ -98,8 +103,8 @@ BASE_FILES = {
     "high/high.cpp": '#include "high/high.h"\n#include "quor105.h"\n',
     "toolkit/b/b.cpp": '#include "platform/p.h"\n',
     "tests/support/fix.h": "",
-    "tests/lib/lib_test.cpp": '#include "core/b/b.h"\n#include "support/fix.h"\n'
-                              '#include "../../extlib/zub/zub_job.h"\n',
+    "tests/lib/lib_test.cpp": '#include "core/b/b.h"\n#include "support/fix.h"\n',
+    "tests/zub/zub_test.cpp": '#include "../../extlib/zub/zub_job.h"\n',
     "other/other.h": "",
     "other/other.cpp": "",
 }
@@ -109,6 +114,9 @@ HOLES = [
     ("bracketed include up from the include folder",
      {"h1/x.cpp": "#include <../../../other/other.h>\n"}, "tiny(h1 h1)",
      "h1 reads other/other.h"),
+    ("quoted include up through a linked folder's links",
+     {"h20/x.cpp": '#include "low/../../../../other/other.h"\n'}, "tiny(h20 h20 LINKS low)",
+     "h20 reads other/other.h"),
     ("relative include", {"h2/x.cpp": '#include "../other/other.h"\n'}, "tiny(h2 h2)",
      "h2 reads other/other.h"),
     ("include with no space", {"h3/x.cpp": '#include"../other/other.h"\n'}, "tiny(h3 h3)",
@@ -133,6 +141,18 @@ HOLES = [
     ("internal header of a library below the shared one",
      {"h10/x.cpp": '#include "../extlib/zub/zub_job.h"\n'}, "tiny(h10 h10 LINKS low)",
      "h10 reads extlib/zub/zub_job.h, which belongs to zub, and is no public header"),
+    ("test reading the internals of a library below what it links",
+     {"tests/h21/h21_test.cpp": '#include "../../extlib/zub/zub_job.h"\n'},
+     "add_library(h21_tests STATIC tests/h21/h21_test.cpp)\n"
+     "target_link_libraries(h21_tests PRIVATE quor105_static)\n"
+     "quor_register_folder(h21_tests tests/h21)",
+     "h21_tests reads extlib/zub/zub_job.h, which belongs to zub, and is no public header"),
+    ("test of a library reading its internals beside another target",
+     {"tests/h22/h22_test.cpp": '#include "../../extlib/zub/zub_job.h"\n'},
+     "add_library(h22_tests STATIC tests/h22/h22_test.cpp)\n"
+     "target_link_libraries(h22_tests PRIVATE zub low)\n"
+     "quor_register_folder(h22_tests tests/h22)",
+     "h22_tests reads extlib/zub/zub_job.h, which belongs to zub, and is no public header"),
     ("product reading a test fixture",
      {"h11/x.cpp": '#include "../tests/support/fix.h"\n'}, "tiny(h11 h11)",
      "h11 reads tests/support/fix.h, which is a file of the tests"),
