@@ -312,6 +312,15 @@ uint32_t stain_rule(const dDirectImage& src, int x, int y) {
     return inside ? m : src.pixels(y)[x];
 }
 
+/// Removes the stains of src around grey and checks every pixel against the rule.
+void expect_stain_rule(const dDirectImage& src, const ARGB& grey) {
+    const DirectPtr out(dDefreckle3x3Image(&src, &grey, 12, dMedianByLuminance));
+    ASSERT_TRUE(out);
+    for (int y = 0; y < kStainHeight; ++y)
+        for (int x = 0; x < kStainWidth; ++x)
+            ASSERT_EQ(out->pixels(y)[x], stain_rule(src, x, y)) << "at " << x << "," << y;
+}
+
 TEST(Defreckle3x3Image, BlocksNextToWordAndBlockEdgesFollowTheRule) {
     // The picture is in the band but for one out-of-band pixel, which is the median of the
     // windows where it takes a place of the centre's grey: a block that reads it (its last
@@ -331,11 +340,7 @@ TEST(Defreckle3x3Image, BlocksNextToWordAndBlockEdgesFollowTheRule) {
             if (x == spot.x && y == spot.y) return kStainOut;
             return (x + y) % 2 ? kStainHigh : kStainLow;
         });
-        const DirectPtr out(dDefreckle3x3Image(src.get(), &grey, 12, dMedianByLuminance));
-        ASSERT_TRUE(out);
-        for (int y = 0; y < kStainHeight; ++y)
-            for (int x = 0; x < kStainWidth; ++x)
-                ASSERT_EQ(out->pixels(y)[x], stain_rule(*src, x, y)) << "at " << x << "," << y;
+        ASSERT_NO_FATAL_FAILURE(expect_stain_rule(*src, grey));
     }
     // Black up to the band's first column, then the checker up to a word's last pixel and
     // the middle grey from the word's first on: the first block starts a column before the
@@ -355,11 +360,7 @@ TEST(Defreckle3x3Image, BlocksNextToWordAndBlockEdgesFollowTheRule) {
             if (x >= middle) return kStainMid;
             return (x + y) % 2 ? kStainHigh : kStainLow;
         });
-        const DirectPtr out(dDefreckle3x3Image(src.get(), &grey, 12, dMedianByLuminance));
-        ASSERT_TRUE(out);
-        for (int y = 0; y < kStainHeight; ++y)
-            for (int x = 0; x < kStainWidth; ++x)
-                ASSERT_EQ(out->pixels(y)[x], stain_rule(*src, x, y)) << "at " << x << "," << y;
+        ASSERT_NO_FATAL_FAILURE(expect_stain_rule(*src, grey));
     }
 }
 
