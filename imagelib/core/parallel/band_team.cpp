@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <linux/futex.h>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -101,6 +102,17 @@ class Workers {
         futex_wake(offers_, wanted);
     }
 
+    /// Around a fork: the lock is held across it, so that the child never inherits it held
+    /// by a worker; the child, which has none of the workers, starts its own when it needs
+    /// them.
+    void before_fork() { lock_.lock(); }
+    void after_fork_in_parent() { lock_.unlock(); }
+    void after_fork_in_child() {
+        started_ = 0;
+        loop_.reset();
+        lock_.unlock();
+    }
+
   private:
     /// Starts workers up to count; fewer when the system has no more threads to give.
     void start(int count) {
@@ -140,7 +152,12 @@ class Workers {
 
 Workers& workers() {
     // Left to the end of the process: the workers sleep on it.
-    static Workers* const all = new Workers;
+    static Workers* const all = [] {
+        auto* made = new Workers;
+        ::pthread_atfork([] { workers().before_fork(); }, [] { workers().after_fork_in_parent(); },
+                         [] { workers().after_fork_in_child(); });
+        return made;
+    }();
     return *all;
 }
 

@@ -8,10 +8,25 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "core/parallel/row_bands.h"
 #include "support/progress_recorder.h"
 #include "support/row_band_watch.h"
 #include "support/thread_counts.h"
+
+// ThreadSanitizer ends a child of a threaded process that starts threads.
+#if defined(__SANITIZE_THREAD__)
+#define ROW_BANDS_UNDER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ROW_BANDS_UNDER_TSAN 1
+#endif
+#endif
+#ifndef ROW_BANDS_UNDER_TSAN
+#define ROW_BANDS_UNDER_TSAN 0
+#endif
 
 namespace {
 
@@ -136,12 +151,12 @@ TEST(RowBands, LoopsOfSeveralCallersAtOnceEachVisitEveryRowOnce) {
 TEST(RowBands, ALoopEndsWhileTheWorkersAreHeldInAnotherCallersBand) {
     ThreadCountScope scope(2);
     std::atomic<bool> held{false}, released{false};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     const auto wait_for = [&](const std::atomic<bool>& flag) {
-        while (!flag && std::chrono::steady_clock::now() < deadline)
+        while (!flag)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
-    // The other caller's worker holds its band until this caller's loop has ended.
+    // The other caller's worker holds its band until this caller's loop has ended: a loop
+    // that waited for the held worker would never end, and the test's time limit fails it.
     std::thread other([&] {
         const std::thread::id caller = std::this_thread::get_id();
         dParallelRows(2, [&](int, int) {
@@ -157,6 +172,29 @@ TEST(RowBands, ALoopEndsWhileTheWorkersAreHeldInAnotherCallersBand) {
     other.join();
     EXPECT_TRUE(held.load());
     EXPECT_EQ(visits.visited(), 600);
+}
+
+TEST(RowBands, AChildOfForkSharesItsLoopsWithWorkersOfItsOwn) {
+    if (ROW_BANDS_UNDER_TSAN) GTEST_SKIP() << "the thread sanitizer ends such a child";
+    ThreadCountScope scope(3);
+    // The parent's workers are started; a child of fork has none of them.
+    dParallelRows(600, [](int, int) {});
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Each band holds until a second thread has taken one: a child that counted the
+        // parent's workers as its own would hold forever, and the test's time limit fails it.
+        Visits visits(600);
+        dParallelRows(600, [&](int y0, int y1) {
+            visits.band(y0, y1);
+            while (visits.thread_count() < 2)
+                std::this_thread::yield();
+        });
+        ::_exit(visits.visited() == 600 ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(RowBands, SmallWorkRunsPlainOnTheCallerWithTheDefaultShare) {
