@@ -5,9 +5,10 @@
 // thread's, so idle threads that spin after each loop show in them; the table gives each
 // run's median real and CPU seconds and the CPU of 8 threads over 1 thread. The wait is the
 // library's default unless the environment chooses one (GOMP_SPINCOUNT=300000 is GCC's
-// runtime's own default, which spins); it is the wait of libzub's OpenMP loops, as the
-// image library's own loop has workers of its own that sleep in the kernel between loops
-// whatever the environment says. The processor, the wait and the load average are printed.
+// runtime's own default, which spins); it is the wait of other libraries' OpenMP loops, as
+// the loops of the image library and of libzub have workers of their own that sleep in the
+// kernel between loops whatever the environment says. The processor, the wait and the load
+// average are printed.
 
 #include <benchmark/benchmark.h>
 

@@ -9,13 +9,11 @@
 #include <vector>
 
 #include <linux/futex.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#ifdef _OPENMP
-#include <omp.h>
-#endif
-
+#include "team/band_team.h"
 #include "zub/zub.h"
 #include "zub/zub_job.h"
 
@@ -42,11 +40,9 @@ int environment_count() {
 }
 
 int processor_count() {
-#ifdef _OPENMP
-    return std::clamp(omp_get_num_procs(), 1, kMaxThreads);
-#else
-    return 1;
-#endif
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::clamp(CPU_COUNT(&set), 1, kMaxThreads);
 }
 
 /// The progress of one loop: the units due once rows of the loop's rows are finished.
@@ -113,11 +109,10 @@ class StepLoop {
         states_ = std::vector<std::atomic<uint8_t>>(std::size_t(first_.back()));
     }
 
-    /// One thread's part: ready items until every item is taken or the loop stopped. The
-    /// caller alone steps the progress, also while it waits, and at the end waits for
-    /// every item.
-    void work(int slot, int threads) {
-        const bool caller = slot == 0;
+    /// One thread's part: ready items until every item is taken or the loop stopped, first
+    /// those dealt to slot of threads. The caller alone steps the progress, also while it
+    /// waits, and at the end waits for every item.
+    void work(int slot, int threads, bool caller) {
         for (int spin = 0;;) {
             const int ends = ends_.load(std::memory_order_acquire);
             if (caller && !report()) return;
@@ -289,36 +284,24 @@ bool run_row_bands(int rows, RowBandFn fn, void* context, Progress* progress, lo
                    long long steps) {
     int threads = int(std::min<long long>(thread_count(), rows * row_pixels / kPixelsPerThread));
     LoopProgress loop(progress, rows, steps);
-#ifdef _OPENMP
-    if (rows <= 1 || threads <= 1 || omp_in_parallel())
+    if (rows <= 1 || threads <= 1 || team::inside_band())
         return run_plain(rows, fn, context, loop, !progress);
     const int band = std::clamp(rows / (threads * kBandsPerThread), 1, kMaxBandRows);
     threads = std::min(threads, (rows + band - 1) / band);
-    std::atomic<int> next{0}, done{0};
-    std::atomic<bool> stop{false};
-    bool stopped = false;
-#pragma omp parallel num_threads(threads)
-    {
-        // The calling thread (thread 0 of the team) alone steps the progress, for the rows
-        // finished by any thread.
-        const bool caller = omp_get_thread_num() == 0;
-        while (!stop.load(std::memory_order_relaxed)) {
-            const int y0 = next.fetch_add(band, std::memory_order_relaxed);
-            if (y0 >= rows) break;
-            const int y1 = std::min(rows, y0 + band);
-            fn(context, y0, y1);
-            done.fetch_add(y1 - y0, std::memory_order_acq_rel);
-            if (caller && !loop.reach(done.load(std::memory_order_acquire))) {
-                stopped = true;
-                stop.store(true, std::memory_order_relaxed);
-            }
-        }
-    }
-    return !stopped && loop.reach(rows);
-#else
-    (void)threads;
-    return run_plain(rows, fn, context, loop, !progress);
-#endif
+    // The calling thread (slot 0) alone steps the progress, for the rows finished by any
+    // thread.
+    struct Body {
+        RowBandFn fn;
+        void* context;
+    } body{fn, context};
+    const auto run = [](void* c, int, int y0, int y1) {
+        const Body& b = *static_cast<const Body*>(c);
+        b.fn(b.context, y0, y1);
+    };
+    const auto reach = [](void* c, int finished) {
+        return static_cast<LoopProgress*>(c)->reach(finished);
+    };
+    return team::run_bands(rows, band, threads, run, &body, reach, &loop);
 }
 
 bool run_steps(const LoopStep* steps, int count, StepItemFn fn, void* context, Progress* progress,
@@ -328,15 +311,25 @@ bool run_steps(const LoopStep* steps, int count, StepItemFn fn, void* context, P
     for (int s = 0; s < count; ++s)
         items += steps[s].items;
     int threads = int(std::min<long long>(thread_count(), items * item_pixels / kPixelsPerThread));
-#ifdef _OPENMP
-    if (threads > 1 && !omp_in_parallel()) {
-#pragma omp parallel num_threads(threads)
-        loop.work(omp_get_thread_num(), omp_get_num_threads());
+    if (threads > 1 && !team::inside_band()) {
+        // Each band is one thread's part; its first unit names the items dealt to it. A
+        // band a late worker would have taken finds every item taken. Where workers took
+        // every band, the calling thread's part (the progress) runs once they are done.
+        struct Team {
+            StepLoop* loop;
+            int threads;
+            bool caller_ran;
+        } team_part{&loop, threads, false};
+        const auto part = [](void* c, int slot, int first, int) {
+            Team& t = *static_cast<Team*>(c);
+            if (slot == 0) t.caller_ran = true;
+            t.loop->work(first, t.threads, slot == 0);
+        };
+        team::run_bands(threads, 1, threads, part, &team_part, nullptr, nullptr);
+        if (!team_part.caller_ran) loop.work(0, threads, true);
         return !loop.stopped();
     }
-#endif
-    (void)threads;
-    loop.work(0, 1);
+    loop.work(0, 1, true);
     return !loop.stopped();
 }
 

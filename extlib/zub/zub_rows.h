@@ -1,7 +1,8 @@
 #pragma once
-// libzub's row-band loop: the rows of an effect over OpenMP threads, the progress and its
-// stop answer on the calling thread. Every effect writes each destination row from the
-// source planes alone, so any split gives the bytes of the plain loop.
+// libzub's row-band loop: the rows of an effect over the shared worker threads
+// (extlib/team), the progress and its stop answer on the calling thread. Every effect
+// writes each destination row from the source planes alone, so any split gives the bytes
+// of the plain loop.
 
 #include <type_traits>
 

@@ -1,11 +1,6 @@
 #pragma once
-// The worker threads of the row-band loop: the library's own, started when a loop first
-// asks for them and kept asleep in the kernel between loops. A loop's caller works its
-// bands too, the workers join as the machine runs them, and the loop ends when its last
-// band does: a worker that has not yet had a processor by then is not waited for. (The
-// end of an OpenMP team waits for every thread of the team: beside a busy program on
-// every core, Remove Stain's team ended 1.1 ms after its last band, 4.7 ms into the loop,
-// and its last thread first ran 3.6 ms in.)
+// The row-band loop's team: the shared worker threads (extlib/team) with the caller's
+// progress stepped once per settled row.
 
 #include "core/model/progress.h"
 

@@ -3,16 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/thread_sanitizer.h"
 #include "zub/zub_job.h"
 #include "zub/zub_rows.h"
 #include "zub_test_image.h"
@@ -145,6 +149,49 @@ TEST(ZubThreads, AStopAnswerStopsEveryThread) {
             EXPECT_EQ(rc, ZUB_ERROR_CANCELLED) << command;
             EXPECT_EQ(stop.calls, 5) << command << ": no report after the stop answer";
         }
+    ZUB_SetThreadCount(0);
+}
+
+// libzub's loops run on worker threads that a child of fork does not have: the child starts
+// its own. Each band of the child's loop holds until a second thread has taken one, so a
+// child that counted the parent's workers as its own would hold until the test's time
+// limit; the stepped loop must finish every item there too.
+TEST(ZubThreads, AChildOfForkRunsItsLoopsOnWorkersOfItsOwn) {
+    if (UNDER_THREAD_SANITIZER) GTEST_SKIP() << "the thread sanitizer ends such a child";
+    ZUB_SetThreadCount(3);
+    // The parent's workers are started.
+    zub::for_row_bands(
+        600, [](int, int) {}, nullptr, 1 << 20);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::mutex lock;
+        std::set<std::thread::id> threads;
+        std::atomic<int> rows{0};
+        zub::for_row_bands(
+            600,
+            [&](int y0, int y1) {
+                rows += y1 - y0;
+                for (;;) {
+                    {
+                        std::lock_guard guard(lock);
+                        threads.insert(std::this_thread::get_id());
+                        if (threads.size() >= 2) break;
+                    }
+                    std::this_thread::yield();
+                }
+            },
+            nullptr, 1 << 20);
+        const zub::LoopStep steps[2] = {{5, 0, {-1, -1, -1, -1}, {-1, -1}},
+                                        {5, 0, {0, -1, -1, -1}, {-1, -1}}};
+        std::atomic<int> items{0};
+        zub::for_steps(
+            steps, 2, [&](int, int) { ++items; }, nullptr, 1 << 20);
+        ::_exit(rows == 600 && items == 10 ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ZUB_SetThreadCount(0);
 }
 

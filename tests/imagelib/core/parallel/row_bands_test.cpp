@@ -15,18 +15,7 @@
 #include "support/progress_recorder.h"
 #include "support/row_band_watch.h"
 #include "support/thread_counts.h"
-
-// ThreadSanitizer ends a child of a threaded process that starts threads.
-#if defined(__SANITIZE_THREAD__)
-#define ROW_BANDS_UNDER_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define ROW_BANDS_UNDER_TSAN 1
-#endif
-#endif
-#ifndef ROW_BANDS_UNDER_TSAN
-#define ROW_BANDS_UNDER_TSAN 0
-#endif
+#include "support/thread_sanitizer.h"
 
 namespace {
 
@@ -175,7 +164,7 @@ TEST(RowBands, ALoopEndsWhileTheWorkersAreHeldInAnotherCallersBand) {
 }
 
 TEST(RowBands, AChildOfForkSharesItsLoopsWithWorkersOfItsOwn) {
-    if (ROW_BANDS_UNDER_TSAN) GTEST_SKIP() << "the thread sanitizer ends such a child";
+    if (UNDER_THREAD_SANITIZER) GTEST_SKIP() << "the thread sanitizer ends such a child";
     ThreadCountScope scope(3);
     // The parent's workers are started; a child of fork has none of them.
     dParallelRows(600, [](int, int) {});
