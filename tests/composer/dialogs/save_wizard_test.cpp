@@ -314,7 +314,7 @@ TEST(SaveWizard, EnterOnEveryControlOfThePagesGoesOn) {
         ASSERT_TRUE(dialog.SetImages(make_image(20, 20, false), make_image(10, 10, true)));
         dialog.show();
         dialog.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, test_support::kBusyMachineWaitMs));
         const auto enter_on = [](QWidget* control) {
             control->setFocus(Qt::TabFocusReason);
             ASSERT_EQ(QApplication::focusWidget(), control);
