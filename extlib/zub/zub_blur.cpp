@@ -180,36 +180,6 @@ ZUB_HOT void premultiplied_row(const Job& job, int y, float* row) {
     }
 }
 
-/// A run of premultiplied float pixels divided by their alpha into the destination's
-/// bytes from byte offset at: store_pixel's double arithmetic and rounding on lanes, four
-/// pixels' alphas in one division, so the bytes are the same.
-ZUB_HOT void store_premultiplied(const float* in, int pixels, const Job& job, std::size_t at) {
-    int x = 0;
-    for (; x + 4 <= pixels; x += 4) {
-        Floats4 p[4];
-        std::memcpy(p, in + std::size_t(x) * 4, sizeof p);
-        const Doubles4 alphas = {p[0][kA], p[1][kA], p[2][kA], p[3][kA]};
-        const Doubles4 scales = alphas > double(1e-3f) ? 255.0 / alphas : Doubles4{};
-        for (int i = 0; i < 4; ++i) {
-            Doubles4 scale = Doubles4{} + scales[i];
-            scale[kA] = 1.0;
-            const Doubles4 v = __builtin_convertvector(p[i], Doubles4) * scale;
-            // to_byte: nothing above 0 (NaN too) is 0, 255 and above 255, else rounded.
-            Doubles4 clamped = v >= 255.0 ? Doubles4{} + 255.0 : v;
-            clamped = v > 0.0 ? clamped : Doubles4{};
-            const Ints4 bytes = __builtin_convertvector(clamped + 0.5, Ints4);
-            const uint8_t pixel[4] = {uint8_t(bytes[0]), uint8_t(bytes[1]), uint8_t(bytes[2]),
-                                      uint8_t(bytes[3])};
-            job.put_argb(at + std::size_t(x + i) * 4, pixel);
-        }
-    }
-    for (; x < pixels; ++x) {
-        uint8_t pixel[4];
-        store_pixel(in + std::size_t(x) * 4, pixel, true);
-        job.put_argb(at + std::size_t(x) * 4, pixel);
-    }
-}
-
 // A streamed blur's blocks: rows of about this many bytes of floats go down each pass at a
 // time, what a core's own cache holds: the column sums then read rows the pass across has
 // just left there. Larger blocks kept each thread waiting on memory, so that more threads

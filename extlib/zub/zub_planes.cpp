@@ -9,6 +9,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace zub {
 
 namespace {
@@ -126,6 +130,66 @@ void store_pixel(const float in[4], uint8_t* out, bool premultiplied) {
     if (premultiplied) scale = in[kA] > 1e-3f ? 255.0 / in[kA] : 0.0;
     for (int ch = kR; ch <= kB; ++ch)
         out[ch] = to_byte(in[ch] * scale);
+}
+
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+/// Four pixels at a time of store_premultiplied: store_pixel's double arithmetic on lanes,
+/// the four alphas in one division, the bytes packed on lanes. Returns the pixels written.
+__attribute__((target("avx2"))) int store_premultiplied_avx2(const float* in, int pixels,
+                                                             const Job& job, std::size_t at) {
+    static_assert(kA == 0, "the alpha is every pixel's first float");
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+    const __m256d top = _mm256_set1_pd(255.0), half = _mm256_set1_pd(0.5);
+    const __m256d least_alpha = _mm256_set1_pd(double(1e-3f));
+    // Each pixel's bytes reversed for a destination in B, G, R, A.
+    const __m128i order = job.bgra
+                              ? _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12)
+                              : _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    // A pixel's bytes: colours times its scale (the alpha times 1), then to_byte: nothing
+    // above 0 (NaN too) is 0, 255 and above is 255, the rest rounded.
+    const auto bytes = [&](__m128 pixel, __m256d scale) __attribute__((target("avx2"))) {
+        const __m256d v = _mm256_mul_pd(_mm256_cvtps_pd(pixel), _mm256_blend_pd(scale, one, 1));
+        const __m256d clamped =
+            _mm256_and_pd(_mm256_cmp_pd(v, zero, _CMP_GT_OQ), _mm256_min_pd(v, top));
+        return _mm256_cvttpd_epi32(_mm256_add_pd(clamped, half));
+    };
+    int x = 0;
+    for (; x + 4 <= pixels; x += 4) {
+        const float* p = in + std::size_t(x) * 4;
+        const __m128 p0 = _mm_loadu_ps(p), p1 = _mm_loadu_ps(p + 4);
+        const __m128 p2 = _mm_loadu_ps(p + 8), p3 = _mm_loadu_ps(p + 12);
+        const __m256d alphas =
+            _mm256_cvtps_pd(_mm_movelh_ps(_mm_unpacklo_ps(p0, p1), _mm_unpacklo_ps(p2, p3)));
+        // 255 / alpha, or 0 where the alpha is 1e-3 or less.
+        const __m256d scales = _mm256_and_pd(_mm256_cmp_pd(alphas, least_alpha, _CMP_GT_OQ),
+                                             _mm256_div_pd(top, alphas));
+        const __m128i b0 = bytes(p0, _mm256_permute4x64_pd(scales, 0x00));
+        const __m128i b1 = bytes(p1, _mm256_permute4x64_pd(scales, 0x55));
+        const __m128i b2 = bytes(p2, _mm256_permute4x64_pd(scales, 0xAA));
+        const __m128i b3 = bytes(p3, _mm256_permute4x64_pd(scales, 0xFF));
+        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(b0, b1), _mm_packs_epi32(b2, b3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(job.dst + at + std::size_t(x) * 4),
+                         _mm_shuffle_epi8(packed, order));
+    }
+    return x;
+}
+#endif
+
+} // namespace
+
+void store_premultiplied(const float* in, int pixels, const Job& job, std::size_t at) {
+    int x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) x = store_premultiplied_avx2(in, pixels, job, at);
+#endif
+    for (; x < pixels; ++x) {
+        uint8_t pixel[4];
+        store_pixel(in + std::size_t(x) * 4, pixel, true);
+        job.put_argb(at + std::size_t(x) * 4, pixel);
+    }
 }
 
 void sample_float(const FloatImage& image, double x, double y, double out[4]) {

@@ -73,6 +73,10 @@ void store_float(const FloatImage& image, const Job& job, bool premultiplied);
 /// One pixel of store_float.
 void store_pixel(const float in[4], uint8_t* out, bool premultiplied);
 
+/// A run of premultiplied float pixels divided by their alpha into the job's destination
+/// from byte offset at, with store_pixel's arithmetic, so the bytes are the same.
+void store_premultiplied(const float* in, int pixels, const Job& job, std::size_t at);
+
 /// Bilinear sample of a float image at pixel coordinates (x, y), pixel centres at whole
 /// numbers, edges clamped.
 void sample_float(const FloatImage& image, double x, double y, double out[4]);
