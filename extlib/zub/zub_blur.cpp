@@ -32,27 +32,29 @@ constexpr int kMaxStreamedHalf = 32;
 /// in turn a pixel at a time, so that each waits less on its own additions.
 template <int Rows>
 __attribute__((always_inline)) inline void box_rows(float* const* rows, int n, int radius,
-                                                    std::vector<double>& line) {
+                                                    std::vector<float>& line) {
     const int pad = radius + 1;
     const std::size_t padded = (std::size_t(n) + 2 * std::size_t(pad)) * 4;
     line.resize(padded * Rows);
-    const double* p[Rows]; // p[r][k * 4 + ch] is pixel k of row r
+    const float* p[Rows]; // p[r][k * 4 + ch] is pixel k of row r
     for (int r = 0; r < Rows; ++r) {
-        double* to = line.data() + std::size_t(r) * padded;
-        for (int k = -pad; k < n + pad; ++k) {
-            Floats4 pixel;
-            std::memcpy(&pixel, rows[r] + std::size_t(std::clamp(k, 0, n - 1)) * 4, sizeof pixel);
-            const Doubles4 wide = __builtin_convertvector(pixel, Doubles4);
-            std::memcpy(to + std::size_t(k + pad) * 4, &wide, sizeof wide);
-        }
+        float* to = line.data() + std::size_t(r) * padded;
+        for (int k = -pad; k < 0; ++k)
+            std::memcpy(to + std::size_t(k + pad) * 4, rows[r], 4 * sizeof(float));
+        std::memcpy(to + std::size_t(pad) * 4, rows[r], std::size_t(n) * 4 * sizeof(float));
+        for (int k = n; k < n + pad; ++k)
+            std::memcpy(to + std::size_t(k + pad) * 4, rows[r] + std::size_t(n - 1) * 4,
+                        4 * sizeof(float));
         p[r] = to + std::size_t(pad) * 4;
     }
+    // The sums take each pixel's floats in double precision.
     const double scale = 1.0 / (2.0 * radius + 1.0);
-    Doubles4 sum[Rows] = {}, in, out;
+    Doubles4 sum[Rows] = {};
+    Floats4 in, out;
     for (int r = 0; r < Rows; ++r)
         for (int k = -radius; k <= radius; ++k) {
             std::memcpy(&in, p[r] + std::ptrdiff_t(k) * 4, sizeof in);
-            sum[r] += in;
+            sum[r] += __builtin_convertvector(in, Doubles4);
         }
     for (int k = 0; k < n; ++k)
         for (int r = 0; r < Rows; ++r) {
@@ -60,18 +62,19 @@ __attribute__((always_inline)) inline void box_rows(float* const* rows, int n, i
             std::memcpy(rows[r] + std::size_t(k) * 4, &mean, sizeof mean);
             std::memcpy(&in, p[r] + std::ptrdiff_t(k + radius + 1) * 4, sizeof in);
             std::memcpy(&out, p[r] + std::ptrdiff_t(k - radius) * 4, sizeof out);
-            sum[r] += in - out;
+            sum[r] +=
+                __builtin_convertvector(in, Doubles4) - __builtin_convertvector(out, Doubles4);
         }
 }
 
 /// box_rows of one row.
-ZUB_HOT void box_row(float* row, int n, int radius, std::vector<double>& line) {
+ZUB_HOT void box_row(float* row, int n, int radius, std::vector<float>& line) {
     box_rows<1>(&row, n, radius, line);
 }
 
 /// box_rows of two rows together.
 ZUB_HOT void box_row_pair(float* first, float* second, int n, int radius,
-                          std::vector<double>& line) {
+                          std::vector<float>& line) {
     float* const rows[2] = {first, second};
     box_rows<2>(rows, n, radius, line);
 }
@@ -104,7 +107,7 @@ constexpr int kColumnGroup = 64;
 bool box_pass(FloatImage& image, FloatImage& out, int rx, int ry, Progress& progress) {
     const int w = image.width, h = image.height;
     const auto across = [&](int y0, int y1) {
-        std::vector<double> line;
+        std::vector<float> line;
         for (int y = y0; y < y1; ++y)
             if (rx > 0) box_row(image.at(0, y), w, rx, line);
     };
@@ -350,7 +353,7 @@ class StreamedBlur {
     /// pixels premultiplied for the first pass, then averaged across in the ring.
     void across(const Block& block, int y) {
         // Each thread keeps its padded rows for the rows it takes.
-        thread_local std::vector<double> line;
+        thread_local std::vector<float> line;
         const bool pair = y + 1 < block.y1;
         float* row = ring_row(block.pass, y);
         float* next = pair ? ring_row(block.pass, y + 1) : nullptr;
