@@ -173,16 +173,6 @@ struct MotionSource {
     }
 };
 
-/// Row y of the source bytes premultiplied into floats, as load_float gives them.
-ZUB_HOT void premultiplied_row(const Job& job, int y, float* row) {
-    const MotionSource source{&job, nullptr};
-    const std::size_t first = std::size_t(y) * std::size_t(job.width) * 4;
-    for (int x = 0; x < job.width; ++x) {
-        const Floats4 pixel = source.read(first + std::size_t(x) * 4);
-        std::memcpy(row + std::size_t(x) * 4, &pixel, sizeof pixel);
-    }
-}
-
 // A streamed blur's blocks: rows of about this many bytes of floats go down each pass at a
 // time, what a core's own cache holds: the column sums then read rows the pass across has
 // just left there. Larger blocks kept each thread waiting on memory, so that more threads
@@ -358,8 +348,8 @@ class StreamedBlur {
         float* row = ring_row(block.pass, y);
         float* next = pair ? ring_row(block.pass, y + 1) : nullptr;
         if (block.pass == 0) {
-            premultiplied_row(job_, y, row);
-            if (pair) premultiplied_row(job_, y + 1, next);
+            load_premultiplied(job_, job_.offset(0, y), w_, row);
+            if (pair) load_premultiplied(job_, job_.offset(0, y + 1), w_, next);
         }
         if (rx_ == 0) return;
         if (pair)

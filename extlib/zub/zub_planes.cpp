@@ -95,16 +95,19 @@ FloatImage load_float(const Job& job, bool premultiply) {
     for_row_bands(
         job.height,
         [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y)
+            for (int y = y0; y < y1; ++y) {
+                if (premultiply) {
+                    load_premultiplied(job, job.offset(0, y), job.width, image.at(0, y));
+                    continue;
+                }
                 for (int x = 0; x < job.width; ++x) {
                     uint8_t in[4];
-                    job.src_argb(0, (std::size_t(y) * job.width + x) * 4, in);
+                    job.src_argb(0, job.offset(x, y), in);
                     float* out = image.at(x, y);
-                    const float scale = premultiply ? in[kA] / 255.0f : 1.0f;
-                    out[kA] = in[kA];
-                    for (int ch = kR; ch <= kB; ++ch)
-                        out[ch] = in[ch] * scale;
+                    for (int ch = 0; ch < 4; ++ch)
+                        out[ch] = in[ch];
                 }
+            }
         },
         nullptr, job.width);
     return image;
@@ -135,6 +138,34 @@ void store_pixel(const float in[4], uint8_t* out, bool premultiplied) {
 namespace {
 
 #if defined(__x86_64__) || defined(__i386__)
+bool have_avx2() {
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+}
+
+/// Two pixels at a time of load_premultiplied: the colours' bytes as floats times the
+/// alpha's float over 255, the alpha's float as it is. Returns the pixels read.
+__attribute__((target("avx2"))) int load_premultiplied_avx2(const Job& job, std::size_t at,
+                                                            int pixels, float* out) {
+    static_assert(kA == 0, "the alpha is every pixel's first float");
+    // Each pixel's bytes reversed from a source in B, G, R, A.
+    const __m128i order = job.bgra
+                              ? _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12)
+                              : _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256 one = _mm256_set1_ps(1.0f), full = _mm256_set1_ps(255.0f);
+    int x = 0;
+    for (; x + 2 <= pixels; x += 2) {
+        const __m128i two = _mm_shuffle_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(job.src[0] + at + std::size_t(x) * 4)),
+            order);
+        const __m256 v = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(two));
+        const __m256 scales = _mm256_div_ps(_mm256_permute_ps(v, 0x00), full);
+        _mm256_storeu_ps(out + std::size_t(x) * 4,
+                         _mm256_mul_ps(v, _mm256_blend_ps(scales, one, 0x11)));
+    }
+    return x;
+}
+
 /// Four pixels at a time of store_premultiplied: store_pixel's double arithmetic on lanes,
 /// the four alphas in one division, the bytes packed on lanes. Returns the pixels written.
 __attribute__((target("avx2"))) int store_premultiplied_avx2(const float* in, int pixels,
@@ -179,11 +210,26 @@ __attribute__((target("avx2"))) int store_premultiplied_avx2(const float* in, in
 
 } // namespace
 
+void load_premultiplied(const Job& job, std::size_t at, int pixels, float* out) {
+    int x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (have_avx2()) x = load_premultiplied_avx2(job, at, pixels, out);
+#endif
+    for (; x < pixels; ++x) {
+        uint8_t in[4];
+        job.src_argb(0, at + std::size_t(x) * 4, in);
+        float* to = out + std::size_t(x) * 4;
+        const float scale = in[kA] / 255.0f;
+        to[kA] = in[kA];
+        for (int ch = kR; ch <= kB; ++ch)
+            to[ch] = in[ch] * scale;
+    }
+}
+
 void store_premultiplied(const float* in, int pixels, const Job& job, std::size_t at) {
     int x = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) x = store_premultiplied_avx2(in, pixels, job, at);
+    if (have_avx2()) x = store_premultiplied_avx2(in, pixels, job, at);
 #endif
     for (; x < pixels; ++x) {
         uint8_t pixel[4];

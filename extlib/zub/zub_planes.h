@@ -66,6 +66,10 @@ FloatImage make_float(int width, int height);
 /// The job's first source as floats; premultiplied when asked.
 FloatImage load_float(const Job& job, bool premultiply);
 
+/// A run of the job's first source's pixels from byte offset at premultiplied into floats
+/// at out, as load_float gives them.
+void load_premultiplied(const Job& job, std::size_t at, int pixels, float* out);
+
 /// Writes a float image to the job's destination, dividing by alpha when it was
 /// premultiplied.
 void store_float(const FloatImage& image, const Job& job, bool premultiplied);
