@@ -143,15 +143,19 @@ bool have_avx2() {
     return supported;
 }
 
+/// The byte shuffle between the job's pixels and A, R, G, B: each pixel's bytes reversed
+/// where the planes and destination hold B, G, R, A.
+__attribute__((target("avx2"))) __m128i pixel_order(const Job& job) {
+    return job.bgra ? _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12)
+                    : _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+
 /// Two pixels at a time of load_premultiplied: the colours' bytes as floats times the
 /// alpha's float over 255, the alpha's float as it is. Returns the pixels read.
 __attribute__((target("avx2"))) int load_premultiplied_avx2(const Job& job, std::size_t at,
                                                             int pixels, float* out) {
     static_assert(kA == 0, "the alpha is every pixel's first float");
-    // Each pixel's bytes reversed from a source in B, G, R, A.
-    const __m128i order = job.bgra
-                              ? _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12)
-                              : _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i order = pixel_order(job);
     const __m256 one = _mm256_set1_ps(1.0f), full = _mm256_set1_ps(255.0f);
     int x = 0;
     for (; x + 2 <= pixels; x += 2) {
@@ -174,10 +178,7 @@ __attribute__((target("avx2"))) int store_premultiplied_avx2(const float* in, in
     const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
     const __m256d top = _mm256_set1_pd(255.0), half = _mm256_set1_pd(0.5);
     const __m256d least_alpha = _mm256_set1_pd(double(1e-3f));
-    // Each pixel's bytes reversed for a destination in B, G, R, A.
-    const __m128i order = job.bgra
-                              ? _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12)
-                              : _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i order = pixel_order(job);
     // A pixel's bytes: colours times its scale (the alpha times 1), then to_byte: nothing
     // above 0 (NaN too) is 0, 255 and above is 255, the rest rounded.
     const auto bytes = [&](__m128 pixel, __m256d scale) __attribute__((target("avx2"))) {
