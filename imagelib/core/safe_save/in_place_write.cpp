@@ -1,7 +1,6 @@
 #include "core/safe_save/in_place_write.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,14 +58,6 @@ int tag_as_part(int fd, const void* context) {
     return dTagSaveFile(fd, *static_cast<const dSaveFileTag*>(context));
 }
 
-/// Renames `from` to `to` in `folder` unless `to` is taken.
-int rename_unless_taken(int folder, const std::string& from, const std::string& to) {
-    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system that cannot refuse to replace: the name is random, and nobody had it.
-    return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
-}
-
 int Backup::make(int source, const dContentDigest& written, dContentDigest* digest) {
     int refused = 0;
     tag.kind = dSaveFilePart;
@@ -79,7 +70,7 @@ int Backup::make(int source, const dContentDigest& written, dContentDigest* dige
     tag.writes = written;
     if (const int error = dTagSaveFile(fd.get(), tag)) return error;
     if (::fsync(fd.get()) != 0) return errno;
-    if (const int error = rename_unless_taken(folder, part, name.name)) return error;
+    if (const int error = dRenameSaveFile(folder, part, name.name)) return error;
     // The backup's name must outlast a crash in the middle of the overwrite.
     return ::fsync(folder) == 0 || errno == EINVAL ? 0 : errno;
 }

@@ -121,23 +121,6 @@ std::string attribute_path(int fd, const std::string& path) {
     return ::access(open_file.c_str(), F_OK) == 0 ? open_file : path;
 }
 
-/// Gives the file `from` in `folder` the name `to` only where nothing has that name: EEXIST
-/// when something has. A file system that cannot refuse to replace in a rename gets a link
-/// under the new name (which refuses too), and, where it makes no links either, a rename
-/// right after a look that found the name free.
-int rename_unless_taken(int folder, const char* from, const std::string& to) {
-    if (::renameat2(folder, from, folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    if (::linkat(folder, from, folder, to.c_str(), 0) == 0) {
-        ::unlinkat(folder, from, 0);
-        return 0;
-    }
-    if (errno != EPERM && errno != ENOTSUP) return errno;
-    struct stat st;
-    if (::fstatat(folder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-    return ::renameat(folder, from, folder, to.c_str()) == 0 ? 0 : errno;
-}
-
 /// Gives the file open at `fd`, whose status was `before`, the set-id bits it had then, where
 /// only they changed since (the kernel cleared them) and it is still the same user's file.
 void give_back_set_id_bits(int fd, const struct stat& before) {
@@ -355,7 +338,7 @@ int dSafeSave::replace(int fd, bool over_file, dNewBytesFile* left) {
     const int folder = place_->folder.get();
     if (over_file) {
         if (::renameat(folder, temporary_, folder, place_->name.c_str()) != 0) return errno;
-    } else if (const int error = rename_unless_taken(folder, temporary_, place_->name)) {
+    } else if (const int error = dRenameSaveFile(folder, temporary_, place_->name)) {
         return error;
     }
     *left = dNewBytesFile::removed;

@@ -76,3 +76,16 @@ dUniqueFd dCreateSaveFile(int folder, const std::string& name, dSaveFilePreparat
     // The file system makes unnamed files but cannot name this one: made under its name.
     return named_file(folder, name, prepare, context, error);
 }
+
+int dRenameSaveFile(int folder, const std::string& from, const std::string& to) {
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0) {
+        ::unlinkat(folder, from.c_str(), 0);
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOTSUP) return errno;
+    struct stat st;
+    if (::fstatat(folder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
+}

@@ -32,3 +32,10 @@ int dNameSaveFile(int fd, int folder, const std::string& name);
 /// again).
 dUniqueFd dCreateSaveFile(int folder, const std::string& name, dSaveFilePreparation prepare,
                           const void* context, int* error);
+
+/// Gives the save's file `from` in the folder open at `folder` the name `to` only where
+/// nothing has that name: 0, EEXIST when something has, or the errno value. A file system
+/// that cannot refuse to replace in a rename gets a link under the new name (which refuses
+/// too), and, where it makes no links either, a rename right after a look that found the
+/// name free.
+int dRenameSaveFile(int folder, const std::string& from, const std::string& to);

@@ -333,6 +333,29 @@ struct MarksInTheStateFolder {
     ~MarksInTheStateFolder() { marks_unsupported = false; }
 };
 
+// A file somebody made first at the name an in-place save's backup draws keeps its bytes,
+// also where renames cannot refuse to replace: the backup takes a fresh name.
+TEST(SavePath, ABackupPassesOverANameTakenFirst) {
+    if (!QUOR_INTERPOSE_LIBC) GTEST_SKIP() << "the sanitizer owns these calls";
+    for (const Refusals refusals : {Refusals{0, 0}, Refusals{EINVAL, 0}, Refusals{ENOSYS, EPERM}}) {
+        SCOPED_TRACE("rename " + std::to_string(refusals.rename) + ", link " +
+                     std::to_string(refusals.link));
+        Linked linked;
+        const std::string taken = linked.file + ".backup-00c0ffee00c0ffee";
+        TempDir::write_to(taken, filled(7, 't'));
+        // The save's temporary and its backup draw this name first.
+        fixed_name_word = 0x00c0ffee00c0ffeeu;
+        fixed_name_draws = 2;
+        noreplace_refusal = refusals.rename;
+        link_refusal = refusals.link;
+        const int saved = save_bytes(linked.file, 1000, 'n');
+        noreplace_refusal = link_refusal = fixed_name_draws = 0;
+        EXPECT_EQ(saved, 1000);
+        EXPECT_EQ(TempDir::read(linked.other), filled(1000, 'n'));
+        EXPECT_EQ(TempDir::read(taken), filled(7, 't')) << "the backup took the name";
+    }
+}
+
 // The state folder holds the marks of files on disks without attributes, trusted because
 // nobody else can put one there: a folder on its way that another user owns, another user's
 // link on its way, or a state folder others may write is refused (the save says which folder),
