@@ -117,12 +117,17 @@ void store_float(const FloatImage& image, const Job& job, bool premultiplied) {
     for_row_bands(
         job.height,
         [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y)
+            for (int y = y0; y < y1; ++y) {
+                if (premultiplied) {
+                    store_premultiplied(image.at(0, y), job.width, job, job.offset(0, y));
+                    continue;
+                }
                 for (int x = 0; x < job.width; ++x) {
                     uint8_t pixel[4];
-                    store_pixel(image.at(x, y), pixel, premultiplied);
-                    job.put_argb((std::size_t(y) * job.width + x) * 4, pixel);
+                    store_pixel(image.at(x, y), pixel, false);
+                    job.put_argb(job.offset(x, y), pixel);
                 }
+            }
         },
         nullptr, job.width);
 }
