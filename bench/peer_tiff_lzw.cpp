@@ -10,10 +10,12 @@
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "formats/tiff/tiff_reader.h"
 #include "formats/tiff/tiff_writer.h"
 #include "peer_ratio_reporter.h"
 #include "tiff_lzw_cases.h"
@@ -57,6 +59,41 @@ void BM_Libtiff_lzw_rgb(benchmark::State& state) {
     for (auto _ : state)
         libtiff_size = write_libtiff();
     state.SetBytesProcessed(state.iterations() * int64_t(kRowBytes) * kHeight);
+}
+
+// The 4-byte pixels both 4-byte readers fill, touched once.
+std::vector<uint32_t>& pixels() {
+    static std::vector<uint32_t> block(size_t(kWidth) * kHeight, 1);
+    return block;
+}
+
+// The reader's procedures over libtiff's file.
+struct Stream {
+    const std::vector<uint8_t>& bytes;
+    long position = 0;
+};
+int stream_read(void* user, void* buffer, int length) {
+    auto& s = *static_cast<Stream*>(user);
+    const long take = std::clamp<long>(long(s.bytes.size()) - s.position, 0, length);
+    std::memcpy(buffer, s.bytes.data() + s.position, size_t(take));
+    s.position += take;
+    return int(take);
+}
+long stream_seek(void* user, long offset, int whence) {
+    auto& s = *static_cast<Stream*>(user);
+    const long at = whence == SEEK_SET   ? offset
+                    : whence == SEEK_CUR ? s.position + offset
+                                         : long(s.bytes.size()) + offset;
+    if (at < 0) return -1;
+    s.position = at;
+    return at;
+}
+
+bool read_ours() {
+    Stream stream{libtiff_file()};
+    OTiffRdr r;
+    return r.bind(&stream, stream_read, stream_seek) && r.open() && r.select_page(0) &&
+           r.read_direct(pixels().data(), kWidth, kHeight);
 }
 
 // libtiff over the file's bytes.

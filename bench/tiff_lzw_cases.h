@@ -1,8 +1,7 @@
 #pragma once
 // The TIFF case that peer_tiff_lzw and peer_tiff_lzw_pillow time: a 4000 x 3000 RGB image of
-// photo-like content (smooth shading, texture and sensor noise), written by libtiff with LZW
-// and the horizontal predictor, 64 rows per strip, into memory; and our reader of that file
-// into the picture's 4-byte pixels.
+// photo-like content (smooth shading, texture and sensor noise), and libtiff's file of it
+// (LZW with the horizontal predictor, 64 rows per strip), written into memory.
 
 #include <tiffio.h>
 
@@ -13,8 +12,6 @@
 #include <cstring>
 #include <random>
 #include <vector>
-
-#include "formats/tiff/tiff_reader.h"
 
 namespace tiff_lzw_bench {
 
@@ -119,41 +116,6 @@ inline std::vector<uint8_t>& libtiff_file() {
         return std::vector<uint8_t>(target().begin(), target().begin() + long(size));
     }();
     return file;
-}
-
-// The 4-byte pixels both 4-byte readers fill, touched once.
-inline std::vector<uint32_t>& pixels() {
-    static std::vector<uint32_t> block(size_t(kWidth) * kHeight, 1);
-    return block;
-}
-
-// The reader's procedures over libtiff's file.
-struct Stream {
-    const std::vector<uint8_t>& bytes;
-    long position = 0;
-};
-inline int stream_read(void* user, void* buffer, int length) {
-    auto& s = *static_cast<Stream*>(user);
-    const long take = std::clamp<long>(long(s.bytes.size()) - s.position, 0, length);
-    std::memcpy(buffer, s.bytes.data() + s.position, size_t(take));
-    s.position += take;
-    return int(take);
-}
-inline long stream_seek(void* user, long offset, int whence) {
-    auto& s = *static_cast<Stream*>(user);
-    const long at = whence == SEEK_SET   ? offset
-                    : whence == SEEK_CUR ? s.position + offset
-                                         : long(s.bytes.size()) + offset;
-    if (at < 0) return -1;
-    s.position = at;
-    return at;
-}
-
-inline bool read_ours() {
-    Stream stream{libtiff_file()};
-    OTiffRdr r;
-    return r.bind(&stream, stream_read, stream_seek) && r.open() && r.select_page(0) &&
-           r.read_direct(pixels().data(), kWidth, kHeight);
 }
 
 } // namespace tiff_lzw_bench
