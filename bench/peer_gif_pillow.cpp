@@ -32,30 +32,8 @@ template <class Run> double bytes_per_pixel(const Case& c, Run run) {
     return double(heap_count::peak_above(run)) / (double(c.width) * c.height);
 }
 
-// Pillow's side: decode(bytes) opens and loads the picture.
-PyObject* pillow_decode = nullptr;
-
-bool start_pillow() {
-    PyObject* globals = run_pillow_script("import io\n"
-                                          "from PIL import Image\n"
-                                          "def decode(data):\n"
-                                          "    image = Image.open(io.BytesIO(data))\n"
-                                          "    image.load()\n"
-                                          "    return image\n");
-    if (!globals) return false;
-    pillow_decode = PyDict_GetItemString(globals, "decode");
-    return pillow_decode != nullptr;
-}
-
-bool pillow_read(PyObject* bytes) {
-    PyObject* image = PyObject_CallOneArg(pillow_decode, bytes);
-    if (!image) {
-        PyErr_Print();
-        return false;
-    }
-    Py_DECREF(image);
-    return true;
-}
+// Pillow's open and load of a picture's bytes.
+PyObject* pillow_decoder = nullptr;
 
 bool ours_read(const std::vector<unsigned char>& bytes) {
     dGifImageFile file;
@@ -75,9 +53,9 @@ void pillow(benchmark::State& state, const Case& c, int slot) {
     const std::vector<unsigned char> encoded_bytes = encoded(c);
     PyObject* bytes = PyBytes_FromStringAndSize(reinterpret_cast<const char*>(encoded_bytes.data()),
                                                 Py_ssize_t(encoded_bytes.size()));
-    pillow_bytes[size_t(slot)] = bytes_per_pixel(c, [&] { pillow_read(bytes); });
+    pillow_bytes[size_t(slot)] = bytes_per_pixel(c, [&] { pillow_decode(pillow_decoder, bytes); });
     for (auto _ : state)
-        if (!pillow_read(bytes)) state.SkipWithError("Pillow failed");
+        if (!pillow_decode(pillow_decoder, bytes)) state.SkipWithError("Pillow failed");
     Py_DECREF(bytes);
 }
 
@@ -120,7 +98,8 @@ class Reporter : public MedianConsoleReporter {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!start_pillow()) return 1;
+    pillow_decoder = start_pillow_decode();
+    if (!pillow_decoder) return 1;
     print_load("before");
     Reporter reporter;
     if (!run_benchmarks(argc, argv, reporter)) return 1;

@@ -19,3 +19,27 @@ inline PyObject* run_pillow_script(const char* code) {
     Py_DECREF(done);
     return globals;
 }
+
+/// Starts Python with Pillow's open and load of a picture's bytes: the function to hand to
+/// pillow_decode, or null when the code failed (its error printed).
+inline PyObject* start_pillow_decode() {
+    PyObject* globals = run_pillow_script("import io\n"
+                                          "from PIL import Image\n"
+                                          "def decode(data):\n"
+                                          "    image = Image.open(io.BytesIO(data))\n"
+                                          "    image.load()\n"
+                                          "    return image\n");
+    return globals ? PyDict_GetItemString(globals, "decode") : nullptr;
+}
+
+/// Opens and loads a picture's bytes (a Python bytes object) with Pillow, then lets the
+/// picture go; false (the error printed) when Pillow failed.
+inline bool pillow_decode(PyObject* decode, PyObject* bytes) {
+    PyObject* image = PyObject_CallOneArg(decode, bytes);
+    if (!image) {
+        PyErr_Print();
+        return false;
+    }
+    Py_DECREF(image);
+    return true;
+}
